@@ -1,0 +1,14 @@
+#include "kernel/ClasseFinalisable.h"
+#include "kernel/Modules.h"
+
+namespace {
+
+// First to start, so last to end: every class-level state is released after
+// the exit of every module that registered one.
+const TModule kModules[] = {
+    {"ClasseFinalisable", nullptr, &TClasseFinalisable::FinaliserTout, false, false},
+};
+
+}  // namespace
+
+std::span<const TModule> ModulesKernel() { return kModules; }

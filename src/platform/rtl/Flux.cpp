@@ -1,0 +1,168 @@
+#include "platform/rtl/Flux.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/rtl/Exceptions.h"
+
+void TStream::ReadBuffer(void* destination, std::int64_t n) {
+  auto* d = static_cast<std::uint8_t*>(destination);
+  while (n > 0) {
+    auto morceau = std::int32_t(std::min<std::int64_t>(n, 1 << 30));
+    if (Read(d, morceau) != morceau) throw EReadError("Erreur de lecture du flux");
+    d += morceau;
+    n -= morceau;
+  }
+}
+
+void TStream::WriteBuffer(const void* source, std::int64_t n) {
+  auto* s = static_cast<const std::uint8_t*>(source);
+  while (n > 0) {
+    auto morceau = std::int32_t(std::min<std::int64_t>(n, 1 << 30));
+    if (Write(s, morceau) != morceau) throw EWriteError("Erreur d'écriture du flux"_cp);
+    s += morceau;
+    n -= morceau;
+  }
+}
+
+std::int64_t TStream::CopyFrom(TStream& source, std::int64_t n) {
+  if (n == 0) {
+    source.SetPosition(0);
+    n = source.Size();
+  }
+  std::vector<std::uint8_t> tampon(std::size_t(std::min<std::int64_t>(n, 1 << 16)));
+  std::int64_t reste = n;
+  while (reste > 0) {
+    auto morceau = std::int32_t(std::min<std::int64_t>(reste, std::int64_t(tampon.size())));
+    source.ReadBuffer(tampon.data(), morceau);
+    WriteBuffer(tampon.data(), morceau);
+    reste -= morceau;
+  }
+  return n;
+}
+
+std::int32_t TMemoryStream::Read(void* destination, std::int32_t n) {
+  if (n <= 0 || position_ >= Size()) return 0;
+  auto lus = std::int32_t(std::min<std::int64_t>(n, Size() - position_));
+  std::memcpy(destination, octets_.data() + position_, std::size_t(lus));
+  position_ += lus;
+  return lus;
+}
+
+std::int32_t TMemoryStream::Write(const void* source, std::int32_t n) {
+  if (n <= 0) return 0;
+  auto fin = position_ + n;
+  if (fin > Size()) octets_.resize(std::size_t(fin));
+  std::memcpy(octets_.data() + position_, source, std::size_t(n));
+  position_ = fin;
+  return n;
+}
+
+std::int64_t TMemoryStream::Seek(std::int64_t decalage, TSeekOrigin origine) {
+  switch (origine) {
+    case TSeekOrigin::soBeginning: position_ = decalage; break;
+    case TSeekOrigin::soCurrent: position_ += decalage; break;
+    case TSeekOrigin::soEnd: position_ = Size() + decalage; break;
+  }
+  if (position_ < 0) position_ = 0;
+  return position_;
+}
+
+void TMemoryStream::SetSize(std::int64_t taille) {
+  octets_.resize(std::size_t(std::max<std::int64_t>(taille, 0)));
+  if (position_ > Size()) position_ = Size();
+}
+
+void TMemoryStream::LoadFromFile(const String& nomFichier) {
+  TFileStream f(nomFichier, fmOpenRead | fmShareDenyWrite);
+  octets_.resize(std::size_t(f.Size()));
+  f.ReadBuffer(octets_.data(), f.Size());
+  position_ = 0;
+}
+
+void TMemoryStream::SaveToFile(const String& nomFichier) const {
+  TFileStream f(nomFichier, fmCreate);
+  f.WriteBuffer(octets_.data(), std::int64_t(octets_.size()));
+}
+
+TFileStream::TFileStream(const String& nomFichier, std::uint16_t mode) : nom_(nomFichier) {
+  String chemin = Cp1252VersUtf8(nomFichier);
+  if (mode == fmCreate || (mode & 0xFF00) == 0xFF00) {
+    fd_ = ::open(chemin.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0)
+      throw EFCreateError("Impossible de créer le fichier \""_cp + nomFichier + "\". " + std::strerror(errno));
+    return;
+  }
+  int acces = (mode & 3) == fmOpenWrite ? O_WRONLY : (mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
+  fd_ = ::open(chemin.c_str(), acces | O_CLOEXEC);
+  if (fd_ < 0)
+    throw EFOpenError("Impossible d'ouvrir le fichier \"" + nomFichier + "\". " + std::strerror(errno));
+  // Exclusive and deny-write sharing become advisory locks between our own processes.
+  int partage = mode & 0xF0;
+  if (partage == fmShareExclusive || partage == fmShareDenyWrite) {
+    int verrou = (partage == fmShareExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    if (::flock(fd_, verrou) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+      throw EFOpenError("Impossible d'ouvrir le fichier \"" + nomFichier + "\". Le fichier est utilisé."_cp);
+    }
+  }
+}
+
+TFileStream::~TFileStream() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::int32_t TFileStream::Read(void* destination, std::int32_t n) {
+  std::int32_t total = 0;
+  auto* d = static_cast<char*>(destination);
+  while (total < n) {
+    auto lus = ::read(fd_, d + total, std::size_t(n - total));
+    if (lus < 0 && errno == EINTR) continue;
+    if (lus <= 0) break;
+    total += std::int32_t(lus);
+  }
+  return total;
+}
+
+std::int32_t TFileStream::Write(const void* source, std::int32_t n) {
+  std::int32_t total = 0;
+  auto* s = static_cast<const char*>(source);
+  while (total < n) {
+    auto ecrits = ::write(fd_, s + total, std::size_t(n - total));
+    if (ecrits < 0 && errno == EINTR) continue;
+    if (ecrits <= 0) break;
+    total += std::int32_t(ecrits);
+  }
+  return total;
+}
+
+std::int64_t TFileStream::Seek(std::int64_t decalage, TSeekOrigin origine) {
+  int d = origine == TSeekOrigin::soBeginning ? SEEK_SET : origine == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
+  auto p = ::lseek(fd_, decalage, d);
+  return p < 0 ? ::lseek(fd_, 0, SEEK_CUR) : p;
+}
+
+std::int64_t TFileStream::Size() const {
+  struct stat st {};
+  return ::fstat(fd_, &st) == 0 ? std::int64_t(st.st_size) : 0;
+}
+
+void TFileStream::SetSize(std::int64_t taille) {
+  if (::ftruncate(fd_, taille) != 0) throw EWriteError("Erreur d'écriture du flux"_cp);
+}
+
+void TFileStream::Synchroniser() {
+  if (::fsync(fd_) != 0) throw EWriteError("Erreur d'écriture du flux"_cp);
+}
+
+bool FileExists(const String& nomFichier) {
+  struct stat st {};
+  return ::stat(Cp1252VersUtf8(nomFichier).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}

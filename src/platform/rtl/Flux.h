@@ -1,0 +1,84 @@
+#pragma once
+// Seekable byte streams of the run-time library kind: the memory stream and the
+// file stream that formatters read and write.
+#include <cstdint>
+#include <vector>
+
+#include "platform/rtl/Chaine.h"
+
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+class TStream {
+ public:
+  virtual ~TStream() = default;
+  // Answer the count moved; a short count is not an error at this level.
+  virtual std::int32_t Read(void* destination, std::int32_t n) = 0;
+  virtual std::int32_t Write(const void* source, std::int32_t n) = 0;
+  virtual std::int64_t Seek(std::int64_t decalage, TSeekOrigin origine) = 0;
+  virtual std::int64_t Size() const = 0;
+  virtual void SetSize(std::int64_t taille) = 0;
+
+  std::int64_t Position() const { return const_cast<TStream*>(this)->Seek(0, TSeekOrigin::soCurrent); }
+  void SetPosition(std::int64_t p) { Seek(p, TSeekOrigin::soBeginning); }
+  std::int64_t Restant() const { return Size() - Position(); }
+
+  // Whole transfers: raise EReadError ("Erreur de lecture du flux") or
+  // EWriteError when fewer bytes move.
+  void ReadBuffer(void* destination, std::int64_t n);
+  void WriteBuffer(const void* source, std::int64_t n);
+  // Copies n bytes from source (its whole content, from its start, when n is 0).
+  std::int64_t CopyFrom(TStream& source, std::int64_t n);
+};
+
+class TMemoryStream : public TStream {
+ public:
+  std::int32_t Read(void* destination, std::int32_t n) override;
+  std::int32_t Write(const void* source, std::int32_t n) override;
+  std::int64_t Seek(std::int64_t decalage, TSeekOrigin origine) override;
+  std::int64_t Size() const override { return std::int64_t(octets_.size()); }
+  void SetSize(std::int64_t taille) override;
+
+  std::uint8_t* Memory() { return octets_.data(); }
+  const std::vector<std::uint8_t>& Octets() const { return octets_; }
+  void Clear() { octets_.clear(); position_ = 0; }
+  void LoadFromFile(const String& nomFichier);
+  void SaveToFile(const String& nomFichier) const;
+
+ private:
+  std::vector<std::uint8_t> octets_;
+  std::int64_t position_ = 0;
+};
+
+// Open modes: access in the low bits, sharing in the next four; fmCreate makes
+// or empties the file.
+inline constexpr std::uint16_t fmOpenRead = 0x0000;
+inline constexpr std::uint16_t fmOpenWrite = 0x0001;
+inline constexpr std::uint16_t fmOpenReadWrite = 0x0002;
+inline constexpr std::uint16_t fmShareExclusive = 0x0010;
+inline constexpr std::uint16_t fmShareDenyWrite = 0x0020;
+inline constexpr std::uint16_t fmShareDenyNone = 0x0040;
+inline constexpr std::uint16_t fmCreate = 0xFF00;
+
+// File names are 1252 text, handed to the system as UTF-8.
+class TFileStream : public TStream {
+ public:
+  TFileStream(const String& nomFichier, std::uint16_t mode);
+  ~TFileStream() override;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+
+  std::int32_t Read(void* destination, std::int32_t n) override;
+  std::int32_t Write(const void* source, std::int32_t n) override;
+  std::int64_t Seek(std::int64_t decalage, TSeekOrigin origine) override;
+  std::int64_t Size() const override;
+  void SetSize(std::int64_t taille) override;
+  const String& FileName() const { return nom_; }
+  // Pushes the written bytes to the disk.
+  void Synchroniser();
+
+ private:
+  String nom_;
+  int fd_ = -1;
+};
+
+bool FileExists(const String& nomFichier);

@@ -1,0 +1,5 @@
+#pragma once
+#include "kernel/Modules.h"
+
+// The runner of the test program's modules; a layer's tests start theirs on it.
+TExecuteurModules& ModulesDeTest();
