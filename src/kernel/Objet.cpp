@@ -38,7 +38,7 @@ void TClass::DeclarerPropriete(TInfoPropriete propriete) const {
 }
 
 const TClass& TObject::Classe() {
-  static const TClass classe("TObject", nullptr, &TClass::FabriqueDe<TObject>, {});
+  static const TClass classe("TObject", nullptr, TClass::FabriqueDe<TObject>(), {});
   return classe;
 }
 

@@ -136,10 +136,11 @@ class TClass {
   // Declared once per class at module start-up.
   void DeclarerPropriete(TInfoPropriete propriete) const;
 
+  // The blank factory of T, or null when T cannot be built blank.
   template <class T>
-  static TObject* FabriqueDe() {
+  static constexpr TObject* (*FabriqueDe())() {
     if constexpr (!std::is_abstract_v<T> && std::is_constructible_v<T, TVierge>) {
-      return new T(TVierge{});
+      return [] () -> TObject* { return new T(TVierge{}); };
     } else {
       return nullptr;
     }
@@ -169,7 +170,7 @@ class TClass {
 
 #define VR_CLASSE_IMPL(Classe_, ...)                                                           \
   const TClass& Classe_::Classe() {                                                            \
-    static const TClass classe(#Classe_, &Classe_::Parent::Classe(), &TClass::FabriqueDe<Classe_>, \
+    static const TClass classe(#Classe_, &Classe_::Parent::Classe(), TClass::FabriqueDe<Classe_>(), \
                                {__VA_ARGS__});                                                 \
     return classe;                                                                             \
   }
@@ -206,21 +207,28 @@ T* Creer(A&&... arguments) {
   return objet;
 }
 
-// The one way to ask an object or an interface for a capability.
+// The one way to ask an object or an interface for a capability. An object is
+// asked through its IInterface when it has one (so a controller answers),
+// else through its class's table.
 template <class I>
-I* Supports(IInterface* source) {
+I* SupportsInterface(IInterface* source) {
   void* vue = nullptr;
   if (source && source->QueryInterface(I::IID, &vue) == S_OK) return static_cast<I*>(vue);
   return nullptr;
 }
 
-template <class I>
-I* Supports(TObject* objet) {
-  if (!objet) return nullptr;
-  void* vue = nullptr;
-  if (objet->GetInterface(IInterface::IID, &vue)) return Supports<I>(static_cast<IInterface*>(vue));
-  if (objet->GetInterface(I::IID, &vue)) return static_cast<I*>(vue);
-  return nullptr;
+template <class I, class S>
+I* Supports(S* source) {
+  if constexpr (std::is_base_of_v<TObject, S>) {
+    TObject* objet = source;
+    if (!objet) return nullptr;
+    void* vue = nullptr;
+    if (objet->GetInterface(IInterface::IID, &vue)) return SupportsInterface<I>(static_cast<IInterface*>(vue));
+    if (objet->GetInterface(I::IID, &vue)) return static_cast<I*>(vue);
+    return nullptr;
+  } else {
+    return SupportsInterface<I>(source);
+  }
 }
 
 // ---------------------------------------------------------------------------

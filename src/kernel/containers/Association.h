@@ -307,7 +307,9 @@ class TAssociation : public TObjetInterfacable {
     const std::int32_t slot = indexCles_[std::size_t(positionCle)];
     auto& entree = slots_[std::size_t(slot)];
     if (uniques_ && !parValeur_) {
+      V ancienne = entree.second;
       entree.second = valeur;
+      LibererRemplacee(ancienne);
       return;
     }
     if (parValeur_) {
@@ -323,7 +325,17 @@ class TAssociation : public TObjetInterfacable {
     indexCles_.insert(indexCles_.begin() + nouvelleCle, slot);
     if (parValeur_) indexValeurs_.insert(indexValeurs_.begin() + nouvelleValeur, slot);
     ++nb_;
+    V ancienne = entree.second;
     entree.second = valeur;
+    LibererRemplacee(ancienne);
+  }
+
+  // An owned value that a new one replaces has no other owner: free it, unless
+  // another key still holds it.
+  void LibererRemplacee(V& ancienne) {
+    std::int32_t p;
+    if (liberer_ && !TV::Egal(ancienne, nulle_) && (!parValeur_ || !ChercherValeur(ancienne, p)))
+      LibererValeur(ancienne);
   }
 
   const K& CleA(std::int32_t position) const { return slots_[std::size_t(indexCles_[std::size_t(position)])].first; }
