@@ -359,3 +359,22 @@ std::int64_t TBinaryFormatterWithSize::LireFlux(TStream& flux) {
   flux.CopyFrom(Flux(), taille);
   return taille;
 }
+
+// The inline value operations of the header call these.
+template std::int32_t TBinaryFormatter::EcrireValeur(std::int8_t);
+template std::int32_t TBinaryFormatter::EcrireValeur(std::int16_t);
+template std::int32_t TBinaryFormatter::EcrireValeur(std::int32_t);
+template std::int32_t TBinaryFormatter::EcrireValeur(std::int64_t);
+template std::int32_t TBinaryFormatter::EcrireValeur(std::uint8_t);
+template std::int32_t TBinaryFormatter::EcrireValeur(std::uint16_t);
+template std::int32_t TBinaryFormatter::EcrireValeur(std::uint32_t);
+template std::int32_t TBinaryFormatter::EcrireValeur(double);
+template std::int32_t TBinaryFormatter::LireValeur(char&);
+template std::int32_t TBinaryFormatter::LireValeur(std::int8_t&);
+template std::int32_t TBinaryFormatter::LireValeur(std::int16_t&);
+template std::int32_t TBinaryFormatter::LireValeur(std::int32_t&);
+template std::int32_t TBinaryFormatter::LireValeur(std::int64_t&);
+template std::int32_t TBinaryFormatter::LireValeur(std::uint8_t&);
+template std::int32_t TBinaryFormatter::LireValeur(std::uint16_t&);
+template std::int32_t TBinaryFormatter::LireValeur(std::uint32_t&);
+template std::int32_t TBinaryFormatter::LireValeur(double&);
