@@ -1,12 +1,17 @@
 #include "kernel/ClasseFinalisable.h"
+#include "kernel/GestionnaireNomsDeClasse.h"
 #include "kernel/Modules.h"
+#include "kernel/TableInd.h"
 
 namespace {
+
+void InitialiserTableauIndices() { EnregistrerClasse(TTableauIndices::Classe()); }
 
 // First to start, so last to end: every class-level state is released after
 // the exit of every module that registered one.
 const TModule kModules[] = {
     {"ClasseFinalisable", nullptr, &TClasseFinalisable::FinaliserTout, false, false},
+    {"TableauIndices", &InitialiserTableauIndices, nullptr, true, false},
 };
 
 }  // namespace
