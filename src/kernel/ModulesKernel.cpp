@@ -7,6 +7,7 @@ namespace {
 // the exit of every module that registered one.
 const TModule kModules[] = {
     {"ClasseFinalisable", nullptr, &TClasseFinalisable::FinaliserTout, false, false},
+    {"ObjetEvent", nullptr, nullptr, true, false},
 };
 
 }  // namespace
