@@ -12,6 +12,7 @@ void InitialiserTableauIndices() { EnregistrerClasse(TTableauIndices::Classe());
 const TModule kModules[] = {
     {"ClasseFinalisable", nullptr, &TClasseFinalisable::FinaliserTout, false, false},
     {"TableauIndices", &InitialiserTableauIndices, nullptr, true, false},
+    {"ObjetEvent", nullptr, nullptr, true, false},
 };
 
 }  // namespace
