@@ -1,4 +1,5 @@
 #include "kernel/ClasseFinalisable.h"
+#include "kernel/Codage.h"
 #include "kernel/Modules.h"
 
 namespace {
@@ -7,6 +8,7 @@ namespace {
 // the exit of every module that registered one.
 const TModule kModules[] = {
     {"ClasseFinalisable", nullptr, &TClasseFinalisable::FinaliserTout, false, false},
+    {"Codage", &InitialiserCodage, nullptr, false, false},
 };
 
 }  // namespace
