@@ -1,5 +1,6 @@
 #include "kernel/ClasseFinalisable.h"
 #include "kernel/GestionnaireNomsDeClasse.h"
+#include "kernel/Codage.h"
 #include "kernel/Modules.h"
 #include "kernel/TableInd.h"
 
@@ -13,6 +14,7 @@ const TModule kModules[] = {
     {"ClasseFinalisable", nullptr, &TClasseFinalisable::FinaliserTout, false, false},
     {"TableauIndices", &InitialiserTableauIndices, nullptr, true, false},
     {"ObjetEvent", nullptr, nullptr, true, false},
+    {"Codage", &InitialiserCodage, nullptr, false, false},
 };
 
 }  // namespace
