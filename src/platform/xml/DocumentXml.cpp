@@ -1,0 +1,153 @@
+#include "platform/xml/DocumentXml.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+
+#include <cstdio>
+
+#include "platform/rtl/Flux.h"
+
+namespace {
+
+const xmlChar* X(const String& utf8) { return reinterpret_cast<const xmlChar*>(utf8.c_str()); }
+
+String Utf8(const String& texte) { return Cp1252VersUtf8(texte); }
+
+String Depuis(const xmlChar* texte) {
+  return texte ? Utf8VersCp1252(reinterpret_cast<const char*>(texte)) : String();
+}
+
+// Parsing never reaches the network, loads no DTD and expands no entity.
+constexpr int kOptionsAnalyse = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+}  // namespace
+
+String TNoeudXml::Nom() const { return noeud_ ? Depuis(noeud_->name) : String(); }
+
+TNoeudXml TNoeudXml::AjouterEnfant(const String& nom) {
+  return TNoeudXml(xmlNewChild(noeud_, nullptr, X(Utf8(nom)), nullptr));
+}
+
+void TNoeudXml::DefinirAttribut(const String& nom, const String& valeur) {
+  xmlSetProp(noeud_, X(Utf8(nom)), X(Utf8(valeur)));
+}
+
+bool TNoeudXml::AAttribut(const String& nom) const {
+  return noeud_ && xmlHasProp(noeud_, X(Utf8(nom))) != nullptr;
+}
+
+String TNoeudXml::Attribut(const String& nom) const {
+  if (!noeud_) return String();
+  xmlChar* valeur = xmlGetProp(noeud_, X(Utf8(nom)));
+  String r = Depuis(valeur);
+  xmlFree(valeur);
+  return r;
+}
+
+String TNoeudXml::Texte() const {
+  if (!noeud_) return String();
+  xmlChar* contenu = xmlNodeGetContent(noeud_);
+  String r = Depuis(contenu);
+  xmlFree(contenu);
+  return r;
+}
+
+void TNoeudXml::DefinirTexte(const String& texte) {
+  // Escapes the markup characters, so that any text stays text.
+  xmlChar* echappe = xmlEncodeSpecialChars(noeud_->doc, X(Utf8(texte)));
+  xmlNodeSetContent(noeud_, echappe);
+  xmlFree(echappe);
+}
+
+std::vector<TNoeudXml> TNoeudXml::Enfants() const {
+  std::vector<TNoeudXml> r;
+  if (!noeud_) return r;
+  for (xmlNode* n = noeud_->children; n; n = n->next)
+    if (n->type == XML_ELEMENT_NODE) r.emplace_back(n);
+  return r;
+}
+
+TNoeudXml TNoeudXml::Enfant(const String& nom) const {
+  if (!noeud_) return {};
+  String utf8 = Utf8(nom);
+  for (xmlNode* n = noeud_->children; n; n = n->next)
+    if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, X(utf8))) return TNoeudXml(n);
+  return {};
+}
+
+TDocumentXml::TDocumentXml() : doc_(xmlNewDoc(X("1.0"))) {}
+
+TDocumentXml::~TDocumentXml() {
+  if (doc_) xmlFreeDoc(doc_);
+}
+
+std::unique_ptr<TDocumentXml> TDocumentXml::Analyser(std::string_view octets) {
+  if (octets.size() > std::size_t(INT32_MAX)) throw EXmlErreur("Document XML trop grand");
+  xmlDoc* doc = xmlReadMemory(octets.data(), int(octets.size()), nullptr, nullptr, kOptionsAnalyse);
+  if (!doc) {
+    const xmlError* erreur = xmlGetLastError();
+    throw EXmlErreur("Document XML invalide" +
+                     (erreur && erreur->message ? " : " + Trim(Utf8VersCp1252(erreur->message)) : String()));
+  }
+  return std::unique_ptr<TDocumentXml>(new TDocumentXml(doc));
+}
+
+std::unique_ptr<TDocumentXml> TDocumentXml::Charger(const String& nomFichier) {
+  TMemoryStream flux;
+  flux.LoadFromFile(nomFichier);
+  return Analyser(std::string_view(reinterpret_cast<const char*>(flux.Memory()), std::size_t(flux.Size())));
+}
+
+TNoeudXml TDocumentXml::Racine() const { return TNoeudXml(xmlDocGetRootElement(doc_)); }
+
+TNoeudXml TDocumentXml::CreerRacine(const String& nom) {
+  xmlNode* racine = xmlNewDocNode(doc_, nullptr, X(Utf8(nom)), nullptr);
+  xmlNode* ancienne = xmlDocSetRootElement(doc_, racine);
+  if (ancienne) xmlFreeNode(ancienne);
+  return TNoeudXml(racine);
+}
+
+String TDocumentXml::EnOctets(const String& encodage, bool indente) const {
+  xmlChar* tampon = nullptr;
+  int taille = 0;
+  xmlDocDumpFormatMemoryEnc(doc_, &tampon, &taille, encodage.c_str(), indente ? 1 : 0);
+  if (!tampon) throw EXmlErreur("Encodage XML inconnu : " + encodage);
+  String r(reinterpret_cast<const char*>(tampon), std::size_t(taille));
+  xmlFree(tampon);
+  return r;
+}
+
+void TDocumentXml::Enregistrer(const String& nomFichier, const String& encodage) const {
+  const String octets = EnOctets(encodage);
+  const String temporaire = nomFichier + ".tmp";
+  {
+    TFileStream f(temporaire, fmCreate);
+    f.WriteBuffer(octets.data(), std::int64_t(octets.size()));
+    f.Synchroniser();
+  }
+  if (std::rename(Cp1252VersUtf8(temporaire).c_str(), Cp1252VersUtf8(nomFichier).c_str()) != 0) {
+    std::remove(Cp1252VersUtf8(temporaire).c_str());
+    throw EFCreateError("Impossible de créer le fichier \""_cp + nomFichier + "\"");
+  }
+}
+
+std::vector<TNoeudXml> TDocumentXml::Selectionner(const String& expression) const {
+  std::vector<TNoeudXml> r;
+  xmlXPathContext* contexte = xmlXPathNewContext(doc_);
+  if (!contexte) return r;
+  contexte->error = [](void*, xmlError*) {};  // a bad expression is reported by the exception
+  xmlXPathObject* resultat = xmlXPathEvalExpression(X(Utf8(expression)), contexte);
+  if (!resultat) {
+    xmlXPathFreeContext(contexte);
+    throw EXmlErreur("Expression XPath invalide : " + expression);
+  }
+  if (resultat->nodesetval)
+    for (int i = 0; i < resultat->nodesetval->nodeNr; ++i) {
+      xmlNode* n = resultat->nodesetval->nodeTab[i];
+      if (n->type == XML_ELEMENT_NODE) r.emplace_back(n);
+    }
+  xmlXPathFreeObject(resultat);
+  xmlXPathFreeContext(contexte);
+  return r;
+}

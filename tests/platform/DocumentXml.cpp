@@ -1,0 +1,65 @@
+#include "platform/xml/DocumentXml.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/rtl/Flux.h"
+
+TEST(DocumentXml, EcritEnWindows1252AvecAttributsEtTextesEchappes) {
+  TDocumentXml doc;
+  TNoeudXml base = doc.CreerRacine("base");
+  TNoeudXml article = base.AjouterEnfant("article");
+  article.DefinirAttribut("numero", "3");
+  TNoeudXml champ = article.AjouterEnfant("champ");
+  champ.DefinirAttribut("nom", "Clé"_cp);
+  champ.DefinirTexte("a < b & \"été\""_cp);
+  EXPECT_EQ(doc.EnOctets("windows-1252", false),
+            "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n"
+            "<base><article numero=\"3\"><champ nom=\"Cl\xE9\">a &lt; b &amp; \"\xE9t\xE9\"</champ></article></base>\n");
+}
+
+TEST(DocumentXml, RelitUnDocumentDeclareEnWindows1252) {
+  auto doc = TDocumentXml::Analyser(
+      "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<r a=\"\x80\"><e>\xE9t\xE9</e><e>x</e></r>");
+  TNoeudXml r = doc->Racine();
+  EXPECT_EQ(r.Nom(), "r");
+  EXPECT_EQ(r.Attribut("a"), "\x80");
+  EXPECT_EQ(r.Enfant("e").Texte(), "\xE9t\xE9");
+  EXPECT_EQ(r.Enfants().size(), 2u);
+  EXPECT_EQ(doc->Selectionner("/r/e").size(), 2u);
+  EXPECT_EQ(doc->Selectionner("/r/e[2]")[0].Texte(), "x");
+  EXPECT_TRUE(r.Enfant("absent").EstNul());
+  EXPECT_EQ(r.Attribut("absent"), "");
+}
+
+TEST(DocumentXml, EntiteExterneJamaisLueNiDeveloppee) {
+  const std::string secret = ::testing::TempDir() + "secret_xml.txt";
+  std::ofstream(secret) << "SECRET";
+  const std::string texte = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + secret +
+                            "\">]><r>&x;</r>";
+  try {
+    auto doc = TDocumentXml::Analyser(texte);
+    EXPECT_EQ(doc->Racine().Texte().find("SECRET"), String::npos);
+  } catch (const EXmlErreur&) {
+    // Refusing the document is as good.
+  }
+  std::remove(secret.c_str());
+}
+
+TEST(DocumentXml, DocumentMalFormeLeveEXmlErreur) {
+  EXPECT_THROW(TDocumentXml::Analyser("<r><e></r>"), EXmlErreur);
+  TDocumentXml doc;
+  doc.CreerRacine("r");
+  EXPECT_THROW(doc.Selectionner("///["), EXmlErreur);
+}
+
+TEST(DocumentXml, EnregistreParFichierTemporaireRenomme) {
+  const String nom = ::testing::TempDir() + "doc_essai.xml";
+  TDocumentXml doc;
+  doc.CreerRacine("r").DefinirTexte("\xE9");
+  doc.Enregistrer(nom);
+  EXPECT_FALSE(FileExists(nom + ".tmp"));
+  EXPECT_EQ(TDocumentXml::Charger(nom)->Racine().Texte(), "\xE9");
+  std::remove(nom.c_str());
+}
