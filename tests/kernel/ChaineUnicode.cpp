@@ -15,6 +15,7 @@ struct CasPage {
   String octets;       // kWide written in the page
   WideString relu;     // those bytes read back
 };
+void PrintTo(const CasPage& c, std::ostream* os) { *os << c.page; }
 
 class PagesDeCode : public ::testing::TestWithParam<CasPage> {};
 

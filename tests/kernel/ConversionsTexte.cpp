@@ -9,6 +9,7 @@ struct CasRetours {
   std::uint8_t genre;
   String attendu;
 };
+void PrintTo(const CasRetours& c, std::ostream* os) { *os << c.nom; }
 
 class RetoursChariot : public ::testing::TestWithParam<CasRetours> {};
 
@@ -37,6 +38,7 @@ struct CasCoupe {
   std::uint8_t genre;
   String attendu;
 };
+void PrintTo(const CasCoupe& c, std::ostream* os) { *os << c.nom; }
 
 class CouperLignesCas : public ::testing::TestWithParam<CasCoupe> {};
 

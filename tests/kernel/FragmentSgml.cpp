@@ -11,6 +11,7 @@ struct CasEuro {
   std::int32_t page;
   String attendu;
 };
+void PrintTo(const CasEuro& c, std::ostream* os) { *os << c.page; }
 
 class FragmentEuro : public ::testing::TestWithParam<CasEuro> {};
 
@@ -66,6 +67,7 @@ struct CasNoeud {
   String texte;
   String echappe;
 };
+void PrintTo(const CasNoeud& c, std::ostream* os) { *os << c.nom; }
 
 class NoeudTexte : public ::testing::TestWithParam<CasNoeud> {};
 
