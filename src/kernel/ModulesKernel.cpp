@@ -1,5 +1,7 @@
 #include "kernel/ClasseFinalisable.h"
 #include "kernel/Modules.h"
+#include "kernel/RamasseMiettes.h"
+#include "kernel/ServicesApplication.h"
 
 namespace {
 
@@ -8,6 +10,8 @@ namespace {
 const TModule kModules[] = {
     {"ClasseFinalisable", nullptr, &TClasseFinalisable::FinaliserTout, false, false},
     {"ObjetEvent", nullptr, nullptr, true, false},
+    {"ServicesApplication", &InitialiserServicesApplication, nullptr, true, false},
+    {"RamasseMiettes", &InitialiserRamasseMiettes, nullptr, true, false},
 };
 
 }  // namespace
