@@ -2,6 +2,7 @@
 #include "kernel/GestionnaireNomsDeClasse.h"
 #include "kernel/Modules.h"
 #include "kernel/TableInd.h"
+#include "kernel/Version.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ void InitialiserTableauIndices() { EnregistrerClasse(TTableauIndices::Classe());
 const TModule kModules[] = {
     {"ClasseFinalisable", nullptr, &TClasseFinalisable::FinaliserTout, false, false},
     {"TableauIndices", &InitialiserTableauIndices, nullptr, true, false},
+    {"Version", &InitialiserModuleVersion, nullptr, true, false},
 };
 
 }  // namespace
