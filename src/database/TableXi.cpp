@@ -29,8 +29,16 @@ inline TypeEnteteXi* Entete(TypeTableXi table) {
 
 inline std::uint8_t* Adresse(const TypeEnteteXi* e, std::uint32_t numero) {
   std::uint32_t rang = numero - 1;
-  std::uint32_t app = std::uint32_t(e->ArticlesParPage);
-  return e->Pages[rang / app].Octets + std::size_t(rang % app) * std::size_t(e->LongueurArticle);
+  auto page = e->InverseParPage == 0
+                  ? rang
+                  : std::uint32_t((static_cast<unsigned __int128>(e->InverseParPage) * rang) >> 64);
+  std::uint32_t place = rang - page * std::uint32_t(e->ArticlesParPage);
+  return e->Pages[page].Octets + std::size_t(place) * std::size_t(e->LongueurArticle);
+}
+
+// Exact for every 32-bit dividend; 0 stands for a divisor of 1.
+std::uint64_t Inverse(std::int32_t diviseur) {
+  return diviseur <= 1 ? 0 : ~std::uint64_t(0) / std::uint32_t(diviseur) + 1;
 }
 
 inline std::int32_t NombreLibres(const TypeEnteteXi* e) { return e->Libres.Nombre; }
@@ -204,6 +212,7 @@ void XiCreerTable(TypeTableXi& table, std::int32_t maximum, std::int32_t longueu
   e->Maximum = maximum;
   e->LongueurArticle = longueur;
   e->ArticlesParPage = std::int32_t(taillePage / longueur);
+  e->InverseParPage = Inverse(e->ArticlesParPage);
   e->NombreIndex = nombreCles + 1;
   e->Tampon = static_cast<std::uint8_t*>(bloc) + kTailleEntete;
   std::memset(e->Tampon, 0, std::size_t(longueur));
@@ -257,6 +266,7 @@ void XiDupliquerTable(TypeTableXi table, TypeTableXi& copie) {
   c->NombreArticles = e->NombreArticles;
   c->LongueurArticle = e->LongueurArticle;
   c->ArticlesParPage = e->ArticlesParPage;
+  c->InverseParPage = e->InverseParPage;
   c->NombreIndex = e->NombreIndex;
   c->Tampon = static_cast<std::uint8_t*>(bloc) + kTailleEntete;
   std::memset(c->Tampon, 0, std::size_t(c->LongueurArticle));

@@ -105,6 +105,31 @@ TEST(TableXiCreation, LongueurPaireEtArticlesParPage) {
   }
 }
 
+// Every record lands in its own place, whatever the number of records a page.
+TEST(TableXiCreation, ChaqueNumeroASaPlace) {
+  for (std::int32_t longueur : {131072, 87382, 37450, 300, 256}) {
+    TypeTableXi t = nullptr;
+    XiCreerTable(t, -1, longueur, 0);
+    const std::uint32_t n = std::uint32_t(XiEntete(t)->ArticlesParPage) * 3 + 2;
+    for (std::uint32_t i = 1; i <= n; ++i) {
+      std::memcpy(t, &i, 4);
+      std::memcpy(t + longueur - 4, &i, 4);
+      ASSERT_TRUE(XiInserer(t));
+    }
+    std::vector<std::uint8_t> lu(std::size_t(XiEntete(t)->LongueurArticle));
+    for (std::uint32_t i = 1; i <= n; ++i) {
+      ASSERT_TRUE(XiLireArticle(t, i, lu.data()));
+      std::uint32_t debut, fin;
+      std::memcpy(&debut, lu.data(), 4);
+      std::memcpy(&fin, lu.data() + longueur - 4, 4);
+      ASSERT_EQ(debut, i) << longueur;
+      ASSERT_EQ(fin, i) << longueur;
+    }
+    EXPECT_EQ(XiEntete(t)->NombrePages, 4);
+    XiDetruireTable(t);
+  }
+}
+
 TEST_F(Table, RechercheTrouveLePremierEgalOuLaCleSuivante) {
   std::uint32_t n10 = Inserer(10, 1);
   std::uint32_t n20a = Inserer(20, 2);
@@ -399,7 +424,6 @@ TEST_F(Table, ParcoursFiltreEtArret) {
 
 TEST_F(Table, IterateurDepuisUneCle) {
   for (std::int32_t cle : {50, 10, 40, 20, 30}) Inserer(cle, std::uint32_t(cle));
-  std::int32_t statut = StatutXi;
   std::uint32_t courant = XiNumeroCourant(t);
   Article cle{};
   cle.Cle = 25;
@@ -418,7 +442,6 @@ TEST_F(Table, IterateurDepuisUneCle) {
   EXPECT_EQ(vus, (std::vector<std::int32_t>{30, 40, 50}));
   EXPECT_FALSE(XiParcoursSuivant(p));
   XiAccederArticle(t, courant);
-  (void)statut;
   cle.Cle = 99;
   XiInitialiserParcours(p, t, 1, &cle);
   EXPECT_FALSE(XiParcoursSuivant(p));

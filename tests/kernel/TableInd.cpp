@@ -229,8 +229,8 @@ TEST(TableauIndices, FormeSerialiseeEstLeNombrePuisLesValeurs) {
 
 TEST(TableauIndices, NombreLuAuDelaDuFluxNAllouePas) {
   TBinaryFormatter f;
-  f.EcrireInteger(0x40000000);
-  f.EcrireInteger(7);
+  const std::uint8_t octets[] = {0, 0, 0, 0x40, 7, 0, 0, 0};  // 2^30 values announced, one present
+  f.EcrireTampon(octets, 8);
   f.DefinirPosition(0);
   TTableauIndices relu(16);
   relu.Deserialiser(f, nullptr);
