@@ -83,9 +83,16 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
     bas = libres >= std::int64_t(R) ? 0 : std::int64_t(R) - libres - 1;
     egal = true;
   }
+  // The key field of the records that the next step may compare is fetched
+  // while this step compares: a search is bound by memory, not by compares.
+  const std::int32_t champ = index.Segments.empty() ? 0 : index.Segments[0].Decalage;
   while (bas + 1 < haut) {
     std::int64_t milieu = (bas + haut) / 2;
     std::uint32_t numero = ordre[milieu - 1];
+    std::int64_t gauche = (bas + milieu) / 2;
+    std::int64_t droite = (milieu + haut) / 2;
+    if (gauche > bas) __builtin_prefetch(Adresse(e, ordre[gauche - 1]) + champ);
+    if (droite > milieu && droite < haut) __builtin_prefetch(Adresse(e, ordre[droite - 1]) + champ);
     if (T && numero == R) {
       haut = milieu;
       egal = true;
