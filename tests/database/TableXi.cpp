@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "database/ModulesDatabase.h"
 #include "kernel/AppelRoutine.h"
 #include "kernel/ShortString.h"
 
@@ -508,4 +509,16 @@ TEST(TableXiStatut, StatutEtDoublonParFil) {
   EXPECT_EQ(IndexDoublonXi, 0);
   XiDetruireTable(t);
   XiDetruireTable(u);
+}
+
+TEST(TableXiModule, DemarrageRemetLeStatutAZeroEtSeTrace) {
+  auto modules = ModulesDatabase();
+  ASSERT_FALSE(modules.empty());
+  EXPECT_STREQ(modules[0].Nom, "Xi");
+  EXPECT_TRUE(modules[0].TraceInitialisation);
+  StatutXi = -4;
+  IndexDoublonXi = 3;
+  modules[0].Initialiser();
+  EXPECT_EQ(StatutXi, 0);
+  EXPECT_EQ(IndexDoublonXi, 0);
 }
