@@ -140,10 +140,14 @@ bool Charger(TypeEnteteXi* e, std::uint32_t numero) {
 }
 
 // The unique index on which another record than `soi` has the buffer's key; 0 when none.
+// An update that keeps the key of a unique index cannot collide on it: the
+// stored record was alone with that key.
 std::int32_t IndexEnDoublon(TypeEnteteXi* e, std::uint32_t soi) {
+  const std::uint8_t* ancien = soi != 0 ? Adresse(e, soi) : nullptr;
   for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
     TypeIndexXi& index = e->Index[std::size_t(n)];
     if (!index.Unique) continue;
+    if (ancien && ComparerCle(index, ancien, e->Tampon) == 0) continue;
     std::int32_t p = ChercherPosition(e, n, e->Tampon, 0, false, false);
     if (p <= std::int32_t(e->NombreArticles)) {
       std::uint32_t numero = index.Ordre[std::size_t(p - 1)];

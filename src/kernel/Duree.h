@@ -34,8 +34,8 @@ struct TypeDureeStockee {
   bool SuperieureA(double x) const { return ComparerAValeur(x) == 1; }
   std::int32_t Comparer(const TypeDureeStockee& autre) const { return ComparerReels(Valeur_, autre.Valeur_); }
   // Through a formatter a duration is its double alone.
-  void Ecrire(IFormatter& formatter) const { formatter.EcrireDouble(Valeur_); }
-  void Lire(IFormatter& formatter) { formatter.LireDouble(Valeur_); }
+  void Ecrire(IFormatter& formatter) const;
+  void Lire(IFormatter& formatter);
 };
 
 // The error result of a text that is not a duration; the caller owns it.
