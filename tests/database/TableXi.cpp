@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -521,4 +523,76 @@ TEST(TableXiModule, DemarrageRemetLeStatutAZeroEtSeTrace) {
   modules[0].Initialiser();
   EXPECT_EQ(StatutXi, 0);
   EXPECT_EQ(IndexDoublonXi, 0);
+}
+
+// Random insertions, deletions and key changes, checked after each step
+// against a plain model: orders, numbers in use, free numbers and pages.
+TEST(TableXiModele, SuiteAleatoireConformeAuModele) {
+  constexpr std::int32_t kLongueur = 20000;  // 13 records a page: pages come and go
+  TypeTableXi t = nullptr;
+  XiCreerTable(t, -1, kLongueur, 2);
+  XiDefinirIndex(t, 1, 1, false);
+  XiDefinirSegment(t, 1, 1, t + 3, 4, &ComparerEntiers);  // unaligned on purpose
+  XiDefinirIndex(t, 2, 1, true);
+  XiDefinirSegment(t, 2, 1, t + 7, 4, &ComparerCardinaux);
+  std::map<std::uint32_t, std::pair<std::int32_t, std::uint32_t>> modele;
+  std::uint32_t prochainUnique = 1;
+  std::uint64_t graine = 12345;
+  auto alea = [&](std::uint32_t n) {
+    graine = graine * 6364136223846793005ull + 1442695040888963407ull;
+    return std::uint32_t((graine >> 33) % n);
+  };
+  auto ecrire = [&](std::int32_t cle, std::uint32_t unique) {
+    std::memset(t, 0, kLongueur);
+    std::memcpy(t + 3, &cle, 4);
+    std::memcpy(t + 7, &unique, 4);
+  };
+  for (int pas = 0; pas < 600; ++pas) {
+    std::uint32_t choix = alea(10);
+    if (modele.empty() || choix < 5) {
+      std::int32_t cle = std::int32_t(alea(40)) - 20;
+      ecrire(cle, prochainUnique);
+      ASSERT_TRUE(XiInserer(t));
+      std::uint32_t attendu = 1;
+      while (modele.count(attendu)) ++attendu;
+      ASSERT_EQ(XiNumeroCourant(t), attendu) << "lowest free number first";
+      modele[attendu] = {cle, prochainUnique++};
+    } else {
+      auto it = modele.begin();
+      std::advance(it, alea(std::uint32_t(modele.size())));
+      ASSERT_TRUE(XiAccederArticle(t, it->first));
+      if (choix < 8) {
+        ASSERT_TRUE(XiSupprimer(t));
+        modele.erase(it);
+      } else {
+        std::int32_t cle = std::int32_t(alea(40)) - 20;
+        std::memcpy(t + 3, &cle, 4);
+        ASSERT_TRUE(XiModifier(t));
+        it->second.first = cle;
+      }
+    }
+    const std::uint32_t N = XiNombreArticles(t);
+    ASSERT_EQ(N, modele.size());
+    std::vector<std::uint32_t> numeros;
+    for (auto& [n, v] : modele) numeros.push_back(n);
+    std::vector<std::uint32_t> parCle = numeros, parUnique = numeros;
+    std::stable_sort(parCle.begin(), parCle.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return modele[a].first < modele[b].first; });
+    std::sort(parUnique.begin(), parUnique.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return modele[a].second < modele[b].second; });
+    const TypeEnteteXi* e = XiEntete(t);
+    ASSERT_EQ(std::vector<std::uint32_t>(e->Index[0].Ordre.begin(), e->Index[0].Ordre.begin() + N), numeros);
+    ASSERT_EQ(std::vector<std::uint32_t>(e->Index[1].Ordre.begin(), e->Index[1].Ordre.begin() + N), parCle);
+    ASSERT_EQ(std::vector<std::uint32_t>(e->Index[2].Ordre.begin(), e->Index[2].Ordre.begin() + N), parUnique);
+    const std::uint32_t plusHaut = modele.empty() ? 0 : modele.rbegin()->first;
+    ASSERT_EQ(N + std::uint32_t(e->Libres.Nombre), plusHaut) << "numbers stay compact";
+    ASSERT_EQ(e->Capacite, std::uint32_t(e->NombrePages) * 13u);
+    ASSERT_EQ(std::uint32_t(e->NombrePages), (plusHaut + 12) / 13) << "only trailing empty pages go";
+    for (std::uint32_t n = 1; n <= plusHaut + 2; ++n) ASSERT_EQ(XiArticleExiste(t, n), modele.count(n) == 1) << n;
+    for (auto& [n, v] : modele) {
+      ASSERT_EQ(XiPositionArticle(t, n, 1),
+                std::int32_t(std::find(parCle.begin(), parCle.end(), n) - parCle.begin()) + 1);
+    }
+  }
+  XiDetruireTable(t);
 }
