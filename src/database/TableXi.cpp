@@ -219,7 +219,7 @@ void XiCreerTable(TypeTableXi& table, std::int32_t maximum, std::int32_t longueu
 
   void* bloc = ::operator new(kTailleEntete + std::size_t(longueur));
   auto* e = new (bloc) TypeEnteteXi();
-  e->TaillePage = std::int32_t(taillePage / longueur * longueur);
+  e->TaillePage = std::int32_t(taillePage);
   e->Maximum = maximum;
   e->LongueurArticle = longueur;
   e->ArticlesParPage = std::int32_t(taillePage / longueur);

@@ -82,10 +82,14 @@ using V = std::vector<std::uint32_t>;
 
 TEST(TableXiCreation, LongueurPaireEtArticlesParPage) {
   struct {
-    std::int32_t maximum, longueur, longueurAttendue, parPage;
+    std::int32_t maximum, longueur, longueurAttendue, parPage, taillePage;
   } cas[] = {
-      {-1, 7, 8, 1024},         {0, 300, 300, 873},     {10, 200, 200, 10},
-      {100000, 200, 200, 1310}, {-1, 262144, 262144, 1}, {-1, 300001, 300002, 1},  // one record a page at least
+      {-1, 7, 8, 1024, 8192},
+      {0, 300, 300, 873, 262144},
+      {10, 200, 200, 10, 2000},
+      {100000, 200, 200, 1310, 262144},
+      {-1, 262144, 262144, 1, 262144},
+      {-1, 300001, 300002, 1, 300002},  // one record a page at least
   };
   for (auto c : cas) {
     TypeTableXi t = nullptr;
@@ -93,6 +97,7 @@ TEST(TableXiCreation, LongueurPaireEtArticlesParPage) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(XiEntete(t)->LongueurArticle, c.longueurAttendue) << c.longueur;
     EXPECT_EQ(XiEntete(t)->ArticlesParPage, c.parPage) << c.longueur;
+    EXPECT_EQ(XiEntete(t)->TaillePage, c.taillePage) << c.longueur;
     EXPECT_EQ(StatutXi, 0);
     EXPECT_EQ(XiEntete(t)->NombrePages, 0);
     std::memset(t, 0x11, std::size_t(c.longueurAttendue));
