@@ -290,3 +290,18 @@ TEST(Ensemble, CopiePartageeJusquAuPremierChangement) {
   EXPECT_EQ(b.Nombre(), 0);
   EXPECT_EQ(a.Nombre(), 3);
 }
+
+TEST(TableauIndices, ReluParSonNomDeClasseAvecLePasParDefaut) {
+  TTableauIndices t(512);
+  t.Ajouter(9);
+  t.Ajouter(4);
+  TBinaryFormatter f;
+  f.EcrireObjet(&t, nullptr);
+  f.DefinirPosition(0);
+  std::unique_ptr<TTableauIndices> relu(f.LireObjet<TTableauIndices>());
+  ASSERT_NE(relu, nullptr);
+  EXPECT_EQ(relu->Pas(), 16);
+  ASSERT_EQ(relu->Nombre(), 2);
+  EXPECT_EQ(relu->Element(1), 4u);
+  EXPECT_EQ(relu->Element(2), 9u);
+}
