@@ -411,10 +411,10 @@ bool XiInserer(TypeTableXi table) {
     StatutXi = XI_DOUBLON_INSERTION;
     return false;
   }
+  // The page and the room in the orders come before any change, so that a
+  // failure leaves the table as it was.
   try {
     if (numero > e->Capacite) AjouterPage(e);
-    // The orders must have room before anything changes, so that a failure
-    // leaves the table as it was.
   } catch (const std::bad_alloc&) {
     StatutXi = XI_NON_PLACE;
     return false;
