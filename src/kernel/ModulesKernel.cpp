@@ -5,6 +5,7 @@
 #include "kernel/TableInd.h"
 #include "kernel/RamasseMiettes.h"
 #include "kernel/ServicesApplication.h"
+#include "kernel/Version.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ const TModule kModules[] = {
     {"Codage", &InitialiserCodage, nullptr, false, false},
     {"ServicesApplication", &InitialiserServicesApplication, nullptr, true, false},
     {"RamasseMiettes", &InitialiserRamasseMiettes, nullptr, true, false},
+    {"Version", &InitialiserModuleVersion, nullptr, true, false},
 };
 
 }  // namespace
