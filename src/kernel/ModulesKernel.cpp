@@ -1,5 +1,6 @@
 #include "kernel/ClasseFinalisable.h"
 #include "kernel/Modules.h"
+#include "kernel/containers/Arrays.h"
 
 namespace {
 
@@ -7,6 +8,21 @@ namespace {
 // the exit of every module that registered one.
 const TModule kModules[] = {
     {"ClasseFinalisable", nullptr, &TClasseFinalisable::FinaliserTout, false, false},
+    // The array modules only register their classes.
+    {"ArrayOfObject", &ModulesArray::ArrayOfObject, nullptr, false, false},
+    // The interface arrays register nothing.
+    {"ArrayOfCardinal", &ModulesArray::ArrayOfCardinal, nullptr, false, false},
+    {"ArrayOfClasses", &ModulesArray::ArrayOfClasses, nullptr, false, false},
+    {"ArrayOfInteger", &ModulesArray::ArrayOfInteger, nullptr, false, false},
+    {"ArrayOfBooleen", &ModulesArray::ArrayOfBooleen, nullptr, false, false},
+    {"ArrayOfDouble", &ModulesArray::ArrayOfDouble, nullptr, false, false},
+    {"ArrayOfDuree", &ModulesArray::ArrayOfDuree, nullptr, false, false},
+    {"ArrayOfInt64", &ModulesArray::ArrayOfInt64, nullptr, false, false},
+    {"ArrayOfReal", &ModulesArray::ArrayOfReal, nullptr, false, false},
+    {"ArrayOfSingle", &ModulesArray::ArrayOfSingle, nullptr, false, false},
+    {"ArrayOfString", &ModulesArray::ArrayOfString, nullptr, false, false},
+    {"ArrayOfTDateTime", &ModulesArray::ArrayOfTDateTime, nullptr, false, false},
+    {"ArrayOfWideString", &ModulesArray::ArrayOfWideString, nullptr, false, false},
 };
 
 }  // namespace
