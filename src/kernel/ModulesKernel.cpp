@@ -1,8 +1,13 @@
 #include "kernel/ClasseFinalisable.h"
+#include "kernel/GestionnaireNomsDeClasse.h"
 #include "kernel/Modules.h"
 #include "kernel/containers/Arrays.h"
+#include "kernel/TableInd.h"
+#include "kernel/Version.h"
 
 namespace {
+
+void InitialiserTableauIndices() { EnregistrerClasse(TTableauIndices::Classe()); }
 
 // First to start, so last to end: every class-level state is released after
 // the exit of every module that registered one.
@@ -23,6 +28,8 @@ const TModule kModules[] = {
     {"ArrayOfString", &ModulesArray::ArrayOfString, nullptr, false, false},
     {"ArrayOfTDateTime", &ModulesArray::ArrayOfTDateTime, nullptr, false, false},
     {"ArrayOfWideString", &ModulesArray::ArrayOfWideString, nullptr, false, false},
+    {"TableauIndices", &InitialiserTableauIndices, nullptr, true, false},
+    {"Version", &InitialiserModuleVersion, nullptr, true, false},
 };
 
 }  // namespace
