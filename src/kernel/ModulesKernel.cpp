@@ -13,6 +13,7 @@ void InitialiserTableauIndices() { EnregistrerClasse(TTableauIndices::Classe());
 // the exit of every module that registered one.
 const TModule kModules[] = {
     {"ClasseFinalisable", nullptr, &TClasseFinalisable::FinaliserTout, false, false},
+    {"ObjetEvent", nullptr, nullptr, true, false},
     // The array modules only register their classes.
     {"ArrayOfObject", &ModulesArray::ArrayOfObject, nullptr, false, false},
     // The interface arrays register nothing.
