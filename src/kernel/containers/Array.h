@@ -185,7 +185,7 @@ class TArrayOf : public TCustomArrayOf<E> {
   // unfreed and their bits cleared, so that no phantom slot comes back on growth.
   void Redimensionner(std::int32_t n);
   void MarquerToutOccupe() {
-    for (std::int32_t i = 0; i < capacite_; ++i) carte_->SetBit(i, true);
+    for (std::int32_t i = 0; i < capacite_; ++i) carte_->DefinirBit(i, true);
     nombre_ = capacite_;
   }
   std::int32_t capacite_ = 0;

@@ -378,7 +378,7 @@ String TCustomArrayOf<E>::TracerContenu(bool detail, TCustomTraceur* traceur) {
 template <class E>
 void TArrayOf<E>::Redimensionner(std::int32_t n) {
   if (carte_)
-    for (std::int32_t i = n; i < capacite_; ++i) carte_->SetBit(i, false);
+    for (std::int32_t i = n; i < capacite_; ++i) carte_->DefinirBit(i, false);
   std::unique_ptr<Type[]> nouvelles(n > 0 ? new Type[std::size_t(n)] : nullptr);
   const std::int32_t gardees = std::min(n, capacite_);
   std::move(cases_.get(), cases_.get() + std::max(gardees, 0), nouvelles.get());
@@ -420,7 +420,7 @@ std::int32_t TArrayOf<E>::IndiceVersRang(std::int32_t indice) const {
 template <class E>
 void TArrayOf<E>::ViderCase(std::int32_t indice) {
   if (CaseVide(indice)) return;
-  carte_->SetBit(indice, false);
+  carte_->DefinirBit(indice, false);
   --nombre_;
   cases_[std::size_t(indice)] = E::Vide();
 }
@@ -453,7 +453,7 @@ void TArrayOf<E>::SetCase(const Type& element, std::int32_t indice) {
   }
   Type& place = cases_[std::size_t(indice)];
   if (!carte_->Bit(indice)) {
-    carte_->SetBit(indice, true);
+    carte_->DefinirBit(indice, true);
     ++nombre_;
   } else if constexpr (E::Possede) {
     // The same object put back stays; another one replaces and frees it.
@@ -519,7 +519,7 @@ void TArrayOf<E>::Lire(IFormatter& formatter, const TClass* mode) {
   for (std::int32_t i = 0; i < n; ++i) {
     bool occupee = false;
     formatter.LireBooleen(occupee);
-    carte_->SetBit(i, occupee);
+    carte_->DefinirBit(i, occupee);
   }
   nombre_ = n ? carte_->CompterBitsMis(0, n - 1) : 0;
   for (std::int32_t k = 0; k < nombre && !formatter.LectureEchouee(); ++k) {

@@ -129,17 +129,7 @@ String TCustomArray::TracerProprietes(TCustomTraceur* traceur) {
   return s;
 }
 
-String TCustomArray::Tracer(bool detail, TCustomTraceur* traceur) {
-  if (!GetTraceActive()) return {};
-  if (!traceur) traceur = TraceurParDefaut();
-  String s = traceur->TracerDebut("classe", ClassName());
-  traceur->SetNiveau(traceur->GetNiveau() + 1);
-  s += TracerProprietes(traceur);
-  s += TracerContenu(detail, traceur);
-  traceur->SetNiveau(traceur->GetNiveau() - 1);
-  s += traceur->TracerFin("classe");
-  return s;
-}
+String TCustomArray::Tracer(bool detail, TCustomTraceur* traceur) { return TracerBloc(this, this, detail, traceur); }
 
 String TCustomArray::TexteTrace(bool detail) {
   return detail ? Tracer(false, TraceurParDefaut()) : String();

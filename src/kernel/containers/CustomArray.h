@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "kernel/Serialisable.h"
+#include "kernel/Traceur.h"
 #include "kernel/containers/Provisoire.h"
 
 // Raised when an operation between two arrays is given an array of another

@@ -9,9 +9,9 @@
 String TracerBlocElement(TCustomTraceur* traceur, const char* libelle, const String& nom, const String& valeur) {
   if (!traceur) traceur = TraceurParDefaut();
   String s = traceur->TracerDebut("Element", libelle);
-  traceur->SetNiveau(traceur->GetNiveau() + 1);
+  traceur->SetNiveau(traceur->Niveau() + 1);
   if (!nom.empty()) s += traceur->TracerValeur(nom, valeur);
-  traceur->SetNiveau(traceur->GetNiveau() - 1);
+  traceur->SetNiveau(traceur->Niveau() - 1);
   s += traceur->TracerFin("Element");
   return s;
 }
@@ -24,9 +24,9 @@ std::int8_t ElementsObjet::Comparer(Type a, Type b, std::intptr_t parametre, std
 String ElementsObjet::Tracer(Type e, bool detail, TCustomTraceur* traceur) {
   if (!traceur) traceur = TraceurParDefaut();
   String s = traceur->TracerDebut("Element", Libelle);
-  traceur->SetNiveau(traceur->GetNiveau() + 1);
+  traceur->SetNiveau(traceur->Niveau() + 1);
   s += TCustomTracable::TracerInstance(e, detail, traceur);
-  traceur->SetNiveau(traceur->GetNiveau() - 1);
+  traceur->SetNiveau(traceur->Niveau() - 1);
   s += traceur->TracerFin("Element");
   return s;
 }
@@ -84,12 +84,6 @@ std::int8_t ElementsReal::Comparer(double a, double b, std::intptr_t, std::int32
   double tolerance = std::fmax(std::fmin(std::fabs(a), std::fabs(b)) * 1E-12, 1E-12);
   if (std::fabs(a - b) <= tolerance) return 0;
   return a < b ? -1 : 1;
-}
-
-String FlottantEnTexte(double valeur) {
-  char texte[64];
-  std::snprintf(texte, sizeof texte, "%.15G", valeur);
-  return texte;
 }
 
 String DateHeureEnTexte(double valeur) {

@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "kernel/Formatter.h"
-#include "kernel/containers/Provisoire.h"
+#include "kernel/ArrayOfBit.h"
+#include "kernel/Duree.h"
+#include "kernel/Traceur.h"
 
 // Trace block of one element: the type label, then the value line when the
 // type has one (nom empty: no line).
@@ -114,8 +116,7 @@ struct ElementsBooleen : ElementsEntier<bool> {
   }
 };
 
-// The general floating-point text of traces.
-String FlottantEnTexte(double valeur);
+inline String FlottantEnTexte(double valeur) { return ReelEnChaineGenerale(valeur); }
 // The default date-time text: short date, then long time unless exactly midnight.
 String DateHeureEnTexte(double valeur);
 
@@ -178,11 +179,14 @@ struct ElementsDuree {
   static constexpr const char* Libelle = "TypeDureeStockee";
   static constexpr bool Possede = false;
   static Type Vide() { return Type{}; }
-  static std::int8_t Comparer(const Type& a, const Type& b, std::intptr_t, std::int32_t) { return a.Comparer(b); }
+  static std::int8_t Comparer(const Type& a, const Type& b, std::intptr_t, std::int32_t) {
+    return std::int8_t(a.Comparer(b));
+  }
   static Type Copier(const Type& e, TObject*) { return e; }
   static void Liberer(Type&) {}
   static String Tracer(const Type& e, bool, TCustomTraceur* t) {
-    return TracerBlocElement(t, Libelle, "Valeur", TFormateurDureePourDebogage::DureeEnChaine(e));
+    TFormateurDureePourDebogage formateur;
+    return TracerBlocElement(t, Libelle, "Valeur", formateur.DureeEnChaine(e.Valeur()));
   }
   static void Ecrire(const Type& e, IFormatter& f, const TClass*) { f.EcrireDouble(e.Multiplier(1)); }
   static Type Lire(IFormatter& f, const TClass*) {
