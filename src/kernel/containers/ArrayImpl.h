@@ -525,6 +525,7 @@ void TArrayOf<E>::Lire(IFormatter& formatter, const TClass* mode) {
   for (std::int32_t k = 0; k < nombre && !formatter.LectureEchouee(); ++k) {
     std::int32_t indice = -1;
     formatter.LireInteger(indice);
+    if (formatter.LectureEchouee()) break;  // a short stream leaves the rest empty
     // An index outside the slots announced would make the array grow at will.
     TCustomArray::VerifierLecture(indice >= 0 && indice < n);
     SetCase(E::Lire(formatter, mode), indice);
