@@ -4,6 +4,8 @@
 #include "kernel/containers/Arrays.h"
 #include "kernel/TableInd.h"
 #include "kernel/Version.h"
+#include "kernel/RamasseMiettes.h"
+#include "kernel/ServicesApplication.h"
 
 namespace {
 
@@ -14,6 +16,8 @@ void InitialiserTableauIndices() { EnregistrerClasse(TTableauIndices::Classe());
 const TModule kModules[] = {
     {"ClasseFinalisable", nullptr, &TClasseFinalisable::FinaliserTout, false, false},
     {"ObjetEvent", nullptr, nullptr, true, false},
+    {"ServicesApplication", &InitialiserServicesApplication, nullptr, true, false},
+    {"RamasseMiettes", &InitialiserRamasseMiettes, nullptr, true, false},
     // The array modules only register their classes.
     {"ArrayOfObject", &ModulesArray::ArrayOfObject, nullptr, false, false},
     // The interface arrays register nothing.
