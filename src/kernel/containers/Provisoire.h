@@ -1,0 +1,3 @@
+#pragma once
+// The temporary object of the collector's module.
+#include "kernel/Temporaire.h"
