@@ -140,16 +140,18 @@ TEST(Parametre, ObjetReluAppartientAuRamasseMiettes) {
   valeur.SetValeur(5);
   TParametreObject p("o");
   p.SetValeur(&valeur);
-  TBinaryFormatter f;
-  p.Ecrire(f, nullptr);
-  f.DefinirPosition(0);
-  TParametreObject lu;
-  lu.Lire(f, nullptr);
-  ASSERT_NE(lu.GetValeur(), nullptr);
-  EXPECT_EQ(&lu.GetValeur()->ClassType(), &TParametreInteger::Classe());
-  EXPECT_EQ(static_cast<TParametreInteger*>(lu.GetValeur())->GetValeur(), 5);
-  EXPECT_TRUE(EstTenu(lu.GetValeur()));
-  PasseRamasseMiettes();
+  for (bool avecTaille : {false, true}) {
+    auto f = Formatter(avecTaille);
+    p.Ecrire(*f, nullptr);
+    f->DefinirPosition(0);
+    TParametreObject lu;
+    lu.Lire(*f, nullptr);
+    ASSERT_NE(lu.GetValeur(), nullptr);
+    EXPECT_EQ(&lu.GetValeur()->ClassType(), &TParametreInteger::Classe());
+    EXPECT_EQ(static_cast<TParametreInteger*>(lu.GetValeur())->GetValeur(), 5);
+    EXPECT_TRUE(EstTenu(lu.GetValeur()));
+    PasseRamasseMiettes();
+  }
 }
 
 TEST(Parametre, InterfaceNeVoyagePasEtRelitRien) {

@@ -209,6 +209,21 @@ TEST(DescriptionPubliee, TraceDesChampsEtDuParametre) {
   EXPECT_EQ(TProprietePubliee::TexteTrace(nullptr), "NULL");
 }
 
+TEST(DescriptionPubliee, ParametreDUneProprieteSecreteNeTraceQueDesEtoiles) {
+  TInfoPropriete info = Info("MotDePasse", "string", TTypeKind::tkLString, 0);
+  info.Secrete = true;
+  std::unique_ptr<TProprietePubliee> d(
+      TProprietePubliee::CreerDepuisInfo(TParametrePublie::Classe(), &TSansPropriete::Classe(), info));
+  auto* publie = dynamic_cast<TParametrePublie*>(d.get());
+  ASSERT_NE(publie, nullptr);
+  // A coded form is no safer in a trace than the clear one.
+  static_cast<TParametreString*>(publie->Parametre())->SetValeur("\x8F\x12" "code");
+  TCustomTraceur traceur;
+  const String texte = d->Tracer(false, &traceur);
+  EXPECT_NE(texte.find("Valeur = ***"), String::npos);
+  EXPECT_EQ(texte.find("code"), String::npos);
+}
+
 TEST(DescriptionPubliee, NomsDesGenres) {
   EXPECT_EQ(GenreProprieteEnChaine(0), "tkUnknown");
   EXPECT_EQ(GenreProprieteEnChaine(7), "tkClass");

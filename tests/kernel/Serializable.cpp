@@ -135,10 +135,20 @@ TEST_F(Serialisables, TraceEteinteDonneDesTextesVides) {
 }
 
 TEST_F(Serialisables, ClasseSansProprieteEcritUneListeVide) {
+  using T = MorceauOctets;
   TVide vide;
   EXPECT_EQ(vide.Parametres().NombreElements(), 0);
   TBinaryFormatter f;
   f.EcrireObjet(&vide, nullptr);
+  EXPECT_EQ(OctetsEcrits(f), Octets({"05 00 00 00", T::Texte("TVide"), "03 00 00 00", T::Texte("NIL"),
+                                     "00",  // not temporary
+                                     "17 00 00 00", T::Texte("TListeParametresPublies"), "03 00 00 00",
+                                     T::Texte("NIL"),
+                                     // array body: not owning, no slot, duplicates, unsorted, 32 per
+                                     // page, dynamic, no comparison parameter, no maximum, no element
+                                     "00", "00 00 00 00", "01", "00", "20 00 00 00", "01", "00 00 00 00",
+                                     "FF FF FF 7F", "00 00 00 00",
+                                     "05 00 00 00", T::Texte("TVide"), "10 00 00 00", T::Texte("TParametrePublie")}));
   f.DefinirPosition(0);
   std::unique_ptr<TVide> lu(f.LireObjet<TVide>());
   ASSERT_NE(lu, nullptr);
