@@ -3,6 +3,8 @@
 
 #include "SupportTableaux.h"
 
+#include "kernel/RamasseMiettes.h"
+
 namespace {
 
 // The slots of an array as written: the value, or -1 for a hole.
@@ -294,6 +296,20 @@ TEST(TableauObjets, ObjetsComparesParIComparable) {
   t.SetToujoursTrie(true);
   EXPECT_EQ(t.GetElement(0), &un);
   EXPECT_EQ(t.GetElement(2), &trois);
+}
+
+TEST(TableauObjets, TableauTemporaireLibereParLeRamasseMiettesAvecSesObjets) {
+  const std::int32_t avant = TValeurTest::Vivantes;
+  auto* t = new TArrayOfTObject(4, false, true, true);
+  EXPECT_TRUE(t->EstTemporaire());
+  t->Ajouter(new TValeurTest(1));
+  TSingletonRamasseMiettes::Executer();
+  EXPECT_EQ(TValeurTest::Vivantes, avant);
+  auto* garde = new TArrayOfInteger(4, false, false, true);
+  garde->RendrePermanent();
+  TSingletonRamasseMiettes::Executer();
+  EXPECT_FALSE(garde->EstTemporaire());
+  delete garde;
 }
 
 }  // namespace

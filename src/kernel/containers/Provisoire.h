@@ -1,3 +1,0 @@
-#pragma once
-// The temporary object of the collector's module.
-#include "kernel/Temporaire.h"
