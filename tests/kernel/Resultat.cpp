@@ -171,3 +171,33 @@ TEST_F(Resultats, EResultatReluAvecAutreChoseNePorteRien) {
 }
 
 }  // namespace
+
+#include "kernel/Collectable.h"
+
+namespace {
+
+// A collectable whose own pass always fails.
+class TCollectableEnErreur : public TCustomCollectable {
+ public:
+  explicit TCollectableEnErreur(const char* texte) : TCustomCollectable(false), texte_(texte) {}
+  void Collecter(TypeOptionsCollecte, TObject*& resultat) override { resultat = new TErreur(texte_); }
+
+ private:
+  const char* texte_;
+};
+
+TEST_F(Resultats, PasseDeCollecteRassembleSesErreursSousUneErreur) {
+  TCustomCollectable conteneur(true);
+  conteneur.Add(new TCollectableEnErreur("un"));
+  conteneur.Add(new TCollectableEnErreur("deux"));
+  TObject* resultat = nullptr;
+  conteneur.Collecter(OC_Globale, resultat);
+  auto* erreur = dynamic_cast<TErreur*>(resultat);
+  ASSERT_NE(erreur, nullptr);
+  EXPECT_EQ(erreur->GetLibelle(), "TCustomCollectable.Collecter");
+  ASSERT_EQ(erreur->NombreFils(), 2);
+  EXPECT_EQ(erreur->Fils(0)->GetLibelle(), "un");
+  EXPECT_EQ(erreur->Fils(1)->GetLibelle(), "deux");
+}
+
+}  // namespace
