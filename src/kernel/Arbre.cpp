@@ -193,6 +193,14 @@ bool TArbre::Contient(TArbre* noeud) {
   return false;
 }
 
+bool TArbre::Parcourir(TCustomTraiterInstance* visiteur) {
+  bool reponse = false;
+  if (!visiteur) return reponse;
+  for (std::int32_t i = 0; i < NombreFils(); ++i)
+    if ((reponse = visiteur->Traiter(Fils(i)))) break;
+  return reponse;
+}
+
 std::int32_t TArbre::AjouterFils(TArbre* noeud) {
   if (!noeud || noeud == this || noeud->parent_ == this) return -1;
   if (noeud->Contient(this)) {

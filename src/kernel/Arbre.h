@@ -8,6 +8,7 @@
 #include "kernel/InterfaceTemporaire.h"
 #include "kernel/Serialisable.h"
 #include "kernel/Traceur.h"
+#include "kernel/TraiterInstance.h"
 #include "kernel/containers/Arrays.h"
 
 class INoeud : public virtual IInterface {
@@ -98,14 +99,8 @@ class TArbre : public TCustomSerializable, public ITracable {
   virtual bool RetirerFils(TArbre* noeud);
 
   bool Contient(TArbre* noeud);
-  // Each child to the visitor until one answers true; that last answer.
-  template <class V>
-  bool Parcourir(V& visiteur) {
-    bool reponse = false;
-    for (std::int32_t i = 0; i < NombreFils(); ++i)
-      if ((reponse = visiteur.Traiter(Fils(i)))) break;
-    return reponse;
-  }
+  // Each direct child to the visitor until one answers true; that last answer.
+  bool Parcourir(TCustomTraiterInstance* visiteur);
 
   TArbre* GetParent() const { return parent_; }
   std::int32_t NombreFils() const { return fils_ ? fils_->Count() : 0; }

@@ -173,6 +173,28 @@ TEST(ArbreTemporaire, DetacheIlAppartientAuRamasseMiettesRattacheIlSurvit) {
   delete racine;
 }
 
+// Stops at the second child it is given.
+class TArreterAuDeuxieme : public TCustomTraiterInstance {
+ public:
+  bool Traiter(TObject*) override { return ++Vus == 2; }
+  int Vus = 0;
+};
+
+TEST(Arbre, ParcourirSArreteAuPremierVraiEtNeDescendPas) {
+  Trois t;
+  t.r->AjouterFils(new TArbre);
+  t.r->AjouterFils(new TArbre);
+  auto* compteur = new TCompterInstances;
+  EXPECT_FALSE(t.r->Parcourir(compteur));
+  EXPECT_EQ(compteur->Nombre, 3);
+  auto* arret = new TArreterAuDeuxieme;
+  EXPECT_TRUE(t.r->Parcourir(arret));
+  EXPECT_EQ(arret->Vus, 2);
+  TArbre feuille;
+  EXPECT_FALSE(feuille.Parcourir(arret));
+  PasseRamasseMiettes();
+}
+
 TEST(Arbre, TraceDesFilsDansLeBlocDuParent) {
   Trois t;
   TCustomTraceur traceur;
