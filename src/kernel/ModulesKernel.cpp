@@ -7,6 +7,12 @@
 #include "kernel/ServicesApplication.h"
 #include "kernel/Version.h"
 #include "kernel/containers/Arrays.h"
+#include "kernel/Arbre.h"
+#include "kernel/ProprietePubliee.h"
+#include "kernel/Resultat.h"
+#include "kernel/Serializable.h"
+#include "kernel/Verification.h"
+#include "kernel/containers/Parametres.h"
 
 namespace {
 
@@ -37,6 +43,14 @@ const TModule kModules[] = {
     {"ArrayOfWideString", &ModulesArray::ArrayOfWideString, nullptr, false, false},
     {"TableauIndices", &InitialiserTableauIndices, nullptr, true, false},
     {"Version", &InitialiserModuleVersion, nullptr, true, false},
+    // The parameter classes are registered by type name before any published
+    // property is described; later modules may take a type name over.
+    {"Parametres", &InitialiserParametres, nullptr, false, false},
+    {"ProprietePubliee", &InitialiserProprietesPubliees, nullptr, true, false},
+    {"Serializable", &InitialiserSerializable, nullptr, true, false},
+    {"Arbre", &InitialiserArbre, nullptr, true, false},
+    {"Resultat", &InitialiserResultat, nullptr, true, false},
+    {"Verification", &InitialiserVerification, nullptr, true, false},
 };
 
 }  // namespace
