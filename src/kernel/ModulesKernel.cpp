@@ -1,5 +1,6 @@
 #include "kernel/ClasseFinalisable.h"
 #include "kernel/Codage.h"
+#include "kernel/RegistreComposant.h"
 #include "kernel/Modules.h"
 
 namespace {
@@ -9,6 +10,10 @@ namespace {
 const TModule kModules[] = {
     {"ClasseFinalisable", nullptr, &TClasseFinalisable::FinaliserTout, false, false},
     {"Codage", &InitialiserCodage, nullptr, false, false},
+    {"SVPath", nullptr, nullptr, true, true},
+    {"SVDirectory", nullptr, nullptr, true, true},
+    {"BureauWindows", nullptr, nullptr, true, false},
+    {"RegistreComposant", &ComposantRegistre::TRegistre::DeclarerProprietes, nullptr, false, false},
 };
 
 }  // namespace
