@@ -1,14 +1,21 @@
 #include "kernel/ClasseFinalisable.h"
 #include "kernel/Codage.h"
-#include "kernel/RegistreComposant.h"
+#include "kernel/GestionnaireNomsDeClasse.h"
 #include "kernel/Modules.h"
+#include "kernel/RegistreComposant.h"
+#include "kernel/TableInd.h"
+#include "kernel/Version.h"
 
 namespace {
+
+void InitialiserTableauIndices() { EnregistrerClasse(TTableauIndices::Classe()); }
 
 // First to start, so last to end: every class-level state is released after
 // the exit of every module that registered one.
 const TModule kModules[] = {
     {"ClasseFinalisable", nullptr, &TClasseFinalisable::FinaliserTout, false, false},
+    {"TableauIndices", &InitialiserTableauIndices, nullptr, true, false},
+    {"Version", &InitialiserModuleVersion, nullptr, true, false},
     {"Codage", &InitialiserCodage, nullptr, false, false},
     {"SVPath", nullptr, nullptr, true, true},
     {"SVDirectory", nullptr, nullptr, true, true},
