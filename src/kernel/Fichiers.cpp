@@ -149,8 +149,10 @@ void TFile::NomAvecSuffixe(const String& suffixe, String& nom) {
 
 void TFile::NomAncien(String& nom) { NomAvecSuffixe("_ancien", nom); }
 
-void TFile::NomVersion(std::uint32_t v1, std::uint32_t v2, std::uint32_t v3, String& nom) {
-  NomAvecSuffixe("_V_" + IntToStr(v1) + "_" + IntToStr(v2) + "_" + IntToStr(v3), nom);
+void TFile::NomVersion(const TypeVersion& version, String& nom) {
+  NomAvecSuffixe("_V_" + IntToStr(version.Partie1) + "_" + IntToStr(version.Partie2) + "_" +
+                     IntToStr(version.Partie3),
+                 nom);
 }
 
 bool TFile::Copier(const String& source, const String& cible, bool ecraser) {

@@ -5,6 +5,7 @@
 // the delimiter is the system's.
 #include <cstdint>
 
+#include "kernel/Version.h"
 #include "platform/rtl/Chaine.h"
 
 class TPath {
@@ -49,7 +50,8 @@ class TFile {
   // current one for a bare name); a blank suffix leaves the name as it was.
   static void NomAvecSuffixe(const String& suffixe, String& nom);
   static void NomAncien(String& nom);
-  static void NomVersion(std::uint32_t v1, std::uint32_t v2, std::uint32_t v3, String& nom);
+  // With "_V_" and the version's first three numbers: Lycee_V_5_1_2.SMP.
+  static void NomVersion(const TypeVersion& version, String& nom);
   // An existing target is replaced only with `ecraser`; the target appears whole or not at all.
   static bool Copier(const String& source, const String& cible, bool ecraser);
 };

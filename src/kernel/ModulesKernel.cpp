@@ -2,6 +2,7 @@
 #include "kernel/Codage.h"
 #include "kernel/GestionnaireNomsDeClasse.h"
 #include "kernel/Modules.h"
+#include "kernel/Registre.h"
 #include "kernel/RegistreComposant.h"
 #include "kernel/TableInd.h"
 #include "kernel/Version.h"
@@ -21,6 +22,7 @@ const TModule kModules[] = {
     {"SVDirectory", nullptr, nullptr, true, true},
     {"BureauWindows", nullptr, nullptr, true, false},
     {"RegistreComposant", &ComposantRegistre::TRegistre::DeclarerProprietes, nullptr, false, false},
+    {"Registre", nullptr, &FinaliserRegistre, true, true},
 };
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST(NomsDeSauvegarde, SuffixeAvantLExtension) {
     EXPECT_EQ(nom, attendu) << c.nom;
   }
   String nom = "/bases/Lycee.SMP";
-  TFile::NomVersion(5, 1, 2, nom);
+  TFile::NomVersion(TypeVersion::De("Serveur", 5, 1, 2, 9), nom);
   EXPECT_EQ(nom, "/bases/Lycee_V_5_1_2.SMP");
   for (const char* blanc : {"", "   "}) {
     nom = "Lycee.SMP";
