@@ -2,8 +2,10 @@
 #include "kernel/Codage.h"
 #include "kernel/GestionnaireNomsDeClasse.h"
 #include "kernel/Modules.h"
+#include "kernel/RamasseMiettes.h"
 #include "kernel/Registre.h"
 #include "kernel/RegistreComposant.h"
+#include "kernel/ServicesApplication.h"
 #include "kernel/TableInd.h"
 #include "kernel/Version.h"
 
@@ -15,6 +17,9 @@ void InitialiserTableauIndices() { EnregistrerClasse(TTableauIndices::Classe());
 // the exit of every module that registered one.
 const TModule kModules[] = {
     {"ClasseFinalisable", nullptr, &TClasseFinalisable::FinaliserTout, false, false},
+    {"ObjetEvent", nullptr, nullptr, true, false},
+    {"ServicesApplication", &InitialiserServicesApplication, nullptr, true, false},
+    {"RamasseMiettes", &InitialiserRamasseMiettes, nullptr, true, false},
     {"TableauIndices", &InitialiserTableauIndices, nullptr, true, false},
     {"Version", &InitialiserModuleVersion, nullptr, true, false},
     {"Codage", &InitialiserCodage, nullptr, false, false},

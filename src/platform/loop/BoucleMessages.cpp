@@ -1,0 +1,294 @@
+#include "platform/loop/BoucleMessages.h"
+
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "platform/rtl/Exceptions.h"
+
+namespace {
+
+void RapporterSurErreurStandard(const String& texte) {
+  std::fprintf(stderr, "%s\n", Cp1252VersUtf8(texte).c_str());
+}
+
+}  // namespace
+
+TBoucleMessages::TBoucleMessages(IHorloge& horloge) : horloge_(horloge) {
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  if (epoll_ < 0) throw std::system_error(errno, std::generic_category(), "epoll_create1");
+  reveil_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (reveil_ < 0) {
+    int e = errno;
+    close(epoll_);
+    throw std::system_error(e, std::generic_category(), "eventfd");
+  }
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.fd = reveil_;
+  epoll_ctl(epoll_, EPOLL_CTL_ADD, reveil_, &ev);
+  rapporteur_ = RapporterSurErreurStandard;
+}
+
+TBoucleMessages::~TBoucleMessages() {
+  close(reveil_);
+  close(epoll_);
+}
+
+// --- windows
+
+HWND TBoucleMessages::CreerFenetre(TGestionnaireMessage gestionnaire) {
+  std::lock_guard<std::mutex> garde(verrou_);
+  do {
+    ++derniereFenetre_;
+  } while (derniereFenetre_ == 0 || fenetres_.count(derniereFenetre_));
+  fenetres_[derniereFenetre_] = std::make_shared<TGestionnaireMessage>(std::move(gestionnaire));
+  return derniereFenetre_;
+}
+
+void TBoucleMessages::DetruireFenetre(HWND fenetre) {
+  std::shared_ptr<TGestionnaireMessage> gestionnaire;  // freed out of the lock
+  {
+    std::lock_guard<std::mutex> garde(verrou_);
+    auto it = fenetres_.find(fenetre);
+    if (it == fenetres_.end()) return;
+    gestionnaire = std::move(it->second);
+    fenetres_.erase(it);
+    std::erase_if(file_, [&](const TEntree& e) {
+      return e.genre == TEntree::Genre::Message && e.message.Fenetre == fenetre;
+    });
+  }
+  std::erase_if(timers_, [&](const auto& t) { return t.first.first == fenetre; });
+}
+
+bool TBoucleMessages::EstFenetre(HWND fenetre) const {
+  std::lock_guard<std::mutex> garde(verrou_);
+  return fenetres_.count(fenetre) != 0;
+}
+
+// --- posting
+
+bool TBoucleMessages::PosterMessage(HWND fenetre, UINT msg, WPARAM wParam, LPARAM lParam) {
+  {
+    std::lock_guard<std::mutex> garde(verrou_);
+    if (!fenetres_.count(fenetre)) return false;
+    TEntree e;
+    e.message = {fenetre, msg, wParam, lParam, 0};
+    file_.push_back(e);
+  }
+  Reveiller();
+  return true;
+}
+
+void TBoucleMessages::PosterQuitter(int code) {
+  {
+    std::lock_guard<std::mutex> garde(verrou_);
+    TEntree e;
+    e.message = {0, WM_QUIT, WPARAM(code), 0, 0};
+    file_.push_back(e);
+  }
+  Reveiller();
+}
+
+void TBoucleMessages::Reveiller() {
+  std::uint64_t un = 1;
+  // A full counter already wakes the loop; nothing to do on failure.
+  [[maybe_unused]] auto n = write(reveil_, &un, sizeof un);
+}
+
+// --- timers
+
+bool TBoucleMessages::SetTimer(HWND fenetre, WPARAM id, std::uint32_t intervalleMs) {
+  if (!EstFenetre(fenetre)) return false;
+  timers_[{fenetre, id}] = {intervalleMs, horloge_.Maintenant() + intervalleMs};
+  return true;
+}
+
+bool TBoucleMessages::KillTimer(HWND fenetre, WPARAM id) { return timers_.erase({fenetre, id}) != 0; }
+
+std::int64_t TBoucleMessages::DelaiProchainTimer() const {
+  if (timers_.empty()) return -1;
+  std::int64_t prochaine = INT64_MAX;
+  for (const auto& [cle, t] : timers_) prochaine = std::min(prochaine, t.echeance);
+  std::int64_t delai = prochaine - horloge_.Maintenant();
+  return delai < 0 ? 0 : delai;
+}
+
+// --- descriptors
+
+bool TBoucleMessages::AjouterDescripteur(int fd, std::uint32_t evenements, TGestionnaireDescripteur gestionnaire) {
+  if (fd < 0 || fd == reveil_ || descripteurs_.count(fd)) return false;
+  epoll_event ev{};
+  ev.events = evenements;
+  ev.data.fd = fd;
+  if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) != 0) return false;
+  descripteurs_[fd] = {++derniereGeneration_, std::make_shared<TGestionnaireDescripteur>(std::move(gestionnaire))};
+  return true;
+}
+
+bool TBoucleMessages::ModifierDescripteur(int fd, std::uint32_t evenements) {
+  if (!descripteurs_.count(fd)) return false;
+  epoll_event ev{};
+  ev.events = evenements;
+  ev.data.fd = fd;
+  return epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev) == 0;
+}
+
+bool TBoucleMessages::RetirerDescripteur(int fd) {
+  auto it = descripteurs_.find(fd);
+  if (it == descripteurs_.end()) return false;
+  descripteurs_.erase(it);  // a notification already queued finds no match and is dropped
+  epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+  return true;
+}
+
+void TBoucleMessages::LireDescripteurs(int attenteMs) {
+  epoll_event evenements[64];
+  int n;
+  do {
+    n = epoll_wait(epoll_, evenements, 64, attenteMs);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return;
+  std::lock_guard<std::mutex> garde(verrou_);
+  for (int i = 0; i < n; ++i) {
+    const int fd = evenements[i].data.fd;
+    if (fd == reveil_) {
+      std::uint64_t compte;
+      [[maybe_unused]] auto lu = read(reveil_, &compte, sizeof compte);
+      continue;
+    }
+    auto it = descripteurs_.find(fd);
+    if (it == descripteurs_.end()) continue;
+    TEntree e;
+    e.genre = TEntree::Genre::Descripteur;
+    e.fd = fd;
+    e.generation = it->second.generation;
+    e.evenements = evenements[i].events;
+    file_.push_back(e);
+  }
+}
+
+// --- running
+
+void TBoucleMessages::DefinirTraitementInactif(std::function<void()> traitement) { inactif_ = std::move(traitement); }
+void TBoucleMessages::DefinirTraitementFin(std::function<void()> traitement) { fin_ = std::move(traitement); }
+void TBoucleMessages::DefinirRapporteur(TRapporteurExceptions rapporteur) {
+  rapporteur_ = rapporteur ? std::move(rapporteur) : TRapporteurExceptions(RapporterSurErreurStandard);
+}
+
+template <class F>
+void TBoucleMessages::Proteger(F&& routine) {
+  String texte;
+  try {
+    routine();
+    return;
+  } catch (const Exception& e) {
+    texte = e.Message;
+  } catch (const std::exception& e) {
+    texte = e.what();
+  } catch (...) {
+    texte = "Exception inconnue";
+  }
+  try {
+    rapporteur_(texte);
+  } catch (...) {
+    // A failing reporter must not take the loop down either.
+  }
+}
+
+bool TBoucleMessages::ExtraireEntree(TEntree& entree) {
+  bool vide;
+  {
+    std::lock_guard<std::mutex> garde(verrou_);
+    vide = file_.empty();
+  }
+  // Descriptors that became ready join the queue behind what was posted.
+  if (vide) LireDescripteurs(0);
+  {
+    std::lock_guard<std::mutex> garde(verrou_);
+    if (!file_.empty()) {
+      entree = file_.front();
+      file_.pop_front();
+      return true;
+    }
+  }
+  // Timers come last, when nothing else waits: the earliest due one.
+  const std::int64_t maintenant = horloge_.Maintenant();
+  auto choisi = timers_.end();
+  for (auto it = timers_.begin(); it != timers_.end(); ++it)
+    if (it->second.echeance <= maintenant && (choisi == timers_.end() || it->second.echeance < choisi->second.echeance))
+      choisi = it;
+  if (choisi == timers_.end()) return false;
+  choisi->second.echeance = maintenant + choisi->second.intervalle;
+  entree = TEntree{};
+  entree.message = {choisi->first.first, WM_TIMER, choisi->first.second, 0, 0};
+  return true;
+}
+
+void TBoucleMessages::Distribuer(TEntree& entree) {
+  if (entree.genre == TEntree::Genre::Descripteur) {
+    auto it = descripteurs_.find(entree.fd);
+    if (it == descripteurs_.end() || it->second.generation != entree.generation) return;
+    // Held here so that the handler survives the removal of its own descriptor.
+    std::shared_ptr<TGestionnaireDescripteur> gestionnaire = it->second.gestionnaire;
+    Proteger([&] { (*gestionnaire)(entree.fd, entree.evenements); });
+    return;
+  }
+  std::shared_ptr<TGestionnaireMessage> gestionnaire;
+  {
+    std::lock_guard<std::mutex> garde(verrou_);
+    auto it = fenetres_.find(entree.message.Fenetre);
+    if (it == fenetres_.end()) return;
+    gestionnaire = it->second;
+  }
+  Proteger([&] { (*gestionnaire)(entree.message); });
+}
+
+bool TBoucleMessages::TraiterUnMessage() {
+  TEntree entree;
+  if (!ExtraireEntree(entree)) return false;
+  if (entree.genre == TEntree::Genre::Message && entree.message.Fenetre == 0 && entree.message.Msg == WM_QUIT) {
+    termine_ = true;
+    codeSortie_ = int(entree.message.WParam);
+    return true;
+  }
+  Distribuer(entree);
+  return true;
+}
+
+void TBoucleMessages::Inactif() {
+  if (inactif_) Proteger(inactif_);
+}
+
+std::int32_t TBoucleMessages::TraiterMessages() {
+  std::int32_t n = 0;
+  while (!termine_ && TraiterUnMessage()) ++n;
+  if (!termine_) Inactif();
+  return n;
+}
+
+void TBoucleMessages::Attendre() {
+  const std::int64_t delai = DelaiProchainTimer();
+  LireDescripteurs(delai < 0 ? -1 : int(std::min<std::int64_t>(delai, INT32_MAX)));
+}
+
+int TBoucleMessages::Executer() {
+  termine_ = false;
+  while (!termine_) {
+    if (TraiterUnMessage()) continue;
+    Inactif();
+    if (termine_) break;
+    bool attendre;
+    {
+      std::lock_guard<std::mutex> garde(verrou_);
+      attendre = file_.empty();
+    }
+    if (attendre) Attendre();
+  }
+  if (fin_) Proteger(fin_);
+  return codeSortie_;
+}

@@ -1,0 +1,143 @@
+#pragma once
+// The message loop of the main thread. Messages posted to windows, timer
+// messages and descriptor notifications go through one queue; when nothing is
+// ready the loop runs its idle work once, then waits in epoll until a
+// descriptor is ready, a message is posted or the next timer falls due.
+//
+// The loop knows nothing of what the messages mean. A window is a handle with
+// a handler. No exception leaves the loop: each one is handed to the reporter
+// and the loop goes on.
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/loop/Horloge.h"
+#include "platform/rtl/Chaine.h"
+
+using HWND = std::uint32_t;  // 0 is no window
+using UINT = std::uint32_t;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+
+inline constexpr UINT WM_QUIT = 0x0012;
+inline constexpr UINT WM_TIMER = 0x0113;
+inline constexpr UINT WM_USER = 0x0400;
+
+struct TMessage {
+  HWND Fenetre = 0;
+  UINT Msg = 0;
+  WPARAM WParam = 0;
+  LPARAM LParam = 0;
+  LRESULT Result = 0;
+};
+
+using TGestionnaireMessage = std::function<void(TMessage&)>;
+// Readiness of a descriptor, as epoll reports it (EPOLLIN, EPOLLOUT, EPOLLERR...).
+using TGestionnaireDescripteur = std::function<void(int fd, std::uint32_t evenements)>;
+// Receives the text of every exception the loop stopped.
+using TRapporteurExceptions = std::function<void(const String& texte)>;
+
+class TBoucleMessages {
+ public:
+  // The clock stays owned by the caller and must outlive the loop.
+  explicit TBoucleMessages(IHorloge& horloge = Horloge());
+  ~TBoucleMessages();
+  TBoucleMessages(const TBoucleMessages&) = delete;
+  TBoucleMessages& operator=(const TBoucleMessages&) = delete;
+
+  // --- windows (loop thread only)
+  HWND CreerFenetre(TGestionnaireMessage gestionnaire);
+  // Its timers stop and its waiting messages are dropped. A handler may
+  // destroy its own window.
+  void DetruireFenetre(HWND fenetre);
+  bool EstFenetre(HWND fenetre) const;
+
+  // --- posting (any thread); false when the window does not exist
+  bool PosterMessage(HWND fenetre, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+  // Ends Executer with this code once the messages posted before it are handled.
+  void PosterQuitter(int code = 0);
+
+  // --- timers (loop thread only): a WM_TIMER with wParam = id every interval.
+  // Setting a running timer again restarts it. A late timer gives one message,
+  // never a burst.
+  bool SetTimer(HWND fenetre, WPARAM id, std::uint32_t intervalleMs);
+  bool KillTimer(HWND fenetre, WPARAM id);
+
+  // --- descriptors (loop thread only). The handler is called from the loop
+  // when the descriptor is ready; it may remove the descriptor.
+  bool AjouterDescripteur(int fd, std::uint32_t evenements, TGestionnaireDescripteur gestionnaire);
+  bool ModifierDescripteur(int fd, std::uint32_t evenements);
+  bool RetirerDescripteur(int fd);
+
+  // Runs each time the queue is found empty.
+  void DefinirTraitementInactif(std::function<void()> traitement);
+  // Runs once after Executer's loop has ended.
+  void DefinirTraitementFin(std::function<void()> traitement);
+  void DefinirRapporteur(TRapporteurExceptions rapporteur);
+
+  // Handles every message that is ready now (without waiting), then runs the
+  // idle work once when the queue was found empty. Answers the number handled.
+  // Stops at a quit message.
+  std::int32_t TraiterMessages();
+  // Loops until a quit message: handle what is ready, idle, wait. Then runs
+  // the end work and answers the quit code.
+  int Executer();
+  bool Termine() const { return termine_; }
+  int CodeSortie() const { return codeSortie_; }
+  // Milliseconds until the next timer falls due, -1 when no timer runs.
+  std::int64_t DelaiProchainTimer() const;
+
+  IHorloge& HorlogeBoucle() const { return horloge_; }
+
+ private:
+  struct TEntree {
+    enum class Genre { Message, Descripteur } genre = Genre::Message;
+    TMessage message;
+    int fd = -1;
+    std::uint64_t generation = 0;
+    std::uint32_t evenements = 0;
+  };
+  struct TTimer {
+    std::uint32_t intervalle = 0;
+    std::int64_t echeance = 0;
+  };
+  struct TDescripteur {
+    std::uint64_t generation = 0;
+    std::shared_ptr<TGestionnaireDescripteur> gestionnaire;
+  };
+
+  bool TraiterUnMessage();
+  bool ExtraireEntree(TEntree& entree);
+  void LireDescripteurs(int attenteMs);
+  void Distribuer(TEntree& entree);
+  void Inactif();
+  void Attendre();
+  void Reveiller();
+  template <class F>
+  void Proteger(F&& routine);
+
+  IHorloge& horloge_;
+  int epoll_ = -1;
+  int reveil_ = -1;  // eventfd written by posters from other threads
+
+  // Guards the queue and the windows, which other threads post to.
+  mutable std::mutex verrou_;
+  std::deque<TEntree> file_;
+  std::unordered_map<HWND, std::shared_ptr<TGestionnaireMessage>> fenetres_;
+  HWND derniereFenetre_ = 0;
+  std::map<std::pair<HWND, WPARAM>, TTimer> timers_;
+  std::unordered_map<int, TDescripteur> descripteurs_;
+  std::uint64_t derniereGeneration_ = 0;
+
+  std::function<void()> inactif_;
+  std::function<void()> fin_;
+  TRapporteurExceptions rapporteur_;
+  bool termine_ = false;
+  int codeSortie_ = 0;
+};

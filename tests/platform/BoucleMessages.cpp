@@ -1,0 +1,191 @@
+#include "platform/loop/BoucleMessages.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <gtest/gtest.h>
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A loop on a clock that moves only when the test says, with every handled
+// message and every idle turn written down in order.
+class BoucleTest : public ::testing::Test {
+ protected:
+  THorlogeManuelle horloge;
+  TBoucleMessages boucle{horloge};
+  std::vector<String> journal;
+  std::vector<String> rapports;
+
+  void SetUp() override {
+    boucle.DefinirTraitementInactif([this] { journal.push_back("inactif"); });
+    boucle.DefinirRapporteur([this](const String& t) { rapports.push_back(t); });
+  }
+  HWND Fenetre(const String& nom) {
+    return boucle.CreerFenetre([this, nom](TMessage& m) {
+      journal.push_back(nom + ":" + IntToStr(m.Msg) + ":" + IntToStr(std::int64_t(m.WParam)));
+    });
+  }
+};
+
+TEST_F(BoucleTest, MessagesDansLOrdreDEnvoiPuisInactifUneFois) {
+  HWND a = Fenetre("a"), b = Fenetre("b");
+  boucle.PosterMessage(a, WM_USER, 1);
+  boucle.PosterMessage(b, WM_USER, 2);
+  boucle.PosterMessage(a, WM_USER + 1, 3);
+  EXPECT_EQ(boucle.TraiterMessages(), 3);
+  EXPECT_EQ(journal, (std::vector<String>{"a:1024:1", "b:1024:2", "a:1025:3", "inactif"}));
+  journal.clear();
+  EXPECT_EQ(boucle.TraiterMessages(), 0);
+  EXPECT_EQ(journal, (std::vector<String>{"inactif"}));
+}
+
+TEST_F(BoucleTest, EnvoiAFenetreInconnueOuDetruiteEstRefuseEtPerdu) {
+  HWND a = Fenetre("a");
+  EXPECT_FALSE(boucle.PosterMessage(a + 100, WM_USER));
+  boucle.PosterMessage(a, WM_USER, 7);
+  boucle.DetruireFenetre(a);
+  EXPECT_FALSE(boucle.PosterMessage(a, WM_USER));
+  EXPECT_EQ(boucle.TraiterMessages(), 0);
+  EXPECT_EQ(journal, (std::vector<String>{"inactif"}));
+}
+
+TEST_F(BoucleTest, TimerTombeAEcheanceSansRafaleEtSArrete) {
+  HWND a = Fenetre("a");
+  ASSERT_TRUE(boucle.SetTimer(a, 5, 100));
+  EXPECT_EQ(boucle.DelaiProchainTimer(), 100);
+  horloge.Avancer(99);
+  boucle.TraiterMessages();
+  EXPECT_EQ(journal, (std::vector<String>{"inactif"}));
+  journal.clear();
+  horloge.Avancer(1);
+  boucle.TraiterMessages();
+  EXPECT_EQ(journal, (std::vector<String>{"a:275:5", "inactif"}));
+  journal.clear();
+  // Three intervals late: one message, the next one an interval later.
+  horloge.Avancer(350);
+  boucle.TraiterMessages();
+  EXPECT_EQ(journal, (std::vector<String>{"a:275:5", "inactif"}));
+  EXPECT_EQ(boucle.DelaiProchainTimer(), 100);
+  journal.clear();
+  EXPECT_TRUE(boucle.KillTimer(a, 5));
+  EXPECT_FALSE(boucle.KillTimer(a, 5));
+  horloge.Avancer(1000);
+  boucle.TraiterMessages();
+  EXPECT_EQ(journal, (std::vector<String>{"inactif"}));
+  EXPECT_EQ(boucle.DelaiProchainTimer(), -1);
+}
+
+TEST_F(BoucleTest, TimerRelanceRepartDeZeroEtFenetreDetruiteLeCoupe) {
+  HWND a = Fenetre("a");
+  boucle.SetTimer(a, 1, 100);
+  horloge.Avancer(80);
+  boucle.SetTimer(a, 1, 100);
+  horloge.Avancer(80);
+  boucle.TraiterMessages();
+  EXPECT_EQ(journal, (std::vector<String>{"inactif"}));
+  boucle.DetruireFenetre(a);
+  horloge.Avancer(1000);
+  EXPECT_EQ(boucle.TraiterMessages(), 0);
+  EXPECT_FALSE(boucle.SetTimer(a, 1, 100));
+}
+
+TEST_F(BoucleTest, MessagesPostesPasseDevantLesTimers) {
+  HWND a = Fenetre("a");
+  boucle.SetTimer(a, 9, 10);
+  horloge.Avancer(10);
+  boucle.PosterMessage(a, WM_USER, 1);
+  boucle.TraiterMessages();
+  EXPECT_EQ(journal, (std::vector<String>{"a:1024:1", "a:275:9", "inactif"}));
+}
+
+TEST_F(BoucleTest, ExceptionDUnGestionnaireEstRapporteeEtLaBoucleContinue) {
+  HWND mauvaise = boucle.CreerFenetre([](TMessage&) { throw std::runtime_error("panne"); });
+  HWND inconnue = boucle.CreerFenetre([](TMessage&) { throw 42; });
+  HWND a = Fenetre("a");
+  boucle.PosterMessage(mauvaise, WM_USER);
+  boucle.PosterMessage(inconnue, WM_USER);
+  boucle.PosterMessage(a, WM_USER, 1);
+  boucle.DefinirTraitementInactif([] { throw Exception("inactif en panne"); });
+  EXPECT_EQ(boucle.TraiterMessages(), 3);
+  EXPECT_EQ(journal, (std::vector<String>{"a:1024:1"}));
+  EXPECT_EQ(rapports, (std::vector<String>{"panne", "Exception inconnue", "inactif en panne"}));
+}
+
+TEST_F(BoucleTest, GestionnaireQuiDetruitSaFenetreNeLaTouchePlus) {
+  HWND a = 0;
+  a = boucle.CreerFenetre([&](TMessage& m) {
+    boucle.DetruireFenetre(a);
+    journal.push_back("vu " + IntToStr(std::int64_t(m.WParam)));
+  });
+  boucle.PosterMessage(a, WM_USER, 1);
+  boucle.PosterMessage(a, WM_USER, 2);
+  boucle.TraiterMessages();
+  EXPECT_EQ(journal, (std::vector<String>{"vu 1", "inactif"}));
+}
+
+TEST_F(BoucleTest, ExecuterFinitSurQuitterApresLesMessagesAnterieurs) {
+  HWND a = Fenetre("a");
+  bool fin = false;
+  boucle.DefinirTraitementFin([&] { fin = true; });
+  boucle.PosterMessage(a, WM_USER, 1);
+  boucle.PosterQuitter(3);
+  boucle.PosterMessage(a, WM_USER, 2);
+  EXPECT_EQ(boucle.Executer(), 3);
+  EXPECT_TRUE(fin);
+  EXPECT_EQ(journal, (std::vector<String>{"a:1024:1"}));
+}
+
+TEST(Boucle, EnvoiDUnAutreThreadReveilleLAttente) {
+  TBoucleMessages boucle;  // real clock: Executer waits in epoll
+  std::vector<WPARAM> recus;
+  HWND a = boucle.CreerFenetre([&](TMessage& m) {
+    recus.push_back(m.WParam);
+    if (m.WParam == 2) boucle.PosterQuitter(0);
+  });
+  std::thread autre([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    boucle.PosterMessage(a, WM_USER, 1);
+    boucle.PosterMessage(a, WM_USER, 2);
+  });
+  EXPECT_EQ(boucle.Executer(), 0);
+  autre.join();
+  EXPECT_EQ(recus, (std::vector<WPARAM>{1, 2}));
+}
+
+TEST(Boucle, TimerReelReveilleLAttente) {
+  TBoucleMessages boucle;
+  HWND a = boucle.CreerFenetre([&](TMessage& m) {
+    if (m.Msg == WM_TIMER) boucle.PosterQuitter(int(m.WParam));
+  });
+  boucle.SetTimer(a, 4, 5);
+  EXPECT_EQ(boucle.Executer(), 4);
+}
+
+TEST_F(BoucleTest, DescripteurPretAppelleSonGestionnaireQuiPeutSeRetirer) {
+  int tube[2];
+  ASSERT_EQ(pipe(tube), 0);
+  int appels = 0;
+  ASSERT_TRUE(boucle.AjouterDescripteur(tube[0], EPOLLIN, [&](int fd, std::uint32_t ev) {
+    ++appels;
+    EXPECT_EQ(fd, tube[0]);
+    EXPECT_TRUE(ev & EPOLLIN);
+    boucle.RetirerDescripteur(fd);
+  }));
+  EXPECT_FALSE(boucle.AjouterDescripteur(tube[0], EPOLLIN, [](int, std::uint32_t) {}));
+  boucle.TraiterMessages();
+  EXPECT_EQ(appels, 0);
+  ASSERT_EQ(write(tube[1], "x", 1), 1);
+  boucle.TraiterMessages();
+  EXPECT_EQ(appels, 1);
+  boucle.TraiterMessages();  // still readable, but no longer watched
+  EXPECT_EQ(appels, 1);
+  EXPECT_FALSE(boucle.RetirerDescripteur(tube[0]));
+  close(tube[0]);
+  close(tube[1]);
+}
+
+}  // namespace
