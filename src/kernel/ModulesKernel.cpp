@@ -2,6 +2,7 @@
 #include "kernel/Codage.h"
 #include "kernel/GestionnaireNomsDeClasse.h"
 #include "kernel/Modules.h"
+#include "kernel/PileAppels.h"
 #include "kernel/RamasseMiettes.h"
 #include "kernel/Registre.h"
 #include "kernel/RegistreComposant.h"
@@ -20,6 +21,7 @@ const TModule kModules[] = {
     {"ObjetEvent", nullptr, nullptr, true, false},
     {"ServicesApplication", &InitialiserServicesApplication, nullptr, true, false},
     {"RamasseMiettes", &InitialiserRamasseMiettes, nullptr, true, false},
+    {"PileAppels", nullptr, &FinaliserPileAppels, false, false},
     {"TableauIndices", &InitialiserTableauIndices, nullptr, true, false},
     {"Version", &InitialiserModuleVersion, nullptr, true, false},
     {"Codage", &InitialiserCodage, nullptr, false, false},
