@@ -11,6 +11,11 @@
 // change rewrites the hive file through a temporary file, flushed, synced and
 // renamed; the files are readable by their owner alone, since they hold coded
 // secrets.
+//
+// The file: a first line "VR-REGISTRE 1", then one line per key, "C <path>",
+// and one per value, "V <path> <name> <type> <bytes>", every text and byte
+// string in upper-case hexadecimal ("-" when empty), so that no name or value
+// can break a line. A file that does not read so is refused whole.
 #include <cstdint>
 #include <optional>
 #include <vector>
