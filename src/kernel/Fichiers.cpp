@@ -125,7 +125,13 @@ bool TDirectory::Creer(const String& dossier) {
 }
 
 // ---------------------------------------------------------------------------
-bool TFile::Supprimer(const String& chemin) { return ::unlink(Os(chemin).c_str()) == 0; }
+namespace {
+TFile::TypeSupprimerNom g_supprimer = &::unlink;
+}
+
+void TFile::DefinirSuppression(TypeSupprimerNom suppression) { g_supprimer = suppression ? suppression : &::unlink; }
+
+bool TFile::Supprimer(const String& chemin) { return g_supprimer(Os(chemin).c_str()) == 0; }
 
 bool TFile::Existe(const String& chemin) { return FileExists(chemin); }
 

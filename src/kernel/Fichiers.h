@@ -8,6 +8,13 @@
 #include "kernel/Version.h"
 #include "platform/rtl/Chaine.h"
 
+// Folder deletions answer the kernel's result objects; they are built where
+// the kernel has them.
+#if __has_include("kernel/Resultat.h")
+#define VR_SUPPRESSION_DOSSIERS 1
+class TErreur;
+#endif
+
 class TPath {
  public:
   TPath() = delete;
@@ -36,11 +43,23 @@ class TDirectory {
   // Creates the folder and its missing parents; False for an empty name.
   static bool Creer(const String& dossier);
   static bool Existe(const String& dossier);
+#ifdef VR_SUPPRESSION_DOSSIERS
+  // Deletes every entry, sub-folders with their contents; a symbolic link is
+  // removed as a link, never followed. The first failure ends the walk and is
+  // the answer; nothing when everything went.
+  static TErreur* SupprimerContenu(const String& dossier);
+  // The contents first when asked, then the folder. A failure to remove the
+  // folder is the answer, or a child of the contents' error when there was one.
+  static TErreur* Supprimer(const String& dossier, bool avecContenu);
+#endif
 };
 
 class TFile {
  public:
   TFile() = delete;
+  // The system's removal of a file name; tests put a failing one in place.
+  using TypeSupprimerNom = int (*)(const char* chemin);
+  static void DefinirSuppression(TypeSupprimerNom suppression);
   static bool Supprimer(const String& chemin);
   static bool Existe(const String& chemin);
   // Raises EFOpenError when the file cannot be opened.
