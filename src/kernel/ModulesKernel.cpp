@@ -13,6 +13,9 @@
 #include "kernel/Serializable.h"
 #include "kernel/Verification.h"
 #include "kernel/containers/Parametres.h"
+#include "kernel/PileAppels.h"
+#include "kernel/Registre.h"
+#include "kernel/RegistreComposant.h"
 
 namespace {
 
@@ -23,7 +26,6 @@ void InitialiserTableauIndices() { EnregistrerClasse(TTableauIndices::Classe());
 const TModule kModules[] = {
     {"ClasseFinalisable", nullptr, &TClasseFinalisable::FinaliserTout, false, false},
     {"ObjetEvent", nullptr, nullptr, true, false},
-    {"Codage", &InitialiserCodage, nullptr, false, false},
     {"ServicesApplication", &InitialiserServicesApplication, nullptr, true, false},
     {"RamasseMiettes", &InitialiserRamasseMiettes, nullptr, true, false},
     // The array modules only register their classes.
@@ -51,6 +53,13 @@ const TModule kModules[] = {
     {"Arbre", &InitialiserArbre, nullptr, true, false},
     {"Resultat", &InitialiserResultat, nullptr, true, false},
     {"Verification", &InitialiserVerification, nullptr, true, false},
+    {"PileAppels", nullptr, &FinaliserPileAppels, false, false},
+    {"Codage", &InitialiserCodage, nullptr, false, false},
+    {"SVPath", nullptr, nullptr, true, true},
+    {"SVDirectory", nullptr, nullptr, true, true},
+    {"BureauWindows", nullptr, nullptr, true, false},
+    {"RegistreComposant", &ComposantRegistre::TRegistre::DeclarerProprietes, nullptr, false, false},
+    {"Registre", nullptr, &FinaliserRegistre, true, true},
 };
 
 }  // namespace
