@@ -3,6 +3,8 @@
 #include "kernel/Codage.h"
 #include "kernel/Modules.h"
 #include "kernel/TableInd.h"
+#include "kernel/RamasseMiettes.h"
+#include "kernel/ServicesApplication.h"
 
 namespace {
 
@@ -15,6 +17,8 @@ const TModule kModules[] = {
     {"TableauIndices", &InitialiserTableauIndices, nullptr, true, false},
     {"ObjetEvent", nullptr, nullptr, true, false},
     {"Codage", &InitialiserCodage, nullptr, false, false},
+    {"ServicesApplication", &InitialiserServicesApplication, nullptr, true, false},
+    {"RamasseMiettes", &InitialiserRamasseMiettes, nullptr, true, false},
 };
 
 }  // namespace
