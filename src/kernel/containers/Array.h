@@ -124,7 +124,7 @@ class TArrayOf : public TCustomArrayOf<E> {
   using Parent = TCustomArrayOf<E>;
   static const TClass& Classe() {
     static const TClass classe((String("TArrayOf") + E::Nom).c_str(), &TCustomArray::Classe(),
-                               &TClass::FabriqueDe<TArrayOf>, {});
+                               TClass::FabriqueDe<TArrayOf>(), {});
     return classe;
   }
   const TClass& ClassType() const override { return Classe(); }

@@ -12,7 +12,7 @@ class TFixedArrayOf : public TArrayOf<E> {
   using Parent = TArrayOf<E>;
   static const TClass& Classe() {
     static const TClass classe((String("TFixedArrayOf") + E::Nom).c_str(), &TArrayOf<E>::Classe(),
-                               &TClass::FabriqueDe<TFixedArrayOf>, {});
+                               TClass::FabriqueDe<TFixedArrayOf>(), {});
     return classe;
   }
   const TClass& ClassType() const override { return Classe(); }

@@ -17,7 +17,7 @@ class TPagedArrayOf : public TCustomArrayOf<E> {
   using Parent = TCustomArrayOf<E>;
   static const TClass& Classe() {
     static const TClass classe((String("TPagedArrayOf") + E::Nom).c_str(), &TCustomArray::Classe(),
-                               &TClass::FabriqueDe<TPagedArrayOf>, {});
+                               TClass::FabriqueDe<TPagedArrayOf>(), {});
     return classe;
   }
   const TClass& ClassType() const override { return Classe(); }
