@@ -2,7 +2,11 @@
 #include "kernel/GestionnaireNomsDeClasse.h"
 #include "kernel/Codage.h"
 #include "kernel/Modules.h"
+#include "kernel/containers/Arrays.h"
 #include "kernel/TableInd.h"
+#include "kernel/RamasseMiettes.h"
+#include "kernel/ServicesApplication.h"
+#include "kernel/Version.h"
 
 namespace {
 
@@ -12,9 +16,27 @@ void InitialiserTableauIndices() { EnregistrerClasse(TTableauIndices::Classe());
 // the exit of every module that registered one.
 const TModule kModules[] = {
     {"ClasseFinalisable", nullptr, &TClasseFinalisable::FinaliserTout, false, false},
-    {"TableauIndices", &InitialiserTableauIndices, nullptr, true, false},
     {"ObjetEvent", nullptr, nullptr, true, false},
+    // The array modules only register their classes.
+    {"ArrayOfObject", &ModulesArray::ArrayOfObject, nullptr, false, false},
+    // The interface arrays register nothing.
+    {"ArrayOfCardinal", &ModulesArray::ArrayOfCardinal, nullptr, false, false},
+    {"ArrayOfClasses", &ModulesArray::ArrayOfClasses, nullptr, false, false},
+    {"ArrayOfInteger", &ModulesArray::ArrayOfInteger, nullptr, false, false},
+    {"ArrayOfBooleen", &ModulesArray::ArrayOfBooleen, nullptr, false, false},
+    {"ArrayOfDouble", &ModulesArray::ArrayOfDouble, nullptr, false, false},
+    {"ArrayOfDuree", &ModulesArray::ArrayOfDuree, nullptr, false, false},
+    {"ArrayOfInt64", &ModulesArray::ArrayOfInt64, nullptr, false, false},
+    {"ArrayOfReal", &ModulesArray::ArrayOfReal, nullptr, false, false},
+    {"ArrayOfSingle", &ModulesArray::ArrayOfSingle, nullptr, false, false},
+    {"ArrayOfString", &ModulesArray::ArrayOfString, nullptr, false, false},
+    {"ArrayOfTDateTime", &ModulesArray::ArrayOfTDateTime, nullptr, false, false},
+    {"ArrayOfWideString", &ModulesArray::ArrayOfWideString, nullptr, false, false},
+    {"TableauIndices", &InitialiserTableauIndices, nullptr, true, false},
+    {"Version", &InitialiserModuleVersion, nullptr, true, false},
     {"Codage", &InitialiserCodage, nullptr, false, false},
+    {"ServicesApplication", &InitialiserServicesApplication, nullptr, true, false},
+    {"RamasseMiettes", &InitialiserRamasseMiettes, nullptr, true, false},
 };
 
 }  // namespace

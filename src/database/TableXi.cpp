@@ -1,0 +1,602 @@
+#include "database/TableXi.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "kernel/Memoire.h"
+
+thread_local std::int32_t StatutXi = 0;
+thread_local std::int32_t IndexDoublonXi = 0;
+
+void InitialiserModuleXi() {
+  StatutXi = 0;
+  IndexDoublonXi = 0;
+}
+
+namespace {
+
+constexpr std::int64_t kTaillePageMaximale = 0x40000;
+constexpr std::int32_t kArticlesParPageSansMaximum = 1024;
+
+// The buffer follows the header in one allocation, so that the handle leads
+// back to the header.
+constexpr std::size_t kTailleEntete = sizeof(TypeEnteteXi);
+
+inline TypeEnteteXi* Entete(TypeTableXi table) {
+  return std::launder(reinterpret_cast<TypeEnteteXi*>(table - kTailleEntete));
+}
+
+inline std::uint8_t* Adresse(const TypeEnteteXi* e, std::uint32_t numero) {
+  std::uint32_t rang = numero - 1;
+  std::uint32_t app = std::uint32_t(e->ArticlesParPage);
+  return e->Pages[rang / app].Octets + std::size_t(rang % app) * std::size_t(e->LongueurArticle);
+}
+
+inline std::int32_t NombreLibres(const TypeEnteteXi* e) { return e->Libres.Nombre; }
+
+bool EstLibre(const TypeEnteteXi* e, std::uint32_t numero) {
+  std::int32_t position;
+  return e->Libres.Nombre > 0 && ChercherTableInd(numero, e->Libres, position);
+}
+
+bool EnUsage(const TypeEnteteXi* e, std::uint32_t numero) {
+  return numero >= 1 && std::uint64_t(numero) <= std::uint64_t(e->NombreArticles) + std::uint64_t(NombreLibres(e)) &&
+         !EstLibre(e, numero);
+}
+
+// Key comparison of a record with a key on an index: the first segment that
+// differs decides.
+inline int ComparerCle(const TypeIndexXi& index, const std::uint8_t* article, const std::uint8_t* cle) {
+  for (const TypeSegmentXi& s : index.Segments) {
+    if (!s.Routine) continue;
+    std::int32_t c = s.Routine(article + s.Decalage, cle + s.Decalage, s.Valeur);
+    if (c != 0) return c < 0 ? -1 : 1;
+  }
+  return 0;
+}
+
+// The engine's one search: the position of a key on an index. R is a record
+// number, T the tie-break on it, F the full range on index 0.
+std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_t* cle, std::uint32_t R, bool T,
+                              bool F) {
+  TypeIndexXi& index = e->Index[std::size_t(n)];
+  const std::int32_t N = std::int32_t(e->NombreArticles);
+  const std::uint32_t* ordre = index.Ordre.data();
+  if (T && index.PositionCache >= 1 && index.PositionCache <= N && ordre[index.PositionCache - 1] == R)
+    return index.PositionCache;
+  std::int64_t bas = 0;
+  std::int64_t haut = std::int64_t(N) + 1;
+  bool egal = false;
+  if (n == 0 && !F) {
+    // The record number bounds its own position in the order of numbers.
+    haut = std::int64_t(N) < std::int64_t(R) ? std::int64_t(N) + 1 : std::int64_t(R);
+    std::int64_t libres = NombreLibres(e);
+    bas = libres >= std::int64_t(R) ? 0 : std::int64_t(R) - libres - 1;
+    egal = true;
+  }
+  while (bas + 1 < haut) {
+    std::int64_t milieu = (bas + haut) / 2;
+    std::uint32_t numero = ordre[milieu - 1];
+    if (T && numero == R) {
+      haut = milieu;
+      egal = true;
+      break;
+    }
+    int c = ComparerCle(index, Adresse(e, numero), cle);
+    egal = c == 0;
+    if (c < 0) {
+      bas = milieu;
+    } else if (c > 0) {
+      haut = milieu;
+    } else if (numero >= R) {
+      haut = milieu;
+    } else {
+      bas = milieu;
+    }
+  }
+  if (egal) index.PositionCache = std::int32_t(haut);
+  return std::int32_t(haut);
+}
+
+void ViderCourant(TypeEnteteXi* e) {
+  e->NumeroCourant = 0;
+  e->ArticleCourant = nullptr;
+  std::memset(e->Tampon, 0, std::size_t(e->LongueurArticle));
+  StatutXi = 0;
+}
+
+// Makes record n current and copies it into the buffer.
+bool Charger(TypeEnteteXi* e, std::uint32_t numero) {
+  e->NumeroCourant = numero;
+  if (numero >= 1 && numero <= e->Capacite) {
+    std::uint8_t* article = Adresse(e, numero);
+    e->ArticleCourant = article;
+    if (e->IndexCourant < 0 || ComparerCle(e->Index[std::size_t(e->IndexCourant)], article, e->Tampon) == 0) {
+      StatutXi = 1;
+    } else {
+      StatutXi = 2;
+    }
+    std::memcpy(e->Tampon, article, std::size_t(e->LongueurArticle));
+    if (EnUsage(e, numero)) return true;
+  }
+  ViderCourant(e);
+  return false;
+}
+
+// The unique index on which another record than `soi` has the buffer's key; 0 when none.
+std::int32_t IndexEnDoublon(TypeEnteteXi* e, std::uint32_t soi) {
+  for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
+    TypeIndexXi& index = e->Index[std::size_t(n)];
+    if (!index.Unique) continue;
+    std::int32_t p = ChercherPosition(e, n, e->Tampon, 0, false, false);
+    if (p <= std::int32_t(e->NombreArticles)) {
+      std::uint32_t numero = index.Ordre[std::size_t(p - 1)];
+      if (numero != soi && ComparerCle(index, Adresse(e, numero), e->Tampon) == 0) return n;
+    }
+  }
+  return 0;
+}
+
+void InsererDansOrdre(TypeIndexXi& index, std::uint32_t N, std::int32_t position, std::uint32_t numero) {
+  std::uint32_t* ordre = index.Ordre.data();
+  std::memmove(ordre + position, ordre + position - 1, std::size_t(N - std::uint32_t(position - 1)) * 4);
+  ordre[position - 1] = numero;
+}
+
+void RetirerDeOrdre(TypeIndexXi& index, std::uint32_t N, std::int32_t position) {
+  std::uint32_t* ordre = index.Ordre.data();
+  std::memmove(ordre + position - 1, ordre + position, std::size_t(N - std::uint32_t(position)) * 4);
+  ordre[N - 1] = 0;
+}
+
+void AjouterPage(TypeEnteteXi* e) {
+  TypePageXi page;
+  page.Octets = static_cast<std::uint8_t*>(AllouerMemoire(std::size_t(e->TaillePage)));
+  try {
+    for (TypeIndexXi& index : e->Index) index.Ordre.resize(e->Capacite + std::uint32_t(e->ArticlesParPage), 0);
+    e->Pages.push_back(page);
+  } catch (...) {
+    void* bloc = page.Octets;
+    LibererMemoire(bloc);
+    for (TypeIndexXi& index : e->Index) index.Ordre.resize(e->Capacite);
+    throw;
+  }
+  e->NombrePages += 1;
+  e->Capacite += std::uint32_t(e->ArticlesParPage);
+}
+
+void RetirerPagesVides(TypeEnteteXi* e) {
+  while (!e->Pages.empty() && e->Pages.back().NombreUtilises == 0) {
+    void* bloc = e->Pages.back().Octets;
+    LibererMemoire(bloc);
+    e->Pages.pop_back();
+    e->NombrePages -= 1;
+    e->Capacite -= std::uint32_t(e->ArticlesParPage);
+    for (TypeIndexXi& index : e->Index) {
+      index.Ordre.resize(e->Capacite);
+      // Memory goes back only when most of it is unused, so that a table
+      // breathing at a page boundary does not reallocate at every change.
+      if (index.Ordre.capacity() > 2 * std::size_t(e->Capacite) + 4096) index.Ordre.shrink_to_fit();
+    }
+  }
+}
+
+}  // namespace
+
+TypeEnteteXi* XiEntete(TypeTableXi table) { return table ? Entete(table) : nullptr; }
+
+// ---------------------------------------------------------------------------
+// Creation and structure
+
+void XiCreerTable(TypeTableXi& table, std::int32_t maximum, std::int32_t longueur, std::int32_t nombreCles) {
+  if (maximum == 0) maximum = -1;
+  if (longueur < 1) longueur = 1;
+  longueur = (longueur + 1) & ~1;
+  std::int64_t parPage = maximum < 0 ? kArticlesParPageSansMaximum : maximum;
+  std::int64_t taillePage = std::min(parPage * longueur, kTaillePageMaximale);
+  // A record longer than the largest page still gets a page of its own.
+  taillePage = std::max<std::int64_t>(taillePage, longueur);
+
+  void* bloc = ::operator new(kTailleEntete + std::size_t(longueur));
+  auto* e = new (bloc) TypeEnteteXi();
+  e->TaillePage = std::int32_t(taillePage / longueur * longueur);
+  e->Maximum = maximum;
+  e->LongueurArticle = longueur;
+  e->ArticlesParPage = std::int32_t(taillePage / longueur);
+  e->NombreIndex = nombreCles + 1;
+  e->Tampon = static_cast<std::uint8_t*>(bloc) + kTailleEntete;
+  std::memset(e->Tampon, 0, std::size_t(longueur));
+  e->Index.resize(std::size_t(e->NombreIndex));
+  e->Pile = std::make_unique<TPile>();
+  table = e->Tampon;
+  StatutXi = 0;
+}
+
+void XiDefinirIndex(TypeTableXi table, std::int32_t index, std::int32_t nombreSegments, bool unique) {
+  TypeEnteteXi* e = Entete(table);
+  if (index < 1 || index >= e->NombreIndex) return;
+  TypeIndexXi& i = e->Index[std::size_t(index)];
+  i.NombreSegments = nombreSegments;
+  i.Segments.assign(std::size_t(std::max(nombreSegments, 0)), TypeSegmentXi{});
+  i.Unique = unique;
+  i.Ordre.assign(e->Capacite, 0);
+}
+
+void XiDefinirSegment(TypeTableXi table, std::int32_t index, std::int32_t segment, const void* champ,
+                      std::int32_t valeur, RoutineComparaisonXi routine) {
+  TypeEnteteXi* e = Entete(table);
+  if (index < 1 || index >= e->NombreIndex) return;
+  TypeIndexXi& i = e->Index[std::size_t(index)];
+  if (segment < 1 || segment > i.NombreSegments) return;
+  TypeSegmentXi& s = i.Segments[std::size_t(segment - 1)];
+  s.Routine = routine;
+  s.Decalage = std::int32_t(static_cast<const std::uint8_t*>(champ) - table);
+  s.Valeur = valeur;
+}
+
+void XiDetruireTable(TypeTableXi table) {
+  if (!table) return;
+  TypeEnteteXi* e = Entete(table);
+  for (TypePageXi& page : e->Pages) {
+    void* bloc = page.Octets;
+    LibererMemoire(bloc);
+  }
+  LibererTableInd(e->Libres);
+  e->~TypeEnteteXi();
+  ::operator delete(static_cast<void*>(e));
+}
+
+void XiDupliquerTable(TypeTableXi table, TypeTableXi& copie) {
+  if (!table) return;
+  TypeEnteteXi* e = Entete(table);
+  void* bloc = ::operator new(kTailleEntete + std::size_t(e->LongueurArticle));
+  auto* c = new (bloc) TypeEnteteXi();
+  c->TaillePage = e->TaillePage;
+  c->Maximum = e->Maximum;
+  c->NombreArticles = e->NombreArticles;
+  c->LongueurArticle = e->LongueurArticle;
+  c->ArticlesParPage = e->ArticlesParPage;
+  c->NombreIndex = e->NombreIndex;
+  c->Tampon = static_cast<std::uint8_t*>(bloc) + kTailleEntete;
+  std::memset(c->Tampon, 0, std::size_t(c->LongueurArticle));
+  c->Index = e->Index;
+  CopierTableInd(e->Libres, c->Libres);
+  c->NombrePages = e->NombrePages;
+  c->Capacite = e->Capacite;
+  c->Pages.reserve(e->Pages.size());
+  for (const TypePageXi& page : e->Pages) {
+    TypePageXi p{page.NombreUtilises, static_cast<std::uint8_t*>(AllouerMemoire(std::size_t(e->TaillePage)))};
+    std::memcpy(p.Octets, page.Octets, std::size_t(e->TaillePage));
+    c->Pages.push_back(p);
+  }
+  c->Pile = std::make_unique<TPile>();
+  c->Pile->Copier(e->Pile.get());
+  c->IndexCourant = -1;
+  c->PositionCourante = 0;
+  Charger(c, e->NumeroCourant);
+  copie = c->Tampon;
+  StatutXi = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Records and cursor
+
+std::uint32_t XiNombreArticles(TypeTableXi table) { return table ? Entete(table)->NombreArticles : 0; }
+
+std::uint32_t XiNumeroCourant(TypeTableXi table) { return table ? Entete(table)->NumeroCourant : 0; }
+
+bool XiArticleExiste(TypeTableXi table, std::uint32_t numero) { return EnUsage(Entete(table), numero); }
+
+bool XiAccederArticle(TypeTableXi table, std::uint32_t numero) {
+  TypeEnteteXi* e = Entete(table);
+  e->IndexCourant = -1;
+  e->PositionCourante = 0;
+  return Charger(e, numero);
+}
+
+bool XiLireArticle(TypeTableXi table, std::uint32_t numero, void* destination) {
+  TypeEnteteXi* e = Entete(table);
+  if (!EnUsage(e, numero)) {
+    std::memset(destination, 0, std::size_t(e->LongueurArticle));
+    return false;
+  }
+  std::memcpy(destination, Adresse(e, numero), std::size_t(e->LongueurArticle));
+  return true;
+}
+
+bool XiAccederPosition(TypeTableXi table, std::int32_t index, std::int32_t position) {
+  TypeEnteteXi* e = Entete(table);
+  if (index < 0 || index >= e->NombreIndex) {
+    ViderCourant(e);
+    return false;
+  }
+  e->IndexCourant = index;
+  TypeIndexXi& i = e->Index[std::size_t(index)];
+  if (position >= 1 && std::uint32_t(position) <= e->NombreArticles) {
+    e->PositionCourante = position;
+    i.PositionCache = position;
+    return Charger(e, i.Ordre[std::size_t(position - 1)]);
+  }
+  e->PositionCourante = 0;
+  i.PositionCache = 0;
+  ViderCourant(e);
+  return false;
+}
+
+std::int32_t XiRechercher(TypeTableXi table, std::int32_t index) {
+  TypeEnteteXi* e = Entete(table);
+  if (index < 0 || index >= e->NombreIndex) {
+    ViderCourant(e);
+    return 0;
+  }
+  std::int32_t position = ChercherPosition(e, index, e->Tampon, 0, false, false);
+  XiAccederPosition(table, index, position);
+  return position;
+}
+
+bool XiAccederAuPremier(TypeTableXi table, std::int32_t index) { return XiAccederPosition(table, index, 1); }
+
+bool XiAccederAuDernier(TypeTableXi table, std::int32_t index) {
+  return XiAccederPosition(table, index, std::int32_t(Entete(table)->NombreArticles));
+}
+
+bool XiAccederAuSuivant(TypeTableXi table, std::int32_t index) {
+  return XiAccederPosition(table, index, XiPositionCourante(table, index) + 1);
+}
+
+bool XiAccederAuPrecedent(TypeTableXi table, std::int32_t index) {
+  std::int32_t position = XiPositionCourante(table, index);
+  if (position > 0) return XiAccederPosition(table, index, position - 1);
+  return XiAccederPosition(table, index, std::int32_t(Entete(table)->NombreArticles));
+}
+
+std::int32_t XiPositionCourante(TypeTableXi table, std::int32_t index) {
+  TypeEnteteXi* e = Entete(table);
+  if (index < 0 || index >= e->NombreIndex) return 0;
+  // Moving from the current position costs no search.
+  if (e->IndexCourant == index) return e->PositionCourante;
+  e->IndexCourant = index;
+  if (e->NumeroCourant == 0 || !e->ArticleCourant) {
+    e->PositionCourante = 0;
+    return 0;
+  }
+  e->PositionCourante = ChercherPosition(e, index, e->ArticleCourant, e->NumeroCourant, true, false);
+  return e->PositionCourante;
+}
+
+std::int32_t XiPositionArticle(TypeTableXi table, std::uint32_t numero, std::int32_t index) {
+  TypeEnteteXi* e = Entete(table);
+  if (index < 0 || index >= e->NombreIndex || !EnUsage(e, numero)) return 0;
+  XiEmpilerPosition(table);
+  XiAccederArticle(table, numero);
+  std::int32_t position = XiPositionCourante(table, index);
+  XiDepilerPosition(table);
+  return position;
+}
+
+// ---------------------------------------------------------------------------
+// Changes
+
+bool XiInserer(TypeTableXi table) {
+  TypeEnteteXi* e = Entete(table);
+  std::uint32_t numero = e->Libres.Nombre > 0 ? e->Libres[1] : e->NombreArticles + 1;
+  if (e->Maximum > 0 && e->NombreArticles >= std::uint32_t(e->Maximum)) {
+    StatutXi = XI_TABLE_PLEINE;
+    return false;
+  }
+  IndexDoublonXi = IndexEnDoublon(e, 0);
+  if (IndexDoublonXi != 0) {
+    StatutXi = XI_DOUBLON_INSERTION;
+    return false;
+  }
+  try {
+    if (numero > e->Capacite) AjouterPage(e);
+    // The orders must have room before anything changes, so that a failure
+    // leaves the table as it was.
+  } catch (const std::bad_alloc&) {
+    StatutXi = XI_NON_PLACE;
+    return false;
+  }
+  if (e->Libres.Nombre > 0) SupprimerTableInd(1, e->Libres);
+  std::uint8_t* article = Adresse(e, numero);
+  std::memcpy(article, e->Tampon, std::size_t(e->LongueurArticle));
+  e->Pages[(numero - 1) / std::uint32_t(e->ArticlesParPage)].NombreUtilises += 1;
+  InsererDansOrdre(e->Index[0], e->NombreArticles, std::int32_t(numero), numero);
+  for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
+    std::int32_t p = ChercherPosition(e, n, e->Tampon, numero, false, false);
+    InsererDansOrdre(e->Index[std::size_t(n)], e->NombreArticles, p, numero);
+  }
+  e->NombreArticles += 1;
+  e->NumeroCourant = numero;
+  e->ArticleCourant = article;
+  e->IndexCourant = -1;
+  e->PositionCourante = 0;
+  StatutXi = 1;
+  return true;
+}
+
+bool XiModifier(TypeTableXi table) {
+  TypeEnteteXi* e = Entete(table);
+  std::uint32_t courant = e->NumeroCourant;
+  if (courant == 0 || !EnUsage(e, courant)) {
+    StatutXi = XI_MODIFICATION_SANS_COURANT;
+    return false;
+  }
+  IndexDoublonXi = IndexEnDoublon(e, courant);
+  if (IndexDoublonXi != 0) {
+    StatutXi = XI_DOUBLON_MODIFICATION;
+    return false;
+  }
+  std::uint8_t* article = Adresse(e, courant);
+  for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
+    TypeIndexXi& index = e->Index[std::size_t(n)];
+    if (ComparerCle(index, article, e->Tampon) == 0) continue;
+    std::int32_t ancienne = ChercherPosition(e, n, article, courant, true, false);
+    std::int32_t nouvelle = ChercherPosition(e, n, e->Tampon, courant, false, false);
+    std::uint32_t* ordre = index.Ordre.data();
+    if (ancienne < nouvelle) {
+      std::memmove(ordre + ancienne - 1, ordre + ancienne, std::size_t(nouvelle - 1 - ancienne) * 4);
+      ordre[nouvelle - 2] = courant;
+    } else {
+      std::memmove(ordre + nouvelle, ordre + nouvelle - 1, std::size_t(ancienne - nouvelle) * 4);
+      ordre[nouvelle - 1] = courant;
+    }
+  }
+  std::memcpy(article, e->Tampon, std::size_t(e->LongueurArticle));
+  e->IndexCourant = -1;
+  StatutXi = 0;
+  return true;
+}
+
+bool XiSupprimer(TypeTableXi table) {
+  TypeEnteteXi* e = Entete(table);
+  std::uint32_t numero = e->NumeroCourant;
+  if (numero == 0 || !EnUsage(e, numero)) {
+    StatutXi = XI_SUPPRESSION_SANS_COURANT;
+    return false;
+  }
+  // Numbers stay compact: 1 to (records + free numbers).
+  std::uint32_t plusHaut = e->NombreArticles + std::uint32_t(NombreLibres(e));
+  if (numero < plusHaut) {
+    InsererTableInd(numero, e->Libres);
+  } else {
+    std::uint32_t candidat = numero - 1;
+    while (e->Libres.Nombre > 0 && e->Libres[e->Libres.Nombre] == candidat) {
+      SupprimerTableInd(e->Libres.Nombre, e->Libres);
+      --candidat;
+    }
+  }
+  std::uint8_t* article = Adresse(e, numero);
+  std::memcpy(e->Tampon, article, std::size_t(e->LongueurArticle));
+  for (std::int32_t n = 0; n < e->NombreIndex; ++n) {
+    std::int32_t p = ChercherPosition(e, n, article, numero, true, true);
+    RetirerDeOrdre(e->Index[std::size_t(n)], e->NombreArticles, p);
+  }
+  e->NombreArticles -= 1;
+  std::memset(article, 0, std::size_t(e->LongueurArticle));
+  e->Pages[(numero - 1) / std::uint32_t(e->ArticlesParPage)].NombreUtilises -= 1;
+  RetirerPagesVides(e);
+  e->NumeroCourant = 0;
+  e->ArticleCourant = nullptr;
+  std::memset(e->Tampon, 0, std::size_t(e->LongueurArticle));
+  StatutXi = 0;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Position stack
+
+void XiEmpilerPosition(TypeTableXi table) {
+  if (!table) return;
+  TypeEnteteXi* e = Entete(table);
+  e->Pile->Ajouter(e->NumeroCourant);
+}
+
+bool XiDepilerPosition(TypeTableXi table) {
+  if (!table) return false;
+  TypeEnteteXi* e = Entete(table);
+  if (!e->Pile->NonVide()) return false;
+  auto numero = std::uint32_t(e->Pile->Extraire());
+  e->IndexCourant = -1;
+  e->PositionCourante = 0;
+  return Charger(e, numero);
+}
+
+// ---------------------------------------------------------------------------
+// Walks
+
+namespace {
+
+template <class Action, class Filtre>
+bool Parcourir(TypeTableXi table, std::int32_t index, Action&& action, Filtre&& filtre, bool avecFiltre, bool sauver) {
+  if (!table) return false;
+  if (sauver) XiEmpilerPosition(table);
+  std::vector<std::uint32_t> liste;
+  liste.reserve(XiNombreArticles(table));
+  XiAccederAuPremier(table, index);
+  while (StatutXi > 0) {
+    if (!avecFiltre || filtre()) liste.push_back(XiNumeroCourant(table));
+    XiAccederAuSuivant(table, index);
+  }
+  bool reponse = false;
+  for (std::uint32_t numero : liste) {
+    if (reponse) break;
+    if (XiAccederArticle(table, numero) && (!avecFiltre || filtre())) reponse = action();
+  }
+  if (sauver) XiDepilerPosition(table);
+  return reponse;
+}
+
+}  // namespace
+
+bool XiParcourir(TypeTableXi table, std::int32_t index, RoutineActionXi action, void* argumentAction,
+                 RoutineActionXi filtre, void* argumentFiltre, bool sauver) {
+  return Parcourir(
+      table, index, [&] { return action(argumentAction); }, [&] { return filtre(argumentFiltre); },
+      filtre != nullptr, sauver);
+}
+
+bool XiParcourirAvecContexte(TypeTableXi table, std::int32_t index, void* argumentAction,
+                             const MethodeActionXi& action, const MethodeActionXi& filtre, void* argumentFiltre,
+                             bool sauver) {
+  return Parcourir(
+      table, index, [&] { return action(argumentAction); }, [&] { return filtre(argumentFiltre); },
+      bool(filtre), sauver);
+}
+
+// ---------------------------------------------------------------------------
+// Iterator
+
+void XiInitialiserParcours(TypeParcoursXi& parcours, TypeTableXi table, std::int32_t index, const void* cle) {
+  parcours = TypeParcoursXi{};
+  parcours.Table = table;
+  parcours.Index = index;
+  TypeEnteteXi* e = Entete(table);
+  if (index < 0 || index >= e->NombreIndex) {
+    parcours.Etat = 2;
+    return;
+  }
+  std::int32_t position = ChercherPosition(e, index, static_cast<const std::uint8_t*>(cle), 0, false, false);
+  parcours.Position = position;
+  if (position >= 1 && std::uint32_t(position) <= e->NombreArticles)
+    parcours.Numero = e->Index[std::size_t(index)].Ordre[std::size_t(position - 1)];
+}
+
+bool XiParcoursSuivant(TypeParcoursXi& p) {
+  auto fin = [&] {
+    p.Numero = 0;
+    p.Etat = 2;
+    return false;
+  };
+  if (!p.Table || p.Etat == 2) return fin();
+  TypeEnteteXi* e = Entete(p.Table);
+  if (p.Etat == 0) {
+    if (!EnUsage(e, p.Numero)) return fin();
+    p.Etat = 1;
+    return true;
+  }
+  const std::int32_t N = std::int32_t(e->NombreArticles);
+  if (N == 0) return fin();
+  const std::vector<std::uint32_t>& ordre = e->Index[std::size_t(p.Index)].Ordre;
+  std::int32_t suivante;
+  if (p.Position >= 1 && p.Position <= N && ordre[std::size_t(p.Position - 1)] == p.Numero) {
+    suivante = p.Position + 1;
+  } else if (!EnUsage(e, p.Numero)) {
+    // The remembered record was deleted: the one that took its place comes next.
+    suivante = p.Position;
+  } else {
+    std::int32_t nouvelle = ChercherPosition(e, p.Index, Adresse(e, p.Numero), p.Numero, true, true);
+    if (nouvelle < p.Position) return fin();
+    suivante = nouvelle + 1;
+  }
+  if (suivante < 1 || suivante > N) return fin();
+  p.Position = suivante;
+  p.Numero = ordre[std::size_t(suivante - 1)];
+  return true;
+}
+
+bool XiLireSuivant(TypeParcoursXi& parcours, void* destination) {
+  if (!XiParcoursSuivant(parcours)) return false;
+  return XiLireArticle(parcours.Table, parcours.Numero, destination);
+}

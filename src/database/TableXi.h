@@ -1,0 +1,145 @@
+#pragma once
+// The fixed-record table engine: in-memory tables of records of one fixed
+// length, any number of sorted indexes over fields of the record, a cursor,
+// and a per-thread status of the last operation.
+//
+// A table is used through its handle, the address of its record buffer: the
+// caller fills a record to insert or a key to search there, and reads the
+// current record there. Every move copies the record it makes current into
+// the buffer; XiInserer and XiModifier copy the buffer into the table.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "kernel/Comparaisons.h"
+#include "kernel/Stockage.h"
+#include "kernel/TableInd.h"
+
+using TypeTableXi = std::uint8_t*;
+
+struct TypeSegmentXi {
+  RoutineComparaisonXi Routine = nullptr;
+  std::int32_t Decalage = 0;  // offset of the field in the record
+  std::int32_t Valeur = 0;    // handed to the routine, as a rule the field's length
+};
+
+struct TypeIndexXi {
+  std::int32_t NombreSegments = 0;
+  std::vector<TypeSegmentXi> Segments;
+  // Where the last search that ended on an equality stopped, or the position
+  // last made current through this index; 0 for none.
+  std::int32_t PositionCache = 0;
+  // One entry per unit of capacity; the first (number of records) list the
+  // records sorted on the key, equal keys in increasing record number.
+  std::vector<std::uint32_t> Ordre;
+  bool Unique = false;
+};
+
+struct TypePageXi {
+  std::int32_t NombreUtilises = 0;
+  std::uint8_t* Octets = nullptr;
+};
+
+// The header, kept in the same allocation as the record buffer, just before it.
+struct alignas(16) TypeEnteteXi {
+  std::int32_t TaillePage = 0;
+  std::int32_t Maximum = -1;
+  std::uint32_t NombreArticles = 0;
+  std::uint32_t NumeroCourant = 0;
+  std::int32_t LongueurArticle = 0;
+  std::int32_t ArticlesParPage = 0;
+  std::int32_t NombreIndex = 0;
+  std::int32_t PositionCourante = 0;
+  std::int32_t IndexCourant = -1;
+  std::uint8_t* Tampon = nullptr;
+  std::uint8_t* ArticleCourant = nullptr;
+  std::vector<TypeIndexXi> Index;
+  TypeTableInd Libres{};
+  std::int32_t NombrePages = 0;
+  std::uint32_t Capacite = 0;
+  std::vector<TypePageXi> Pages;
+  std::unique_ptr<TPile> Pile;
+};
+
+// The status of the last engine operation of the calling thread:
+//  1 a record was made current (with its key on the current index equal to
+//    the key the buffer held), or a record was inserted;
+//  2 a record was made current through an index on a different key (after a
+//    search: the next greater key);
+//  0 nothing made current, or a delete, an update, a creation succeeded;
+// -1 insertion refused, table full; -2 insertion refused, duplicate key;
+// -3 deletion without current record; -4 update without current record;
+// -5 update refused, duplicate key; -6 insertion failed, record not placed.
+extern thread_local std::int32_t StatutXi;
+// The unique index on which the thread's last insertion or update found a
+// duplicate; 0 when none.
+extern thread_local std::int32_t IndexDoublonXi;
+
+enum : std::int32_t {
+  XI_TABLE_PLEINE = -1,
+  XI_DOUBLON_INSERTION = -2,
+  XI_SUPPRESSION_SANS_COURANT = -3,
+  XI_MODIFICATION_SANS_COURANT = -4,
+  XI_DOUBLON_MODIFICATION = -5,
+  XI_NON_PLACE = -6,
+};
+
+// Creation and structure.
+void XiCreerTable(TypeTableXi& table, std::int32_t maximum, std::int32_t longueur, std::int32_t nombreCles);
+void XiDefinirIndex(TypeTableXi table, std::int32_t index, std::int32_t nombreSegments, bool unique);
+void XiDefinirSegment(TypeTableXi table, std::int32_t index, std::int32_t segment, const void* champ,
+                      std::int32_t valeur, RoutineComparaisonXi routine);
+void XiDetruireTable(TypeTableXi table);
+void XiDupliquerTable(TypeTableXi table, TypeTableXi& copie);
+TypeEnteteXi* XiEntete(TypeTableXi table);
+
+// Records and cursor.
+std::uint32_t XiNombreArticles(TypeTableXi table);
+std::uint32_t XiNumeroCourant(TypeTableXi table);
+bool XiArticleExiste(TypeTableXi table, std::uint32_t numero);
+bool XiAccederArticle(TypeTableXi table, std::uint32_t numero);
+bool XiLireArticle(TypeTableXi table, std::uint32_t numero, void* destination);
+bool XiAccederPosition(TypeTableXi table, std::int32_t index, std::int32_t position);
+std::int32_t XiRechercher(TypeTableXi table, std::int32_t index);
+bool XiAccederAuPremier(TypeTableXi table, std::int32_t index);
+bool XiAccederAuDernier(TypeTableXi table, std::int32_t index);
+bool XiAccederAuSuivant(TypeTableXi table, std::int32_t index);
+bool XiAccederAuPrecedent(TypeTableXi table, std::int32_t index);
+std::int32_t XiPositionCourante(TypeTableXi table, std::int32_t index);
+std::int32_t XiPositionArticle(TypeTableXi table, std::uint32_t numero, std::int32_t index);
+
+// Changes.
+bool XiInserer(TypeTableXi table);
+bool XiModifier(TypeTableXi table);
+bool XiSupprimer(TypeTableXi table);
+
+// Position stack.
+void XiEmpilerPosition(TypeTableXi table);
+bool XiDepilerPosition(TypeTableXi table);
+
+// Walks: the records of the index are listed first (those the filter
+// accepts), then the action is called on each one that still exists and
+// still passes the filter, until an action answers True.
+using RoutineActionXi = bool (*)(void* argument);
+using MethodeActionXi = std::function<bool(void* argument)>;
+bool XiParcourir(TypeTableXi table, std::int32_t index, RoutineActionXi action, void* argumentAction,
+                 RoutineActionXi filtre, void* argumentFiltre, bool sauver);
+bool XiParcourirAvecContexte(TypeTableXi table, std::int32_t index, void* argumentAction,
+                             const MethodeActionXi& action, const MethodeActionXi& filtre, void* argumentFiltre,
+                             bool sauver);
+
+// An iterator kept by the caller; it never moves the table's cursor.
+struct TypeParcoursXi {
+  std::int32_t Position = 0;
+  std::uint32_t Numero = 0;
+  std::int32_t Index = 0;
+  TypeTableXi Table = nullptr;
+  std::uint8_t Etat = 0;  // 0 not started, 1 running, 2 ended
+};
+
+void XiInitialiserParcours(TypeParcoursXi& parcours, TypeTableXi table, std::int32_t index, const void* cle);
+bool XiParcoursSuivant(TypeParcoursXi& parcours);
+bool XiLireSuivant(TypeParcoursXi& parcours, void* destination);
+
+void InitialiserModuleXi();

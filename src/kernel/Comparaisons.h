@@ -1,0 +1,30 @@
+#pragma once
+// The key comparison routines that the planning tables give to the table
+// engine for the segments of their indexes. Each receives the field in a first
+// record, the same field in a second record (or a key) and the segment's
+// value, and answers negative, 0 or positive; the engine takes the sign.
+#include <cstdint>
+#include <string_view>
+
+using RoutineComparaisonXi = std::int32_t (*)(const void* a, const void* b, std::int32_t valeur);
+
+std::int32_t ComparerOctets(const void* a, const void* b, std::int32_t valeur);
+std::int32_t ComparerOctetsInverse(const void* a, const void* b, std::int32_t valeur);
+std::int32_t ComparerCardinaux(const void* a, const void* b, std::int32_t valeur);
+std::int32_t ComparerCardinauxInverse(const void* a, const void* b, std::int32_t valeur);
+std::int32_t ComparerEntiers(const void* a, const void* b, std::int32_t valeur);
+// A run of `valeur` bytes, unsigned; 0 bytes compare equal.
+std::int32_t ComparerMemoire(const void* a, const void* b, std::int32_t valeur);
+// A run of unsigned 32-bit values, `valeur` bytes long.
+std::int32_t ComparerTableauxCardinaux(const void* a, const void* b, std::int32_t valeur);
+// A run of doubles, `valeur` bytes long, under the tolerant equality.
+std::int32_t ComparerTableauxReels(const void* a, const void* b, std::int32_t valeur);
+std::int32_t ComparerTableauxReelsInverse(const void* a, const void* b, std::int32_t valeur);
+// A short string (length byte, then the characters) under the text collation.
+std::int32_t ComparerChainesCourtes(const void* a, const void* b, std::int32_t valeur);
+
+// The Windows-1252 collation of texts: case ignored; letters first compared
+// without their accents, accents deciding only between texts otherwise equal;
+// symbols before digits before letters; hyphen and apostrophe sort as
+// ordinary symbols. Answers -1, 0 or 1.
+std::int32_t ComparerTextes1252(std::string_view a, std::string_view b);

@@ -1,0 +1,99 @@
+#include "kernel/RamasseMiettes.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "kernel/Collectable.h"
+
+VR_CLASSE_IMPL(TStockageObjetsADetruireParThread)
+VR_CLASSE_IMPL(TServiceRamasseMiettes)
+VR_CLASSE_IMPL(TSingletonRamasseMiettes)
+
+namespace {
+
+std::mutex g_verrouDemarrage;
+std::atomic<TServiceRamasseMiettes*> g_service{nullptr};
+TStockageObjetsADetruireParThread* g_stockage = nullptr;
+
+}  // namespace
+
+bool TServiceRamasseMiettes::Ajouter(TObject* objet) {
+  if (ICollectable* c = Supports<ICollectable>(objet)) c->SetCollecteActive(false);
+  return TServiceObjets::Ajouter(objet);
+}
+
+TObject* TServiceRamasseMiettes::Traiter() {
+  TListeObjetsUniques* liste = Liste();
+  if (!liste) return nullptr;
+  while (TObject* objet = liste->ExtraireDernier()) {
+    if (auto* t = dynamic_cast<TObjetTemporaire*>(objet)) t->EnDestruction = true;
+    delete objet;
+  }
+  return nullptr;
+}
+
+void TSingletonRamasseMiettes::Demarrer() {
+  std::lock_guard<std::mutex> garde(g_verrouDemarrage);
+  if (g_service.load()) return;
+  g_stockage = new TStockageObjetsADetruireParThread();
+  auto* service = new TServiceRamasseMiettes(kNom, g_stockage);
+  g_service.store(service);
+  TServicesApplication::Enregistrer(service, 0, 1, true);
+  TClasseFinalisable::Enregistrer<TSingletonRamasseMiettes>();
+}
+
+IService* TSingletonRamasseMiettes::GetService() { return GetServiceObjets(); }
+
+IServiceObjets* TSingletonRamasseMiettes::GetServiceObjets() {
+  TServiceRamasseMiettes* s = g_service.load(std::memory_order_acquire);
+  if (!s) {
+    Demarrer();
+    s = g_service.load();
+  }
+  return s;
+}
+
+bool TSingletonRamasseMiettes::EstDemarre() { return g_service.load(std::memory_order_acquire) != nullptr; }
+
+bool TSingletonRamasseMiettes::RetirerSiDemarre(TObject* objet) {
+  TServiceRamasseMiettes* s = g_service.load(std::memory_order_acquire);
+  return s && s->Retirer(objet);
+}
+
+TStockageObjetsADetruireParThread* TSingletonRamasseMiettes::Stockage() {
+  return EstDemarre() ? g_stockage : nullptr;
+}
+
+void TSingletonRamasseMiettes::Finaliser() {
+  TServiceRamasseMiettes* s = g_service.load();
+  if (!s) return;
+  s->Executer();
+  // The entries of threads still running keep the collector for a later round.
+  if (g_stockage->NombreEntrees() > 1) {
+    TClasseFinalisable::Enregistrer<TSingletonRamasseMiettes>();
+    return;
+  }
+  TServicesApplication::Retirer(s);
+  TStockageObjetsADetruireParThread* stockage;
+  {
+    std::lock_guard<std::mutex> garde(g_verrouDemarrage);
+    g_service.store(nullptr);
+    stockage = g_stockage;
+    g_stockage = nullptr;
+  }
+  delete s;
+  delete stockage;
+}
+
+TypeEventId EventAvantEcriture = 0;
+TypeEventId EventApresEcriture = 0;
+TypeEventId EventAvantSuppression = 0;
+TypeEventId EventApresSuppression = 0;
+
+void InitialiserRamasseMiettes() {
+  EventAvantEcriture = TObjetAbonnant::NouvelEventId();
+  EventApresEcriture = TObjetAbonnant::NouvelEventId();
+  EventAvantSuppression = TObjetAbonnant::NouvelEventId();
+  EventApresSuppression = TObjetAbonnant::NouvelEventId();
+  TSingletonRamasseMiettes::Demarrer();
+}

@@ -1,0 +1,488 @@
+#include "database/TableXi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "kernel/AppelRoutine.h"
+#include "kernel/ShortString.h"
+
+namespace {
+
+// A record as a planning table lays it out: fields at fixed offsets, some of
+// them unaligned.
+#pragma pack(push, 1)
+struct Article {
+  std::uint8_t Octet;
+  std::int32_t Cle;       // offset 1: unaligned
+  std::uint32_t Unique;   // offset 5
+  TShortString<11> Nom;   // offset 9
+  std::uint8_t Bourrage;  // total 22
+};
+#pragma pack(pop)
+static_assert(sizeof(Article) == 22);
+
+// A table of Article with index 1 on Cle, index 2 unique on Unique, index 3 on
+// Nom then Octet.
+class Table : public ::testing::Test {
+ protected:
+  void SetUp() override { Creer(-1); }
+  void TearDown() override { XiDetruireTable(t); }
+
+  void Creer(std::int32_t maximum) {
+    XiCreerTable(t, maximum, sizeof(Article), 3);
+    XiDefinirIndex(t, 1, 1, false);
+    XiDefinirSegment(t, 1, 1, t + offsetof(Article, Cle), 4, &ComparerEntiers);
+    XiDefinirIndex(t, 2, 1, true);
+    XiDefinirSegment(t, 2, 1, t + offsetof(Article, Unique), 4, &ComparerCardinaux);
+    XiDefinirIndex(t, 3, 2, false);
+    XiDefinirSegment(t, 3, 1, t + offsetof(Article, Nom), 0, &ComparerChainesCourtes);
+    XiDefinirSegment(t, 3, 2, t + offsetof(Article, Octet), 1, &ComparerOctets);
+  }
+
+  Article Tampon() const {
+    Article a;
+    std::memcpy(&a, t, sizeof a);
+    return a;
+  }
+  void Remplir(std::int32_t cle, std::uint32_t unique, const char* nom = "", std::uint8_t octet = 0) {
+    Article a{};
+    a.Octet = octet;
+    a.Cle = cle;
+    a.Unique = unique;
+    a.Nom = nom;
+    std::memcpy(t, &a, sizeof a);
+  }
+  std::uint32_t Inserer(std::int32_t cle, std::uint32_t unique, const char* nom = "", std::uint8_t octet = 0) {
+    Remplir(cle, unique, nom, octet);
+    EXPECT_TRUE(XiInserer(t)) << "statut " << StatutXi;
+    return XiNumeroCourant(t);
+  }
+  // The record numbers in the order of an index.
+  std::vector<std::uint32_t> Ordre(std::int32_t index) {
+    const auto& o = XiEntete(t)->Index[std::size_t(index)].Ordre;
+    return std::vector<std::uint32_t>(o.begin(), o.begin() + XiNombreArticles(t));
+  }
+  std::vector<std::uint32_t> Libres() {
+    const TypeTableInd& l = XiEntete(t)->Libres;
+    return std::vector<std::uint32_t>(l.Valeurs, l.Valeurs + l.Nombre);
+  }
+
+  TypeTableXi t = nullptr;
+};
+
+using V = std::vector<std::uint32_t>;
+
+}  // namespace
+
+TEST(TableXiCreation, LongueurPaireEtArticlesParPage) {
+  struct {
+    std::int32_t maximum, longueur, longueurAttendue, parPage;
+  } cas[] = {
+      {-1, 7, 8, 1024},         {0, 300, 300, 873},     {10, 200, 200, 10},
+      {100000, 200, 200, 1310}, {-1, 262144, 262144, 1}, {-1, 300001, 300002, 1},  // one record a page at least
+  };
+  for (auto c : cas) {
+    TypeTableXi t = nullptr;
+    XiCreerTable(t, c.maximum, c.longueur, 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(XiEntete(t)->LongueurArticle, c.longueurAttendue) << c.longueur;
+    EXPECT_EQ(XiEntete(t)->ArticlesParPage, c.parPage) << c.longueur;
+    EXPECT_EQ(StatutXi, 0);
+    EXPECT_EQ(XiEntete(t)->NombrePages, 0);
+    std::memset(t, 0x11, std::size_t(c.longueurAttendue));
+    EXPECT_TRUE(XiInserer(t));
+    EXPECT_EQ(XiEntete(t)->NombrePages, 1);
+    std::memset(t, 0x22, std::size_t(c.longueurAttendue));
+    EXPECT_TRUE(XiInserer(t));
+    std::vector<std::uint8_t> lu(std::size_t(c.longueurAttendue));
+    EXPECT_TRUE(XiLireArticle(t, 1, lu.data()));
+    EXPECT_EQ(lu.front(), 0x11);
+    EXPECT_EQ(lu.back(), 0x11);
+    XiDetruireTable(t);
+  }
+}
+
+TEST_F(Table, RechercheTrouveLePremierEgalOuLaCleSuivante) {
+  std::uint32_t n10 = Inserer(10, 1);
+  std::uint32_t n20a = Inserer(20, 2);
+  Inserer(30, 3);
+  std::uint32_t n20b = Inserer(20, 4);
+  EXPECT_EQ(Ordre(1), (V{n10, n20a, n20b, 3}));
+  struct {
+    std::int32_t cle;
+    std::int32_t position;
+    std::int32_t statut;
+    std::uint32_t numero;
+  } cas[] = {{20, 2, 1, n20a}, {25, 4, 2, 3}, {35, 5, 0, 0}, {5, 1, 2, n10}, {10, 1, 1, n10}};
+  for (auto c : cas) {
+    Remplir(c.cle, 0);
+    EXPECT_EQ(XiRechercher(t, 1), c.position) << c.cle;
+    EXPECT_EQ(StatutXi, c.statut) << c.cle;
+    EXPECT_EQ(XiNumeroCourant(t), c.numero) << c.cle;
+    if (c.numero) {
+      EXPECT_EQ(+Tampon().Cle, c.cle <= 10 ? 10 : c.cle <= 20 ? 20 : 30);
+    } else {
+      EXPECT_EQ(+Tampon().Cle, 0);  // buffer cleared
+    }
+  }
+  Remplir(20, 0);
+  EXPECT_EQ(XiRechercher(t, 0), 0);
+  EXPECT_EQ(StatutXi, 0);
+}
+
+TEST_F(Table, NumerosLibresReutilisesDuPlusBas) {
+  for (int i = 1; i <= 5; ++i) Inserer(i, std::uint32_t(i));
+  XiAccederArticle(t, 4);
+  XiSupprimer(t);
+  XiAccederArticle(t, 2);
+  XiSupprimer(t);
+  EXPECT_EQ(Libres(), (V{2, 4}));
+  EXPECT_FALSE(XiArticleExiste(t, 2));
+  EXPECT_TRUE(XiArticleExiste(t, 3));
+  EXPECT_FALSE(XiArticleExiste(t, 6));
+  EXPECT_EQ(Inserer(10, 10), 2u);
+  EXPECT_EQ(Inserer(11, 11), 4u);
+  EXPECT_EQ(Inserer(12, 12), 6u);
+  EXPECT_EQ(Ordre(0), (V{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(Table, SuppressionDuPlusHautRendLesNumerosCompacts) {
+  for (int i = 1; i <= 3; ++i) Inserer(i, std::uint32_t(i));
+  XiAccederArticle(t, 2);
+  XiSupprimer(t);
+  EXPECT_EQ(Libres(), (V{2}));
+  XiAccederArticle(t, 3);
+  XiSupprimer(t);
+  EXPECT_EQ(Libres(), V{});
+  EXPECT_EQ(Inserer(9, 9), 2u);
+  EXPECT_EQ(XiNombreArticles(t), 2u);
+}
+
+TEST_F(Table, DoublonSurIndexUniqueRefuseSansRienChanger) {
+  Inserer(1, 7, "a");
+  Remplir(2, 7, "b");
+  EXPECT_FALSE(XiInserer(t));
+  EXPECT_EQ(StatutXi, XI_DOUBLON_INSERTION);
+  EXPECT_EQ(IndexDoublonXi, 2);
+  EXPECT_EQ(XiNombreArticles(t), 1u);
+  EXPECT_EQ(+Tampon().Cle, 2);  // the refused record stays in the buffer
+  EXPECT_EQ(XiNumeroCourant(t), 1u);
+  Remplir(2, 8, "b");
+  EXPECT_TRUE(XiInserer(t));
+  EXPECT_EQ(IndexDoublonXi, 0);
+}
+
+TEST_F(Table, ModificationVersLaCleDUnAutreRefusee) {
+  Inserer(1, 7);
+  Inserer(2, 8);
+  XiAccederArticle(t, 2);
+  Article a = Tampon();
+  a.Unique = 7;
+  std::memcpy(t, &a, sizeof a);
+  EXPECT_FALSE(XiModifier(t));
+  EXPECT_EQ(StatutXi, XI_DOUBLON_MODIFICATION);
+  EXPECT_EQ(IndexDoublonXi, 2);
+  a.Unique = 8;  // its own key
+  a.Cle = 5;
+  std::memcpy(t, &a, sizeof a);
+  EXPECT_TRUE(XiModifier(t));
+  EXPECT_EQ(StatutXi, 0);
+}
+
+TEST_F(Table, ModificationDeplaceDansLesIndexConcernes) {
+  for (int i = 1; i <= 5; ++i) Inserer(i * 10, std::uint32_t(i), "m");
+  struct {
+    std::uint32_t numero;
+    std::int32_t cle;
+    V ordre;
+  } cas[] = {{2, 45, {1, 3, 4, 2, 5}}, {2, 5, {2, 1, 3, 4, 5}}, {5, 30, {2, 1, 3, 5, 4}}, {3, 30, {2, 1, 3, 5, 4}},
+             {1, 99, {2, 3, 5, 4, 1}}};
+  for (auto& c : cas) {
+    ASSERT_TRUE(XiAccederArticle(t, c.numero));
+    Article a = Tampon();
+    a.Cle = c.cle;
+    std::memcpy(t, &a, sizeof a);
+    ASSERT_TRUE(XiModifier(t));
+    EXPECT_EQ(Ordre(1), c.ordre) << c.numero << " -> " << c.cle;
+  }
+  EXPECT_EQ(Ordre(3), (V{1, 2, 3, 4, 5}));  // untouched: its key did not change
+  Article lu;
+  XiLireArticle(t, 1, &lu);
+  EXPECT_EQ(+lu.Cle, 99);
+}
+
+TEST_F(Table, IndexSurChaineCourtePuisOctet) {
+  Inserer(1, 1, "\xE9t\xE9", 2);
+  Inserer(2, 2, "Ete", 9);
+  Inserer(3, 3, "abc", 0);
+  Inserer(4, 4, "ete", 1);
+  EXPECT_EQ(Ordre(3), (V{3, 4, 2, 1}));
+}
+
+TEST_F(Table, IndexSurOctetsRangeLesValeurs) {
+  TypeTableXi u = nullptr;
+  XiCreerTable(u, -1, 2, 1);
+  XiDefinirIndex(u, 1, 1, false);
+  XiDefinirSegment(u, 1, 1, u, 1, &ComparerOctets);
+  for (std::uint8_t v : {0, 5, 3}) {
+    u[0] = v;
+    XiInserer(u);
+  }
+  std::vector<std::uint8_t> vus;
+  for (bool ok = XiAccederAuPremier(u, 1); ok; ok = XiAccederAuSuivant(u, 1)) vus.push_back(u[0]);
+  EXPECT_EQ(vus, (std::vector<std::uint8_t>{0, 3, 5}));
+  XiDetruireTable(u);
+}
+
+TEST_F(Table, DeplacementsEtFinDeParcours) {
+  Inserer(30, 1);
+  Inserer(10, 2);
+  Inserer(20, 3);
+  EXPECT_TRUE(XiAccederAuPremier(t, 1));
+  EXPECT_EQ(+Tampon().Cle, 10);
+  EXPECT_TRUE(XiAccederAuSuivant(t, 1));
+  EXPECT_EQ(+Tampon().Cle, 20);
+  EXPECT_EQ(StatutXi, 2);  // moved to a different key
+  EXPECT_TRUE(XiAccederAuSuivant(t, 1));
+  EXPECT_FALSE(XiAccederAuSuivant(t, 1));
+  EXPECT_EQ(StatutXi, 0);
+  EXPECT_EQ(XiNumeroCourant(t), 0u);
+  EXPECT_TRUE(XiAccederAuSuivant(t, 1));
+  EXPECT_EQ(+Tampon().Cle, 10);
+  EXPECT_TRUE(XiAccederAuDernier(t, 1));
+  EXPECT_EQ(+Tampon().Cle, 30);
+  EXPECT_TRUE(XiAccederAuPrecedent(t, 1));
+  EXPECT_EQ(+Tampon().Cle, 20);
+  // From a record made current by number, the position is found by key.
+  XiAccederArticle(t, 2);
+  EXPECT_EQ(XiPositionCourante(t, 1), 1);
+  EXPECT_TRUE(XiAccederAuSuivant(t, 1));
+  EXPECT_EQ(XiNumeroCourant(t), 3u);
+  EXPECT_EQ(XiPositionArticle(t, 1, 1), 3);
+  EXPECT_EQ(XiPositionArticle(t, 1, 4), 0);
+  EXPECT_EQ(XiPositionArticle(t, 9, 1), 0);
+  EXPECT_EQ(XiNumeroCourant(t), 3u);  // the cursor is back
+}
+
+TEST_F(Table, PositionsDesEgauxParNumero) {
+  for (int i = 0; i < 6; ++i) Inserer(7, std::uint32_t(i + 1));
+  for (std::uint32_t n = 1; n <= 6; ++n) EXPECT_EQ(XiPositionArticle(t, n, 1), std::int32_t(n));
+  XiAccederArticle(t, 3);
+  XiSupprimer(t);
+  for (std::uint32_t n : {4u, 5u, 6u}) EXPECT_EQ(XiPositionArticle(t, n, 0), std::int32_t(n - 1));
+}
+
+TEST_F(Table, SuppressionGardeLaPositionCourante) {
+  for (int i = 1; i <= 4; ++i) Inserer(i, std::uint32_t(i));
+  XiAccederPosition(t, 1, 2);
+  EXPECT_TRUE(XiSupprimer(t));
+  EXPECT_EQ(XiNumeroCourant(t), 0u);
+  EXPECT_EQ(+Tampon().Cle, 0);
+  EXPECT_TRUE(XiAccederAuSuivant(t, 1));
+  EXPECT_EQ(+Tampon().Cle, 4);
+  EXPECT_FALSE(XiSupprimer(t) && XiSupprimer(t));
+  EXPECT_EQ(StatutXi, XI_SUPPRESSION_SANS_COURANT);
+  EXPECT_FALSE(XiModifier(t));
+  EXPECT_EQ(StatutXi, XI_MODIFICATION_SANS_COURANT);
+}
+
+TEST_F(Table, PileDePositions) {
+  Inserer(1, 1);
+  Inserer(2, 2);
+  XiAccederArticle(t, 1);
+  XiEmpilerPosition(t);
+  XiAccederArticle(t, 2);
+  XiEmpilerPosition(t);
+  XiAccederAuDernier(t, 1);
+  EXPECT_TRUE(XiDepilerPosition(t));
+  EXPECT_EQ(XiNumeroCourant(t), 2u);
+  XiSupprimer(t);
+  XiAccederArticle(t, 1);
+  XiEmpilerPosition(t);
+  XiSupprimer(t);
+  Remplir(55, 55);
+  EXPECT_FALSE(XiDepilerPosition(t));  // the pushed record was deleted
+  EXPECT_EQ(StatutXi, 0);
+  EXPECT_EQ(+Tampon().Cle, 0);
+  EXPECT_FALSE(XiDepilerPosition(t));  // the first push was record 1, deleted too
+  StatutXi = 7;
+  EXPECT_FALSE(XiDepilerPosition(t));  // empty stack: nothing changes
+  EXPECT_EQ(StatutXi, 7);
+  XiEmpilerPosition(nullptr);
+  EXPECT_FALSE(XiDepilerPosition(nullptr));
+}
+
+TEST_F(Table, TablePleine) {
+  XiDetruireTable(t);
+  Creer(5);
+  for (int i = 1; i <= 5; ++i) Inserer(i, std::uint32_t(i));
+  XiAccederArticle(t, 3);
+  Remplir(6, 6);
+  EXPECT_FALSE(XiInserer(t));
+  EXPECT_EQ(StatutXi, XI_TABLE_PLEINE);
+  EXPECT_EQ(XiNumeroCourant(t), 3u);
+  EXPECT_EQ(XiNombreArticles(t), 5u);
+}
+
+TEST_F(Table, PagesAjouteesEtRendues) {
+  XiDetruireTable(t);
+  XiCreerTable(t, 0, 65536, 0);  // four records a page
+  for (int i = 1; i <= 9; ++i) XiInserer(t);
+  EXPECT_EQ(XiEntete(t)->NombrePages, 3);
+  EXPECT_EQ(XiEntete(t)->Capacite, 12u);
+  EXPECT_EQ(XiEntete(t)->Pages[2].NombreUtilises, 1);
+  XiDetruireTable(t);
+  XiCreerTable(t, 0, 100000, 0);  // 2 records a page
+  for (int i = 0; i < 5; ++i) XiInserer(t);
+  EXPECT_EQ(XiEntete(t)->NombrePages, 3);
+  XiAccederArticle(t, 5);
+  XiSupprimer(t);
+  EXPECT_EQ(XiEntete(t)->NombrePages, 2);
+  EXPECT_EQ(XiEntete(t)->Capacite, 4u);
+  XiAccederArticle(t, 3);
+  XiSupprimer(t);
+  EXPECT_EQ(XiEntete(t)->NombrePages, 2);  // number 4 still lives in page 2
+  XiAccederArticle(t, 4);
+  XiSupprimer(t);
+  EXPECT_EQ(XiEntete(t)->NombrePages, 1);
+  EXPECT_EQ(Libres(), V{});
+  EXPECT_EQ(XiNombreArticles(t), 2u);
+}
+
+TEST_F(Table, ParcoursSurInstantane) {
+  for (int i = 1; i <= 6; ++i) Inserer(i, std::uint32_t(i));
+  struct Contexte {
+    TypeTableXi t;
+    std::vector<std::int32_t> vus;
+  } c{t, {}};
+  auto supprimer = [](void* a) {
+    auto* c = static_cast<Contexte*>(a);
+    Article lu;
+    std::memcpy(&lu, c->t, sizeof lu);
+    c->vus.push_back(+lu.Cle);
+    XiSupprimer(c->t);
+    return false;
+  };
+  XiAccederArticle(t, 2);
+  EXPECT_FALSE(XiParcourir(t, 1, supprimer, &c, nullptr, nullptr, true));
+  EXPECT_EQ(c.vus, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(XiNombreArticles(t), 0u);
+  EXPECT_EQ(XiNumeroCourant(t), 0u);  // the saved record is gone
+}
+
+TEST_F(Table, ParcoursFiltreEtArret) {
+  for (int i = 1; i <= 6; ++i) Inserer(i, std::uint32_t(i));
+  std::int32_t compte = 0;
+  auto pair = [](void* a) {
+    Article lu;
+    std::memcpy(&lu, a, sizeof lu);
+    return lu.Cle % 2 == 0;
+  };
+  XiAccederArticle(t, 5);
+  EXPECT_FALSE(XiParcourir(t, 1, &RoutineCompter, &compte, pair, t, true));
+  EXPECT_EQ(compte, 3);
+  EXPECT_EQ(XiNumeroCourant(t), 5u);
+  std::vector<std::uint32_t> vus;
+  EXPECT_TRUE(XiParcourirAvecContexte(
+      t, 1, nullptr,
+      [&](void*) {
+        vus.push_back(XiNumeroCourant(t));
+        return vus.size() == 2;
+      },
+      nullptr, nullptr, false));
+  EXPECT_EQ(vus, (V{1, 2}));
+  EXPECT_FALSE(XiParcourir(nullptr, 1, &RoutineCompter, &compte, nullptr, nullptr, true));
+}
+
+TEST_F(Table, IterateurDepuisUneCle) {
+  for (std::int32_t cle : {50, 10, 40, 20, 30}) Inserer(cle, std::uint32_t(cle));
+  std::int32_t statut = StatutXi;
+  std::uint32_t courant = XiNumeroCourant(t);
+  Article cle{};
+  cle.Cle = 25;
+  TypeParcoursXi p;
+  XiInitialiserParcours(p, t, 1, &cle);
+  std::vector<std::int32_t> vus;
+  Article lu;
+  while (XiLireSuivant(p, &lu)) {
+    vus.push_back(+lu.Cle);
+    if (lu.Cle == 40) {
+      // A record deleted during the walk: the walk goes on after it.
+      XiAccederArticle(t, p.Numero);
+      XiSupprimer(t);
+    }
+  }
+  EXPECT_EQ(vus, (std::vector<std::int32_t>{30, 40, 50}));
+  EXPECT_FALSE(XiParcoursSuivant(p));
+  XiAccederArticle(t, courant);
+  (void)statut;
+  cle.Cle = 99;
+  XiInitialiserParcours(p, t, 1, &cle);
+  EXPECT_FALSE(XiParcoursSuivant(p));
+}
+
+TEST_F(Table, IterateurNeBougePasLeCurseur) {
+  for (std::int32_t cle : {1, 2, 3}) Inserer(cle, std::uint32_t(cle));
+  XiAccederArticle(t, 2);
+  StatutXi = 1;
+  Article cle{};
+  TypeParcoursXi p;
+  XiInitialiserParcours(p, t, 1, &cle);
+  int n = 0;
+  while (XiParcoursSuivant(p)) ++n;
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(XiNumeroCourant(t), 2u);
+  EXPECT_EQ(StatutXi, 1);
+  EXPECT_EQ(+Tampon().Cle, 2);
+}
+
+TEST_F(Table, CopieIndependante) {
+  for (int i = 1; i <= 3; ++i) Inserer(i, std::uint32_t(i));
+  XiAccederArticle(t, 2);
+  TypeTableXi copie = nullptr;
+  XiDupliquerTable(t, copie);
+  EXPECT_EQ(StatutXi, 0);
+  EXPECT_NE(copie, t);
+  EXPECT_EQ(XiNumeroCourant(copie), 2u);
+  Article lu;
+  std::memcpy(&lu, copie, sizeof lu);
+  EXPECT_EQ(+lu.Cle, 2);
+  XiSupprimer(copie);
+  EXPECT_EQ(XiNombreArticles(copie), 2u);
+  EXPECT_EQ(XiNombreArticles(t), 3u);
+  EXPECT_TRUE(XiArticleExiste(t, 2));
+  XiDetruireTable(copie);
+  XiDetruireTable(nullptr);
+}
+
+TEST(TableXiStatut, StatutEtDoublonParFil) {
+  TypeTableXi t = nullptr;
+  XiCreerTable(t, 1, 4, 1);
+  XiDefinirIndex(t, 1, 1, true);
+  XiDefinirSegment(t, 1, 1, t, 4, &ComparerEntiers);
+  XiInserer(t);
+  XiInserer(t);
+  ASSERT_EQ(StatutXi, XI_TABLE_PLEINE);
+  std::int32_t statutAutre = 99, doublonAutre = 99;
+  TypeTableXi u = nullptr;
+  std::thread fil([&] {
+    statutAutre = StatutXi;  // a new thread starts at 0
+    XiCreerTable(u, -1, 4, 1);
+    XiDefinirIndex(u, 1, 1, true);
+    XiDefinirSegment(u, 1, 1, u, 4, &ComparerEntiers);
+    XiInserer(u);
+    XiInserer(u);
+    doublonAutre = IndexDoublonXi;
+    statutAutre = StatutXi;
+  });
+  fil.join();
+  EXPECT_EQ(statutAutre, XI_DOUBLON_INSERTION);
+  EXPECT_EQ(doublonAutre, 1);
+  EXPECT_EQ(StatutXi, XI_TABLE_PLEINE);
+  EXPECT_EQ(IndexDoublonXi, 0);
+  XiDetruireTable(t);
+  XiDetruireTable(u);
+}
