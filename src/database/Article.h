@@ -17,6 +17,7 @@ class TFabriqueArticles;
 class TListeChampsPublies;
 class TCustomTraiterArticle;
 class TCustomFiltreArticle;
+class TListeArticles;
 
 class TArticle : public TObjetInterfacable, public ISauvegardeXML, public ITracable {
   VR_CLASSE(TArticle, TObjetInterfacable)
@@ -46,7 +47,10 @@ class TArticle : public TObjetInterfacable, public ISauvegardeXML, public ITraca
   // True when the row may be deleted: no column of rule
   // RSR_SuppressionInterdite refers to it, and every row that a cascade
   // would delete may be deleted too.
-  virtual bool PeutEtreSupprime();
+  bool PeutEtreSupprime();
+  // The check over the rows already visited, so that rows referring to each
+  // other end the walk.
+  virtual bool VerifierSuppressionDans(std::vector<TypeReferenceArticle>& visites);
   virtual TListeArticles* ListeSupprimables(TListeArticles* liste);
   virtual bool Supprimer();
   virtual String TracerProprietes(TCustomTraceur*) override { return {}; }

@@ -5,6 +5,7 @@
 // referenced row is deleted.
 #include "database/ArraysArticle.h"
 #include "database/ChampTemplate.h"
+#include "database/Index.h"
 
 class TIndexReferences;
 class TCustomFiltreArticle;

@@ -37,7 +37,3 @@ class TChampObject : public TChamp<ElementsObjet> {
   void SetValeur(std::int32_t ligne, TObject* const& valeur) override;
 };
 
-// Module start-ups: each registers its field class by its type names.
-namespace ModulesChamp {
-void InitialiserChamps();
-}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/ArraysArticle.h"
+#include "database/Fabrique.h"
 #include "database/Index.h"
 #include "kernel/ObjetEvent.h"
 
@@ -22,7 +23,7 @@ class TCustomFiltreArticle;
 class TCustomTable : public TObjetAbonnant, public ITracable, public ISauvegardeXML {
   VR_CLASSE_DECLARER(TCustomTable, TObjetAbonnant)
   explicit TCustomTable(TVierge v) : TObjetAbonnant(v) {}
-  TCustomTable(const TClass& classeArticle, TBase* base, std::int32_t elementsParPage);
+  TCustomTable(const TClass& classeArticle, TBase* base, std::int32_t elementsParPage, bool transitoire = false);
   ~TCustomTable() override;
 
   virtual void CopierArticle(TCustomTable* source, std::int32_t ligneSource, std::int32_t ligne);
@@ -39,7 +40,8 @@ class TCustomTable : public TObjetAbonnant, public ITracable, public ISauvegarde
   virtual bool SupprimerIndice(std::int32_t numero);
   virtual String TexteErreur() const;
   virtual String TexteResume();
-  virtual bool EstTransitoire() const = 0;
+  // Known from construction on: the fields ask while the table is built.
+  virtual bool EstTransitoire() const { return transitoire_; }
 
   TCustomChamp* Champ(std::int32_t numero) const { return champs_->GetCase(numero); }
   std::int32_t NombreChamps() const { return champs_ ? champs_->NombreElements() : 0; }
@@ -55,6 +57,8 @@ class TCustomTable : public TObjetAbonnant, public ITracable, public ISauvegarde
   std::int32_t DerniereErreur() const { return derniereErreur_; }
   void SetDerniereErreur(std::int32_t code) { derniereErreur_ = code; }
   TCustomChamp* PremierChamp() const { return premierChamp_; }
+  // A copy made by the referential is withdrawn from it when freed.
+  void MarquerDansReferentiel() { dansReferentiel_ = true; }
 
   // ITracable.
   bool GetTraceActive() override { return traceActive_; }
@@ -78,6 +82,7 @@ class TCustomTable : public TObjetAbonnant, public ITracable, public ISauvegarde
   std::int32_t derniereErreur_ = 0;
   bool traceActive_ = true;
   bool dansReferentiel_ = false;
+  bool transitoire_ = false;
 };
 
 class TTable : public TCustomTable {
@@ -86,7 +91,6 @@ class TTable : public TCustomTable {
   TTable(const TClass& classeArticle, TBase* base, bool creerIndex0, std::int32_t elementsParPage);
   ~TTable() override;
 
-  bool EstTransitoire() const override { return false; }
   bool AssignerArticle(TArticle* article, std::int32_t& ligne) override;
   void Assigner(TCustomTable* source, TBase* baseSource, TBase* baseCible) override;
   bool EcrireArticle(std::int32_t numero, TArticle* article) override;
@@ -132,8 +136,12 @@ class TTable : public TCustomTable {
   bool PlacerDansIndex(std::int32_t ligne, const TypeEnsembleChamps& changes, bool nouvelle);
   // The cascade of a deletion; visited guards against rows that refer to
   // each other.
-  bool DetruireReferencants(std::int32_t ligne);
-  bool SupprimerLigne(TArticle* article, std::vector<TypeReferenceArticle>& enCours);
+  bool DetruireReferencants(std::int32_t ligne, std::vector<TypeReferenceArticle>& enCours);
+  bool SupprimerLigne(TArticle* article, std::vector<TypeReferenceArticle>& enCours, bool verifier);
+  void AnnulerEcriture(std::int32_t ligne, const TypeEnsembleChamps& changes, bool nouvelle, bool valeursSauvees);
+  // One spare value per column, to put back the values of a refused write.
+  TCustomChamp* Ombre(std::int32_t numero);
+  std::vector<std::unique_ptr<TCustomChamp>> ombres_;
 
   std::unique_ptr<TArrayOfIndex> listeIndex_;
   TListeArticles* articlesAVerifier_ = nullptr;
