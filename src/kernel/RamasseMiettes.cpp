@@ -96,4 +96,5 @@ void InitialiserRamasseMiettes() {
   EventAvantSuppression = TObjetAbonnant::NouvelEventId();
   EventApresSuppression = TObjetAbonnant::NouvelEventId();
   TSingletonRamasseMiettes::Demarrer();
+  TSingletonCollectables::Demarrer();
 }

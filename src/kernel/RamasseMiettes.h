@@ -41,5 +41,6 @@ class TSingletonRamasseMiettes : public TSingletonServiceObjets<TSingletonRamass
   static TStockageObjetsADetruireParThread* Stockage();
 };
 
-// Module start: the events of the tables, then the collector.
+// Module start: the events of the tables, then the collector and the
+// collection service.
 void InitialiserRamasseMiettes();

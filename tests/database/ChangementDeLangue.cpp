@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "database/translation/Dictionnaire.h"
 #include "database/translation/ModuleDeRessources.h"
 #include "platform/loop/BoucleMessages.h"
 #include "support/ServeurHttpLocal.h"
@@ -29,6 +30,8 @@ class Langue : public ::testing::Test {
     ASSERT_NE(::mkdtemp(modele), nullptr);
     dossier = modele;
     DefinirRepertoireLangue(dossier.string());
+    // The dictionary subscribes too: these tests count the subscribers.
+    TDictionnaire::Finaliser();
     TImplChangementDeLangue::Finaliser();
     ModulesRessources::Reinitialiser();
   }

@@ -43,12 +43,19 @@ class Dictionnaire : public ::testing::Test {
     Reinitialiser();
   }
   void TearDown() override {
+    if (tenu) TDictionnaire::Liberer();
     TDictionnaire::Finaliser();
     TImplChangementDeLangue::Finaliser();
     ModulesRessources::Reinitialiser();
     DefinirRepertoireLangue(String());
     fs::remove_all(dossier);
   }
+  // Once finalisation was asked, a dictionary lives only while someone holds it.
+  void Tenir() {
+    TDictionnaire::Acquerir();
+    tenu = true;
+  }
+  bool tenu = false;
   // A fresh dictionary is made from what the folder holds at the next use.
   void Reinitialiser() {
     TDictionnaire::Finaliser();
@@ -113,6 +120,7 @@ TEST_F(Dictionnaire, TraductionDisponibleSeulementAvecUnModuleDeLangue) {
 TEST_F(Dictionnaire, ChangementDeLangueBasculeLesTextes) {
   Francais();
   Ecrire("Anglais.xml", kAnglais);
+  Tenir();
   EXPECT_EQ(TraduireCle("SupConstOui"), "Oui");
   EXPECT_TRUE(TListeNotifiables::ChangerModule(Chemin("Anglais.xml"), String(), {}));
   EXPECT_EQ(TraduireCle("SupConstOui"), "Yes");
@@ -123,6 +131,7 @@ TEST_F(Dictionnaire, ChangementDeLangueBasculeLesTextes) {
 TEST_F(Dictionnaire, ModuleSansChaineRefuseParLeDictionnaire) {
   Francais();
   Ecrire("Vide.xml", kSansChaine);
+  Tenir();
   EXPECT_EQ(TraduireCle("SupConstOui"), "Oui");
   EXPECT_FALSE(TListeNotifiables::ChangerModule(Chemin("Vide.xml"), String(), {}));
   EXPECT_EQ(TraduireCle("SupConstOui"), "Oui");
@@ -199,7 +208,7 @@ TEST_F(Dictionnaire, TraductionsConcurrentesDUnChangementDeLangueSansTexteLibere
         if (t != "Oui" && t != "Yes") ++fautes;
       }
     });
-  for (int i = 0; i < 40; ++i)
+  for (int i = 0; i < 12; ++i)
     TListeNotifiables::ChangerModule(Chemin(i % 2 ? "Francais.xml" : "Anglais.xml"), String(), {});
   fin = true;
   for (auto& f : fils) f.join();

@@ -35,7 +35,7 @@ class TCollectableTemoin : public TObjetTemporaire, public ICollectable {
   void SetCollecteActive(bool a) override { active = a; }
   void AjouterOptions(TypeOptionsCollecte) override {}
   void RetirerOptions(TypeOptionsCollecte) override {}
-  void Collecter(TypeOptionsCollecte, TErreur*&) override {}
+  void Collecter(TypeOptionsCollecte, TObject*&) override {}
   bool active = true;
 };
 VR_CLASSE_IMPL(TCollectableTemoin, VR_INTERFACE(TCollectableTemoin, ICollectable))

@@ -13,6 +13,7 @@ struct TRegistre {
   std::mutex verrou;
   std::vector<TChaineRessource*> chaines;
   bool numerote = false;
+  std::uint32_t generationEcrite = 0;  // of the program's resources last written
 };
 
 TRegistre& Registre() {
@@ -31,7 +32,13 @@ TChaineRessource::TChaineRessource(const char* module, const char* constante, St
 }
 
 std::int32_t TChaineRessource::Identifiant() const {
-  if (identifiant_ == 0) PreparerChainesRessource();
+  TRegistre& r = Registre();
+  bool aJour = false;
+  {
+    std::lock_guard<std::mutex> g(r.verrou);
+    aJour = r.numerote && r.generationEcrite == ModulesRessources::Generation();
+  }
+  if (!aJour) PreparerChainesRessource();
   return identifiant_;
 }
 
@@ -51,6 +58,7 @@ void PreparerChainesRessource() {
       r.numerote = true;
     }
     for (TChaineRessource* c : r.chaines) entrees.push_back({c->nom_, c->identifiant_, c->texte_});
+    r.generationEcrite = ModulesRessources::Generation();
   }
   std::sort(entrees.begin(), entrees.end(),
             [](const TEntreeDrc& a, const TEntreeDrc& b) { return a.Identifiant > b.Identifiant; });

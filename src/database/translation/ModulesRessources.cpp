@@ -20,6 +20,7 @@ struct TEtat {
   std::vector<TEntreeModule> liste;
   std::map<HMODULE, TRessources> modules;
   HMODULE prochain = 0x10000001;
+  std::uint32_t generation = 1;
 
   void Initialiser() {
     if (initialise) return;
@@ -207,7 +208,14 @@ void Reinitialiser() {
   e.liste.clear();
   e.modules.clear();
   e.initialise = false;
+  ++e.generation;
   e.Initialiser();
+}
+
+std::uint32_t Generation() {
+  TEtat& e = Etat();
+  std::lock_guard<std::mutex> g(e.verrou);
+  return e.generation;
 }
 
 }  // namespace ModulesRessources

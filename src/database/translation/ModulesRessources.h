@@ -64,7 +64,9 @@ bool LireDonnees(HMODULE module, const String& nom, String& octets);
 // The string of that number in the module's own string table.
 bool LireChaine(HMODULE module, std::int32_t identifiant, String& texte);
 
-// Back to the program alone, without resources (tests).
+// Back to the program alone, without resources (tests); the generation
+// counts these returns, so that the program's resources are written again.
 void Reinitialiser();
+std::uint32_t Generation();
 
 }  // namespace ModulesRessources
