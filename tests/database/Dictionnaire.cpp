@@ -9,6 +9,7 @@
 
 #include "database/translation/ChaineRessource.h"
 #include "database/translation/HooksTraduction.h"
+#include "kernel/ConversionsTexte.h"
 
 namespace {
 
@@ -229,6 +230,26 @@ TEST_F(Dictionnaire, SecondeCarteQuiRepeteUnNomLeLieSansAjouter) {
   EXPECT_EQ(travail->GetChaineUnicode()->GetChaine(0), "a");
   EXPECT_FALSE(table.ChercherRessource(65000, 0x00500000, travail));
   TTableTraductions::RendreTravail(travail);
+}
+
+TEST_F(Dictionnaire, SansModuleDeLangueLesChainesDuProgrammeLuesSIlEnA) {
+  ModulesRessources::DefinirDonnees(HInstanceProgramme, "CHAINES", "<chaine cle=\"Propre\">du programme</chaine>");
+  EXPECT_EQ(TraduireCle("Propre"), "du programme");
+  EXPECT_EQ(FindResourceHInstance(HInstanceProgramme), HInstanceProgramme);
+}
+
+TEST_F(Dictionnaire, ModuleFrancaisLivreChoisiEtLu) {
+  for (const char* nom : {"Config.lng", "Francais.xml"})
+    fs::copy_file(fs::path(VR_SOURCE_DIR) / "data/langues" / nom, dossier / nom);
+  std::ifstream f(dossier / "Francais.xml", std::ios::binary);
+  const std::string octets((std::istreambuf_iterator<char>(f)), {});
+  EXPECT_TRUE(VerifierModuleDeLangue(octets));
+  EXPECT_EQ(NomModuleDeLangue(0x040C), Chemin("Francais.xml"));
+  EXPECT_EQ(NomModuleDeLangue(0x0409), Chemin("Francais.xml"));
+  Tenir();
+  EXPECT_EQ(TraduireCle("SupConstOui"), "Oui");
+  EXPECT_EQ(TraduireCle("AutorisationC"), "Connecté en modification"_cp);
+  EXPECT_EQ(StatutConnectionEnChaine(AutoriseConsult), "Connecté en consultation"_cp);
 }
 
 // --- the run time's other loaders
