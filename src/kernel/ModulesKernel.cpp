@@ -2,6 +2,7 @@
 #include "kernel/GestionnaireNomsDeClasse.h"
 #include "kernel/Codage.h"
 #include "kernel/Modules.h"
+#include "kernel/containers/Arrays.h"
 #include "kernel/TableInd.h"
 #include "kernel/RamasseMiettes.h"
 #include "kernel/ServicesApplication.h"

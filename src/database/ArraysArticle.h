@@ -1,0 +1,194 @@
+#pragma once
+// The arrays over the record store's own element types: row references,
+// fields, record objects, indexes, (base, table) pairs, the field-class
+// registry's entries, the steps of access paths and week domains.
+#include "database/ReferenceArticle.h"
+#include "kernel/DomaineHebdomadaire.h"
+#include "kernel/containers/Arrays.h"
+
+class TCustomChamp;
+class TArticle;
+class TIndex;
+class TBase;
+class TCustomFiltreArticle;
+
+// Row references: by table, then by row, both as unsigned values.
+struct TMethodesReferenceArticle {
+  using Type = TypeReferenceArticle;
+  static constexpr const char* Nom = "ReferenceArticle";
+  static constexpr const char* Libelle = "TypeReferenceArticle";
+  static constexpr bool Possede = false;
+  static Type Vide() { return kReferenceNulle; }
+  static std::int8_t Comparer(const Type& a, const Type& b, std::intptr_t parametre, std::int32_t donnee);
+  // With a table-copy parameter that names a target base, the copy points
+  // at that base's table of the same record class.
+  static Type Copier(const Type& e, TObject* parametre);
+  static void Liberer(Type&) {}
+  static String Tracer(const Type& e, bool detail, TCustomTraceur* traceur);
+  static void Ecrire(const Type&, IFormatter&, const TClass*) {}
+  static Type Lire(IFormatter&, const TClass*) { return kReferenceNulle; }
+  // The referenced row's values joined by " | ".
+  static String TexteArticle(const Type& e);
+};
+using ElementsReferenceArticle = TMethodesReferenceArticle;
+
+// Fields: parametreComparaison 0 by name, 1 by identity, else all equal.
+struct ElementsChamp {
+  using Type = TCustomChamp*;
+  static constexpr const char* Nom = "Champ";
+  static constexpr const char* Libelle = "TCustomChamp";
+  static constexpr bool Possede = false;
+  static Type Vide() { return nullptr; }
+  static std::int8_t Comparer(Type a, Type b, std::intptr_t parametre, std::int32_t);
+  static Type Copier(Type e, TObject* parametre);
+  static void Liberer(Type&) {}
+  static String Tracer(Type e, bool detail, TCustomTraceur* traceur);
+  static void Ecrire(Type, IFormatter&, const TClass*) {}
+  static Type Lire(IFormatter&, const TClass*) { return nullptr; }
+};
+
+// Record objects: parametreComparaison 0 by value, 1 by Handle, else all equal.
+struct ElementsArticle {
+  using Type = TArticle*;
+  static constexpr const char* Nom = "Article";
+  static constexpr const char* Libelle = "TArticle";
+  static constexpr bool Possede = false;
+  static Type Vide() { return nullptr; }
+  static std::int8_t Comparer(Type a, Type b, std::intptr_t parametre, std::int32_t);
+  static Type Copier(Type, TObject*) { return nullptr; }
+  static void Liberer(Type&) {}
+  static String Tracer(Type e, bool detail, TCustomTraceur* traceur);
+  static void Ecrire(Type, IFormatter&, const TClass*) {}
+  static Type Lire(IFormatter&, const TClass*) { return nullptr; }
+};
+
+struct ElementsIndex {
+  using Type = TIndex*;
+  static constexpr const char* Nom = "Index";
+  static constexpr const char* Libelle = "TIndex";
+  static constexpr bool Possede = false;
+  static Type Vide() { return nullptr; }
+  static std::int8_t Comparer(Type a, Type b, std::intptr_t, std::int32_t);
+  static Type Copier(Type e, TObject* parametre);
+  static void Liberer(Type&) {}
+  static String Tracer(Type, bool, TCustomTraceur*) { return {}; }
+  static void Ecrire(Type, IFormatter&, const TClass*) {}
+  static Type Lire(IFormatter&, const TClass*) { return nullptr; }
+};
+
+struct TypeBaseEtTable {
+  TBase* Base = nullptr;
+  TCustomTable* Table = nullptr;
+};
+
+struct ElementsBaseEtTable {
+  using Type = TypeBaseEtTable;
+  static constexpr const char* Nom = "BaseEtTable";
+  static constexpr const char* Libelle = "TypeBaseEtTable";
+  static constexpr bool Possede = false;
+  static Type Vide() { return {}; }
+  static std::int8_t Comparer(const Type& a, const Type& b, std::intptr_t, std::int32_t);
+  static Type Copier(const Type& e, TObject*) { return e; }
+  static void Liberer(Type&) {}
+  static String Tracer(const Type& e, bool detail, TCustomTraceur* traceur);
+  static void Ecrire(const Type&, IFormatter&, const TClass*) {}
+  static Type Lire(IFormatter&, const TClass*) { return {}; }
+};
+
+struct TypeNomTypeEtClasseChamp {
+  String Nom;
+  const TClass* Classe = nullptr;
+};
+
+struct ElementsNomTypeEtClasseChamp {
+  using Type = TypeNomTypeEtClasseChamp;
+  static constexpr const char* Nom = "TypeNomTypeEtClasseChamp";
+  static constexpr const char* Libelle = "TypeNomTypeEtClasseChamp";
+  static constexpr bool Possede = false;
+  static Type Vide();
+  static std::int8_t Comparer(const Type& a, const Type& b, std::intptr_t, std::int32_t);
+  static Type Copier(const Type& e, TObject*) { return e; }
+  static void Liberer(Type&) {}
+  static String Tracer(const Type& e, bool detail, TCustomTraceur* traceur);
+  static void Ecrire(const Type& e, IFormatter& f, const TClass*);
+  static Type Lire(IFormatter& f, const TClass*);
+};
+
+// One step of an access path.
+struct TypeItemInfoAcces {
+  const TClass* ClasseArticle = nullptr;
+  std::int32_t NumeroChamp = kMaxInt;
+  TCustomFiltreArticle* Filtre = nullptr;
+};
+
+struct ElementsItemInfoAcces {
+  using Type = TypeItemInfoAcces;
+  static constexpr const char* Nom = "ItemInfoAcces";
+  static constexpr const char* Libelle = "TypeItemInfoAcces";
+  static constexpr bool Possede = false;
+  static constexpr bool AvecIterateur = true;
+  static Type Vide();
+  static std::int8_t Comparer(const Type& a, const Type& b, std::intptr_t, std::int32_t);
+  static Type Copier(const Type& e, TObject*) { return e; }
+  static void Liberer(Type&) {}
+  static String Tracer(const Type& e, bool detail, TCustomTraceur* traceur);
+  static void Ecrire(const Type& e, IFormatter& f, const TClass*);
+  static Type Lire(IFormatter& f, const TClass*);
+};
+
+// The week set a week-domain copy is cut down to.
+class TParametreEnsemble : public TObject {
+  VR_CLASSE(TParametreEnsemble, TObject)
+  explicit TParametreEnsemble(const TypeDomaineHebdomadaire& valeur) : Valeur(valeur) {}
+  TypeDomaineHebdomadaire Valeur = TypeDomaineHebdomadaire::Vide();
+};
+
+struct ElementsDomaine {
+  using Type = TypeDomaineHebdomadaire;
+  static constexpr const char* Nom = "Domaine";
+  static constexpr const char* Libelle = "TypeDomaineHebdomadaire";
+  static constexpr bool Possede = false;
+  static Type Vide() { return TypeDomaineHebdomadaire::Vide(); }
+  static std::int8_t Comparer(const Type& a, const Type& b, std::intptr_t, std::int32_t) {
+    return std::int8_t(TMethodesDomaine::Comparer(a, b));
+  }
+  static Type Copier(const Type& e, TObject* parametre);
+  static void Liberer(Type&) {}
+  static String Tracer(const Type& e, bool detail, TCustomTraceur* traceur);
+  static void Ecrire(const Type& e, IFormatter& f, const TClass*);
+  static Type Lire(IFormatter& f, const TClass*);
+};
+
+extern template class TCustomArrayOf<TMethodesReferenceArticle>;
+extern template class TArrayOf<TMethodesReferenceArticle>;
+extern template class TCustomArrayOf<ElementsChamp>;
+extern template class TArrayOf<ElementsChamp>;
+extern template class TCustomArrayOf<ElementsArticle>;
+extern template class TArrayOf<ElementsArticle>;
+extern template class TCustomArrayOf<ElementsIndex>;
+extern template class TArrayOf<ElementsIndex>;
+extern template class TCustomArrayOf<ElementsBaseEtTable>;
+extern template class TArrayOf<ElementsBaseEtTable>;
+extern template class TCustomArrayOf<ElementsNomTypeEtClasseChamp>;
+extern template class TArrayOf<ElementsNomTypeEtClasseChamp>;
+extern template class TCustomArrayOf<ElementsItemInfoAcces>;
+extern template class TArrayOf<ElementsItemInfoAcces>;
+extern template class TCustomArrayOf<ElementsDomaine>;
+extern template class TArrayOf<ElementsDomaine>;
+extern template class TPagedArrayOf<ElementsDomaine>;
+extern template class TFixedArrayOf<ElementsDomaine>;
+
+using TArrayOfReferenceArticle = TArrayOf<TMethodesReferenceArticle>;
+using TArrayOfChamp = TArrayOf<ElementsChamp>;
+using TArrayOfArticle = TArrayOf<ElementsArticle>;
+using TArrayOfIndex = TArrayOf<ElementsIndex>;
+using TArrayOfBaseEtTable = TArrayOf<ElementsBaseEtTable>;
+using TArrayOfTypeNomTypeEtClasseChamp = TArrayOf<ElementsNomTypeEtClasseChamp>;
+using TArrayOfItemInfoAcces = TArrayOf<ElementsItemInfoAcces>;
+using TIterateurArrayOfItemInfoAcces = TIterateurArray<ElementsItemInfoAcces>;
+using TArrayOfDomaine = TArrayOf<ElementsDomaine>;
+using TPagedArrayOfTypeDomaine = TPagedArrayOf<ElementsDomaine>;
+using TFixedArrayOfTypeDomaine = TFixedArrayOf<ElementsDomaine>;
+
+// The week-domain module registers its three classes by name.
+void InitialiserArrayOfDomaine();

@@ -1,0 +1,133 @@
+#pragma once
+// The field template: one value column per value type, kept in an array of
+// that type indexed by row. Each instance names its type names and its text.
+#include <memory>
+
+#include "database/Champ.h"
+#include "kernel/containers/Arrays.h"
+#include "platform/rtl/Exceptions.h"
+
+// Text of a value in a field; each value type gives its own.
+template <class E>
+struct TexteValeurChamp;
+
+template <class E>
+class TChamp : public TCustomChamp {
+ public:
+  using Type = typename E::Type;
+  using Parent = TCustomChamp;
+  explicit TChamp(TVierge v) : TCustomChamp(v) {}
+  ~TChamp() override = default;
+  // The members' metaclasses hang under the field base.
+  static const TClass& Classe() { return TCustomChamp::Classe(); }
+
+  void Initialiser(const String& nom, TCustomTable* table, std::int32_t elementsParPage, std::int32_t reserve,
+                   bool libererElements) override {
+    TCustomChamp::Initialiser(nom, table, elementsParPage, reserve, libererElements);
+    colonne_ = std::make_unique<TArrayOf<E>>(1024, true, libererElements, false);
+  }
+  void Assigner(TCustomChamp* source, TParametreAssignationChamp* parametre) override {
+    TCustomChamp::Assigner(source, parametre);
+    colonne_ = std::make_unique<TArrayOf<E>>(32, true, false, false);
+    colonne_->Assigner(*MemeClasse(source)->colonne_, parametre);
+  }
+
+  const Type& Valeur(std::int32_t ligne) const { return colonne_->GetCase(ligne); }
+  // Stores without notifying, checking or indexing.
+  virtual void SetValeur(std::int32_t ligne, const Type& valeur) { colonne_->SetCase(valeur, ligne); }
+  Type ValeurDepuisArticles(const std::vector<TypeReferenceArticle>& articles, std::int32_t numeroChamp) const;
+
+  std::int32_t NombreValeurs() const override { return colonne_->NombreElements(); }
+  bool LigneVide(std::int32_t ligne) const override { return colonne_->CaseVide(ligne); }
+  std::int32_t PremiereLigneVide() const override { return colonne_->PremiereCaseVide(); }
+  void EffacerValeur(std::int32_t ligne) override { colonne_->SetCase(E::Vide(), ligne); }
+  void ReserverLigne(std::int32_t ligne) override { colonne_->SetCase(E::Vide(), ligne); }
+  bool LibererLigne(std::int32_t ligne) override {
+    const bool occupee = !colonne_->CaseVide(ligne);
+    if (occupee) colonne_->Supprimer(ligne, true);
+    NotifierChangement();
+    return occupee;
+  }
+  bool EstValeurParDefaut(std::int32_t ligne) const override { return colonne_->Comparer(E::Vide(), ligne, true) == 0; }
+  std::int8_t ComparerAvecValeur(const Type& valeur, std::int32_t ligne, std::intptr_t parametre,
+                                 std::int32_t donnee) {
+    colonne_->SetParametreComparaison(parametre);
+    colonne_->SetDonneeComparaison(donnee);
+    return colonne_->Comparer(valeur, ligne, true);
+  }
+  std::int8_t ComparerValeur(TCustomChamp* autre, std::int32_t ligneAutre, std::int32_t ligne,
+                             std::intptr_t parametre, std::int32_t donnee) override {
+    TChamp* a = MemeClasse(autre);
+    if (a->LigneVide(ligneAutre)) return colonne_->CaseVide(ligne) ? -2 : std::int8_t(-1);
+    return ComparerAvecValeur(a->Valeur(ligneAutre), ligne, parametre, donnee);
+  }
+  void CopierValeur(TCustomChamp* source, std::int32_t ligneSource, std::int32_t ligne) override {
+    TChamp* s = MemeClasse(source);
+    const Type valeur = s->Valeur(ligneSource);
+    colonne_->SetCase(valeur, ligne);
+    NotifierChangement();
+  }
+  TCustomArray* CreerTableauValeurs(std::int32_t n) const override {
+    auto* t = new TArrayOf<E>(32, true, false, false);
+    t->SetNombreTotalElements(n);
+    for (std::int32_t i = 0; i < n; ++i) t->Ajouter(E::Vide());
+    return t;
+  }
+  void PlacerValeurDansTableau(std::int32_t ligne, TCustomArray* tableau, std::int32_t position) const override {
+    auto* t = dynamic_cast<TArrayOf<E>*>(tableau);
+    if (!t) throw EInvalidCast("Transtypage incorrect");
+    if (position < t->NombreElements())
+      t->SetElement(position, Valeur(ligne));
+    else
+      t->Ajouter(Valeur(ligne));
+  }
+  String ValeurTexte(std::int32_t ligne) const override { return TexteValeurChamp<E>::Texte(Valeur(ligne)); }
+  String TracerContenu(bool detail, TCustomTraceur* traceur) override { return colonne_->Tracer(detail, traceur); }
+
+  void Vider() { colonne_->Vider(); }
+  std::int32_t AjouterValeur(const Type& valeur) {
+    const std::int32_t i = colonne_->PremiereCaseVide();
+    colonne_->SetCase(valeur, i);
+    return i;
+  }
+  void SupprimerValeur(std::int32_t ligne) { colonne_->ViderCase(ligne); }
+  // The first row after the start row (kMaxInt: from the first) holding an
+  // equal value.
+  bool ChercherValeur(const Type& valeur, std::int32_t& ligne, std::int32_t depart) const {
+    const std::int32_t dernier = colonne_->DernierIndice();
+    for (std::int32_t i = depart == kMaxInt ? 0 : depart + 1; i <= dernier; ++i) {
+      if (!colonne_->CaseVide(i) && colonne_->Comparer(valeur, i, true) == 0) {
+        ligne = i;
+        return true;
+      }
+    }
+    ligne = kMaxInt;
+    return false;
+  }
+  bool ChercherValeurArriere(const Type& valeur, std::int32_t& ligne, std::int32_t depart) const {
+    for (std::int32_t i = depart == kMaxInt ? colonne_->DernierIndice() : depart - 1; i >= 0; --i) {
+      if (!colonne_->CaseVide(i) && colonne_->Comparer(valeur, i, true) == 0) {
+        ligne = i;
+        return true;
+      }
+    }
+    ligne = kMaxInt;
+    return false;
+  }
+  TArrayOf<E>* Colonne() const { return colonne_.get(); }
+
+ protected:
+  static TChamp* MemeClasse(TCustomChamp* autre) {
+    auto* a = dynamic_cast<TChamp*>(autre);
+    if (!a) throw EInvalidCast("Transtypage incorrect");
+    return a;
+  }
+  std::unique_ptr<TArrayOf<E>> colonne_;
+};
+
+// Declares a public member of the family.
+#define VR_CHAMP(Classe_, Elements_)                          \
+  class Classe_ : public TChamp<Elements_> {                  \
+    VR_CLASSE(Classe_, TChamp<Elements_>)                     \
+    std::vector<String> NomsTypes() const override;           \
+  };

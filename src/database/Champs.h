@@ -1,0 +1,39 @@
+#pragma once
+// The value columns of the record store, one field class per value type.
+#include "database/ChampTemplate.h"
+
+template <> struct TexteValeurChamp<ElementsBooleen> { static String Texte(bool v) { return v ? "True" : "False"; } };
+template <> struct TexteValeurChamp<ElementsCardinal> { static String Texte(std::uint32_t v) { return IntToStr(v); } };
+template <> struct TexteValeurChamp<ElementsInteger> { static String Texte(std::int32_t v) { return IntToStr(v); } };
+template <> struct TexteValeurChamp<ElementsInt64> { static String Texte(std::int64_t v) { return IntToStr(v); } };
+template <> struct TexteValeurChamp<ElementsDouble> { static String Texte(double v) { return FlottantEnTexte(v); } };
+template <> struct TexteValeurChamp<ElementsReal> { static String Texte(double v) { return FlottantEnTexte(v); } };
+template <> struct TexteValeurChamp<ElementsSingle> { static String Texte(float v) { return FlottantEnTexte(v); } };
+template <> struct TexteValeurChamp<ElementsDateHeure> { static String Texte(double v) { return DateHeureEnTexte(v); } };
+template <> struct TexteValeurChamp<ElementsDuree> { static String Texte(const TypeDureeStockee& v); };
+template <> struct TexteValeurChamp<ElementsString> { static String Texte(const String& v) { return v; } };
+template <> struct TexteValeurChamp<ElementsWideString> { static String Texte(const WideString& v) { return Utf16VersCp1252(v); } };
+template <> struct TexteValeurChamp<ElementsObjet> { static String Texte(TObject*) { return "objet"; } };
+template <> struct TexteValeurChamp<ElementsInterface> { static String Texte(IInterface*) { return "IInterface"; } };
+
+VR_CHAMP(TChampBooleen, ElementsBooleen)
+VR_CHAMP(TChampCardinal, ElementsCardinal)
+VR_CHAMP(TChampInteger, ElementsInteger)
+VR_CHAMP(TChampInt64, ElementsInt64)
+VR_CHAMP(TChampDouble, ElementsDouble)
+VR_CHAMP(TChampReal, ElementsReal)
+VR_CHAMP(TChampSingle, ElementsSingle)
+VR_CHAMP(TChampTDateTime, ElementsDateHeure)
+VR_CHAMP(TChampDuree, ElementsDuree)
+VR_CHAMP(TChampString, ElementsString)
+VR_CHAMP(TChampWideString, ElementsWideString)
+VR_CHAMP(TChampInterface, ElementsInterface)
+
+// Object columns: the table owns the objects they hold, and an object taken
+// from the collector is made permanent before it is stored.
+class TChampObject : public TChamp<ElementsObjet> {
+  VR_CLASSE(TChampObject, TChamp<ElementsObjet>)
+  std::vector<String> NomsTypes() const override;
+  void SetValeur(std::int32_t ligne, TObject* const& valeur) override;
+};
+

@@ -1,0 +1,87 @@
+#pragma once
+// The referential: a tree of nodes that mirrors the inheritance of the record
+// classes, rooted at TArticle. Each node keeps the columns its class adds, the
+// (base, table) pairs of its class and the reference columns that point at
+// its class, so that a base finds its tables and a deletion finds every row
+// that refers to the row it deletes.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "database/ArraysArticle.h"
+#include "kernel/ClasseFinalisable.h"
+
+class TChampPublie;
+class TListeChampsPublies;
+class TChampReference;
+class TCustomFiltreArticle;
+class TListeArticles;
+class TArticle;
+
+class TNoeudReferentiel : public TObject {
+  VR_CLASSE(TNoeudReferentiel, TObject)
+  TNoeudReferentiel(const TClass& classe, TNoeudReferentiel* parent);
+  ~TNoeudReferentiel() override;
+
+  const TClass* ClasseArticle() const { return classe_; }
+  TNoeudReferentiel* Pere() const { return pere_; }
+  const std::vector<std::unique_ptr<TNoeudReferentiel>>& Fils() const { return fils_; }
+  const std::vector<TChampPublie*>& ChampsPropres() const { return champsPropres_; }
+  const std::vector<TypeBaseEtTable>& Paires() const { return paires_; }
+  const std::vector<TChampReference*>& ChampsReferencants() const { return referencants_; }
+  const std::vector<const TClass*>& ClassesDeBases() const { return classesBases_; }
+  std::int32_t Profondeur() const { return profondeur_; }
+  std::int32_t Numero() const { return numero_; }
+  String Adresse() const;
+  String TexteTrace() const;
+  // The pair of the base, or null.
+  const TypeBaseEtTable* PaireDe(TBase* base) const;
+
+ public:
+  // Kept by the referential's operations.
+  void Renumeroter();
+  const TClass* classe_ = nullptr;
+  TNoeudReferentiel* pere_ = nullptr;
+  std::vector<std::unique_ptr<TNoeudReferentiel>> fils_;
+  std::vector<TChampPublie*> champsPropres_;
+  std::vector<const TClass*> classesBases_;
+  std::vector<TypeBaseEtTable> paires_;  // sorted by base, one per base
+  std::vector<TChampReference*> referencants_;
+  std::int32_t profondeur_ = 0;
+  std::int32_t numero_ = 0;
+};
+
+class TReferentiel : public TObject {
+  VR_CLASSE(TReferentiel, TObject)
+  using Visiteur = std::function<bool(TCustomTable*)>;
+
+  static bool EnregistrerClasse(const TClass& classe);
+  static TNoeudReferentiel* Noeud(const TClass& classe);
+  static bool AjouterTable(TCustomTable* table);
+  static bool RetirerTable(TCustomTable* table);
+  static void AjouterReference(TChampReference* champ, const TClass& cible);
+  static void RetirerReference(TChampReference* champ, const TClass& cible);
+  static TListeArticles* Referencants(const TypeReferenceArticle& reference, TCustomFiltreArticle* filtre,
+                                      bool doublons, TBase* base);
+  static TListeArticles* ReferencantsArticle(TArticle* article, TCustomFiltreArticle* filtre, bool doublons,
+                                             TBase* base);
+  // True when the visitor stopped the walk.
+  static bool Parcourir(const Visiteur& visiteur, TBase* base);
+  static bool SupprimerTables(TBase* base);
+  static std::int32_t NombreTables(TBase* base);
+  static std::vector<TCustomTable*> Tables(const TClass& classe, TBase* base);
+  static void CopierBase(TBase* source, TBase* cible);
+  static TListeChampsPublies* ChampsPublies(const TClass& classe);
+  // Parts: 1 the tree, 2 the schema, 4 the data.
+  static void EcrireXML(TNoeudXml parent, std::uint8_t parties, TBase* base);
+  static TNoeudReferentiel* Racine();
+  static bool Existe();
+  static void Finaliser();
+};
+
+class TReferentielManager : public TClasseFinalisable {
+  VR_CLASSE(TReferentielManager, TClasseFinalisable)
+  static TNoeudReferentiel* Instance() { return TReferentiel::Racine(); }
+  static bool Existe() { return TReferentiel::Existe(); }
+  static void Finaliser() { TReferentiel::Finaliser(); }
+};
