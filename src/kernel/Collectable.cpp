@@ -167,40 +167,31 @@ TObject* TServiceCollectables::Traiter() {
 }
 
 namespace {
-std::mutex g_verrouCollectables;
-std::atomic<TServiceCollectables*> g_collectables{nullptr};
+TInstanceService<TServiceCollectables> g_collectables;
 }  // namespace
 
-void TSingletonCollectables::Demarrer() {
-  std::lock_guard<std::mutex> garde(g_verrouCollectables);
-  if (g_collectables.load()) return;
-  auto* stockage = new TStockageCollectablesParThread();
-  auto* service = new TServiceCollectables(kNom, stockage);
-  stockage->Proprietaire = service;
-  g_collectables.store(service);
-  TServicesApplication::Enregistrer(service, 0, 2, true);
-  TClasseFinalisable::Enregistrer<TSingletonCollectables>();
-}
+void TSingletonCollectables::Demarrer() { Service(); }
 
 IService* TSingletonCollectables::GetService() { return GetServiceInterfaces(); }
 
 IServiceInterfaces* TSingletonCollectables::GetServiceInterfaces() { return Service(); }
 
 TServiceCollectables* TSingletonCollectables::Service() {
-  TServiceCollectables* s = g_collectables.load(std::memory_order_acquire);
-  if (!s) {
-    Demarrer();
-    s = g_collectables.load();
-  }
-  return s;
+  return g_collectables.Obtenir(
+      [] {
+        auto* stockage = new TStockageCollectablesParThread();
+        auto* service = new TServiceCollectables(kNom, stockage);
+        stockage->Proprietaire = service;
+        return service;
+      },
+      [](TServiceCollectables* service) {
+        TServicesApplication::Enregistrer(service, 0, 2, true);
+        TClasseFinalisable::Enregistrer<TSingletonCollectables>();
+      });
 }
 
 void TSingletonCollectables::Finaliser() {
-  TServiceCollectables* s;
-  {
-    std::lock_guard<std::mutex> garde(g_verrouCollectables);
-    s = g_collectables.exchange(nullptr);
-  }
+  TServiceCollectables* s = g_collectables.Retirer();
   if (!s) return;
   TServicesApplication::Retirer(s);
   delete s;  // and with it its store

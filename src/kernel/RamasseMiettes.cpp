@@ -11,8 +11,7 @@ VR_CLASSE_IMPL(TSingletonRamasseMiettes)
 
 namespace {
 
-std::mutex g_verrouDemarrage;
-std::atomic<TServiceRamasseMiettes*> g_service{nullptr};
+TInstanceService<TServiceRamasseMiettes> g_service;
 TStockageObjetsADetruireParThread* g_stockage = nullptr;
 
 }  // namespace
@@ -32,31 +31,26 @@ TObject* TServiceRamasseMiettes::Traiter() {
   return nullptr;
 }
 
-void TSingletonRamasseMiettes::Demarrer() {
-  std::lock_guard<std::mutex> garde(g_verrouDemarrage);
-  if (g_service.load()) return;
-  g_stockage = new TStockageObjetsADetruireParThread();
-  auto* service = new TServiceRamasseMiettes(kNom, g_stockage);
-  g_service.store(service);
-  TServicesApplication::Enregistrer(service, 0, 1, true);
-  TClasseFinalisable::Enregistrer<TSingletonRamasseMiettes>();
-}
+void TSingletonRamasseMiettes::Demarrer() { GetServiceObjets(); }
 
 IService* TSingletonRamasseMiettes::GetService() { return GetServiceObjets(); }
 
 IServiceObjets* TSingletonRamasseMiettes::GetServiceObjets() {
-  TServiceRamasseMiettes* s = g_service.load(std::memory_order_acquire);
-  if (!s) {
-    Demarrer();
-    s = g_service.load();
-  }
-  return s;
+  return g_service.Obtenir(
+      [] {
+        g_stockage = new TStockageObjetsADetruireParThread();
+        return new TServiceRamasseMiettes(kNom, g_stockage);
+      },
+      [](TServiceRamasseMiettes* service) {
+        TServicesApplication::Enregistrer(service, 0, 1, true);
+        TClasseFinalisable::Enregistrer<TSingletonRamasseMiettes>();
+      });
 }
 
-bool TSingletonRamasseMiettes::EstDemarre() { return g_service.load(std::memory_order_acquire) != nullptr; }
+bool TSingletonRamasseMiettes::EstDemarre() { return g_service.Actuelle() != nullptr; }
 
 bool TSingletonRamasseMiettes::RetirerSiDemarre(TObject* objet) {
-  TServiceRamasseMiettes* s = g_service.load(std::memory_order_acquire);
+  TServiceRamasseMiettes* s = g_service.Actuelle();
   return s && s->Retirer(objet);
 }
 
@@ -65,7 +59,7 @@ TStockageObjetsADetruireParThread* TSingletonRamasseMiettes::Stockage() {
 }
 
 void TSingletonRamasseMiettes::Finaliser() {
-  TServiceRamasseMiettes* s = g_service.load();
+  TServiceRamasseMiettes* s = g_service.Actuelle();
   if (!s) return;
   s->Executer();
   // The entries of threads still running keep the collector for a later round.
@@ -74,13 +68,9 @@ void TSingletonRamasseMiettes::Finaliser() {
     return;
   }
   TServicesApplication::Retirer(s);
-  TStockageObjetsADetruireParThread* stockage;
-  {
-    std::lock_guard<std::mutex> garde(g_verrouDemarrage);
-    g_service.store(nullptr);
-    stockage = g_stockage;
-    g_stockage = nullptr;
-  }
+  g_service.Retirer();
+  TStockageObjetsADetruireParThread* stockage = g_stockage;
+  g_stockage = nullptr;
   delete s;
   delete stockage;
 }

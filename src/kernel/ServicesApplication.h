@@ -3,7 +3,9 @@
 // runs each time it finds its queue empty (kind 0) or that the idle handler
 // runs (kind 1), by tier, in registration order; and the singleton classes
 // through which the rest of the system reaches the one instance of each.
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "kernel/ClasseFinalisable.h"
@@ -151,6 +153,35 @@ class TSingletonServiceInterfaces : public TSingletonService<D> {
   explicit TSingletonServiceInterfaces(TVierge v) : TSingletonService<D>(v) {}
   static bool Ajouter(IInterface* i) { return D::GetServiceInterfaces()->Ajouter(i); }
   static bool Retirer(IInterface* i) { return D::GetServiceInterfaces()->Retirer(i); }
+};
+
+// The one service of a singleton class: made on first use, from any thread,
+// and taken back at finalisation. The service is published before it is
+// registered, so that a registration which reaches the singleton finds it.
+template <class S>
+class TInstanceService {
+ public:
+  S* Actuelle() const { return instance_.load(std::memory_order_acquire); }
+
+  template <class FCreer, class FEnregistrer>
+  S* Obtenir(FCreer&& creer, FEnregistrer&& enregistrer) {
+    if (S* s = Actuelle()) return s;
+    std::lock_guard<std::mutex> garde(verrou_);
+    if (S* s = instance_.load()) return s;
+    S* s = creer();
+    instance_.store(s, std::memory_order_release);
+    enregistrer(s);
+    return s;
+  }
+
+  S* Retirer() {
+    std::lock_guard<std::mutex> garde(verrou_);
+    return instance_.exchange(nullptr);
+  }
+
+ private:
+  std::mutex verrou_;
+  std::atomic<S*> instance_{nullptr};
 };
 
 // Module start and exit of the services.

@@ -224,40 +224,31 @@ TObject* TServiceVerifiables::Traiter() {
 }
 
 namespace {
-std::mutex g_verrouVerifiables;
-std::atomic<TServiceVerifiables*> g_verifiables{nullptr};
+TInstanceService<TServiceVerifiables> g_verifiables;
 }  // namespace
 
-void TSingletonVerifiables::Demarrer() {
-  std::lock_guard<std::mutex> garde(g_verrouVerifiables);
-  if (g_verifiables.load()) return;
-  auto* stockage = new TStockageVerifiablesParThread();
-  auto* service = new TServiceVerifiables(kNom, stockage);
-  stockage->Proprietaire = service;
-  service->Genre = OV_Globale;
-  g_verifiables.store(service);
-  TServicesApplication::Enregistrer(service, 0, 0, false);
-  TClasseFinalisable::Enregistrer<TSingletonVerifiables>();
-}
+void TSingletonVerifiables::Demarrer() { Service(); }
 
 IService* TSingletonVerifiables::GetService() { return GetServiceInterfaces(); }
 IServiceInterfaces* TSingletonVerifiables::GetServiceInterfaces() { return Service(); }
 
 TServiceVerifiables* TSingletonVerifiables::Service() {
-  TServiceVerifiables* s = g_verifiables.load(std::memory_order_acquire);
-  if (!s) {
-    Demarrer();
-    s = g_verifiables.load();
-  }
-  return s;
+  return g_verifiables.Obtenir(
+      [] {
+        auto* stockage = new TStockageVerifiablesParThread();
+        auto* service = new TServiceVerifiables(kNom, stockage);
+        stockage->Proprietaire = service;
+        service->Genre = OV_Globale;
+        return service;
+      },
+      [](TServiceVerifiables* service) {
+        TServicesApplication::Enregistrer(service, 0, 0, false);
+        TClasseFinalisable::Enregistrer<TSingletonVerifiables>();
+      });
 }
 
 void TSingletonVerifiables::Finaliser() {
-  TServiceVerifiables* s;
-  {
-    std::lock_guard<std::mutex> garde(g_verrouVerifiables);
-    s = g_verifiables.exchange(nullptr);
-  }
+  TServiceVerifiables* s = g_verifiables.Retirer();
   if (!s) return;
   TServicesApplication::Retirer(s);
   delete s;
