@@ -7,6 +7,7 @@
 #include "kernel/GestionnaireNomsDeClasse.h"
 #include "kernel/ReglagesCodage.h"
 #include "platform/loop/Horloge.h"
+#include "platform/rtl/Collation.h"
 #include "platform/rtl/Format.h"
 
 
@@ -67,8 +68,7 @@ void TCustomCodage::Lire(IFormatter& formatter, const TClass* mode) {
 
 std::int8_t TCustomCodage::Comparer(TObject* autre, std::intptr_t) {
   const auto* codage = dynamic_cast<TCustomCodage*>(autre);
-  const int c = GetValeur().compare(codage ? codage->GetValeur() : String());
-  return std::int8_t(c < 0 ? -1 : c > 0 ? 1 : 0);
+  return ComparerTexteLocale(GetValeur(), codage ? codage->GetValeur() : String(), TTriTexte::Mots, TCasse::Comptee);
 }
 
 TLogin::TLogin(const String& valeur) : TCustomCodage(TVierge{}) { code_ = Coder(valeur, String()); }

@@ -4,7 +4,6 @@
 // record, the same field in a second record (or a key) and the segment's
 // value, and answers negative, 0 or positive; the engine takes the sign.
 #include <cstdint>
-#include <string_view>
 
 using RoutineComparaisonXi = std::int32_t (*)(const void* a, const void* b, std::int32_t valeur);
 
@@ -20,11 +19,6 @@ std::int32_t ComparerTableauxCardinaux(const void* a, const void* b, std::int32_
 // A run of doubles, `valeur` bytes long, under the tolerant equality.
 std::int32_t ComparerTableauxReels(const void* a, const void* b, std::int32_t valeur);
 std::int32_t ComparerTableauxReelsInverse(const void* a, const void* b, std::int32_t valeur);
-// A short string (length byte, then the characters) under the text collation.
+// A short string (length byte, then the characters) under the text collation,
+// case ignored, in string sort.
 std::int32_t ComparerChainesCourtes(const void* a, const void* b, std::int32_t valeur);
-
-// The Windows-1252 collation of texts: case ignored; letters first compared
-// without their accents, accents deciding only between texts otherwise equal;
-// symbols before digits before letters; hyphen and apostrophe sort as
-// ordinary symbols. Answers -1, 0 or 1.
-std::int32_t ComparerTextes1252(std::string_view a, std::string_view b);

@@ -133,6 +133,14 @@ TEST(Codage, ComparerLesValeursClaires) {
   EXPECT_EQ(a.Comparer(&c, 0), 0);
 }
 
+// Clear values compare in the locale's order with case, not byte by byte.
+TEST(Codage, ComparaisonDansLOrdreDeLaLocaleAvecCasse) {
+  TMotDePasse petit("a"), grand("B"), minuscules("abc"), majuscules("ABC");
+  EXPECT_EQ(petit.Comparer(&grand, 0), -1);
+  EXPECT_EQ(minuscules.Comparer(&majuscules, 0), -1);
+  EXPECT_EQ(majuscules.Comparer(&minuscules, 0), 1);
+}
+
 TEST(Codage, DeuxInstantsDonnentDeuxCodes) {
   THorlogeManuelle horloge(46000.25);
   DefinirHorloge(&horloge);

@@ -1,122 +1,257 @@
 #include "platform/rtl/Collation.h"
 
-#include <vector>
+#include <algorithm>
+#include <array>
 
 #include "platform/rtl/Chaine.h"
 
 namespace {
 
-// One collation element: primary weight (0 = ignored at the first two
-// levels), accent weight, and the weight of the ignored ones.
+// The weights of one character: up to two primary weights (a ligature
+// expands), an accent weight, a case weight and, in word sort, the weight of
+// hyphen and apostrophe, which have no primary weight there. A character with
+// neither primary nor special weight is ignored.
 struct Poids {
-  std::uint32_t Primaire = 0;
-  std::uint32_t Accent = 0;
-  std::uint32_t Ignore = 0;
+  std::uint32_t primaire[2] = {0, 0};
+  std::uint8_t accent = 0;
+  std::uint8_t majuscule = 0;
+  std::uint8_t special = 0;
+  bool simple = false;  // one primary weight: the fast path takes it as it is
 };
 
-constexpr std::uint32_t kSymboles = 0x1000;
-constexpr std::uint32_t kChiffres = 0x100000;
-constexpr std::uint32_t kLettres = 0x200000;
+using Table = std::array<Poids, 256>;
 
-std::uint32_t Lettre(char c) { return kLettres + std::uint32_t(c - 'a') * 4; }
+enum : std::uint8_t { kSans, kAigu, kGrave, kCirconflexe, kTrema, kTilde, kRond, kCedille, kCaron, kBarre };
 
-// Latin letters with diacritics fold onto their base letter; ligatures expand.
-void Decomposer(char32_t c, std::vector<Poids>& sortie) {
-  auto lettre = [&](char base, std::uint32_t accent) { sortie.push_back({Lettre(base), accent, 0}); };
-  if (c >= 'A' && c <= 'Z') c += 32;
-  if (c >= 'a' && c <= 'z') return lettre(char(c), 0);
-  if (c >= '0' && c <= '9') return void(sortie.push_back({kChiffres + std::uint32_t(c - '0'), 0, 0}));
-  if (c == '-' || c == '\'' || c == 0xAD) return void(sortie.push_back({0, 0, std::uint32_t(c)}));
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) c += 32;  // upper Latin-1 letters to lower
-  switch (c) {
-    case 0x160: c = 0x161; break;
-    case 0x17D: c = 0x17E; break;
-    case 0x152: c = 0x153; break;
-    case 0x178: c = 0xFF; break;
-    default: break;
+constexpr std::uint32_t kSymboles = 0x100;  // + the byte
+constexpr std::uint32_t kChiffres = 0x200;
+constexpr std::uint32_t kLettres = 0x300;
+constexpr std::uint32_t kAutres = 0x10000;  // + the code unit: characters Windows-1252 lacks
+
+constexpr std::uint32_t Lettre(char l) { return kLettres + std::uint32_t(l - 'A'); }
+
+Table Construire(TTriTexte tri) {
+  Table t{};
+  for (int c = 0x20; c < 0x100; ++c) t[std::size_t(c)].primaire[0] = kSymboles + std::uint32_t(c);
+  for (int c = '0'; c <= '9'; ++c) t[std::size_t(c)].primaire[0] = kChiffres + std::uint32_t(c - '0');
+  for (int c = 'A'; c <= 'Z'; ++c) {
+    t[std::size_t(c)].primaire[0] = Lettre(char(c));
+    t[std::size_t(c)].majuscule = 1;
+    t[std::size_t(c + 32)].primaire[0] = Lettre(char(c));
   }
-  switch (c) {
-    case 0xE0: return lettre('a', 2);
-    case 0xE1: return lettre('a', 1);
-    case 0xE2: return lettre('a', 3);
-    case 0xE3: return lettre('a', 5);
-    case 0xE4: return lettre('a', 4);
-    case 0xE5: return lettre('a', 6);
-    case 0xE6: lettre('a', 7); return lettre('e', 7);
-    case 0xE7: return lettre('c', 8);
-    case 0xE8: return lettre('e', 2);
-    case 0xE9: return lettre('e', 1);
-    case 0xEA: return lettre('e', 3);
-    case 0xEB: return lettre('e', 4);
-    case 0xEC: return lettre('i', 2);
-    case 0xED: return lettre('i', 1);
-    case 0xEE: return lettre('i', 3);
-    case 0xEF: return lettre('i', 4);
-    case 0xF0: return lettre('d', 9);
-    case 0xF1: return lettre('n', 5);
-    case 0xF2: return lettre('o', 2);
-    case 0xF3: return lettre('o', 1);
-    case 0xF4: return lettre('o', 3);
-    case 0xF5: return lettre('o', 5);
-    case 0xF6: return lettre('o', 4);
-    case 0xF8: return lettre('o', 10);
-    case 0xF9: return lettre('u', 2);
-    case 0xFA: return lettre('u', 1);
-    case 0xFB: return lettre('u', 3);
-    case 0xFC: return lettre('u', 4);
-    case 0xFD: return lettre('y', 1);
-    case 0xFF: return lettre('y', 4);
-    case 0xDF: lettre('s', 7); return lettre('s', 7);
-    case 0xFE: return void(sortie.push_back({Lettre('z') + 1, 0, 0}));
-    case 0x153: lettre('o', 7); return lettre('e', 7);
-    case 0x161: return lettre('s', 11);
-    case 0x17E: return lettre('z', 11);
-    default: break;
-  }
-  if (c >= 0x100) return void(sortie.push_back({kLettres + 0x1000 + std::uint32_t(c), 0, 0}));
-  sortie.push_back({kSymboles + std::uint32_t(c), 0, 0});
-}
-
-std::int8_t Signe(std::uint32_t a, std::uint32_t b) { return a < b ? -1 : a > b ? 1 : 0; }
-
-std::int8_t Comparer(const std::vector<Poids>& a, const std::vector<Poids>& b) {
-  // Level 1: base characters; level 2: accents; level 3: the ignored ones in place.
-  for (int niveau = 0; niveau < 3; ++niveau) {
-    std::size_t i = 0, j = 0;
-    for (;;) {
-      if (niveau < 2) {
-        while (i < a.size() && a[i].Primaire == 0) ++i;
-        while (j < b.size() && b[j].Primaire == 0) ++j;
-      }
-      if (i == a.size() || j == b.size()) {
-        bool finA = i == a.size(), finB = j == b.size();
-        if (finA != finB) return finA ? -1 : 1;
-        break;
-      }
-      std::int8_t r = 0;
-      if (niveau == 0) r = Signe(a[i].Primaire, b[j].Primaire);
-      else if (niveau == 1) r = Signe(a[i].Accent, b[j].Accent);
-      else r = Signe(a[i].Ignore, b[j].Ignore);
-      if (r) return r;
-      ++i;
-      ++j;
+  for (int c : {0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D, 0xAD}) t[std::size_t(c)] = Poids{};
+  auto lettre = [&](int c, char l, std::uint8_t accent, char l2 = 0, bool majuscule = false) {
+    Poids p;
+    p.primaire[0] = Lettre(l);
+    p.primaire[1] = l2 ? Lettre(l2) : 0;
+    p.accent = accent;
+    p.majuscule = majuscule;
+    t[std::size_t(c)] = p;
+  };
+  // Capitals 0xC0-0xDE (but 0xD7) have their small letter 0x20 above.
+  auto paire = [&](int c, char l, std::uint8_t accent, char l2 = 0) {
+    lettre(c, l, accent, l2, true);
+    lettre(c + 0x20, l, accent, l2);
+  };
+  const std::uint8_t accents[] = {kGrave, kAigu, kCirconflexe, kTilde, kTrema, kRond};
+  for (int k = 0; k < 6; ++k) paire(0xC0 + k, 'A', accents[k]);
+  paire(0xC6, 'A', kSans, 'E');
+  paire(0xC7, 'C', kCedille);
+  for (int k = 0; k < 4; ++k) paire(0xC8 + k, 'E', accents[k == 3 ? 4 : k]);
+  for (int k = 0; k < 4; ++k) paire(0xCC + k, 'I', accents[k == 3 ? 4 : k]);
+  paire(0xD0, 'D', kBarre);
+  paire(0xD1, 'N', kTilde);
+  for (int k = 0; k < 5; ++k) paire(0xD2 + k, 'O', accents[k]);
+  paire(0xD8, 'O', kBarre);
+  for (int k = 0; k < 4; ++k) paire(0xD9 + k, 'U', accents[k == 3 ? 4 : k]);
+  paire(0xDD, 'Y', kAigu);
+  paire(0xDE, 'T', kSans, 'H');
+  lettre(0xDF, 'S', kSans, 'S');
+  lettre(0xFF, 'Y', kTrema);
+  lettre(0x8A, 'S', kCaron, 0, true);
+  lettre(0x9A, 'S', kCaron);
+  lettre(0x8E, 'Z', kCaron, 0, true);
+  lettre(0x9E, 'Z', kCaron);
+  lettre(0x8C, 'O', kSans, 'E', true);
+  lettre(0x9C, 'O', kSans, 'E');
+  lettre(0x9F, 'Y', kTrema, 0, true);
+  lettre(0x83, 'F', kBarre);
+  lettre(0xAA, 'A', kBarre);
+  lettre(0xBA, 'O', kBarre);
+  if (tri == TTriTexte::Mots) {
+    for (int c : {'\'', '-'}) {
+      t[std::size_t(c)] = Poids{};
+      t[std::size_t(c)].special = std::uint8_t(c);
     }
   }
+  for (Poids& p : t) p.simple = p.primaire[0] != 0 && p.primaire[1] == 0;
+  return t;
+}
+
+const Table& TableDe(TTriTexte tri) {
+  static const Table mots = Construire(TTriTexte::Mots);
+  static const Table chaines = Construire(TTriTexte::Chaines);
+  return tri == TTriTexte::Mots ? mots : chaines;
+}
+
+// A text as a run of weights, one per code unit.
+struct Octets {
+  std::string_view texte;
+  const Table& table;
+  std::size_t size() const { return texte.size(); }
+  const Poids& operator[](std::size_t i) const { return table[std::uint8_t(texte[i])]; }
+  bool MemeUnite(const Octets& autre, std::size_t i) const { return texte[i] == autre.texte[i]; }
+  Octets Depuis(std::size_t i) const { return {texte.substr(i), table}; }
+};
+
+struct Unites {
+  std::u16string_view texte;
+  const Table& table;
+  std::size_t size() const { return texte.size(); }
+  Poids operator[](std::size_t i) const {
+    const char16_t c = texte[i];
+    const int octet = cp1252::DepuisUnicode(c);
+    if (octet >= 0) return table[std::size_t(octet)];
+    Poids p;
+    if (c >= 0x20 && !(c >= 0x7F && c < 0xA0)) {
+      p.primaire[0] = kAutres + c;
+      p.simple = true;
+    }
+    return p;
+  }
+  bool MemeUnite(const Unites& autre, std::size_t i) const { return texte[i] == autre.texte[i]; }
+  Unites Depuis(std::size_t i) const { return {texte.substr(i), table}; }
+};
+
+struct Element {
+  std::uint32_t primaire = 0;
+  std::uint8_t accent = 0;
+  std::uint8_t majuscule = 0;
+  std::uint8_t special = 0;
+};
+
+// Walks the elements of a text that are not ignored, ligatures expanded.
+template <class Source>
+class Elements {
+ public:
+  explicit Elements(const Source& source, std::size_t debut = 0) : source_(source), i_(debut) {}
+
+  bool Suivant(Element& e) {
+    while (i_ < source_.size()) {
+      const Poids& p = source_[i_];
+      if (second_) {
+        e = {p.primaire[1], p.accent, p.majuscule, 0};
+        second_ = false;
+        ++i_;
+        return true;
+      }
+      if (p.primaire[0] == 0 && p.special == 0) {
+        ++i_;
+        continue;
+      }
+      e = {p.primaire[0], p.accent, p.majuscule, p.special};
+      if (p.primaire[1] != 0) {
+        second_ = true;
+      } else {
+        ++i_;
+      }
+      return true;
+    }
+    return false;
+  }
+
+  // The next element with a primary weight.
+  bool SuivantPrimaire(Element& e) {
+    while (Suivant(e))
+      if (e.primaire != 0) return true;
+    return false;
+  }
+
+ private:
+  const Source& source_;
+  std::size_t i_ = 0;
+  bool second_ = false;
+};
+
+template <class T>
+std::int8_t Signe(T a, T b) {
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// One level over the elements with a primary weight; a text whose elements
+// run out first sorts first.
+template <class Source, class Cle>
+std::int8_t ComparerNiveau(const Source& a, const Source& b, std::size_t debut, Cle cle) {
+  Elements<Source> ea(a, debut), eb(b, debut);
+  Element x, y;
+  for (;;) {
+    const bool fa = ea.SuivantPrimaire(x);
+    const bool fb = eb.SuivantPrimaire(y);
+    if (!fa || !fb) return fa == fb ? 0 : (fa ? 1 : -1);
+    if (std::int8_t r = Signe(cle(x), cle(y))) return r;
+  }
+}
+
+// Word sort's last level: the hyphens and apostrophes, an earlier one sorting
+// first, then by their weight; a text that has fewer sorts first.
+template <class Source>
+std::int8_t ComparerSpeciaux(const Source& a, const Source& b) {
+  Elements<Source> ea(a), eb(b);
+  std::size_t rangA = 0, rangB = 0;
+  auto suivant = [](Elements<Source>& e, std::size_t& rang, Element& x) {
+    while (e.Suivant(x)) {
+      ++rang;
+      if (x.special != 0) return true;
+    }
+    return false;
+  };
+  Element x, y;
+  for (;;) {
+    const bool fa = suivant(ea, rangA, x);
+    const bool fb = suivant(eb, rangB, y);
+    if (!fa || !fb) return fa == fb ? 0 : (fa ? 1 : -1);
+    if (std::int8_t r = Signe(rangA, rangB)) return r;
+    if (std::int8_t r = Signe(x.special, y.special)) return r;
+  }
+}
+
+template <class Source>
+std::int8_t Comparer(const Source& textA, const Source& textB, TTriTexte tri, TCasse casse) {
+  // A common beginning weighs the same in both texts at every level.
+  const std::size_t commun = std::min(textA.size(), textB.size());
+  std::size_t debut = 0;
+  while (debut < commun && textA.MemeUnite(textB, debut)) ++debut;
+  if (debut == textA.size() && debut == textB.size()) return 0;
+  const Source a = textA.Depuis(debut);
+  const Source b = textB.Depuis(debut);
+  // Fast path over the characters that neither expand nor are ignored, which
+  // is most of any text; the general walk takes over from the first other one.
+  std::size_t k = 0;
+  const std::size_t n = std::min(a.size(), b.size());
+  while (k < n) {
+    const Poids& pa = a[k];
+    const Poids& pb = b[k];
+    if (!pa.simple || !pb.simple) break;
+    if (pa.primaire[0] != pb.primaire[0]) return pa.primaire[0] < pb.primaire[0] ? -1 : 1;
+    ++k;
+  }
+  if (std::int8_t r = ComparerNiveau(a, b, k, [](const Element& e) { return e.primaire; })) return r;
+  if (std::int8_t r = ComparerNiveau(a, b, 0, [](const Element& e) { return e.accent; })) return r;
+  if (casse == TCasse::Comptee) {
+    if (std::int8_t r = ComparerNiveau(a, b, 0, [](const Element& e) { return e.majuscule; })) return r;
+  }
+  if (tri == TTriTexte::Mots) return ComparerSpeciaux(a, b);
   return 0;
 }
 
 }  // namespace
 
-std::int8_t ComparerTexteLocaleSansCasse(std::string_view a, std::string_view b) {
-  std::vector<Poids> pa, pb;
-  for (char c : a) Decomposer(cp1252::VersUnicode(std::uint8_t(c)), pa);
-  for (char c : b) Decomposer(cp1252::VersUnicode(std::uint8_t(c)), pb);
-  return Comparer(pa, pb);
+std::int8_t ComparerTexteLocale(std::string_view a, std::string_view b, TTriTexte tri, TCasse casse) {
+  const Table& t = TableDe(tri);
+  return Comparer(Octets{a, t}, Octets{b, t}, tri, casse);
 }
 
-std::int8_t ComparerTexteLocaleSansCasse(std::u16string_view a, std::u16string_view b) {
-  std::vector<Poids> pa, pb;
-  for (char16_t c : a) Decomposer(c, pa);
-  for (char16_t c : b) Decomposer(c, pb);
-  return Comparer(pa, pb);
+std::int8_t ComparerTexteLocale(std::u16string_view a, std::u16string_view b, TTriTexte tri, TCasse casse) {
+  const Table& t = TableDe(tri);
+  return Comparer(Unites{a, t}, Unites{b, t}, tri, casse);
 }

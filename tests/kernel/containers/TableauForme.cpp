@@ -354,7 +354,7 @@ TEST(ElementsTableau, OrdreDuTexteLocal) {
   EXPECT_EQ(ComparerTexteLocaleSansCasse("é"_cp, "f"_cp), -1);
   EXPECT_EQ(ComparerTexteLocaleSansCasse("É"_cp, "é"_cp), 0);
   EXPECT_EQ(ComparerTexteLocaleSansCasse("cote"_cp, "côte"_cp), -1);
-  EXPECT_EQ(ComparerTexteLocaleSansCasse("œuvre"_cp, "oeuvre"_cp), 1);
+  EXPECT_EQ(ComparerTexteLocaleSansCasse("œuvre"_cp, "oeuvre"_cp), 0);  // a ligature weighs as its letters
 }
 
 TEST(ElementsTableau, DureeEcriteCommeDoubleEtRelueSansReference) {
