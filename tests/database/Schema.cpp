@@ -19,6 +19,7 @@ void DeclarerSchema() {
   DeclarerColonne(TVille::Classe(), "PaysDefaut", "TPays", TTypeKind::tkClass);
   DeclarerColonne(THabitant::Classe(), "Nom", "String", TTypeKind::tkLString);
   DeclarerColonne(THabitant::Classe(), "Ville", "TVille", TTypeKind::tkClass);
+  DeclarerColonne(THabitant::Classe(), "VilleInterdite", "TVille", TTypeKind::tkClass);
   DeclarerColonne(TJumeau::Classe(), "Nom", "String", TTypeKind::tkLString);
   DeclarerColonne(TJumeau::Classe(), "Autre", "TJumeau", TTypeKind::tkClass);
 }
@@ -55,10 +56,13 @@ std::int32_t SchemaFixture::AjouterVille(const String& nom, std::int32_t cascade
   return n;
 }
 
-std::int32_t SchemaFixture::AjouterHabitant(const String& nom, std::int32_t ville) {
+std::int32_t SchemaFixture::AjouterHabitant(const String& nom, std::int32_t ville, std::int32_t villeInterdite) {
   TArticle* h = TArticle::CreerTransitoire(THabitant::Classe(), nullptr, kMaxInt);
   h->EcrireString(0, nom);
-  static_cast<TChampReference*>(h->Table()->Champ(1))->DefinirReference(ville - 1, villes, h->IndiceArticle());
+  const std::int32_t numeros[] = {ville, villeInterdite};
+  for (std::int32_t i = 0; i < 2; ++i)
+    static_cast<TChampReference*>(h->Table()->Champ(i + 1))
+        ->DefinirReference(numeros[i] == kMaxInt ? kMaxInt : numeros[i] - 1, villes, h->IndiceArticle());
   const std::int32_t n = habitants->Inserer(h);
   h->RendreTransitoire();
   return n;

@@ -42,6 +42,7 @@ class THabitant : public TArticle {
   TListeChampsPublies* ChampsPublies() const override {
     TListeChampsPublies* l = TArticle::ChampsPublies();
     l->Items(1)->RegleSuppressionReference = RSR_Suppression;
+    l->Items(2)->RegleSuppressionReference = RSR_SuppressionInterdite;
     return l;
   }
 };
@@ -71,7 +72,7 @@ class SchemaFixture : public ::testing::Test {
   // Inserts through a transient copy; answers the numero.
   std::int32_t AjouterPays(const String& nom, std::int32_t code);
   std::int32_t AjouterVille(const String& nom, std::int32_t cascade, std::int32_t interdit, std::int32_t defaut);
-  std::int32_t AjouterHabitant(const String& nom, std::int32_t ville);
+  std::int32_t AjouterHabitant(const String& nom, std::int32_t ville, std::int32_t villeInterdite = kMaxInt);
   TypeReferenceArticle Ref(TCustomTable* t, std::int32_t numero) {
     TypeReferenceArticle r;
     r.IndiceArticle = numero == kMaxInt ? kMaxInt : numero - 1;
