@@ -7,6 +7,12 @@
 #include "kernel/RamasseMiettes.h"
 #include "kernel/ServicesApplication.h"
 #include "kernel/Version.h"
+#include "kernel/Arbre.h"
+#include "kernel/ProprietePubliee.h"
+#include "kernel/Resultat.h"
+#include "kernel/Serializable.h"
+#include "kernel/Verification.h"
+#include "kernel/containers/Parametres.h"
 
 namespace {
 
@@ -17,6 +23,8 @@ void InitialiserTableauIndices() { EnregistrerClasse(TTableauIndices::Classe());
 const TModule kModules[] = {
     {"ClasseFinalisable", nullptr, &TClasseFinalisable::FinaliserTout, false, false},
     {"ObjetEvent", nullptr, nullptr, true, false},
+    {"ServicesApplication", &InitialiserServicesApplication, nullptr, true, false},
+    {"RamasseMiettes", &InitialiserRamasseMiettes, nullptr, true, false},
     // The array modules only register their classes.
     {"ArrayOfObject", &ModulesArray::ArrayOfObject, nullptr, false, false},
     // The interface arrays register nothing.
@@ -35,8 +43,14 @@ const TModule kModules[] = {
     {"TableauIndices", &InitialiserTableauIndices, nullptr, true, false},
     {"Version", &InitialiserModuleVersion, nullptr, true, false},
     {"Codage", &InitialiserCodage, nullptr, false, false},
-    {"ServicesApplication", &InitialiserServicesApplication, nullptr, true, false},
-    {"RamasseMiettes", &InitialiserRamasseMiettes, nullptr, true, false},
+    // The parameter classes are registered by type name before any published
+    // property is described; later modules may take a type name over.
+    {"Parametres", &InitialiserParametres, nullptr, false, false},
+    {"ProprietePubliee", &InitialiserProprietesPubliees, nullptr, true, false},
+    {"Serializable", &InitialiserSerializable, nullptr, true, false},
+    {"Arbre", &InitialiserArbre, nullptr, true, false},
+    {"Resultat", &InitialiserResultat, nullptr, true, false},
+    {"Verification", &InitialiserVerification, nullptr, true, false},
 };
 
 }  // namespace

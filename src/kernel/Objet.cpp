@@ -29,11 +29,21 @@ std::vector<const TInfoPropriete*> TClass::Proprietes() const {
   for (const TClass* c = this; c; c = c->parent_) chaine.push_back(c);
   std::vector<const TInfoPropriete*> r;
   for (auto it = chaine.rbegin(); it != chaine.rend(); ++it)
-    for (const auto& p : (*it)->proprietes_) r.push_back(&p);
+    for (const auto& p : (*it)->proprietes_) {
+      auto meme = std::find_if(r.begin(), r.end(), [&](const TInfoPropriete* q) { return q->Nom == p.Nom; });
+      if (meme != r.end()) *meme = &p;
+      else r.push_back(&p);
+    }
   return r;
 }
 
 void TClass::DeclarerPropriete(TInfoPropriete propriete) const {
+  // Declared again (a module started twice): the later declaration stands.
+  for (auto& p : proprietes_)
+    if (p.Nom == propriete.Nom) {
+      p = std::move(propriete);
+      return;
+    }
   proprietes_.push_back(std::move(propriete));
 }
 

@@ -2,6 +2,7 @@
 // Roots of the object model: the root object and its metaclass, capability
 // interfaces identified by GUID without reference counting, and the interfaced
 // base object that can answer through a controller.
+#include <climits>
 #include <cstdint>
 #include <initializer_list>
 #include <type_traits>
@@ -98,17 +99,28 @@ enum class TTypeKind : std::uint8_t {
   tkWChar, tkLString, tkWString, tkVariant, tkArray, tkRecord, tkInterface, tkInt64, tkDynArray
 };
 
-// One published property of a class. The accessors read and write the value
-// through a pointer to a variable of the property's C++ type.
+// One published property of a class, as its class declares it once in its
+// metaclass. The accessors read and write the value through a pointer to a
+// variable of the property's C++ type.
 struct TInfoPropriete {
+  static constexpr std::int32_t kSansIndex = INT32_MIN;
+
   String Nom;
+  // The type's name as declared: "string" for a byte string, else the declared
+  // name ("Integer", "Cardinal", "TDateTime", "TypeIdent", a class name...).
   String NomType;
   TTypeKind Genre = TTypeKind::tkUnknown;
+  // For a class-valued property, its declared class; none otherwise.
+  const TClass* ClasseDeclaree = nullptr;
   bool Stockee = true;
-  std::int32_t Index = 0;
-  bool Secrete = false;  // traces as "***"
+  // The index specifier, or kSansIndex.
+  std::int32_t Index = kSansIndex;
+  // Logins, passwords and keys: traces show "***" in place of the value.
+  bool Secrete = false;
   void (*Lire)(const TObject* objet, void* valeur) = nullptr;
   void (*Ecrire)(TObject* objet, const void* valeur) = nullptr;
+
+  bool AIndex() const { return Index != kSansIndex; }
 };
 
 class TClass {
@@ -131,7 +143,9 @@ class TClass {
 
   // Published properties declared by this class alone, in declaration order.
   const std::vector<TInfoPropriete>& ProprietesPropres() const { return proprietes_; }
-  // Those of the ancestors first, then this class's.
+  // Those of the ancestors first, then this class's, each group in declaration
+  // order; a property published again by a descendant keeps its ancestor's
+  // position and takes the descendant's declaration.
   std::vector<const TInfoPropriete*> Proprietes() const;
   // Declared once per class at module start-up.
   void DeclarerPropriete(TInfoPropriete propriete) const;

@@ -43,6 +43,26 @@ TEST_F(BoucleTest, MessagesDansLOrdreDEnvoiPuisInactifUneFois) {
   EXPECT_EQ(journal, (std::vector<String>{"inactif"}));
 }
 
+TEST_F(BoucleTest, MessageRepostePendantLeTraitementAttendLAppelSuivant) {
+  HWND a = 0;
+  a = boucle.CreerFenetre([&](TMessage& m) {
+    journal.push_back("tour " + IntToStr(std::int64_t(m.WParam)));
+    boucle.PosterMessage(a, WM_USER, m.WParam + 1);
+  });
+  boucle.PosterMessage(a, WM_USER, 1);
+  EXPECT_EQ(boucle.TraiterMessages(), 1);
+  EXPECT_EQ(boucle.TraiterMessages(), 1);
+  // The queue was never empty: no idle turn.
+  EXPECT_EQ(journal, (std::vector<String>{"tour 1", "tour 2"}));
+}
+
+TEST_F(BoucleTest, TimerDIntervalleNulNeBouclePas) {
+  HWND a = Fenetre("a");
+  boucle.SetTimer(a, 1, 0);
+  horloge.Avancer(1);
+  EXPECT_EQ(boucle.TraiterMessages(), 1);
+}
+
 TEST_F(BoucleTest, EnvoiAFenetreInconnueOuDetruiteEstRefuseEtPerdu) {
   HWND a = Fenetre("a");
   EXPECT_FALSE(boucle.PosterMessage(a + 100, WM_USER));

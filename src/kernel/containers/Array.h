@@ -55,6 +55,10 @@ class TCustomArrayOf : public TCustomArray {
     return n > 0 ? RangVersIndice(n - 1) : -1;
   }
 
+  // The slots of ranks 0 .. count - 1 as one block when ranks are slot
+  // indexes, so that sorting and searching can work on it directly; else null.
+  virtual Type* CasesContigues() { return nullptr; }
+
   const Type& GetElement(std::int32_t rang) const { return GetCase(RangVersIndice(rang)); }
   // A rank equal to the count adds the element after the last slot.
   void SetElement(std::int32_t rang, const Type& element) { SetCase(element, RangVersIndice(rang)); }
@@ -159,10 +163,10 @@ class TArrayOf : public TCustomArrayOf<E> {
   void LibererElement(Type& element) override {
     if constexpr (E::Possede) E::Liberer(element);
   }
-  std::int32_t DernierIndice() const override {
-    if (nombre_ == 0) return -1;
-    return carte_->DernierBitMis();
-  }
+  std::int32_t DernierIndice() const override { return dernier_; }
+  // As the common one, without a virtual call: the fixed shape keeps these two.
+  const Type& GetElement(std::int32_t rang) const { return TArrayOf::GetCase(TArrayOf::RangVersIndice(rang)); }
+  Type* CasesContigues() override { return Compact() ? cases_.get() : nullptr; }
 
   void Ecrire(IFormatter& formatter, const TClass* mode) override;
   void Lire(IFormatter& formatter, const TClass* mode) override;
@@ -176,7 +180,9 @@ class TArrayOf : public TCustomArrayOf<E> {
   // the storage larger than the stream that announces it.
   bool CapaciteLisible(std::int32_t n) const override { return n % this->elementsParPage_ == 0; }
   // Slots 0 .. count - 1 all occupied: ranks are then physical indexes.
-  bool Compact() const { return nombre_ == 0 || carte_->DernierBitMis() == nombre_ - 1; }
+  bool Compact() const { return dernier_ == nombre_ - 1; }
+  // After a change of the map that may move the last element.
+  void RecalculerDernier() { dernier_ = nombre_ > 0 && carte_ ? carte_->DernierBitMis() : -1; }
   void VerifierIndice(std::int32_t indice) const {
     if (indice < 0 || indice >= capacite_)
       throw EListError("Indice de tableau hors limites ("_cp + IntToStr(indice) + ")");
@@ -187,9 +193,11 @@ class TArrayOf : public TCustomArrayOf<E> {
   void MarquerToutOccupe() {
     for (std::int32_t i = 0; i < capacite_; ++i) carte_->DefinirBit(i, true);
     nombre_ = capacite_;
+    dernier_ = capacite_ - 1;
   }
   std::int32_t capacite_ = 0;
   std::int32_t nombre_ = 0;
+  std::int32_t dernier_ = -1;  // physical index of the last element
   std::unique_ptr<TArrayOfBit> carte_;
   std::unique_ptr<Type[]> cases_;
 };

@@ -206,11 +206,17 @@ bool TCustomArrayOf<E>::Chercher(const Type& valeur, std::int32_t& position, std
     }
     return false;
   }
+  const Type* brut = const_cast<TCustomArrayOf*>(this)->CasesContigues();
   std::int32_t bas = 0, haut = n + 1;
   std::int8_t r = -1;
   while (bas + 1 < haut) {
     const std::int32_t milieu = (bas + haut) / 2;
-    r = Comparer(valeur, milieu - 1, false);
+    if (brut) {
+      r = ComparerElements(valeur, brut[milieu - 1]);
+      if (triInverse_) r = std::int8_t(-r);
+    } else {
+      r = Comparer(valeur, milieu - 1, false);
+    }
     if (r <= 0) haut = milieu;
     if (r >= 0) bas = milieu;
   }
@@ -253,6 +259,37 @@ bool TCustomArrayOf<E>::ContientDoublons() {
 
 template <class E>
 void TCustomArrayOf<E>::TriRapide(std::int32_t premier, std::int32_t dernier) {
+  if (Type* brut = CasesContigues()) {
+    // The same steps on the slots themselves: every slot of the range is
+    // occupied, so a swap moves two elements and frees nothing.
+    const bool inverse = triInverse_;
+    const std::int32_t n = NombreElements();
+    auto comparer = [&](const Type& a, const Type& b) {
+      const std::int8_t r = ComparerElements(a, b);
+      return inverse ? std::int8_t(-r) : r;
+    };
+    std::int32_t i, j;
+    do {
+      i = premier;
+      j = dernier;
+      const Type pivot = brut[(std::uint32_t(premier) + std::uint32_t(dernier)) >> 1];
+      do {
+        // An order that is not transitive could run a scan off the slots.
+        while (comparer(pivot, brut[i]) > 0)
+          if (++i >= n) throw EListError("Tri hors limites");
+        while (comparer(pivot, brut[j]) < 0)
+          if (--j < 0) throw EListError("Tri hors limites");
+        if (i <= j) {
+          if (i != j) std::swap(brut[i], brut[j]);
+          ++i;
+          --j;
+        }
+      } while (i <= j);
+      if (premier < j) TriRapide(premier, j);
+      premier = i;
+    } while (i < dernier);
+    return;
+  }
   std::int32_t i, j;
   do {
     i = premier;
@@ -399,6 +436,7 @@ void TArrayOf<E>::SetNombreTotalElements(std::int32_t n) {
   if (nouvelle == capacite_) return;
   Redimensionner(std::int32_t(nouvelle));
   nombre_ = capacite_ ? carte_->CompterBitsMis(std::int32_t(0x80000000), std::int32_t(0x80000000)) : 0;
+  RecalculerDernier();
 }
 
 template <class E>
@@ -423,6 +461,7 @@ void TArrayOf<E>::ViderCase(std::int32_t indice) {
   carte_->DefinirBit(indice, false);
   --nombre_;
   cases_[std::size_t(indice)] = E::Vide();
+  if (indice == dernier_) RecalculerDernier();
 }
 
 template <class E>
@@ -455,6 +494,7 @@ void TArrayOf<E>::SetCase(const Type& element, std::int32_t indice) {
   if (!carte_->Bit(indice)) {
     carte_->DefinirBit(indice, true);
     ++nombre_;
+    dernier_ = std::max(dernier_, indice);
   } else if constexpr (E::Possede) {
     // The same object put back stays; another one replaces and frees it.
     if (this->libererElements_ && !this->SansLiberation() && !(place == element)) LibererElement(place);
@@ -472,6 +512,7 @@ bool TArrayOf<E>::InsererCase(std::int32_t indice) {
     std::move_backward(c + indice, c + dernier + 1, c + dernier + 2);
     c[indice] = E::Vide();
     carte_->InsererBit(indice);
+    ++dernier_;
   }
   return true;
 }
@@ -489,6 +530,7 @@ bool TArrayOf<E>::EnleverCase(std::int32_t indicePlusUn) {
     c[dernier] = E::Vide();
     carte_->SupprimerBit(i);
     if (occupee) --nombre_;
+    --dernier_;
     Ajuster();
   } else {
     ViderCase(i);
@@ -522,9 +564,11 @@ void TArrayOf<E>::Lire(IFormatter& formatter, const TClass* mode) {
     carte_->DefinirBit(i, occupee);
   }
   nombre_ = n ? carte_->CompterBitsMis(0, n - 1) : 0;
+  RecalculerDernier();
   for (std::int32_t k = 0; k < nombre && !formatter.LectureEchouee(); ++k) {
     std::int32_t indice = -1;
     formatter.LireInteger(indice);
+    if (formatter.LectureEchouee()) break;  // a short stream leaves the rest empty
     // An index outside the slots announced would make the array grow at will.
     TCustomArray::VerifierLecture(indice >= 0 && indice < n);
     SetCase(E::Lire(formatter, mode), indice);

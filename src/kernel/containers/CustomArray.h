@@ -6,7 +6,7 @@
 
 #include "kernel/Serialisable.h"
 #include "kernel/Traceur.h"
-#include "kernel/containers/Provisoire.h"
+#include "kernel/Temporaire.h"
 
 // Raised when an operation between two arrays is given an array of another
 // element type.

@@ -34,6 +34,7 @@ class TFixedArrayOf : public TArrayOf<E> {
     if (n <= 0) {
       this->Redimensionner(0);
       this->nombre_ = 0;
+      this->dernier_ = -1;
       return;
     }
     if (n == this->capacite_) return;

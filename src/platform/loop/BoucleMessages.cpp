@@ -78,7 +78,7 @@ bool TBoucleMessages::PosterMessage(HWND fenetre, UINT msg, WPARAM wParam, LPARA
     if (!fenetres_.count(fenetre)) return false;
     TEntree e;
     e.message = {fenetre, msg, wParam, lParam, 0};
-    file_.push_back(e);
+    Enfiler(e);
   }
   Reveiller();
   return true;
@@ -89,9 +89,14 @@ void TBoucleMessages::PosterQuitter(int code) {
     std::lock_guard<std::mutex> garde(verrou_);
     TEntree e;
     e.message = {0, WM_QUIT, WPARAM(code), 0, 0};
-    file_.push_back(e);
+    Enfiler(e);
   }
   Reveiller();
+}
+
+void TBoucleMessages::Enfiler(TEntree entree) {
+  entree.sequence = ++derniereSequence_;
+  file_.push_back(entree);
 }
 
 void TBoucleMessages::Reveiller() {
@@ -104,6 +109,7 @@ void TBoucleMessages::Reveiller() {
 
 bool TBoucleMessages::SetTimer(HWND fenetre, WPARAM id, std::uint32_t intervalleMs) {
   if (!EstFenetre(fenetre)) return false;
+  if (intervalleMs == 0) intervalleMs = 1;
   timers_[{fenetre, id}] = {intervalleMs, horloge_.Maintenant() + intervalleMs};
   return true;
 }
@@ -168,7 +174,7 @@ void TBoucleMessages::LireDescripteurs(int attenteMs) {
     e.fd = fd;
     e.generation = it->second.generation;
     e.evenements = evenements[i].events;
-    file_.push_back(e);
+    Enfiler(e);
   }
 }
 
@@ -200,7 +206,7 @@ void TBoucleMessages::Proteger(F&& routine) {
   }
 }
 
-bool TBoucleMessages::ExtraireEntree(TEntree& entree) {
+bool TBoucleMessages::ExtraireEntree(TEntree& entree, std::uint64_t limite) {
   bool vide;
   {
     std::lock_guard<std::mutex> garde(verrou_);
@@ -210,7 +216,7 @@ bool TBoucleMessages::ExtraireEntree(TEntree& entree) {
   if (vide) LireDescripteurs(0);
   {
     std::lock_guard<std::mutex> garde(verrou_);
-    if (!file_.empty()) {
+    if (!file_.empty() && file_.front().sequence <= limite) {
       entree = file_.front();
       file_.pop_front();
       return true;
@@ -248,9 +254,9 @@ void TBoucleMessages::Distribuer(TEntree& entree) {
   Proteger([&] { (*gestionnaire)(entree.message); });
 }
 
-bool TBoucleMessages::TraiterUnMessage() {
+bool TBoucleMessages::TraiterUnMessage(std::uint64_t limite) {
   TEntree entree;
-  if (!ExtraireEntree(entree)) return false;
+  if (!ExtraireEntree(entree, limite)) return false;
   if (entree.genre == TEntree::Genre::Message && entree.message.Fenetre == 0 && entree.message.Msg == WM_QUIT) {
     termine_ = true;
     codeSortie_ = int(entree.message.WParam);
@@ -265,9 +271,20 @@ void TBoucleMessages::Inactif() {
 }
 
 std::int32_t TBoucleMessages::TraiterMessages() {
+  LireDescripteurs(0);
+  std::uint64_t limite;
+  {
+    std::lock_guard<std::mutex> garde(verrou_);
+    limite = derniereSequence_;
+  }
   std::int32_t n = 0;
-  while (!termine_ && TraiterUnMessage()) ++n;
-  if (!termine_) Inactif();
+  while (!termine_ && TraiterUnMessage(limite)) ++n;
+  bool vide;
+  {
+    std::lock_guard<std::mutex> garde(verrou_);
+    vide = file_.empty();
+  }
+  if (!termine_ && vide) Inactif();
   return n;
 }
 
@@ -279,7 +296,7 @@ void TBoucleMessages::Attendre() {
 int TBoucleMessages::Executer() {
   termine_ = false;
   while (!termine_) {
-    if (TraiterUnMessage()) continue;
+    if (TraiterUnMessage(UINT64_MAX)) continue;
     Inactif();
     if (termine_) break;
     bool attendre;

@@ -65,7 +65,7 @@ class TBoucleMessages {
 
   // --- timers (loop thread only): a WM_TIMER with wParam = id every interval.
   // Setting a running timer again restarts it. A late timer gives one message,
-  // never a burst.
+  // never a burst. An interval of 0 counts as 1 ms.
   bool SetTimer(HWND fenetre, WPARAM id, std::uint32_t intervalleMs);
   bool KillTimer(HWND fenetre, WPARAM id);
 
@@ -81,9 +81,10 @@ class TBoucleMessages {
   void DefinirTraitementFin(std::function<void()> traitement);
   void DefinirRapporteur(TRapporteurExceptions rapporteur);
 
-  // Handles every message that is ready now (without waiting), then runs the
-  // idle work once when the queue was found empty. Answers the number handled.
-  // Stops at a quit message.
+  // Handles the messages that are ready when it is called (without waiting;
+  // what they post waits for the next call), then runs the idle work once
+  // when the queue is empty. Answers the number handled. Stops at a quit
+  // message.
   std::int32_t TraiterMessages();
   // Loops until a quit message: handle what is ready, idle, wait. Then runs
   // the end work and answers the quit code.
@@ -102,6 +103,7 @@ class TBoucleMessages {
     int fd = -1;
     std::uint64_t generation = 0;
     std::uint32_t evenements = 0;
+    std::uint64_t sequence = 0;  // order of arrival
   };
   struct TTimer {
     std::uint32_t intervalle = 0;
@@ -112,8 +114,10 @@ class TBoucleMessages {
     std::shared_ptr<TGestionnaireDescripteur> gestionnaire;
   };
 
-  bool TraiterUnMessage();
-  bool ExtraireEntree(TEntree& entree);
+  // Handles one entry that arrived up to the given sequence number.
+  bool TraiterUnMessage(std::uint64_t limite);
+  bool ExtraireEntree(TEntree& entree, std::uint64_t limite);
+  void Enfiler(TEntree entree);  // under verrou_
   void LireDescripteurs(int attenteMs);
   void Distribuer(TEntree& entree);
   void Inactif();
@@ -129,6 +133,7 @@ class TBoucleMessages {
   // Guards the queue and the windows, which other threads post to.
   mutable std::mutex verrou_;
   std::deque<TEntree> file_;
+  std::uint64_t derniereSequence_ = 0;
   std::unordered_map<HWND, std::shared_ptr<TGestionnaireMessage>> fenetres_;
   HWND derniereFenetre_ = 0;
   std::map<std::pair<HWND, WPARAM>, TTimer> timers_;

@@ -1,0 +1,106 @@
+// The array template against std::vector as the floor: sorted insertion,
+// sorting, and reading by rank with and without a hole.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "kernel/GestionnaireNomsDeClasse.h"
+#include "kernel/containers/Arrays.h"
+
+namespace {
+
+std::vector<std::int32_t> Aleatoires(std::int64_t n) {
+  std::vector<std::int32_t> v;
+  std::uint32_t x = 2463534242u;
+  for (std::int64_t i = 0; i < n; ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    v.push_back(std::int32_t(x));
+  }
+  return v;
+}
+
+void AjouterTrie(benchmark::State& etat) {
+  const auto valeurs = Aleatoires(etat.range(0));
+  for (auto _ : etat) {
+    TArrayOfInteger t(16, false, false, false);
+    t.SetToujoursTrie(true);
+    for (std::int32_t v : valeurs) t.Ajouter(v);
+    benchmark::DoNotOptimize(t.NombreElements());
+  }
+  etat.SetItemsProcessed(etat.iterations() * etat.range(0));
+}
+BENCHMARK(AjouterTrie)->Arg(1000)->Arg(10000);
+
+void AjouterTrieVector(benchmark::State& etat) {
+  const auto valeurs = Aleatoires(etat.range(0));
+  for (auto _ : etat) {
+    std::vector<std::int32_t> t;
+    for (std::int32_t v : valeurs) t.insert(std::lower_bound(t.begin(), t.end(), v), v);
+    benchmark::DoNotOptimize(t.size());
+  }
+  etat.SetItemsProcessed(etat.iterations() * etat.range(0));
+}
+BENCHMARK(AjouterTrieVector)->Arg(1000)->Arg(10000);
+
+void Trier(benchmark::State& etat) {
+  const auto valeurs = Aleatoires(etat.range(0));
+  TArrayOfInteger t(16, false, false, false);
+  for (auto _ : etat) {
+    etat.PauseTiming();
+    t.Vider();
+    for (std::int32_t v : valeurs) t.Ajouter(v);
+    etat.ResumeTiming();
+    t.Trier();
+  }
+  etat.SetItemsProcessed(etat.iterations() * etat.range(0));
+}
+BENCHMARK(Trier)->Arg(1000)->Arg(100000);
+
+void TrierVector(benchmark::State& etat) {
+  const auto valeurs = Aleatoires(etat.range(0));
+  std::vector<std::int32_t> t;
+  for (auto _ : etat) {
+    etat.PauseTiming();
+    t = valeurs;
+    etat.ResumeTiming();
+    std::sort(t.begin(), t.end());
+  }
+  etat.SetItemsProcessed(etat.iterations() * etat.range(0));
+}
+BENCHMARK(TrierVector)->Arg(1000)->Arg(100000);
+
+// Reading every element by rank; the second argument leaves one hole at the
+// start, so that ranks are no longer slot indexes.
+void ElementParRang(benchmark::State& etat) {
+  const auto valeurs = Aleatoires(etat.range(0));
+  TArrayOfInteger t(16, false, false, false);
+  for (std::int32_t v : valeurs) t.Ajouter(v);
+  if (etat.range(1)) t.Supprimer(0, true);
+  const std::int32_t n = t.NombreElements();
+  for (auto _ : etat) {
+    std::int64_t somme = 0;
+    for (std::int32_t r = 0; r < n; ++r) somme += t.GetElement(r);
+    benchmark::DoNotOptimize(somme);
+  }
+  etat.SetItemsProcessed(etat.iterations() * n);
+}
+BENCHMARK(ElementParRang)->Args({10000, 0})->Args({10000, 1});
+
+void ElementParRangVector(benchmark::State& etat) {
+  const auto t = Aleatoires(etat.range(0));
+  for (auto _ : etat) {
+    std::int64_t somme = 0;
+    for (std::size_t r = 0; r < t.size(); ++r) somme += t[r];
+    benchmark::DoNotOptimize(somme);
+  }
+  etat.SetItemsProcessed(etat.iterations() * etat.range(0));
+}
+BENCHMARK(ElementParRangVector)->Arg(10000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

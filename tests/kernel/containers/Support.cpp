@@ -1,0 +1,3 @@
+#include "SupportTableaux.h"
+
+VR_CLASSE_IMPL(TValeurTest, VR_INTERFACE(TValeurTest, IComparable), VR_INTERFACE(TValeurTest, ISerializable))
