@@ -8,6 +8,7 @@
 
 #include "database/ArraysArticle.h"
 #include "database/Champs.h"
+#include "kernel/Resultat.h"
 #include "kernel/Traceur.h"
 
 class TCustomTable;
@@ -41,18 +42,23 @@ class TArticle : public TObjetInterfacable, public ISauvegardeXML, public ITraca
   virtual bool Assigner(TArticle* source);
   virtual bool AssignerTransitoire(TArticle* source);
   // Inserts the values as a new row; False with the table's last error.
-  virtual bool CreerDans(TTable* table);
+  bool CreerDans(TTable* table);
   // Writes the values back into the row (the origin's, for a transient copy).
-  virtual bool ModifierDepuis(TArticle* source);
-  // True when the row may be deleted: no column of rule
+  bool ModifierDepuis(TArticle* source);
+  bool SupprimerDeTable();
+  // The same operations answering an error tree (temporary), none on success.
+  virtual TErreur* Creer(TTable* table);
+  virtual TErreur* Modifier(TArticle* source);
+  virtual TErreur* Supprimer();
+  // None when the row may be deleted: no column of rule
   // RSR_SuppressionInterdite refers to it, and every row that a cascade
   // would delete may be deleted too.
+  TErreur* VerifierSuppression();
   bool PeutEtreSupprime();
   // The check over the rows already visited, so that rows referring to each
   // other end the walk.
-  virtual bool VerifierSuppressionDans(std::vector<TypeReferenceArticle>& visites);
+  virtual TErreur* VerifierSuppressionDans(std::vector<TypeReferenceArticle>& visites);
   virtual TListeArticles* ListeSupprimables(TListeArticles* liste);
-  virtual bool Supprimer();
   virtual String TracerProprietes(TCustomTraceur*) override { return {}; }
   virtual String TracerContenu(bool, TCustomTraceur*) override { return {}; }
   String Tracer(bool detail, TCustomTraceur* traceur) override;

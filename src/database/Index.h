@@ -44,7 +44,7 @@ class TIndex : public TCustomTracable, public ISauvegardeXML {
   std::int32_t LigneALaPosition(std::int32_t position);
   TListeArticles* ListeTriee();
   bool VioleraitUnicite(TArticle* article, std::int32_t ligne, const TypeEnsembleChamps& changes);
-  bool PlacerLigne(std::int32_t ligne, const TypeEnsembleChamps& changes, bool forcer, bool nouvelle);
+  virtual bool PlacerLigne(std::int32_t ligne, const TypeEnsembleChamps& changes, bool forcer, bool nouvelle);
   void RetirerLigne(std::int32_t ligne, const TypeEnsembleChamps& changes, bool suppression);
   bool TousNuls(std::int32_t ligne) const;
   bool TousNulsArticle(TArticle* article) const;

@@ -251,6 +251,15 @@ std::int32_t TTable::AjouterIndexChamps(const String& nom, const std::vector<Typ
   } catch (...) {
     return kMaxInt;
   }
+  return AjouterIndexObjet(index);
+}
+
+std::int32_t TTable::AjouterIndexObjet(TIndex* index) {
+  for (std::int32_t i = 0; i < NombreIndex(); ++i)
+    if (ComparerNomsSansCasse(Index(i)->Nom(), index->Nom()) == 0) {
+      delete index;
+      return -1;
+    }
   listeIndex_->SetCase(index, listeIndex_->NombreElements());
   return NombreIndex() - 1;
 }

@@ -111,6 +111,8 @@ class TTable : public TCustomTable {
   void CreerIndex0();
   std::int32_t AjouterIndex(const String& nom, const std::vector<std::int32_t>& cles, std::uint8_t regle);
   std::int32_t AjouterIndexChamps(const String& nom, const std::vector<TypeCleIndex>& cles, std::uint8_t regle);
+  // Takes an index made over this table; -1 (and frees it) when the name is taken.
+  std::int32_t AjouterIndexObjet(TIndex* index);
   // The new row's numero, kMaxInt on failure.
   std::int32_t Inserer(TArticle* article);
   std::int32_t ChercherParIndex(TArticle* article, std::int32_t numeroIndex, std::uint8_t& resultat);
