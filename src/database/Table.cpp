@@ -349,12 +349,12 @@ bool TTable::AssignerArticle(TArticle* article, std::int32_t& ligne) {
     derniereErreur_ = ET_Doublon;
     return false;
   }
-  // A unique index touched by the write may still refuse the row: keep the
+  // An index whose keys the write changes may still refuse the row: keep the
   // old values to put them back.
   bool sauver = false;
   if (!nouvelle)
     for (std::int32_t i = 1; i < NombreIndex() && !sauver; ++i)
-      sauver = Index(i)->RegleUnicite() != ruiSansRegle && (changes & Index(i)->ChampsConcernes()).any();
+      sauver = (changes & Index(i)->ChampsConcernes()).any();
   if (nouvelle) {
     if (!ReserverIndice(ligne)) return false;
   } else {
