@@ -100,6 +100,8 @@ class TIndex : public TCustomTracable, public ISauvegardeXML {
 class TIndexReferences : public TIndex {
   VR_CLASSE(TIndexReferences, TIndex)
   explicit TIndexReferences(TChampReference* champ);
+  // After a copy: the key is the new column, not the source's.
+  void DefinirChamp(TChampReference* champ);
   std::uint8_t ChercherReference(const TypeReferenceArticle& reference, std::int32_t& position, bool& egalTrouve);
   TListeArticles* ListeReferencants(const TypeReferenceArticle& reference, TCustomFiltreArticle* filtre);
 };
