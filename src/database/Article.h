@@ -19,6 +19,7 @@ class TListeChampsPublies;
 class TCustomTraiterArticle;
 class TCustomFiltreArticle;
 class TListeArticles;
+class TOptionsVerification;
 
 class TArticle : public TObjetInterfacable, public ISauvegardeXML, public ITracable {
   VR_CLASSE(TArticle, TObjetInterfacable)
@@ -59,6 +60,8 @@ class TArticle : public TObjetInterfacable, public ISauvegardeXML, public ITraca
   // other end the walk.
   virtual TErreur* VerifierSuppressionDans(std::vector<TypeReferenceArticle>& visites);
   virtual TListeArticles* ListeSupprimables(TListeArticles* liste);
+  // The record's own consistency check, run for each row by its table's.
+  virtual TErreur* Verifier(TOptionsVerification*) { return nullptr; }
   virtual String TracerProprietes(TCustomTraceur*) override { return {}; }
   virtual String TracerContenu(bool, TCustomTraceur*) override { return {}; }
   String Tracer(bool detail, TCustomTraceur* traceur) override;

@@ -196,6 +196,13 @@ std::vector<String> TCustomTable::VerifierLigne(std::int32_t ligne) {
   return erreurs;
 }
 
+TErreur* TCustomTable::VerifierLigneErreur(std::int32_t ligne) {
+  TResultat* r = nullptr;
+  for (const String& texte : VerifierLigne(ligne))
+    TErreur::AjouterDans(new TErreur(texte), r, "Erreur de règle d'intégrité du champ référence"_cp);
+  return static_cast<TErreur*>(r);
+}
+
 void TCustomTable::EcrireXML(TNoeudXml parent, std::int32_t, TNoeudXml& sortie) {
   sortie = parent.AjouterEnfant("table");
   sortie.DefinirAttribut("classe", classeArticle_ ? classeArticle_->ClassName() : String());
@@ -408,6 +415,26 @@ void TTable::SuivreArticlesAVerifier(bool actif) {
     articlesAVerifier_->SetToujoursTrie(true);
     articlesAVerifier_->SetAvecDoublons(false);
   }
+}
+
+TErreur* TTable::VerifierArticles(TOptionsVerification* options) {
+  if (!articlesAVerifier_) {
+    articlesAVerifier_ = ListeSelonIndex(numeroIndex0_);
+    if (articlesAVerifier_) articlesAVerifier_->RendrePermanent();
+  }
+  if (!articlesAVerifier_) return nullptr;
+  Local<TVerifierArticle> t(new TVerifierArticle(options, nullptr));
+  articlesAVerifier_->Parcourir(t.get());
+  const TypeGenreVerification genre = options ? options->Genre : OV_Globale;
+  if (genre == OV_Globale) {
+    delete articlesAVerifier_;
+    articlesAVerifier_ = nullptr;
+  } else if (genre == OV_Partielle) {
+    articlesAVerifier_->Vider();
+    articlesAVerifier_->SetToujoursTrie(true);
+    articlesAVerifier_->SetAvecDoublons(false);
+  }
+  return t->Resultat;
 }
 
 bool TTable::SupprimerArticle(TArticle* article) {

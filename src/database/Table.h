@@ -12,6 +12,8 @@
 #include "database/Fabrique.h"
 #include "database/Index.h"
 #include "kernel/ObjetEvent.h"
+#include "kernel/Resultat.h"
+#include "kernel/Verification.h"
 
 class TArticle;
 class TBase;
@@ -49,6 +51,8 @@ class TCustomTable : public TObjetAbonnant, public ITracable, public ISauvegarde
   std::int8_t ComparerArticle(std::int32_t ligne, TArticle* article);
   // The reference columns whose value at the row is not allowed, as texts.
   std::vector<String> VerifierLigne(std::int32_t ligne);
+  // The same gathered under "Erreur de règle d'intégrité du champ référence".
+  TErreur* VerifierLigneErreur(std::int32_t ligne);
 
   const TClass* ClasseArticle() const { return classeArticle_; }
   TBase* Base() const { return base_; }
@@ -130,6 +134,9 @@ class TTable : public TCustomTable {
   TListeArticles* ArticlesAVerifier() const { return articlesAVerifier_; }
   // Partial verification keeps the list of rows written since.
   void SuivreArticlesAVerifier(bool actif);
+  // Every row (or those written since a partial verification): the reference
+  // rules and the records' own checks, gathered under one error.
+  virtual TErreur* VerifierArticles(TOptionsVerification* options);
   std::uint8_t Etat() const { return etat_; }
 
  protected:
