@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "kernel/GestionnaireNomsDeClasse.h"
+
 #include "database/ChampReference.h"
 #include "database/Fabrique.h"
 #include "database/Referentiel.h"
@@ -322,6 +324,7 @@ void DeclarerColonne(const TClass& classe, const String& nom, const String& nomT
   p.Genre = genre;
   p.Stockee = true;
   p.Index = std::int32_t(classe.Proprietes().size());
+  if (genre == TTypeKind::tkClass) p.ClasseDeclaree = TGestionnaireNomsDeClasse::TrouverClasse(nomType);
   classe.DeclarerPropriete(p);
 }
 

@@ -8,6 +8,7 @@
 
 #include "database/ReferenceArticle.h"
 #include "kernel/ObjetEvent.h"
+#include "kernel/ProprietePubliee.h"
 #include "kernel/Traceur.h"
 
 class TCustomArray;
@@ -30,8 +31,8 @@ class TParametreAssignationChamp : public TObject {
 };
 
 // The description of one published property as a column.
-class TChampPublie : public TObject {
-  VR_CLASSE(TChampPublie, TObject)
+class TChampPublie : public TProprietePubliee {
+  VR_CLASSE(TChampPublie, TProprietePubliee)
   TChampPublie(const TClass* classeProprietaire, const String& libelle, const String& nomDuType, TTypeKind genre,
                const TClass* classe, bool stocke, bool referenceIndexee, bool referenceNulle,
                std::uint8_t regleSuppressionReference);
@@ -39,14 +40,11 @@ class TChampPublie : public TObject {
   // indexed, null allowed, rule RSR_ValeurParDefaut.
   static TChampPublie* CreerDepuisInfo(const TClass* classeProprietaire, const TInfoPropriete& info);
   TChampPublie* Copie() const;
-  String TracerProprietes(TCustomTraceur* traceur) const;
+  String TracerProprietes(TCustomTraceur* traceur) override;
+  bool EstDeGenre(TTypeKind genre) const { return Genre == std::uint8_t(genre); }
+  // A class-typed column whose class is a record class.
+  bool EstReferenceArticle() const;
 
-  const TClass* ClasseProprietaire = nullptr;
-  String Libelle;
-  String NomDuType;
-  TTypeKind Genre = TTypeKind::tkUnknown;
-  const TClass* Classe_ = nullptr;  // the property's class for a class-typed one
-  bool Stocke = true;
   bool ReferenceIndexee = true;
   bool ReferenceNulle = true;
   std::uint8_t RegleSuppressionReference = RSR_ValeurParDefaut;

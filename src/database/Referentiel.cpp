@@ -119,8 +119,8 @@ TNoeudReferentiel* NoeudOuCreer(const TClass& classe) {
   std::unique_ptr<TListeChampsPublies> colonnes(TArticle::Prototype(classe).ChampsPublies());
   for (std::int32_t i = 0; i < colonnes->Count(); ++i) {
     const TChampPublie* c = colonnes->Items(i);
-    if (c->Genre == TTypeKind::tkClass && c->Classe_ && c->Classe_->InheritsFrom(TArticle::Classe()))
-      NoeudOuCreer(*c->Classe_);
+    if (c->EstReferenceArticle())
+      NoeudOuCreer(*c->ClasseDeclaree);
   }
   TNoeudReferentiel* pere = NoeudOuCreer(*classe.ClassParent());
   std::unique_ptr<TListeChampsPublies> colonnesPere(TReferentiel::ChampsPublies(*classe.ClassParent()));

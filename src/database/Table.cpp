@@ -48,12 +48,12 @@ void TCustomTable::CreerChamps() {
   for (std::int32_t i = 0; i < liste->Count(); ++i) {
     const TChampPublie* d = liste->Items(i);
     TCustomChamp* champ = nullptr;
-    if (d->Genre == TTypeKind::tkClass && d->Classe_ && d->Classe_->InheritsFrom(TArticle::Classe())) {
-      champ = TChampReference::Creer(d->Libelle, this, d->Classe_, elementsParPage_, d->ReferenceNulle,
+    if (d->EstReferenceArticle()) {
+      champ = TChampReference::Creer(d->Libelle, this, d->ClasseDeclaree, elementsParPage_, d->ReferenceNulle,
                                      d->RegleSuppressionReference, d->ReferenceIndexee);
-    } else if (d->Genre == TTypeKind::tkClass) {
+    } else if (d->EstDeGenre(TTypeKind::tkClass)) {
       champ = TCustomChamp::Creer(TChampObject::Classe(), d->Libelle, this, elementsParPage_);
-    } else if (d->Genre == TTypeKind::tkInterface) {
+    } else if (d->EstDeGenre(TTypeKind::tkInterface)) {
       champ = TCustomChamp::Creer(TChampInterface::Classe(), d->Libelle, this, elementsParPage_);
     } else if (const TClass* c = ClasseChampDuType(d->NomDuType)) {
       champ = TCustomChamp::Creer(*c, d->Libelle, this, elementsParPage_);
