@@ -117,7 +117,9 @@ class TChamp : public TCustomChamp {
   TArrayOf<E>* Colonne() const { return colonne_.get(); }
 
  protected:
-  static TChamp* MemeClasse(TCustomChamp* autre) {
+  TChamp* MemeClasse(TCustomChamp* autre) const {
+    // Fields of one column share their class: the common case costs no cast.
+    if (autre && &autre->ClassType() == &ClassType()) return static_cast<TChamp*>(autre);
     auto* a = dynamic_cast<TChamp*>(autre);
     if (!a) throw EInvalidCast("Transtypage incorrect");
     return a;
