@@ -79,6 +79,16 @@ void TArticle::Reinitialiser() {
   if (genre_ == GA_Transitoire && table_) static_cast<TTableDeTransitoires*>(table_)->Reinitialiser(indiceArticle_);
 }
 
+HRESULT TArticle::QueryInterface(const TGuid& iid, void** vue) {
+  if (iid == IVerifiable::IID) {
+    if (!verifiable_)
+      verifiable_ = std::make_unique<TVerifiableDelegue>([this](TOptionsVerification* o) { return Verifier(o); });
+    *vue = static_cast<IVerifiable*>(verifiable_.get());
+    return S_OK;
+  }
+  return TObjetInterfacable::QueryInterface(iid, vue);
+}
+
 bool TArticle::EstValide() const {
   return etat_ == EI_Valide && table_ && (genre_ == GA_Transitoire || table_->ArticleExiste(indiceArticle_));
 }

@@ -69,6 +69,7 @@ class TArticle : public TObjetInterfacable, public ISauvegardeXML, public ITraca
   bool GetTraceActive() override { return traceActive_; }
   void SetTraceActive(bool actif) override { traceActive_ = actif; }
 
+  HRESULT QueryInterface(const TGuid& iid, void** vue) override;
   bool EstValide() const;
   void ObtenirReference(TypeReferenceArticle& reference) const;
   TypeReferenceArticle Reference() const {
@@ -128,6 +129,7 @@ class TArticle : public TObjetInterfacable, public ISauvegardeXML, public ITraca
   std::int32_t indiceArticle_ = kMaxInt;
   std::uint8_t etat_ = EI_Valide;
   bool traceActive_ = true;
+  std::unique_ptr<TVerifiableDelegue> verifiable_;
 
   friend class TFabriqueArticles;
   friend class TFabriqueTransitoires;

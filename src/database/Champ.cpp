@@ -22,6 +22,7 @@ std::int8_t ComparerNomsSansCasse(std::string_view a, std::string_view b) {
 
 // ---------------------------------------------------------------------------
 VR_CLASSE_IMPL(TParametreAssignationChamp)
+VR_CLASSE_IMPL(TVerifiableDelegue)
 VR_CLASSE_IMPL(TChampPublie)
 VR_CLASSE_IMPL(TListeChampsPublies)
 

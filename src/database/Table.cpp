@@ -72,6 +72,17 @@ TCustomTable::~TCustomTable() {
       if (!champs_->CaseVide(i)) delete champs_->GetCase(i);
 }
 
+HRESULT TCustomTable::QueryInterface(const TGuid& iid, void** vue) {
+  if (iid == IVerifiable::IID) {
+    if (!verifiable_)
+      verifiable_ = std::make_unique<TVerifiableDelegue>(
+          [this](TOptionsVerification* options) { return VerifierArticlesBase(options); });
+    *vue = static_cast<IVerifiable*>(verifiable_.get());
+    return S_OK;
+  }
+  return TObjetAbonnant::QueryInterface(iid, vue);
+}
+
 bool TCustomTable::ArticleExiste(std::int32_t ligne) const {
   return premierChamp_ && ligne >= 0 && ligne != kMaxInt && !premierChamp_->LigneVide(ligne);
 }

@@ -72,9 +72,14 @@ class TCustomTable : public TObjetAbonnant, public ITracable, public ISauvegarde
   String Tracer(bool, TCustomTraceur*) override { return {}; }
   String TexteTrace() override { return {}; }
   void EcrireXML(TNoeudXml parent, std::int32_t mode, TNoeudXml& sortie) override;
+  // IVerifiable through a delegate made on first use; its check is
+  // VerifierArticles.
+  HRESULT QueryInterface(const TGuid& iid, void** vue) override;
+  virtual TErreur* VerifierArticlesBase(TOptionsVerification*) { return nullptr; }
 
  protected:
   void CreerChamps();
+  std::unique_ptr<TVerifiableDelegue> verifiable_;
   std::unique_ptr<TArrayOfChamp> champs_;
   std::unique_ptr<TArrayOfCardinal> indicesLibres_;
   std::unique_ptr<TFabriqueArticles> fabrique_;
@@ -137,6 +142,7 @@ class TTable : public TCustomTable {
   // Every row (or those written since a partial verification): the reference
   // rules and the records' own checks, gathered under one error.
   virtual TErreur* VerifierArticles(TOptionsVerification* options);
+  TErreur* VerifierArticlesBase(TOptionsVerification* options) override { return VerifierArticles(options); }
   std::uint8_t Etat() const { return etat_; }
 
  protected:

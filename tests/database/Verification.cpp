@@ -83,3 +83,23 @@ TEST_F(Verification, PartielleNeVisiteQueLesLignesEcritesDepuis) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Verification, LaTableEtLArticleOffrentIVerifiable) {
+  const std::int32_t p = AjouterPays("France", 33);
+  Ajouter("Nice", p);
+  IVerifiable* v = Supports<IVerifiable>(static_cast<TObject*>(communes));
+  ASSERT_NE(v, nullptr);
+  TOptionsVerification options(OV_Globale, OV_Toutes, false);
+  std::unique_ptr<TErreur> e(v->Verifier(&options));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(Textes(e.get()), (std::vector<String>{"vue Nice"}));
+  IVerifiable* a = Supports<IVerifiable>(static_cast<TObject*>(communes->Article(1, false)));
+  ASSERT_NE(a, nullptr);
+  std::unique_ptr<TErreur> ea(a->Verifier(&options));
+  ASSERT_NE(ea, nullptr);
+  EXPECT_EQ(ea->LeMessage(), "vue Nice");
+}
+
+}  // namespace
