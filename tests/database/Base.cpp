@@ -76,6 +76,33 @@ TEST_F(Base, SerialiseNomEtDrapeau) {
   EXPECT_EQ(b.TexteTrace(), "TBase contenant 0 tables(s)");
 }
 
+class TAller : public TArticle {
+  VR_CLASSE(TAller, TArticle)
+};
+class TRetour : public TArticle {
+  VR_CLASSE(TRetour, TArticle)
+};
+VR_CLASSE_IMPL(TAller)
+VR_CLASSE_IMPL(TRetour)
+
+TEST_F(Base, VerificationDuReferentielSignaleLesTablesQuiSeReferencent) {
+  std::unique_ptr<TErreur> sain(TReferentiel::Verifier());
+  EXPECT_EQ(sain, nullptr) << "a referenced class comes first";
+  EnregistrerClasse(TAller::Classe());
+  EnregistrerClasse(TRetour::Classe());
+  DeclarerColonne(TAller::Classe(), "Retour", "TRetour", TTypeKind::tkClass);
+  DeclarerColonne(TRetour::Classe(), "Aller", "TAller", TTypeKind::tkClass);
+  base->CreerTable(TAller::Classe());
+  base->CreerTable(TRetour::Classe());
+  std::unique_ptr<TErreur> e(TReferentiel::Verifier());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->LeMessage(), "TVerifierReferentiel.Verifier");
+  ASSERT_EQ(e->NombreFils(), 1);
+  auto* premiere = static_cast<TErreur*>(e->Fils(0));
+  EXPECT_EQ(premiere->LeMessage(), "Erreur d'ordonnancement des tables dans le référentiel : TRetour --> TAller"_cp);
+  EXPECT_EQ(premiere->NombreFils(), 0);
+}
+
 String Xml(const std::function<void(TNoeudXml)>& ecrire) {
   TDocumentXml doc;
   TNoeudXml racine = doc.CreerRacine("export");
