@@ -15,6 +15,7 @@ class TCustomArray;
 class TCustomChamp;
 class TCustomTable;
 class TBase;
+class TCustomParametre;
 
 // The arguments of a table copy, handed down to the copies of its fields and
 // of the values they hold. The target base lets a copied reference find the
@@ -105,6 +106,9 @@ class TCustomChamp : public TObjetAbonnant, public ITracable, public ISauvegarde
   virtual TCustomArray* CreerTableauValeurs(std::int32_t n) const = 0;
   virtual void PlacerValeurDansTableau(std::int32_t ligne, TCustomArray* tableau, std::int32_t position) const = 0;
   virtual String ValeurTexte(std::int32_t ligne) const = 0;
+  // The value at the row into a typed parameter of its type, and back.
+  virtual void ValeurVersParametre(std::int32_t ligne, TCustomParametre* parametre) const = 0;
+  virtual void ValeurDepuisParametre(std::int32_t ligne, TCustomParametre* parametre) = 0;
 
   // Derived columns are not used by any record class here.
   bool AInfosAcces() const { return false; }

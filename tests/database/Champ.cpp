@@ -115,3 +115,41 @@ TEST_F(Champs, DescriptionDepuisLaReflexion) {
 }
 
 }  // namespace
+
+#include "kernel/RamasseMiettes.h"
+#include "kernel/containers/Parametres.h"
+
+namespace {
+
+TEST_F(Champs, ValeurVersEtDepuisUnParametreDuType) {
+  auto* s = static_cast<TChampString*>(table->Champ(0));
+  s->SetValeur(0, "abc");
+  TParametreString ps;
+  s->ValeurVersParametre(0, &ps);
+  EXPECT_EQ(ps.GetValeur(), "abc");
+  ps.SetValeur("xyz");
+  s->ValeurDepuisParametre(1, &ps);
+  EXPECT_EQ(s->Valeur(1), "xyz");
+  TParametreIdent ident;
+  ident.SetValeur(77);
+  table->Champ(2)->ValeurDepuisParametre(0, &ident);
+  EXPECT_EQ(static_cast<TChampCardinal*>(table->Champ(2))->Valeur(0), 77u);
+  TParametreInteger entier;
+  EXPECT_THROW(s->ValeurVersParametre(0, &entier), EInvalidCast);
+}
+
+// An object read into a parameter belongs to the collector; stored in a row
+// it is taken back, so that the next idle pass does not free it under the row.
+TEST_F(Champs, ObjetDuRamasseMiettesRepriseQuandIlEstRange) {
+  auto* objet = new TObjetTemporaire(true);
+  TParametreObject p;
+  p.SetValeur(objet);
+  table->Champ(3)->ValeurDepuisParametre(0, &p);
+  TSingletonRamasseMiettes::Executer();
+  TObject* range = static_cast<TChampObject*>(table->Champ(3))->Valeur(0);
+  ASSERT_EQ(range, objet);
+  EXPECT_FALSE(objet->EstTemporaire());
+  delete objet;
+}
+
+}  // namespace
