@@ -182,4 +182,36 @@ TEST_F(Base, ReferentielEnXmlPourUneBase) {
             attendu);
 }
 
+TEST_F(Base, ReferentielSchemaEtDonneesDUneBaseDansUnSeulDocument) {
+  AjouterPays("Nord", 1);
+  const String attendu =
+      "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n"
+      "<export>\n"
+      "  <schema>\n"
+      "    <base classe=\"TBase\">\n"
+      "      <table classe=\"TPays\">\n"
+      "        <index nom=\"PaysParNom\" unicite=\"unique\">\n"
+      "          <champ nom=\"Nom\" type=\"STRING\" sens=\"croissant\" mode=\"0\"/>\n"
+      "        </index>\n"
+      "      </table>\n"
+      "      <table classe=\"TVille\"/>\n"
+      "      <table classe=\"THabitant\"/>\n"
+      "    </base>\n"
+      "  </schema>\n"
+      "  <data>\n"
+      "    <base classe=\"TBase\">\n"
+      "      <table classe=\"TPays\">\n"
+      "        <article numero=\"1\">\n"
+      "          <champ nom=\"Nom\">Nord</champ>\n"
+      "          <champ nom=\"Code\">1</champ>\n"
+      "        </article>\n"
+      "      </table>\n"
+      "      <table classe=\"TVille\"/>\n"
+      "      <table classe=\"THabitant\"/>\n"
+      "    </base>\n"
+      "  </data>\n"
+      "</export>\n";
+  EXPECT_EQ(Xml([&](TNoeudXml r) { TReferentiel::EcrireXML(r, 6, base.get()); }), attendu);
+}
+
 }  // namespace
