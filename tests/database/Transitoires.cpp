@@ -116,7 +116,19 @@ TEST_F(Transitoires, CollecterSignaleLesCopiesEncoreEnService) {
   EXPECT_NE(vu.find("Attention : Collecter d'une instance valide : Class = TPays; Handle = " + IntToStr(handle)),
             String::npos)
       << vu;
-  EXPECT_EQ(tt->FabriqueTransitoires()->EnService()->NombreElements(), 0);
+  EXPECT_TRUE(t->EstValide()) << "a copy in use is not freed under its user";
+  t->RendreTransitoire();
+  tt->Fabrique()->Collecter(OC_Globale, resultat);
+  EXPECT_EQ(tt->FabriqueTransitoires()->Reserve()->NombreElements(), 0) << "the pool is freed";
+}
+
+TEST_F(Transitoires, CollecteNeLiberePasLObjetDUneLigneEnUsage) {
+  const std::int32_t p = AjouterPays("France", 33);
+  TArticle* a = pays->Article(p, false);
+  TObject* resultat = nullptr;
+  pays->Fabrique()->Collecter(OC_Globale, resultat);
+  EXPECT_EQ(a->LireString(0), "France");
+  EXPECT_EQ(pays->Article(p, false), a);
 }
 
 TEST_F(Transitoires, TraitementDestructionVideLaListeEtLaTable) {
