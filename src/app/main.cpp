@@ -2,6 +2,7 @@
 // start-ups and exits in order and ends.
 #include <cstdio>
 
+#include "database/ModulesDatabase.h"
 #include "kernel/Modules.h"
 #include "platform/rtl/Programme.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
   DefinirEcouteurTracerModule([](const String& texte) { std::puts(Cp1252VersUtf8(texte).c_str()); });
   TExecuteurModules modules;
   modules.Initialiser(ModulesKernel());
+  modules.Initialiser(ModulesDatabase());
   modules.Finaliser();
   return 0;
 }

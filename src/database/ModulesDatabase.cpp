@@ -5,6 +5,9 @@
 #include "database/ChampReference.h"
 #include "database/Champs.h"
 #include "database/TableXi.h"
+#include "database/translation/ChangementDeLangue.h"
+#include "database/translation/Dictionnaire.h"
+#include "database/translation/HooksTraduction.h"
 
 namespace {
 
@@ -33,6 +36,9 @@ const TModule kModules[] = {
     {"ChampInterface", &EnregistrerChamp<TChampInterface>, nullptr, true, false},
     {"ChampReference", &EnregistrerChamp<TChampReference>, nullptr, true, false},
     {"Base", &InitialiserModuleBase, nullptr, true, false},
+    {"HooksTraduction", nullptr, &FinaliserHooksTraduction, true, false},
+    {"ChangementDeLangue", nullptr, &FinaliserChangementDeLangue, true, false},
+    {"Traduction", &InitialiserTraduction, &FinaliserTraduction, true, true},
 };
 
 }  // namespace

@@ -29,8 +29,16 @@ inline TypeEnteteXi* Entete(TypeTableXi table) {
 
 inline std::uint8_t* Adresse(const TypeEnteteXi* e, std::uint32_t numero) {
   std::uint32_t rang = numero - 1;
-  std::uint32_t app = std::uint32_t(e->ArticlesParPage);
-  return e->Pages[rang / app].Octets + std::size_t(rang % app) * std::size_t(e->LongueurArticle);
+  auto page = e->InverseParPage == 0
+                  ? rang
+                  : std::uint32_t((static_cast<unsigned __int128>(e->InverseParPage) * rang) >> 64);
+  std::uint32_t place = rang - page * std::uint32_t(e->ArticlesParPage);
+  return e->Pages[page].Octets + std::size_t(place) * std::size_t(e->LongueurArticle);
+}
+
+// Exact for every 32-bit dividend; 0 stands for a divisor of 1.
+std::uint64_t Inverse(std::int32_t diviseur) {
+  return diviseur <= 1 ? 0 : ~std::uint64_t(0) / std::uint32_t(diviseur) + 1;
 }
 
 inline std::int32_t NombreLibres(const TypeEnteteXi* e) { return e->Libres.Nombre; }
@@ -75,9 +83,16 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
     bas = libres >= std::int64_t(R) ? 0 : std::int64_t(R) - libres - 1;
     egal = true;
   }
+  // The key field of the records that the next step may compare is fetched
+  // while this step compares: a search is bound by memory, not by compares.
+  const std::int32_t champ = index.Segments.empty() ? 0 : index.Segments[0].Decalage;
   while (bas + 1 < haut) {
     std::int64_t milieu = (bas + haut) / 2;
     std::uint32_t numero = ordre[milieu - 1];
+    std::int64_t gauche = (bas + milieu) / 2;
+    std::int64_t droite = (milieu + haut) / 2;
+    if (gauche > bas) __builtin_prefetch(Adresse(e, ordre[gauche - 1]) + champ);
+    if (droite > milieu && droite < haut) __builtin_prefetch(Adresse(e, ordre[droite - 1]) + champ);
     if (T && numero == R) {
       haut = milieu;
       egal = true;
@@ -125,10 +140,14 @@ bool Charger(TypeEnteteXi* e, std::uint32_t numero) {
 }
 
 // The unique index on which another record than `soi` has the buffer's key; 0 when none.
+// An update that keeps the key of a unique index cannot collide on it: the
+// stored record was alone with that key.
 std::int32_t IndexEnDoublon(TypeEnteteXi* e, std::uint32_t soi) {
+  const std::uint8_t* ancien = soi != 0 ? Adresse(e, soi) : nullptr;
   for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
     TypeIndexXi& index = e->Index[std::size_t(n)];
     if (!index.Unique) continue;
+    if (ancien && ComparerCle(index, ancien, e->Tampon) == 0) continue;
     std::int32_t p = ChercherPosition(e, n, e->Tampon, 0, false, false);
     if (p <= std::int32_t(e->NombreArticles)) {
       std::uint32_t numero = index.Ordre[std::size_t(p - 1)];
@@ -200,10 +219,11 @@ void XiCreerTable(TypeTableXi& table, std::int32_t maximum, std::int32_t longueu
 
   void* bloc = ::operator new(kTailleEntete + std::size_t(longueur));
   auto* e = new (bloc) TypeEnteteXi();
-  e->TaillePage = std::int32_t(taillePage / longueur * longueur);
+  e->TaillePage = std::int32_t(taillePage);
   e->Maximum = maximum;
   e->LongueurArticle = longueur;
   e->ArticlesParPage = std::int32_t(taillePage / longueur);
+  e->InverseParPage = Inverse(e->ArticlesParPage);
   e->NombreIndex = nombreCles + 1;
   e->Tampon = static_cast<std::uint8_t*>(bloc) + kTailleEntete;
   std::memset(e->Tampon, 0, std::size_t(longueur));
@@ -257,6 +277,7 @@ void XiDupliquerTable(TypeTableXi table, TypeTableXi& copie) {
   c->NombreArticles = e->NombreArticles;
   c->LongueurArticle = e->LongueurArticle;
   c->ArticlesParPage = e->ArticlesParPage;
+  c->InverseParPage = e->InverseParPage;
   c->NombreIndex = e->NombreIndex;
   c->Tampon = static_cast<std::uint8_t*>(bloc) + kTailleEntete;
   std::memset(c->Tampon, 0, std::size_t(c->LongueurArticle));
@@ -390,10 +411,10 @@ bool XiInserer(TypeTableXi table) {
     StatutXi = XI_DOUBLON_INSERTION;
     return false;
   }
+  // The page and the room in the orders come before any change, so that a
+  // failure leaves the table as it was.
   try {
     if (numero > e->Capacite) AjouterPage(e);
-    // The orders must have room before anything changes, so that a failure
-    // leaves the table as it was.
   } catch (const std::bad_alloc&) {
     StatutXi = XI_NON_PLACE;
     return false;

@@ -60,6 +60,9 @@ struct alignas(16) TypeEnteteXi {
   std::uint32_t Capacite = 0;
   std::vector<TypePageXi> Pages;
   std::unique_ptr<TPile> Pile;
+  // ceil(2^64 / records per page): turns the division of every record lookup
+  // into a multiplication.
+  std::uint64_t InverseParPage = 0;
 };
 
 // The status of the last engine operation of the calling thread:

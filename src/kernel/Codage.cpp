@@ -1,34 +1,14 @@
 #include "kernel/Codage.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 
 #include "kernel/Encryption.h"
 #include "kernel/GestionnaireNomsDeClasse.h"
 #include "kernel/ReglagesCodage.h"
+#include "platform/loop/Horloge.h"
 #include "platform/rtl/Format.h"
 
-namespace {
-
-// Local date and time as a day count since 1899-12-30.
-double Maintenant() {
-  const auto instant = std::chrono::system_clock::now();
-  const std::time_t secondes = std::chrono::system_clock::to_time_t(instant);
-  std::tm local{};
-  ::localtime_r(&secondes, &local);
-  // Full precision: the low bytes of this value key each coding.
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(instant.time_since_epoch()).count() % 1000000000;
-  const auto jours = std::chrono::sys_days(std::chrono::year(local.tm_year + 1900) /
-                                           std::chrono::month(unsigned(local.tm_mon + 1)) /
-                                           std::chrono::day(unsigned(local.tm_mday)));
-  const auto origine = std::chrono::sys_days(std::chrono::year(1899) / 12 / 30);
-  const double jour = double((jours - origine).count());
-  return jour + (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + double(ns) / 1e9) / 86400.0;
-}
-
-}  // namespace
 
 VR_CLASSE_IMPL(TCustomCodage, VR_INTERFACE(TCustomCodage, IComparable))
 VR_CLASSE_IMPL(TMotDePasse)
@@ -44,7 +24,7 @@ String TCustomCodage::Coder(const String& valeur, const String& cle) const {
     throw ECodageTropLong(Format("La valeur codée ne peut dépasser %d caractères"_cp, {int(longueur)}));
   String k = cle.empty() ? CleParDefaut() : cle;
   if (k.size() < 4) k.resize(4, '0');
-  const double t = Maintenant();
+  const double t = Now();
   char octetsT[sizeof t];
   std::memcpy(octetsT, &t, sizeof t);
   String copie = k;

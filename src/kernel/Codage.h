@@ -21,8 +21,9 @@ class TCustomCodage : public TCustomSerializable, public IComparable {
   // Class-level operations, called on any instance (a blank one will do).
   virtual std::int32_t Longueur() const { return 12; }
   virtual String CleParDefaut() const;
-  // A new coded text of exactly Longueur() + 4 characters (given the usual
-  // five-digit day numbers), different at each call.
+  // A new coded text of Longueur() + 4 characters, different at each instant
+  // (an empty login gives one less: the day numbers that fill the body after
+  // the value count 30 digits until the year 2173).
   virtual String Coder(const String& valeur, const String& cle) const;
   virtual String Decoder(const String& code) const;
 

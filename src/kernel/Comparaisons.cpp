@@ -1,5 +1,6 @@
 #include "kernel/Comparaisons.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -113,8 +114,19 @@ struct Curseur {
 
 std::int32_t ComparerTextes1252(std::string_view a, std::string_view b) {
   const auto& t = TablePoids();
-  Curseur ca{a};
-  Curseur cb{b};
+  // Fast path over the letters that neither expand nor are ignored, which is
+  // most of any text; the general walk takes over from the first other one.
+  std::size_t debut = 0;
+  const std::size_t commun = std::min(a.size(), b.size());
+  while (debut < commun) {
+    const Poids& wa = t[std::uint8_t(a[debut])];
+    const Poids& wb = t[std::uint8_t(b[debut])];
+    if (wa.primaire[0] == 0 || wb.primaire[0] == 0 || wa.primaire[1] != 0 || wb.primaire[1] != 0) break;
+    if (wa.primaire[0] != wb.primaire[0]) return wa.primaire[0] < wb.primaire[0] ? -1 : 1;
+    ++debut;
+  }
+  Curseur ca{a, debut};
+  Curseur cb{b, debut};
   for (;;) {
     std::uint16_t pa = ca.Suivant(t);
     std::uint16_t pb = cb.Suivant(t);

@@ -237,7 +237,9 @@ String TexteIntervalle(int f, int l, int premierJour, const String& motifBrut, i
   if (f == 0 || l < f) return "?";
   bool seul = f == l && premierJour == dernierJour;
   String motif = Trim(LowerCaseAscii(motifBrut));
-  String tete, milieu;
+  // Plain pointers: the connectors are literals.
+  const char* tete = "";
+  const char* milieu = "";
   bool tiret = false;
   std::size_t retire = 0;
   if (motif.find("au") != String::npos) {
@@ -291,9 +293,9 @@ String TexteIntervalle(int f, int l, int premierJour, const String& motifBrut, i
     texteDebut = EcrireDateAvecComptes(debut, J, D, M, Y);
   }
   String texte;
-  if (!tete.empty()) texte += tete + " ";
+  if (*tete) texte += String(tete) + " ";
   texte += texteDebut;
-  if (!milieu.empty()) texte += " " + milieu + " ";
+  if (*milieu) texte += " " + String(milieu) + " ";
   texte += texteFin;
   return Trim(texte);
 }

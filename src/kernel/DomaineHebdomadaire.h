@@ -7,7 +7,7 @@
 
 #include "platform/rtl/Chaine.h"
 
-using TDateTime = double;
+#include "platform/rtl/DateHeure.h"
 
 struct TypeDomaineHebdomadaire {
   std::uint8_t Octets[7];

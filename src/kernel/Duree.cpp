@@ -33,6 +33,10 @@ String ReelEnChaineGenerale(double valeur) {
   return texte.substr(0, e) + "E" + signe + exposant;
 }
 
+void TypeDureeStockee::Ecrire(IFormatter& formatter) const { formatter.EcrireDouble(Valeur_); }
+
+void TypeDureeStockee::Lire(IFormatter& formatter) { formatter.LireDouble(Valeur_); }
+
 VR_CLASSE_IMPL(TErreurChaineEnDuree)
 
 TErreurChaineEnDuree::TErreurChaineEnDuree(const String& texte, const String& detail)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "kernel/Formatter.h"
 #include "kernel/Objet.h"
 
 // Equality of doubles with a relative tolerance of 1e-12 (absolute near 0).
@@ -32,6 +33,9 @@ struct TypeDureeStockee {
   bool EgaleA(double x) const { return ComparerAValeur(x) == 0; }
   bool SuperieureA(double x) const { return ComparerAValeur(x) == 1; }
   std::int32_t Comparer(const TypeDureeStockee& autre) const { return ComparerReels(Valeur_, autre.Valeur_); }
+  // Through a formatter a duration is its double alone.
+  void Ecrire(IFormatter& formatter) const;
+  void Lire(IFormatter& formatter);
 };
 
 // The error result of a text that is not a duration; the caller owns it.

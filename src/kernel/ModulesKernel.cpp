@@ -7,12 +7,16 @@
 #include "kernel/RamasseMiettes.h"
 #include "kernel/ServicesApplication.h"
 #include "kernel/Version.h"
+#include "kernel/containers/Arrays.h"
 #include "kernel/Arbre.h"
 #include "kernel/ProprietePubliee.h"
 #include "kernel/Resultat.h"
 #include "kernel/Serializable.h"
 #include "kernel/Verification.h"
 #include "kernel/containers/Parametres.h"
+#include "kernel/PileAppels.h"
+#include "kernel/Registre.h"
+#include "kernel/RegistreComposant.h"
 
 namespace {
 
@@ -42,7 +46,6 @@ const TModule kModules[] = {
     {"ArrayOfWideString", &ModulesArray::ArrayOfWideString, nullptr, false, false},
     {"TableauIndices", &InitialiserTableauIndices, nullptr, true, false},
     {"Version", &InitialiserModuleVersion, nullptr, true, false},
-    {"Codage", &InitialiserCodage, nullptr, false, false},
     // The parameter classes are registered by type name before any published
     // property is described; later modules may take a type name over.
     {"Parametres", &InitialiserParametres, nullptr, false, false},
@@ -51,6 +54,13 @@ const TModule kModules[] = {
     {"Arbre", &InitialiserArbre, nullptr, true, false},
     {"Resultat", &InitialiserResultat, nullptr, true, false},
     {"Verification", &InitialiserVerification, nullptr, true, false},
+    {"PileAppels", nullptr, &FinaliserPileAppels, false, false},
+    {"Codage", &InitialiserCodage, nullptr, false, false},
+    {"SVPath", nullptr, nullptr, true, true},
+    {"SVDirectory", nullptr, nullptr, true, true},
+    {"BureauWindows", nullptr, nullptr, true, false},
+    {"RegistreComposant", &ComposantRegistre::TRegistre::DeclarerProprietes, nullptr, false, false},
+    {"Registre", nullptr, &FinaliserRegistre, true, true},
 };
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <thread>
 #include <vector>
 
+#include "database/ModulesDatabase.h"
 #include "kernel/AppelRoutine.h"
 #include "kernel/ShortString.h"
 
@@ -79,10 +82,14 @@ using V = std::vector<std::uint32_t>;
 
 TEST(TableXiCreation, LongueurPaireEtArticlesParPage) {
   struct {
-    std::int32_t maximum, longueur, longueurAttendue, parPage;
+    std::int32_t maximum, longueur, longueurAttendue, parPage, taillePage;
   } cas[] = {
-      {-1, 7, 8, 1024},         {0, 300, 300, 873},     {10, 200, 200, 10},
-      {100000, 200, 200, 1310}, {-1, 262144, 262144, 1}, {-1, 300001, 300002, 1},  // one record a page at least
+      {-1, 7, 8, 1024, 8192},
+      {0, 300, 300, 873, 262144},
+      {10, 200, 200, 10, 2000},
+      {100000, 200, 200, 1310, 262144},
+      {-1, 262144, 262144, 1, 262144},
+      {-1, 300001, 300002, 1, 300002},  // one record a page at least
   };
   for (auto c : cas) {
     TypeTableXi t = nullptr;
@@ -90,6 +97,7 @@ TEST(TableXiCreation, LongueurPaireEtArticlesParPage) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(XiEntete(t)->LongueurArticle, c.longueurAttendue) << c.longueur;
     EXPECT_EQ(XiEntete(t)->ArticlesParPage, c.parPage) << c.longueur;
+    EXPECT_EQ(XiEntete(t)->TaillePage, c.taillePage) << c.longueur;
     EXPECT_EQ(StatutXi, 0);
     EXPECT_EQ(XiEntete(t)->NombrePages, 0);
     std::memset(t, 0x11, std::size_t(c.longueurAttendue));
@@ -101,6 +109,31 @@ TEST(TableXiCreation, LongueurPaireEtArticlesParPage) {
     EXPECT_TRUE(XiLireArticle(t, 1, lu.data()));
     EXPECT_EQ(lu.front(), 0x11);
     EXPECT_EQ(lu.back(), 0x11);
+    XiDetruireTable(t);
+  }
+}
+
+// Every record lands in its own place, whatever the number of records a page.
+TEST(TableXiCreation, ChaqueNumeroASaPlace) {
+  for (std::int32_t longueur : {131072, 87382, 37450, 300, 256}) {
+    TypeTableXi t = nullptr;
+    XiCreerTable(t, -1, longueur, 0);
+    const std::uint32_t n = std::uint32_t(XiEntete(t)->ArticlesParPage) * 3 + 2;
+    for (std::uint32_t i = 1; i <= n; ++i) {
+      std::memcpy(t, &i, 4);
+      std::memcpy(t + longueur - 4, &i, 4);
+      ASSERT_TRUE(XiInserer(t));
+    }
+    std::vector<std::uint8_t> lu(std::size_t(XiEntete(t)->LongueurArticle));
+    for (std::uint32_t i = 1; i <= n; ++i) {
+      ASSERT_TRUE(XiLireArticle(t, i, lu.data()));
+      std::uint32_t debut, fin;
+      std::memcpy(&debut, lu.data(), 4);
+      std::memcpy(&fin, lu.data() + longueur - 4, 4);
+      ASSERT_EQ(debut, i) << longueur;
+      ASSERT_EQ(fin, i) << longueur;
+    }
+    EXPECT_EQ(XiEntete(t)->NombrePages, 4);
     XiDetruireTable(t);
   }
 }
@@ -399,7 +432,6 @@ TEST_F(Table, ParcoursFiltreEtArret) {
 
 TEST_F(Table, IterateurDepuisUneCle) {
   for (std::int32_t cle : {50, 10, 40, 20, 30}) Inserer(cle, std::uint32_t(cle));
-  std::int32_t statut = StatutXi;
   std::uint32_t courant = XiNumeroCourant(t);
   Article cle{};
   cle.Cle = 25;
@@ -418,7 +450,6 @@ TEST_F(Table, IterateurDepuisUneCle) {
   EXPECT_EQ(vus, (std::vector<std::int32_t>{30, 40, 50}));
   EXPECT_FALSE(XiParcoursSuivant(p));
   XiAccederArticle(t, courant);
-  (void)statut;
   cle.Cle = 99;
   XiInitialiserParcours(p, t, 1, &cle);
   EXPECT_FALSE(XiParcoursSuivant(p));
@@ -485,4 +516,88 @@ TEST(TableXiStatut, StatutEtDoublonParFil) {
   EXPECT_EQ(IndexDoublonXi, 0);
   XiDetruireTable(t);
   XiDetruireTable(u);
+}
+
+TEST(TableXiModule, DemarrageRemetLeStatutAZeroEtSeTrace) {
+  auto modules = ModulesDatabase();
+  ASSERT_FALSE(modules.empty());
+  EXPECT_STREQ(modules[0].Nom, "Xi");
+  EXPECT_TRUE(modules[0].TraceInitialisation);
+  StatutXi = -4;
+  IndexDoublonXi = 3;
+  modules[0].Initialiser();
+  EXPECT_EQ(StatutXi, 0);
+  EXPECT_EQ(IndexDoublonXi, 0);
+}
+
+// Random insertions, deletions and key changes, checked after each step
+// against a plain model: orders, numbers in use, free numbers and pages.
+TEST(TableXiModele, SuiteAleatoireConformeAuModele) {
+  constexpr std::int32_t kLongueur = 20000;  // 13 records a page: pages come and go
+  TypeTableXi t = nullptr;
+  XiCreerTable(t, -1, kLongueur, 2);
+  XiDefinirIndex(t, 1, 1, false);
+  XiDefinirSegment(t, 1, 1, t + 3, 4, &ComparerEntiers);  // unaligned on purpose
+  XiDefinirIndex(t, 2, 1, true);
+  XiDefinirSegment(t, 2, 1, t + 7, 4, &ComparerCardinaux);
+  std::map<std::uint32_t, std::pair<std::int32_t, std::uint32_t>> modele;
+  std::uint32_t prochainUnique = 1;
+  std::uint64_t graine = 12345;
+  auto alea = [&](std::uint32_t n) {
+    graine = graine * 6364136223846793005ull + 1442695040888963407ull;
+    return std::uint32_t((graine >> 33) % n);
+  };
+  auto ecrire = [&](std::int32_t cle, std::uint32_t unique) {
+    std::memset(t, 0, kLongueur);
+    std::memcpy(t + 3, &cle, 4);
+    std::memcpy(t + 7, &unique, 4);
+  };
+  for (int pas = 0; pas < 600; ++pas) {
+    std::uint32_t choix = alea(10);
+    if (modele.empty() || choix < 5) {
+      std::int32_t cle = std::int32_t(alea(40)) - 20;
+      ecrire(cle, prochainUnique);
+      ASSERT_TRUE(XiInserer(t));
+      std::uint32_t attendu = 1;
+      while (modele.count(attendu)) ++attendu;
+      ASSERT_EQ(XiNumeroCourant(t), attendu) << "lowest free number first";
+      modele[attendu] = {cle, prochainUnique++};
+    } else {
+      auto it = modele.begin();
+      std::advance(it, alea(std::uint32_t(modele.size())));
+      ASSERT_TRUE(XiAccederArticle(t, it->first));
+      if (choix < 8) {
+        ASSERT_TRUE(XiSupprimer(t));
+        modele.erase(it);
+      } else {
+        std::int32_t cle = std::int32_t(alea(40)) - 20;
+        std::memcpy(t + 3, &cle, 4);
+        ASSERT_TRUE(XiModifier(t));
+        it->second.first = cle;
+      }
+    }
+    const std::uint32_t N = XiNombreArticles(t);
+    ASSERT_EQ(N, modele.size());
+    std::vector<std::uint32_t> numeros;
+    for (auto& [n, v] : modele) numeros.push_back(n);
+    std::vector<std::uint32_t> parCle = numeros, parUnique = numeros;
+    std::stable_sort(parCle.begin(), parCle.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return modele[a].first < modele[b].first; });
+    std::sort(parUnique.begin(), parUnique.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return modele[a].second < modele[b].second; });
+    const TypeEnteteXi* e = XiEntete(t);
+    ASSERT_EQ(std::vector<std::uint32_t>(e->Index[0].Ordre.begin(), e->Index[0].Ordre.begin() + N), numeros);
+    ASSERT_EQ(std::vector<std::uint32_t>(e->Index[1].Ordre.begin(), e->Index[1].Ordre.begin() + N), parCle);
+    ASSERT_EQ(std::vector<std::uint32_t>(e->Index[2].Ordre.begin(), e->Index[2].Ordre.begin() + N), parUnique);
+    const std::uint32_t plusHaut = modele.empty() ? 0 : modele.rbegin()->first;
+    ASSERT_EQ(N + std::uint32_t(e->Libres.Nombre), plusHaut) << "numbers stay compact";
+    ASSERT_EQ(e->Capacite, std::uint32_t(e->NombrePages) * 13u);
+    ASSERT_EQ(std::uint32_t(e->NombrePages), (plusHaut + 12) / 13) << "only trailing empty pages go";
+    for (std::uint32_t n = 1; n <= plusHaut + 2; ++n) ASSERT_EQ(XiArticleExiste(t, n), modele.count(n) == 1) << n;
+    for (auto& [n, v] : modele) {
+      ASSERT_EQ(XiPositionArticle(t, n, 1),
+                std::int32_t(std::find(parCle.begin(), parCle.end(), n) - parCle.begin()) + 1);
+    }
+  }
+  XiDetruireTable(t);
 }

@@ -5,6 +5,7 @@
 #include "kernel/Encryption.h"
 #include "kernel/Formatter.h"
 #include "kernel/ReglagesCodage.h"
+#include "platform/loop/Horloge.h"
 
 namespace {
 
@@ -130,7 +131,20 @@ TEST(Codage, ComparerLesValeursClaires) {
   EXPECT_EQ(a.Comparer(&b, 0), -1);
   EXPECT_EQ(b.Comparer(&a, 0), 1);
   EXPECT_EQ(a.Comparer(&c, 0), 0);
-  EXPECT_NE(a.Code(), c.Code());
+}
+
+TEST(Codage, DeuxInstantsDonnentDeuxCodes) {
+  THorlogeManuelle horloge(46000.25);
+  DefinirHorloge(&horloge);
+  TMotDePasse vierge{TVierge{}};
+  const String premier = vierge.Coder("abc", "");
+  horloge.Avancer(1);
+  const String second = vierge.Coder("abc", "");
+  DefinirHorloge(nullptr);
+  EXPECT_NE(premier, second);
+  EXPECT_NE(premier.substr(0, 4), second.substr(0, 4)) << "the header comes from the time";
+  EXPECT_EQ(vierge.Decoder(premier), "abc");
+  EXPECT_EQ(vierge.Decoder(second), "abc");
 }
 
 TEST(Codage, CodeDepuisTamponGardeTousLesCaracteres) {

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -89,4 +90,16 @@ TEST(Duree, CopierEffaceLaReferenceAffecterLaGarde) {
   TypeDureeStockee::Copier(source, destination);
   EXPECT_EQ(destination.Reference, nullptr);
   EXPECT_EQ(source.Multiplier(3), 7.5);
+}
+
+TEST(Duree, FormeSerialiseeEstLeDoubleSeul) {
+  TBinaryFormatter f;
+  TypeDureeStockee d{1.5, nullptr};
+  d.Ecrire(f);
+  std::vector<std::uint8_t> octets(f.Memoire(), f.Memoire() + f.Taille());
+  EXPECT_EQ(octets, (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0xF8, 0x3F}));
+  f.DefinirPosition(0);
+  TypeDureeStockee relue;
+  relue.Lire(f);
+  EXPECT_EQ(relue.Valeur(), 1.5);
 }

@@ -299,9 +299,10 @@ class FormatterObjets : public ::testing::Test {
       EnregistrerClasse(*c);
     g_constructions = g_apresConstruction = 0;
   }
-  static Octets Chaine(const char* s) {
-    Octets r = {std::uint8_t(std::strlen(s)), 0, 0, 0};
-    r.insert(r.end(), s, s + std::strlen(s));
+  static Octets Chaine(const std::string& s) {
+    Octets r(4 + s.size(), 0);
+    r[0] = std::uint8_t(s.size());
+    std::copy(s.begin(), s.end(), r.begin() + 4);
     return r;
   }
   static Octets Concat(std::initializer_list<Octets> parts) {

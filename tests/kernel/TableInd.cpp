@@ -229,8 +229,8 @@ TEST(TableauIndices, FormeSerialiseeEstLeNombrePuisLesValeurs) {
 
 TEST(TableauIndices, NombreLuAuDelaDuFluxNAllouePas) {
   TBinaryFormatter f;
-  f.EcrireInteger(0x40000000);
-  f.EcrireInteger(7);
+  const std::uint8_t octets[] = {0, 0, 0, 0x40, 7, 0, 0, 0};  // 2^30 values announced, one present
+  f.EcrireTampon(octets, 8);
   f.DefinirPosition(0);
   TTableauIndices relu(16);
   relu.Deserialiser(f, nullptr);
@@ -240,4 +240,68 @@ TEST(TableauIndices, NombreLuAuDelaDuFluxNAllouePas) {
 
 TEST(TableauIndices, EnregistreSousSonNomDeClasse) {
   EXPECT_EQ(TGestionnaireNomsDeClasse::TrouverClasse("TTableauIndices"), &TTableauIndices::Classe());
+}
+
+#include "kernel/TemplateEnsemble.h"
+
+TEST(Ensemble, AjoutTrieSansDoublon) {
+  TEMPLATE_ENSEMBLE e;
+  for (std::uint32_t v : {5u, 1u, 0xFFFFFFFFu, 3u, 5u}) e.Ajouter(v);
+  ASSERT_EQ(e.Nombre(), 4);
+  EXPECT_EQ(e.Element(0), 1u);
+  EXPECT_EQ(e.Element(2), 5u);
+  EXPECT_EQ(e.Element(-1), 0xFFFFFFFFu);
+  EXPECT_EQ(e.Longueur(), 21);  // grows by the gap and 20 more
+  std::int32_t i = -1;
+  EXPECT_TRUE(e.Chercher(3, i));
+  EXPECT_EQ(i, 1);
+  EXPECT_FALSE(e.Chercher(4, i));
+  EXPECT_EQ(i, 2);
+  EXPECT_FALSE(e.Chercher(1, i, 1));
+  EXPECT_EQ(i, 1);
+}
+
+TEST(Ensemble, IndexHorsDomaineLeveErreurIntervalle) {
+  TEMPLATE_ENSEMBLE e;
+  EXPECT_THROW(e.Element(0), ERangeError);
+  e.Ajouter(7);
+  EXPECT_THROW(e.Element(1), ERangeError);
+  EXPECT_THROW(e.Element(-2), ERangeError);
+  EXPECT_THROW(e.Inserer(2, 9), ERangeError);
+  e.Inserer(-1, 4);  // counts from the end: before the last
+  EXPECT_EQ(e.Element(0), 4u);
+  EXPECT_EQ(e.Element(1), 7u);
+}
+
+TEST(Ensemble, CopiePartageeJusquAuPremierChangement) {
+  TEMPLATE_ENSEMBLE a;
+  a.Ajouter(1);
+  a.Ajouter(2);
+  TEMPLATE_ENSEMBLE b = a;
+  EXPECT_TRUE(b.Partage());
+  b.Ajouter(3);
+  EXPECT_FALSE(b.Partage());
+  EXPECT_EQ(a.Nombre(), 2);
+  EXPECT_EQ(b.Nombre(), 3);
+  a.Ajouter(0);
+  EXPECT_EQ(a.Element(0), 0u);
+  EXPECT_EQ(b.Element(0), 1u);
+  b.Vider();
+  EXPECT_EQ(b.Nombre(), 0);
+  EXPECT_EQ(a.Nombre(), 3);
+}
+
+TEST(TableauIndices, ReluParSonNomDeClasseAvecLePasParDefaut) {
+  TTableauIndices t(512);
+  t.Ajouter(9);
+  t.Ajouter(4);
+  TBinaryFormatter f;
+  f.EcrireObjet(&t, nullptr);
+  f.DefinirPosition(0);
+  std::unique_ptr<TTableauIndices> relu(f.LireObjet<TTableauIndices>());
+  ASSERT_NE(relu, nullptr);
+  EXPECT_EQ(relu->Pas(), 16);
+  ASSERT_EQ(relu->Nombre(), 2);
+  EXPECT_EQ(relu->Element(1), 4u);
+  EXPECT_EQ(relu->Element(2), 9u);
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
+#include <vector>
 
 #include "platform/rtl/Exceptions.h"
 
@@ -244,6 +245,12 @@ void TBoucleMessages::Distribuer(TEntree& entree) {
     Proteger([&] { (*gestionnaire)(entree.fd, entree.evenements); });
     return;
   }
+  if (!crochets_.empty()) {
+    // A copy, so that a hook may remove itself or another.
+    std::vector<std::shared_ptr<TCrochetMessage>> crochets;
+    for (const auto& [numero, crochet] : crochets_) crochets.push_back(crochet);
+    for (const auto& crochet : crochets) Proteger([&] { (*crochet)(entree.message); });
+  }
   std::shared_ptr<TGestionnaireMessage> gestionnaire;
   {
     std::lock_guard<std::mutex> garde(verrou_);
@@ -253,6 +260,13 @@ void TBoucleMessages::Distribuer(TEntree& entree) {
   }
   Proteger([&] { (*gestionnaire)(entree.message); });
 }
+
+std::int32_t TBoucleMessages::AjouterCrochet(TCrochetMessage crochet) {
+  crochets_[++dernierCrochet_] = std::make_shared<TCrochetMessage>(std::move(crochet));
+  return dernierCrochet_;
+}
+
+void TBoucleMessages::RetirerCrochet(std::int32_t numero) { crochets_.erase(numero); }
 
 bool TBoucleMessages::TraiterUnMessage(std::uint64_t limite) {
   TEntree entree;

@@ -40,6 +40,8 @@ struct TMessage {
 using TGestionnaireMessage = std::function<void(TMessage&)>;
 // Readiness of a descriptor, as epoll reports it (EPOLLIN, EPOLLOUT, EPOLLERR...).
 using TGestionnaireDescripteur = std::function<void(int fd, std::uint32_t evenements)>;
+// Sees a message taken from the queue before it is handled.
+using TCrochetMessage = std::function<void(const TMessage&)>;
 // Receives the text of every exception the loop stopped.
 using TRapporteurExceptions = std::function<void(const String& texte)>;
 
@@ -74,6 +76,11 @@ class TBoucleMessages {
   bool AjouterDescripteur(int fd, std::uint32_t evenements, TGestionnaireDescripteur gestionnaire);
   bool ModifierDescripteur(int fd, std::uint32_t evenements);
   bool RetirerDescripteur(int fd);
+
+  // --- hooks (loop thread only): each one sees every window message the loop
+  // takes from its queue, before its window does. Answers the hook's number.
+  std::int32_t AjouterCrochet(TCrochetMessage crochet);
+  void RetirerCrochet(std::int32_t numero);
 
   // Runs each time the queue is found empty.
   void DefinirTraitementInactif(std::function<void()> traitement);
@@ -140,6 +147,8 @@ class TBoucleMessages {
   std::unordered_map<int, TDescripteur> descripteurs_;
   std::uint64_t derniereGeneration_ = 0;
 
+  std::map<std::int32_t, std::shared_ptr<TCrochetMessage>> crochets_;
+  std::int32_t dernierCrochet_ = 0;
   std::function<void()> inactif_;
   std::function<void()> fin_;
   TRapporteurExceptions rapporteur_;

@@ -6,7 +6,7 @@
 
 // Days since 1899-12-30, the fraction being the time of day; files and
 // messages store it so.
-using TDateTime = double;
+#include "platform/rtl/DateHeure.h"
 
 class IHorloge {
  public:

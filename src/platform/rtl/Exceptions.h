@@ -26,3 +26,4 @@ VR_EXCEPTION(EFOpenError, EStreamError);
 VR_EXCEPTION(EFCreateError, EStreamError);
 VR_EXCEPTION(EOutOfMemory, Exception);
 VR_EXCEPTION(EListError, Exception);
+VR_EXCEPTION(ERangeError, Exception);

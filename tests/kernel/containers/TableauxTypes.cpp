@@ -188,4 +188,28 @@ TYPED_TEST(FormesTypes, FixeCommenceOccupeParLaValeurVide) {
   EXPECT_TRUE(Egaux<TypeParam>(t.GetCase(1), TypeParam::Vide()));
 }
 
+TYPED_TEST(FormesTypes, PagineEtFixeRelusParLeurNom) {
+  if constexpr (Echantillon<TypeParam>::AllerRetour) {
+    TPagedArrayOf<TypeParam> pagine(2, false, false, false);
+    pagine.SetCase(this->b, 1);
+    pagine.SetCase(this->a, 4);
+    TFixedArrayOf<TypeParam> fixe(3, false, false);
+    fixe.SetCase(this->b, 2);
+    TBinaryFormatter f;
+    f.EcrireObjet(&pagine, nullptr);
+    f.EcrireObjet(&fixe, nullptr);
+    f.DefinirPosition(0);
+    std::unique_ptr<TObject> p(f.LireObjet(TPagedArrayOf<TypeParam>::Classe()));
+    std::unique_ptr<TObject> x(f.LireObjet(TFixedArrayOf<TypeParam>::Classe()));
+    auto& lp = dynamic_cast<TPagedArrayOf<TypeParam>&>(*p);
+    auto& lx = dynamic_cast<TFixedArrayOf<TypeParam>&>(*x);
+    EXPECT_EQ(lp.NombrePages(), 3);
+    EXPECT_EQ(lp.NombreElements(), 2);
+    EXPECT_TRUE(Egaux<TypeParam>(lp.GetElement(1), this->a));
+    EXPECT_EQ(lx.NombreTotalElements(), 3);
+    EXPECT_EQ(lx.NombreMaximum(), 3);
+    EXPECT_TRUE(Egaux<TypeParam>(lx.GetCase(2), this->b));
+  }
+}
+
 }  // namespace
