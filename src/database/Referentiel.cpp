@@ -392,11 +392,11 @@ TErreur* TReferentiel::Verifier() {
                                                          : String()}));
     for (const TypeBaseEtTable& p : n->Paires()) {
       if (p.Base && pere && !pere->PaireDe(p.Base))
-        signaler(Format("Le père du noeud devrait avoir la même base : %s", {n->TexteTrace()}));
+        signaler(Format("Le père du noeud devrait avoir la même base : %s"_cp, {n->TexteTrace()}));
       if (p.Base && p.Table)
         for (const auto& f : n->Fils())
           if (f->PaireDe(p.Base)) {
-            signaler(Format("Un fils du noeud ne doit pas avoir la même base : %s", {n->TexteTrace()}));
+            signaler(Format("Un fils du noeud ne doit pas avoir la même base : %s"_cp, {n->TexteTrace()}));
             break;
           }
       if (!p.Base && !p.Table) signaler(Format("Table et Base à NIL pour le noeud : %s"_cp, {n->TexteTrace()}));
