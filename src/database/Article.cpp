@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "kernel/GestionnaireNomsDeClasse.h"
+
 #include "database/ChampReference.h"
 #include "database/Fabrique.h"
 #include "database/Referentiel.h"
@@ -77,6 +79,16 @@ void TArticle::Reinitialiser() {
   if (genre_ == GA_Transitoire && table_) static_cast<TTableDeTransitoires*>(table_)->Reinitialiser(indiceArticle_);
 }
 
+HRESULT TArticle::QueryInterface(const TGuid& iid, void** vue) {
+  if (iid == IVerifiable::IID) {
+    if (!verifiable_)
+      verifiable_ = std::make_unique<TVerifiableDelegue>([this](TOptionsVerification* o) { return Verifier(o); });
+    *vue = static_cast<IVerifiable*>(verifiable_.get());
+    return S_OK;
+  }
+  return TObjetInterfacable::QueryInterface(iid, vue);
+}
+
 bool TArticle::EstValide() const {
   return etat_ == EI_Valide && table_ && (genre_ == GA_Transitoire || table_->ArticleExiste(indiceArticle_));
 }
@@ -144,7 +156,7 @@ bool TArticle::ModifierDepuis(TArticle* source) {
   return table_ && table_->EcrireArticle(indiceArticle_ + 1, this);
 }
 
-bool TArticle::Supprimer() {
+bool TArticle::SupprimerDeTable() {
   if (!table_) return false;
   const bool ok = table_->SupprimerArticle(this);
   if (ok && genre_ != GA_Transitoire) {
@@ -154,28 +166,70 @@ bool TArticle::Supprimer() {
   return ok;
 }
 
-bool TArticle::PeutEtreSupprime() {
+namespace {
+TErreur* ErreurAvecFils(const String& texte, const String& texteFils) {
+  auto* e = new TErreur(texte);
+  e->AjouterFils(new TErreur(texteFils));
+  return e;
+}
+}  // namespace
+
+TErreur* TArticle::Creer(TTable* table) {
+  if (CreerDans(table)) return nullptr;
+  return ErreurAvecFils(Format("%s.Creer : Impossible de créer l'article"_cp, {ClassName()}),
+                        table ? table->TexteErreur() : String());
+}
+
+TErreur* TArticle::Modifier(TArticle* source) {
+  if (source && !Assigner(source)) return new TErreur("TArticle.Modifier : Impossible d'assigner l'article");
+  if (genre_ != GA_Transitoire) return nullptr;
+  if (table_ && table_->EcrireArticle(indiceArticle_ + 1, this)) return nullptr;
+  return ErreurAvecFils(Format("%s.Creer : Impossible de modifier l'article", {ClassName()}),
+                        table_ ? table_->TexteErreur() : String());
+}
+
+TErreur* TArticle::Supprimer() {
+  TCustomTable* table = table_;
+  if (SupprimerDeTable()) return nullptr;
+  return ErreurAvecFils(Format("%s.Supprimer : Impossible de supprimer l'article", {ClassName()}),
+                        table ? table->TexteErreur() : String());
+}
+
+TErreur* TArticle::VerifierSuppression() {
   std::vector<TypeReferenceArticle> visites;
   return VerifierSuppressionDans(visites);
 }
 
-bool TArticle::VerifierSuppressionDans(std::vector<TypeReferenceArticle>& visites) {
+bool TArticle::PeutEtreSupprime() {
+  TErreur* e = VerifierSuppression();
+  const bool possible = e == nullptr;
+  delete e;
+  return possible;
+}
+
+TErreur* TArticle::VerifierSuppressionDans(std::vector<TypeReferenceArticle>& visites) {
   const TypeReferenceArticle ici = Reference();
-  if (EstReferenceNulle(ici)) return true;
+  if (EstReferenceNulle(ici)) return nullptr;
   for (const TypeReferenceArticle& v : visites)
-    if (MemeArticle(v, ici)) return true;
+    if (MemeArticle(v, ici)) return nullptr;
   visites.push_back(ici);
+  const String texte = Format("Suppression article Impossible : %s", {ClassName()});
   Local<TFiltreSuppressionReferencant> filtre(new TFiltreSuppressionReferencant());
   Local<TListeArticles> liste(TReferentiel::ReferencantsArticle(this, filtre.get(), true, nullptr));
-  if (filtre->SuppressionInterdite) return false;
+  if (filtre->SuppressionInterdite) return new TErreur(texte);
   for (std::int32_t i = 0; i < liste->NombreElements(); ++i) {
     const TypeReferenceArticle r = liste->GetElement(i);
     auto* t = dynamic_cast<TTable*>(r.Table);
     if (!t || !t->ArticleExiste(r.IndiceArticle)) continue;
     TArticle* a = t->Article(r.IndiceArticle + 1, false);
-    if (a && !a->VerifierSuppressionDans(visites)) return false;
+    if (!a) continue;
+    if (TErreur* fils = a->VerifierSuppressionDans(visites)) {
+      auto* e = new TErreur(texte);
+      e->AjouterFils(fils);
+      return e;
+    }
   }
-  return true;
+  return nullptr;
 }
 
 TListeArticles* TArticle::ListeSupprimables(TListeArticles* liste) {
@@ -280,6 +334,7 @@ void DeclarerColonne(const TClass& classe, const String& nom, const String& nomT
   p.Genre = genre;
   p.Stockee = true;
   p.Index = std::int32_t(classe.Proprietes().size());
+  if (genre == TTypeKind::tkClass) p.ClasseDeclaree = TGestionnaireNomsDeClasse::TrouverClasse(nomType);
   classe.DeclarerPropriete(p);
 }
 

@@ -8,6 +8,7 @@
 
 #include "database/ArraysArticle.h"
 #include "database/Champs.h"
+#include "kernel/Resultat.h"
 #include "kernel/Traceur.h"
 
 class TCustomTable;
@@ -18,6 +19,7 @@ class TListeChampsPublies;
 class TCustomTraiterArticle;
 class TCustomFiltreArticle;
 class TListeArticles;
+class TOptionsVerification;
 
 class TArticle : public TObjetInterfacable, public ISauvegardeXML, public ITracable {
   VR_CLASSE(TArticle, TObjetInterfacable)
@@ -41,18 +43,25 @@ class TArticle : public TObjetInterfacable, public ISauvegardeXML, public ITraca
   virtual bool Assigner(TArticle* source);
   virtual bool AssignerTransitoire(TArticle* source);
   // Inserts the values as a new row; False with the table's last error.
-  virtual bool CreerDans(TTable* table);
+  bool CreerDans(TTable* table);
   // Writes the values back into the row (the origin's, for a transient copy).
-  virtual bool ModifierDepuis(TArticle* source);
-  // True when the row may be deleted: no column of rule
+  bool ModifierDepuis(TArticle* source);
+  bool SupprimerDeTable();
+  // The same operations answering an error tree (temporary), none on success.
+  virtual TErreur* Creer(TTable* table);
+  virtual TErreur* Modifier(TArticle* source);
+  virtual TErreur* Supprimer();
+  // None when the row may be deleted: no column of rule
   // RSR_SuppressionInterdite refers to it, and every row that a cascade
   // would delete may be deleted too.
+  TErreur* VerifierSuppression();
   bool PeutEtreSupprime();
   // The check over the rows already visited, so that rows referring to each
   // other end the walk.
-  virtual bool VerifierSuppressionDans(std::vector<TypeReferenceArticle>& visites);
+  virtual TErreur* VerifierSuppressionDans(std::vector<TypeReferenceArticle>& visites);
   virtual TListeArticles* ListeSupprimables(TListeArticles* liste);
-  virtual bool Supprimer();
+  // The record's own consistency check, run for each row by its table's.
+  virtual TErreur* Verifier(TOptionsVerification*) { return nullptr; }
   virtual String TracerProprietes(TCustomTraceur*) override { return {}; }
   virtual String TracerContenu(bool, TCustomTraceur*) override { return {}; }
   String Tracer(bool detail, TCustomTraceur* traceur) override;
@@ -60,6 +69,7 @@ class TArticle : public TObjetInterfacable, public ISauvegardeXML, public ITraca
   bool GetTraceActive() override { return traceActive_; }
   void SetTraceActive(bool actif) override { traceActive_ = actif; }
 
+  HRESULT QueryInterface(const TGuid& iid, void** vue) override;
   bool EstValide() const;
   void ObtenirReference(TypeReferenceArticle& reference) const;
   TypeReferenceArticle Reference() const {
@@ -119,6 +129,7 @@ class TArticle : public TObjetInterfacable, public ISauvegardeXML, public ITraca
   std::int32_t indiceArticle_ = kMaxInt;
   std::uint8_t etat_ = EI_Valide;
   bool traceActive_ = true;
+  std::unique_ptr<TVerifiableDelegue> verifiable_;
 
   friend class TFabriqueArticles;
   friend class TFabriqueTransitoires;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "database/Article.h"
 #include "database/ArraysArticle.h"
 #include "database/Referentiel.h"
 #include "database/Table.h"
@@ -21,32 +22,35 @@ std::int8_t ComparerNomsSansCasse(std::string_view a, std::string_view b) {
 
 // ---------------------------------------------------------------------------
 VR_CLASSE_IMPL(TParametreAssignationChamp)
+VR_CLASSE_IMPL(TVerifiableDelegue)
 VR_CLASSE_IMPL(TChampPublie)
 VR_CLASSE_IMPL(TListeChampsPublies)
 
 TChampPublie::TChampPublie(const TClass* classeProprietaire, const String& libelle, const String& nomDuType,
                            TTypeKind genre, const TClass* classe, bool stocke, bool referenceIndexee,
                            bool referenceNulle, std::uint8_t regleSuppressionReference)
-    : ClasseProprietaire(classeProprietaire),
-      Libelle(libelle),
-      NomDuType(nomDuType),
-      Genre(genre),
-      Classe_(classe),
-      Stocke(stocke),
+    : TProprietePubliee(classeProprietaire, libelle, nomDuType, std::uint8_t(genre), classe, stocke),
       ReferenceIndexee(referenceIndexee),
       ReferenceNulle(referenceNulle),
       RegleSuppressionReference(regleSuppressionReference) {}
 
 TChampPublie* TChampPublie::CreerDepuisInfo(const TClass* classeProprietaire, const TInfoPropriete& info) {
-  const TClass* classe = nullptr;
-  if (info.Genre == TTypeKind::tkClass) classe = TGestionnaireNomsDeClasse::TrouverClasse(info.NomType);
+  const TClass* classe = &TObject::Classe();
+  if (info.Genre == TTypeKind::tkClass) {
+    classe = info.ClasseDeclaree ? info.ClasseDeclaree : TGestionnaireNomsDeClasse::TrouverClasse(info.NomType);
+    if (!classe) classe = &TObject::Classe();
+  }
   return new TChampPublie(classeProprietaire, info.Nom, info.NomType, info.Genre, classe, info.Stockee, true, true,
                           RSR_ValeurParDefaut);
 }
 
 TChampPublie* TChampPublie::Copie() const {
-  return new TChampPublie(ClasseProprietaire, Libelle, NomDuType, Genre, Classe_, Stocke, ReferenceIndexee,
-                          ReferenceNulle, RegleSuppressionReference);
+  return new TChampPublie(ClasseProprietaire, Libelle, NomDuType, TTypeKind(Genre), ClasseDeclaree, Stocke,
+                          ReferenceIndexee, ReferenceNulle, RegleSuppressionReference);
+}
+
+bool TChampPublie::EstReferenceArticle() const {
+  return EstDeGenre(TTypeKind::tkClass) && ClasseDeclaree && ClasseDeclaree->InheritsFrom(TArticle::Classe());
 }
 
 String RegleSuppressionEnChaine(std::uint8_t regle) {
@@ -58,10 +62,9 @@ String RegleSuppressionEnChaine(std::uint8_t regle) {
   }
 }
 
-String TChampPublie::TracerProprietes(TCustomTraceur* traceur) const {
+String TChampPublie::TracerProprietes(TCustomTraceur* traceur) {
   if (!traceur) traceur = TraceurParDefaut();
-  String s = traceur->TracerValeur("Libelle", Libelle);
-  s += traceur->TracerValeur("NomDuType", NomDuType);
+  String s = TProprietePubliee::TracerProprietes(traceur);
   s += traceur->TracerValeur("ReferenceIndexee", ReferenceIndexee ? "-1" : "0");
   s += traceur->TracerValeur("ReferenceNulle", ReferenceNulle ? "-1" : "0");
   s += traceur->TracerValeur("RegleSuppressionReference", RegleSuppressionEnChaine(RegleSuppressionReference));

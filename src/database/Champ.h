@@ -8,12 +8,14 @@
 
 #include "database/ReferenceArticle.h"
 #include "kernel/ObjetEvent.h"
+#include "kernel/ProprietePubliee.h"
 #include "kernel/Traceur.h"
 
 class TCustomArray;
 class TCustomChamp;
 class TCustomTable;
 class TBase;
+class TCustomParametre;
 
 // The arguments of a table copy, handed down to the copies of its fields and
 // of the values they hold. The target base lets a copied reference find the
@@ -30,8 +32,8 @@ class TParametreAssignationChamp : public TObject {
 };
 
 // The description of one published property as a column.
-class TChampPublie : public TObject {
-  VR_CLASSE(TChampPublie, TObject)
+class TChampPublie : public TProprietePubliee {
+  VR_CLASSE(TChampPublie, TProprietePubliee)
   TChampPublie(const TClass* classeProprietaire, const String& libelle, const String& nomDuType, TTypeKind genre,
                const TClass* classe, bool stocke, bool referenceIndexee, bool referenceNulle,
                std::uint8_t regleSuppressionReference);
@@ -39,14 +41,11 @@ class TChampPublie : public TObject {
   // indexed, null allowed, rule RSR_ValeurParDefaut.
   static TChampPublie* CreerDepuisInfo(const TClass* classeProprietaire, const TInfoPropriete& info);
   TChampPublie* Copie() const;
-  String TracerProprietes(TCustomTraceur* traceur) const;
+  String TracerProprietes(TCustomTraceur* traceur) override;
+  bool EstDeGenre(TTypeKind genre) const { return Genre == std::uint8_t(genre); }
+  // A class-typed column whose class is a record class.
+  bool EstReferenceArticle() const;
 
-  const TClass* ClasseProprietaire = nullptr;
-  String Libelle;
-  String NomDuType;
-  TTypeKind Genre = TTypeKind::tkUnknown;
-  const TClass* Classe_ = nullptr;  // the property's class for a class-typed one
-  bool Stocke = true;
   bool ReferenceIndexee = true;
   bool ReferenceNulle = true;
   std::uint8_t RegleSuppressionReference = RSR_ValeurParDefaut;
@@ -107,6 +106,9 @@ class TCustomChamp : public TObjetAbonnant, public ITracable, public ISauvegarde
   virtual TCustomArray* CreerTableauValeurs(std::int32_t n) const = 0;
   virtual void PlacerValeurDansTableau(std::int32_t ligne, TCustomArray* tableau, std::int32_t position) const = 0;
   virtual String ValeurTexte(std::int32_t ligne) const = 0;
+  // The value at the row into a typed parameter of its type, and back.
+  virtual void ValeurVersParametre(std::int32_t ligne, TCustomParametre* parametre) const = 0;
+  virtual void ValeurDepuisParametre(std::int32_t ligne, TCustomParametre* parametre) = 0;
 
   // Derived columns are not used by any record class here.
   bool AInfosAcces() const { return false; }

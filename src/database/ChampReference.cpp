@@ -40,6 +40,7 @@ void TChampReference::Assigner(TCustomChamp* source, TParametreAssignationChamp*
     indexInverse_ = std::make_unique<TIndexReferences>(this);
     indexInverse_->Assigner(s->indexInverse_.get(), parametre ? parametre->BaseSource : nullptr,
                             parametre ? parametre->BaseCible : nullptr, s->Table(), table_);
+    indexInverse_->DefinirChamp(this);
   }
   if (classeReferencee_) {
     TReferentiel::AjouterReference(this, *classeReferencee_);

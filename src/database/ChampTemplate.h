@@ -11,6 +11,26 @@
 template <class E>
 struct TexteValeurChamp;
 
+class TCustomParametre;
+
+// The typed parameters that carry a value type, tried in turn; a value type
+// without one has none.
+template <class E>
+struct ParametresDeChamp {
+  static bool Ecrire(TCustomParametre*, const typename E::Type&) { return false; }
+  static bool Lire(TCustomParametre*, typename E::Type&) { return false; }
+};
+
+template <class E, class... P>
+struct ParametresPossibles {
+  static bool Ecrire(TCustomParametre* p, const typename E::Type& v) {
+    return ((dynamic_cast<P*>(p) ? (static_cast<P*>(p)->SetValeur(v), true) : false) || ...);
+  }
+  static bool Lire(TCustomParametre* p, typename E::Type& v) {
+    return ((dynamic_cast<P*>(p) ? (v = static_cast<P*>(p)->GetValeur(), true) : false) || ...);
+  }
+};
+
 template <class E>
 class TChamp : public TCustomChamp {
  public:
@@ -82,6 +102,14 @@ class TChamp : public TCustomChamp {
       t->Ajouter(Valeur(ligne));
   }
   String ValeurTexte(std::int32_t ligne) const override { return TexteValeurChamp<E>::Texte(Valeur(ligne)); }
+  void ValeurVersParametre(std::int32_t ligne, TCustomParametre* parametre) const override {
+    if (!ParametresDeChamp<E>::Ecrire(parametre, Valeur(ligne))) throw EInvalidCast("Transtypage incorrect");
+  }
+  void ValeurDepuisParametre(std::int32_t ligne, TCustomParametre* parametre) override {
+    Type valeur = E::Vide();
+    if (!ParametresDeChamp<E>::Lire(parametre, valeur)) throw EInvalidCast("Transtypage incorrect");
+    SetValeur(ligne, valeur);
+  }
   String TracerContenu(bool detail, TCustomTraceur* traceur) override { return colonne_->Tracer(detail, traceur); }
 
   void Vider() { colonne_->Vider(); }
@@ -117,7 +145,9 @@ class TChamp : public TCustomChamp {
   TArrayOf<E>* Colonne() const { return colonne_.get(); }
 
  protected:
-  static TChamp* MemeClasse(TCustomChamp* autre) {
+  TChamp* MemeClasse(TCustomChamp* autre) const {
+    // Fields of one column share their class: the common case costs no cast.
+    if (autre && &autre->ClassType() == &ClassType()) return static_cast<TChamp*>(autre);
     auto* a = dynamic_cast<TChamp*>(autre);
     if (!a) throw EInvalidCast("Transtypage incorrect");
     return a;

@@ -26,9 +26,10 @@ VR_CHAMP_IMPL(TChampInterface, "IInterface")
 VR_CHAMP_IMPL(TChampObject, "TOBJECT")
 
 void TChampObject::SetValeur(std::int32_t ligne, TObject* const& valeur) {
-  // A column that frees its objects must not share them with the collector.
-  if (colonne_->LibererElements())
-    if (auto* t = dynamic_cast<TObjetTemporaire*>(valeur)) t->RendrePermanent();
+  // An object stored in a row is in use: the collector must not free it
+  // under the row (a value read into a parameter belongs to the collector
+  // until its receiver takes it back).
+  if (auto* t = dynamic_cast<TObjetTemporaire*>(valeur)) t->RendrePermanent();
   TChamp<ElementsObjet>::SetValeur(ligne, valeur);
 }
 

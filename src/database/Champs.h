@@ -1,6 +1,25 @@
 #pragma once
 // The value columns of the record store, one field class per value type.
 #include "database/ChampTemplate.h"
+#include "kernel/containers/Parametres.h"
+
+template <> struct ParametresDeChamp<ElementsBooleen> : ParametresPossibles<ElementsBooleen, TParametreBooleen> {};
+template <> struct ParametresDeChamp<ElementsCardinal>
+    : ParametresPossibles<ElementsCardinal, TParametreCardinal, TParametreIdent> {};
+template <> struct ParametresDeChamp<ElementsInteger> : ParametresPossibles<ElementsInteger, TParametreInteger> {};
+template <> struct ParametresDeChamp<ElementsInt64> : ParametresPossibles<ElementsInt64, TParametreInt64> {};
+template <> struct ParametresDeChamp<ElementsDouble> : ParametresPossibles<ElementsDouble, TParametreDouble> {};
+template <> struct ParametresDeChamp<ElementsReal> : ParametresPossibles<ElementsReal, TParametreReal> {};
+template <> struct ParametresDeChamp<ElementsSingle> : ParametresPossibles<ElementsSingle, TParametreSingle> {};
+template <>
+struct ParametresDeChamp<ElementsDateHeure> : ParametresPossibles<ElementsDateHeure, TParametreTDateTime> {};
+template <> struct ParametresDeChamp<ElementsDuree> : ParametresPossibles<ElementsDuree, TParametreDuree> {};
+template <> struct ParametresDeChamp<ElementsString> : ParametresPossibles<ElementsString, TParametreString> {};
+template <>
+struct ParametresDeChamp<ElementsWideString> : ParametresPossibles<ElementsWideString, TParametreWideString> {};
+template <> struct ParametresDeChamp<ElementsObjet> : ParametresPossibles<ElementsObjet, TParametreObject> {};
+template <>
+struct ParametresDeChamp<ElementsInterface> : ParametresPossibles<ElementsInterface, TParametreInterface> {};
 
 template <> struct TexteValeurChamp<ElementsBooleen> { static String Texte(bool v) { return v ? "True" : "False"; } };
 template <> struct TexteValeurChamp<ElementsCardinal> { static String Texte(std::uint32_t v) { return IntToStr(v); } };

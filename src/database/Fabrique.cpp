@@ -71,18 +71,16 @@ void TFabriqueArticles::LibererArticle(std::int32_t ligne) {
 }
 
 void TFabriqueArticles::Collecter(TypeOptionsCollecte, TObject*&) {
+  // Objects in service are in use by someone: a transient copy still held is
+  // reported, and neither it nor a row's record object is freed under its
+  // user. What waits in the pool goes.
   for (std::int32_t i = 0, n = enService_->NombreTotalElements(); i < n; ++i) {
     if (enService_->CaseVide(i)) continue;
     TArticle* a = enService_->GetCase(i);
-    enService_->ViderCase(i);
     if (a->EstTransitoire())
       TraceurParDefaut()->Tracer(Format("Attention : Collecter d'une instance valide : Class = %s; Handle = %d",
                                         {a->ClassName(), std::int64_t(a->Handle())}));
-    else
-      a->ViderTable();
-    delete a;
   }
-  enService_->Vider();
   LibererTout(reserve_.get());
 }
 

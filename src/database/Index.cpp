@@ -366,6 +366,10 @@ TIndexReferences::TIndexReferences(TChampReference* champ) : TIndex(String(), nu
   if (champ->Numero() <= 255) champsConcernes_.set(std::size_t(champ->Numero()));
 }
 
+void TIndexReferences::DefinirChamp(TChampReference* champ) {
+  if (!cles_.empty()) cles_.front().Champ = champ;
+}
+
 std::uint8_t TIndexReferences::ChercherReference(const TypeReferenceArticle& reference, std::int32_t& position,
                                                  bool& egalTrouve) {
   TrierSurDemande();

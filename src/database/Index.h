@@ -44,7 +44,7 @@ class TIndex : public TCustomTracable, public ISauvegardeXML {
   std::int32_t LigneALaPosition(std::int32_t position);
   TListeArticles* ListeTriee();
   bool VioleraitUnicite(TArticle* article, std::int32_t ligne, const TypeEnsembleChamps& changes);
-  bool PlacerLigne(std::int32_t ligne, const TypeEnsembleChamps& changes, bool forcer, bool nouvelle);
+  virtual bool PlacerLigne(std::int32_t ligne, const TypeEnsembleChamps& changes, bool forcer, bool nouvelle);
   void RetirerLigne(std::int32_t ligne, const TypeEnsembleChamps& changes, bool suppression);
   bool TousNuls(std::int32_t ligne) const;
   bool TousNulsArticle(TArticle* article) const;
@@ -100,6 +100,8 @@ class TIndex : public TCustomTracable, public ISauvegardeXML {
 class TIndexReferences : public TIndex {
   VR_CLASSE(TIndexReferences, TIndex)
   explicit TIndexReferences(TChampReference* champ);
+  // After a copy: the key is the new column, not the source's.
+  void DefinirChamp(TChampReference* champ);
   std::uint8_t ChercherReference(const TypeReferenceArticle& reference, std::int32_t& position, bool& egalTrouve);
   TListeArticles* ListeReferencants(const TypeReferenceArticle& reference, TCustomFiltreArticle* filtre);
 };

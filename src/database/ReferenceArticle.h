@@ -5,6 +5,10 @@
 #include <cstdint>
 
 #include "kernel/Objet.h"
+#include <functional>
+#include <memory>
+
+#include "kernel/Verification.h"
 #include "platform/xml/DocumentXml.h"
 
 class TCustomTable;
@@ -58,3 +62,18 @@ class ISauvegardeXML : public virtual IInterface {
 
 // Names of the store compare with ASCII letters folded, a prefix first.
 std::int8_t ComparerNomsSansCasse(std::string_view a, std::string_view b);
+
+// The verification delegate of records and tables: options and switch live
+// here, the check itself is the owner's.
+class TVerifiableDelegue : public TCustomVerifiable {
+  VR_CLASSE_DECLARER(TVerifiableDelegue, TCustomVerifiable)
+  explicit TVerifiableDelegue(TVierge v) : TCustomVerifiable(v) {}
+  explicit TVerifiableDelegue(std::function<TErreur*(TOptionsVerification*)> verification)
+      : TCustomVerifiable(false), verification_(std::move(verification)) {}
+  TErreur* Verifier(TOptionsVerification* options) override {
+    return verification_ ? verification_(options) : nullptr;
+  }
+
+ private:
+  std::function<TErreur*(TOptionsVerification*)> verification_;
+};

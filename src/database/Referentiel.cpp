@@ -119,8 +119,8 @@ TNoeudReferentiel* NoeudOuCreer(const TClass& classe) {
   std::unique_ptr<TListeChampsPublies> colonnes(TArticle::Prototype(classe).ChampsPublies());
   for (std::int32_t i = 0; i < colonnes->Count(); ++i) {
     const TChampPublie* c = colonnes->Items(i);
-    if (c->Genre == TTypeKind::tkClass && c->Classe_ && c->Classe_->InheritsFrom(TArticle::Classe()))
-      NoeudOuCreer(*c->Classe_);
+    if (c->EstReferenceArticle())
+      NoeudOuCreer(*c->ClasseDeclaree);
   }
   TNoeudReferentiel* pere = NoeudOuCreer(*classe.ClassParent());
   std::unique_ptr<TListeChampsPublies> colonnesPere(TReferentiel::ChampsPublies(*classe.ClassParent()));
@@ -361,4 +361,59 @@ void TReferentiel::EcrireXML(TNoeudXml parent, std::uint8_t parties, TBase* base
       b->EcrireXML(d, 2, n);
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+std::int32_t TReferentiel::ComparerOrdre(const TNoeudReferentiel* a, const TNoeudReferentiel* b) {
+  std::vector<const TNoeudReferentiel*> la, lb;
+  for (const TNoeudReferentiel* n = a; n; n = n->Pere()) la.insert(la.begin(), n);
+  for (const TNoeudReferentiel* n = b; n; n = n->Pere()) lb.insert(lb.begin(), n);
+  for (std::size_t i = 1; i < la.size() && i < lb.size(); ++i)
+    if (la[i] != lb[i]) return la[i]->Numero() - lb[i]->Numero();
+  return 0;
+}
+
+TErreur* TReferentiel::Verifier() {
+  if (!racine) return nullptr;
+  TErreur* premiere = nullptr;
+  auto signaler = [&](const String& texte) {
+    auto* e = new TErreur(texte);
+    if (!premiere)
+      premiere = e;
+    else
+      premiere->AjouterFils(e);
+  };
+  PourChaqueNoeud(racine.get(), [&](TNoeudReferentiel* n) {
+    TNoeudReferentiel* pere = n->Pere();
+    if (pere && n->ClasseArticle()->ClassParent() != pere->ClasseArticle())
+      signaler(Format("La classe du noeud parent (%s) n'est pas un ancêtre de la classe du noeud (%s)"_cp,
+                      {pere->ClasseArticle()->ClassName(),
+                       n->ClasseArticle()->ClassParent() ? n->ClasseArticle()->ClassParent()->ClassName()
+                                                         : String()}));
+    for (const TypeBaseEtTable& p : n->Paires()) {
+      if (p.Base && pere && !pere->PaireDe(p.Base))
+        signaler(Format("Le père du noeud devrait avoir la même base : %s"_cp, {n->TexteTrace()}));
+      if (p.Base && p.Table)
+        for (const auto& f : n->Fils())
+          if (f->PaireDe(p.Base)) {
+            signaler(Format("Un fils du noeud ne doit pas avoir la même base : %s"_cp, {n->TexteTrace()}));
+            break;
+          }
+      if (!p.Base && !p.Table) signaler(Format("Table et Base à NIL pour le noeud : %s"_cp, {n->TexteTrace()}));
+      if (!p.Table) continue;
+      for (std::int32_t i = 0; i < p.Table->NombreChamps(); ++i) {
+        auto* c = dynamic_cast<TChampReference*>(p.Table->Champ(i));
+        if (!c || !c->ClasseReferencee()) continue;
+        TNoeudReferentiel* cible = Chercher(*c->ClasseReferencee());
+        if (cible && ComparerOrdre(n, cible) < 0) {
+          signaler(Format("Erreur d'ordonnancement des tables dans le référentiel : %s --> %s"_cp,
+                          {n->ClasseArticle()->ClassName(), c->ClasseReferencee()->ClassName()}));
+          break;
+        }
+      }
+    }
+  });
+  TResultat* r = nullptr;
+  TErreur::AjouterDans(premiere, r, "TVerifierReferentiel.Verifier");
+  return static_cast<TErreur*>(r);
 }

@@ -10,6 +10,7 @@
 
 #include "database/ArraysArticle.h"
 #include "kernel/ClasseFinalisable.h"
+#include "kernel/Resultat.h"
 
 class TChampPublie;
 class TListeChampsPublies;
@@ -74,6 +75,11 @@ class TReferentiel : public TObject {
   static TListeChampsPublies* ChampsPublies(const TClass& classe);
   // Parts: 1 the tree, 2 the schema, 4 the data.
   static void EcrireXML(TNoeudXml parent, std::uint8_t parties, TBase* base);
+  // The structure checks of every node, in tree order; none when sound.
+  static TErreur* Verifier();
+  // Negative when a comes before b in tree order; 0 for a node and its
+  // ancestors.
+  static std::int32_t ComparerOrdre(const TNoeudReferentiel* a, const TNoeudReferentiel* b);
   static TNoeudReferentiel* Racine();
   static bool Existe();
   static void Finaliser();

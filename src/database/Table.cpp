@@ -48,12 +48,12 @@ void TCustomTable::CreerChamps() {
   for (std::int32_t i = 0; i < liste->Count(); ++i) {
     const TChampPublie* d = liste->Items(i);
     TCustomChamp* champ = nullptr;
-    if (d->Genre == TTypeKind::tkClass && d->Classe_ && d->Classe_->InheritsFrom(TArticle::Classe())) {
-      champ = TChampReference::Creer(d->Libelle, this, d->Classe_, elementsParPage_, d->ReferenceNulle,
+    if (d->EstReferenceArticle()) {
+      champ = TChampReference::Creer(d->Libelle, this, d->ClasseDeclaree, elementsParPage_, d->ReferenceNulle,
                                      d->RegleSuppressionReference, d->ReferenceIndexee);
-    } else if (d->Genre == TTypeKind::tkClass) {
+    } else if (d->EstDeGenre(TTypeKind::tkClass)) {
       champ = TCustomChamp::Creer(TChampObject::Classe(), d->Libelle, this, elementsParPage_);
-    } else if (d->Genre == TTypeKind::tkInterface) {
+    } else if (d->EstDeGenre(TTypeKind::tkInterface)) {
       champ = TCustomChamp::Creer(TChampInterface::Classe(), d->Libelle, this, elementsParPage_);
     } else if (const TClass* c = ClasseChampDuType(d->NomDuType)) {
       champ = TCustomChamp::Creer(*c, d->Libelle, this, elementsParPage_);
@@ -70,6 +70,17 @@ TCustomTable::~TCustomTable() {
   if (champs_)
     for (std::int32_t i = 0, n = champs_->NombreTotalElements(); i < n; ++i)
       if (!champs_->CaseVide(i)) delete champs_->GetCase(i);
+}
+
+HRESULT TCustomTable::QueryInterface(const TGuid& iid, void** vue) {
+  if (iid == IVerifiable::IID) {
+    if (!verifiable_)
+      verifiable_ = std::make_unique<TVerifiableDelegue>(
+          [this](TOptionsVerification* options) { return VerifierArticlesBase(options); });
+    *vue = static_cast<IVerifiable*>(verifiable_.get());
+    return S_OK;
+  }
+  return TObjetAbonnant::QueryInterface(iid, vue);
 }
 
 bool TCustomTable::ArticleExiste(std::int32_t ligne) const {
@@ -196,6 +207,13 @@ std::vector<String> TCustomTable::VerifierLigne(std::int32_t ligne) {
   return erreurs;
 }
 
+TErreur* TCustomTable::VerifierLigneErreur(std::int32_t ligne) {
+  TResultat* r = nullptr;
+  for (const String& texte : VerifierLigne(ligne))
+    TErreur::AjouterDans(new TErreur(texte), r, "Erreur de règle d'intégrité du champ référence"_cp);
+  return static_cast<TErreur*>(r);
+}
+
 void TCustomTable::EcrireXML(TNoeudXml parent, std::int32_t, TNoeudXml& sortie) {
   sortie = parent.AjouterEnfant("table");
   sortie.DefinirAttribut("classe", classeArticle_ ? classeArticle_->ClassName() : String());
@@ -251,6 +269,15 @@ std::int32_t TTable::AjouterIndexChamps(const String& nom, const std::vector<Typ
   } catch (...) {
     return kMaxInt;
   }
+  return AjouterIndexObjet(index);
+}
+
+std::int32_t TTable::AjouterIndexObjet(TIndex* index) {
+  for (std::int32_t i = 0; i < NombreIndex(); ++i)
+    if (ComparerNomsSansCasse(Index(i)->Nom(), index->Nom()) == 0) {
+      delete index;
+      return -1;
+    }
   listeIndex_->SetCase(index, listeIndex_->NombreElements());
   return NombreIndex() - 1;
 }
@@ -340,12 +367,12 @@ bool TTable::AssignerArticle(TArticle* article, std::int32_t& ligne) {
     derniereErreur_ = ET_Doublon;
     return false;
   }
-  // A unique index touched by the write may still refuse the row: keep the
+  // An index whose keys the write changes may still refuse the row: keep the
   // old values to put them back.
   bool sauver = false;
   if (!nouvelle)
     for (std::int32_t i = 1; i < NombreIndex() && !sauver; ++i)
-      sauver = Index(i)->RegleUnicite() != ruiSansRegle && (changes & Index(i)->ChampsConcernes()).any();
+      sauver = (changes & Index(i)->ChampsConcernes()).any();
   if (nouvelle) {
     if (!ReserverIndice(ligne)) return false;
   } else {
@@ -399,6 +426,26 @@ void TTable::SuivreArticlesAVerifier(bool actif) {
     articlesAVerifier_->SetToujoursTrie(true);
     articlesAVerifier_->SetAvecDoublons(false);
   }
+}
+
+TErreur* TTable::VerifierArticles(TOptionsVerification* options) {
+  if (!articlesAVerifier_) {
+    articlesAVerifier_ = ListeSelonIndex(numeroIndex0_);
+    if (articlesAVerifier_) articlesAVerifier_->RendrePermanent();
+  }
+  if (!articlesAVerifier_) return nullptr;
+  Local<TVerifierArticle> t(new TVerifierArticle(options, nullptr));
+  articlesAVerifier_->Parcourir(t.get());
+  const TypeGenreVerification genre = options ? options->Genre : OV_Globale;
+  if (genre == OV_Globale) {
+    delete articlesAVerifier_;
+    articlesAVerifier_ = nullptr;
+  } else if (genre == OV_Partielle) {
+    articlesAVerifier_->Vider();
+    articlesAVerifier_->SetToujoursTrie(true);
+    articlesAVerifier_->SetAvecDoublons(false);
+  }
+  return t->Resultat;
 }
 
 bool TTable::SupprimerArticle(TArticle* article) {

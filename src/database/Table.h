@@ -12,6 +12,8 @@
 #include "database/Fabrique.h"
 #include "database/Index.h"
 #include "kernel/ObjetEvent.h"
+#include "kernel/Resultat.h"
+#include "kernel/Verification.h"
 
 class TArticle;
 class TBase;
@@ -49,6 +51,8 @@ class TCustomTable : public TObjetAbonnant, public ITracable, public ISauvegarde
   std::int8_t ComparerArticle(std::int32_t ligne, TArticle* article);
   // The reference columns whose value at the row is not allowed, as texts.
   std::vector<String> VerifierLigne(std::int32_t ligne);
+  // The same gathered under "Erreur de règle d'intégrité du champ référence".
+  TErreur* VerifierLigneErreur(std::int32_t ligne);
 
   const TClass* ClasseArticle() const { return classeArticle_; }
   TBase* Base() const { return base_; }
@@ -68,9 +72,14 @@ class TCustomTable : public TObjetAbonnant, public ITracable, public ISauvegarde
   String Tracer(bool, TCustomTraceur*) override { return {}; }
   String TexteTrace() override { return {}; }
   void EcrireXML(TNoeudXml parent, std::int32_t mode, TNoeudXml& sortie) override;
+  // IVerifiable through a delegate made on first use; its check is
+  // VerifierArticles.
+  HRESULT QueryInterface(const TGuid& iid, void** vue) override;
+  virtual TErreur* VerifierArticlesBase(TOptionsVerification*) { return nullptr; }
 
  protected:
   void CreerChamps();
+  std::unique_ptr<TVerifiableDelegue> verifiable_;
   std::unique_ptr<TArrayOfChamp> champs_;
   std::unique_ptr<TArrayOfCardinal> indicesLibres_;
   std::unique_ptr<TFabriqueArticles> fabrique_;
@@ -111,6 +120,8 @@ class TTable : public TCustomTable {
   void CreerIndex0();
   std::int32_t AjouterIndex(const String& nom, const std::vector<std::int32_t>& cles, std::uint8_t regle);
   std::int32_t AjouterIndexChamps(const String& nom, const std::vector<TypeCleIndex>& cles, std::uint8_t regle);
+  // Takes an index made over this table; -1 (and frees it) when the name is taken.
+  std::int32_t AjouterIndexObjet(TIndex* index);
   // The new row's numero, kMaxInt on failure.
   std::int32_t Inserer(TArticle* article);
   std::int32_t ChercherParIndex(TArticle* article, std::int32_t numeroIndex, std::uint8_t& resultat);
@@ -128,6 +139,10 @@ class TTable : public TCustomTable {
   TListeArticles* ArticlesAVerifier() const { return articlesAVerifier_; }
   // Partial verification keeps the list of rows written since.
   void SuivreArticlesAVerifier(bool actif);
+  // Every row (or those written since a partial verification): the reference
+  // rules and the records' own checks, gathered under one error.
+  virtual TErreur* VerifierArticles(TOptionsVerification* options);
+  TErreur* VerifierArticlesBase(TOptionsVerification* options) override { return VerifierArticles(options); }
   std::uint8_t Etat() const { return etat_; }
 
  protected:

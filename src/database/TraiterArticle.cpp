@@ -7,6 +7,7 @@ VR_CLASSE_IMPL(TCustomTraiterArticle)
 VR_CLASSE_IMPL(TCustomFiltreArticle)
 VR_CLASSE_IMPL(TListerArticleSupprimable)
 VR_CLASSE_IMPL(TTracerArticle)
+VR_CLASSE_IMPL(TVerifierArticle)
 VR_CLASSE_IMPL(TTesterSuppressionImpossible)
 VR_CLASSE_IMPL(TTraiterDestruction)
 VR_CLASSE_IMPL(TSaveArticleToXMLNode)
@@ -92,4 +93,13 @@ String TCompresseurZip::NomArchive(const String& nomFichier) {
   const bool aExtension = point != String::npos && nomFichier[point] == '.' &&
                           UpperCaseAscii(nomFichier.substr(point)) == ".ZIP";
   return aExtension ? nomFichier : nomFichier + ".zip";
+}
+
+std::uint8_t TVerifierArticle::Traiter(TListeArticles*) {
+  TResultat* r = Resultat;
+  if (reference_.Table) TErreur::AjouterDans(reference_.Table->VerifierLigneErreur(reference_.IndiceArticle), r,
+                                             "Erreur Verification Articles");
+  if (TArticle* a = Article()) TErreur::AjouterDans(a->Verifier(Options), r, "Erreur Verification Articles");
+  Resultat = static_cast<TErreur*>(r);
+  return 0;
 }

@@ -28,6 +28,14 @@ class TListerArticleSupprimable : public TCustomTraiterArticle {
   TListeArticles* Liste = nullptr;
 };
 
+class TVerifierArticle : public TCustomTraiterArticle {
+  VR_CLASSE(TVerifierArticle, TCustomTraiterArticle)
+  TVerifierArticle(TOptionsVerification* options, TErreur* resultat) : Options(options), Resultat(resultat) {}
+  std::uint8_t Traiter(TListeArticles* liste) override;
+  TOptionsVerification* Options = nullptr;
+  TErreur* Resultat = nullptr;
+};
+
 class TTracerArticle : public TCustomTraiterArticle {
   VR_CLASSE(TTracerArticle, TCustomTraiterArticle)
   TTracerArticle(TCustomTraceur* traceur, bool detail, bool simple) : Traceur(traceur), Detail(detail), Simple(simple) {}
