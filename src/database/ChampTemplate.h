@@ -24,10 +24,18 @@ struct ParametresDeChamp {
 template <class E, class... P>
 struct ParametresPossibles {
   static bool Ecrire(TCustomParametre* p, const typename E::Type& v) {
-    return ((dynamic_cast<P*>(p) ? (static_cast<P*>(p)->SetValeur(v), true) : false) || ...);
+    return ([&] {
+      auto* q = dynamic_cast<P*>(p);
+      if (q) q->SetValeur(v);
+      return q != nullptr;
+    }() || ...);
   }
   static bool Lire(TCustomParametre* p, typename E::Type& v) {
-    return ((dynamic_cast<P*>(p) ? (v = static_cast<P*>(p)->GetValeur(), true) : false) || ...);
+    return ([&] {
+      auto* q = dynamic_cast<P*>(p);
+      if (q) v = q->GetValeur();
+      return q != nullptr;
+    }() || ...);
   }
 };
 
