@@ -4,6 +4,7 @@
 #include "database/Base.h"
 #include "database/ChampReference.h"
 #include "database/Champs.h"
+#include "database/ParametreReferenceArticle.h"
 #include "database/TableXi.h"
 #include "database/translation/ChangementDeLangue.h"
 #include "database/translation/Dictionnaire.h"
@@ -19,6 +20,7 @@ void EnregistrerChamp() {
 const TModule kModules[] = {
     {"Xi", &InitialiserModuleXi, nullptr, true, false},
     {"ArrayOfDomaine", &InitialiserArrayOfDomaine, nullptr, false, false},
+    {"ParametreReferenceArticle", &InitialiserParametreReferenceArticle, nullptr, true, false},
     // Started first so that it ends last: the registry of field classes.
     {"Champ", nullptr, &FinaliserRegistreChamps, true, false},
     {"ChampBooleen", &EnregistrerChamp<TChampBooleen>, nullptr, true, false},
