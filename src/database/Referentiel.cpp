@@ -13,7 +13,22 @@ VR_CLASSE_IMPL(TReferentiel)
 VR_CLASSE_IMPL(TReferentielManager)
 
 namespace {
+// The referential's structure checks, run by the verification service only
+// after the tree changed.
+class TVerifierReferentiel : public TCustomVerifiable {
+ public:
+  TVerifierReferentiel() : TCustomVerifiable(false) { VerificationActive = false; }
+  TErreur* Verifier(TOptionsVerification* options) override {
+    if (!VerificationActive || !options) return nullptr;
+    TResultat* resultat = TReferentiel::Verifier();
+    TErreur::AjouterDans(TCustomVerifiable::Verifier(options), resultat, "TVerifierReferentiel.Verifier");
+    SetVerificationActive(false);
+    return static_cast<TErreur*>(resultat);
+  }
+};
+
 std::unique_ptr<TNoeudReferentiel> racine;
+std::unique_ptr<TVerifierReferentiel> verifieur;
 std::vector<const TClass*> enEnregistrement;
 bool finaliseurEnregistre = false;
 
@@ -90,6 +105,8 @@ TNoeudReferentiel* TReferentiel::Racine() {
     racine = std::make_unique<TNoeudReferentiel>(TArticle::Classe(), nullptr);
     std::unique_ptr<TListeChampsPublies> propres(TListeChampsPublies::DeLaClasse(TArticle::Classe(), true));
     racine->champsPropres_ = propres->Extraire(0);
+    verifieur = std::make_unique<TVerifierReferentiel>();
+    TSingletonVerifiables::GetServiceInterfaces()->Ajouter(static_cast<IVerifiable*>(verifieur.get()));
     if (!finaliseurEnregistre) {
       TClasseFinalisable::Enregistrer<TReferentielManager>();
       finaliseurEnregistre = true;
@@ -100,7 +117,16 @@ TNoeudReferentiel* TReferentiel::Racine() {
 
 bool TReferentiel::Existe() { return racine != nullptr; }
 
+IVerifiable* TReferentiel::Verifiable() { return verifieur.get(); }
+
+void TReferentiel::VerificationAFaire() {
+  if (verifieur) verifieur->SetVerificationActive(true);
+}
+
 void TReferentiel::Finaliser() {
+  if (verifieur && TSingletonVerifiables::Existe())
+    TSingletonVerifiables::GetServiceInterfaces()->Retirer(static_cast<IVerifiable*>(verifieur.get()));
+  verifieur.reset();
   racine.reset();
   enEnregistrement.clear();
 }
@@ -130,6 +156,7 @@ TNoeudReferentiel* NoeudOuCreer(const TClass& classe) {
     noeud = nouveau.get();
     pere->fils_.push_back(std::move(nouveau));
     pere->Renumeroter();
+    TReferentiel::VerificationAFaire();
     noeud->champsPropres_ = colonnes->Extraire(colonnesPere->Count());
   }
   enEnregistrement.erase(std::find(enEnregistrement.begin(), enEnregistrement.end(), &classe));

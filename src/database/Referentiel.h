@@ -82,6 +82,10 @@ class TReferentiel : public TObject {
   static std::int32_t ComparerOrdre(const TNoeudReferentiel* a, const TNoeudReferentiel* b);
   static TNoeudReferentiel* Racine();
   static bool Existe();
+  // What the root registers with the verification service; none before the root.
+  static IVerifiable* Verifiable();
+  // Any change of the tree: the next pass checks it again.
+  static void VerificationAFaire();
   static void Finaliser();
 };
 

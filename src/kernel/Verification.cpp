@@ -247,6 +247,8 @@ TServiceVerifiables* TSingletonVerifiables::Service() {
       });
 }
 
+bool TSingletonVerifiables::Existe() { return g_verifiables.Actuelle() != nullptr; }
+
 void TSingletonVerifiables::Finaliser() {
   TServiceVerifiables* s = g_verifiables.Retirer();
   if (!s) return;

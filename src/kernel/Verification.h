@@ -154,6 +154,8 @@ class TSingletonVerifiables : public TSingletonServiceInterfaces<TSingletonVerif
   static IServiceInterfaces* GetServiceInterfaces();
   static void Finaliser();
   static TServiceVerifiables* Service();
+  // Without making it: leaving a service that has already gone.
+  static bool Existe();
 
   static TypeGenreVerification GetGenre() { return Service()->Genre; }
   static TypeOptionsVerification GetOptions(TypeGenreVerification genre) { return Service()->GetOptions(genre); }

@@ -103,6 +103,48 @@ TEST_F(Base, VerificationDuReferentielSignaleLesTablesQuiSeReferencent) {
   EXPECT_EQ(premiere->NombreFils(), 0);
 }
 
+class TAvant : public TArticle {
+  VR_CLASSE(TAvant, TArticle)
+};
+class TApres : public TArticle {
+  VR_CLASSE(TApres, TArticle)
+};
+VR_CLASSE_IMPL(TAvant)
+VR_CLASSE_IMPL(TApres)
+
+// The service reaches the referential's checks, and a second pass without a
+// change of the tree does not repeat them.
+TEST_F(Base, ReferentielVerifieParLeServiceApresChaqueChangement) {
+  IVerifiable* v = TReferentiel::Verifiable();
+  ASSERT_NE(v, nullptr);
+  EXPECT_GE(TSingletonVerifiables::Service()->Liste()->IndiceDe(v), 0);
+  TOptionsVerification options(OV_Globale, OV_Toutes, false);
+  delete v->Verifier(&options);
+  EXPECT_FALSE(v->GetVerificationActive());
+  EXPECT_EQ(v->Verifier(&options), nullptr) << "nothing changed since the last pass";
+
+  EnregistrerClasse(TAvant::Classe());
+  EnregistrerClasse(TApres::Classe());
+  DeclarerColonne(TAvant::Classe(), "Apres", "TApres", TTypeKind::tkClass);
+  DeclarerColonne(TApres::Classe(), "Avant", "TAvant", TTypeKind::tkClass);
+  base->CreerTable(TAvant::Classe());
+  base->CreerTable(TApres::Classe());
+  EXPECT_TRUE(v->GetVerificationActive()) << "new nodes switch the check on";
+  std::unique_ptr<TErreur> e(v->Verifier(&options));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->LeMessage(), "TVerifierReferentiel.Verifier");
+  bool trouve = false;
+  for (std::int32_t i = 0; i < e->NombreFils(); ++i) {
+    const String m = static_cast<TErreur*>(e->Fils(i))->LeMessage();
+    trouve = trouve || m.find("TApres --> TAvant") != String::npos;
+    for (std::int32_t j = 0; j < e->Fils(i)->NombreFils(); ++j)
+      trouve = trouve || static_cast<TErreur*>(e->Fils(i)->Fils(j))->LeMessage().find("TApres --> TAvant") != String::npos;
+  }
+  EXPECT_TRUE(trouve);
+  EXPECT_FALSE(v->GetVerificationActive());
+  EXPECT_EQ(v->Verifier(&options), nullptr);
+}
+
 String Xml(const std::function<void(TNoeudXml)>& ecrire) {
   TDocumentXml doc;
   TNoeudXml racine = doc.CreerRacine("export");
