@@ -6,47 +6,12 @@
 #include "database/ChampReference.h"
 #include "database/Table.h"
 #include "database/TraiterArticle.h"
+#include "kernel/Verification.h"
 
 VR_CLASSE_IMPL(TIndex, VR_INTERFACE(TIndex, ISauvegardeXML))
 VR_CLASSE_IMPL(TIndexReferences)
 VR_CLASSE_IMPL(TParametreAssignationIndex)
 
-String EtatIndexEnChaine(std::uint8_t etat) {
-  switch (etat) {
-    case EI_Valide: return "EI_Valide";
-    case EI_EnChargement: return "EI_EnChargement";
-    case EI_Detruite: return "EI_Detruite";
-    default: return "Inconnu";
-  }
-}
-
-String RegleUniciteEnChaine(std::uint8_t regle) {
-  switch (regle) {
-    case ruiSansRegle: return "ruiSansRegle";
-    case ruiCleUnique: return "ruiCleUnique";
-    case ruiCleUniqueSiNonNulle: return "ruiCleUniqueSiNonNulle";
-    default: return "Inconnu";
-  }
-}
-
-String EnsembleEnChaine(const TypeEnsembleChamps& ensemble) {
-  String s = "[";
-  bool premier = true;
-  for (std::size_t i = 0; i < ensemble.size();) {
-    if (!ensemble[i]) {
-      ++i;
-      continue;
-    }
-    std::size_t j = i;
-    while (j + 1 < ensemble.size() && ensemble[j + 1]) ++j;
-    if (!premier) s += ",";
-    premier = false;
-    s += IntToStr(std::int64_t(i));
-    if (j > i) s += ".." + IntToStr(std::int64_t(j));
-    i = j + 1;
-  }
-  return s + "]";
-}
 
 // ---------------------------------------------------------------------------
 void TIndex::Initialiser(const String& nom, TCustomTable* table) {
@@ -335,12 +300,12 @@ String TIndex::TracerProprietes(TCustomTraceur* traceur) {
   if (!traceur) traceur = TraceurParDefaut();
   String s = TCustomTracable::TracerProprietes(traceur);
   s += traceur->TracerValeur("Nom", nom_);
-  s += traceur->TracerValeur("Etat", EtatIndexEnChaine(etat_));
+  s += traceur->TracerValeur("Etat", TChaineType::EtatIndexEnChaine(etat_));
   s += traceur->TracerValeur("Table de classe",
                              table_ && table_->ClasseArticle() ? table_->ClasseArticle()->ClassName() : String());
-  s += traceur->TracerValeur("RegleUnicite", RegleUniciteEnChaine(regle_));
+  s += traceur->TracerValeur("RegleUnicite", TChaineType::RegleUniciteEnChaine(regle_));
   s += traceur->TracerValeur("NombreChamps", IntToStr(NombreChamps()));
-  s += traceur->TracerValeur("ChampsConcernes", EnsembleEnChaine(champsConcernes_));
+  s += traceur->TracerValeur("ChampsConcernes", TChaineType::EnsembleEnChaine(champsConcernes_));
   s += traceur->TracerValeur("Nombre articles triés"_cp, IntToStr(tries_.Nombre()));
   s += traceur->TracerValeur("Nombre articles à trier"_cp, IntToStr(aTrier_.Nombre()));
   return s;

@@ -118,6 +118,3 @@ class TParametreAssignationIndex : public TObject {
   TCustomTable* NouvelleTable = nullptr;
 };
 
-String EtatIndexEnChaine(std::uint8_t etat);
-String RegleUniciteEnChaine(std::uint8_t regle);
-String EnsembleEnChaine(const TypeEnsembleChamps& ensemble);

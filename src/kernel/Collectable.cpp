@@ -1,4 +1,5 @@
 #include "kernel/Collectable.h"
+#include "kernel/TexteEnsemble.h"
 
 #include <atomic>
 #include <mutex>
@@ -95,22 +96,7 @@ String TChaineCollectable::OptionCollecteEnChaine(std::int32_t option) {
 }
 
 String TChaineCollectable::OptionsCollecteEnChaine(TypeOptionsCollecte options) {
-  String r = "[";
-  bool premier = true;
-  for (int bit = 0; bit < 8;) {
-    if (!(options & (1u << bit))) {
-      ++bit;
-      continue;
-    }
-    int fin = bit;
-    while (fin + 1 < 8 && (options & (1u << (fin + 1)))) ++fin;
-    if (!premier) r += ",";
-    premier = false;
-    r += OptionCollecteEnChaine(bit);
-    if (fin > bit) r += ".." + OptionCollecteEnChaine(fin);
-    bit = fin + 1;
-  }
-  return r + "]";
+  return EnsembleEnTexte(0, 7, [&](int bit) { return (options >> bit) & 1u; }, &OptionCollecteEnChaine);
 }
 
 // --- the collection service

@@ -1,4 +1,5 @@
 #include "kernel/DomaineHebdomadaire.h"
+#include "kernel/TexteEnsemble.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,23 +106,9 @@ bool TMethodesDomaine::Elargir(int avant, int apres, const TypeDomaineHebdomadai
 
 String TMethodesDomaine::DomaineEnChaine(std::span<const std::uint8_t> ensemble, int h) {
   auto membre = [&](int e) {
-    return e >= 0 && std::size_t(e / 8) < ensemble.size() && e < 256 && ((ensemble[std::size_t(e / 8)] >> (e % 8)) & 1);
+    return std::size_t(e / 8) < ensemble.size() && e < 256 && ((ensemble[std::size_t(e / 8)] >> (e % 8)) & 1);
   };
-  String texte;
-  int k = 0;
-  for (int e = 1; e <= h + 1; ++e) {
-    if (e <= h && membre(e)) {
-      ++k;
-      continue;
-    }
-    if (k > 0) {
-      if (!texte.empty()) texte += ",";
-      if (k > 1) texte += std::to_string(e - k) + "..";
-      texte += std::to_string(e - 1);
-      k = 0;
-    }
-  }
-  return "[" + texte + "]";
+  return EnsembleEnTexte(1, h, membre, [](int e) { return IntToStr(e); });
 }
 
 String TMethodesDomaine::DomaineEnBits(const TypeDomaineHebdomadaire& d) {

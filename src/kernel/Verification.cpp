@@ -1,4 +1,5 @@
 #include "kernel/Verification.h"
+#include "kernel/TexteEnsemble.h"
 
 #include <atomic>
 #include <mutex>
@@ -121,22 +122,7 @@ String TChaineVerification::OptionVerificationEnChaine(std::int32_t option) {
 }
 
 String TChaineVerification::OptionsVerificationEnChaine(TypeOptionsVerification options) {
-  String texte = "[";
-  bool premier = true;
-  for (int bit = 0; bit < 8;) {
-    if (!(options & (1u << bit))) {
-      ++bit;
-      continue;
-    }
-    int fin = bit;
-    while (fin + 1 < 8 && (options & (1u << (fin + 1)))) ++fin;
-    if (!premier) texte += ",";
-    premier = false;
-    texte += OptionVerificationEnChaine(bit);
-    if (fin > bit) texte += ".." + OptionVerificationEnChaine(fin);
-    bit = fin + 1;
-  }
-  return texte + "]";
+  return EnsembleEnTexte(0, 7, [&](int bit) { return (options >> bit) & 1u; }, &OptionVerificationEnChaine);
 }
 
 String TChaineType::EtatIndexEnChaine(std::int32_t etat) { return Nom(etat, {"EI_Valide", "EI_EnChargement", "EI_Detruite"}); }
@@ -150,22 +136,8 @@ String TChaineType::RegleSuppressionEnChaine(std::int32_t regle) {
 }
 
 String TChaineType::EnsembleEnChaine(const std::bitset<256>& ensemble) {
-  String texte = "[";
-  bool premier = true;
-  for (int v = 0; v < 256;) {
-    if (!ensemble[std::size_t(v)]) {
-      ++v;
-      continue;
-    }
-    int fin = v;
-    while (fin + 1 < 256 && ensemble[std::size_t(fin + 1)]) ++fin;
-    if (!premier) texte += ",";
-    premier = false;
-    texte += IntToStr(v);
-    if (fin > v) texte += ".." + IntToStr(fin);
-    v = fin + 1;
-  }
-  return texte + "]";
+  return EnsembleEnTexte(0, 255, [&](int v) { return ensemble[std::size_t(v)]; },
+                         [](int v) { return IntToStr(v); });
 }
 
 // ---------------------------------------------------------------------------

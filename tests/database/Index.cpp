@@ -142,7 +142,7 @@ TEST_F(Index, TraceDesProprietesDeLIndex) {
   const String s = pays->Index(1)->TracerProprietes(&traceur);
   EXPECT_NE(s.find("RegleUnicite = ruiCleUnique"), String::npos) << s;
   EXPECT_NE(s.find("ChampsConcernes = [0]"), String::npos) << s;
-  EXPECT_EQ(EnsembleEnChaine(TypeEnsembleChamps().set(0).set(1).set(2).set(5)), "[0..2,5]");
+  EXPECT_EQ(TChaineType::EnsembleEnChaine(TypeEnsembleChamps().set(0).set(1).set(2).set(5)), "[0..2,5]");
 }
 
 }  // namespace
