@@ -32,48 +32,41 @@ struct TMethodesReferenceArticle {
 };
 using ElementsReferenceArticle = TMethodesReferenceArticle;
 
+// Elements that an array neither owns nor writes: they read back empty.
+template <class T>
+struct ElementsNonStockes {
+  using Type = T;
+  static constexpr bool Possede = false;
+  static Type Vide() { return Type{}; }
+  static void Liberer(Type&) {}
+  static void Ecrire(const Type&, IFormatter&, const TClass*) {}
+  static Type Lire(IFormatter&, const TClass*) { return Type{}; }
+};
+
 // Fields: parametreComparaison 0 by name, 1 by identity, else all equal.
-struct ElementsChamp {
-  using Type = TCustomChamp*;
+struct ElementsChamp : ElementsNonStockes<TCustomChamp*> {
   static constexpr const char* Nom = "Champ";
   static constexpr const char* Libelle = "TCustomChamp";
-  static constexpr bool Possede = false;
-  static Type Vide() { return nullptr; }
   static std::int8_t Comparer(Type a, Type b, std::intptr_t parametre, std::int32_t);
   static Type Copier(Type e, TObject* parametre);
-  static void Liberer(Type&) {}
   static String Tracer(Type e, bool detail, TCustomTraceur* traceur);
-  static void Ecrire(Type, IFormatter&, const TClass*) {}
-  static Type Lire(IFormatter&, const TClass*) { return nullptr; }
 };
 
 // Record objects: parametreComparaison 0 by value, 1 by Handle, else all equal.
-struct ElementsArticle {
-  using Type = TArticle*;
+struct ElementsArticle : ElementsNonStockes<TArticle*> {
   static constexpr const char* Nom = "Article";
   static constexpr const char* Libelle = "TArticle";
-  static constexpr bool Possede = false;
-  static Type Vide() { return nullptr; }
   static std::int8_t Comparer(Type a, Type b, std::intptr_t parametre, std::int32_t);
   static Type Copier(Type, TObject*) { return nullptr; }
-  static void Liberer(Type&) {}
   static String Tracer(Type e, bool detail, TCustomTraceur* traceur);
-  static void Ecrire(Type, IFormatter&, const TClass*) {}
-  static Type Lire(IFormatter&, const TClass*) { return nullptr; }
 };
 
-struct ElementsIndex {
-  using Type = TIndex*;
+struct ElementsIndex : ElementsNonStockes<TIndex*> {
   static constexpr const char* Nom = "Index";
   static constexpr const char* Libelle = "TIndex";
-  static constexpr bool Possede = false;
-  static Type Vide() { return nullptr; }
   static std::int8_t Comparer(Type a, Type b, std::intptr_t, std::int32_t);
   static Type Copier(Type e, TObject* parametre);
-  static void Liberer(Type&) {}
   static String Tracer(Type, bool, TCustomTraceur*) { return {}; }
-  static void Ecrire(Type, IFormatter&, const TClass*) {}
-  static Type Lire(IFormatter&, const TClass*) { return nullptr; }
 };
 
 struct TypeBaseEtTable {
@@ -81,18 +74,12 @@ struct TypeBaseEtTable {
   TCustomTable* Table = nullptr;
 };
 
-struct ElementsBaseEtTable {
-  using Type = TypeBaseEtTable;
+struct ElementsBaseEtTable : ElementsNonStockes<TypeBaseEtTable> {
   static constexpr const char* Nom = "BaseEtTable";
   static constexpr const char* Libelle = "TypeBaseEtTable";
-  static constexpr bool Possede = false;
-  static Type Vide() { return {}; }
   static std::int8_t Comparer(const Type& a, const Type& b, std::intptr_t, std::int32_t);
   static Type Copier(const Type& e, TObject*) { return e; }
-  static void Liberer(Type&) {}
   static String Tracer(const Type& e, bool detail, TCustomTraceur* traceur);
-  static void Ecrire(const Type&, IFormatter&, const TClass*) {}
-  static Type Lire(IFormatter&, const TClass*) { return {}; }
 };
 
 struct TypeNomTypeEtClasseChamp {
