@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/GestionnaireNomsDeClasse.h"
-#include "kernel/containers/Arrays.h"
+#include "kernel/objects/GestionnaireNomsDeClasse.h"
+#include "kernel/arrays/Arrays.h"
 
 namespace {
 

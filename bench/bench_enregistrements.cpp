@@ -8,8 +8,8 @@
 #include "database/Base.h"
 #include "database/ModulesDatabase.h"
 #include "database/Table.h"
-#include "kernel/GestionnaireNomsDeClasse.h"
-#include "kernel/Modules.h"
+#include "kernel/objects/GestionnaireNomsDeClasse.h"
+#include "kernel/objects/Modules.h"
 
 namespace {
 

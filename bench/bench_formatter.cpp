@@ -1,9 +1,9 @@
 // Formatter throughput through a memory stream, each way, in bytes per second.
 #include <benchmark/benchmark.h>
 
-#include "kernel/Formatter.h"
-#include "kernel/GestionnaireNomsDeClasse.h"
-#include "kernel/Serialisable.h"
+#include "kernel/objects/Formatter.h"
+#include "kernel/objects/GestionnaireNomsDeClasse.h"
+#include "kernel/objects/CustomSerializable.h"
 
 namespace {
 

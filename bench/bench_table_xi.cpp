@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "database/TableXi.h"
-#include "kernel/ShortString.h"
+#include "kernel/values/ShortString.h"
 
 namespace {
 

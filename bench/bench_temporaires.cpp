@@ -2,8 +2,8 @@
 // taking back on an early free, and one pass of the collector.
 #include <benchmark/benchmark.h>
 
-#include "kernel/Modules.h"
-#include "kernel/RamasseMiettes.h"
+#include "kernel/objects/Modules.h"
+#include "kernel/services/RamasseMiettes.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/ChaineUnicode.h"
-#include "kernel/FragmentSgml.h"
+#include "kernel/texts/ChaineUnicode.h"
+#include "kernel/texts/FragmentSgml.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "database/ModulesDatabase.h"
-#include "kernel/Modules.h"
+#include "kernel/objects/Modules.h"
 #include "platform/rtl/Programme.h"
 
 int main(int argc, char** argv) {

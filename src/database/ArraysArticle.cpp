@@ -4,7 +4,7 @@
 #include "database/Base.h"
 #include "database/Index.h"
 #include "database/Table.h"
-#include "kernel/GestionnaireNomsDeClasse.h"
+#include "kernel/objects/GestionnaireNomsDeClasse.h"
 
 template class TCustomArrayOf<TMethodesReferenceArticle>;
 template class TArrayOf<TMethodesReferenceArticle>;

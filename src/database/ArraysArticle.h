@@ -3,8 +3,8 @@
 // fields, record objects, indexes, (base, table) pairs, the field-class
 // registry's entries, the steps of access paths and week domains.
 #include "database/ReferenceArticle.h"
-#include "kernel/DomaineHebdomadaire.h"
-#include "kernel/containers/Arrays.h"
+#include "kernel/values/DomaineHebdomadaire.h"
+#include "kernel/arrays/Arrays.h"
 
 class TCustomChamp;
 class TArticle;

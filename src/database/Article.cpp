@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "kernel/GestionnaireNomsDeClasse.h"
+#include "kernel/objects/GestionnaireNomsDeClasse.h"
 
 #include "database/ChampReference.h"
 #include "database/Fabrique.h"

@@ -8,8 +8,8 @@
 
 #include "database/ArraysArticle.h"
 #include "database/Champs.h"
-#include "kernel/Resultat.h"
-#include "kernel/Traceur.h"
+#include "kernel/parameters/Resultat.h"
+#include "kernel/traces/Traceur.h"
 
 class TCustomTable;
 class TTable;

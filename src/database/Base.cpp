@@ -3,7 +3,7 @@
 #include "database/Article.h"
 #include "database/Referentiel.h"
 #include "database/Table.h"
-#include "kernel/GestionnaireNomsDeClasse.h"
+#include "kernel/objects/GestionnaireNomsDeClasse.h"
 
 const TClass& TBase::Classe() {
   static const TClass classe("TBase", &TObjetInterfacable::Classe(), TClass::FabriqueDe<TBase>(),

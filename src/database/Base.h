@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "database/ReferenceArticle.h"
-#include "kernel/Serialisable.h"
-#include "kernel/Traceur.h"
+#include "kernel/objects/CustomSerializable.h"
+#include "kernel/traces/Traceur.h"
 
 class TTable;
 

@@ -6,7 +6,7 @@
 #include "database/ArraysArticle.h"
 #include "database/Referentiel.h"
 #include "database/Table.h"
-#include "kernel/GestionnaireNomsDeClasse.h"
+#include "kernel/objects/GestionnaireNomsDeClasse.h"
 
 std::int8_t ComparerNomsSansCasse(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());

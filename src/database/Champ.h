@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "database/ReferenceArticle.h"
-#include "kernel/ObjetEvent.h"
-#include "kernel/ProprietePubliee.h"
-#include "kernel/Traceur.h"
+#include "kernel/services/ObjetEvent.h"
+#include "kernel/parameters/ProprietePubliee.h"
+#include "kernel/traces/Traceur.h"
 
 class TCustomArray;
 class TCustomChamp;

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "database/Champ.h"
-#include "kernel/containers/Arrays.h"
+#include "kernel/arrays/Arrays.h"
 #include "platform/rtl/Exceptions.h"
 
 // Text of a value in a field; each value type gives its own.

@@ -1,6 +1,6 @@
 #include "database/Champs.h"
 
-#include "kernel/Temporaire.h"
+#include "kernel/services/ObjetTemporaire.h"
 
 String TexteValeurChamp<ElementsDuree>::Texte(const TypeDureeStockee& v) {
   TFormateurDureePourDebogage formateur;

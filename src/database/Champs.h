@@ -1,7 +1,7 @@
 #pragma once
 // The value columns of the record store, one field class per value type.
 #include "database/ChampTemplate.h"
-#include "kernel/containers/Parametres.h"
+#include "kernel/parameters/Parametres.h"
 
 template <> struct ParametresDeChamp<ElementsBooleen> : ParametresPossibles<ElementsBooleen, TParametreBooleen> {};
 template <> struct ParametresDeChamp<ElementsCardinal>

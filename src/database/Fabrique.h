@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "database/ArraysArticle.h"
-#include "kernel/Collectable.h"
+#include "kernel/services/Collectable.h"
 
 class TArticle;
 class TCustomTable;

@@ -6,7 +6,7 @@
 #include "database/ChampReference.h"
 #include "database/Table.h"
 #include "database/TraiterArticle.h"
-#include "kernel/Verification.h"
+#include "kernel/parameters/Verification.h"
 
 VR_CLASSE_IMPL(TIndex, VR_INTERFACE(TIndex, ISauvegardeXML))
 VR_CLASSE_IMPL(TIndexReferences)

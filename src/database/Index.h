@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "database/ReferenceArticle.h"
-#include "kernel/TableInd.h"
-#include "kernel/Traceur.h"
+#include "kernel/values/TableauIndices.h"
+#include "kernel/traces/Traceur.h"
 
 class TArticle;
 class TCustomChamp;

@@ -9,7 +9,7 @@
 
 #include "database/ArraysArticle.h"
 #include "database/TraiterArticle.h"
-#include "kernel/ObjetEvent.h"
+#include "kernel/services/ObjetEvent.h"
 
 class TBase;
 class TChampReference;

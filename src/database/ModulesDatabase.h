@@ -1,7 +1,7 @@
 #pragma once
 #include <span>
 
-#include "kernel/Modules.h"
+#include "kernel/objects/Modules.h"
 
 // The modules of the database layer, lowest first; started after the kernel's.
 std::span<const TModule> ModulesDatabase();

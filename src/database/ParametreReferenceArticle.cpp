@@ -2,7 +2,7 @@
 
 #include "database/Champ.h"
 #include "database/Table.h"
-#include "kernel/GestionnaireNomsDeClasse.h"
+#include "kernel/objects/GestionnaireNomsDeClasse.h"
 
 VR_CLASSE_IMPL(TParametreReferenceArticle)
 

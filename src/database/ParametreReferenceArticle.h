@@ -5,7 +5,7 @@
 #include <array>
 
 #include "database/ArraysArticle.h"
-#include "kernel/containers/Parametres.h"
+#include "kernel/parameters/Parametres.h"
 
 struct TDescripteurReferenceArticle {
   using Traits = TMethodesReferenceArticle;

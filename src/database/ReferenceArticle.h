@@ -4,11 +4,11 @@
 // deletion rules of reference columns and the uniqueness rules of indexes.
 #include <cstdint>
 
-#include "kernel/Objet.h"
+#include "kernel/objects/Objet.h"
 #include <functional>
 #include <memory>
 
-#include "kernel/Verification.h"
+#include "kernel/parameters/Verification.h"
 #include "platform/xml/DocumentXml.h"
 
 class TCustomTable;

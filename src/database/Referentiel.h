@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "database/ArraysArticle.h"
-#include "kernel/ClasseFinalisable.h"
-#include "kernel/Resultat.h"
+#include "kernel/objects/ClasseFinalisable.h"
+#include "kernel/parameters/Resultat.h"
 
 class TChampPublie;
 class TListeChampsPublies;

@@ -6,7 +6,7 @@
 #include "database/Referentiel.h"
 #include "database/TableDeTransitoires.h"
 #include "database/TraiterArticle.h"
-#include "kernel/Collectable.h"
+#include "kernel/services/Collectable.h"
 
 namespace {
 // Frees a temporary helper made for one call (its destructor takes it back

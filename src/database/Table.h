@@ -11,9 +11,9 @@
 #include "database/ArraysArticle.h"
 #include "database/Fabrique.h"
 #include "database/Index.h"
-#include "kernel/ObjetEvent.h"
-#include "kernel/Resultat.h"
-#include "kernel/Verification.h"
+#include "kernel/services/ObjetEvent.h"
+#include "kernel/parameters/Resultat.h"
+#include "kernel/parameters/Verification.h"
 
 class TArticle;
 class TBase;

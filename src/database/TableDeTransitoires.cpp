@@ -5,7 +5,7 @@
 #include "database/Article.h"
 #include "database/ChampReference.h"
 #include "database/Fabrique.h"
-#include "kernel/RamasseMiettes.h"
+#include "kernel/services/RamasseMiettes.h"
 
 const TClass& TTableDeTransitoires::Classe() {
   static const TClass classe("TTableDeTransitoires", &TCustomTable::Classe(),

@@ -6,8 +6,8 @@
 
 #include "database/ChampReference.h"
 #include "database/Table.h"
-#include "kernel/ClasseFinalisable.h"
-#include "kernel/Collectable.h"
+#include "kernel/objects/ClasseFinalisable.h"
+#include "kernel/services/Collectable.h"
 
 class TChampReference;
 class TFabriqueTransitoires;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "kernel/Memoire.h"
+#include "kernel/system/Memoire.h"
 
 thread_local std::int32_t StatutXi = 0;
 thread_local std::int32_t IndexDoublonXi = 0;

@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/Comparaisons.h"
-#include "kernel/Stockage.h"
-#include "kernel/TableInd.h"
+#include "kernel/values/Comparaisons.h"
+#include "kernel/system/Stockage.h"
+#include "kernel/values/TableauIndices.h"
 
 using TypeTableXi = std::uint8_t*;
 

@@ -4,7 +4,7 @@
 #include "Schema.h"
 #include "database/ArraysArticle.h"
 #include "database/Champs.h"
-#include "kernel/Formatter.h"
+#include "kernel/objects/Formatter.h"
 
 namespace {
 

@@ -116,8 +116,8 @@ TEST_F(Champs, DescriptionDepuisLaReflexion) {
 
 }  // namespace
 
-#include "kernel/RamasseMiettes.h"
-#include "kernel/containers/Parametres.h"
+#include "kernel/services/RamasseMiettes.h"
+#include "kernel/parameters/Parametres.h"
 
 namespace {
 

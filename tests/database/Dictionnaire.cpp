@@ -9,7 +9,7 @@
 
 #include "database/translation/ChaineRessource.h"
 #include "database/translation/HooksTraduction.h"
-#include "kernel/ConversionsTexte.h"
+#include "kernel/texts/ConversionsTexte.h"
 
 namespace {
 

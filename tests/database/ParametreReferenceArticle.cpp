@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "Schema.h"
-#include "kernel/Formatter.h"
-#include "kernel/Octets.h"
+#include "kernel/objects/Formatter.h"
+#include "support/Octets.h"
 #include "platform/rtl/Chaine.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "database/Referentiel.h"
 #include "database/Table.h"
 #include "database/TableDeTransitoires.h"
-#include "kernel/GestionnaireNomsDeClasse.h"
+#include "kernel/objects/GestionnaireNomsDeClasse.h"
 
 class TPays : public TArticle {
   VR_CLASSE(TPays, TArticle)

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "database/ModulesDatabase.h"
-#include "kernel/AppelRoutine.h"
-#include "kernel/ShortString.h"
+#include "kernel/objects/AppelRoutine.h"
+#include "kernel/values/ShortString.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "Schema.h"
 #include "database/TraiterArticle.h"
-#include "kernel/RamasseMiettes.h"
+#include "kernel/services/RamasseMiettes.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "kernel/Modules.h"
+#include "kernel/objects/Modules.h"
 
 // The runner of the test program's modules; a layer's tests start theirs on it.
 TExecuteurModules& ModulesDeTest();

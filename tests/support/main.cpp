@@ -1,7 +1,7 @@
 // Test programs start the modules before the first test and end them after the last.
 #include <gtest/gtest.h>
 
-#include "kernel/Modules.h"
+#include "kernel/objects/Modules.h"
 #include "platform/rtl/Programme.h"
 #include "support/Modules.h"
 

@@ -1,7 +1,7 @@
 #include "database/translation/AnalyseTraductions.h"
 
-#include "kernel/ConversionsTexte.h"
-#include "kernel/FragmentSgml.h"
+#include "kernel/texts/ConversionsTexte.h"
+#include "kernel/texts/FragmentSgml.h"
 
 void ParcourirChaines(std::string_view octets,
                       const std::function<void(const String& cle, const String& texteUtf8)>& routine) {

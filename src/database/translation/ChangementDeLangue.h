@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "database/translation/ModulesRessources.h"
-#include "kernel/Objet.h"
-#include "kernel/containers/Arrays.h"
+#include "kernel/objects/Objet.h"
+#include "kernel/arrays/Arrays.h"
 #include "platform/rtl/Chaine.h"
 
 class TBoucleMessages;

@@ -5,7 +5,7 @@
 #include "database/translation/AnalyseTraductions.h"
 #include "database/translation/ChaineRessource.h"
 #include "database/translation/HooksTraduction.h"
-#include "kernel/ConversionsTexte.h"
+#include "kernel/texts/ConversionsTexte.h"
 
 VR_CLASSE_IMPL(TDictionnaire, VR_INTERFACE(TDictionnaire, INotifiableChangementDeLangue))
 

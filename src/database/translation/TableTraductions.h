@@ -7,8 +7,8 @@
 #include "database/Article.h"
 #include "database/Table.h"
 #include "database/translation/ModulesRessources.h"
-#include "kernel/ChaineUnicode.h"
-#include "kernel/FragmentSgml.h"
+#include "kernel/texts/ChaineUnicode.h"
+#include "kernel/texts/FragmentSgml.h"
 
 class TTraduction : public TArticle {
   VR_CLASSE(TTraduction, TArticle)

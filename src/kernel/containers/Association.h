@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/Objet.h"
+#include "kernel/objects/Objet.h"
 
 // Traits of a key or value type: Comparer answers -1, 0 or 1; Egal is the
 // equality used for the null value and repeated values; Liberer frees an

@@ -1,3 +1,0 @@
-#include "kernel/DefinitionImpression.h"
-
-VR_CLASSE_IMPL(TDefinitionImpression)

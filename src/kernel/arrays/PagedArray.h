@@ -1,0 +1,142 @@
+#pragma once
+// The paged shape: slots kept in pages of ElementsParPage slots, each page a
+// plain array of the same element type, so that a large array grows and
+// shrinks a page at a time and an emptied page gives its storage back.
+#include <memory>
+#include <vector>
+
+#include "kernel/arrays/Array.h"
+
+template <class E>
+class TPagedArrayOf : public TCustomArrayOf<E> {
+  using Base = TCustomArrayOf<E>;
+  using Page = TArrayOf<E>;
+
+ public:
+  using Type = typename E::Type;
+  using Parent = TCustomArrayOf<E>;
+  static const TClass& Classe() {
+    static const TClass classe((String("TPagedArrayOf") + E::Nom).c_str(), &TCustomArray::Classe(),
+                               TClass::FabriqueDe<TPagedArrayOf>(), {});
+    return classe;
+  }
+  const TClass& ClassType() const override { return Classe(); }
+
+  TPagedArrayOf(std::int32_t elementsParPage, bool dynamique, bool libererElements, bool temporaire)
+      : Base(elementsParPage, dynamique, libererElements, temporaire) {}
+  explicit TPagedArrayOf(TVierge v) : Base(v) {}
+  ~TPagedArrayOf() override {
+    if (this->libererElements_) this->Vider();
+  }
+
+  std::int32_t NombrePages() const { return std::int32_t(pages_.size()); }
+  const Page& PageNumero(std::int32_t p) const { return *pages_.at(std::size_t(p)); }
+
+  std::int32_t NombreTotalElements() const override { return NombrePages() * this->elementsParPage_; }
+  std::int32_t NombreElements() const override {
+    std::int32_t n = 0;
+    for (const auto& page : pages_) n += page->NombreElements();
+    return n;
+  }
+
+  void SetNombreTotalElements(std::int32_t n) override {
+    const std::int32_t parPage = this->elementsParPage_;
+    std::int32_t voulues = n > 0 ? n / parPage + (n % parPage > 0 ? 1 : 0) : 0;
+    while (NombrePages() < voulues) pages_.push_back(std::make_unique<Page>(parPage, true, false, false));
+    while (NombrePages() > voulues) pages_.pop_back();
+  }
+
+  const Type& GetCase(std::int32_t i) const override {
+    if (i < 0 || i >= NombreTotalElements())
+      throw EListError("Indice de tableau hors limites ("_cp + IntToStr(i) + ")");
+    const Page& page = *pages_[std::size_t(i / this->elementsParPage_)];
+    const std::int32_t k = i % this->elementsParPage_;
+    return page.CaseVide(k) ? Vide() : page.GetCase(k);
+  }
+  void SetCase(const Type& element, std::int32_t i) override {
+    if (i < 0) throw EListError("Indice de tableau hors limites ("_cp + IntToStr(i) + ")");
+    if (i >= NombreTotalElements()) SetNombreTotalElements(i + 1);
+    pages_[std::size_t(i / this->elementsParPage_)]->SetCase(element, i % this->elementsParPage_);
+  }
+  void ViderCase(std::int32_t i) override {
+    if (i < 0 || i >= NombreTotalElements()) return;
+    pages_[std::size_t(i / this->elementsParPage_)]->Supprimer(i % this->elementsParPage_, true);
+  }
+  bool CaseVide(std::int32_t i) const override {
+    if (i < 0 || i >= NombreTotalElements()) return true;
+    return pages_[std::size_t(i / this->elementsParPage_)]->CaseVide(i % this->elementsParPage_);
+  }
+  std::int32_t PremiereCaseVide() const override {
+    const std::int32_t parPage = this->elementsParPage_;
+    for (std::int32_t p = 0; p < NombrePages(); ++p) {
+      const std::int32_t k = pages_[std::size_t(p)]->PremiereCaseVide();
+      if (k < parPage) return p * parPage + k;
+    }
+    return NombreTotalElements();
+  }
+  std::int32_t CaseVideSuivante(std::int32_t i) const override {
+    const std::int32_t parPage = this->elementsParPage_, total = NombreTotalElements();
+    for (std::int32_t j = std::max(i + 1, 0); j < total;) {
+      const std::int32_t p = j / parPage;
+      const std::int32_t k = pages_[std::size_t(p)]->CaseVideSuivante(j % parPage - 1);
+      if (k < parPage) return p * parPage + k;
+      j = (p + 1) * parPage;
+    }
+    return total;
+  }
+  // Unlike the plain shape, a rank at or past the count answers -1.
+  std::int32_t RangVersIndice(std::int32_t rang) const override {
+    if (rang < 0) return -1;
+    for (std::int32_t p = 0; p < NombrePages(); ++p) {
+      const std::int32_t n = pages_[std::size_t(p)]->NombreElements();
+      if (rang < n) return p * this->elementsParPage_ + pages_[std::size_t(p)]->RangVersIndice(rang);
+      rang -= n;
+    }
+    return -1;
+  }
+  std::int32_t IndiceVersRang(std::int32_t i) const override {
+    if (i < 0 || NombrePages() == 0) return -1;
+    i = std::min(i, NombreTotalElements() - 1);
+    const std::int32_t page = i / this->elementsParPage_;
+    std::int32_t avant = 0;
+    for (std::int32_t p = 0; p < page; ++p) avant += pages_[std::size_t(p)]->NombreElements();
+    return avant + pages_[std::size_t(page)]->IndiceVersRang(i % this->elementsParPage_);
+  }
+  // Drops the trailing empty pages.
+  void Ajuster() override {
+    while (!pages_.empty() && pages_.back()->NombreElements() == 0) pages_.pop_back();
+  }
+
+  void Ecrire(IFormatter& formatter, const TClass* mode) override {
+    TCustomArray::Ecrire(formatter, mode);
+    formatter.EcrireInteger(NombrePages());
+    for (auto& page : pages_) formatter.EcrireObjet(page.get(), mode);
+  }
+  void Lire(IFormatter& formatter, const TClass* mode) override {
+    TCustomArray::Lire(formatter, mode);
+    std::int32_t n = 0;
+    formatter.LireInteger(n);
+    TCustomArray::VerifierLecture(n >= 0 && n <= TCustomArray::OctetsRestants(formatter));
+    std::vector<std::unique_ptr<Page>> lues;
+    for (std::int32_t p = 0; p < n; ++p) {
+      std::unique_ptr<TObject> objet(formatter.LireObjet(Page::Classe()));
+      // Only a page of this element type no larger than a page keeps the
+      // index arithmetic sound.
+      TCustomArray::VerifierLecture(objet && &objet->ClassType() == &Page::Classe());
+      std::unique_ptr<Page> page(static_cast<Page*>(objet.release()));
+      TCustomArray::VerifierLecture(page->NombreTotalElements() <= this->elementsParPage_);
+      lues.push_back(std::move(page));
+    }
+    pages_ = std::move(lues);
+  }
+
+ protected:
+  std::int32_t CapaciteEcrite() const override { return 0; }
+
+ private:
+  static const Type& Vide() {
+    static const Type vide = E::Vide();
+    return vide;
+  }
+  std::vector<std::unique_ptr<Page>> pages_;
+};

@@ -1,0 +1,121 @@
+#include "kernel/parameters/Resultat.h"
+
+#include "kernel/services/Collectable.h"
+#include "kernel/objects/GestionnaireNomsDeClasse.h"
+
+VR_CLASSE_IMPL(TResultat, VR_INTERFACE(TResultat, IResultat),
+               (TEntreeInterface{&INoeud::IID, [](TObject* o) -> void* {
+                  return static_cast<INoeud*>(&static_cast<TResultat*>(o)->Noeud());
+                }}))
+VR_CLASSE_IMPL(TErreur)
+VR_CLASSE_IMPL(TErreurAnnulation)
+
+TResultat::TResultat() : TSerializable(true) { Noeud(); }
+TResultat::TResultat(TVierge v) : TSerializable(v) {}
+
+TResultat::~TResultat() {
+  // Leaves its parent and frees the children it still holds.
+  noeud_.reset();
+}
+
+INoeud& TResultat::Noeud() {
+  if (!noeud_) noeud_ = std::make_unique<TDelegueNoeud>(static_cast<IResultat*>(this), this, true);
+  return *noeud_;
+}
+
+TResultat* TResultat::DeNoeud(INoeud* noeud) {
+  auto* delegue = dynamic_cast<TDelegueNoeud*>(noeud);
+  return delegue ? dynamic_cast<TResultat*>(delegue->Proprietaire()) : nullptr;
+}
+
+void TResultat::AjouterFils(TResultat* fils) {
+  if (fils) fils->Noeud().SetParent(&Noeud());
+}
+
+TResultat* TResultat::Fils(std::int32_t position) { return DeNoeud(Noeud().GetFils(position)); }
+TResultat* TResultat::GetParent() { return DeNoeud(Noeud().GetParent()); }
+
+void TResultat::Declencher() { throw EResultat(this); }
+
+void TResultat::Ecrire(IFormatter& formatter, const TClass* mode) {
+  TSerializable::Ecrire(formatter, mode);
+  const std::int32_t nombre = NombreFils();
+  formatter.EcrireInteger(nombre);
+  for (std::int32_t i = 0; i < nombre; ++i) {
+    TResultat* fils = Fils(i);
+    if (IObjetSerializable* objet = Supports<IObjetSerializable>(static_cast<TObject*>(fils))) objet->EcrireObjet(formatter, mode);
+    else formatter.EcrireObjet(nullptr, mode);
+  }
+}
+
+void TResultat::Lire(IFormatter& formatter, const TClass* mode) {
+  Noeud();
+  TSerializable::Lire(formatter, mode);
+  std::int32_t nombre = 0;
+  formatter.LireInteger(nombre);
+  for (std::int32_t i = 0; i < nombre && !formatter.LectureEchouee(); ++i) {
+    std::unique_ptr<TObject> objet(formatter.LireObjet(TObject::Classe()));
+    if (!objet) continue;
+    INoeud* noeud = Supports<INoeud>(objet.get());
+    TResultat* fils = DeNoeud(noeud);
+    // What is not a result stays out of the tree.
+    if (!fils) continue;
+    AjouterFils(fils);
+    objet.release();
+  }
+}
+
+// ---------------------------------------------------------------------------
+TErreur::TErreur(const String& message) { SetLeMessage(message); }
+
+void TErreur::AjouterDans(TResultat* erreur, TResultat*& resultat, const String& contexte) {
+  if (!erreur) return;
+  if (!resultat) resultat = new TErreur(contexte);
+  resultat->AjouterFils(erreur);
+}
+
+// ---------------------------------------------------------------------------
+EResultat::EResultat(IResultat* resultat)
+    : Exception(resultat ? resultat->GetLibelle() : String()), Resultat(resultat) {}
+
+HRESULT EResultat::QueryInterface(const TGuid& iid, void** vue) {
+  *vue = nullptr;
+  if (iid == ISerializable::IID) {
+    if (!Supports<IObjetSerializable>(Resultat)) return E_NOINTERFACE;
+    *vue = static_cast<ISerializable*>(this);
+    return S_OK;
+  }
+  if (iid == IInterface::IID) {
+    *vue = static_cast<IInterface*>(this);
+    return S_OK;
+  }
+  return E_NOINTERFACE;
+}
+
+void EResultat::Ecrire(IFormatter& formatter, const TClass* mode) {
+  if (IObjetSerializable* objet = Supports<IObjetSerializable>(Resultat)) objet->EcrireObjet(formatter, mode);
+  else formatter.EcrireObjet(nullptr, mode);
+}
+
+void EResultat::Lire(IFormatter& formatter, const TClass*) {
+  std::unique_ptr<TObject> objet(formatter.LireObjet(TObject::Classe()));
+  IResultat* resultat = Supports<IResultat>(objet.get());
+  Resultat = nullptr;
+  if (!resultat) return;  // anything else is freed here
+  Resultat = resultat;
+  objet.release();
+}
+
+void InitialiserResultat() {
+  // The passes of the lower modules gather their errors through this.
+  DefinirRassembleurErreurs([](TObject* erreur, TObject*& resultat, const String& contexte) {
+    TResultat* r = dynamic_cast<TResultat*>(resultat);
+    if (resultat && !r) return;
+    TErreur::AjouterDans(dynamic_cast<TResultat*>(erreur), r, contexte);
+    resultat = r;
+  });
+  TErreur::Classe().DeclarerPropriete(ProprieteChaine("LeMessage", 0));
+  EnregistrerClasse(TResultat::Classe());
+  EnregistrerClasse(TErreur::Classe());
+  EnregistrerClasse(TErreurAnnulation::Classe());
+}

@@ -1,0 +1,3 @@
+#include "kernel/system/DefinitionImpression.h"
+
+VR_CLASSE_IMPL(TDefinitionImpression)

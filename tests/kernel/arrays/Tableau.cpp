@@ -1,0 +1,315 @@
+// The plain shape's positions, options and faults, on arrays of integers.
+#include <algorithm>
+
+#include "SupportTableaux.h"
+
+#include "kernel/services/RamasseMiettes.h"
+
+namespace {
+
+// The slots of an array as written: the value, or -1 for a hole.
+std::vector<std::int32_t> Cases(const TArrayOfInteger& t) {
+  std::vector<std::int32_t> v;
+  for (std::int32_t i = 0; i <= t.DernierIndice(); ++i) v.push_back(t.CaseVide(i) ? -1 : t.GetCase(i));
+  return v;
+}
+
+std::vector<std::int32_t> Rangs(const TArrayOfInteger& t) {
+  std::vector<std::int32_t> v;
+  for (std::int32_t r = 0; r < t.NombreElements(); ++r) v.push_back(t.GetElement(r));
+  return v;
+}
+
+// Puts the values in slots 0, 1, ...; -1 leaves a hole.
+void Remplir(TArrayOfInteger& t, std::initializer_list<std::int32_t> valeurs) {
+  std::int32_t i = 0;
+  for (std::int32_t v : valeurs) {
+    if (v >= 0) t.SetCase(v, i);
+    ++i;
+  }
+}
+
+using V = std::vector<std::int32_t>;
+
+TEST(Tableau, PremierAjoutPrendUnePageEtLeDixSeptiemeUneSeconde) {
+  TArrayOfInteger t(16, false, false, false);
+  EXPECT_EQ(t.Ajouter(1), 0);
+  EXPECT_EQ(t.NombreTotalElements(), 16);
+  EXPECT_EQ(t.NombreElements(), 1);
+  for (int k = 2; k <= 16; ++k) t.Ajouter(k);
+  EXPECT_EQ(t.NombreTotalElements(), 16);
+  EXPECT_EQ(t.Ajouter(17), 16);
+  EXPECT_EQ(t.NombreTotalElements(), 32);
+}
+
+TEST(Tableau, TrouLaisseParSupprimerEstSauteParRangPuisReprisParAjouter) {
+  TArrayOfInteger t(16, false, false, false);
+  Remplir(t, {10, 11, 12, 13, 14});
+  t.Supprimer(1, true);
+  EXPECT_EQ(t.NombreElements(), 4);
+  EXPECT_EQ(t.NombreTotalElements(), 16);
+  EXPECT_EQ(t.GetElement(1), 12);
+  EXPECT_EQ(t.IndiceVersRang(1), 0);
+  EXPECT_EQ(t.RangVersIndice(1), 2);
+  EXPECT_EQ(t.Ajouter(99), 1);
+}
+
+TEST(Tableau, DynamiqueRameneLaCapaciteAuDernierElement) {
+  TArrayOfInteger dynamique(4, true, false, false), statique(4, false, false, false);
+  Remplir(dynamique, {0, 1, 2, 3, 4});
+  Remplir(statique, {0, 1, 2, 3, 4});
+  EXPECT_EQ(dynamique.NombreTotalElements(), 8);
+  dynamique.Supprimer(4, true);
+  statique.Supprimer(4, true);
+  EXPECT_EQ(dynamique.NombreTotalElements(), 4);
+  EXPECT_EQ(statique.NombreTotalElements(), 8);
+}
+
+TEST(Tableau, ToujoursTrieCompacteTriePuisChercheParMoitie) {
+  TArrayOfInteger t(16, false, false, false);
+  Remplir(t, {3, -1, 1, 2});
+  t.SetToujoursTrie(true);
+  EXPECT_EQ(Cases(t), (V{1, 2, 3}));
+  std::int32_t p = -1;
+  EXPECT_TRUE(t.Chercher(2, p));
+  EXPECT_EQ(p, 1);
+  EXPECT_FALSE(t.Chercher(4, p));
+  EXPECT_EQ(p, 3);
+  EXPECT_EQ(t.Ajouter(0), 0);
+  EXPECT_EQ(Cases(t), (V{0, 1, 2, 3}));
+}
+
+TEST(Tableau, TriInverseTrieEnDescendantSaufLeMoinsDeuxDUneCaseVide) {
+  TArrayOfInteger t(16, false, false, false);
+  Remplir(t, {3, -1, 1, 2});
+  EXPECT_EQ(t.Comparer(5, 1, true), -2);
+  t.SetTriInverse(true);
+  EXPECT_EQ(t.Comparer(5, 1, true), -2);
+  t.SetToujoursTrie(true);
+  EXPECT_EQ(Cases(t), (V{3, 2, 1}));
+  EXPECT_EQ(t.Comparer(1, 0, false), 1);
+}
+
+// A sorted array that is not Dynamique keeps the hole of a removal; the next
+// Ajouter must still put the element at its sorted place, not take the search
+// rank for a slot index, which left [25, 20, 30] silently unsorted.
+TEST(Tableau, TrieNonDynamiqueResteTrieApresSupprimerPuisAjouter) {
+  TArrayOfInteger t(16, false, false, false);
+  t.SetToujoursTrie(true);
+  for (int v : {30, 10, 20}) t.Ajouter(v);
+  t.Supprimer(0, false);
+  EXPECT_TRUE(t.CaseVide(0));
+  EXPECT_EQ(t.Ajouter(25), 1);
+  EXPECT_EQ(Rangs(t), (V{20, 25, 30}));
+  EXPECT_TRUE(t.ToujoursTrie());
+  std::int32_t p = -1;
+  EXPECT_TRUE(t.Chercher(30, p));
+  EXPECT_EQ(p, 2);
+}
+
+TEST(Tableau, TrieDynamiqueFermeLeTrouDuRetrait) {
+  TArrayOfInteger t(16, true, false, false);
+  t.SetToujoursTrie(true);
+  for (int v : {30, 10, 20}) t.Ajouter(v);
+  EXPECT_TRUE(t.Retirer(10));
+  EXPECT_EQ(Cases(t), (V{20, 30}));
+}
+
+TEST(Tableau, SetCaseQuiLaisseUnTrouSousLeNombreCoupeLeTri) {
+  TArrayOfInteger t(16, false, false, false);
+  t.SetToujoursTrie(true);
+  for (int v : {1, 2, 3}) t.Ajouter(v);
+  t.SetCase(9, 5);
+  EXPECT_FALSE(t.ToujoursTrie());
+}
+
+TEST(Tableau, ChercherDepuisUnRangSauteLesPremiers) {
+  TArrayOfInteger t(16, false, false, false);
+  Remplir(t, {5, 7, 5});
+  std::int32_t p = -1;
+  EXPECT_TRUE(t.Chercher(5, p, 1));
+  EXPECT_EQ(p, 2);
+  EXPECT_TRUE(t.ChercherDernier(5, p));
+  EXPECT_EQ(p, 2);
+  EXPECT_TRUE(t.ChercherDernier(5, p, 2));
+  EXPECT_EQ(p, 0);
+}
+
+TEST(Tableau, RangEgalAuNombreVisePremiereCaseApresLaCapacite) {
+  TArrayOfInteger t(4, false, false, false);
+  Remplir(t, {1, 2});
+  EXPECT_EQ(t.RangVersIndice(2), 4);
+  EXPECT_EQ(t.RangVersIndice(-1), -1);
+  t.SetElement(2, 3);
+  EXPECT_EQ(t.GetCase(4), 3);
+  EXPECT_EQ(t.NombreTotalElements(), 8);
+}
+
+TEST(Tableau, DeplacerGardeLesTrousEtTousLesElements) {
+  TArrayOfInteger t(16, false, false, false);
+  Remplir(t, {1, 2, 3, 4});
+  t.Deplacer(0, 3, true);
+  EXPECT_EQ(Cases(t), (V{2, 3, 1, 4}));
+  TArrayOfInteger h(16, false, false, false);
+  Remplir(h, {1, -1, 3, 4});
+  h.Deplacer(1, 3, true);
+  EXPECT_EQ(Cases(h), (V{1, 3, -1, 4}));
+  t.Echanger(0, 3, true);
+  EXPECT_EQ(Cases(t), (V{4, 3, 1, 2}));
+}
+
+TEST(Tableau, CompacterFermeChaqueTrouDansLOrdre) {
+  TArrayOfInteger t(4, false, false, false);
+  Remplir(t, {-1, 1, -1, -1, 2, 3, -1, 4});
+  t.Compacter();
+  EXPECT_EQ(Cases(t), (V{1, 2, 3, 4}));
+  EXPECT_EQ(t.NombreTotalElements(), 4);
+}
+
+TEST(Tableau, ComparerTableauLexicographique) {
+  struct Cas {
+    std::initializer_list<std::int32_t> a, b;
+    std::int8_t attendu;
+  };
+  const Cas cas[] = {{{1, 2}, {1, 2, 3}, -1}, {{1, 3}, {1, 2, 3}, 1}, {{1, 2}, {1, 2}, 0}, {{}, {4}, -1}};
+  for (const Cas& c : cas) {
+    TArrayOfInteger a(4, false, false, false), b(4, false, false, false);
+    for (int v : c.a) a.Ajouter(v);
+    for (int v : c.b) b.Ajouter(v);
+    EXPECT_EQ(a.ComparerTableau(b), c.attendu);
+  }
+}
+
+TEST(Tableau, OperationsEntreTypesDifferentsEchouent) {
+  TArrayOfInteger entiers(4, false, false, false);
+  TArrayOfString chaines(4, false, false, false);
+  chaines.Ajouter("x");
+  entiers.Ajouter(1);
+  EXPECT_THROW(entiers.AjouterTableau(chaines), EInvalidCast);
+  EXPECT_THROW(entiers.ComparerTableau(chaines), EInvalidCast);
+  EXPECT_THROW(entiers.Assigner(chaines), EInvalidCast);
+  EXPECT_EQ(entiers.NombreElements(), 0) << "Assigner empties first";
+}
+
+TEST(Tableau, AjouterTableauDeSoiNeBouclePas) {
+  TArrayOfInteger t(4, false, false, false);
+  Remplir(t, {1, 2});
+  t.AjouterTableau(t);
+  EXPECT_EQ(Rangs(t), (V{1, 2, 1, 2}));
+  t.RetirerTableau(t);
+  EXPECT_EQ(t.NombreElements(), 0);
+}
+
+TEST(Tableau, IndicesHorsLimitesLevent) {
+  TArrayOfInteger t(4, false, false, false);
+  EXPECT_THROW(t.GetCase(0), EListError);
+  EXPECT_THROW(t.SetCase(1, -1), EListError);
+  EXPECT_THROW(TArrayOfInteger(0, false, false, false), EListError);
+}
+
+TEST(Tableau, TriRapideSurBeaucoupDeValeursEtDoublons) {
+  TArrayOfInteger t(16, false, false, false);
+  std::vector<std::int32_t> v;
+  std::uint32_t x = 12345;
+  for (int k = 0; k < 500; ++k) {
+    x = x * 1103515245u + 12345u;
+    v.push_back(std::int32_t(x >> 24));
+    t.Ajouter(v.back());
+  }
+  t.Supprimer(7, true);
+  v.erase(v.begin() + 7);
+  t.Trier();
+  std::sort(v.begin(), v.end());
+  EXPECT_EQ(Rangs(t), v);
+}
+
+// ---------------------------------------------------------------------------
+// Owned objects.
+
+TEST(TableauObjets, SupprimerLibereEtSupprimerPositionRendLObjet) {
+  const std::int32_t avant = TValeurTest::Vivantes;
+  {
+    TArrayOfTObject t(4, false, true, false);
+    auto* a = new TValeurTest(1);
+    auto* b = new TValeurTest(2);
+    t.Ajouter(a);
+    t.Ajouter(b);
+    EXPECT_TRUE(t.SupprimerPosition(1, false));
+    EXPECT_EQ(b->Valeur, 2) << "taken out, still alive";
+    delete b;
+    t.Supprimer(0, false);
+    EXPECT_EQ(TValeurTest::Vivantes, avant);
+    t.Ajouter(new TValeurTest(3));
+  }
+  EXPECT_EQ(TValeurTest::Vivantes, avant) << "freed with the array";
+}
+
+TEST(TableauObjets, LeMemeObjetDeuxFoisNEstLibereQuALaFin) {
+  const std::int32_t avant = TValeurTest::Vivantes;
+  TArrayOfTObject t(4, false, true, false);
+  auto* a = new TValeurTest(1);
+  t.Ajouter(a);
+  t.Ajouter(a);
+  t.Supprimer(0, false);
+  EXPECT_EQ(TValeurTest::Vivantes, avant + 1);
+  t.Vider();
+  EXPECT_EQ(TValeurTest::Vivantes, avant);
+}
+
+// Two distinct objects that compare equal are both owned: the one that
+// leaves is freed, not kept alive by its look-alike and lost.
+TEST(TableauObjets, ObjetEgalMaisDistinctEstLibereQuandIlPart) {
+  const std::int32_t avant = TValeurTest::Vivantes;
+  TArrayOfTObject t(4, false, true, false);
+  t.Ajouter(new TValeurTest(1));
+  t.Ajouter(new TValeurTest(1));
+  t.Supprimer(0, false);
+  EXPECT_EQ(TValeurTest::Vivantes, avant + 1);
+  t.SetCase(new TValeurTest(1), 1);
+  EXPECT_EQ(TValeurTest::Vivantes, avant + 1) << "the replaced object is freed";
+  t.Vider();
+  EXPECT_EQ(TValeurTest::Vivantes, avant);
+}
+
+TEST(TableauObjets, AssignerTransmetLaPossessionSansDoubleLiberation) {
+  const std::int32_t avant = TValeurTest::Vivantes;
+  {
+    TArrayOfTObject copie(4, false, false, false);
+    {
+      TArrayOfTObject source(4, false, true, false);
+      source.Ajouter(new TValeurTest(1));
+      copie.Assigner(source);
+      EXPECT_TRUE(copie.LibererElements());
+    }
+    EXPECT_EQ(TValeurTest::Vivantes, avant + 1);
+    EXPECT_EQ(dynamic_cast<TValeurTest*>(copie.GetElement(0))->Valeur, 1);
+  }
+  EXPECT_EQ(TValeurTest::Vivantes, avant);
+}
+
+TEST(TableauObjets, ObjetsComparesParIComparable) {
+  TValeurTest un(1), deux(2), trois(3);
+  TArrayOfTObject t(4, false, false, false);
+  t.Ajouter(&trois);
+  t.Ajouter(&un);
+  t.Ajouter(&deux);
+  t.SetToujoursTrie(true);
+  EXPECT_EQ(t.GetElement(0), &un);
+  EXPECT_EQ(t.GetElement(2), &trois);
+}
+
+TEST(TableauObjets, TableauTemporaireLibereParLeRamasseMiettesAvecSesObjets) {
+  const std::int32_t avant = TValeurTest::Vivantes;
+  auto* t = new TArrayOfTObject(4, false, true, true);
+  EXPECT_TRUE(t->EstTemporaire());
+  t->Ajouter(new TValeurTest(1));
+  TSingletonRamasseMiettes::Executer();
+  EXPECT_EQ(TValeurTest::Vivantes, avant);
+  auto* garde = new TArrayOfInteger(4, false, false, true);
+  garde->RendrePermanent();
+  TSingletonRamasseMiettes::Executer();
+  EXPECT_FALSE(garde->EstTemporaire());
+  delete garde;
+}
+
+}  // namespace

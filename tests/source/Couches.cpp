@@ -1,0 +1,84 @@
+// Each layer, and each folder of the kernel, may include only itself and what
+// lies below it: an upward include would tie a lower layer to everything built
+// on it and, between kernel folders, close a cycle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Bottom first. A folder not listed here belongs to the layer of its parent.
+const std::vector<std::string> kOrdre = {
+    "platform",
+    "kernel/objects",
+    "kernel/containers",
+    "kernel/traces",
+    "kernel/values",
+    "kernel/texts",
+    "kernel/services",
+    "kernel/arrays",
+    "kernel/parameters",
+    "kernel/coding",
+    "kernel/system",
+    "kernel",
+    "database",
+    "network",
+    "planning",
+    "ui",
+    "app",
+    "services",
+};
+
+// The rank of a path under src/ ("kernel/values/Duree.h"): its longest listed prefix.
+int Rang(const std::string& chemin) {
+  int rang = -1;
+  std::size_t longueur = 0;
+  for (std::size_t i = 0; i < kOrdre.size(); ++i) {
+    const std::string& p = kOrdre[i];
+    if (chemin.compare(0, p.size(), p) == 0 && chemin.size() > p.size() && chemin[p.size()] == '/' &&
+        p.size() > longueur) {
+      rang = static_cast<int>(i);
+      longueur = p.size();
+    }
+  }
+  return rang;
+}
+
+TEST(Couches, LeRangSuitLePlusLongPrefixe) {
+  EXPECT_EQ(kOrdre[Rang("kernel/values/Duree.h")], "kernel/values");
+  EXPECT_EQ(kOrdre[Rang("kernel/ModulesKernel.cpp")], "kernel");
+  EXPECT_EQ(kOrdre[Rang("platform/rtl/Chaine.h")], "platform");
+  EXPECT_EQ(Rang("kernelx/Objet.h"), -1);
+}
+
+TEST(Couches, AucuneInclusionNeRemonte) {
+  const fs::path src = fs::path(VR_SOURCE_DIR) / "src";
+  const std::regex inclusion(R"re(^\s*#\s*include\s*"([^"]+)")re");
+  for (const auto& entree : fs::recursive_directory_iterator(src)) {
+    auto ext = entree.path().extension();
+    if (ext != ".cpp" && ext != ".h") continue;
+    const std::string fichier = fs::relative(entree.path(), src).generic_string();
+    const int rang = Rang(fichier);
+    if (rang < 0) continue;
+    std::ifstream f(entree.path());
+    std::string ligne;
+    int numero = 0;
+    while (std::getline(f, ligne)) {
+      ++numero;
+      std::smatch m;
+      if (!std::regex_search(ligne, m, inclusion)) continue;
+      const int cible = Rang(m[1].str());
+      EXPECT_LE(cible, rang) << fichier << ":" << numero << " includes " << m[1].str() << ", above its layer";
+    }
+  }
+}
+
+}  // namespace
