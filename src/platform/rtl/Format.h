@@ -3,7 +3,7 @@
 //   %[index:][-][width][.precision]type, with * for index-free width or
 //   precision taken from the arguments, and types d u x e f g n m p s.
 // Hexadecimal digits are upper case; a bad format or a mismatched argument
-// raises EConvertError.
+// raises EConvertError, and so does a width or precision above 1000.
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
