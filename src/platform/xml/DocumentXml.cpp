@@ -18,8 +18,19 @@ String Depuis(const xmlChar* texte) {
   return texte ? Utf8VersCp1252(reinterpret_cast<const char*>(texte)) : String();
 }
 
-// Parsing never reaches the network, loads no DTD and expands no entity.
+// Parsing never reaches the network and loads no DTD.
 constexpr int kOptionsAnalyse = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+// No parser option keeps declared entities from being expanded: without
+// XML_PARSE_NOENT the tree keeps the references, but reading a text or an
+// attribute expands them, nested ones included. So a document that declares
+// an entity is refused at the declaration, before anything is expanded.
+void RefuserEntite(void* contexte, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+  xmlStopParser(static_cast<xmlParserCtxt*>(contexte));
+}
+void RefuserEntiteNonAnalysee(void* contexte, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*) {
+  xmlStopParser(static_cast<xmlParserCtxt*>(contexte));
+}
 
 }  // namespace
 
@@ -84,9 +95,19 @@ TDocumentXml::~TDocumentXml() {
 
 std::unique_ptr<TDocumentXml> TDocumentXml::Analyser(std::string_view octets) {
   if (octets.size() > std::size_t(INT32_MAX)) throw EXmlErreur("Document XML trop grand");
-  xmlDoc* doc = xmlReadMemory(octets.data(), int(octets.size()), nullptr, nullptr, kOptionsAnalyse);
+  std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> contexte(xmlNewParserCtxt(), xmlFreeParserCtxt);
+  if (!contexte) throw EXmlErreur("Analyseur XML indisponible");
+  contexte->sax->entityDecl = RefuserEntite;
+  contexte->sax->unparsedEntityDecl = RefuserEntiteNonAnalysee;
+  xmlDoc* doc = xmlCtxtReadMemory(contexte.get(), octets.data(), int(octets.size()), nullptr, nullptr, kOptionsAnalyse);
+  // Only our refusal stops the parser; a stopped parse may still hand back
+  // the part it read.
+  if (contexte->errNo == XML_ERR_USER_STOP) {
+    if (doc) xmlFreeDoc(doc);
+    throw EXmlErreur("Document XML refusé : il déclare des entités"_cp);
+  }
   if (!doc) {
-    const xmlError* erreur = xmlGetLastError();
+    const xmlError* erreur = xmlCtxtGetLastError(contexte.get());
     throw EXmlErreur("Document XML invalide" +
                      (erreur && erreur->message ? " : " + Trim(Utf8VersCp1252(erreur->message)) : String()));
   }
