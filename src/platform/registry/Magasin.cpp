@@ -133,6 +133,9 @@ bool Charger(const String& fichier, TContenu& contenu) {
     champs >> genre;
     String h;
     if (!(champs >> h) || !DepuisHexa(h, chemin)) return false;
+    // Stored as every operation looks it up: a path written with extra
+    // separators would otherwise be a key nothing can reach.
+    chemin = Normaliser(chemin);
     const String cleMaj = UpperCaseAscii(chemin);
     auto& cle = contenu[cleMaj];
     if (cle.Chemin.empty()) cle.Chemin = chemin;
