@@ -4,8 +4,9 @@
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 
-#include <cstdio>
+#include <cstring>
 
+#include "platform/files/AccesFichiers.h"
 #include "platform/rtl/Flux.h"
 
 namespace {
@@ -140,16 +141,16 @@ String TDocumentXml::EnOctets(const String& encodage, bool indente) const {
 }
 
 void TDocumentXml::Enregistrer(const String& nomFichier, const String& encodage) const {
-  const String octets = EnOctets(encodage);
-  const String temporaire = nomFichier + ".tmp";
-  {
-    TFileStream f(temporaire, fmCreate);
-    f.WriteBuffer(octets.data(), std::int64_t(octets.size()));
-    f.Synchroniser();
-  }
-  if (std::rename(Cp1252VersUtf8(temporaire).c_str(), Cp1252VersUtf8(nomFichier).c_str()) != 0) {
-    std::remove(Cp1252VersUtf8(temporaire).c_str());
-    throw EFCreateError("Impossible de créer le fichier \""_cp + nomFichier + "\"");
+  fichiers::TEchecEnregistrement echec;
+  if (fichiers::EnregistrerAtomiquement(nomFichier, EnOctets(encodage), 0644, &echec)) return;
+  // Reported as a file stream reports the same failures.
+  const String raison = std::strerror(echec.Erreur);
+  switch (echec.Etape) {
+    case fichiers::TEtape::Ouverture:
+    case fichiers::TEtape::Renommage:
+      throw EFCreateError("Impossible de créer le fichier \""_cp + nomFichier + "\". " + raison);
+    default:
+      throw EWriteError("Erreur d'écriture du flux"_cp + " : " + nomFichier + ". " + raison);
   }
 }
 

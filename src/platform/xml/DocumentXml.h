@@ -55,7 +55,9 @@ class TDocumentXml {
   TNoeudXml CreerRacine(const String& nom);
   // The document's bytes in the given encoding, with its declaration.
   String EnOctets(const String& encodage = "windows-1252", bool indente = true) const;
-  // Written to a temporary file, synced, then renamed over the target.
+  // Saved whole or not at all (platform/files): EFCreateError when the file
+  // cannot be made or put in place, EWriteError when its bytes cannot be
+  // written or synced.
   void Enregistrer(const String& nomFichier, const String& encodage = "windows-1252") const;
   // The elements an XPath expression selects (other node kinds are skipped).
   std::vector<TNoeudXml> Selectionner(const String& expression) const;
