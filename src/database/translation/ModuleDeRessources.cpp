@@ -1,12 +1,8 @@
 #include "database/translation/ModuleDeRessources.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
+
+#include "platform/files/AccesFichiers.h"
 
 VR_CLASSE_IMPL(TModuleDeRessources)
 
@@ -37,19 +33,6 @@ String EncoderSegmentUrl(const String& nom) {
     }
   }
   return r;
-}
-
-bool EcrireTout(int fd, const std::uint8_t* octets, std::size_t taille) {
-  while (taille > 0) {
-    auto n = ::write(fd, octets, taille);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    octets += n;
-    taille -= std::size_t(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -114,16 +97,10 @@ bool TModuleDeRessources::AppliquerMiseAJour(const String& chemin, const TRepons
   if (!VerifierModuleDeLangue(corps, &raison)) return refuser(raison);
 
   // The old file stays whole until the new one is complete on disk.
-  std::string modele = Cp1252VersUtf8(chemin) + ".XXXXXX";
-  int fd = ::mkstemp(modele.data());
-  if (fd < 0) return refuser("fichier temporaire impossible");
-  bool ecrit = EcrireTout(fd, reponse.Corps.data(), reponse.Corps.size()) && ::fsync(fd) == 0;
-  ecrit = (::close(fd) == 0) && ecrit;
-  if (ecrit) ::chmod(modele.c_str(), 0644);
-  if (!ecrit || ::rename(modele.c_str(), Cp1252VersUtf8(chemin).c_str()) != 0) {
-    ::unlink(modele.c_str());
-    return refuser("écriture impossible"_cp);
-  }
+  fichiers::TEchecEnregistrement echec;
+  if (!fichiers::EnregistrerAtomiquement(chemin, corps, 0644, &echec))
+    return refuser(echec.Etape == fichiers::TEtape::Ouverture ? "fichier temporaire impossible"
+                                                               : "écriture impossible"_cp);
   Noter(journal, "Module de langue "_cp + chemin + " mis à jour"_cp);
   return true;
 }

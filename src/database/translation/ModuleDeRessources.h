@@ -31,8 +31,9 @@ class TModuleDeRessources : public TObject {
   // The request of a refresh.
   static TRequeteHttp RequeteMiseAJour(const String& chemin, const String& cheminMiseAJour);
   // Checks an answer (a whole body of the announced 32-bit length, not an
-  // HTML page, a language module) and puts it in place of the file through a
-  // temporary file renamed over it. False leaves the file as it was.
+  // HTML page, a language module) and puts it in place of the file by an
+  // atomic save (platform/files). False leaves the file as it was, unless
+  // only the sync of its folder failed, after the new file took its name.
   static bool AppliquerMiseAJour(const String& chemin, const TReponseHttp& reponse,
                                  const TJournalLangue& journal);
 

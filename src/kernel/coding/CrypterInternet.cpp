@@ -75,7 +75,8 @@ String HexaEnChaine(const String& texte) {
 std::uint64_t HexaEnEntier(const String& texte) {
   std::uint64_t v = 0;
   for (char c : texte) {
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+    // A 17th significant digit would push the first ones out of the 64 bits.
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) || v >> 60 != 0)
       throw EConvertError("'" + texte + "' n'est pas une valeur hexadécimale correcte"_cp);
     v = v * 16 + std::uint64_t(ValeurHexa(c));
   }
@@ -125,6 +126,10 @@ String CrypterInternet(const String& texte, bool coder) {
       t = DechiffrerTexte(ChiffrerTexte(t, cles[std::size_t(r - 1)]), cles[std::size_t(r)]);
     return ChaineEnHexa(t);
   }
+  // A damaged text is no error here: it decodes to nothing.
+  // The digits HexaEnChaine reads: all but a last lone one.
+  for (std::size_t i = 0; i < texte.size() - texte.size() % 2; ++i)
+    if (ValeurHexa(texte[i]) < 0) return String();
   String t = HexaEnChaine(texte);
   for (int r = kTours; r >= 1; --r)
     t = DechiffrerTexte(ChiffrerTexte(t, cles[std::size_t(r)]), cles[std::size_t(r - 1)]);

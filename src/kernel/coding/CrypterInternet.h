@@ -11,7 +11,7 @@ String OctetEnHexa(std::uint8_t octet);
 String ChaineEnHexa(const String& texte);
 // Raises EConvertError on a pair that is not hexadecimal; a last lone digit is ignored.
 String HexaEnChaine(const String& texte);
-// Upper-case digits only; anything else raises EConvertError.
+// Upper-case digits only; anything else, or a value past 64 bits, raises EConvertError.
 std::uint64_t HexaEnEntier(const String& texte);
 bool EstHexa(const String& texte);
 String Md5EnHexa(const String& texte);

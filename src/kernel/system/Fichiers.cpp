@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/system/AccesRegistre.h"
+#include "platform/files/AccesFichiers.h"
 #include "platform/rtl/Flux.h"
 
 namespace {
@@ -162,46 +163,29 @@ void TFile::NomVersion(const TypeVersion& version, String& nom) {
 }
 
 bool TFile::Copier(const String& source, const String& cible, bool ecraser) {
-  const String os = Os(source);
-  const String oc = Os(cible);
-  const int entree = ::open(os.c_str(), O_RDONLY | O_CLOEXEC);
+  const int entree = ::open(Os(source).c_str(), O_RDONLY | O_CLOEXEC);
   if (entree < 0) return false;
   struct stat st {};
-  if (::fstat(entree, &st) != 0 || !S_ISREG(st.st_mode) || (!ecraser && ::access(oc.c_str(), F_OK) == 0)) {
+  if (::fstat(entree, &st) != 0 || !S_ISREG(st.st_mode) || (!ecraser && ::access(Os(cible).c_str(), F_OK) == 0)) {
     ::close(entree);
     return false;
   }
-  const String temporaire = oc + ".copie-" + IntToStr(::getpid());
-  const int sortie = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
-  if (sortie < 0) {
-    ::close(entree);
-    return false;
-  }
-  bool ok = true;
+  // A copy that stops half-way leaves no trace: the save removes its temporary file.
+  fichiers::TEnregistrementAtomique copie(cible, st.st_mode & 07777);
+  bool lu = true;
   char tampon[65536];
-  while (ok) {
+  while (!copie.Echoue()) {
     const auto n = ::read(entree, tampon, sizeof tampon);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      ok = n == 0;
+      lu = n == 0;
       break;
     }
-    for (ssize_t fait = 0; ok && fait < n;) {
-      const auto m = ::write(sortie, tampon + fait, std::size_t(n - fait));
-      if (m < 0 && errno == EINTR) continue;
-      ok = m > 0;
-      if (ok) fait += m;
-    }
+    copie.Ecrire(tampon, std::size_t(n));
   }
   ::close(entree);
-  ok = ok && ::fsync(sortie) == 0;
-  ok = ::close(sortie) == 0 && ok;
-  if (ok) {
-    // Without `ecraser`, a link fails on a target that appeared meanwhile.
-    ok = ecraser ? ::rename(temporaire.c_str(), oc.c_str()) == 0 : ::link(temporaire.c_str(), oc.c_str()) == 0;
-  }
-  ::unlink(temporaire.c_str());
-  return ok;
+  // Without `ecraser`, a target that appeared meanwhile is kept.
+  return lu && copie.Valider(ecraser);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
@@ -170,11 +171,15 @@ void TBoucleMessages::LireDescripteurs(int attenteMs) {
     }
     auto it = descripteurs_.find(fd);
     if (it == descripteurs_.end()) continue;
+    // Level-triggered epoll reports it again while its call waits: that call
+    // takes the new events too, rather than a second call finding nothing.
+    it->second.evenementsEnAttente |= evenements[i].events;
+    if (it->second.enAttente) continue;
+    it->second.enAttente = true;
     TEntree e;
     e.genre = TEntree::Genre::Descripteur;
     e.fd = fd;
     e.generation = it->second.generation;
-    e.evenements = evenements[i].events;
     Enfiler(e);
   }
 }
@@ -240,9 +245,11 @@ void TBoucleMessages::Distribuer(TEntree& entree) {
   if (entree.genre == TEntree::Genre::Descripteur) {
     auto it = descripteurs_.find(entree.fd);
     if (it == descripteurs_.end() || it->second.generation != entree.generation) return;
+    it->second.enAttente = false;
+    const std::uint32_t evenements = std::exchange(it->second.evenementsEnAttente, 0);
     // Held here so that the handler survives the removal of its own descriptor.
     std::shared_ptr<TGestionnaireDescripteur> gestionnaire = it->second.gestionnaire;
-    Proteger([&] { (*gestionnaire)(entree.fd, entree.evenements); });
+    Proteger([&] { (*gestionnaire)(entree.fd, evenements); });
     return;
   }
   if (!crochets_.empty()) {

@@ -109,16 +109,19 @@ class TBoucleMessages {
     TMessage message;
     int fd = -1;
     std::uint64_t generation = 0;
-    std::uint32_t evenements = 0;
     std::uint64_t sequence = 0;  // order of arrival
   };
   struct TTimer {
     std::uint32_t intervalle = 0;
     std::int64_t echeance = 0;
   };
+  // A descriptor has at most one call waiting in the queue: readiness seen
+  // again before that call ran is the same readiness, not a second one.
   struct TDescripteur {
     std::uint64_t generation = 0;
     std::shared_ptr<TGestionnaireDescripteur> gestionnaire;
+    bool enAttente = false;
+    std::uint32_t evenementsEnAttente = 0;  // what epoll reported since the call was queued
   };
 
   // Handles one entry that arrived up to the given sequence number.

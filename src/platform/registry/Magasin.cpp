@@ -11,6 +11,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/files/AccesFichiers.h"
+
 namespace registre {
 
 namespace {
@@ -133,6 +135,9 @@ bool Charger(const String& fichier, TContenu& contenu) {
     champs >> genre;
     String h;
     if (!(champs >> h) || !DepuisHexa(h, chemin)) return false;
+    // Stored as every operation looks it up: a path written with extra
+    // separators would otherwise be a key nothing can reach.
+    chemin = Normaliser(chemin);
     const String cleMaj = UpperCaseAscii(chemin);
     auto& cle = contenu[cleMaj];
     if (cle.Chemin.empty()) cle.Chemin = chemin;
@@ -148,6 +153,7 @@ bool Charger(const String& fichier, TContenu& contenu) {
   return true;
 }
 
+// The file is named in 1252 text, as the save takes it.
 bool Sauver(const String& fichier, const TContenu& contenu) {
   std::ostringstream s;
   s << kEntete << '\n';
@@ -159,30 +165,16 @@ bool Sauver(const String& fichier, const TContenu& contenu) {
         << Hexa(std::string_view(reinterpret_cast<const char*>(v.Octets.data()), v.Octets.size())) << '\n';
     }
   }
-  const String texte = s.str();
-  const String temporaire = fichier + ".tmp";
-  const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  std::size_t ecrit = 0;
-  while (ecrit < texte.size()) {
-    const auto n = ::write(fd, texte.data() + ecrit, texte.size() - ecrit);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    ecrit += std::size_t(n);
-  }
-  const bool ok = ecrit == texte.size() && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !ok || ::rename(temporaire.c_str(), fichier.c_str()) != 0) {
-    ::unlink(temporaire.c_str());
-    return false;
-  }
-  return true;
+  // Readable by its owner alone: the hive holds coded secrets.
+  return fichiers::EnregistrerAtomiquement(fichier, s.str(), 0600);
 }
 
 // Runs one operation on a loaded hive; the hive is saved when the operation
 // says it changed it.
 template <class F>
 bool Operer(TRuche ruche, bool creerDossier, F&& operation) {
-  const String fichier = Cp1252VersUtf8(FichierRuche(ruche));
+  const String nom = FichierRuche(ruche);
+  const String fichier = Cp1252VersUtf8(nom);
   if (creerDossier) {
     const auto barre = fichier.rfind('/');
     if (barre != String::npos && !CreerDossiers(fichier.substr(0, barre))) return false;
@@ -193,7 +185,7 @@ bool Operer(TRuche ruche, bool creerDossier, F&& operation) {
   if (!Charger(fichier, contenu)) return false;
   bool change = false;
   if (!operation(contenu, change)) return false;
-  return !change || Sauver(fichier, contenu);
+  return !change || Sauver(nom, contenu);
 }
 
 }  // namespace

@@ -8,9 +8,8 @@
 // ASCII letters. Every access asks for full rights: a hive whose file (or
 // folder, before the file exists) the process cannot write refuses to open,
 // which is how a user without the rights to the machine hive sees it. Each
-// change rewrites the hive file through a temporary file, flushed, synced and
-// renamed; the files are readable by their owner alone, since they hold coded
-// secrets.
+// change rewrites the hive file by an atomic save (platform/files); the files
+// are readable by their owner alone, since they hold coded secrets.
 //
 // The file: a first line "VR-REGISTRE 1", then one line per key, "C <path>",
 // and one per value, "V <path> <name> <type> <bytes>", every text and byte

@@ -1,5 +1,6 @@
 #include "platform/rtl/Format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -12,6 +13,11 @@ TFormatSettings& FormatSettings() {
 }
 
 namespace {
+
+// The widest width or precision a conversion may ask for. A format can come
+// from a language module, and one argument can be used again and again: the
+// bound keeps what a short format can make small.
+constexpr int kLargeurMaximale = 1000;
 
 [[noreturn]] void Invalide(std::string_view format) {
   throw EConvertError("Format '" + String(format) + "' invalid or incompatible with argument");
@@ -30,9 +36,11 @@ String Milliers(const String& entiers, char separateur) {
 
 // Fixed notation with the given decimals, '.' replaced by the setting.
 String Fixe(double v, int decimales, const TFormatSettings& reglages, bool milliers) {
-  char tampon[400];
-  std::snprintf(tampon, sizeof tampon, "%.*f", decimales, v);
-  String s = tampon;
+  // Sized to the value: 1e308 has 309 digits before its decimals.
+  const int taille = std::max(std::snprintf(nullptr, 0, "%.*f", decimales, v), 0);
+  String s(std::size_t(taille) + 1, '\0');
+  std::snprintf(s.data(), s.size(), "%.*f", decimales, v);
+  s.resize(std::size_t(taille));
   auto point = s.find('.');
   String entiers = s.substr(0, point);
   String fraction = point == String::npos ? String() : s.substr(point + 1);
@@ -101,13 +109,14 @@ String Format(std::string_view format, std::initializer_list<TVarRec> arguments,
       ++i;
       if (suivant >= args.size() || args[suivant]->genre() != TVarRec::Genre::Entier) Invalide(format);
       valeur = int(args[suivant++]->entier());
+      if (valeur > kLargeurMaximale) Invalide(format);
       return true;
     }
     if (i >= format.size() || format[i] < '0' || format[i] > '9') return false;
     valeur = 0;
     while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
       valeur = valeur * 10 + (format[i++] - '0');
-      if (valeur > 1000000) Invalide(format);
+      if (valeur > kLargeurMaximale) Invalide(format);
     }
     return true;
   };

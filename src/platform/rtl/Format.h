@@ -1,9 +1,9 @@
 #pragma once
-// Format in the manner of the original's run-time library:
+// Text formatting by a format string and a list of arguments:
 //   %[index:][-][width][.precision]type, with * for index-free width or
 //   precision taken from the arguments, and types d u x e f g n m p s.
 // Hexadecimal digits are upper case; a bad format or a mismatched argument
-// raises EConvertError.
+// raises EConvertError, and so does a width or precision above 1000.
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>

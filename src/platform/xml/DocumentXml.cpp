@@ -4,8 +4,9 @@
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 
-#include <cstdio>
+#include <cstring>
 
+#include "platform/files/AccesFichiers.h"
 #include "platform/rtl/Flux.h"
 
 namespace {
@@ -18,8 +19,19 @@ String Depuis(const xmlChar* texte) {
   return texte ? Utf8VersCp1252(reinterpret_cast<const char*>(texte)) : String();
 }
 
-// Parsing never reaches the network, loads no DTD and expands no entity.
+// Parsing never reaches the network and loads no DTD.
 constexpr int kOptionsAnalyse = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+// No parser option keeps declared entities from being expanded: without
+// XML_PARSE_NOENT the tree keeps the references, but reading a text or an
+// attribute expands them, nested ones included. So a document that declares
+// an entity is refused at the declaration, before anything is expanded.
+void RefuserEntite(void* contexte, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+  xmlStopParser(static_cast<xmlParserCtxt*>(contexte));
+}
+void RefuserEntiteNonAnalysee(void* contexte, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*) {
+  xmlStopParser(static_cast<xmlParserCtxt*>(contexte));
+}
 
 }  // namespace
 
@@ -84,9 +96,19 @@ TDocumentXml::~TDocumentXml() {
 
 std::unique_ptr<TDocumentXml> TDocumentXml::Analyser(std::string_view octets) {
   if (octets.size() > std::size_t(INT32_MAX)) throw EXmlErreur("Document XML trop grand");
-  xmlDoc* doc = xmlReadMemory(octets.data(), int(octets.size()), nullptr, nullptr, kOptionsAnalyse);
+  std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> contexte(xmlNewParserCtxt(), xmlFreeParserCtxt);
+  if (!contexte) throw EXmlErreur("Analyseur XML indisponible");
+  contexte->sax->entityDecl = RefuserEntite;
+  contexte->sax->unparsedEntityDecl = RefuserEntiteNonAnalysee;
+  xmlDoc* doc = xmlCtxtReadMemory(contexte.get(), octets.data(), int(octets.size()), nullptr, nullptr, kOptionsAnalyse);
+  // Only our refusal stops the parser; a stopped parse may still hand back
+  // the part it read.
+  if (contexte->errNo == XML_ERR_USER_STOP) {
+    if (doc) xmlFreeDoc(doc);
+    throw EXmlErreur("Document XML refusé : il déclare des entités"_cp);
+  }
   if (!doc) {
-    const xmlError* erreur = xmlGetLastError();
+    const xmlError* erreur = xmlCtxtGetLastError(contexte.get());
     throw EXmlErreur("Document XML invalide" +
                      (erreur && erreur->message ? " : " + Trim(Utf8VersCp1252(erreur->message)) : String()));
   }
@@ -119,16 +141,16 @@ String TDocumentXml::EnOctets(const String& encodage, bool indente) const {
 }
 
 void TDocumentXml::Enregistrer(const String& nomFichier, const String& encodage) const {
-  const String octets = EnOctets(encodage);
-  const String temporaire = nomFichier + ".tmp";
-  {
-    TFileStream f(temporaire, fmCreate);
-    f.WriteBuffer(octets.data(), std::int64_t(octets.size()));
-    f.Synchroniser();
-  }
-  if (std::rename(Cp1252VersUtf8(temporaire).c_str(), Cp1252VersUtf8(nomFichier).c_str()) != 0) {
-    std::remove(Cp1252VersUtf8(temporaire).c_str());
-    throw EFCreateError("Impossible de créer le fichier \""_cp + nomFichier + "\"");
+  fichiers::TEchecEnregistrement echec;
+  if (fichiers::EnregistrerAtomiquement(nomFichier, EnOctets(encodage), 0644, &echec)) return;
+  // Reported as a file stream reports the same failures.
+  const String raison = std::strerror(echec.Erreur);
+  switch (echec.Etape) {
+    case fichiers::TEtape::Ouverture:
+    case fichiers::TEtape::Renommage:
+      throw EFCreateError("Impossible de créer le fichier \""_cp + nomFichier + "\". " + raison);
+    default:
+      throw EWriteError("Erreur d'écriture du flux"_cp + " : " + nomFichier + ". " + raison);
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // XML documents and nodes over libxml2. Texts cross as Windows-1252 like the
 // rest of the system; a document read from outside is parsed without network
-// access, without loading a DTD and without expanding entities.
+// access and without loading a DTD, and refused when it declares entities
+// (reading its texts would expand them).
 #include <memory>
 #include <vector>
 
@@ -45,7 +46,8 @@ class TDocumentXml {
   TDocumentXml& operator=(const TDocumentXml&) = delete;
 
   // Parses bytes as they came (their declaration names their encoding);
-  // raises EXmlErreur on malformed input.
+  // raises EXmlErreur on malformed input and on a document that declares
+  // entities.
   static std::unique_ptr<TDocumentXml> Analyser(std::string_view octets);
   static std::unique_ptr<TDocumentXml> Charger(const String& nomFichier);
 
@@ -53,7 +55,9 @@ class TDocumentXml {
   TNoeudXml CreerRacine(const String& nom);
   // The document's bytes in the given encoding, with its declaration.
   String EnOctets(const String& encodage = "windows-1252", bool indente = true) const;
-  // Written to a temporary file, synced, then renamed over the target.
+  // Saved whole or not at all (platform/files): EFCreateError when the file
+  // cannot be made or put in place, EWriteError when its bytes cannot be
+  // written or synced.
   void Enregistrer(const String& nomFichier, const String& encodage = "windows-1252") const;
   // The elements an XPath expression selects (other node kinds are skipped).
   std::vector<TNoeudXml> Selectionner(const String& expression) const;

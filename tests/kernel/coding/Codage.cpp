@@ -27,6 +27,13 @@ TEST(Hexa, ConversionsDansLesDeuxSens) {
   EXPECT_THROW(HexaEnEntier("ff"), EConvertError);
 }
 
+TEST(Hexa, HexaEnEntierRefuseCeQuiDepasse64Bits) {
+  EXPECT_EQ(HexaEnEntier("FFFFFFFFFFFFFFFF"), UINT64_MAX);
+  EXPECT_EQ(HexaEnEntier("00000000000000000001"), 1u) << "leading zeros do not overflow";
+  EXPECT_THROW(HexaEnEntier("10000000000000000"), EConvertError);
+  EXPECT_THROW(HexaEnEntier("FFFFFFFFFFFFFFFFF"), EConvertError);
+}
+
 TEST(Hexa, EstHexaRefuseLongueurImpaireEtMinuscules) {
   const struct {
     const char* texte;
@@ -178,6 +185,14 @@ TEST(CrypterInternet, ChiffreChangeDonneTexteVide) {
     EXPECT_EQ(CrypterInternet(abime, false), "") << i;
   }
   EXPECT_EQ(CrypterInternet(code.substr(0, code.size() - 2), false), "");
+}
+
+TEST(CrypterInternet, TexteNonHexadecimalDonneTexteVide) {
+  const String code = CrypterInternet("motdepasse", true);
+  String abime = code;
+  abime[code.size() / 2] = 'G';
+  for (const String& texte : {abime, String("ZZ"), String("0 1"), "é"_cp + code})
+    EXPECT_EQ(CrypterInternet(texte, false), "") << texte;
 }
 
 TEST(CrypterInternet, LaCleEstUnReglage) {

@@ -2,6 +2,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/epoll.h>
 #include <unistd.h>
 
@@ -207,5 +208,42 @@ TEST_F(BoucleTest, DescripteurPretAppelleSonGestionnaireQuiPeutSeRetirer) {
   close(tube[0]);
   close(tube[1]);
 }
+
+// A pipe holding two bytes and a handler that takes one byte per call: each
+// call must find its byte, however the loop is driven.
+enum class TConduite { PasAPas, Executer };
+void PrintTo(TConduite c, std::ostream* os) { *os << (c == TConduite::PasAPas ? "PasAPas" : "Executer"); }
+
+class BoucleDescripteur : public ::testing::TestWithParam<TConduite> {};
+
+TEST_P(BoucleDescripteur, UnSeulAppelEnAttenteParDescripteur) {
+  THorlogeManuelle horloge;
+  TBoucleMessages boucle{horloge};
+  int tube[2];
+  ASSERT_EQ(pipe2(tube, O_NONBLOCK), 0);
+  ASSERT_EQ(write(tube[1], "ab", 2), 2);
+  int appels = 0, vides = 0;
+  ASSERT_TRUE(boucle.AjouterDescripteur(tube[0], EPOLLIN, [&](int fd, std::uint32_t) {
+    ++appels;
+    char c;
+    if (read(fd, &c, 1) != 1) ++vides;
+  }));
+  if (GetParam() == TConduite::PasAPas) {
+    for (int passe = 0; passe < 4; ++passe) boucle.TraiterMessages();
+  } else {
+    boucle.DefinirTraitementInactif([&] { boucle.PosterQuitter(); });
+    boucle.Executer();
+  }
+  EXPECT_EQ(appels, 2);
+  EXPECT_EQ(vides, 0) << "a call found nothing to read";
+  boucle.RetirerDescripteur(tube[0]);
+  close(tube[0]);
+  close(tube[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Conduites, BoucleDescripteur, ::testing::Values(TConduite::PasAPas, TConduite::Executer),
+                         [](const auto& info) {
+                           return std::string(info.param == TConduite::PasAPas ? "PasAPas" : "Executer");
+                         });
 
 }  // namespace

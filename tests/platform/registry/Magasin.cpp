@@ -44,3 +44,30 @@ TEST(MagasinRegistre, EcritureAtomiqueSansResteEtValeursConservees) {
   for (const auto& e : std::filesystem::directory_iterator(hives.Chemin() + "/utilisateur"))
     EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
 }
+
+// A hive written by hand or by an older program may spell a key path with
+// extra separators; the key must still answer to its plain path.
+class MagasinCheminsLus : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MagasinCheminsLus, CleLueSousSonCheminNormalise) {
+  TRegistreTemporaire hives;
+  auto hexa = [](const std::string& t) {
+    std::string r;
+    for (unsigned char c : t) r += "0123456789ABCDEF"[c >> 4], r += "0123456789ABCDEF"[c & 15];
+    return r;
+  };
+  const std::string chemin = GetParam();
+  std::ofstream(FichierRuche(TRuche::Machine)) << "VR-REGISTRE 1\nC " << hexa(chemin) << "\nV " << hexa(chemin)
+                                               << " 4E6F6D 1 76\n";
+  EXPECT_TRUE(OuvrirCle(TRuche::Machine, "Software\\A"));
+  auto lu = LireValeur(TRuche::Machine, "Software\\A", "Nom");
+  ASSERT_TRUE(lu);
+  EXPECT_EQ(lu->Octets, std::vector<std::uint8_t>{'v'});
+  ASSERT_TRUE(EcrireValeur(TRuche::Machine, "Software\\A", "Nom", TValeur{TTypeValeur::Chaine, {'w'}}));
+  // Written back under its plain path ("Software\A"), once.
+  EXPECT_EQ(Contenu(FichierRuche(TRuche::Machine)),
+            "VR-REGISTRE 1\nC 536F6674776172655C41\nV 536F6674776172655C41 4E6F6D 1 77\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, MagasinCheminsLus,
+                         ::testing::Values("Software\\A\\", "\\Software\\A", "Software\\\\A", "Software\\A\\\\"));

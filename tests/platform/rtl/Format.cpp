@@ -42,4 +42,51 @@ TEST(Format, ArgumentManquantOuIncompatibleLeveEConvertError) {
   EXPECT_THROW(Format("%*d", {"a", 1}), EConvertError);
 }
 
+TEST(Format, FixeDeGrandePrecisionNEstPasCoupe) {
+  const String fixe = Format("%.600f", {1.5});
+  EXPECT_EQ(fixe, "1,5" + String(599, '0'));
+  const String grand = Format("%.600n", {-1e300});
+  ASSERT_EQ(grand.size(), 1 + 301 + 100 + 1 + 600u) << "sign, digits, separators, comma, decimals";
+  EXPECT_EQ(grand.substr(0, 6), "-1\xA0" "000");
+  EXPECT_EQ(grand.substr(grand.size() - 601), "," + String(600, '0'));
+}
+
+// A format can come from a language module: no conversion may ask for more
+// than kBorne characters of width or precision.
+constexpr int kBorne = 1000;
+
+struct CasBorne {
+  const char* nom;
+  const char* format;
+  int premier, second;  // the arguments
+  bool refuse;
+};
+void PrintTo(const CasBorne& c, std::ostream* os) { *os << c.nom; }
+
+class FormatBorne : public ::testing::TestWithParam<CasBorne> {};
+
+TEST_P(FormatBorne, LargeurEtPrecisionBornees) {
+  const CasBorne& c = GetParam();
+  if (c.refuse) {
+    EXPECT_THROW(Format(c.format, {c.premier, c.second}), EConvertError);
+  } else {
+    EXPECT_GE(Format(c.format, {c.premier, c.second}).size(), std::size_t(kBorne));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, FormatBorne,
+    ::testing::Values(CasBorne{"LargeurALaBorne", "%1000d", 7, 0, false},
+                      CasBorne{"LargeurAuDela", "%1001d", 7, 0, true},
+                      CasBorne{"LargeurAuDelaApresUnIndex", "%0:1001d", 7, 0, true},
+                      CasBorne{"LargeurAGaucheAuDela", "%-1001d", 7, 0, true},
+                      CasBorne{"PrecisionEntiereALaBorne", "%.1000d", 7, 0, false},
+                      CasBorne{"PrecisionEntiereAuDela", "%.1001d", 7, 0, true},
+                      CasBorne{"PrecisionFixeAuDela", "%.1001f", 7, 0, true},
+                      CasBorne{"LargeurEtoileALaBorne", "%*d", kBorne, 7, false},
+                      CasBorne{"LargeurEtoileAuDela", "%*d", kBorne + 1, 7, true},
+                      CasBorne{"PrecisionEtoileAuDela", "%.*d", kBorne + 1, 7, true},
+                      CasBorne{"LargeurDUnMillion", "%1000000d", 7, 0, true}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
 }  // namespace

@@ -63,3 +63,42 @@ TEST(DocumentXml, EnregistreParFichierTemporaireRenomme) {
   EXPECT_EQ(TDocumentXml::Charger(nom)->Racine().Texte(), "\xE9");
   std::remove(nom.c_str());
 }
+
+// Entities declared by a document would be expanded on every read of a text
+// or an attribute: 28 KB of nested entities gave 16 MB.
+struct CasEntites {
+  const char* nom;
+  std::string document;
+  bool refuse;
+};
+void PrintTo(const CasEntites& c, std::ostream* os) { *os << c.nom; }
+
+class DocumentXmlEntites : public ::testing::TestWithParam<CasEntites> {};
+
+TEST_P(DocumentXmlEntites, DocumentQuiDeclareDesEntitesEstRefuse) {
+  const CasEntites& c = GetParam();
+  if (c.refuse) {
+    EXPECT_THROW(TDocumentXml::Analyser(c.document), EXmlErreur);
+    return;
+  }
+  auto doc = TDocumentXml::Analyser(c.document);
+  EXPECT_EQ(doc->Racine().Texte(), "a<b");
+}
+
+const std::string kImbriquees =
+    "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+    "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, DocumentXmlEntites,
+    ::testing::Values(CasEntites{"EntiteDansUnTexte", "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\">]><r>&a;</r>", true},
+                      CasEntites{"EntitesImbriqueesDansUnAttribut", kImbriquees + "<r x=\"&c;\">t</r>", true},
+                      CasEntites{"EntiteDeclareeJamaisUtilisee", kImbriquees + "<r>a&lt;b</r>", true},
+                      CasEntites{"EntiteParametre", "<!DOCTYPE r [<!ENTITY % p \"x\">]><r>a&lt;b</r>", true},
+                      CasEntites{"EntiteNonAnalysee",
+                                 "<!DOCTYPE r [<!NOTATION n SYSTEM \"n\"><!ENTITY u SYSTEM \"u\" NDATA n>]>"
+                                 "<r>a&lt;b</r>",
+                                 true},
+                      CasEntites{"DoctypeSansEntite", "<!DOCTYPE r [<!ELEMENT r (#PCDATA)>]><r>a&lt;b</r>", false},
+                      CasEntites{"EntitesPredefiniesEtCaracteres", "<r>a&#60;b</r>", false}),
+    [](const auto& info) { return std::string(info.param.nom); });
