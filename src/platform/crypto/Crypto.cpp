@@ -51,4 +51,18 @@ std::vector<std::uint8_t> Aes128Ecb(const TCleAes128& cle, std::span<const std::
   return sortie;
 }
 
+void Aes128Ctr(const TCleAes128& cle, const std::array<std::uint8_t, 16>& compteur,
+               std::span<const std::uint8_t> donnees, std::uint8_t* sortie) {
+  if (donnees.empty()) return;
+  if (donnees.size() > std::size_t(INT32_MAX)) throw std::invalid_argument("AES CTR length");
+  std::unique_ptr<EVP_CIPHER_CTX, LibererCipher> ctx(EVP_CIPHER_CTX_new());
+  int n = 0;
+  int fin = 0;
+  if (!ctx ||
+      EVP_EncryptInit_ex(ctx.get(), EVP_aes_128_ctr(), nullptr, cle.data(), compteur.data()) != 1 ||
+      EVP_EncryptUpdate(ctx.get(), sortie, &n, donnees.data(), int(donnees.size())) != 1 ||
+      EVP_EncryptFinal_ex(ctx.get(), sortie + n, &fin) != 1 || std::size_t(n + fin) != donnees.size())
+    throw std::runtime_error("AES cipher failed");
+}
+
 }  // namespace crypto
