@@ -246,8 +246,9 @@ TLectureTrame TCommunicationIp::LireTrame(TBufferDynamique& buffer, const sockad
     std::vector<std::uint8_t> charge(static_cast<std::size_t>(longueur));
     buffer.Lire(charge.data(), charge.size());
     buffer.Valider();
+    std::span<const std::uint8_t> corps = charge;
+    std::vector<std::uint8_t> interne;
     if (mode == 2) {
-      std::vector<std::uint8_t> interne;
       if (!DechiffrerTrame(charge, reception, interne)) {
         message = TMessageRecu{};
         return TLectureTrame::Ignoree;
@@ -256,9 +257,9 @@ TLectureTrame TCommunicationIp::LireTrame(TBufferDynamique& buffer, const sockad
       if (interne.size() < std::size_t(kTailleEnteteTrame) || interne[0] != 1 || interne[1] > 1 ||
           LireInt32(interne.data() + 2) != std::int32_t(interne.size() - kTailleEnteteTrame))
         return mauvaise();
-      charge.assign(interne.begin() + kTailleEnteteTrame, interne.end());
+      corps = std::span<const std::uint8_t>(interne).subspan(kTailleEnteteTrame);
     }
-    if (!LireMessageCompresse(charge, message)) return mauvaise();
+    if (!LireMessageCompresse(corps, message)) return mauvaise();
     return TLectureTrame::Message;
   } catch (const std::exception&) {
     return mauvaise();

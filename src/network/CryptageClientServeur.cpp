@@ -25,15 +25,18 @@ void EcrireInt32(std::uint8_t* p, std::int32_t v) { std::memcpy(p, &v, 4); }
 
 std::int32_t LongueurBloc(std::int32_t n) { return n - n % 16 + 40; }
 
-// The AES key and first counter that every block under this key text starts from.
-void PreparerAes(const String& cle, crypto::TCleAes128& aes, std::array<std::uint8_t, 16>& compteur) {
-  aes = crypto::Md5(std::string_view(cle));
-  const std::vector<std::uint8_t> zero(16, 0);
-  const auto bloc = crypto::Aes128Ecb(aes, zero, true);
-  std::copy(bloc.begin(), bloc.end(), compteur.begin());
-}
-
 }  // namespace
+
+void TClassCryptageClientServeur::PreparerAes() {
+  if (aesPret_ && cleAes_ == Cle) return;
+  const crypto::TCleAes128 cle = crypto::Md5(std::string_view(Cle));
+  const std::vector<std::uint8_t> zero(16, 0);
+  const auto bloc = crypto::Aes128Ecb(cle, zero, true);
+  std::copy(bloc.begin(), bloc.end(), compteur_.begin());
+  aes_.DefinirCle(cle);
+  cleAes_ = Cle;
+  aesPret_ = true;
+}
 
 void TypeReglageCryptage::DefinirCle(const String& cle) {
   LongueurCle = std::uint8_t(std::min(cle.size(), sizeof Cle));
@@ -92,10 +95,8 @@ void TClassCryptageClientServeur::Chiffrer(std::uint8_t* sortie) {
   std::memcpy(travail + corps - 16, queue, 16);
   if (n > 0) std::memcpy(travail, entree_, std::size_t(n));
   if (Genre == Genre_Cryptage_AES) {
-    crypto::TCleAes128 cle;
-    std::array<std::uint8_t, 16> compteur;
-    PreparerAes(Cle, cle, compteur);
-    crypto::Aes128Ctr(cle, compteur, std::span<const std::uint8_t>(travail, corps), sortie + kTailleEnteteBlocCryptage);
+    PreparerAes();
+    aes_.Appliquer(compteur_, std::span<const std::uint8_t>(travail, corps), sortie + kTailleEnteteBlocCryptage);
   } else {
     std::memcpy(sortie + kTailleEnteteBlocCryptage, travail, corps);
   }
@@ -108,11 +109,9 @@ bool TClassCryptageClientServeur::Dechiffrer(std::uint8_t* sortie) {
   const std::size_t corps = std::size_t(longueurEntree_ - kTailleEnteteBlocCryptage);
   const std::uint8_t* chiffre = entree_ + kTailleEnteteBlocCryptage;
   if (Genre == Genre_Cryptage_AES) {
-    crypto::TCleAes128 cle;
-    std::array<std::uint8_t, 16> compteur;
-    PreparerAes(Cle, cle, compteur);
+    PreparerAes();
     std::uint8_t* travail = Travail(corps);
-    crypto::Aes128Ctr(cle, compteur, std::span<const std::uint8_t>(chiffre, corps), travail);
+    aes_.Appliquer(compteur_, std::span<const std::uint8_t>(chiffre, corps), travail);
     if (n > 0) std::memcpy(sortie, travail, std::size_t(n));
     std::fill(travail, travail + corps, std::uint8_t(0));
   } else if (n > 0) {
@@ -147,4 +146,57 @@ std::array<std::uint8_t, 32> PlacerOctets(const std::array<std::uint8_t, 16>& oc
   for (auto& o : sortie) o = std::uint8_t(octet(Aleatoire()));
   for (std::size_t i = 0; i < 16; ++i) sortie[positions[i] & 0x1F] = octets[i];
   return sortie;
+}
+
+TPositionsDefi TirerPositionsDefi() {
+  TPositionsDefi positions;
+  bool pris[32] = {};
+  std::uniform_int_distribution<int> haut(0, 7);
+  for (int i = 0; i < 16; ++i) {
+    // The k-th position not yet taken, k drawn among those left.
+    int k = std::uniform_int_distribution<int>(0, 31 - i)(Aleatoire());
+    int p = 0;
+    for (;; ++p) {
+      if (pris[p]) continue;
+      if (k-- == 0) break;
+    }
+    pris[p] = true;
+    positions[std::size_t(i)] = std::uint8_t(p | (haut(Aleatoire()) << 5));
+  }
+  return positions;
+}
+
+namespace {
+const char kSeparateurCle = '\x1E';
+String Morceau(const String& texte, std::size_t taille) { return texte.substr(0, taille); }
+}  // namespace
+
+String CleIdentification(const String& code, const String& nom) {
+  return Morceau(code, 3) + kSeparateurCle + Morceau(nom, 30) + kSeparateurCle;
+}
+
+String CleAuthentification(const String& code, const String& texte1, const String& texte2, const String& texte3) {
+  return Morceau(code, 3) + kSeparateurCle + Morceau(texte1, 30) + kSeparateurCle + Morceau(texte2, 30) +
+         kSeparateurCle + Morceau(texte3, 30) + kSeparateurCle;
+}
+
+std::vector<std::uint8_t> ConstruireDemandeIdentification(const TPositionsDefi& positions, const String& code,
+                                                          const String& nom) {
+  TClassCryptageClientServeur c(Genre_Cryptage_AES);
+  c.Cle = CleIdentification(code, nom);
+  return c.Chiffrer(positions);
+}
+
+std::vector<std::uint8_t> ConstruireDemandeAuthentification(const std::array<std::uint8_t, 32>& melange,
+                                                            const String& code, const String& texte1,
+                                                            const String& texte2, const String& texte3,
+                                                            std::array<std::uint8_t, 16>& aleatoire) {
+  std::uniform_int_distribution<int> octet(0, 255);
+  for (auto& o : aleatoire) o = std::uint8_t(octet(Aleatoire()));
+  std::array<std::uint8_t, 48> bloc;
+  std::copy(melange.begin(), melange.end(), bloc.begin());
+  std::copy(aleatoire.begin(), aleatoire.end(), bloc.begin() + 32);
+  TClassCryptageClientServeur c(Genre_Cryptage_AES);
+  c.Cle = CleAuthentification(code, texte1, texte2, texte3);
+  return c.Chiffrer(bloc);
 }

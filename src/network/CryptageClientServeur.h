@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kernel/objects/Objet.h"
+#include "platform/crypto/Crypto.h"
 #include "platform/rtl/Chaine.h"
 
 enum TypeGenreCryptage : std::uint8_t { Genre_Cryptage_Aucun, Genre_Cryptage_AES };
@@ -65,6 +66,13 @@ class TClassCryptageClientServeur : public TObject {
   void Chiffrer(std::uint8_t* sortie);
   bool Dechiffrer(std::uint8_t* sortie);
 
+  // The AES set-up of the last key text: a connection's frames share one key.
+  void PreparerAes();
+  String cleAes_;
+  bool aesPret_ = false;
+  crypto::TAesCtr aes_;
+  std::array<std::uint8_t, 16> compteur_{};
+
   const std::uint8_t* entree_ = nullptr;
   std::int32_t longueurEntree_ = 0;
   std::vector<std::uint8_t> travail_;
@@ -75,3 +83,24 @@ class TClassCryptageClientServeur : public TObject {
 // `positions[i]` give.
 std::array<std::uint8_t, 32> PlacerOctets(const std::array<std::uint8_t, 16>& octets,
                                           const std::array<std::uint8_t, 16>& positions);
+
+// The identification exchange that precedes ciphered frames. The client draws
+// 16 distinct positions among 0..31 (each stored with random high bits) and
+// sends them enciphered under a key made of its code and login; later it
+// sends a 32-byte block holding its secret at those positions, followed by 16
+// random bytes, enciphered under a key made of its code and three more texts.
+using TPositionsDefi = std::array<std::uint8_t, 16>;
+TPositionsDefi TirerPositionsDefi();
+// Key texts: the pieces cut to their sizes (code 3, texts 30) and joined with
+// the record separator, which no piece may hold.
+String CleIdentification(const String& code, const String& nom);
+String CleAuthentification(const String& code, const String& texte1, const String& texte2, const String& texte3);
+// The 56-byte identification block.
+std::vector<std::uint8_t> ConstruireDemandeIdentification(const TPositionsDefi& positions, const String& code,
+                                                          const String& nom);
+// The 88-byte authentication block; `aleatoire` receives the 16 random bytes
+// drawn for it, which the answer must echo.
+std::vector<std::uint8_t> ConstruireDemandeAuthentification(const std::array<std::uint8_t, 32>& melange,
+                                                            const String& code, const String& texte1,
+                                                            const String& texte2, const String& texte3,
+                                                            std::array<std::uint8_t, 16>& aleatoire);

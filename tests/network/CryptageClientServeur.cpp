@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -103,6 +105,40 @@ TEST(CryptageClientServeur, PlacerOctetsAuxPositionsDesCinqBitsBas) {
   }
   const auto place = PlacerOctets(octets, positions);
   for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(place[i * 2], octets[i]);
+}
+
+TEST(DefiIdentification, SeizePositionsDistinctesEtBlocDe56Octets) {
+  for (int essai = 0; essai < 200; ++essai) {
+    const auto positions = TirerPositionsDefi();
+    std::set<int> vues;
+    for (auto p : positions) vues.insert(p & 0x1F);
+    ASSERT_EQ(vues.size(), 16u);
+  }
+  const auto positions = TirerPositionsDefi();
+  const auto bloc = ConstruireDemandeIdentification(positions, "ABCD", "login");
+  ASSERT_EQ(bloc.size(), 56u);
+  TClassCryptageClientServeur c;
+  c.Cle = CleIdentification("ABC", "login");  // the code is cut to 3
+  std::vector<std::uint8_t> clair;
+  ASSERT_TRUE(c.Dechiffrer(bloc, clair));
+  EXPECT_EQ(clair, std::vector<std::uint8_t>(positions.begin(), positions.end()));
+  c.Cle = CleIdentification("ABC", "autre");
+  EXPECT_FALSE(c.Dechiffrer(bloc, clair));
+}
+
+TEST(DefiIdentification, AuthentificationDe88OctetsPorteLeMelangeEtLAleatoire) {
+  std::array<std::uint8_t, 32> melange;
+  for (std::size_t i = 0; i < 32; ++i) melange[i] = std::uint8_t(i);
+  std::array<std::uint8_t, 16> aleatoire{};
+  const auto bloc = ConstruireDemandeAuthentification(melange, "C", "a", "b", "c", aleatoire);
+  ASSERT_EQ(bloc.size(), 88u);
+  TClassCryptageClientServeur c;
+  c.Cle = CleAuthentification("C", "a", "b", "c");
+  std::vector<std::uint8_t> clair;
+  ASSERT_TRUE(c.Dechiffrer(bloc, clair));
+  ASSERT_EQ(clair.size(), 48u);
+  EXPECT_TRUE(std::equal(melange.begin(), melange.end(), clair.begin()));
+  EXPECT_TRUE(std::equal(aleatoire.begin(), aleatoire.end(), clair.begin() + 32));
 }
 
 }  // namespace

@@ -24,9 +24,24 @@ std::vector<std::uint8_t> Aes128Ecb(const TCleAes128& cle, std::span<const std::
 // Counter mode: each keystream block is the encryption of the counter, which
 // then grows by one as a 128-bit big-endian number; a final partial block uses
 // the leading bytes of its keystream block. Enciphering and deciphering are
-// the same operation. `sortie` holds at least `donnees.size()` bytes and may
-// be `donnees` itself.
-void Aes128Ctr(const TCleAes128& cle, const std::array<std::uint8_t, 16>& compteur,
-               std::span<const std::uint8_t> donnees, std::uint8_t* sortie);
+// the same operation; `sortie` holds at least `donnees.size()` bytes and may be
+// `donnees` itself. The key schedule is kept between calls, so a stream of
+// small blocks under one key pays the key set-up once.
+class TAesCtr {
+ public:
+  TAesCtr();
+  ~TAesCtr();
+  TAesCtr(const TAesCtr&) = delete;
+  TAesCtr& operator=(const TAesCtr&) = delete;
+
+  void DefinirCle(const TCleAes128& cle);
+  // Starts afresh from `compteur` for each call.
+  void Appliquer(const std::array<std::uint8_t, 16>& compteur, std::span<const std::uint8_t> donnees,
+                 std::uint8_t* sortie);
+
+ private:
+  void* ctx_ = nullptr;  // EVP_CIPHER_CTX
+  bool cle_ = false;
+};
 
 }  // namespace crypto

@@ -46,7 +46,13 @@ std::array<std::uint8_t, N> HexaFixe(std::string_view h) {
 std::vector<std::uint8_t> Ctr(const crypto::TCleAes128& cle, const std::array<std::uint8_t, 16>& compteur,
                               const std::vector<std::uint8_t>& donnees) {
   std::vector<std::uint8_t> sortie(donnees.size());
-  crypto::Aes128Ctr(cle, compteur, donnees, sortie.data());
+  crypto::TAesCtr ctr;
+  ctr.DefinirCle(cle);
+  ctr.Appliquer(compteur, donnees, sortie.data());
+  // A second call under the same schedule starts again from the counter.
+  std::vector<std::uint8_t> encore(donnees.size());
+  ctr.Appliquer(compteur, donnees, encore.data());
+  EXPECT_EQ(encore, sortie);
   return sortie;
 }
 }  // namespace
