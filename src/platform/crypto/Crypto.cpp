@@ -17,10 +17,16 @@ struct LibererCipher {
 }  // namespace
 
 TDigestMd5 Md5(std::span<const std::uint8_t> octets) {
-  std::unique_ptr<EVP_MD_CTX, LibererMd> ctx(EVP_MD_CTX_new());
+  // One context and one fetched algorithm per thread: every ciphered frame
+  // takes two digests, and the set-up would cost more than a small frame's.
+  struct LibererAlgo {
+    void operator()(EVP_MD* m) const { EVP_MD_free(m); }
+  };
+  thread_local std::unique_ptr<EVP_MD, LibererAlgo> algo(EVP_MD_fetch(nullptr, "MD5", nullptr));
+  thread_local std::unique_ptr<EVP_MD_CTX, LibererMd> ctx(EVP_MD_CTX_new());
   TDigestMd5 digest{};
   unsigned int n = 0;
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1 ||
+  if (!ctx || !algo || EVP_DigestInit_ex(ctx.get(), algo.get(), nullptr) != 1 ||
       EVP_DigestUpdate(ctx.get(), octets.data(), octets.size()) != 1 ||
       EVP_DigestFinal_ex(ctx.get(), digest.data(), &n) != 1 || n != digest.size())
     throw std::runtime_error("MD5 digest failed");
@@ -49,6 +55,31 @@ std::vector<std::uint8_t> Aes128Ecb(const TCleAes128& cle, std::span<const std::
       std::size_t(n + fin) != blocs.size())
     throw std::runtime_error("AES cipher failed");
   return sortie;
+}
+
+TAesCtr::TAesCtr() : ctx_(EVP_CIPHER_CTX_new()) {
+  if (!ctx_) throw std::runtime_error("AES cipher failed");
+}
+
+TAesCtr::~TAesCtr() { EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(ctx_)); }
+
+void TAesCtr::DefinirCle(const TCleAes128& cle) {
+  if (EVP_EncryptInit_ex(static_cast<EVP_CIPHER_CTX*>(ctx_), EVP_aes_128_ctr(), nullptr, cle.data(), nullptr) != 1)
+    throw std::runtime_error("AES cipher failed");
+  cle_ = true;
+}
+
+void TAesCtr::Appliquer(const std::array<std::uint8_t, 16>& compteur, std::span<const std::uint8_t> donnees,
+                        std::uint8_t* sortie) {
+  if (!cle_) throw std::logic_error("AES key not set");
+  if (donnees.size() > std::size_t(INT32_MAX)) throw std::invalid_argument("AES CTR length");
+  auto* ctx = static_cast<EVP_CIPHER_CTX*>(ctx_);
+  int n = 0;
+  // A null key keeps the schedule; the counter restarts.
+  if (EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, compteur.data()) != 1 ||
+      (!donnees.empty() && EVP_EncryptUpdate(ctx, sortie, &n, donnees.data(), int(donnees.size())) != 1) ||
+      std::size_t(n) != donnees.size())
+    throw std::runtime_error("AES cipher failed");
 }
 
 }  // namespace crypto

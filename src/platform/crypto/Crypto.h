@@ -1,6 +1,7 @@
 #pragma once
-// MD5 digests and AES-128 in ECB mode without padding, through OpenSSL's EVP
-// interface. Callers hand whole 16-byte blocks; nothing here pads.
+// MD5 digests, AES-128 in ECB mode without padding and AES-128 in counter
+// mode, through OpenSSL's EVP interface. ECB callers hand whole 16-byte blocks;
+// nothing here pads.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -19,5 +20,28 @@ TDigestMd5 Md5(std::string_view texte);
 // is not a multiple of 16 raises std::invalid_argument.
 std::vector<std::uint8_t> Aes128Ecb(const TCleAes128& cle, std::span<const std::uint8_t> blocs,
                                     bool chiffrer);
+
+// Counter mode: each keystream block is the encryption of the counter, which
+// then grows by one as a 128-bit big-endian number; a final partial block uses
+// the leading bytes of its keystream block. Enciphering and deciphering are
+// the same operation; `sortie` holds at least `donnees.size()` bytes and may be
+// `donnees` itself. The key schedule is kept between calls, so a stream of
+// small blocks under one key pays the key set-up once.
+class TAesCtr {
+ public:
+  TAesCtr();
+  ~TAesCtr();
+  TAesCtr(const TAesCtr&) = delete;
+  TAesCtr& operator=(const TAesCtr&) = delete;
+
+  void DefinirCle(const TCleAes128& cle);
+  // Starts afresh from `compteur` for each call.
+  void Appliquer(const std::array<std::uint8_t, 16>& compteur, std::span<const std::uint8_t> donnees,
+                 std::uint8_t* sortie);
+
+ private:
+  void* ctx_ = nullptr;  // EVP_CIPHER_CTX
+  bool cle_ = false;
+};
 
 }  // namespace crypto

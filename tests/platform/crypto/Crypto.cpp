@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "platform/crypto/Crypto.h"
 
 // The example vector of the AES standard (FIPS-197, appendix C.1).
@@ -25,4 +28,54 @@ TEST(Crypto, Md5DuStandard) {
   const crypto::TDigestMd5 attendu = {0x90, 0x01, 0x50, 0x98, 0x3c, 0xd2, 0x4f, 0xb0,
                                       0xd6, 0x96, 0x3f, 0x7d, 0x28, 0xe1, 0x7f, 0x72};
   EXPECT_EQ(crypto::Md5("abc"), attendu);
+}
+
+namespace {
+std::vector<std::uint8_t> Hexa(std::string_view h) {
+  std::vector<std::uint8_t> v;
+  for (std::size_t i = 0; i + 1 < h.size(); i += 2) v.push_back(std::uint8_t(std::stoi(std::string(h.substr(i, 2)), nullptr, 16)));
+  return v;
+}
+template <std::size_t N>
+std::array<std::uint8_t, N> HexaFixe(std::string_view h) {
+  std::array<std::uint8_t, N> a{};
+  auto v = Hexa(h);
+  std::copy(v.begin(), v.end(), a.begin());
+  return a;
+}
+std::vector<std::uint8_t> Ctr(const crypto::TCleAes128& cle, const std::array<std::uint8_t, 16>& compteur,
+                              const std::vector<std::uint8_t>& donnees) {
+  std::vector<std::uint8_t> sortie(donnees.size());
+  crypto::TAesCtr ctr;
+  ctr.DefinirCle(cle);
+  ctr.Appliquer(compteur, donnees, sortie.data());
+  // A second call under the same schedule starts again from the counter.
+  std::vector<std::uint8_t> encore(donnees.size());
+  ctr.Appliquer(compteur, donnees, encore.data());
+  EXPECT_EQ(encore, sortie);
+  return sortie;
+}
+}  // namespace
+
+// The counter-mode example of NIST SP 800-38A (F.5.1), first two blocks.
+TEST(Crypto, Aes128CtrDuStandard) {
+  const auto cle = HexaFixe<16>("2b7e151628aed2a6abf7158809cf4f3c");
+  const auto compteur = HexaFixe<16>("f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
+  const auto clair = Hexa("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51");
+  const auto chiffre = Hexa("874d6191b620e3261bef6864990db6ce9806f66b7970fdff8617187bb9fffdff");
+  EXPECT_EQ(Ctr(cle, compteur, clair), chiffre);
+  EXPECT_EQ(Ctr(cle, compteur, chiffre), clair);
+  // A partial last block uses the leading bytes of its keystream block.
+  std::vector<std::uint8_t> court(clair.begin(), clair.begin() + 20);
+  EXPECT_EQ(Ctr(cle, compteur, court), std::vector<std::uint8_t>(chiffre.begin(), chiffre.begin() + 20));
+}
+
+// The counter carries over all 128 bits: after ff..ff comes 00..00.
+TEST(Crypto, Aes128CtrLeCompteurRetenueSur128Bits) {
+  const auto cle = HexaFixe<16>("9d77563602ea6825c4429e38810240d7");
+  const auto compteur = HexaFixe<16>("ffffffffffffffffffffffffffffffff");
+  const std::string texte = "0123456789abcdef0123456789abcdef";
+  const std::vector<std::uint8_t> clair(texte.begin(), texte.end());
+  EXPECT_EQ(Ctr(cle, compteur, clair),
+            Hexa("52064f36c2c828077deba3dec05e90cad477369af0ee84ce0b21d352cd0c934f"));
 }

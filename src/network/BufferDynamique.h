@@ -1,0 +1,59 @@
+#pragma once
+// The bytes a connection has received and not yet read, or has yet to send:
+// a chain of chunks, one per socket read, read across chunk boundaries without
+// copying them together.
+//
+// Invariants:
+//  1. The bytes available are those of chunks_[lecture_..] less `offset_` bytes
+//     of chunks_[lecture_]; 0 <= offset_ <= chunks_[lecture_].size().
+//  2. No chunk is empty.
+//  3. A read that cannot be completed consumes nothing.
+//  4. Chunks before the read position are released only by Valider or Vider,
+//     so Restaurer can go back to a mark among them.
+// States: no mark, or a mark (chunk, offset) at or before the read position.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "kernel/objects/Objet.h"
+
+class ISocketOctets;
+
+class TBufferDynamique : public TObject {
+  VR_CLASSE(TBufferDynamique, TObject)
+  TBufferDynamique() = default;
+
+  // A socket event may hold the buffer while a handler removes the connection
+  // that owns it: the buffer goes with its last reference.
+  void Referencer() { ++References; }
+  void Liberer();
+  std::int32_t References = 1;
+
+  void Ajouter(const void* octets, std::size_t n);
+  // False when the socket has nothing waiting; a failed read appends nothing.
+  bool RecevoirDe(ISocketOctets& socket);
+  // Sends in pieces of at most 1024 bytes until the socket takes less than a
+  // piece; what it did not take stays for the next write event.
+  void EnvoyerVers(ISocketOctets& socket);
+
+  std::size_t Disponible() const;
+  bool Lire(void* destination, std::size_t n);
+  void Marquer();
+  void Restaurer();
+  // Releases what has been read and clears the mark.
+  void Valider();
+  void Vider();
+  bool EstVide() const { return Disponible() == 0; }
+
+ private:
+  ~TBufferDynamique() override = default;
+
+  struct Position {
+    std::size_t chunk = 0;
+    std::size_t offset = 0;
+  };
+  std::deque<std::vector<std::uint8_t>> chunks_;
+  Position lecture_;
+  std::optional<Position> marque_;
+};
