@@ -133,6 +133,9 @@ class TParametreEnsemble : public TObject {
 struct ElementsDomaine {
   using Type = TypeDomaineHebdomadaire;
   static constexpr const char* Nom = "Domaine";
+  // Stored and sent forms name the paged and fixed shapes after the type:
+  // TPagedArrayOfTypeDomaine, TFixedArrayOfTypeDomaine.
+  static constexpr const char* NomDesFormes = "TypeDomaine";
   static constexpr const char* Libelle = "TypeDomaineHebdomadaire";
   static constexpr bool Possede = false;
   static Type Vide() { return TypeDomaineHebdomadaire::Vide(); }

@@ -1,10 +1,15 @@
 // Arrays over the record store's element types.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <string>
+
 #include "Schema.h"
 #include "database/ArraysArticle.h"
 #include "database/Champs.h"
 #include "kernel/objects/Formatter.h"
+#include "kernel/objects/GestionnaireNomsDeClasse.h"
 
 namespace {
 
@@ -140,6 +145,41 @@ TEST(ArraysArticleSeuls, OctetsDUnDomaine) {
   ASSERT_EQ(flux.Size(), std::int64_t(sizeof attendu));
   EXPECT_EQ(std::memcmp(flux.Memory(), attendu, sizeof attendu), 0);
 }
+
+// Stored and sent forms name the paged and fixed week-domain arrays with the
+// type's name; they were registered under the element's short name, so a
+// stored form naming them could not be read back.
+struct CasNomTableauDomaine {
+  const char* nom;
+  const TClass& (*classe)();
+  TCustomArray* (*creer)();
+  friend void PrintTo(const CasNomTableauDomaine& c, std::ostream* os) { *os << c.nom; }
+};
+
+class NomTableauDomaine : public ::testing::TestWithParam<CasNomTableauDomaine> {};
+
+TEST_P(NomTableauDomaine, TrouveParSonNomEtEcritSousCeNom) {
+  const CasNomTableauDomaine& c = GetParam();
+  EXPECT_EQ(TGestionnaireNomsDeClasse::TrouverClasse(c.nom), &c.classe());
+  std::unique_ptr<TCustomArray> tableau(c.creer());
+  TMemoryStream flux;
+  TBinaryFormatter f(&flux);
+  f.EcrireObjet(tableau.get(), nullptr);
+  // The framed form opens with the class name: length 24, then its bytes.
+  const std::uint8_t attendu[] = {0x18, 0, 0, 0};
+  ASSERT_GE(flux.Size(), 28);
+  EXPECT_EQ(std::memcmp(flux.Memory(), attendu, 4), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(flux.Memory()) + 4, 24), c.nom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Domaines, NomTableauDomaine,
+    ::testing::Values(CasNomTableauDomaine{"TPagedArrayOfTypeDomaine", &TPagedArrayOfTypeDomaine::Classe,
+                                           [] { return static_cast<TCustomArray*>(new TPagedArrayOfTypeDomaine(
+                                                    32, true, false, false)); }},
+                      CasNomTableauDomaine{"TFixedArrayOfTypeDomaine", &TFixedArrayOfTypeDomaine::Classe,
+                                           [] { return static_cast<TCustomArray*>(new TFixedArrayOfTypeDomaine(
+                                                    3, false, false)); }}));
 
 TEST(ArraysArticleSeuls, RegistreDesClassesDeChamps) {
   EXPECT_EQ(ClasseChampDuType("int32"), &TChampInteger::Classe());

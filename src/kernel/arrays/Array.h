@@ -22,6 +22,15 @@ extern void (*DefinirIndiceElementAssignation)(TObject* parametre, std::int32_t 
 template <class E>
 class TIterateurArray;
 
+// The name the paged and fixed shapes take after their prefix: E::NomDesFormes
+// where stored and sent forms name those shapes otherwise than the plain one,
+// else E::Nom.
+template <class E>
+const char* NomDesFormesDe() {
+  if constexpr (requires { E::NomDesFormes; }) return E::NomDesFormes;
+  else return E::Nom;
+}
+
 template <class E>
 class TCustomArrayOf : public TCustomArray {
  public:

@@ -87,6 +87,10 @@ std::int8_t ElementsReal::Comparer(double a, double b, std::intptr_t, std::int32
 }
 
 String DateHeureEnTexte(double valeur) {
+  // A value read from outside may be NaN, infinite or huge; only the days of
+  // years 1 to 9999 (01/01/0001 is -693593, 31/12/9999 is 2958465) make a
+  // date, anything else is traced as the number it is.
+  if (!(valeur >= -693593.0 && valeur < 2958466.0)) return FlottantEnTexte(valeur);
   // Days from 1899-12-30 to a civil date (proleptic Gregorian calendar).
   double fraction = std::fabs(valeur - std::trunc(valeur));
   std::int64_t z = std::int64_t(std::trunc(valeur)) - 25569 + 719468;  // days since 0000-03-01

@@ -118,6 +118,7 @@ struct ElementsBooleen : ElementsEntier<bool> {
 
 inline String FlottantEnTexte(double valeur) { return ReelEnChaineGenerale(valeur); }
 // The default date-time text: short date, then long time unless exactly midnight.
+// Outside 01/01/0001 to 31/12/9999 (NaN and infinities too), the plain number.
 String DateHeureEnTexte(double valeur);
 
 // Doubles and singles: equal within 1E-9, compared in extended precision.

@@ -11,7 +11,7 @@ class TFixedArrayOf : public TArrayOf<E> {
   using Type = typename E::Type;
   using Parent = TArrayOf<E>;
   static const TClass& Classe() {
-    static const TClass classe((String("TFixedArrayOf") + E::Nom).c_str(), &TArrayOf<E>::Classe(),
+    static const TClass classe((String("TFixedArrayOf") + NomDesFormesDe<E>()).c_str(), &TArrayOf<E>::Classe(),
                                TClass::FabriqueDe<TFixedArrayOf>(), {});
     return classe;
   }

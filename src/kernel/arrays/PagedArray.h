@@ -16,7 +16,7 @@ class TPagedArrayOf : public TCustomArrayOf<E> {
   using Type = typename E::Type;
   using Parent = TCustomArrayOf<E>;
   static const TClass& Classe() {
-    static const TClass classe((String("TPagedArrayOf") + E::Nom).c_str(), &TCustomArray::Classe(),
+    static const TClass classe((String("TPagedArrayOf") + NomDesFormesDe<E>()).c_str(), &TCustomArray::Classe(),
                                TClass::FabriqueDe<TPagedArrayOf>(), {});
     return classe;
   }

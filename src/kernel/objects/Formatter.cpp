@@ -119,10 +119,17 @@ void TCustomFormatter::EcrireObjet(TObject* objet, const TClass* mode) {
   }
   ISerializable* serialisable = Supports<ISerializable>(objet);
   if (!serialisable) return;
-  EcrireString(objet->ClassName());
+  // A mode class with no instance (abstract, or not a mode) is refused before
+  // any byte is written, as the reader refuses it.
+  std::unique_ptr<TCustomFormatSerialisation> instanceMode;
   if (mode) {
+    instanceMode = TCustomFormatSerialisation::Instance(*mode);
+    if (!instanceMode) throw EClasseInconnue("Classe inconnue : '" + mode->ClassName() + "'");
+  }
+  EcrireString(objet->ClassName());
+  if (instanceMode) {
     EcrireString(mode->ClassName());
-    TCustomFormatSerialisation::Instance(*mode)->Ecrire(objet, static_cast<IFormatter*>(this));
+    instanceMode->Ecrire(objet, static_cast<IFormatter*>(this));
   } else {
     EcrireString(kNil);
     serialisable->Serialiser(*this, nullptr);
@@ -141,12 +148,29 @@ const TClass& ClasseLue(const String& nom, const TClass& attendue) {
   return *classe;
 }
 
+// Objects being rebuilt on this thread, one level per object within another:
+// a nested reader may use another formatter, so the count is the thread's.
+thread_local std::int32_t t_profondeurLecture = 0;
+
+class TNiveauLecture {
+ public:
+  TNiveauLecture() {
+    if (t_profondeurLecture >= TCustomFormatter::kProfondeurMaximale)
+      throw EReadError("Objets imbriqués trop profondément dans le flux"_cp);
+    ++t_profondeurLecture;
+  }
+  ~TNiveauLecture() { --t_profondeurLecture; }
+  TNiveauLecture(const TNiveauLecture&) = delete;
+  TNiveauLecture& operator=(const TNiveauLecture&) = delete;
+};
+
 }  // namespace
 
 TObject* TCustomFormatter::LireObjet(const TClass& classeAttendue) {
   String nom;
   if (LireString(nom) < 0 || lectureEchouee_) throw EReadError("Erreur de lecture du flux");
   if (nom == kNil) return nullptr;
+  const TNiveauLecture niveau;
   const TClass& classe = ClasseLue(nom, classeAttendue);
   String nomMode;
   if (LireString(nomMode) < 0 || lectureEchouee_) throw EReadError("Erreur de lecture du flux");

@@ -24,11 +24,14 @@ class IFormatter : public virtual IInterface {
   virtual TStream& Flux() = 0;
   virtual bool LectureEchouee() = 0;
   // Writes "NIL" for no object; nothing for an object that is not serialisable;
-  // else the class name, the mode's class name or "NIL", then the data.
+  // else the class name, the mode's class name or "NIL", then the data. A mode
+  // class without an instance (abstract, or not a mode) raises EClasseInconnue
+  // before anything is written.
   virtual void EcrireObjet(TObject* objet, const TClass* mode) = 0;
   // Rebuilds the object; the class named in the stream must descend from the
   // expected one, or nothing is built and EClasseInconnue is raised. The caller
-  // owns the result; "NIL" answers null.
+  // owns the result; "NIL" answers null. An object nested deeper than
+  // TCustomFormatter::kProfondeurMaximale raises EReadError.
   virtual TObject* LireObjet(const TClass& classeAttendue) = 0;
 
   virtual std::int32_t EcrireTampon(const void* donnees, std::int32_t n) = 0;
@@ -94,6 +97,12 @@ class TCustomFormatter : public TObjetInterfacable, public IFormatter {
 
   template <class T>
   T* LireObjet() { return static_cast<T*>(LireObjet(T::Classe())); }
+
+  // Deepest nesting of objects a reader of this thread rebuilds: the outermost
+  // object is level 1. Real forms stay within a few dozen levels (a result
+  // tree takes about four per generation); a deeper stream is refused before
+  // its recursion can exhaust the stack.
+  static constexpr std::int32_t kProfondeurMaximale = 256;
 
  protected:
   bool lectureEchouee_ = false;

@@ -147,6 +147,17 @@ void TListeProprietesPubliees::Construire(const TClass* classe, const TClass& cl
   }
 }
 
+void TListeProprietesPubliees::LibererElementsLus() {
+  const bool liberer = LibererElements();
+  SetLibererElements(false);
+  while (NombreElements() > 0) {
+    TObject* element = GetElement(NombreElements() - 1);
+    SupprimerPosition(NombreElements() - 1, false);
+    delete element;
+  }
+  SetLibererElements(liberer);
+}
+
 TProprietePubliee* TListeProprietesPubliees::Propriete(std::int32_t position) const {
   return static_cast<TProprietePubliee*>(GetElement(position));
 }
@@ -159,6 +170,14 @@ void TListeProprietesPubliees::Ecrire(IFormatter& formatter, const TClass* mode)
 
 void TListeProprietesPubliees::Lire(IFormatter& formatter, const TClass* mode) {
   TArrayOfTObject::Lire(formatter, mode);
+  // Whoever reads the list takes each element for a description.
+  for (std::int32_t i = 0; i < NombreElements(); ++i) {
+    TObject* element = GetElement(i);
+    if (!element || element->InheritsFrom(TProprietePubliee::Classe())) continue;
+    const String nom = element->ClassName();
+    LibererElementsLus();
+    throw EClasseInconnue("Classe refusée : '"_cp + nom + "' n'est pas une description"_cp);
+  }
   String nom;
   formatter.LireString(nom);
   ClasseDecrite = TGestionnaireNomsDeClasse::TrouverClasse(nom);
@@ -192,11 +211,13 @@ void TParametrePublie::Ecrire(IFormatter& formatter, const TClass* mode) {
 
 void TParametrePublie::Lire(IFormatter& formatter, const TClass* mode) {
   TProprietePubliee::Lire(formatter, mode);
-  // Any object may be framed here; what is not a parameter is refused.
-  std::unique_ptr<TObject> objet(formatter.LireObjet(TObject::Classe()));
-  if (objet && !objet->InheritsFrom(TCustomParametre::Classe()))
-    throw EInvalidCast("Transtypage de classe incorrect");
-  parametre_.reset(static_cast<TCustomParametre*>(objet.release()));
+  // The reader builds nothing but a parameter here.
+  std::unique_ptr<TCustomParametre> parametre(
+      static_cast<TCustomParametre*>(formatter.LireObjet(TCustomParametre::Classe())));
+  // The stream may have marked it temporary: the description owns it, so the
+  // collector must not free it too.
+  if (parametre && parametre->Temporaire) parametre->RendrePermanent();
+  parametre_ = std::move(parametre);
 }
 
 String TParametrePublie::TracerProprietes(TCustomTraceur* traceur) {

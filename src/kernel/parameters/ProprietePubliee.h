@@ -77,6 +77,10 @@ class TListeProprietesPubliees : public TArrayOfTObject {
   // The array options every list is made with.
   explicit TListeProprietesPubliees(bool libererElements);
   void Construire(const TClass* classe, const TClass& classeElement);
+
+ private:
+  // Frees what a refused read put in the list, whatever option the stream gave it.
+  void LibererElementsLus();
 };
 
 class TParametrePublie : public TProprietePubliee {

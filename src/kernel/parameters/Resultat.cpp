@@ -54,14 +54,12 @@ void TResultat::Lire(IFormatter& formatter, const TClass* mode) {
   std::int32_t nombre = 0;
   formatter.LireInteger(nombre);
   for (std::int32_t i = 0; i < nombre && !formatter.LectureEchouee(); ++i) {
-    std::unique_ptr<TObject> objet(formatter.LireObjet(TObject::Classe()));
-    if (!objet) continue;
-    INoeud* noeud = Supports<INoeud>(objet.get());
-    TResultat* fils = DeNoeud(noeud);
-    // What is not a result stays out of the tree.
+    // The reader builds nothing but a result here.
+    std::unique_ptr<TResultat> fils(static_cast<TResultat*>(formatter.LireObjet(TResultat::Classe())));
     if (!fils) continue;
-    AjouterFils(fils);
-    objet.release();
+    // The parent owns its children: adding takes the child from the collector.
+    AjouterFils(fils.get());
+    fils.release();
   }
 }
 
@@ -98,12 +96,10 @@ void EResultat::Ecrire(IFormatter& formatter, const TClass* mode) {
 }
 
 void EResultat::Lire(IFormatter& formatter, const TClass*) {
-  std::unique_ptr<TObject> objet(formatter.LireObjet(TObject::Classe()));
-  IResultat* resultat = Supports<IResultat>(objet.get());
   Resultat = nullptr;
-  if (!resultat) return;  // anything else is freed here
-  Resultat = resultat;
-  objet.release();
+  // The reader builds nothing but a result here.
+  std::unique_ptr<TResultat> resultat(static_cast<TResultat*>(formatter.LireObjet(TResultat::Classe())));
+  Resultat = resultat.release();
 }
 
 void InitialiserResultat() {

@@ -85,8 +85,16 @@ void TMethodesDomaine::RetirerSemaines(int premiere, int derniere, TypeDomaineHe
 
 bool TMethodesDomaine::Elargir(int avant, int apres, const TypeDomaineHebdomadaire& source,
                                TypeDomaineHebdomadaire& resultat) {
+  // An image read from outside may carry bits 0 and 53 to 55: they are not
+  // weeks and take no part. A negative width widens nothing on its side, and
+  // no width reaches past the year.
+  TypeDomaineHebdomadaire semaines{};
+  for (int w = 1; w <= 52; ++w)
+    if (source.Contient(w)) semaines.Inclure(w);
+  avant = std::clamp(avant, 0, 52);
+  apres = std::clamp(apres, 0, 52);
   resultat = TypeDomaineHebdomadaire{};
-  TypeDomaineHebdomadaire travail = source;
+  TypeDomaineHebdomadaire travail = semaines;
   bool dernier = false;
   while (!dernier && !travail.EstVide()) {
     int f = 0;
@@ -101,7 +109,7 @@ bool TMethodesDomaine::Elargir(int avant, int apres, const TypeDomaineHebdomadai
     }
     travail = travail.Moins(resultat);
   }
-  return !(resultat == source);
+  return !(resultat == semaines);
 }
 
 String TMethodesDomaine::DomaineEnChaine(std::span<const std::uint8_t> ensemble, int h) {

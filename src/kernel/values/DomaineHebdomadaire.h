@@ -44,7 +44,8 @@ class TMethodesDomaine {
   static bool IntervalleSuivant(const TypeDomaineHebdomadaire& d, int& premiere, int& derniere);
   static void RetirerSemaines(int premiere, int derniere, TypeDomaineHebdomadaire& d);
   // Widens every run by n weeks before and m after, within 1 to 52; answers
-  // whether the result differs from the source.
+  // whether the result differs from the source. Bits outside weeks 1 to 52 are
+  // ignored; a negative width counts as zero.
   static bool Elargir(int avant, int apres, const TypeDomaineHebdomadaire& source, TypeDomaineHebdomadaire& resultat);
   // "[1..5,7,9..10]": the runs of elements 1 to h of a set image of up to 256
   // elements (element e is bit e mod 8 of byte e div 8).

@@ -372,6 +372,24 @@ TEST_F(FormatterObjets, NomInconnuOuHorsDeLaClasseAttendueRefuseAvantConstructio
   }
 }
 
+// Writing through a mode class with no usable instance used to call through a
+// null one; it is refused as the reader refuses it, before any byte is written.
+TEST_F(FormatterObjets, ModeAbstraitOuQuiNEstPasUnModeRefuseALEcriture) {
+  const struct {
+    const char* nom;
+    const TClass* mode;
+  } cas[] = {
+      {"mode abstrait", &TCustomFormatSerialisation::Classe()},
+      {"classe qui n'est pas un mode", &TObjetEssai::Classe()},
+  };
+  for (const auto& c : cas) {
+    TObjetEssai objet(3);
+    TBinaryFormatter f;
+    EXPECT_THROW(f.EcrireObjet(&objet, c.mode), EClasseInconnue) << c.nom;
+    EXPECT_TRUE(Ecrits(f).empty()) << c.nom;
+  }
+}
+
 TEST_F(FormatterObjets, FluxDObjetTronqueNePlantePas) {
   TObjetEssai objet(7);
   TBinaryFormatter f;

@@ -156,6 +156,83 @@ TEST(Arbre, UnFilsQuiNEstPasUnArbreEstRefuse) {
   EXPECT_THROW(delete f.LireObjet<TArbre>(), EClasseInconnue);
 }
 
+// Nested objects are rebuilt recursively: a stream of many thousand levels
+// used to exhaust the stack. Past the bound the reader refuses the stream.
+enum class FormeImbriquee { Arbre, ParametreObjet };
+
+struct CasImbrication {
+  FormeImbriquee forme;
+  std::int32_t profondeur;
+  bool acceptee;
+  friend void PrintTo(const CasImbrication& c, std::ostream* os) {
+    *os << (c.forme == FormeImbriquee::Arbre ? "arbre" : "parametre objet") << ", " << c.profondeur << " niveaux";
+  }
+};
+
+// The outermost object first; each level holds the next, the last holds none.
+void EcrireImbrication(IFormatter& f, FormeImbriquee forme, std::int32_t profondeur) {
+  for (std::int32_t niveau = 1; niveau <= profondeur; ++niveau) {
+    const bool dernier = niveau == profondeur;
+    if (forme == FormeImbriquee::Arbre) {
+      f.EcrireString("TArbre");
+      f.EcrireString("NIL");
+      f.EcrireInteger(dernier ? 0 : 1);
+    } else {
+      f.EcrireString("TParametreObject");
+      f.EcrireString("NIL");
+      f.EcrireString("");
+      f.EcrireInteger(0);
+      f.EcrireBooleen(false);
+      if (dernier) f.EcrireString("NIL");
+    }
+  }
+}
+
+std::int32_t ProfondeurLue(TObject* objet) {
+  std::int32_t profondeur = 0;
+  while (objet) {
+    ++profondeur;
+    if (auto* arbre = dynamic_cast<TArbre*>(objet)) objet = arbre->NombreFils() ? arbre->Fils(0) : nullptr;
+    else objet = static_cast<TParametreObject*>(objet)->GetValeur();
+  }
+  return profondeur;
+}
+
+class Imbrication : public ::testing::TestWithParam<CasImbrication> {
+ protected:
+  void TearDown() override { PasseRamasseMiettes(); }
+};
+
+TEST_P(Imbrication, AuDelaDeLaBorneLeFluxEstRefuse) {
+  const CasImbrication& c = GetParam();
+  TBinaryFormatter f;
+  EcrireImbrication(f, c.forme, c.profondeur);
+  f.DefinirPosition(0);
+  if (c.acceptee) {
+    std::unique_ptr<TObject> lu(f.LireObjet(TObject::Classe()));
+    EXPECT_EQ(ProfondeurLue(lu.get()), c.profondeur);
+  } else {
+    EXPECT_THROW(std::unique_ptr<TObject>(f.LireObjet(TObject::Classe())), EReadError);
+  }
+  // A refusal leaves the thread's count of levels as it found it.
+  TBinaryFormatter g;
+  EcrireImbrication(g, c.forme, TCustomFormatter::kProfondeurMaximale);
+  g.DefinirPosition(0);
+  std::unique_ptr<TObject> ensuite(g.LireObjet(TObject::Classe()));
+  EXPECT_EQ(ProfondeurLue(ensuite.get()), TCustomFormatter::kProfondeurMaximale);
+}
+
+constexpr std::int32_t kBorne = TCustomFormatter::kProfondeurMaximale;
+
+INSTANTIATE_TEST_SUITE_P(
+    Formes, Imbrication,
+    ::testing::Values(CasImbrication{FormeImbriquee::Arbre, kBorne, true},
+                      CasImbrication{FormeImbriquee::Arbre, kBorne + 1, false},
+                      CasImbrication{FormeImbriquee::Arbre, 100000, false},
+                      CasImbrication{FormeImbriquee::ParametreObjet, kBorne, true},
+                      CasImbrication{FormeImbriquee::ParametreObjet, kBorne + 1, false},
+                      CasImbrication{FormeImbriquee::ParametreObjet, 100000, false}));
+
 TEST(ArbreTemporaire, DetacheIlAppartientAuRamasseMiettesRattacheIlSurvit) {
   auto* racine = new TArbre;
   auto* t = new TArbreTemporaire;

@@ -289,6 +289,32 @@ TEST(TraceParametre, ValeursEnDecimalSousLeLibelleDuMembre) {
   EXPECT_EQ(Trace(b), "TParametreBooleen\r\n  BOOLEAN\r\n    Valeur = False\r\n");
 }
 
+// A date-time read from outside may hold anything a double can: turning NaN or
+// a huge value into a day count was undefined. Only days of years 1 to 9999
+// are written as a date; any other value is traced as the number it is.
+struct CasTraceDateHeure {
+  double valeur;
+  const char* texte;
+  friend void PrintTo(const CasTraceDateHeure& c, std::ostream* os) { *os << c.valeur; }
+};
+
+class TraceDateHeure : public ::testing::TestWithParam<CasTraceDateHeure> {};
+
+TEST_P(TraceDateHeure, HorsDesAnnees1A9999LeNombreTelQuel) {
+  TParametreTDateTime p("d");
+  p.SetValeur(GetParam().valeur);
+  EXPECT_EQ(Trace(p), String("TParametreTDateTime\r\n  TDateTime\r\n    Valeur = ") + GetParam().texte + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Valeurs, TraceDateHeure,
+    ::testing::Values(CasTraceDateHeure{std::nan(""), "NAN"}, CasTraceDateHeure{INFINITY, "INF"},
+                      CasTraceDateHeure{-INFINITY, "-INF"}, CasTraceDateHeure{1e300, "1E300"},
+                      CasTraceDateHeure{-1e19, "-1E19"}, CasTraceDateHeure{2958466.0, "2958466"},
+                      CasTraceDateHeure{-693594.0, "-693594"},
+                      CasTraceDateHeure{2958465.5, "31/12/9999 12:00:00"},
+                      CasTraceDateHeure{-693593.0, "01/01/0001"}, CasTraceDateHeure{45000.5, "15/03/2023 12:00:00"}));
+
 TEST(TraceParametre, InterfaceNaQueSonLibelle) {
   TParametreInterface p("i");
   EXPECT_EQ(Trace(p), "TParametreInterface\r\n  Interface\r\n");

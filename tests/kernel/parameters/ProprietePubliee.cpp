@@ -7,6 +7,7 @@
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
 #include "kernel/parameters/Parametres.h"
 #include "support/Octets.h"
+#include "support/Passe.h"
 
 namespace {
 
@@ -183,6 +184,25 @@ TEST(DescriptionPubliee, ParametrePublieEncadreSonParametre) {
   lu.Lire(f, nullptr);
   ASSERT_NE(lu.Parametre(), nullptr);
   EXPECT_TRUE(static_cast<TParametreBooleen*>(lu.Parametre())->GetValeur());
+}
+
+// A stream may mark the parameter temporary; the description owns it all the
+// same, so the collector's next pass must not free it under the description.
+TEST(DescriptionPubliee, ParametreLuMarqueTemporaireAppartientALaDescription) {
+  const auto octets = Octets({"00 00 00 00", "01 00 00 00", T::Texte("B"), "07 00 00 00", T::Texte("BOOLEAN"),
+                              "03 00 00 00", "11 00 00 00", T::Texte("TParametreBooleen"), "03 00 00 00",
+                              T::Texte("NIL"), "01 00 00 00", T::Texte("B"), "00 00 00 00", "01", "01"});
+  TBinaryFormatter f;
+  f.EcrireTampon(octets.data(), std::int32_t(octets.size()));
+  f.DefinirPosition(0);
+  auto lu = std::make_unique<TParametrePublie>(TVierge{});
+  lu->Lire(f, nullptr);
+  ASSERT_NE(lu->Parametre(), nullptr);
+  ASSERT_FALSE(lu->Parametre()->EstTemporaire());
+  EXPECT_FALSE(lu->Parametre()->Temporaire);
+  PasseRamasseMiettes();
+  EXPECT_TRUE(static_cast<TParametreBooleen*>(lu->Parametre())->GetValeur());
+  lu.reset();  // frees the parameter once (ASan)
 }
 
 TEST(DescriptionPubliee, ObjetEncadreQuiNEstPasUnParametreEstRefuse) {

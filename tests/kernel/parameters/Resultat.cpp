@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
+#include "kernel/objects/GestionnaireNomsDeClasse.h"
+#include "kernel/parameters/Parametres.h"
 #include "support/Octets.h"
 #include "support/Passe.h"
 
@@ -160,14 +163,99 @@ TEST_F(Resultats, EResultatEcritEtRelitSonResultat) {
   EXPECT_EQ(lu.Resultat->GetLibelle(), "porte");
 }
 
-TEST_F(Resultats, EResultatReluAvecAutreChoseNePorteRien) {
+TEST_F(Resultats, EResultatReluAvecAutreChoseLeRefuseEtNePorteRien) {
   TArbre intrus;
   TBinaryFormatter f;
   f.EcrireObjet(&intrus, nullptr);
   f.DefinirPosition(0);
   EResultat lu(nullptr);
-  lu.Lire(f, nullptr);  // the tree read is freed (ASan would see a leak)
+  EXPECT_THROW(lu.Lire(f, nullptr), EClasseInconnue);
   EXPECT_EQ(lu.Resultat, nullptr);
+}
+
+// A registered serialisable class that counts its blank constructions: what a
+// reader builds before it can tell the object is not what it expects.
+class TTemoinVierge : public TCustomSerializable {
+  VR_CLASSE_DECLARER(TTemoinVierge, TCustomSerializable)
+  TTemoinVierge() = default;
+  explicit TTemoinVierge(TVierge v) : TCustomSerializable(v) { ++Vierges; }
+  static inline int Vierges = 0;
+};
+VR_CLASSE_IMPL(TTemoinVierge)
+
+struct CasLecteurAttendu {
+  const char* nom;
+  // What comes before the object the reader frames.
+  void (*avant)(IFormatter& f);
+  void (*lire)(IFormatter& f);
+  friend void PrintTo(const CasLecteurAttendu& c, std::ostream* os) { *os << c.nom; }
+};
+
+class LecteurAttendu : public ::testing::TestWithParam<CasLecteurAttendu> {
+ protected:
+  void SetUp() override {
+    EnregistrerClasse(TTemoinVierge::Classe());
+    TTemoinVierge::Vierges = 0;
+  }
+  void TearDown() override { PasseRamasseMiettes(); }
+};
+
+// Each reader used to ask for any object: the class the stream named was built,
+// then dropped or refused. It now names the base it accepts.
+TEST_P(LecteurAttendu, ClasseHorsDeLaBaseRefuseeSansEtreConstruite) {
+  const CasLecteurAttendu& c = GetParam();
+  TTemoinVierge temoin;
+  TBinaryFormatter f;
+  c.avant(f);
+  f.EcrireObjet(&temoin, nullptr);
+  f.DefinirPosition(0);
+  EXPECT_THROW(c.lire(f), EClasseInconnue);
+  EXPECT_EQ(TTemoinVierge::Vierges, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lecteurs, LecteurAttendu,
+    ::testing::Values(
+        CasLecteurAttendu{"FilsDUnResultat",
+                          [](IFormatter& f) {
+                            f.EcrireString("TResultat");
+                            f.EcrireString("NIL");
+                            f.EcrireBooleen(false);
+                            f.EcrireString("NIL");
+                            f.EcrireInteger(1);
+                          },
+                          [](IFormatter& f) { std::unique_ptr<TObject> lu(f.LireObjet(TResultat::Classe())); }},
+        CasLecteurAttendu{"ResultatDUneEResultat", [](IFormatter&) {},
+                          [](IFormatter& f) {
+                            EResultat lu(nullptr);
+                            lu.Lire(f, nullptr);
+                          }},
+        CasLecteurAttendu{"ParametreDUneDescription",
+                          [](IFormatter& f) {
+                            f.EcrireString("");
+                            f.EcrireString("P");
+                            f.EcrireString("INTEGER");
+                            f.EcrireInteger(1);
+                          },
+                          [](IFormatter& f) {
+                            TParametrePublie lu(TVierge{});
+                            lu.Lire(f, nullptr);
+                          }}),
+    [](const ::testing::TestParamInfo<CasLecteurAttendu>& info) { return std::string(info.param.nom); });
+
+// A list of descriptions holds nothing else: its readers take each element for
+// a description.
+TEST(ListeDescriptions, ElementQuiNEstPasUneDescriptionRefuse) {
+  TArrayOfTObject elements(32, true, true, false);
+  elements.Ajouter(new TParametreInteger("intrus"));
+  TBinaryFormatter f;
+  f.EcrireString("TListeParametresPublies");
+  f.EcrireString("NIL");
+  elements.Ecrire(f, nullptr);
+  f.EcrireString("");
+  f.EcrireString("");
+  f.DefinirPosition(0);
+  EXPECT_THROW(std::unique_ptr<TObject>(f.LireObjet(TListeParametresPublies::Classe())), EClasseInconnue);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "kernel/values/Comparaisons.h"
@@ -80,6 +82,46 @@ TEST(DomaineHebdomadaire, ElargissementFusionneEtBorne) {
   EXPECT_TRUE(TMethodesDomaine::Elargir(3, 3, D::De({10, 14}), r));
   EXPECT_EQ(r, Plage(7, 17));
 }
+
+// A week-domain image comes from records and messages, so bits 0 and 53 to 55
+// may be set; they are not weeks and are ignored. A negative width widens
+// nothing on its side; a width past the year stops at the year's ends. Both
+// used to loop forever (and a huge width overflowed).
+struct CasElargir {
+  const char* nom;
+  std::vector<std::uint8_t> source;
+  int avant;
+  int apres;
+  D attendu;
+  bool differe;
+  friend void PrintTo(const CasElargir& c, std::ostream* os) { *os << c.nom; }
+};
+
+class Elargir : public ::testing::TestWithParam<CasElargir> {};
+
+TEST_P(Elargir, BitsHorsDesSemainesEtLargeursNegativesSansBoucler) {
+  const CasElargir& c = GetParam();
+  D source{};
+  std::copy(c.source.begin(), c.source.end(), source.Octets);
+  D r = D::De({30});
+  EXPECT_EQ(TMethodesDomaine::Elargir(c.avant, c.apres, source, r), c.differe);
+  EXPECT_EQ(Image(r), Image(c.attendu));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, Elargir,
+    ::testing::Values(
+        CasElargir{"BitZeroSeul", {0x01, 0, 0, 0, 0, 0, 0}, 1, 1, D{}, false},
+        CasElargir{"BitZeroEtSemaineCinq", {0x21, 0, 0, 0, 0, 0, 0}, 1, 1, Plage(4, 6), true},
+        CasElargir{"BitsAuDelaDe52", {0, 0, 0, 0, 0, 0, 0xF0}, 2, 2, Plage(50, 52), true},
+        CasElargir{"BitsAuDelaDe52Seuls", {0, 0, 0, 0, 0, 0, 0xE0}, 2, 2, D{}, false},
+        CasElargir{"AvantNegatif", {0, 0x1C, 0, 0, 0, 0, 0}, -5, 0, Plage(10, 12), false},
+        CasElargir{"ApresNegatif", {0, 0x04, 0, 0, 0, 0, 0}, 0, -3, D::De({10}), false},
+        CasElargir{"UnNegatifUnPositif", {0, 0x04, 0, 0, 0, 0, 0}, 1, -3, Plage(9, 10), true},
+        CasElargir{"LargeursImmenses", {0, 0x04, 0, 0, 0, 0, 0}, 2147483647, 2147483647, D::Tous(), true},
+        CasElargir{"LargeursLesPlusNegatives", {0, 0x04, 0, 0, 0, 0, 0}, -2147483647 - 1, -2147483647 - 1,
+                   D::De({10}), false}),
+    [](const ::testing::TestParamInfo<CasElargir>& info) { return std::string(info.param.nom); });
 
 TEST(DomaineHebdomadaire, TexteDesPlages) {
   D d = Plage(1, 5);
