@@ -49,8 +49,10 @@ void AjouterTrieVector(benchmark::State& etat) {
 BENCHMARK(AjouterTrieVector)->Arg(1000)->Arg(10000);
 
 // The input of a sort: 0 random, 1 sorted, 2 reversed, 3 all equal.
+// Non-negative, so that signed and unsigned orders agree.
 std::vector<std::int32_t> EntreeDeTri(std::int64_t n, std::int64_t forme) {
   auto v = Aleatoires(n);
+  for (std::int32_t& x : v) x &= 0x7FFFFFFF;
   if (forme == 1) std::sort(v.begin(), v.end());
   if (forme == 2) std::sort(v.begin(), v.end(), [](std::int32_t a, std::int32_t b) { return a > b; });
   if (forme == 3) std::fill(v.begin(), v.end(), 7);
