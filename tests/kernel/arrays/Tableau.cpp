@@ -328,6 +328,8 @@ struct FormeTriee {
   bool Trou;
 };
 
+void PrintTo(const FormeTriee& f, std::ostream* os) { *os << f.Nom; }
+
 class RechercheTableauTrie : public ::testing::TestWithParam<std::tuple<CasRecherche, FormeTriee>> {};
 
 // The rank given for an equal value was wherever the halving met one; the
@@ -387,6 +389,8 @@ const EntreeDeTri kEntreesDeTri[] = {
     {"EnOrgue", [](std::int32_t i, std::int32_t n) { return std::min(i, n - 1 - i); }},
     {"Aleatoire", [](std::int32_t i, std::int32_t) { return std::int32_t((std::uint32_t(i) * 2654435761u) >> 26); }},
 };
+
+void PrintTo(const EntreeDeTri& e, std::ostream* os) { *os << e.Nom; }
 
 String Texte(std::int32_t cle, std::int32_t i) {
   String s = IntToStr(100000 + cle);
