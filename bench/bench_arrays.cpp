@@ -1,5 +1,6 @@
 // The array template against std::vector as the floor: sorted insertion,
-// sorting, and reading by rank with and without a hole.
+// sorting (random, sorted, reversed and all-equal input, for the array and
+// for the plain integer table), and reading by rank with and without a hole.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
 #include "kernel/arrays/Arrays.h"
+#include "kernel/values/TableauIndices.h"
 
 namespace {
 
@@ -46,8 +48,26 @@ void AjouterTrieVector(benchmark::State& etat) {
 }
 BENCHMARK(AjouterTrieVector)->Arg(1000)->Arg(10000);
 
+// The input of a sort: 0 random, 1 sorted, 2 reversed, 3 all equal.
+// Non-negative, so that signed and unsigned orders agree.
+std::vector<std::int32_t> EntreeDeTri(std::int64_t n, std::int64_t forme) {
+  auto v = Aleatoires(n);
+  for (std::int32_t& x : v) x &= 0x7FFFFFFF;
+  if (forme == 1) std::sort(v.begin(), v.end());
+  if (forme == 2) std::sort(v.begin(), v.end(), [](std::int32_t a, std::int32_t b) { return a > b; });
+  if (forme == 3) std::fill(v.begin(), v.end(), 7);
+  return v;
+}
+
+void FormesDeTri(benchmark::internal::Benchmark* b) {
+  for (std::int64_t forme = 0; forme < 4; ++forme) {
+    b->Args({1000, forme});
+    b->Args({100000, forme});
+  }
+}
+
 void Trier(benchmark::State& etat) {
-  const auto valeurs = Aleatoires(etat.range(0));
+  const auto valeurs = EntreeDeTri(etat.range(0), etat.range(1));
   TArrayOfInteger t(16, false, false, false);
   for (auto _ : etat) {
     etat.PauseTiming();
@@ -58,10 +78,10 @@ void Trier(benchmark::State& etat) {
   }
   etat.SetItemsProcessed(etat.iterations() * etat.range(0));
 }
-BENCHMARK(Trier)->Arg(1000)->Arg(100000);
+BENCHMARK(Trier)->Apply(FormesDeTri);
 
 void TrierVector(benchmark::State& etat) {
-  const auto valeurs = Aleatoires(etat.range(0));
+  const auto valeurs = EntreeDeTri(etat.range(0), etat.range(1));
   std::vector<std::int32_t> t;
   for (auto _ : etat) {
     etat.PauseTiming();
@@ -71,7 +91,23 @@ void TrierVector(benchmark::State& etat) {
   }
   etat.SetItemsProcessed(etat.iterations() * etat.range(0));
 }
-BENCHMARK(TrierVector)->Arg(1000)->Arg(100000);
+BENCHMARK(TrierVector)->Apply(FormesDeTri);
+
+void TrierTableInd(benchmark::State& etat) {
+  const auto valeurs = EntreeDeTri(etat.range(0), etat.range(1));
+  TypeTableInd t;
+  InitialiserTableInd(t);
+  for (std::int32_t v : valeurs) AjouterTableInd(std::uint32_t(v), t);
+  for (auto _ : etat) {
+    etat.PauseTiming();
+    for (std::size_t i = 0; i < valeurs.size(); ++i) t.Valeurs[i] = std::uint32_t(valeurs[i]);
+    etat.ResumeTiming();
+    TrierTableInd(t);
+  }
+  LibererTableInd(t);
+  etat.SetItemsProcessed(etat.iterations() * etat.range(0));
+}
+BENCHMARK(TrierTableInd)->Apply(FormesDeTri);
 
 // Reading every element by rank; the second argument leaves one hole at the
 // start, so that ranks are no longer slot indexes.

@@ -6,6 +6,7 @@
 #include "database/ChampReference.h"
 #include "database/Table.h"
 #include "database/TraiterArticle.h"
+#include "kernel/objects/Recherche.h"
 #include "kernel/parameters/Verification.h"
 
 VR_CLASSE_IMPL(TIndex, VR_INTERFACE(TIndex, ISauvegardeXML))
@@ -99,31 +100,24 @@ bool TIndex::TrierTout() {
   return ok;
 }
 
+// Rows are ordered by key, then by row index: the place of a row is one
+// search, and equal keys can only sit right beside it.
 std::int32_t TIndex::TrouverPosition(std::int32_t ligne, bool& egalTrouve, bool& ligneTrouvee) {
-  egalTrouve = false;
-  ligneTrouvee = false;
-  std::int32_t lo = 0, hi = tries_.Nombre() + 1;
-  while (lo + 1 < hi) {
-    const std::int32_t mid = (lo + hi) / 2;
-    const std::int32_t aMid = std::int32_t(tries_.Element(mid));
-    if (aMid == ligne) {
-      ligneTrouvee = true;
-      return mid;
-    }
-    const std::int8_t r = ComparerLignes(ligne, aMid);
-    if (r < 0) {
-      hi = mid;
-    } else if (r > 0) {
-      lo = mid;
-    } else {
-      egalTrouve = true;
-      if (aMid > ligne)
-        hi = mid;
-      else
-        lo = mid;
-    }
-  }
-  return hi;
+  const std::int32_t n = tries_.Nombre();
+  const auto rang = [&](std::int32_t p) { return std::int32_t(tries_.Element(p)); };
+  const std::int32_t position = BorneInferieure(
+      1, n + 1,
+      [&](std::int32_t p) {
+        const std::int8_t r = ComparerLignes(ligne, rang(p));
+        return r != 0 ? r : std::int8_t(ligne < rang(p) ? -1 : ligne > rang(p) ? 1 : 0);
+      },
+      Egaux::Premier);
+  ligneTrouvee = position <= n && rang(position) == ligne;
+  // Another row with an equal key, just before or just after.
+  const std::int32_t suivante = ligneTrouvee ? position + 1 : position;
+  egalTrouve = (position > 1 && ComparerLignes(ligne, rang(position - 1)) == 0) ||
+               (suivante <= n && ComparerLignes(ligne, rang(suivante)) == 0);
+  return position;
 }
 
 std::int32_t TIndex::PositionDeLigne(std::int32_t ligne) {
@@ -164,36 +158,19 @@ std::uint8_t TIndex::ChercherArticle(TArticle* article, std::int32_t& position, 
     egalTrouve = true;
     return 0;
   }
-  std::uint8_t resultat = 2;
-  std::int32_t lo = 0, hi = n + 1;
-  while (lo + 1 < hi) {
-    const std::int32_t mid = (lo + hi) / 2;
-    const std::int32_t aMid = std::int32_t(tries_.Element(mid));
-    const std::int8_t r = ComparerArticle(tableValeurs, ligneValeurs, aMid);
-    if (aLigne && aMid == propre.IndiceArticle && r == 0) {
-      hi = mid;
-      resultat = 0;
-      position = mid;
-      egalTrouve = true;
-      break;
-    }
-    if (r < 0) {
-      hi = mid;
-    } else if (r > 0) {
-      lo = mid;
-    } else {
-      egalTrouve = true;
-      resultat = 0;
-      position = mid;
-      hi = mid;
-    }
-  }
-  if (position == kMaxInt) position = hi;
+  // The first equal key, whichever record asks: a walk forwards from it
+  // meets every equal row.
+  const auto comparer = [&](std::int32_t p) {
+    return ComparerArticle(tableValeurs, ligneValeurs, std::int32_t(tries_.Element(p)));
+  };
+  position = BorneInferieure(1, n + 1, comparer, Egaux::Premier);
+  std::uint8_t resultat = 1;
   if (position > n) {
     position = kMaxInt;
     resultat = 2;
-  } else if (resultat != 0) {
-    resultat = 1;
+  } else if (comparer(position) == 0) {
+    egalTrouve = true;
+    resultat = 0;
   }
   article->PositionIndex = position == kMaxInt ? 0 : position;
   return resultat;
@@ -339,31 +316,17 @@ std::uint8_t TIndexReferences::ChercherReference(const TypeReferenceArticle& ref
                                                  bool& egalTrouve) {
   TrierSurDemande();
   auto* champ = static_cast<TChampReference*>(cles_.front().Champ);
+  const auto comparer = [&](std::int32_t p) {
+    return TMethodesReferenceArticle::Comparer(reference, champ->Valeur(std::int32_t(tries_.Element(p))), 0, 0);
+  };
   egalTrouve = false;
-  std::uint8_t resultat = 2;
-  std::int32_t lo = 0, hi = tries_.Nombre() + 1;
-  while (lo + 1 < hi) {
-    const std::int32_t mid = (lo + hi) / 2;
-    const std::int8_t r =
-        TMethodesReferenceArticle::Comparer(reference, champ->Valeur(std::int32_t(tries_.Element(mid))), 0, 0);
-    if (r < 0) {
-      hi = mid;
-    } else if (r > 0) {
-      lo = mid;
-    } else {
-      egalTrouve = true;
-      resultat = 0;
-      hi = mid;
-    }
-  }
-  position = hi;
+  position = BorneInferieure(1, tries_.Nombre() + 1, comparer, Egaux::Premier);
   if (position > tries_.Nombre()) {
     position = kMaxInt;
-    resultat = 2;
-  } else if (resultat != 0) {
-    resultat = 1;
+    return 2;
   }
-  return resultat;
+  egalTrouve = comparer(position) == 0;
+  return egalTrouve ? 0 : 1;
 }
 
 TListeArticles* TIndexReferences::ListeReferencants(const TypeReferenceArticle& reference,

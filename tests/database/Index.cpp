@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Schema.h"
+#include "support/CasRecherche.h"
 
 namespace {
 
@@ -144,5 +145,79 @@ TEST_F(Index, TraceDesProprietesDeLIndex) {
   EXPECT_NE(s.find("ChampsConcernes = [0]"), String::npos) << s;
   EXPECT_EQ(TChaineType::EnsembleEnChaine(TypeEnsembleChamps().set(0).set(1).set(2).set(5)), "[0..2,5]");
 }
+
+// ---------------------------------------------------------------------------
+// Searches of an index against the linear answer.
+
+class RechercheIndex : public SchemaFixture, public ::testing::WithParamInterface<CasRecherche> {
+ protected:
+  // One country per value, in reverse order so that the index has to place
+  // every row; answers the numero of the country holding each value.
+  std::vector<std::int32_t> Remplir() {
+    const auto& valeurs = GetParam().Valeurs;
+    std::vector<std::int32_t> numeros(valeurs.size());
+    for (std::size_t i = valeurs.size(); i-- > 0;) numeros[i] = AjouterPays("P" + IntToStr(i), valeurs[i]);
+    return numeros;
+  }
+};
+
+// The position given for an equal key was wherever the halving met one, and
+// for a record of the table its own row when the halving happened to meet it:
+// the same key gave different positions, and a walk forwards from there missed
+// the equal rows before it.
+TEST_P(RechercheIndex, PremierEgalSinonSuivantSinonAuDela) {
+  const CasRecherche& c = GetParam();
+  const std::vector<std::int32_t> numeros = Remplir();
+  const std::int32_t code = pays->AjouterIndex("Code", {1, 0, 0}, ruiSansRegle);
+  // Equal codes in row order.
+  std::vector<std::size_t> parCode(numeros.size());
+  for (std::size_t i = 0; i < parCode.size(); ++i) parCode[i] = i;
+  std::sort(parCode.begin(), parCode.end(),
+            [&](std::size_t a, std::size_t b) { return std::pair(c.Valeurs[a], numeros[a]) < std::pair(c.Valeurs[b], numeros[b]); });
+  std::vector<std::int32_t> ordre;
+  for (std::size_t i : parCode) ordre.push_back(numeros[i]);
+  EXPECT_EQ(Ordre(pays, code), ordre);
+
+  const std::int32_t n = std::int32_t(c.Valeurs.size());
+  const std::int32_t position = c.Premier() < n ? c.Premier() + 1 : kMaxInt;
+  const std::uint8_t resultat = c.Present() ? 0 : c.Premier() < n ? 1 : 2;
+  TArticle* t = TArticle::CreerTransitoire(TPays::Classe(), nullptr, kMaxInt);
+  t->EcrireInteger(1, c.Cherchee);
+  std::uint8_t r = 9;
+  EXPECT_EQ(pays->ChercherParIndex(t, code, r), position);
+  EXPECT_EQ(r, resultat);
+  t->RendreTransitoire();
+  for (std::size_t i = 0; i < numeros.size(); ++i) {
+    if (c.Valeurs[i] != c.Cherchee) continue;
+    SCOPED_TRACE(numeros[i]);
+    TArticle* ligne = pays->Article(numeros[i], false);
+    ligne->PositionIndex = 0;  // no remembered position: the search itself
+    r = 9;
+    EXPECT_EQ(pays->ChercherParIndex(ligne, code, r), position);
+    EXPECT_EQ(r, 0);
+  }
+}
+
+// The reverse index of a reference column finds the first referencing row,
+// then walks the equal ones.
+TEST_P(RechercheIndex, ReferencantsDansLOrdreDesLignes) {
+  const CasRecherche& c = GetParam();
+  std::vector<std::int32_t> cibles;
+  for (std::int32_t v = 0; v <= 10; ++v) cibles.push_back(AjouterPays("P" + IntToStr(v), v));
+  std::vector<std::int32_t> attendu;
+  for (std::size_t i = c.Valeurs.size(); i-- > 0;) {
+    const std::int32_t v = AjouterVille("V" + IntToStr(i), cibles[std::size_t(c.Valeurs[i])], kMaxInt, kMaxInt);
+    if (c.Valeurs[i] == c.Cherchee) attendu.insert(attendu.begin(), v - 1);
+  }
+  std::sort(attendu.begin(), attendu.end());
+  auto* champ = static_cast<TChampReference*>(villes->Champ(kVillePaysCascade));
+  std::unique_ptr<TListeArticles> l(champ->Referencants(Ref(pays, cibles[std::size_t(c.Cherchee)]), nullptr));
+  std::vector<std::int32_t> obtenu;
+  for (std::int32_t i = 0; i < l->NombreElements(); ++i) obtenu.push_back(l->GetElement(i).IndiceArticle);
+  EXPECT_EQ(obtenu, attendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, RechercheIndex, ::testing::ValuesIn(CasDeRecherche()),
+                         [](const auto& info) { return NomDuCas(info.param); });
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "kernel/arrays/CustomArray.h"
 #include "kernel/arrays/ElementsArray.h"
+#include "kernel/objects/Recherche.h"
 
 // Tells an assignment parameter which slot is being copied; the parameter
 // layer installs it, since this layer does not know the parameter class.
@@ -87,7 +88,9 @@ class TCustomArrayOf : public TCustomArray {
   void Compacter() override;
   // -1, 0 or 1 (negated when TriInverse); -2 for an empty physical slot.
   std::int8_t Comparer(const Type& valeur, std::int32_t position, bool physique) const;
-  // Position as a rank; start is the rank after which an unsorted search begins.
+  // Position as a rank; start is the rank after which an unsorted search
+  // begins. A sorted array answers the first equal element, else the rank
+  // where the value would go; ChercherDernier the last equal one.
   bool Chercher(const Type& valeur, std::int32_t& position, std::int32_t debut = -1) const;
   bool ChercherDernier(const Type& valeur, std::int32_t& position, std::int32_t fin = -1) const;
   bool Contient(const Type& valeur) const {
@@ -99,7 +102,6 @@ class TCustomArrayOf : public TCustomArray {
   void Assigner(TCustomArray& source, TObject* parametre = nullptr);
   bool ContientDoublons() override;
   std::int32_t PositionInsertion(const Type& element) const;
-  void TriRapide(std::int32_t premier, std::int32_t dernier);
   void Trier() override;
 
   std::int8_t ComparerTableau(TCustomArray& autre) override;
@@ -122,6 +124,12 @@ class TCustomArrayOf : public TCustomArray {
   std::int8_t ComparerElements(const Type& a, const Type& b) const {
     return E::Comparer(a, b, parametreComparaison_, donneeComparaison_);
   }
+  // The value against the element of a rank, in the array's order; brut as
+  // CasesContigues gives it.
+  std::int8_t ComparerRang(const Type& valeur, std::int32_t rang, const Type* brut) const;
+  // The rank bound of the value in a sorted array under the tie rule, and the
+  // order of the value against the element found there (-1 past the last).
+  std::int32_t RangTrie(const Type& valeur, Egaux regle, std::int8_t& ordre) const;
 
  private:
   std::int32_t deplacement_ = 0;

@@ -41,9 +41,10 @@ template <class E>
 std::int32_t TCustomArrayOf<E>::PositionInsertion(const Type& element) const {
   if (!toujoursTrie_) return PremiereCaseVide();
   if (NombreElements() == 0) return 0;
-  std::int32_t p;
-  Chercher(element, p, -1);
-  return p;
+  // After the equal elements: they stay in the order they came, as a sort
+  // leaves them.
+  std::int8_t ordre;
+  return RangTrie(element, Egaux::Apres, ordre);
 }
 
 template <class E>
@@ -206,27 +207,19 @@ bool TCustomArrayOf<E>::Chercher(const Type& valeur, std::int32_t& position, std
     }
     return false;
   }
-  const Type* brut = const_cast<TCustomArrayOf*>(this)->CasesContigues();
-  std::int32_t bas = 0, haut = n + 1;
-  std::int8_t r = -1;
-  while (bas + 1 < haut) {
-    const std::int32_t milieu = (bas + haut) / 2;
-    if (brut) {
-      r = ComparerElements(valeur, brut[milieu - 1]);
-      if (triInverse_) r = std::int8_t(-r);
-    } else {
-      r = Comparer(valeur, milieu - 1, false);
-    }
-    if (r <= 0) haut = milieu;
-    if (r >= 0) bas = milieu;
-  }
-  position = haut - 1;
-  return r == 0;
+  std::int8_t ordre;
+  position = RangTrie(valeur, Egaux::Premier, ordre);
+  return ordre == 0;
 }
 
 template <class E>
 bool TCustomArrayOf<E>::ChercherDernier(const Type& valeur, std::int32_t& position, std::int32_t fin) const {
-  if (toujoursTrie_) return Chercher(valeur, position, -1);
+  if (toujoursTrie_) {
+    if (!Chercher(valeur, position, -1)) return false;
+    std::int8_t ordre;
+    position = RangTrie(valeur, Egaux::Apres, ordre) - 1;
+    return true;
+  }
   position = -1;
   const std::int32_t n = NombreElements();
   if (fin == -1) fin = n;
@@ -258,60 +251,55 @@ bool TCustomArrayOf<E>::ContientDoublons() {
 }
 
 template <class E>
-void TCustomArrayOf<E>::TriRapide(std::int32_t premier, std::int32_t dernier) {
-  if (Type* brut = CasesContigues()) {
-    // The same steps on the slots themselves: every slot of the range is
-    // occupied, so a swap moves two elements and frees nothing.
-    const bool inverse = triInverse_;
-    const std::int32_t n = NombreElements();
-    auto comparer = [&](const Type& a, const Type& b) {
-      const std::int8_t r = ComparerElements(a, b);
-      return inverse ? std::int8_t(-r) : r;
-    };
-    std::int32_t i, j;
-    do {
-      i = premier;
-      j = dernier;
-      const Type pivot = brut[(std::uint32_t(premier) + std::uint32_t(dernier)) >> 1];
-      do {
-        // An order that is not transitive could run a scan off the slots.
-        while (comparer(pivot, brut[i]) > 0)
-          if (++i >= n) throw EListError("Tri hors limites");
-        while (comparer(pivot, brut[j]) < 0)
-          if (--j < 0) throw EListError("Tri hors limites");
-        if (i <= j) {
-          if (i != j) std::swap(brut[i], brut[j]);
-          ++i;
-          --j;
-        }
-      } while (i <= j);
-      if (premier < j) TriRapide(premier, j);
-      premier = i;
-    } while (i < dernier);
-    return;
-  }
-  std::int32_t i, j;
-  do {
-    i = premier;
-    j = dernier;
-    const Type pivot = GetElement(std::int32_t((std::uint32_t(premier) + std::uint32_t(dernier)) >> 1));
-    do {
-      while (Comparer(pivot, i, false) > 0) ++i;
-      while (Comparer(pivot, j, false) < 0) --j;
-      if (i <= j) {
-        Echanger(i, j, false);
-        ++i;
-        --j;
-      }
-    } while (i <= j);
-    if (premier < j) TriRapide(premier, j);
-    premier = i;
-  } while (i < dernier);
+std::int8_t TCustomArrayOf<E>::ComparerRang(const Type& valeur, std::int32_t rang, const Type* brut) const {
+  if (!brut) return Comparer(valeur, rang, false);
+  const std::int8_t r = ComparerElements(valeur, brut[rang]);
+  return triInverse_ ? std::int8_t(-r) : r;
 }
 
 template <class E>
+std::int32_t TCustomArrayOf<E>::RangTrie(const Type& valeur, Egaux regle, std::int8_t& ordre) const {
+  // The slots themselves when ranks are slot indexes: no rank-to-slot walk.
+  const Type* brut = const_cast<TCustomArrayOf*>(this)->CasesContigues();
+  const std::int32_t n = NombreElements();
+  const std::int32_t rang =
+      BorneInferieure(0, n, [&](std::int32_t r) { return ComparerRang(valeur, r, brut); }, regle);
+  ordre = rang < n ? ComparerRang(valeur, rang, brut) : std::int8_t(-1);
+  return rang;
+}
+
+// Stable, so that equal elements (distinct objects, texts equal but for case)
+// keep the order they had. The elements are sorted as a copy and written back
+// whole: an order that throws leaves the array as it was, and an order that is
+// not transitive may misplace elements but never loses or repeats one.
+template <class E>
 void TCustomArrayOf<E>::Trier() {
-  if (NombreElements() > 1) TriRapide(0, NombreElements() - 1);
+  const std::int32_t n = NombreElements();
+  if (n < 2) return;
+  const bool inverse = triInverse_;
+  std::vector<Type> elements;
+  elements.reserve(std::size_t(n));
+  Type* brut = CasesContigues();
+  std::vector<std::int32_t> indices;
+  if (brut) {
+    elements.assign(brut, brut + n);
+  } else {
+    indices.reserve(std::size_t(n));
+    for (std::int32_t rang = 0; rang < n; ++rang) {
+      indices.push_back(RangVersIndice(rang));
+      elements.push_back(GetCase(indices.back()));
+    }
+  }
+  std::stable_sort(elements.begin(), elements.end(), [&](const Type& a, const Type& b) {
+    const std::int8_t r = ComparerElements(a, b);
+    return inverse ? r > 0 : r < 0;
+  });
+  if (brut) {
+    std::move(elements.begin(), elements.end(), brut);
+    return;
+  }
+  Deplacement garde(*this);
+  for (std::int32_t rang = 0; rang < n; ++rang) SetCase(elements[std::size_t(rang)], indices[std::size_t(rang)]);
 }
 
 template <class E>

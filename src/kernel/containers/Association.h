@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/objects/Objet.h"
+#include "kernel/objects/Recherche.h"
 
 // Traits of a key or value type: Comparer answers -1, 0 or 1; Egal is the
 // equality used for the null value and repeated values; Liberer frees an
@@ -226,41 +227,19 @@ class TAssociation : public TObjetInterfacable {
 
  protected:
   // --- searches: found flag, and the position where the entry is or would go
+  // The first equal entry: with repeated keys, the one a removal or a
+  // change reaches first.
   bool ChercherCle(const K& cle, std::int32_t& position) const {
-    std::int32_t bas = 0, haut = nb_ - 1;
-    bool trouve = false;
-    while (bas <= haut) {
-      std::int32_t milieu = (bas + haut) / 2;
-      std::int8_t c = TK::Comparer(cle, CleA(milieu));
-      if (c <= 0) {
-        haut = milieu - 1;
-        if (c == 0) {
-          trouve = true;
-          if (uniques_) bas = milieu;
-        }
-      } else {
-        bas = milieu + 1;
-      }
-    }
-    position = bas;
-    return trouve;
+    const auto comparer = [&](std::int32_t p) { return TK::Comparer(cle, CleA(p)); };
+    position = BorneInferieure(0, std::int32_t(indexCles_.size()), comparer, Egaux::Premier);
+    return position < std::int32_t(indexCles_.size()) && comparer(position) == 0;
   }
 
+  // Over the value index only, empty when the association keeps none.
   bool ChercherValeur(const V& valeur, std::int32_t& position) const {
-    std::int32_t bas = 0, haut = nb_ - 1;
-    bool trouve = false;
-    while (bas <= haut) {
-      std::int32_t milieu = (bas + haut) / 2;
-      std::int8_t c = TV::Comparer(valeur, ValeurParRang(milieu));
-      if (c <= 0) {
-        haut = milieu - 1;
-        if (c == 0) trouve = true;
-      } else {
-        bas = milieu + 1;
-      }
-    }
-    position = bas;
-    return trouve;
+    const auto comparer = [&](std::int32_t p) { return TV::Comparer(valeur, ValeurParRang(p)); };
+    position = BorneInferieure(0, std::int32_t(indexValeurs_.size()), comparer, Egaux::Premier);
+    return position < std::int32_t(indexValeurs_.size()) && comparer(position) == 0;
   }
 
   bool ChercherCleValeur(const K& cle, const V& valeur, std::int32_t& position) const {
@@ -347,23 +326,17 @@ class TAssociation : public TObjetInterfacable {
   }
 
  private:
+  // Entries ordered by key then value (cleDAbord), or by value then key.
   bool ChercherPaire(const std::vector<std::int32_t>& index, const K& cle, const V& valeur, bool cleDAbord,
                      std::int32_t& position) const {
-    std::int32_t bas = 0, haut = nb_ - 1;
-    while (bas <= haut) {
-      std::int32_t milieu = (bas + haut) / 2;
-      const auto& e = slots_[std::size_t(index[std::size_t(milieu)])];
+    const auto comparer = [&](std::int32_t p) {
+      const auto& e = slots_[std::size_t(index[std::size_t(p)])];
       std::int8_t c = cleDAbord ? TK::Comparer(cle, e.first) : TV::Comparer(valeur, e.second);
       if (c == 0) c = cleDAbord ? TV::Comparer(valeur, e.second) : TK::Comparer(cle, e.first);
-      if (c == 0) {
-        position = milieu;
-        return true;
-      }
-      if (c < 0) haut = milieu - 1;
-      else bas = milieu + 1;
-    }
-    position = bas;
-    return false;
+      return c;
+    };
+    position = BorneInferieure(0, std::int32_t(index.size()), comparer, Egaux::Premier);
+    return position < std::int32_t(index.size()) && comparer(position) == 0;
   }
 
   V nulle_;

@@ -1,8 +1,11 @@
 #include "kernel/values/TableauIndices.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "kernel/objects/Recherche.h"
 
 namespace {
 
@@ -32,42 +35,11 @@ void InsererA(TypeTableInd& t, std::int32_t position, std::uint32_t valeur) {
   t.Valeurs[position - 1] = valeur;
 }
 
+// The 1-based place of the first value not below the sought one; one past
+// the count when all are below.
 template <class Acces>
 std::int32_t Dichotomie(std::uint32_t valeur, std::int32_t nombre, Acces element) {
-  std::int32_t bas = 0;
-  std::int32_t haut = nombre + 1;
-  while (bas + 1 < haut) {
-    std::int32_t milieu = (bas + haut) / 2;
-    std::uint32_t e = element(milieu);
-    if (valeur <= e) haut = milieu;
-    if (e <= valeur) bas = milieu;
-  }
-  return haut;
-}
-
-void TriRapide(std::uint32_t* v, std::int32_t premier, std::int32_t dernier) {
-  while (premier < dernier) {
-    std::uint32_t pivot = v[premier];
-    std::int32_t i = premier - 1;
-    std::int32_t j = dernier + 1;
-    for (;;) {
-      do --j; while (v[j] > pivot);
-      do ++i; while (v[i] < pivot);
-      if (i < j) {
-        std::swap(v[i], v[j]);
-      } else {
-        break;
-      }
-    }
-    // The smaller half recursively, the larger one in the loop: bounded depth.
-    if (j - premier < dernier - j) {
-      TriRapide(v, premier, j);
-      premier = j + 1;
-    } else {
-      TriRapide(v, j + 1, dernier);
-      dernier = j;
-    }
-  }
+  return BorneInferieure(1, nombre + 1, [&](std::int32_t p) { return element(p) < valeur; });
 }
 
 }  // namespace
@@ -240,8 +212,9 @@ bool ParcourirTableInd(const TypeTableInd& table, RoutineParcoursTableInd routin
   return reponse;
 }
 
+// Equal values cannot be told apart: the unstable sort is enough.
 void TrierTableInd(TypeTableInd& table) {
-  if (table.Nombre > 1) TriRapide(table.Valeurs, 0, table.Nombre - 1);
+  if (table.Nombre > 1) std::sort(table.Valeurs, table.Valeurs + table.Nombre);
 }
 
 void TableIndEnTampon(const TypeTableInd& table, std::int32_t& taille, std::vector<std::uint8_t>& tampon) {

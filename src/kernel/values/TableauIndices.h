@@ -23,6 +23,7 @@ struct TypeTableInd {
 void InitialiserTableInd(TypeTableInd& table);
 void LibererTableInd(TypeTableInd& table);
 void ViderTableInd(TypeTableInd& table);
+// The place of the first value not below the sought one (count + 1 when none).
 std::int32_t RechercheDichotomiqueTableInd(std::uint32_t valeur, const TypeTableInd& table);
 bool ChercherTableInd(std::uint32_t valeur, const TypeTableInd& table, std::int32_t& position);
 bool ChercherTableIndNonTriee(std::uint32_t valeur, const TypeTableInd& table, std::int32_t& position);
@@ -69,6 +70,7 @@ class TTableauIndices : public TObjetInterfacable, public ISerializable {
   void SupprimerPosition(std::int32_t position);
   bool Retirer(std::uint32_t valeur);
   bool Chercher(std::uint32_t valeur, std::int32_t& position) const;
+  // The place of the first value not below the sought one (count + 1 when none).
   std::int32_t RechercheDichotomique(std::uint32_t valeur) const;
   void Assigner(const TTableauIndices& source);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kernel/objects/Recherche.h"
+
 namespace {
 
 [[noreturn]] void ErreurIntervalle() { throw ERangeError("Range check error"); }
@@ -34,24 +36,8 @@ void TEMPLATE_ENSEMBLE::Departager() {
 }
 
 bool TEMPLATE_ENSEMBLE::Chercher(std::uint32_t valeur, std::int32_t& index, std::int32_t premier) const {
-  std::int32_t bas = premier;
-  std::int32_t haut = nombre_ - 1;
-  bool trouve = false;
-  while (bas <= haut) {
-    std::int32_t milieu = (bas + haut) / 2;
-    std::uint32_t v = (*tableau_)[std::size_t(milieu)];
-    if (v < valeur) {
-      bas = milieu + 1;
-    } else {
-      haut = milieu - 1;
-      if (v == valeur) {
-        bas = milieu;
-        trouve = true;
-      }
-    }
-  }
-  index = bas;
-  return trouve;
+  index = BorneInferieure(premier, nombre_, [&](std::int32_t i) { return (*tableau_)[std::size_t(i)] < valeur; });
+  return index < nombre_ && (*tableau_)[std::size_t(index)] == valeur;
 }
 
 bool TEMPLATE_ENSEMBLE::Ajouter(std::uint32_t valeur) {

@@ -18,8 +18,8 @@ struct TEMPLATE_ENSEMBLE {
   bool Partage() const { return partage_; }
 
   void Vider();
-  // Binary search from the first index; the index of the value, else where it
-  // would be inserted.
+  // Binary search from the first index; the index of the value (the first of
+  // equal ones, which only Inserer can make), else where it would be inserted.
   bool Chercher(std::uint32_t valeur, std::int32_t& index, std::int32_t premier = 0) const;
   bool Ajouter(std::uint32_t valeur);
   void Inserer(std::int32_t index, std::uint32_t valeur);

@@ -1,7 +1,12 @@
 // The plain shape's positions, options and faults, on arrays of integers.
 #include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <tuple>
 
 #include "SupportTableaux.h"
+#include "support/CasRecherche.h"
 
 #include "kernel/services/RamasseMiettes.h"
 
@@ -310,6 +315,202 @@ TEST(TableauObjets, TableauTemporaireLibereParLeRamasseMiettesAvecSesObjets) {
   TSingletonRamasseMiettes::Executer();
   EXPECT_FALSE(garde->EstTemporaire());
   delete garde;
+}
+
+// ---------------------------------------------------------------------------
+// Search and sort of sorted arrays, against the linear answer and against
+// std::stable_sort.
+
+// A sorted array with duplicates, compact or with a hole before its first
+// element (ranks are then no longer slot indexes).
+struct FormeTriee {
+  const char* Nom;
+  bool Trou;
+};
+
+void PrintTo(const FormeTriee& f, std::ostream* os) { *os << f.Nom; }
+
+class RechercheTableauTrie : public ::testing::TestWithParam<std::tuple<CasRecherche, FormeTriee>> {};
+
+// The rank given for an equal value was wherever the halving met one; the
+// last-equal search gave the same rank.
+TEST_P(RechercheTableauTrie, PremierEtDernierEgalSinonRangDInsertion) {
+  const auto& [c, forme] = GetParam();
+  TArrayOfInteger t(4, false, false, false);
+  t.SetToujoursTrie(true);
+  for (std::int32_t v : c.Valeurs) t.Ajouter(v);
+  if (forme.Trou) {
+    t.Ajouter(-100);
+    t.Supprimer(0, false);
+    ASSERT_TRUE(t.CaseVide(0));
+  }
+  ASSERT_TRUE(t.ToujoursTrie());
+  ASSERT_EQ(Rangs(t), c.Valeurs);
+  std::int32_t p = -2;
+  EXPECT_EQ(t.Chercher(c.Cherchee, p), c.Present());
+  EXPECT_EQ(p, c.Premier());
+  p = -2;
+  EXPECT_EQ(t.ChercherDernier(c.Cherchee, p), c.Present());
+  if (c.Present()) {
+    EXPECT_EQ(p, c.Apres() - 1);
+  }
+  EXPECT_EQ(t.Contient(c.Cherchee), c.Present());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, RechercheTableauTrie,
+                         ::testing::Combine(::testing::ValuesIn(CasDeRecherche()),
+                                            ::testing::Values(FormeTriee{"Compact", false},
+                                                              FormeTriee{"AvecTrou", true})),
+                         [](const auto& info) {
+                           return NomDuCas(std::get<0>(info.param)) + std::get<1>(info.param).Nom;
+                         });
+
+// A sorted array put an added element wherever the search met an equal one.
+TEST(Tableau, AjoutTrieRangeLesEgauxDansLeurOrdreDArrivee) {
+  TArrayOfString t(4, false, false, false);
+  t.SetToujoursTrie(true);
+  for (const char* s : {"m", "A", "M", "a", "m", "z", "Z"}) t.Ajouter(s);
+  std::vector<String> rangs;
+  for (std::int32_t r = 0; r < t.NombreElements(); ++r) rangs.push_back(t.GetElement(r));
+  EXPECT_EQ(rangs, (std::vector<String>{"A", "a", "m", "M", "m", "z", "Z"}));
+}
+
+// Texts equal but for case compare equal and stay distinct, so the order
+// that equal elements keep can be seen.
+struct EntreeDeTri {
+  const char* Nom;
+  std::int32_t (*Cle)(std::int32_t i, std::int32_t n);
+};
+
+const EntreeDeTri kEntreesDeTri[] = {
+    {"Triee", [](std::int32_t i, std::int32_t) { return i / 3; }},
+    {"Inversee", [](std::int32_t i, std::int32_t n) { return (n - i) / 3; }},
+    {"TousEgaux", [](std::int32_t, std::int32_t) { return 0; }},
+    {"EnOrgue", [](std::int32_t i, std::int32_t n) { return std::min(i, n - 1 - i); }},
+    {"Aleatoire", [](std::int32_t i, std::int32_t) { return std::int32_t((std::uint32_t(i) * 2654435761u) >> 26); }},
+};
+
+void PrintTo(const EntreeDeTri& e, std::ostream* os) { *os << e.Nom; }
+
+String Texte(std::int32_t cle, std::int32_t i) {
+  String s = IntToStr(100000 + cle);
+  s[0] = (i % 2) ? 'K' : 'k';
+  return s + (i % 3 ? "a" : "A");
+}
+
+class TriTableau : public ::testing::TestWithParam<std::tuple<EntreeDeTri, bool, bool>> {};
+
+// The quicksort let equal elements trade places, even in input already in order.
+TEST_P(TriTableau, OrdreDuTriStableEtEgauxDansLeurOrdre) {
+  const auto& [entree, inverse, trou] = GetParam();
+  for (std::int32_t n : {0, 1, 2, 3, 40, 3000}) {
+    SCOPED_TRACE(n);
+    TArrayOfString t(16, false, false, false);
+    std::vector<String> attendu;
+    for (std::int32_t i = 0; i < n; ++i) {
+      attendu.push_back(Texte(entree.Cle(i, n), i));
+      t.SetCase(attendu.back(), trou ? i + 1 : i);
+    }
+    t.SetTriInverse(inverse);
+    t.Trier();
+    std::stable_sort(attendu.begin(), attendu.end(), [&](const String& a, const String& b) {
+      const std::int8_t r = ElementsString::Comparer(a, b, 0, 0);
+      return inverse ? r > 0 : r < 0;
+    });
+    std::vector<String> obtenu;
+    for (std::int32_t r = 0; r < t.NombreElements(); ++r) obtenu.push_back(t.GetElement(r));
+    EXPECT_EQ(obtenu, attendu);
+    if (trou && n > 0) {
+      EXPECT_TRUE(t.CaseVide(0)) << "the hole stays where it was";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Entrees, TriTableau,
+                         ::testing::Combine(::testing::ValuesIn(kEntreesDeTri), ::testing::Bool(),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).Nom) +
+                                  (std::get<1>(info.param) ? "Inverse" : "Direct") +
+                                  (std::get<2>(info.param) ? "AvecTrou" : "Compact");
+                         });
+
+// An order that makes up its answers as the sort asks, always consistently,
+// so as to push a quicksort into its worst case: two elements not yet
+// ranked make the one last asked about rank below every later one.
+struct Adversaire {
+  std::vector<std::int32_t> Rang;
+  std::int32_t Fixes = 0;
+  std::int32_t Candidat = -1;
+  std::int64_t Comparaisons = 0;
+  std::int32_t Gaz() const { return std::int32_t(Rang.size()); }
+  std::int8_t Comparer(std::int32_t x, std::int32_t y) {
+    ++Comparaisons;
+    if (Rang[std::size_t(x)] == Gaz() && Rang[std::size_t(y)] == Gaz())
+      Rang[std::size_t(x == Candidat ? x : y)] = Fixes++;
+    if (Rang[std::size_t(x)] == Gaz())
+      Candidat = x;
+    else if (Rang[std::size_t(y)] == Gaz())
+      Candidat = y;
+    const std::int32_t a = Rang[std::size_t(x)], b = Rang[std::size_t(y)];
+    return a < b ? -1 : b < a ? 1 : 0;
+  }
+};
+
+class TElementAdverse : public TValeurTest {
+ public:
+  TElementAdverse(Adversaire& a, std::int32_t numero) : TValeurTest(numero), adversaire_(a) {}
+  std::int8_t Comparer(TObject* autre, std::intptr_t) override {
+    return adversaire_.Comparer(Valeur, static_cast<TElementAdverse*>(autre)->Valeur);
+  }
+
+ private:
+  Adversaire& adversaire_;
+};
+
+// The quicksort took a quadratic number of comparisons on such an order and
+// recursed on its left part whatever its size.
+TEST(TableauObjets, TriFaceAUnOrdreAdverseResteEnNLogN) {
+  constexpr std::int32_t n = 3000;
+  Adversaire adversaire;
+  adversaire.Rang.assign(n, n);
+  TArrayOfTObject t(64, false, true, false);
+  for (std::int32_t i = 0; i < n; ++i) t.SetCase(new TElementAdverse(adversaire, i), i);
+  t.Trier();
+  const double plafond = 3.0 * n * std::log2(double(n));
+  EXPECT_LT(double(adversaire.Comparaisons), plafond);
+  for (std::int32_t r = 1; r < n; ++r)
+    EXPECT_LE(ElementsObjet::Comparer(t.GetElement(r - 1), t.GetElement(r), 0, 0), 0) << r;
+}
+
+// Rock, paper, scissors: an order with cycles cannot be sorted, but the sort
+// must still hand back every element once, so that each owned one is freed once.
+class TElementCyclique : public TValeurTest {
+ public:
+  using TValeurTest::TValeurTest;
+  std::int8_t Comparer(TObject* autre, std::intptr_t) override {
+    const std::int32_t w = static_cast<TElementCyclique*>(autre)->Valeur;
+    if (w % 3 == Valeur % 3) return 0;
+    return (w % 3 + 3 - Valeur % 3) % 3 == 1 ? -1 : 1;
+  }
+};
+
+TEST(TableauObjets, TriSurOrdreCycliqueNePerdNiNeRepeteAucunElement) {
+  const std::int32_t avant = TValeurTest::Vivantes;
+  {
+    TArrayOfTObject t(16, false, true, false);
+    std::multiset<TObject*> entree;
+    for (std::int32_t i = 0; i < 500; ++i) {
+      auto* e = new TElementCyclique(std::int32_t((std::uint32_t(i) * 2654435761u) >> 20));
+      t.SetCase(e, i);
+      entree.insert(e);
+    }
+    EXPECT_NO_THROW(t.Trier());
+    std::multiset<TObject*> sortie;
+    for (std::int32_t r = 0; r < t.NombreElements(); ++r) sortie.insert(t.GetElement(r));
+    EXPECT_EQ(sortie, entree);
+  }
+  EXPECT_EQ(TValeurTest::Vivantes, avant);
 }
 
 }  // namespace

@@ -59,14 +59,14 @@ TYPED_TEST(TableauxTypes, TrieAjouteALaPlaceDansLeSensDemande) {
   t.Ajouter(this->a);
   t.SetToujoursTrie(true);
   EXPECT_TRUE(this->Contenu(t, {this->a, this->a, this->b, this->b}));
-  EXPECT_EQ(t.Ajouter(this->a), 1) << "the rank of the equal element the search met";
+  EXPECT_EQ(t.Ajouter(this->a), 2) << "after the equal elements, in the order they came";
   std::int32_t p = -1;
   EXPECT_TRUE(t.Chercher(this->b, p));
   EXPECT_GE(p, 3);
   t.SetTriInverse(true);
   EXPECT_TRUE(this->Contenu(t, {this->b, this->b, this->a, this->a, this->a}));
   EXPECT_EQ(t.Comparer(this->a, 0, false), 1);
-  EXPECT_EQ(t.Ajouter(this->b), 0);
+  EXPECT_EQ(t.Ajouter(this->b), 2);
 }
 
 TYPED_TEST(TableauxTypes, SupprimerLaisseUnTrouQueLeRangSaute) {

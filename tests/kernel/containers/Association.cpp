@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "support/CasRecherche.h"
+
 namespace {
 
 // --- Cases on one small association: unsigned keys to unsigned values, null
@@ -246,6 +248,67 @@ TEST(ListeEventId, UnionInclusionEgalite) {
   EXPECT_TRUE(TypeListeEventId::Egale(TypeListeEventId::DepuisTableau({1, 2}), TypeListeEventId::DepuisTableau({2, 1})));
   EXPECT_FALSE(TypeListeEventId::Egale(TypeListeEventId::DepuisTableau({1, 1}), TypeListeEventId::DepuisTableau({1})));
   EXPECT_EQ(TypeListeEventId::Longueur(a), 3);
+}
+
+// The searches of the template, opened for the tests.
+class TAssociationOuverte : public TAssociation<std::uint32_t, std::uint32_t> {
+ public:
+  TAssociationOuverte(bool clesUniques, bool indexParValeur)
+      : TAssociation(0xFFFFFFFFu, clesUniques, false, indexParValeur) {}
+  using TAssociation::AjouterEntree;
+  using TAssociation::ChercherCle;
+  using TAssociation::ChercherCleValeur;
+  using TAssociation::ChercherValeur;
+  using TAssociation::ChercherValeurCle;
+};
+
+class RechercheAssociation : public ::testing::TestWithParam<CasRecherche> {};
+
+// Keys repeated (each with its own value) and values shared by several keys:
+// every search gives the first equal entry, else where the entry would go.
+TEST_P(RechercheAssociation, PremierEgalSinonPlaceDInsertion) {
+  const CasRecherche& c = GetParam();
+  const std::uint32_t cherchee = std::uint32_t(c.Cherchee);
+  TAssociationOuverte cles(false, false);
+  TAssociationOuverte valeurs(true, true);
+  for (std::size_t i = 0; i < c.Valeurs.size(); ++i) {
+    std::int32_t p = -1;
+    EXPECT_FALSE(cles.ChercherCleValeur(std::uint32_t(c.Valeurs[i]), std::uint32_t(i), p));
+    cles.AjouterEntree(std::uint32_t(c.Valeurs[i]), std::uint32_t(i), p);
+    valeurs.Associer(std::uint32_t(i), std::uint32_t(c.Valeurs[i]));
+  }
+  std::int32_t p = -1;
+  EXPECT_EQ(cles.ChercherCle(cherchee, p), c.Present());
+  EXPECT_EQ(p, c.Premier());
+  EXPECT_EQ(cles.Existe(cherchee), c.Present());
+  p = -1;
+  EXPECT_EQ(valeurs.ChercherValeur(cherchee, p), c.Present());
+  EXPECT_EQ(p, c.Premier());
+  std::uint32_t cle = 99;
+  EXPECT_EQ(valeurs.CleDeValeur(cherchee, cle), c.Present());
+  if (c.Present()) {
+    EXPECT_EQ(cle, std::uint32_t(c.Premier())) << "the smallest key holding the value";
+  }
+  // The pair searches: key 0 with the sought value sorts first among equal values.
+  p = -1;
+  EXPECT_EQ(valeurs.ChercherValeurCle(0, cherchee, p), !c.Valeurs.empty() && c.Valeurs[0] == c.Cherchee);
+  EXPECT_EQ(p, c.Premier());
+  p = -1;
+  EXPECT_EQ(cles.ChercherCleValeur(cherchee, 0xFFFFFFFEu, p), false);
+  EXPECT_EQ(p, c.Apres());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, RechercheAssociation, ::testing::ValuesIn(CasDeRecherche()),
+                         [](const auto& info) { return NomDuCas(info.param); });
+
+// Without a value index the value search read past the index it searches.
+TEST(Association, CleDeValeurSansIndexDesValeursNeTrouveRien) {
+  TAssociationCardinalCardinal a(0, false);
+  a.Associer(1, 7);
+  a.Associer(2, 8);
+  std::uint32_t cle = 99;
+  EXPECT_FALSE(a.CleDeValeur(7, cle));
+  EXPECT_EQ(cle, 99u);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
+#include "support/CasRecherche.h"
 
 namespace {
 
@@ -305,3 +307,105 @@ TEST(TableauIndices, ReluParSonNomDeClasseAvecLePasParDefaut) {
   EXPECT_EQ(relu->Element(1), 4u);
   EXPECT_EQ(relu->Element(2), 9u);
 }
+
+// ---------------------------------------------------------------------------
+// Searches against the linear answer, and the sort against std::stable_sort.
+
+namespace {
+
+class RechercheTableInd : public ::testing::TestWithParam<CasRecherche> {};
+
+// The place given for an equal value was wherever the halving met one; an
+// insertion or a removal among duplicates needs the first.
+TEST_P(RechercheTableInd, PremierEgalSinonPlaceDInsertion) {
+  const CasRecherche& c = GetParam();
+  Table t;
+  TTableauIndices objet(4);
+  TEMPLATE_ENSEMBLE ensemble;
+  for (std::int32_t v : c.Valeurs) {
+    AjouterTableInd(std::uint32_t(v), t.t);
+    objet.Empiler(std::uint32_t(v));
+    ensemble.Inserer(ensemble.Nombre(), std::uint32_t(v));
+  }
+  const std::uint32_t cherchee = std::uint32_t(c.Cherchee);
+  std::int32_t p = -1;
+  EXPECT_EQ(ChercherTableInd(cherchee, t.t, p), c.Present());
+  EXPECT_EQ(p, c.Premier() + 1);
+  if (!c.Valeurs.empty()) {
+    EXPECT_EQ(RechercheDichotomiqueTableInd(cherchee, t.t), c.Premier() + 1);
+  }
+  p = -1;
+  EXPECT_EQ(objet.Chercher(cherchee, p), c.Present());
+  EXPECT_EQ(p, c.Premier() + 1);
+  EXPECT_EQ(objet.RechercheDichotomique(cherchee), c.Premier() + 1);
+  p = -1;
+  EXPECT_EQ(ensemble.Chercher(cherchee, p), c.Present());
+  EXPECT_EQ(p, c.Premier());
+  // From a later index, the values before it are not looked at.
+  const std::int32_t debut = std::int32_t(c.Valeurs.size()) / 2;
+  std::int32_t attendu = debut;
+  while (attendu < std::int32_t(c.Valeurs.size()) && c.Valeurs[std::size_t(attendu)] < c.Cherchee) ++attendu;
+  const bool present = attendu < std::int32_t(c.Valeurs.size()) && c.Valeurs[std::size_t(attendu)] == c.Cherchee;
+  EXPECT_EQ(ensemble.Chercher(cherchee, p, debut), present);
+  EXPECT_EQ(p, attendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, RechercheTableInd, ::testing::ValuesIn(CasDeRecherche()),
+                         [](const auto& info) { return NomDuCas(info.param); });
+
+// Inputs that a quicksort pivoting on an end element, or recursing on one
+// side only, handles badly.
+struct EntreeDeTri {
+  const char* Nom;
+  std::vector<std::uint32_t> (*Fabriquer)(std::uint32_t n);
+};
+
+std::vector<std::uint32_t> Triee(std::uint32_t n) {
+  std::vector<std::uint32_t> v(n);
+  for (std::uint32_t i = 0; i < n; ++i) v[i] = i * 3;
+  return v;
+}
+std::vector<std::uint32_t> Inversee(std::uint32_t n) {
+  auto v = Triee(n);
+  std::reverse(v.begin(), v.end());
+  return v;
+}
+std::vector<std::uint32_t> TousEgaux(std::uint32_t n) { return std::vector<std::uint32_t>(n, 7); }
+std::vector<std::uint32_t> EnOrgue(std::uint32_t n) {
+  std::vector<std::uint32_t> v(n);
+  for (std::uint32_t i = 0; i < n; ++i) v[i] = std::min(i, n - 1 - i);
+  return v;
+}
+std::vector<std::uint32_t> AleatoireAvecDoublons(std::uint32_t n) {
+  std::vector<std::uint32_t> v(n);
+  std::uint32_t x = 2463534242u;
+  for (auto& e : v) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    e = x % 50 + (x & 0x80000000u);  // high values too: the order is unsigned
+  }
+  return v;
+}
+
+class TriTableInd : public ::testing::TestWithParam<EntreeDeTri> {};
+
+TEST_P(TriTableInd, MemeResultatQueLeTriStable) {
+  for (std::uint32_t n : {0u, 1u, 2u, 3u, 17u, 5000u}) {
+    SCOPED_TRACE(n);
+    const auto entree = GetParam().Fabriquer(n);
+    Table t(entree);
+    TrierTableInd(t.t);
+    auto attendu = entree;
+    std::stable_sort(attendu.begin(), attendu.end());
+    EXPECT_EQ(t.Valeurs(), attendu);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Entrees, TriTableInd,
+                         ::testing::Values(EntreeDeTri{"Triee", Triee}, EntreeDeTri{"Inversee", Inversee},
+                                           EntreeDeTri{"TousEgaux", TousEgaux}, EntreeDeTri{"EnOrgue", EnOrgue},
+                                           EntreeDeTri{"AleatoireAvecDoublons", AleatoireAvecDoublons}),
+                         [](const auto& info) { return std::string(info.param.Nom); });
+
+}  // namespace
