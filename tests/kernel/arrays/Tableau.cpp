@@ -287,6 +287,29 @@ TEST(TableauObjets, AssignerTransmetLaPossessionSansDoubleLiberation) {
   EXPECT_EQ(TValeurTest::Vivantes, avant);
 }
 
+// Every shape that owns its objects frees the one it lets go: removed,
+// replaced, emptied or destroyed with the array.
+template <class T>
+class TableauPossedant : public ::testing::Test {};
+using FormesPossedantes = ::testing::Types<TArrayOfTObject, TPagedArrayOfTObject>;
+TYPED_TEST_SUITE(TableauPossedant, FormesPossedantes);
+
+TYPED_TEST(TableauPossedant, LibereLObjetSupprimeRemplaceVideOuDetruit) {
+  const std::int32_t avant = TValeurTest::Vivantes;
+  {
+    TypeParam t(2, false, true, false);
+    for (int v : {1, 2, 3}) t.Ajouter(new TValeurTest(v));
+    t.Supprimer(0, false);
+    EXPECT_EQ(TValeurTest::Vivantes, avant + 2) << "removed";
+    t.SetCase(new TValeurTest(4), t.RangVersIndice(0));
+    EXPECT_EQ(TValeurTest::Vivantes, avant + 2) << "replaced";
+    t.Vider();
+    EXPECT_EQ(TValeurTest::Vivantes, avant) << "emptied";
+    t.Ajouter(new TValeurTest(5));
+  }
+  EXPECT_EQ(TValeurTest::Vivantes, avant) << "destroyed with the array";
+}
+
 TEST(TableauObjets, ObjetsComparesParIComparable) {
   TValeurTest un(1), deux(2), trois(3);
   TArrayOfTObject t(4, false, false, false);
