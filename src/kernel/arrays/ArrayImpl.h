@@ -485,6 +485,7 @@ template <class E>
 void TArrayOf<E>::SetCase(const Type& element, std::int32_t indice) {
   if (indice < 0) VerifierIndice(indice);
   if (indice >= capacite_) {
+    if (indice == INT32_MAX) throw EListError("Capacité de tableau dépassée"_cp);
     Type copie = element;  // the element may live in a slot that the growth moves
     this->SetNombreTotalElements(indice + 1);
     SetCase(copie, indice);

@@ -204,6 +204,7 @@ TEST(Tableau, IndicesHorsLimitesLevent) {
   TArrayOfInteger t(4, false, false, false);
   EXPECT_THROW(t.GetCase(0), EListError);
   EXPECT_THROW(t.SetCase(1, -1), EListError);
+  EXPECT_THROW(t.SetCase(1, INT32_MAX), EListError) << "no slot after it to count";
   EXPECT_THROW(TArrayOfInteger(0, false, false, false), EListError);
 }
 
