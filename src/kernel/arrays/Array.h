@@ -57,7 +57,7 @@ class TCustomArrayOf : public TCustomArray {
   virtual bool EnleverCase(std::int32_t indicePlusUn);
   // Opens a gap at the index.
   virtual bool InsererCase(std::int32_t indice);
-  // Frees an owned element; only the plain array of objects does anything.
+  // Frees an owned element; the plain and paged arrays of objects do.
   virtual void LibererElement(Type&) {}
   // The physical index of the last element, -1 when there is none.
   virtual std::int32_t DernierIndice() const {
@@ -120,6 +120,9 @@ class TCustomArrayOf : public TCustomArray {
   };
   // Frees an element that left, unless the same element is still held.
   void LibererSiAbsent(Type& element);
+  // Whether owning means freeing: the fixed shape never frees, so a reader
+  // does not make it owner of what it builds.
+  virtual bool LibereCeQuIlPossede() const { return true; }
   static TCustomArrayOf& MemeType(TCustomArray& autre);
   std::int8_t ComparerElements(const Type& a, const Type& b) const {
     return E::Comparer(a, b, parametreComparaison_, donneeComparaison_);

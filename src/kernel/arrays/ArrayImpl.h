@@ -473,6 +473,7 @@ template <class E>
 void TArrayOf<E>::SetCase(const Type& element, std::int32_t indice) {
   if (indice < 0) VerifierIndice(indice);
   if (indice >= capacite_) {
+    if (indice == INT32_MAX) throw EListError("Capacité de tableau dépassée"_cp);
     Type copie = element;  // the element may live in a slot that the growth moves
     this->SetNombreTotalElements(indice + 1);
     SetCase(copie, indice);
@@ -494,14 +495,15 @@ void TArrayOf<E>::SetCase(const Type& element, std::int32_t indice) {
 template <class E>
 bool TArrayOf<E>::InsererCase(std::int32_t indice) {
   if (indice < 0 || indice >= capacite_) return false;
-  const std::int32_t dernier = DernierIndice();
-  if (dernier >= indice) {
-    Type* c = cases_.get();
-    std::move_backward(c + indice, c + dernier + 1, c + dernier + 2);
-    c[indice] = E::Vide();
-    carte_->InsererBit(indice);
-    ++dernier_;
-  }
+  if (dernier_ < indice) return true;
+  // The shift takes the slot after the last element: there must be one.
+  if (dernier_ == capacite_ - 1) this->SetNombreTotalElements(capacite_ + 1);
+  if (dernier_ == capacite_ - 1) throw EListError("Capacité de tableau dépassée"_cp);
+  Type* c = cases_.get();
+  std::move_backward(c + indice, c + dernier_ + 1, c + dernier_ + 2);
+  c[indice] = E::Vide();
+  carte_->InsererBit(indice);
+  ++dernier_;
   return true;
 }
 
@@ -553,12 +555,31 @@ void TArrayOf<E>::Lire(IFormatter& formatter, const TClass* mode) {
   }
   nombre_ = n ? carte_->CompterBitsMis(0, n - 1) : 0;
   RecalculerDernier();
+  if (formatter.LectureEchouee()) return;  // a map cut short: no element follows
+  // A slot marked and never written would read as a phantom element.
+  TCustomArray::VerifierLecture(nombre_ == nombre);
+  std::vector<bool> lues(std::size_t(n), false);
   for (std::int32_t k = 0; k < nombre && !formatter.LectureEchouee(); ++k) {
     std::int32_t indice = -1;
     formatter.LireInteger(indice);
     if (formatter.LectureEchouee()) break;  // a short stream leaves the rest empty
-    // An index outside the slots announced would make the array grow at will.
-    TCustomArray::VerifierLecture(indice >= 0 && indice < n);
-    SetCase(E::Lire(formatter, mode), indice);
+    // Each marked slot once: an index elsewhere would make the array grow at
+    // will or leave a marked slot unwritten.
+    TCustomArray::VerifierLecture(indice >= 0 && indice < n && carte_->Bit(indice) && !lues[std::size_t(indice)]);
+    lues[std::size_t(indice)] = true;
+    // The map already counts the slot: it is filled directly, since SetCase
+    // would take a hole of a sorted array for a reason to drop the option.
+    if constexpr (E::Possede) {
+      Type objet = E::Lire(formatter, mode, this->ClasseElements());
+      if (objet) {
+        // Built here, held by nobody else: the array owns it, even when the
+        // array it was written from did not.
+        E::Adopter(objet);
+        if (this->LibereCeQuIlPossede()) this->libererElements_ = true;
+      }
+      cases_[std::size_t(indice)] = objet;
+    } else {
+      cases_[std::size_t(indice)] = E::Lire(formatter, mode);
+    }
   }
 }

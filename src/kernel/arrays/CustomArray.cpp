@@ -91,9 +91,11 @@ void TCustomArray::Lire(IFormatter& formatter, const TClass*) {
   formatter.LireBooleen(dynamique_);
   formatter.LireInteger(parametre);
   formatter.LireInteger(nombreMaximum_);
-  // Counts come from outside: a page size must be positive and the slots
-  // announced cannot outnumber the bytes that follow (one flag per slot).
-  VerifierLecture(parPage > 0 && n >= 0 && n <= OctetsRestants(formatter));
+  // Counts come from outside: the slots announced cannot outnumber the bytes
+  // that follow (one flag per slot), and a page size must be positive and
+  // bounded, unless the stream announces as many slots (its bytes bound them).
+  VerifierLecture(n >= 0 && n <= OctetsRestants(formatter));
+  VerifierLecture(parPage > 0 && (parPage <= kElementsParPageLusMaximum || parPage <= n));
   elementsParPage_ = parPage;
   VerifierLecture(CapaciteLisible(n));
   parametreComparaison_ = parametre;

@@ -32,6 +32,10 @@ class TCustomArray : public TObjetTemporaire, public ISerializable, public ITrac
   virtual void AjouterTableau(TCustomArray& autre) = 0;
   virtual void RetirerTableau(TCustomArray& autre) = 0;
 
+  // The largest page size a stream may give an array that announces fewer
+  // slots: the first insertion allocates a whole page.
+  static constexpr std::int32_t kElementsParPageLusMaximum = 1 << 16;
+
   // Options.
   std::int32_t ElementsParPage() const { return elementsParPage_; }
   bool Dynamique() const { return dynamique_; }
@@ -51,6 +55,10 @@ class TCustomArray : public TObjetTemporaire, public ISerializable, public ITrac
   // Advisory: kept, written and read, never enforced.
   std::int32_t NombreMaximum() const { return nombreMaximum_; }
   void SetNombreMaximum(std::int32_t valeur) { nombreMaximum_ = valeur; }
+
+  // The class every object read into the array must descend from, so that a
+  // reader refuses any other before building it. Arrays of values ignore it.
+  virtual const TClass& ClasseElements() const { return TObject::Classe(); }
 
   virtual bool ContientDoublons() = 0;
   virtual void Compacter() = 0;

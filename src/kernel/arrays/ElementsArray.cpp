@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
+#include "kernel/objects/InterfaceTemporaire.h"
+#include "kernel/services/RamasseMiettes.h"
 #include "platform/rtl/Collation.h"
 
 String TracerBlocElement(TCustomTraceur* traceur, const char* libelle, const String& nom, const String& valeur) {
@@ -33,8 +35,20 @@ String ElementsObjet::Tracer(Type e, bool detail, TCustomTraceur* traceur) {
 
 void ElementsObjet::Ecrire(Type e, IFormatter& formatter, const TClass* mode) { formatter.EcrireObjet(e, mode); }
 
-ElementsObjet::Type ElementsObjet::Lire(IFormatter& formatter, const TClass*) {
-  return formatter.LireObjet(TObject::Classe());
+ElementsObjet::Type ElementsObjet::Lire(IFormatter& formatter, const TClass* mode) {
+  return Lire(formatter, mode, TObject::Classe());
+}
+
+ElementsObjet::Type ElementsObjet::Lire(IFormatter& formatter, const TClass*, const TClass& attendue) {
+  return formatter.LireObjet(attendue);
+}
+
+void ElementsObjet::Adopter(Type e) {
+  if (!e || !TSingletonRamasseMiettes::EstDemarre() || TSingletonRamasseMiettes::IndiceDe(e) < 0) return;
+  // Through its own interface when it has one, so that it knows it is no
+  // longer temporary.
+  if (ITemporaire* temporaire = Supports<ITemporaire>(e)) temporaire->RendrePermanent();
+  TSingletonRamasseMiettes::RetirerSiDemarre(e);
 }
 
 // ---------------------------------------------------------------------------

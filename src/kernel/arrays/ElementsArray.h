@@ -38,7 +38,14 @@ struct ElementsObjet {
   }
   static String Tracer(Type e, bool detail, TCustomTraceur* traceur);
   static void Ecrire(Type e, IFormatter& formatter, const TClass* mode);
+  // Any object; an array names the class its elements descend from, so that
+  // the reader refuses any other before building it.
   static Type Lire(IFormatter& formatter, const TClass* mode);
+  static Type Lire(IFormatter& formatter, const TClass* mode, const TClass& attendue);
+  // An object read from a stream may have been handed to the collector by its
+  // own reader: whoever adopts it takes it back first, or the collector's next
+  // pass frees it under its holder.
+  static void Adopter(Type e);
 };
 
 struct ElementsInterface : ElementsValeur<IInterface*> {

@@ -52,7 +52,16 @@ class TFixedArrayOf : public TArrayOf<E> {
   }
   // The fixed shape never frees an element.
   void LibererElement(Type&) override {}
+  // Every slot counts as occupied, the one a growth has just added too: the
+  // gap takes the last slot, which holds the empty value after a growth (else
+  // its element falls off the end, as in any run of fixed size).
+  bool InsererCase(std::int32_t indice) override {
+    if (indice < 0 || indice >= this->capacite_) return false;
+    this->ViderCase(this->capacite_ - 1);
+    return Base::InsererCase(indice);
+  }
 
  protected:
   bool CapaciteLisible(std::int32_t) const override { return true; }
+  bool LibereCeQuIlPossede() const override { return false; }
 };

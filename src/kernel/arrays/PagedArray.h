@@ -3,6 +3,7 @@
 // plain array of the same element type, so that a large array grows and
 // shrinks a page at a time and an emptied page gives its storage back.
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "kernel/arrays/Array.h"
@@ -40,9 +41,12 @@ class TPagedArrayOf : public TCustomArrayOf<E> {
   }
 
   void SetNombreTotalElements(std::int32_t n) override {
-    const std::int32_t parPage = this->elementsParPage_;
-    std::int32_t voulues = n > 0 ? n / parPage + (n % parPage > 0 ? 1 : 0) : 0;
-    while (NombrePages() < voulues) pages_.push_back(std::make_unique<Page>(parPage, true, false, false));
+    const std::int64_t parPage = this->elementsParPage_;
+    const std::int64_t voulues = n > 0 ? (n + parPage - 1) / parPage : 0;
+    // Slots are counted as pages times page size: that must stay a count.
+    if (voulues * parPage > INT32_MAX) throw EListError("Capacité de tableau dépassée"_cp);
+    while (NombrePages() < voulues)
+      pages_.push_back(std::make_unique<Page>(this->elementsParPage_, true, false, false));
     while (NombrePages() > voulues) pages_.pop_back();
   }
 
@@ -55,8 +59,41 @@ class TPagedArrayOf : public TCustomArrayOf<E> {
   }
   void SetCase(const Type& element, std::int32_t i) override {
     if (i < 0) throw EListError("Indice de tableau hors limites ("_cp + IntToStr(i) + ")");
+    if (i == INT32_MAX) throw EListError("Capacité de tableau dépassée"_cp);
     if (i >= NombreTotalElements()) SetNombreTotalElements(i + 1);
-    pages_[std::size_t(i / this->elementsParPage_)]->SetCase(element, i % this->elementsParPage_);
+    Page& page = *pages_[std::size_t(i / this->elementsParPage_)];
+    const std::int32_t k = i % this->elementsParPage_;
+    if constexpr (E::Possede) {
+      // The pages own nothing: the same object put back stays; another one
+      // replaces and frees it, as in the plain shape.
+      if (this->libererElements_ && !this->SansLiberation() && !page.CaseVide(k) && !(page.GetCase(k) == element)) {
+        Type ancien = page.GetCase(k);
+        page.SetCase(element, k);
+        LibererElement(ancien);
+        return;
+      }
+    }
+    page.SetCase(element, k);
+  }
+  void LibererElement(Type& element) override {
+    if constexpr (E::Possede) E::Liberer(element);
+  }
+  // Each owned element once, found page by page: the slots of a page that
+  // holds nothing are never visited, however large the pages.
+  void Vider() override {
+    if constexpr (E::Possede) {
+      if (this->libererElements_) {
+        std::vector<Type> partants;
+        std::unordered_set<Type> vus;
+        for (const auto& page : pages_)
+          for (std::int32_t k = 0, dernier = page->DernierIndice(); k <= dernier; ++k)
+            if (!page->CaseVide(k) && vus.insert(page->GetCase(k)).second) partants.push_back(page->GetCase(k));
+        pages_.clear();
+        for (Type& e : partants) LibererElement(e);
+        return;
+      }
+    }
+    pages_.clear();
   }
   void ViderCase(std::int32_t i) override {
     if (i < 0 || i >= NombreTotalElements()) return;
@@ -116,8 +153,11 @@ class TPagedArrayOf : public TCustomArrayOf<E> {
     TCustomArray::Lire(formatter, mode);
     std::int32_t n = 0;
     formatter.LireInteger(n);
-    TCustomArray::VerifierLecture(n >= 0 && n <= TCustomArray::OctetsRestants(formatter));
+    // Slots are counted as pages times page size: that must stay a count.
+    TCustomArray::VerifierLecture(n >= 0 && n <= TCustomArray::OctetsRestants(formatter) &&
+                                  std::int64_t(n) * this->elementsParPage_ <= INT32_MAX);
     std::vector<std::unique_ptr<Page>> lues;
+    bool construits = false;
     for (std::int32_t p = 0; p < n; ++p) {
       std::unique_ptr<TObject> objet(formatter.LireObjet(Page::Classe()));
       // Only a page of this element type no larger than a page keeps the
@@ -125,9 +165,16 @@ class TPagedArrayOf : public TCustomArrayOf<E> {
       TCustomArray::VerifierLecture(objet && &objet->ClassType() == &Page::Classe());
       std::unique_ptr<Page> page(static_cast<Page*>(objet.release()));
       TCustomArray::VerifierLecture(page->NombreTotalElements() <= this->elementsParPage_);
+      if constexpr (E::Possede)
+        for (std::int32_t r = 0; r < page->NombreElements() && !construits; ++r)
+          construits = page->GetElement(r) != nullptr;
       lues.push_back(std::move(page));
     }
+    // The paged array owns through its own option, and owns what its pages
+    // built: a page that freed too would free twice.
+    for (auto& page : lues) page->SetLibererElements(false);
     pages_ = std::move(lues);
+    if (construits) this->libererElements_ = true;
   }
 
  protected:

@@ -68,6 +68,8 @@ class TListeProprietesPubliees : public TArrayOfTObject {
   void Lire(IFormatter& formatter, const TClass* mode) override;
 
   TProprietePubliee* Propriete(std::int32_t position) const;
+  // A reader builds descriptions only.
+  const TClass& ClasseElements() const override { return TProprietePubliee::Classe(); }
 
   // The class described ("Classe"), or none.
   const TClass* ClasseDecrite = nullptr;

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "kernel/objects/Formatter.h"
+#include "kernel/objects/InterfaceTemporaire.h"
 #include "kernel/arrays/Arrays.h"
+#include "kernel/services/RamasseMiettes.h"
 
 using Octets = std::vector<std::uint8_t>;
 
@@ -58,8 +60,14 @@ struct Lecteur {
 // An object ordered by its value, serialisable, registered for the tests.
 class TValeurTest : public TCustomComparable, public ISerializable {
   VR_CLASSE_DECLARER(TValeurTest, TCustomComparable)
-  explicit TValeurTest(std::int32_t v = 0) : Valeur(v) { ++Vivantes; }
-  explicit TValeurTest(TVierge) { ++Vivantes; }
+  explicit TValeurTest(std::int32_t v = 0) : Valeur(v) {
+    ++Vivantes;
+    ++Construites;
+  }
+  explicit TValeurTest(TVierge) {
+    ++Vivantes;
+    ++Construites;
+  }
   ~TValeurTest() override { --Vivantes; }
   std::int8_t Comparer(TObject* autre, std::intptr_t) override {
     auto* o = dynamic_cast<TValeurTest*>(autre);
@@ -70,6 +78,29 @@ class TValeurTest : public TCustomComparable, public ISerializable {
   void Deserialiser(IFormatter& f, const TClass*) override { f.LireInteger(Valeur); }
   std::int32_t Valeur = 0;
   static inline std::int32_t Vivantes = 0;
+  static inline std::int32_t Construites = 0;
+};
+
+// A value that comes back from its stream as temporary when it was sent so:
+// its reader hands it to the collector, as serialisable objects do.
+class TValeurTemporaire : public TValeurTest, public ITemporaire {
+  VR_CLASSE_DECLARER(TValeurTemporaire, TValeurTest)
+  explicit TValeurTemporaire(std::int32_t v = 0) : TValeurTest(v) {}
+  explicit TValeurTemporaire(TVierge v) : TValeurTest(v) {}
+  ~TValeurTemporaire() override { TSingletonRamasseMiettes::RetirerSiDemarre(this); }
+  void Serialiser(IFormatter& f, const TClass* mode) override {
+    TValeurTest::Serialiser(f, mode);
+    f.EcrireBooleen(EstTemporaire());
+  }
+  void Deserialiser(IFormatter& f, const TClass* mode) override {
+    TValeurTest::Deserialiser(f, mode);
+    bool temporaire = false;
+    f.LireBooleen(temporaire);
+    if (temporaire) RendreTemporaire();
+  }
+  void RendreTemporaire() override { TSingletonRamasseMiettes::Ajouter(this); }
+  void RendrePermanent() override { TSingletonRamasseMiettes::RetirerSiDemarre(this); }
+  bool EstTemporaire() override { return TSingletonRamasseMiettes::IndiceDe(this) >= 0; }
 };
 
 // Two distinct values a < b of each element type, and how to see one in a

@@ -209,6 +209,7 @@ TEST(Tableau, IndicesHorsLimitesLevent) {
   TArrayOfInteger t(4, false, false, false);
   EXPECT_THROW(t.GetCase(0), EListError);
   EXPECT_THROW(t.SetCase(1, -1), EListError);
+  EXPECT_THROW(t.SetCase(1, INT32_MAX), EListError) << "no slot after it to count";
   EXPECT_THROW(TArrayOfInteger(0, false, false, false), EListError);
 }
 
@@ -290,6 +291,29 @@ TEST(TableauObjets, AssignerTransmetLaPossessionSansDoubleLiberation) {
     EXPECT_EQ(dynamic_cast<TValeurTest*>(copie.GetElement(0))->Valeur, 1);
   }
   EXPECT_EQ(TValeurTest::Vivantes, avant);
+}
+
+// Every shape that owns its objects frees the one it lets go: removed,
+// replaced, emptied or destroyed with the array.
+template <class T>
+class TableauPossedant : public ::testing::Test {};
+using FormesPossedantes = ::testing::Types<TArrayOfTObject, TPagedArrayOfTObject>;
+TYPED_TEST_SUITE(TableauPossedant, FormesPossedantes);
+
+TYPED_TEST(TableauPossedant, LibereLObjetSupprimeRemplaceVideOuDetruit) {
+  const std::int32_t avant = TValeurTest::Vivantes;
+  {
+    TypeParam t(2, false, true, false);
+    for (int v : {1, 2, 3}) t.Ajouter(new TValeurTest(v));
+    t.Supprimer(0, false);
+    EXPECT_EQ(TValeurTest::Vivantes, avant + 2) << "removed";
+    t.SetCase(new TValeurTest(4), t.RangVersIndice(0));
+    EXPECT_EQ(TValeurTest::Vivantes, avant + 2) << "replaced";
+    t.Vider();
+    EXPECT_EQ(TValeurTest::Vivantes, avant) << "emptied";
+    t.Ajouter(new TValeurTest(5));
+  }
+  EXPECT_EQ(TValeurTest::Vivantes, avant) << "destroyed with the array";
 }
 
 TEST(TableauObjets, ObjetsComparesParIComparable) {

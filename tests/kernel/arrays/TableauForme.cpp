@@ -118,6 +118,14 @@ TEST(TableauSerialise, FluxHostileRefuseSansAllouer) {
       {"capacity not whole pages", Attendu().entete(false, 3, true, false, 0x40000000, false).i(0).bs({0, 0, 0}).o},
       {"count above the slots", Attendu().entete(false, 1, true, false, 1, false).i(5).b(false).o},
       {"index outside the slots", Attendu().entete(false, 1, true, false, 1, false).i(1).b(true).i(0x7FFFFFFE).i(1).o},
+      {"page size beyond the bound", Attendu().entete(false, 0, true, false, 0x40000000, false).i(0).o},
+      // The map and the count must agree: a slot marked and never written
+      // would read as a phantom element.
+      {"count below the map", Attendu().entete(false, 2, true, false, 2, false).i(1).bs({1, 1}).i(0).i(5).o},
+      {"count above the map",
+       Attendu().entete(false, 2, true, false, 2, false).i(2).bs({1, 0}).i(0).i(5).i(1).i(6).o},
+      {"index of an empty slot", Attendu().entete(false, 2, true, false, 2, false).i(1).bs({1, 0}).i(1).i(6).o},
+      {"same slot twice", Attendu().entete(false, 2, true, false, 2, false).i(2).bs({1, 1}).i(0).i(5).i(0).i(6).o},
   };
   for (const Cas& c : cas) {
     Lecteur l(c.octets);
@@ -125,6 +133,23 @@ TEST(TableauSerialise, FluxHostileRefuseSansAllouer) {
     EXPECT_THROW(lu.Lire(l.f, nullptr), EReadError) << c.nom;
     EXPECT_LE(lu.NombreTotalElements(), 16) << c.nom;
   }
+}
+
+// A sorted array that is not Dynamique keeps the hole a removal leaves: read
+// back it is still sorted, and written again it gives the same bytes.
+TEST(TableauSerialise, TrieAvecUnTrouReluEtReecritALIdentique) {
+  TArrayOfInteger t(4, false, false, false);
+  t.SetToujoursTrie(true);
+  for (int v : {10, 20, 30}) t.Ajouter(v);
+  t.Supprimer(0, false);
+  Octets o = Attendu().entete(false, 4, true, true, 4, false).i(2).bs({0, 1, 1, 0}).i(1).i(20).i(2).i(30).o;
+  ASSERT_EQ(Serialiser(t), o);
+  Lecteur l(o);
+  TArrayOfInteger lu{TVierge{}};
+  lu.Lire(l.f, nullptr);
+  EXPECT_TRUE(lu.ToujoursTrie());
+  EXPECT_EQ(lu.NombreElements(), 2);
+  EXPECT_EQ(Serialiser(lu), o);
 }
 
 TEST(TableauSerialise, FluxCourtGardeLesValeursVides) {
@@ -193,6 +218,90 @@ TEST(TableauSerialise, ObjetsEcritsParLeLecteurDObjets) {
     EXPECT_EQ(dynamic_cast<TValeurTest*>(lu.GetCase(0))->Valeur, 42);
   }
   EXPECT_EQ(TValeurTest::Vivantes, avant);
+}
+
+// An array of objects framed as an object, one element in slot 0: the plain
+// shape, or the paged one with that array as its only page.
+Octets TableauDUnObjet(bool pagine, bool liberer, const Octets& element) {
+  Attendu a;
+  if (pagine) a.s("TPagedArrayOfTObject").s("NIL").entete(liberer, 0, true, false, 2, true).i(1);
+  a.s("TArrayOfTObject").s("NIL").entete(pagine ? false : liberer, 2, true, false, 2, pagine).i(1).bs({1, 0}).i(0);
+  a.o.insert(a.o.end(), element.begin(), element.end());
+  return a.o;
+}
+
+// Objects a reader builds have no other holder: the array that read them owns
+// them, whatever its stream says, or nothing ever frees them.
+TEST(TableauSerialise, ObjetsLusPossedesMemeQuandLeFluxDitLeContraire) {
+  EnregistrerClasse(TValeurTest::Classe());
+  const Octets element = Attendu().s("TValeurTest").s("NIL").i(42).o;
+  for (bool pagine : {false, true}) {
+    const std::int32_t avant = TValeurTest::Vivantes;
+    {
+      Lecteur l(TableauDUnObjet(pagine, false, element));
+      std::unique_ptr<TObject> lu(l.f.LireObjet(TCustomArray::Classe()));
+      auto& tableau = dynamic_cast<TCustomArrayOf<ElementsObjet>&>(*lu);
+      EXPECT_TRUE(tableau.LibererElements()) << pagine;
+      EXPECT_EQ(dynamic_cast<TValeurTest*>(tableau.GetElement(0))->Valeur, 42) << pagine;
+    }
+    EXPECT_EQ(TValeurTest::Vivantes, avant) << pagine;
+  }
+}
+
+// A value sent as temporary comes back handed to the collector by its own
+// reader; the array that adopts it takes it back first, or the next pass
+// frees it under the array, which frees it again.
+TEST(TableauSerialise, ObjetLuTemporaireReprisAuRamasseMiettes) {
+  EnregistrerClasse(TValeurTemporaire::Classe());
+  const Octets element = Attendu().s("TValeurTemporaire").s("NIL").i(7).b(true).o;
+  for (bool pagine : {false, true}) {
+    const std::int32_t avant = TValeurTest::Vivantes;
+    {
+      Lecteur l(TableauDUnObjet(pagine, true, element));
+      std::unique_ptr<TObject> lu(l.f.LireObjet(TCustomArray::Classe()));
+      TSingletonRamasseMiettes::Executer();
+      ASSERT_EQ(TValeurTest::Vivantes, avant + 1) << pagine;
+      auto& tableau = dynamic_cast<TCustomArrayOf<ElementsObjet>&>(*lu);
+      EXPECT_EQ(dynamic_cast<TValeurTest*>(tableau.GetElement(0))->Valeur, 7) << pagine;
+    }
+    EXPECT_EQ(TValeurTest::Vivantes, avant) << pagine;
+  }
+}
+
+// An array that holds one class of objects names it to its reader, so that an
+// element of any other class is refused before it is built.
+class TTableauDeTemporaires : public TArrayOfTObject {
+ public:
+  using TArrayOfTObject::TArrayOfTObject;
+  const TClass& ClasseElements() const override { return TValeurTemporaire::Classe(); }
+};
+
+TEST(TableauSerialise, ElementDUneAutreClasseRefuseSansEtreConstruit) {
+  EnregistrerClasse(TValeurTest::Classe());
+  const std::int32_t construites = TValeurTest::Construites;
+  Octets o = Attendu().entete(true, 2, true, false, 2, false).i(1).bs({1, 0}).i(0).s("TValeurTest").s("NIL").i(4).o;
+  Lecteur l(o);
+  TTableauDeTemporaires lu{TVierge{}};
+  EXPECT_THROW(lu.Lire(l.f, nullptr), EClasseInconnue);
+  EXPECT_EQ(TValeurTest::Construites, construites);
+}
+
+// A paged array counts pages times page size slots, both from the stream: the
+// page size is bounded and the product must stay a 32-bit count.
+TEST(TableauSerialise, PagineFluxHostileRefuse) {
+  const Octets page = Attendu().s("TArrayOfInteger").s("NIL").entete(false, 0, true, false, 2, true).i(0).o;
+  Attendu grande;
+  grande.entete(false, 0, true, false, 0x40000000, true).i(0);
+  const std::int32_t trop = INT32_MAX / TCustomArray::kElementsParPageLusMaximum + 1;
+  Attendu nombreuses;
+  nombreuses.entete(false, 0, true, false, TCustomArray::kElementsParPageLusMaximum, true).i(trop);
+  for (std::int32_t p = 0; p < trop; ++p) nombreuses.o.insert(nombreuses.o.end(), page.begin(), page.end());
+  for (const Octets* o : {&grande.o, &nombreuses.o}) {
+    Lecteur l(*o);
+    TPagedArrayOfInteger lu{TVierge{}};
+    EXPECT_THROW(lu.Lire(l.f, nullptr), EReadError) << o->size();
+    EXPECT_EQ(lu.NombrePages(), 0);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -267,6 +376,40 @@ TEST(TableauPagine, RangAuDelaDuNombreDevientUnAjout) {
   for (int r = 0; r < 4; ++r) EXPECT_EQ(t.GetElement(r), r + 1);
 }
 
+TEST(TableauPagine, CapaciteAuDelaDeTrenteEtUnBitsRefusee) {
+  TPagedArrayOfInteger t(0x40000000, false, false, false);
+  EXPECT_THROW(t.SetNombreTotalElements(0x7FFFFFFF), EListError);
+  EXPECT_EQ(t.NombrePages(), 0);
+  EXPECT_THROW(t.SetCase(1, 0x7FFFFFFF), EListError);
+  EXPECT_EQ(t.NombrePages(), 0);
+}
+
+// Emptying an owning paged array visits its elements, not every slot of every
+// page: a short stream can announce many large empty pages.
+class TPagineCompte : public TPagedArrayOfTObject {
+ public:
+  using TPagedArrayOfTObject::TPagedArrayOfTObject;
+  bool CaseVide(std::int32_t i) const override {
+    ++visites;
+    return TPagedArrayOfTObject::CaseVide(i);
+  }
+  mutable std::int64_t visites = 0;
+};
+
+TEST(TableauPagine, ViderNeParcourtPasLesPagesVides) {
+  const Octets page = Attendu().s("TArrayOfTObject").s("NIL").entete(false, 0, true, false, 2, true).i(0).o;
+  Attendu a;
+  a.entete(true, 0, true, false, TCustomArray::kElementsParPageLusMaximum, true).i(200);
+  for (int p = 0; p < 200; ++p) a.o.insert(a.o.end(), page.begin(), page.end());
+  Lecteur l(a.o);
+  TPagineCompte t{TVierge{}};
+  t.Lire(l.f, nullptr);
+  ASSERT_EQ(t.NombrePages(), 200);
+  t.Vider();
+  EXPECT_EQ(t.NombrePages(), 0);
+  EXPECT_LT(t.visites, TCustomArray::kElementsParPageLusMaximum);
+}
+
 TEST(TableauFixe, CinquanteDeuxCasesOccupeesAZero) {
   TFixedArrayOfInteger t(52, false, false);
   EXPECT_EQ(t.NombreTotalElements(), 52);
@@ -293,6 +436,52 @@ TEST(TableauFixe, ViderSelonLaPossession) {
   EXPECT_EQ(garde.GetCase(3), 0);
   EXPECT_EQ(libere.NombreTotalElements(), 0);
 }
+
+// Every slot of a fixed array counts as occupied, the one a growth adds too:
+// opening a gap shifted the last element one slot past the storage.
+struct CasInsertionPleine {
+  const char* nom;
+  bool fixe;
+  void (*operation)(TArrayOfInteger&);
+  std::vector<std::int32_t> attendu;  // the slots, -1 for a hole
+};
+
+void PrintTo(const CasInsertionPleine& c, std::ostream* os) { *os << c.nom; }
+
+class InsertionDansUnTableauPlein : public ::testing::TestWithParam<CasInsertionPleine> {};
+
+TEST_P(InsertionDansUnTableauPlein, NEcritPasApresLaDerniereCase) {
+  const CasInsertionPleine& c = GetParam();
+  std::unique_ptr<TArrayOfInteger> t(c.fixe ? new TFixedArrayOfInteger(4, false, false)
+                                            : new TArrayOfInteger(4, false, false, false));
+  for (std::int32_t i = 0; i < 4; ++i) t->SetCase(i + 1, i);
+  c.operation(*t);
+  std::vector<std::int32_t> cases;
+  for (std::int32_t i = 0; i <= t->DernierIndice(); ++i) cases.push_back(t->CaseVide(i) ? -1 : t->GetCase(i));
+  EXPECT_EQ(cases, c.attendu);
+  if (c.fixe) {
+    EXPECT_EQ(t->NombreTotalElements(), std::int32_t(c.attendu.size()));
+    EXPECT_EQ(t->NombreElements(), std::int32_t(c.attendu.size()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TableauFixe, InsertionDansUnTableauPlein,
+    ::testing::Values(
+        CasInsertionPleine{"Inserer", true, [](TArrayOfInteger& t) { t.Inserer(9, 1, true); }, {1, 9, 2, 3, 4}},
+        CasInsertionPleine{"InsererAvantLaDerniere", true, [](TArrayOfInteger& t) { t.Inserer(9, 3, true); },
+                           {1, 2, 3, 9, 4}},
+        CasInsertionPleine{"Deplacer", true, [](TArrayOfInteger& t) { t.Deplacer(0, 3, true); }, {2, 3, 1, 4}},
+        CasInsertionPleine{"AjouterTrie", true,
+                           [](TArrayOfInteger& t) {
+                             t.SetToujoursTrie(true);
+                             t.Ajouter(0);
+                           },
+                           {0, 1, 2, 3, 4}},
+        // The plain shape's own primitive, called on a full array, grows first.
+        CasInsertionPleine{"InsererCasePlain", false, [](TArrayOfInteger& t) { t.InsererCase(1); },
+                           {1, -1, 2, 3, 4}}),
+    [](const ::testing::TestParamInfo<CasInsertionPleine>& info) { return std::string(info.param.nom); });
 
 TEST(TableauIterateur, SauteLesTrousEtRendLaValeurVideAvantLeDebut) {
   TArrayOfString t(4, false, false, false);

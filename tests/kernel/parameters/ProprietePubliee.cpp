@@ -105,6 +105,37 @@ TEST_F(ProprietesPubliees, ListeDesDescriptionsDansLOrdreFixe) {
   for (std::int32_t i = 0; i < liste.NombreElements(); ++i) delete liste.Propriete(i);
 }
 
+// The descriptions a list reads have no other holder: the list owns them and
+// frees them with itself, though the list it was written from did not.
+TEST_F(ProprietesPubliees, ListeRelueLibereSesDescriptions) {
+  TBinaryFormatter f;
+  {
+    TListeProprietesPubliees liste(&TDecrite::Classe());
+    f.EcrireObjet(&liste, nullptr);
+    for (std::int32_t i = 0; i < liste.NombreElements(); ++i) delete liste.Propriete(i);
+  }
+  f.DefinirPosition(0);
+  std::unique_ptr<TObject> lu(f.LireObjet(TListeProprietesPubliees::Classe()));
+  auto& liste = dynamic_cast<TListeProprietesPubliees&>(*lu);
+  ASSERT_EQ(liste.NombreElements(), 4);
+  EXPECT_EQ(liste.Propriete(1)->Libelle, "Texte");
+  EXPECT_TRUE(liste.LibererElements());
+}
+
+// A list holds descriptions only: an element of another class is refused
+// before it is built, not taken for a description.
+TEST_F(ProprietesPubliees, ListeRefuseUnElementQuiNEstPasUneDescription) {
+  TArrayOfTObject intrus(32, true, true, false);
+  intrus.Ajouter(new TArrayOfInteger(4, false, false, false));
+  TBinaryFormatter f;
+  intrus.Ecrire(f, nullptr);
+  f.EcrireString("");
+  f.EcrireString("");
+  f.DefinirPosition(0);
+  TListeProprietesPubliees lu(TVierge{});
+  EXPECT_THROW(lu.Lire(f, nullptr), EClasseInconnue);
+}
+
 TEST_F(ProprietesPubliees, ClasseSansProprieteDonneUneListeVide) {
   TListeProprietesPubliees liste(&TSansPropriete::Classe());
   EXPECT_EQ(liste.NombreElements(), 0);
