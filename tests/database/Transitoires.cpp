@@ -174,6 +174,25 @@ TEST_F(Transitoires, ArticleEtReferenceRattacheLaMemeCopie) {
   EXPECT_EQ(r->Article(), nullptr);
 }
 
+TEST_F(Transitoires, ArticleEtReferenceNulleNeDonneAucuneCopie) {
+  AjouterPays("A", 1);
+  TypeReferenceArticle ligneMaxInt;
+  ligneMaxInt.Table = pays;
+  ligneMaxInt.IndiceArticle = kMaxInt;
+  TypeReferenceArticle sansTable;
+  sansTable.IndiceArticle = 0;
+  for (const TypeReferenceArticle& nulle : {ligneMaxInt, sansTable}) {
+    SCOPED_TRACE(nulle.Table ? "ligne kMaxInt" : "sans table");
+    std::unique_ptr<TArticleEtReference> r(new TArticleEtReference(false));
+    r->DefinirReference(nulle);
+    EXPECT_EQ(r->Article(), nullptr) << "no copy yet";
+    r->DefinirReference(Ref(pays, 1));
+    ASSERT_NE(r->Article(), nullptr);
+    r->DefinirReference(nulle);
+    EXPECT_EQ(r->Article(), nullptr) << "a copy already made";
+  }
+}
+
 TEST(CompresseurZip, ExtensionAjouteeSaufZipEnToutesCasses) {
   EXPECT_EQ(TCompresseurZip::NomArchive("sauvegarde"), "sauvegarde.zip");
   EXPECT_EQ(TCompresseurZip::NomArchive("base.ZiP"), "base.ZiP");
