@@ -449,8 +449,17 @@ TErreur* TTable::VerifierArticles(TOptionsVerification* options) {
 }
 
 bool TTable::SupprimerArticle(TArticle* article) {
+  // A working copy's own row number is a row of the transient table: the row
+  // to delete is the one the record designates, and it must be one of ours.
+  const TypeReferenceArticle r = article ? article->Reference() : kReferenceNulle;
+  if (r.Table != this || !ArticleExiste(r.IndiceArticle)) {
+    SetDerniereErreur(ET_ArticleInexistant);
+    return false;
+  }
+  TArticle* ligne = article->EstTransitoire() ? Article(r.IndiceArticle + 1, false) : article;
+  if (!ligne) return false;
   std::vector<TypeReferenceArticle> enCours;
-  return SupprimerLigne(article, enCours, true);
+  return SupprimerLigne(ligne, enCours, true);
 }
 
 bool TTable::SupprimerIndice(std::int32_t numero) {
