@@ -90,7 +90,12 @@ bool TCustomTable::ArticleExiste(std::int32_t ligne) const {
 void TCustomTable::CopierArticle(TCustomTable* source, std::int32_t ligneSource, std::int32_t ligne) {
   for (std::int32_t i = 0; i < NombreChamps(); ++i) {
     TCustomChamp* c = Champ(i);
-    if (!c->AInfosAcces()) c->CopierValeur(source->Champ(i), ligneSource, ligne);
+    if (c->AInfosAcces()) continue;
+    // A column's reverse index finds the row by its old value: out before
+    // the value changes, back in after.
+    c->Desindexer(ligne, false);
+    c->CopierValeur(source->Champ(i), ligneSource, ligne);
+    c->Indexer(ligne);
   }
 }
 

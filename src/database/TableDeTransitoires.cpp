@@ -141,7 +141,12 @@ std::int32_t TTableDeTransitoires::NumeroOrigine(std::int32_t ligne) {
 
 void TTableDeTransitoires::Reinitialiser(std::int32_t ligne) {
   if (ligne == kMaxInt) return;
-  for (std::int32_t i = 0; i < NombreChamps(); ++i) Champ(i)->EffacerValeur(ligne);
+  for (std::int32_t i = 0; i < NombreChamps(); ++i) {
+    TCustomChamp* c = Champ(i);
+    c->Desindexer(ligne, false);
+    c->EffacerValeur(ligne);
+    c->Indexer(ligne);
+  }
 }
 
 bool TTableDeTransitoires::AffecterOriginal(std::int32_t ligneOrigine, TCustomTable* tableOrigine, bool copier,
@@ -177,8 +182,9 @@ bool TTableDeTransitoires::LibererIndice(std::int32_t numero) {
     SetDerniereErreur(ET_ArticleInexistant);
     return false;
   }
-  // The origin goes with the row, so that the reverse index of origins never
-  // lists a row that no copy holds.
+  // The row leaves the reverse indexes of its columns and of origins while
+  // it still holds its values, which are how the indexes find it.
+  for (std::int32_t i = 0; i < NombreChamps(); ++i) Champ(i)->Desindexer(ligne, true);
   if (champOrigine_) {
     champOrigine_->Desindexer(ligne, true);
     if (premierChamp_ != champOrigine_.get()) champOrigine_->LibererLigne(ligne);
