@@ -352,7 +352,8 @@ void TArticleEtReference::DefinirReference(const TypeReferenceArticle& reference
 }
 
 TArticle* TArticleEtReference::Article() {
-  if (!reference_.Table) return nullptr;
+  // Either part alone makes the reference null; a row of kMaxInt has no numero.
+  if (EstReferenceNulle(reference_)) return nullptr;
   const TClass& classe = *reference_.Table->ClasseArticle();
   if (!tableTransitoires_) tableTransitoires_ = TArticle::TableDeTransitoiresDe(classe);
   if (article_ && article_->EstValide() && &article_->ClassType() == &classe) {

@@ -90,7 +90,12 @@ bool TCustomTable::ArticleExiste(std::int32_t ligne) const {
 void TCustomTable::CopierArticle(TCustomTable* source, std::int32_t ligneSource, std::int32_t ligne) {
   for (std::int32_t i = 0; i < NombreChamps(); ++i) {
     TCustomChamp* c = Champ(i);
-    if (!c->AInfosAcces()) c->CopierValeur(source->Champ(i), ligneSource, ligne);
+    if (c->AInfosAcces()) continue;
+    // A column's reverse index finds the row by its old value: out before
+    // the value changes, back in after.
+    c->Desindexer(ligne, false);
+    c->CopierValeur(source->Champ(i), ligneSource, ligne);
+    c->Indexer(ligne);
   }
 }
 
@@ -121,7 +126,7 @@ bool TCustomTable::ReserverIndice(std::int32_t& ligne) {
   const std::int32_t n = indicesLibres_->NombreElements();
   const std::int32_t candidat = n > 0 ? std::int32_t(indicesLibres_->GetElement(n - 1)) : nombreArticles_;
   if (candidat == kMaxInt) {
-    derniereErreur_ = ET_TablePleine;
+    SetDerniereErreur(ET_TablePleine);
     return false;
   }
   if (n > 0) indicesLibres_->SupprimerPosition(n - 1, false);
@@ -134,7 +139,7 @@ bool TCustomTable::ReserverIndice(std::int32_t& ligne) {
 bool TCustomTable::LibererIndice(std::int32_t numero) {
   const std::int32_t ligne = numero - 1;
   if (!ArticleExiste(ligne)) {
-    derniereErreur_ = ET_ArticleInexistant;
+    SetDerniereErreur(ET_ArticleInexistant);
     return false;
   }
   for (std::int32_t i = 0; i < NombreChamps(); ++i) Champ(i)->LibererLigne(ligne);
@@ -145,11 +150,11 @@ bool TCustomTable::LibererIndice(std::int32_t numero) {
 
 bool TCustomTable::AffecterArticle(TArticle* article, std::int32_t ligne) {
   if (!ArticleExiste(ligne)) {
-    derniereErreur_ = ET_ArticleInexistant;
+    SetDerniereErreur(ET_ArticleInexistant);
     return false;
   }
   if (!AssignerArticle(article, ligne)) {
-    derniereErreur_ = ET_AssignationImpossible;
+    SetDerniereErreur(ET_AssignationImpossible);
     return false;
   }
   return true;
@@ -158,7 +163,7 @@ bool TCustomTable::AffecterArticle(TArticle* article, std::int32_t ligne) {
 bool TCustomTable::EcrireArticle(std::int32_t numero, TArticle* article) {
   std::int32_t ligne = numero - 1;
   if (!ArticleExiste(ligne)) {
-    derniereErreur_ = ET_ArticleInexistant;
+    SetDerniereErreur(ET_ArticleInexistant);
     return false;
   }
   return AssignerArticle(article, ligne);
@@ -169,7 +174,7 @@ bool TCustomTable::SupprimerArticle(TArticle* article) { return LibererIndice(ar
 bool TCustomTable::SupprimerIndice(std::int32_t numero) { return LibererIndice(numero); }
 
 String TCustomTable::TexteErreur() const {
-  switch (derniereErreur_) {
+  switch (DerniereErreur()) {
     case ET_ArticleInexistant: return "CustomTable : Article inexistant";
     case ET_SuppressionImpossible: return "CustomTable : Suppression article impossible";
     case ET_AssignationImpossible: return "CustomTable : Assignation impossible";
@@ -364,7 +369,7 @@ bool TTable::AssignerArticle(TArticle* article, std::int32_t& ligne) {
   }
   if (changes.none()) return true;
   if (ViolationUnicite(article, changes)) {
-    derniereErreur_ = ET_Doublon;
+    SetDerniereErreur(ET_Doublon);
     return false;
   }
   // An index whose keys the write changes may still refuse the row: keep the
@@ -390,7 +395,7 @@ bool TTable::AssignerArticle(TArticle* article, std::int32_t& ligne) {
   }
   bool ok = PlacerDansIndex(ligne, changes, nouvelle);
   if (!ok) {
-    derniereErreur_ = ET_Indexation;
+    SetDerniereErreur(ET_Indexation);
     AnnulerEcriture(ligne, changes, nouvelle, sauver);
     if (nouvelle) ligne = kMaxInt;
   }
@@ -410,7 +415,7 @@ std::int32_t TTable::Inserer(TArticle* article) {
 bool TTable::EcrireArticle(std::int32_t numero, TArticle* article) {
   std::int32_t ligne = numero - 1;
   if (!ArticleExiste(ligne)) {
-    derniereErreur_ = ET_ArticleInexistant;
+    SetDerniereErreur(ET_ArticleInexistant);
     return false;
   }
   const bool ok = AssignerArticle(article, ligne);
@@ -449,13 +454,22 @@ TErreur* TTable::VerifierArticles(TOptionsVerification* options) {
 }
 
 bool TTable::SupprimerArticle(TArticle* article) {
+  // A working copy's own row number is a row of the transient table: the row
+  // to delete is the one the record designates, and it must be one of ours.
+  const TypeReferenceArticle r = article ? article->Reference() : kReferenceNulle;
+  if (r.Table != this || !ArticleExiste(r.IndiceArticle)) {
+    SetDerniereErreur(ET_ArticleInexistant);
+    return false;
+  }
+  TArticle* ligne = article->EstTransitoire() ? Article(r.IndiceArticle + 1, false) : article;
+  if (!ligne) return false;
   std::vector<TypeReferenceArticle> enCours;
-  return SupprimerLigne(article, enCours, true);
+  return SupprimerLigne(ligne, enCours, true);
 }
 
 bool TTable::SupprimerIndice(std::int32_t numero) {
   if (!ArticleExiste(numero - 1)) {
-    derniereErreur_ = ET_ArticleInexistant;
+    SetDerniereErreur(ET_ArticleInexistant);
     return false;
   }
   return SupprimerArticle(Article(numero, false));
@@ -464,12 +478,12 @@ bool TTable::SupprimerIndice(std::int32_t numero) {
 bool TTable::SupprimerLigne(TArticle* article, std::vector<TypeReferenceArticle>& enCours, bool verifier) {
   const std::int32_t ligne = article->IndiceArticle();
   if (!ArticleExiste(ligne)) {
-    derniereErreur_ = ET_ArticleInexistant;
+    SetDerniereErreur(ET_ArticleInexistant);
     return false;
   }
   // The whole cascade is checked before anything changes.
   if (verifier && !article->PeutEtreSupprime()) {
-    derniereErreur_ = ET_SuppressionImpossible;
+    SetDerniereErreur(ET_SuppressionImpossible);
     return false;
   }
   Notifier(EventAvantSuppression, article);
@@ -478,7 +492,7 @@ bool TTable::SupprimerLigne(TArticle* article, std::vector<TypeReferenceArticle>
   ici.Table = this;
   enCours.push_back(ici);
   if (!DetruireReferencants(ligne, enCours)) {
-    derniereErreur_ = ET_SuppressionImpossible;
+    SetDerniereErreur(ET_SuppressionImpossible);
     return false;
   }
   for (std::int32_t i = 0; i < NombreChamps(); ++i) Champ(i)->Desindexer(ligne, true);
@@ -489,7 +503,7 @@ bool TTable::SupprimerLigne(TArticle* article, std::vector<TypeReferenceArticle>
   const bool ok = LibererIndice(ligne + 1);
   if (ok) fabrique_->LibererArticle(ligne);
   Notifier(EventApresSuppression, nullptr);
-  if (!ok) derniereErreur_ = ET_SuppressionImpossible;
+  if (!ok) SetDerniereErreur(ET_SuppressionImpossible);
   return ok;
 }
 
@@ -513,7 +527,7 @@ bool TTable::DetruireReferencants(std::int32_t ligne, std::vector<TypeReferenceA
 }
 
 String TTable::TexteErreur() const {
-  switch (derniereErreur_) {
+  switch (DerniereErreur()) {
     case ET_Doublon: return "Table : Création d'un doublon"_cp;
     case ET_Indexation: return "Table : Erreur sur indexation";
     case ET_IndexInexistant: return "Table : Index non existant";
@@ -530,12 +544,12 @@ TArticle* TTable::Article(std::int32_t numero, bool transitoire) {
 TArticle* TTable::ArticleSelonIndex(std::int32_t numeroIndex, std::int32_t position, bool transitoire) {
   TIndex* index = Index(numeroIndex);
   if (!index) {
-    derniereErreur_ = ET_IndexInexistant;
+    SetDerniereErreur(ET_IndexInexistant);
     return nullptr;
   }
   const std::int32_t ligne = index->LigneALaPosition(position);
   if (ligne == kMaxInt) {
-    derniereErreur_ = ET_ArticleInexistant;
+    SetDerniereErreur(ET_ArticleInexistant);
     return nullptr;
   }
   TArticle* a = Article(ligne + 1, transitoire);
@@ -548,7 +562,7 @@ void TTable::CreerArticlesParDefaut() { TArticle::Prototype(*classeArticle_).Cre
 std::int32_t TTable::ChercherParIndex(TArticle* article, std::int32_t numeroIndex, std::uint8_t& resultat) {
   TIndex* index = Index(numeroIndex);
   if (!index) {
-    derniereErreur_ = ET_IndexInexistant;
+    SetDerniereErreur(ET_IndexInexistant);
     resultat = 2;
     return kMaxInt;
   }
@@ -560,12 +574,12 @@ std::int32_t TTable::ChercherParIndex(TArticle* article, std::int32_t numeroInde
 
 std::int32_t TTable::NumeroALaPosition(std::int32_t position, std::int32_t numeroIndex) {
   if (position >= kMaxInt) {
-    derniereErreur_ = ET_ArticleInexistant;
+    SetDerniereErreur(ET_ArticleInexistant);
     return kMaxInt;
   }
   TIndex* index = Index(numeroIndex);
   if (!index) {
-    derniereErreur_ = ET_IndexInexistant;
+    SetDerniereErreur(ET_IndexInexistant);
     return kMaxInt;
   }
   const std::int32_t ligne = index->LigneALaPosition(position);
@@ -575,7 +589,7 @@ std::int32_t TTable::NumeroALaPosition(std::int32_t position, std::int32_t numer
 TListeArticles* TTable::ListeSelonIndex(std::int32_t numeroIndex) {
   TIndex* index = Index(numeroIndex);
   if (!index) {
-    derniereErreur_ = ET_IndexInexistant;
+    SetDerniereErreur(ET_IndexInexistant);
     return nullptr;
   }
   return index->ListeTriee();

@@ -59,7 +59,9 @@ class TCustomTable : public TObjetAbonnant, public ITracable, public ISauvegarde
   std::int32_t NombreArticles() const { return nombreArticles_; }
   TFabriqueArticles* Fabrique() const { return fabrique_.get(); }
   std::int32_t DerniereErreur() const { return derniereErreur_; }
-  void SetDerniereErreur(std::int32_t code) { derniereErreur_ = code; }
+  // The one writer of the code: a table that keeps a text with its code
+  // drops it here.
+  virtual void SetDerniereErreur(std::int32_t code) { derniereErreur_ = code; }
   TCustomChamp* PremierChamp() const { return premierChamp_; }
   // A copy made by the referential is withdrawn from it when freed.
   void MarquerDansReferentiel() { dansReferentiel_ = true; }
@@ -88,10 +90,12 @@ class TCustomTable : public TObjetAbonnant, public ITracable, public ISauvegarde
   TCustomChamp* premierChamp_ = nullptr;
   std::int32_t elementsParPage_ = 0;
   std::int32_t nombreArticles_ = 0;
-  std::int32_t derniereErreur_ = 0;
   bool traceActive_ = true;
   bool dansReferentiel_ = false;
   bool transitoire_ = false;
+
+ private:
+  std::int32_t derniereErreur_ = 0;
 };
 
 class TTable : public TCustomTable {

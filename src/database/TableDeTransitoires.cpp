@@ -118,7 +118,7 @@ void TTableDeTransitoires::Reference(std::int32_t ligne, TypeReferenceArticle& r
   if (!champOrigine_) {
     reference.IndiceArticle = kMaxInt;
     reference.Table = nullptr;
-    derniereErreur_ = ET_PasDeChampOriginal;
+    SetDerniereErreur(ET_PasDeChampOriginal);
     return;
   }
   TypeReferenceArticle r;
@@ -141,13 +141,18 @@ std::int32_t TTableDeTransitoires::NumeroOrigine(std::int32_t ligne) {
 
 void TTableDeTransitoires::Reinitialiser(std::int32_t ligne) {
   if (ligne == kMaxInt) return;
-  for (std::int32_t i = 0; i < NombreChamps(); ++i) Champ(i)->EffacerValeur(ligne);
+  for (std::int32_t i = 0; i < NombreChamps(); ++i) {
+    TCustomChamp* c = Champ(i);
+    c->Desindexer(ligne, false);
+    c->EffacerValeur(ligne);
+    c->Indexer(ligne);
+  }
 }
 
 bool TTableDeTransitoires::AffecterOriginal(std::int32_t ligneOrigine, TCustomTable* tableOrigine, bool copier,
                                             std::int32_t ligne) {
   if (!champOrigine_) {
-    derniereErreur_ = ET_PasDeChampOriginal;
+    SetDerniereErreur(ET_PasDeChampOriginal);
     return false;
   }
   champOrigine_->DefinirReference(ligneOrigine, tableOrigine, ligne);
@@ -174,11 +179,12 @@ bool TTableDeTransitoires::ReserverIndice(std::int32_t& ligne) {
 bool TTableDeTransitoires::LibererIndice(std::int32_t numero) {
   const std::int32_t ligne = numero - 1;
   if (!ArticleExiste(ligne)) {
-    derniereErreur_ = ET_ArticleInexistant;
+    SetDerniereErreur(ET_ArticleInexistant);
     return false;
   }
-  // The origin goes with the row, so that the reverse index of origins never
-  // lists a row that no copy holds.
+  // The row leaves the reverse indexes of its columns and of origins while
+  // it still holds its values, which are how the indexes find it.
+  for (std::int32_t i = 0; i < NombreChamps(); ++i) Champ(i)->Desindexer(ligne, true);
   if (champOrigine_) {
     champOrigine_->Desindexer(ligne, true);
     if (premierChamp_ != champOrigine_.get()) champOrigine_->LibererLigne(ligne);
@@ -190,11 +196,11 @@ bool TTableDeTransitoires::LibererIndice(std::int32_t numero) {
 
 bool TTableDeTransitoires::AffecterTransitoire(TArticle* article, std::int32_t ligne) {
   if (!ArticleExiste(ligne)) {
-    derniereErreur_ = ET_ArticleInexistant;
+    SetDerniereErreur(ET_ArticleInexistant);
     return false;
   }
   if (!AssignerArticle(article, ligne)) {
-    derniereErreur_ = ET_AssignationImpossible;
+    SetDerniereErreur(ET_AssignationImpossible);
     return false;
   }
   if (!champOrigine_) return true;
@@ -207,20 +213,25 @@ bool TTableDeTransitoires::AffecterTransitoire(TArticle* article, std::int32_t l
   return true;
 }
 
+void TTableDeTransitoires::SetDerniereErreur(std::int32_t code) {
+  TCustomTable::SetDerniereErreur(code);
+  texteErreurOrigine_.clear();
+}
+
 void TTableDeTransitoires::ReprendreErreur(TCustomTable* origine) {
-  derniereErreur_ = origine->DerniereErreur();
+  SetDerniereErreur(origine->DerniereErreur());
   texteErreurOrigine_ = origine->TexteErreur();
 }
 
 bool TTableDeTransitoires::EcrireArticle(std::int32_t numero, TArticle* article) {
   if (!champOrigine_) {
-    derniereErreur_ = ET_PasDeChampOriginal;
+    SetDerniereErreur(ET_PasDeChampOriginal);
     return false;
   }
   TypeReferenceArticle r;
   Reference(numero - 1, r);
   if (!r.Table || r.IndiceArticle == kMaxInt) {
-    derniereErreur_ = ET_PasDArticleOriginal;
+    SetDerniereErreur(ET_PasDArticleOriginal);
     return false;
   }
   if (!r.Table->EcrireArticle(r.IndiceArticle + 1, article)) {
@@ -239,13 +250,12 @@ bool TTableDeTransitoires::SupprimerArticle(TArticle* article) {
     champOrigine_->DefinirArticle(nullptr, article->IndiceArticle());
     return true;
   }
-  ReprendreErreur(r.Table);
-  derniereErreur_ = ET_SuppressionImpossible;
+  SetDerniereErreur(ET_SuppressionImpossible);
   return false;
 }
 
 String TTableDeTransitoires::TexteErreur() const {
-  switch (derniereErreur_) {
+  switch (DerniereErreur()) {
     case ET_PasDArticleOriginal: return "TableDeTransitoires : Pas d'article original";
     case ET_PasDeChampOriginal: return "TableDeTransitoires : Pas de champ original";
     default: {

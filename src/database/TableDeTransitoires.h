@@ -50,6 +50,7 @@ class TTableDeTransitoires : public TCustomTable, public ICollectable {
   bool EcrireArticle(std::int32_t numero, TArticle* article) override;
   bool SupprimerArticle(TArticle* article) override;
   String TexteErreur() const override;
+  void SetDerniereErreur(std::int32_t code) override;
   bool EstTransitoire() const override { return true; }
   TChampReference* ChampOrigine() const { return champOrigine_.get(); }
   TFabriqueTransitoires* FabriqueTransitoires() const;
@@ -67,6 +68,7 @@ class TTableDeTransitoires : public TCustomTable, public ICollectable {
  private:
   void ReprendreErreur(TCustomTable* origine);
   std::unique_ptr<TChampReference> champOrigine_;
+  // The origin's text for the code taken from it; any later code drops it.
   String texteErreurOrigine_;
   TypeOptionsCollecte options_ = OC_Globale | OC_AvecTrace | OC_AvecMessage;
   bool collecteActive_ = true;

@@ -194,4 +194,71 @@ TEST_F(Integrite, ReferenceNonNulleObligatoireRefuseeEtNonIndexee) {
   EXPECT_TRUE(erreurs.empty());
 }
 
+// What a working copy of a country stands for when a table is asked to
+// delete it.
+enum class OrigineCopie { LigneLibre, LigneInterdite, LigneDUneAutreTable, Aucune };
+
+struct CasSuppressionParCopie {
+  const char* Nom;
+  OrigineCopie Origine;
+  bool Supprime;
+  std::int32_t Erreur;
+};
+
+class SuppressionParCopie : public SchemaFixture, public ::testing::WithParamInterface<CasSuppressionParCopie> {};
+
+// The copy's own row number also names a row of the table, one that a town
+// forbids to delete: only the row the copy stands for may go, under its own
+// rules, and only when it belongs to the table asked.
+TEST_P(SuppressionParCopie, SupprimeLaLigneDesigneeJamaisCelleDuNumeroDeLaCopie) {
+  const CasSuppressionParCopie& c = GetParam();
+  TArticle* copie = TArticle::CreerTransitoire(TPays::Classe(), nullptr, kMaxInt);
+  const std::int32_t numeroDeLaCopie = copie->Numero();
+  while (pays->NombreArticles() < numeroDeLaCopie + 1) AjouterPays("P" + IntToStr(pays->NombreArticles()), 0);
+  const std::int32_t designe = numeroDeLaCopie + 1;
+  AjouterVille("Garde", kMaxInt, numeroDeLaCopie, kMaxInt);
+  std::unique_ptr<TBase> autreBase;
+  switch (c.Origine) {
+    case OrigineCopie::LigneLibre: copie->Attacher(pays, designe, true); break;
+    case OrigineCopie::LigneInterdite:
+      AjouterVille("Bloque", kMaxInt, designe, kMaxInt);
+      copie->Attacher(pays, designe, true);
+      break;
+    case OrigineCopie::LigneDUneAutreTable: {
+      autreBase = std::make_unique<TBase>("Autre", false);
+      TTable* autres = autreBase->CreerTable(TPays::Classe());
+      TArticle* t = TArticle::CreerTransitoire(TPays::Classe(), nullptr, kMaxInt);
+      t->EcrireString(0, "Ailleurs");
+      const std::int32_t n = autres->Inserer(t);
+      t->RendreTransitoire();
+      copie->Attacher(autres, n, true);
+      break;
+    }
+    case OrigineCopie::Aucune: break;
+  }
+  const std::int32_t avant = pays->NombreArticles();
+  EXPECT_EQ(pays->SupprimerArticle(copie), c.Supprime);
+  if (!c.Supprime) {
+    EXPECT_EQ(pays->DerniereErreur(), c.Erreur);
+  }
+  EXPECT_TRUE(pays->ArticleExiste(numeroDeLaCopie - 1)) << "the row the town forbids to delete stays";
+  EXPECT_EQ(pays->ArticleExiste(designe - 1), !c.Supprime);
+  EXPECT_EQ(pays->NombreArticles(), avant - (c.Supprime ? 1 : 0));
+  if (autreBase) {
+    EXPECT_EQ(autreBase->Table(TPays::Classe())->NombreArticles(), 1);
+  }
+  copie->RendreTransitoire();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Integrite, SuppressionParCopie,
+    ::testing::Values(CasSuppressionParCopie{"LigneLibreSupprimee", OrigineCopie::LigneLibre, true, 0},
+                      CasSuppressionParCopie{"LigneInterditeRefusee", OrigineCopie::LigneInterdite, false,
+                                             ET_SuppressionImpossible},
+                      CasSuppressionParCopie{"LigneDUneAutreTableRefusee", OrigineCopie::LigneDUneAutreTable, false,
+                                             ET_ArticleInexistant},
+                      CasSuppressionParCopie{"CopieSansOrigineRefusee", OrigineCopie::Aucune, false,
+                                             ET_ArticleInexistant}),
+    [](const ::testing::TestParamInfo<CasSuppressionParCopie>& i) { return std::string(i.param.Nom); });
+
 }  // namespace

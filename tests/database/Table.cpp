@@ -104,6 +104,24 @@ TEST_F(Table, CreerUnDoublonDonneLArbreDErreur) {
   t->RendreTransitoire();
 }
 
+// The text a transient table takes from the origin's refusal belongs to that
+// refusal: any code set after it answers its own text.
+TEST_F(Table, TexteRepriseDeLOrigineNeSurvitPasAuCodeSuivant) {
+  AjouterPays("France", 33);
+  const std::int32_t q = AjouterPays("Italie", 39);
+  TArticle* t = pays->Article(q, true);
+  t->EcrireString(0, "France");
+  EXPECT_FALSE(t->ModifierDepuis(nullptr));
+  TCustomTable* tt = t->Table();
+  EXPECT_EQ(tt->TexteErreur(), "Table : Création d'un doublon"_cp);
+  for (std::int32_t code : {-2, -3, -4, -5, 0, -11}) {
+    SCOPED_TRACE(code);
+    tt->SetDerniereErreur(code);
+    EXPECT_EQ(tt->TexteErreur(), "");
+  }
+  t->RendreTransitoire();
+}
+
 TEST_F(Table, ModifierUneCopieDontLOrigineEstSupprimee) {
   const std::int32_t p = AjouterPays("France", 33);
   TArticle* t = pays->Article(p, true);

@@ -1,6 +1,8 @@
 // Factories, transient tables, treatments and filters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Schema.h"
 #include "database/TraiterArticle.h"
 #include "kernel/services/RamasseMiettes.h"
@@ -173,6 +175,101 @@ TEST_F(Transitoires, ArticleEtReferenceRattacheLaMemeCopie) {
   r->DefinirReference(kReferenceNulle);
   EXPECT_EQ(r->Article(), nullptr);
 }
+
+TEST_F(Transitoires, ArticleEtReferenceNulleNeDonneAucuneCopie) {
+  AjouterPays("A", 1);
+  TypeReferenceArticle ligneMaxInt;
+  ligneMaxInt.Table = pays;
+  ligneMaxInt.IndiceArticle = kMaxInt;
+  TypeReferenceArticle sansTable;
+  sansTable.IndiceArticle = 0;
+  for (const TypeReferenceArticle& nulle : {ligneMaxInt, sansTable}) {
+    SCOPED_TRACE(nulle.Table ? "ligne kMaxInt" : "sans table");
+    std::unique_ptr<TArticleEtReference> r(new TArticleEtReference(false));
+    r->DefinirReference(nulle);
+    EXPECT_EQ(r->Article(), nullptr) << "no copy yet";
+    r->DefinirReference(Ref(pays, 1));
+    ASSERT_NE(r->Article(), nullptr);
+    r->DefinirReference(nulle);
+    EXPECT_EQ(r->Article(), nullptr) << "a copy already made";
+  }
+}
+
+// The rows of a transient reference column holding a reference, as the
+// values say, and as the column's reverse index says.
+std::vector<std::int32_t> LignesSelonLesValeurs(TChampReference* c, const TypeReferenceArticle& r) {
+  std::vector<std::int32_t> lignes;
+  std::int32_t l = kMaxInt;
+  while (c->ChercherValeur(r, l, l)) lignes.push_back(l);
+  return lignes;
+}
+
+std::vector<std::int32_t> LignesSelonLIndex(TChampReference* c, const TypeReferenceArticle& r) {
+  std::unique_ptr<TListeArticles> liste(c->Referencants(r, nullptr));
+  std::vector<std::int32_t> lignes;
+  for (std::int32_t i = 0; i < liste->NombreElements(); ++i) lignes.push_back(liste->GetElement(i).IndiceArticle);
+  std::sort(lignes.begin(), lignes.end());
+  return lignes;
+}
+
+// What becomes of the middle one of three copies whose reference the
+// reverse index has already sorted; each leaves the copy's row without a
+// reference.
+enum class Devenir { Liberee, Reinitialisee, RecopieeDUneVilleSansPays };
+
+struct CasIndexInverseTransitoire {
+  const char* Nom;
+  Devenir Cas;
+};
+
+class IndexInverseTransitoire : public SchemaFixture,
+                                public ::testing::WithParamInterface<CasIndexInverseTransitoire> {};
+
+TEST_P(IndexInverseTransitoire, ReferencantsSuiventLesValeursDesCopies) {
+  const std::int32_t p[] = {AjouterPays("A", 1), AjouterPays("B", 2), AjouterPays("C", 3)};
+  // Through a copy that never holds a reference, so that the reverse index
+  // holds the three copies below and nothing else.
+  std::int32_t sansPays = kMaxInt;
+  {
+    std::unique_ptr<TArticle> v(TArticle::Creer(TVille::Classe(), nullptr, GA_Transitoire, kMaxInt, nullptr));
+    v->EcrireString(0, "Nulle part");
+    sansPays = villes->Inserer(v.get());
+  }
+  std::unique_ptr<TArticle> copies[3];
+  for (std::int32_t i = 0; i < 3; ++i) {
+    copies[i].reset(TArticle::Creer(TVille::Classe(), nullptr, GA_Transitoire, kMaxInt, nullptr));
+    copies[i]->EcrireReference(kVillePaysCascade, pays->Article(p[i], false));
+  }
+  auto* colonne = static_cast<TChampReference*>(copies[0]->Table()->Champ(kVillePaysCascade));
+  auto verifier = [&](const char* quand) {
+    SCOPED_TRACE(quand);
+    for (std::int32_t n : p)
+      EXPECT_EQ(LignesSelonLIndex(colonne, Ref(pays, n)), LignesSelonLesValeurs(colonne, Ref(pays, n)));
+  };
+  verifier("before");
+  switch (GetParam().Cas) {
+    case Devenir::Liberee: copies[1].reset(); break;
+    case Devenir::Reinitialisee: copies[1]->Reinitialiser(); break;
+    case Devenir::RecopieeDUneVilleSansPays: copies[1]->Attacher(villes, sansPays, true); break;
+  }
+  verifier("after");
+  // The row taken again by a new copy that refers to the first country.
+  std::unique_ptr<TArticle> nouvelle(TArticle::Creer(TVille::Classe(), nullptr, GA_Transitoire, kMaxInt, nullptr));
+  nouvelle->Attacher(villes, AjouterVille("Lyon", p[0], kMaxInt, kMaxInt), true);
+  verifier("after a new copy");
+  const std::vector<std::int32_t> lignes = LignesSelonLIndex(colonne, Ref(pays, p[0]));
+  for (TArticle* a : {copies[0].get(), nouvelle.get()})
+    EXPECT_NE(std::find(lignes.begin(), lignes.end(), a->IndiceArticle()), lignes.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Transitoires, IndexInverseTransitoire,
+                         ::testing::Values(CasIndexInverseTransitoire{"Liberee", Devenir::Liberee},
+                                           CasIndexInverseTransitoire{"Reinitialisee", Devenir::Reinitialisee},
+                                           CasIndexInverseTransitoire{"RecopieeDUneVilleSansPays",
+                                                                      Devenir::RecopieeDUneVilleSansPays}),
+                         [](const ::testing::TestParamInfo<CasIndexInverseTransitoire>& i) {
+                           return std::string(i.param.Nom);
+                         });
 
 TEST(CompresseurZip, ExtensionAjouteeSaufZipEnToutesCasses) {
   EXPECT_EQ(TCompresseurZip::NomArchive("sauvegarde"), "sauvegarde.zip");

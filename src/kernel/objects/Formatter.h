@@ -23,6 +23,9 @@ class IFormatter : public virtual IInterface {
   virtual std::int64_t Taille() = 0;
   virtual TStream& Flux() = 0;
   virtual bool LectureEchouee() = 0;
+  // For a reader of an object's data that finds it damaged (a count the
+  // stream cannot hold): the caller sees the same flag as for a short read.
+  virtual void MarquerLectureEchouee() = 0;
   // Writes "NIL" for no object; nothing for an object that is not serialisable;
   // else the class name, the mode's class name or "NIL", then the data. A mode
   // class without an instance (abstract, or not a mode) raises EClasseInconnue
@@ -92,6 +95,7 @@ class TCustomFormatter : public TObjetInterfacable, public IFormatter {
   std::int64_t Taille() override { return flux_->Size(); }
   TStream& Flux() override { return *flux_; }
   bool LectureEchouee() override { return lectureEchouee_; }
+  void MarquerLectureEchouee() override { lectureEchouee_ = true; }
   void EcrireObjet(TObject* objet, const TClass* mode) override;
   TObject* LireObjet(const TClass& classeAttendue) override;
 

@@ -344,8 +344,12 @@ void TTableauIndices::Deserialiser(IFormatter& formatter, const TClass*) {
   formatter.LireInteger(nombre);
   // The count comes from outside: it cannot announce more values than the
   // stream still holds.
-  std::int64_t restant = formatter.Taille() - formatter.Position();
-  if (nombre <= 0 || std::int64_t(nombre) * 4 > restant) return;
+  const std::int64_t restant = formatter.Taille() - formatter.Position();
+  if (nombre == 0) return;
+  if (nombre < 0 || std::int64_t(nombre) * 4 > restant) {
+    formatter.MarquerLectureEchouee();
+    return;
+  }
   Redimensionner((nombre + pas_ - 1) / pas_ * pas_);
   std::vector<std::uint8_t> octets(std::size_t(nombre) * 4);
   formatter.LireTampon(octets.data(), nombre * 4);

@@ -229,16 +229,41 @@ TEST(TableauIndices, FormeSerialiseeEstLeNombrePuisLesValeurs) {
   EXPECT_EQ(relu.Element(2), 0x0A0B0C0Du);
 }
 
-TEST(TableauIndices, NombreLuAuDelaDuFluxNAllouePas) {
+struct CasNombreLu {
+  const char* Nom;
+  std::vector<std::uint8_t> Octets;
+  std::int32_t Nombre;
+  bool Echec;
+};
+
+class NombreLuDuFlux : public ::testing::TestWithParam<CasNombreLu> {};
+
+// A count the stream cannot hold marks the read failed, as a string's length
+// does, and allocates nothing; the values that are there are not taken.
+TEST_P(NombreLuDuFlux, NombreAuDelaDuFluxMarqueLaLectureEchoueeSansAllouer) {
+  const CasNombreLu& c = GetParam();
   TBinaryFormatter f;
-  const std::uint8_t octets[] = {0, 0, 0, 0x40, 7, 0, 0, 0};  // 2^30 values announced, one present
-  f.EcrireTampon(octets, 8);
+  f.EcrireTampon(c.Octets.data(), std::int32_t(c.Octets.size()));
   f.DefinirPosition(0);
   TTableauIndices relu(16);
+  relu.Ajouter(9);
   relu.Deserialiser(f, nullptr);
-  EXPECT_EQ(relu.Nombre(), 0);
-  EXPECT_EQ(relu.Capacite(), 0);
+  EXPECT_EQ(f.LectureEchouee(), c.Echec);
+  EXPECT_EQ(relu.Nombre(), c.Nombre);
+  if (c.Nombre == 0) {
+    EXPECT_EQ(relu.Capacite(), 0);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    TableauIndices, NombreLuDuFlux,
+    ::testing::Values(CasNombreLu{"DeuxPuissanceTrentePourUneValeur", {0, 0, 0, 0x40, 7, 0, 0, 0}, 0, true},
+                      CasNombreLu{"UneValeurDeTrop", {2, 0, 0, 0, 7, 0, 0, 0}, 0, true},
+                      CasNombreLu{"ValeurTronquee", {1, 0, 0, 0, 7, 0, 0}, 0, true},
+                      CasNombreLu{"NombreNegatif", {0xFF, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0}, 0, true},
+                      CasNombreLu{"NombreNul", {0, 0, 0, 0}, 0, false},
+                      CasNombreLu{"NombreExact", {1, 0, 0, 0, 7, 0, 0, 0}, 1, false}),
+    [](const ::testing::TestParamInfo<CasNombreLu>& i) { return std::string(i.param.Nom); });
 
 TEST(TableauIndices, EnregistreSousSonNomDeClasse) {
   EXPECT_EQ(TGestionnaireNomsDeClasse::TrouverClasse("TTableauIndices"), &TTableauIndices::Classe());
