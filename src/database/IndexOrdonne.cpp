@@ -6,7 +6,7 @@
 TIndexOrdonne::TIndexOrdonne(std::uint32_t tailleBloc) : Taille(std::max<std::uint32_t>(tailleBloc, 2)) {}
 
 TIndexOrdonne::TIndexOrdonne(const TIndexOrdonne& autre)
-    : Taille(autre.Taille), Total(autre.Total), Derniers(autre.Derniers), Arbre(autre.Arbre), Repere(autre.Repere) {
+    : Taille(autre.Taille), Total(autre.Total), Derniers(autre.Derniers), Arbre(autre.Arbre) {
   Blocs.reserve(autre.Blocs.size());
   for (const TBloc& bloc : autre.Blocs) {
     TBloc copie{NouveauBloc(), bloc.Nombre};
@@ -27,7 +27,7 @@ std::unique_ptr<std::uint32_t[]> TIndexOrdonne::NouveauBloc() {
   return std::make_unique_for_overwrite<std::uint32_t[]>(Taille);
 }
 
-const std::uint32_t& TIndexOrdonne::operator[](std::uint32_t rang) const {
+const std::uint32_t& TIndexOrdonne::Lire(std::uint32_t rang) const {
   TRepere r = Situer(rang);
   return Blocs[r.Bloc].Numeros[rang - r.Debut];
 }
@@ -48,9 +48,9 @@ TIndexOrdonne::TRepere TIndexOrdonne::Situer(std::uint32_t rang) const {
     if (rang >= d) {
       const std::uint32_t ecart = rang - d;
       if (ecart < Blocs[b].Nombre) return Repere;
-      if (b + 1 < n && ecart - Blocs[b].Nombre < Blocs[b + 1].Nombre) return Repere = {b + 1, d + Blocs[b].Nombre};
+      if (b + 1 < n && ecart - Blocs[b].Nombre < Blocs[b + 1].Nombre) return Marquer(b + 1, d + Blocs[b].Nombre);
     } else if (b > 0 && d - rang <= Blocs[b - 1].Nombre) {
-      return Repere = {b - 1, d - Blocs[b - 1].Nombre};
+      return Marquer(b - 1, d - Blocs[b - 1].Nombre);
     }
   }
   // Down the counts tree: the most blocks whose counts add up to no more
@@ -63,7 +63,7 @@ TIndexOrdonne::TRepere TIndexOrdonne::Situer(std::uint32_t rang) const {
       reste -= Arbre[b];
     }
   }
-  return Repere = {b, rang - reste};
+  return Marquer(b, rang - reste);
 }
 
 void TIndexOrdonne::Compter(std::size_t b, std::int32_t delta) {
@@ -165,7 +165,7 @@ void TIndexOrdonne::Inserer(std::uint32_t rang, std::uint32_t numero) {
   if (place + 1 == bloc.Nombre) Derniers[r.Bloc] = numero;
   Compter(r.Bloc, 1);
   Total += 1;
-  Repere = r;
+  Marquer(r.Bloc, r.Debut);
 }
 
 void TIndexOrdonne::Retirer(std::uint32_t rang) noexcept {
@@ -185,7 +185,7 @@ void TIndexOrdonne::Retirer(std::uint32_t rang) noexcept {
   }
   if (place == bloc.Nombre) Derniers[r.Bloc] = numeros[place - 1];
   Compter(r.Bloc, -1);
-  Repere = r;
+  Marquer(r.Bloc, r.Debut);
   std::size_t b = r.Bloc;
   bool fusion = false;
   if (b > 0 && Blocs[b - 1].Nombre + Blocs[b].Nombre <= Taille / 2) {
@@ -224,6 +224,12 @@ bool TIndexOrdonne::Verifier() const {
     somme += bloc.Nombre;
   }
   if (somme != Total || (n > 0 && Debut(n) != Total)) return false;
-  if (Repere.Bloc != kAucun && (Repere.Bloc >= n || Repere.Debut != Debut(Repere.Bloc))) return false;
+  if (Repere.Bloc != kAucun) {
+    if (Repere.Bloc >= n || Repere.Debut != Debut(Repere.Bloc)) return false;
+    const TBloc& bloc = Blocs[Repere.Bloc];
+    if (Repere.Nombre != bloc.Nombre || Repere.Numeros != bloc.Numeros.get()) return false;
+  } else if (Repere.Nombre != 0) {
+    return false;
+  }
   return true;
 }

@@ -15,7 +15,8 @@
 //     so that there are at most 4 * Nombre / TailleBloc + 1 blocks.
 //  3. Derniers[b] is the last number of block b.
 //  4. The counts tree sums the blocks' counts; Total is their sum.
-//  5. The hint, when set, names an existing block and its first rank.
+//  5. The hint, when set, names an existing block, its first rank, its place
+//     and its count.
 //  6. After Preparer, the next insertion allocates nothing: a spare block is
 //     at hand and the vectors of blocks have room for one more.
 //
@@ -46,8 +47,20 @@ class TIndexOrdonne {
   std::uint32_t TailleBloc() const { return Taille; }
   std::size_t NombreBlocs() const { return Blocs.size(); }
 
-  // The number at a rank counted from 0; rang < Nombre().
-  const std::uint32_t& operator[](std::uint32_t rang) const;
+  // The number at a rank counted from 0; rang < Nombre(). Inline while the
+  // rank stays in the hint's block: a walk pays one comparison a step.
+  const std::uint32_t& operator[](std::uint32_t rang) const {
+    const std::uint32_t place = rang - Repere.Debut;
+    if (place < Repere.Nombre) return Repere.Numeros[place];
+    return Lire(rang);
+  }
+  // The place of the number at a rank, and how many numbers from there on
+  // follow it in one piece of memory (at least 1).
+  const std::uint32_t* Suite(std::uint32_t rang, std::uint32_t& nombre) const {
+    const std::uint32_t* numero = &(*this)[rang];
+    nombre = Repere.Nombre - (rang - Repere.Debut);
+    return numero;
+  }
 
   // The rank of the first number for which `avant` answers false, the order
   // being partitioned by it (every number it accepts comes before every number
@@ -118,17 +131,25 @@ class TIndexOrdonne {
     std::unique_ptr<std::uint32_t[]> Numeros;  // TailleBloc places
     std::uint32_t Nombre = 0;
   };
+  // The hint's block, its first rank, and a copy of its place and count, so
+  // that a reading in it touches the hint alone.
   struct TRepere {
     std::size_t Bloc = kAucun;
     std::uint32_t Debut = 0;
+    std::uint32_t Nombre = 0;
+    const std::uint32_t* Numeros = nullptr;
   };
   static constexpr std::size_t kAucun = ~std::size_t(0);
 
   std::unique_ptr<std::uint32_t[]> NouveauBloc();
+  const std::uint32_t& Lire(std::uint32_t rang) const;
   // The first rank of block b.
   std::uint32_t Debut(std::size_t b) const;
   // The block holding a rank (rang < Total), with the block's first rank.
   TRepere Situer(std::uint32_t rang) const;
+  TRepere Marquer(std::size_t b, std::uint32_t debut) const {
+    return Repere = {b, debut, Blocs[b].Nombre, Blocs[b].Numeros.get()};
+  }
   void Compter(std::size_t b, std::int32_t delta);
   void Recompter();
   void Couper(std::size_t b);
@@ -157,6 +178,6 @@ std::uint32_t TIndexOrdonne::PremierRang(Avant&& avant) const {
   const std::uint32_t* place =
       std::partition_point(debut, debut + B.Nombre - 1, [&](const std::uint32_t& numero) { return avant(numero); });
   std::uint32_t premier = Repere.Bloc == b ? Repere.Debut : Debut(b);
-  Repere = {b, premier};
+  Marquer(b, premier);
   return premier + std::uint32_t(place - debut);
 }

@@ -1,6 +1,7 @@
 #include "database/TableXi.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -94,6 +95,13 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
     if (numero == R || ComparerCle(index, Adresse(e, numero), cle) == 0) index.PositionCache = position;
   }
   return position;
+}
+
+// Invariant 3, as far as it costs nothing to check: every index orders
+// every record in use.
+[[maybe_unused]] bool OrdresComplets(const TypeEnteteXi* e) {
+  return std::all_of(e->Index.begin(), e->Index.end(),
+                     [&](const TypeIndexXi& index) { return index.Ordre.Nombre() == e->NombreArticles; });
 }
 
 void ViderCourant(TypeEnteteXi* e) {
@@ -397,6 +405,7 @@ bool XiInserer(TypeTableXi table) {
   e->ArticleCourant = article;
   e->IndexCourant = -1;
   e->PositionCourante = 0;
+  assert(OrdresComplets(e));
   StatutXi = 1;
   return true;
 }
@@ -426,6 +435,7 @@ bool XiModifier(TypeTableXi table) {
   }
   std::memcpy(article, e->Tampon, std::size_t(e->LongueurArticle));
   e->IndexCourant = -1;
+  assert(OrdresComplets(e));
   StatutXi = 0;
   return true;
 }
@@ -455,6 +465,7 @@ bool XiSupprimer(TypeTableXi table) {
     e->Index[std::size_t(n)].Ordre.Retirer(std::uint32_t(p - 1));
   }
   e->NombreArticles -= 1;
+  assert(OrdresComplets(e));
   std::memset(article, 0, std::size_t(e->LongueurArticle));
   e->Pages[(numero - 1) / std::uint32_t(e->ArticlesParPage)].NombreUtilises -= 1;
   RetirerPagesVides(e);
@@ -560,10 +571,20 @@ bool XiParcoursSuivant(TypeParcoursXi& p) {
   const std::int32_t N = std::int32_t(e->NombreArticles);
   if (N == 0) return fin();
   const TIndexOrdonne& ordre = e->Index[std::size_t(p.Index)].Ordre;
+  if (p.Position >= 1 && p.Position <= N) {
+    // The common step: the record is where the walk left it, and the next
+    // one is most often beside it in the same block.
+    std::uint32_t suite;
+    const std::uint32_t* ici = ordre.Suite(std::uint32_t(p.Position - 1), suite);
+    if (*ici == p.Numero) {
+      if (p.Position == N) return fin();
+      p.Numero = suite > 1 ? ici[1] : ordre[std::uint32_t(p.Position)];
+      p.Position += 1;
+      return true;
+    }
+  }
   std::int32_t suivante;
-  if (p.Position >= 1 && p.Position <= N && ordre[std::uint32_t(p.Position - 1)] == p.Numero) {
-    suivante = p.Position + 1;
-  } else if (!EnUsage(e, p.Numero)) {
+  if (!EnUsage(e, p.Numero)) {
     // The remembered record was deleted: the one that took its place comes next.
     suivante = p.Position;
   } else {

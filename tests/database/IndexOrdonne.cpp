@@ -73,6 +73,15 @@ TEST_P(IndexOrdonneModele, SuiteConformeAuVecteurTrie) {
     if (pas % 7 == 0) {
       // Backwards, and a probe of a key alone: the first of its equals.
       for (std::uint32_t r = std::uint32_t(modele.size()); r-- > 0;) ASSERT_EQ(ordre[r], modele[r]);
+      if (!modele.empty()) {
+        // A piece read in one go holds the numbers that follow.
+        const std::uint32_t r = alea(std::uint32_t(modele.size()));
+        std::uint32_t suite = 0;
+        const std::uint32_t* ici = ordre.Suite(r, suite);
+        ASSERT_GE(suite, 1u);
+        ASSERT_LE(r + suite, modele.size());
+        ASSERT_TRUE(std::equal(ici, ici + suite, modele.begin() + r));
+      }
       const auto sonde = std::int32_t(alea(60)) - 5;
       ASSERT_EQ(ordre.PremierRang(avant(sonde, 0)),
                 std::uint32_t(std::partition_point(modele.begin(), modele.end(), avant(sonde, 0)) - modele.begin()));
