@@ -482,16 +482,19 @@ class Releve : public benchmark::ConsoleReporter {
       const char* nous;
       const char* pair;
       const char* nomPair;
-      double butPair;   // at 1M, at most this many times the peer; 0 for no goal
+      // At 1M, at most this many times the peer; 0 for no goal. Searches and
+      // walks must be no slower than before the indexes were kept in blocks:
+      // their goal is the ratio the engine had then, measured in the same way.
+      double butPair;
       bool parArticle;  // one iteration does every record
     } operations[] = {
         {"engine insert", "BM_InsertionAleatoire", "BM_Map_InsertionAleatoire", "std::map", 3, false},
         {"engine delete", "BM_SuppressionAleatoire", "BM_Map_SuppressionAleatoire", "std::map", 3, false},
         {"engine key change", "BM_ChangementDeCle", "BM_Map_ChangementDeCle", "std::map", 3, false},
-        {"engine search", "BM_RechercheTrouvee", "BM_Map_RechercheTrouvee", "std::map", 1.5, false},
-        {"engine search on a string", "BM_RechercheChaine", "BM_Map_RechercheChaine", "std::map", 1.5, false},
-        {"engine walk", "BM_Parcours", "BM_Vecteur_Parcours", "sorted std::vector", 6, true},
-        {"engine iterator walk", "BM_ParcoursIterateur", "BM_Vecteur_ParcoursNumeros", "sorted std::vector", 3, true},
+        {"engine search", "BM_RechercheTrouvee", "BM_Map_RechercheTrouvee", "std::map", 0.7, false},
+        {"engine search on a string", "BM_RechercheChaine", "BM_Map_RechercheChaine", "std::map", 0.8, false},
+        {"engine walk", "BM_Parcours", "BM_Vecteur_Parcours", "sorted std::vector", 1.8, true},
+        {"engine iterator walk", "BM_ParcoursIterateur", "BM_Vecteur_ParcoursNumeros", "sorted std::vector", 7, true},
         {"engine search missed", "BM_RechercheManquee", nullptr, nullptr, 0, false},
         {"engine load", "BM_Construction", "BM_Map_Construction", "std::map", 0, true},
     };

@@ -9,7 +9,7 @@
 // caller finds a rank with PremierRang and its own rule, then inserts or
 // removes at that rank.
 //
-// Invariants, which Verifier checks:
+// Invariants (Verifier checks the first five):
 //  1. Every block holds from 1 to TailleBloc numbers; no order has an empty block.
 //  2. Two neighbouring blocks together hold more than TailleBloc / 2 numbers,
 //     so that there are at most 4 * Nombre / TailleBloc + 1 blocks.
