@@ -1,11 +1,19 @@
 // The table engine at the sizes of real planning bases: records of 200 bytes
 // with three indexes (a signed key, a unique number, a short string and a byte).
+//
+// Beside each figure, the same work done by a peer on the same keys in the
+// same run: the records in a vector with one std::map per index, and a sorted
+// std::vector of record numbers for walks. At the end, one line per comparison
+// says how far the engine stands from its peer and from its goal.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "database/TableXi.h"
@@ -242,7 +250,287 @@ void BM_ModificationHorsCle(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// ---------------------------------------------------------------------------
+// The peer
+
+struct CleEntiere {
+  std::int32_t Cle;
+  std::uint32_t Numero;
+  friend auto operator<=>(const CleEntiere&, const CleEntiere&) = default;
+};
+
+struct CleNom {
+  TShortString<15> Nom;
+  std::uint8_t Octet;
+  std::uint32_t Numero;
+};
+
+// The engine's own comparison routines, equal keys by number.
+struct OrdreNom {
+  bool operator()(const CleNom& a, const CleNom& b) const {
+    if (int c = ComparerChainesCourtes(&a.Nom, &b.Nom, 0)) return c < 0;
+    if (int c = ComparerOctets(&a.Octet, &b.Octet, 1)) return c < 0;
+    return a.Numero < b.Numero;
+  }
+};
+
+struct Pair {
+  std::vector<Article> Articles;  // record n at n - 1
+  std::vector<std::uint32_t> Libres;
+  std::map<CleEntiere, std::uint32_t> ParCle;
+  std::map<std::uint32_t, std::uint32_t> ParUnique;
+  std::map<CleNom, std::uint32_t, OrdreNom> ParNom;
+
+  static CleNom Nom(const Article& a, std::uint32_t numero) { return {a.Nom, a.Octet, numero}; }
+
+  // As XiInserer: refused on a duplicate of the unique key.
+  std::uint32_t Inserer(const Article& a) {
+    std::uint32_t numero = Libres.empty() ? std::uint32_t(Articles.size()) + 1 : Libres.back();
+    if (!ParUnique.try_emplace(a.Unique, numero).second) return 0;
+    if (Libres.empty()) {
+      Articles.push_back(a);
+    } else {
+      Libres.pop_back();
+      Articles[numero - 1] = a;
+    }
+    ParCle.emplace(CleEntiere{a.Cle, numero}, numero);
+    ParNom.emplace(Nom(a, numero), numero);
+    return numero;
+  }
+  void Supprimer(std::uint32_t numero) {
+    Article& a = Articles[numero - 1];
+    ParCle.erase(CleEntiere{a.Cle, numero});
+    ParUnique.erase(a.Unique);
+    ParNom.erase(Nom(a, numero));
+    a.Unique = 0;
+    Libres.push_back(numero);
+  }
+  void ChangerCle(std::uint32_t numero, std::int32_t cle) {
+    Article& a = Articles[numero - 1];
+    auto noeud = ParCle.extract(CleEntiere{a.Cle, numero});
+    noeud.key().Cle = cle;
+    ParCle.insert(std::move(noeud));
+    a.Cle = cle;
+  }
+};
+
+Article Fait(std::int32_t cle, std::uint32_t unique) {
+  std::uint8_t tampon[sizeof(Article)];
+  Remplir(tampon, cle, unique);
+  Article a;
+  std::memcpy(&a, tampon, sizeof a);
+  return a;
+}
+
+Pair& PairDeTaille(std::int64_t n) {
+  static std::map<std::int64_t, Pair> pairs;
+  auto [it, nouveau] = pairs.try_emplace(n);
+  if (nouveau) {
+    for (std::int64_t i = 1; i <= n; ++i) it->second.Inserer(Fait(std::int32_t(2 * i), std::uint32_t(i)));
+  }
+  return it->second;
+}
+
+void BM_Map_Construction(benchmark::State& state) {
+  for (auto _ : state) {
+    Pair p;
+    for (std::int64_t i = 1; i <= state.range(0); ++i) p.Inserer(Fait(std::int32_t(2 * i), std::uint32_t(i)));
+    benchmark::DoNotOptimize(p.Articles.data());
+    state.PauseTiming();
+    p = Pair{};
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_Map_RechercheTrouvee(benchmark::State& state) {
+  Pair& p = PairDeTaille(state.range(0));
+  std::mt19937 alea(1);
+  std::uniform_int_distribution<std::int32_t> tirage(1, std::int32_t(state.range(0)));
+  Article tampon;
+  for (auto _ : state) {
+    auto it = p.ParCle.lower_bound(CleEntiere{2 * tirage(alea), 0});
+    std::memcpy(&tampon, &p.Articles[it->second - 1], sizeof tampon);
+    benchmark::DoNotOptimize(tampon);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Map_RechercheChaine(benchmark::State& state) {
+  Pair& p = PairDeTaille(state.range(0));
+  std::mt19937 alea(3);
+  std::uniform_int_distribution<std::uint32_t> tirage(1, std::uint32_t(state.range(0)));
+  Article tampon;
+  for (auto _ : state) {
+    auto it = p.ParNom.lower_bound(Pair::Nom(Fait(0, tirage(alea)), 0));
+    std::memcpy(&tampon, &p.Articles[it->second - 1], sizeof tampon);
+    benchmark::DoNotOptimize(tampon);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Vecteur_Parcours(benchmark::State& state) {
+  Pair& p = PairDeTaille(state.range(0));
+  std::vector<std::uint32_t> ordre;
+  ordre.reserve(p.ParCle.size());
+  for (auto& [cle, numero] : p.ParCle) ordre.push_back(numero);
+  for (auto _ : state) {
+    std::int64_t somme = 0;
+    for (std::uint32_t numero : ordre) somme += p.Articles[numero - 1].Cle;
+    benchmark::DoNotOptimize(somme);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The numbers alone, as the engine's iterator gives them.
+void BM_Vecteur_ParcoursNumeros(benchmark::State& state) {
+  Pair& p = PairDeTaille(state.range(0));
+  std::vector<std::uint32_t> ordre;
+  ordre.reserve(p.ParCle.size());
+  for (auto& [cle, numero] : p.ParCle) ordre.push_back(numero);
+  for (auto _ : state) {
+    std::int64_t n = 0;
+    for (std::uint32_t numero : ordre) n += numero != 0;
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_Map_InsertionAleatoire(benchmark::State& state) {
+  Pair& p = PairDeTaille(state.range(0));
+  std::mt19937 alea(4);
+  std::uniform_int_distribution<std::int32_t> tirage(1, 2 * std::int32_t(state.range(0)));
+  std::uint32_t unique = 0x80000000u;
+  std::vector<std::uint32_t> ajoutes;
+  auto nettoyer = [&] {
+    for (auto n = ajoutes.rbegin(); n != ajoutes.rend(); ++n) p.Supprimer(*n);
+    ajoutes.clear();
+  };
+  for (auto _ : state) {
+    ajoutes.push_back(p.Inserer(Fait(tirage(alea), unique++)));
+    if (ajoutes.size() == 1000) {
+      state.PauseTiming();
+      nettoyer();
+      state.ResumeTiming();
+    }
+  }
+  nettoyer();
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Map_SuppressionAleatoire(benchmark::State& state) {
+  Pair& p = PairDeTaille(state.range(0));
+  std::mt19937 alea(5);
+  std::uniform_int_distribution<std::uint32_t> tirage(1, std::uint32_t(state.range(0)));
+  std::vector<Article> retires;
+  auto remettre = [&] {
+    for (const Article& a : retires) p.Inserer(a);
+    retires.clear();
+  };
+  for (auto _ : state) {
+    std::uint32_t n;
+    do n = tirage(alea);
+    while (p.Articles[n - 1].Unique == 0);
+    retires.push_back(p.Articles[n - 1]);
+    p.Supprimer(n);
+    if (retires.size() == 1000) {
+      state.PauseTiming();
+      remettre();
+      state.ResumeTiming();
+    }
+  }
+  remettre();
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Map_ChangementDeCle(benchmark::State& state) {
+  Pair& p = PairDeTaille(state.range(0));
+  std::mt19937 alea(6);
+  std::uniform_int_distribution<std::uint32_t> numero(1, std::uint32_t(state.range(0)));
+  std::uniform_int_distribution<std::int32_t> cle(1, 2 * std::int32_t(state.range(0)));
+  for (auto _ : state) {
+    std::uint32_t n = numero(alea);
+    p.ChangerCle(n, cle(alea));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 void Tailles(benchmark::internal::Benchmark* b) { b->Arg(10000)->Arg(100000)->Arg(1000000); }
+
+// ---------------------------------------------------------------------------
+// The comparisons
+
+// Keeps the CPU time of each run (the median when runs are repeated), then
+// prints the comparison lines.
+class Releve : public benchmark::ConsoleReporter {
+ public:
+  Releve() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+      if (r.run_type == Run::RT_Iteration && r.repetitions > 1) continue;
+      Temps[r.run_name.str()] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+    }
+  }
+
+  void Comparer() const {
+    struct Operation {
+      const char* quoi;
+      const char* nous;
+      const char* pair;
+      const char* nomPair;
+      // At 1M, at most this many times the peer; 0 for no goal. Searches and
+      // walks must be no slower than before the indexes were kept in blocks:
+      // their goal is the ratio the engine had then, measured in the same way.
+      double butPair;
+      bool parArticle;  // one iteration does every record
+    } operations[] = {
+        {"engine insert", "BM_InsertionAleatoire", "BM_Map_InsertionAleatoire", "std::map", 3, false},
+        {"engine delete", "BM_SuppressionAleatoire", "BM_Map_SuppressionAleatoire", "std::map", 3, false},
+        {"engine key change", "BM_ChangementDeCle", "BM_Map_ChangementDeCle", "std::map", 3, false},
+        {"engine search", "BM_RechercheTrouvee", "BM_Map_RechercheTrouvee", "std::map", 0.7, false},
+        {"engine search on a string", "BM_RechercheChaine", "BM_Map_RechercheChaine", "std::map", 0.8, false},
+        {"engine walk", "BM_Parcours", "BM_Vecteur_Parcours", "sorted std::vector", 1.8, true},
+        {"engine iterator walk", "BM_ParcoursIterateur", "BM_Vecteur_ParcoursNumeros", "sorted std::vector", 7, true},
+        {"engine search missed", "BM_RechercheManquee", nullptr, nullptr, 0, false},
+        {"engine load", "BM_Construction", "BM_Map_Construction", "std::map", 0, true},
+    };
+    std::printf("\n");
+    for (const Operation& o : operations) {
+      if (!o.pair || o.butPair <= 0) continue;
+      Ligne(std::string(o.quoi) + " at 1M", Cherche(o.nous, 1000000, false), Cherche(o.pair, 1000000, false), o.nomPair,
+            o.butPair);
+    }
+    // Growth is measured a record at a time, so that a walk of ten times the
+    // records weighs the same as a single search.
+    for (const Operation& o : operations) {
+      Ligne(std::string(o.quoi) + " from 100k to 1M", Cherche(o.nous, 1000000, o.parArticle),
+            Cherche(o.nous, 100000, o.parArticle), "itself at 100k", 2);
+    }
+    std::fflush(stdout);
+  }
+
+ private:
+  double Cherche(const char* nom, std::int64_t taille, bool parArticle) const {
+    const std::string cle = std::string(nom) + "/" + std::to_string(taille);
+    for (const auto& [nomRun, temps] : Temps) {
+      // A benchmark run a fixed number of times carries it in its name.
+      if (nomRun == cle || nomRun.rfind(cle + "/", 0) == 0) return parArticle ? temps / double(taille) : temps;
+    }
+    return 0;
+  }
+
+  static void Ligne(const std::string& quoi, double nous, double pair, const char* nomPair, double but) {
+    if (nous <= 0 || pair <= 0) return;
+    const double rapport = nous / pair;
+    std::printf("%s: %.*fx %s (goal <= %gx)\n", quoi.c_str(), rapport < 1 ? 2 : 1, rapport, nomPair, but);
+  }
+
+  std::map<std::string, double> Temps;
+};
 
 }  // namespace
 
@@ -257,4 +545,21 @@ BENCHMARK(BM_SuppressionAleatoire)->Apply(Tailles)->Unit(benchmark::kMicrosecond
 BENCHMARK(BM_ChangementDeCle)->Apply(Tailles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ModificationHorsCle)->Apply(Tailles);
 
-BENCHMARK_MAIN();
+BENCHMARK(BM_Map_Construction)->Apply(Tailles)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Map_RechercheTrouvee)->Apply(Tailles);
+BENCHMARK(BM_Map_RechercheChaine)->Apply(Tailles);
+BENCHMARK(BM_Vecteur_Parcours)->Apply(Tailles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Vecteur_ParcoursNumeros)->Apply(Tailles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Map_InsertionAleatoire)->Apply(Tailles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Map_SuppressionAleatoire)->Apply(Tailles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Map_ChangementDeCle)->Apply(Tailles)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Releve releve;
+  benchmark::RunSpecifiedBenchmarks(&releve);
+  releve.Comparer();
+  benchmark::Shutdown();
+  return 0;
+}

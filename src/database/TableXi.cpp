@@ -1,6 +1,7 @@
 #include "database/TableXi.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -64,54 +65,43 @@ inline int ComparerCle(const TypeIndexXi& index, const std::uint8_t* article, co
   return 0;
 }
 
-// The engine's one search: the position of a key on an index. R is a record
-// number, T the tie-break on it, F the full range on index 0.
-std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_t* cle, std::uint32_t R, bool T,
-                              bool F) {
+// The engine's one search: the position of a key on an index, from 1, or
+// one past the last. Equal keys are ordered by record number, and R places the
+// key among them: the records of that key numbered below R come first. T says
+// that record R is in the index with that key, and its own position is sought.
+std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_t* cle, std::uint32_t R, bool T) {
   TypeIndexXi& index = e->Index[std::size_t(n)];
-  const std::int32_t N = std::int32_t(e->NombreArticles);
-  const std::uint32_t* ordre = index.Ordre.data();
-  if (T && index.PositionCache >= 1 && index.PositionCache <= N && ordre[index.PositionCache - 1] == R)
+  const TIndexOrdonne& ordre = index.Ordre;
+  const auto N = std::int32_t(ordre.Nombre());
+  if (T && index.PositionCache >= 1 && index.PositionCache <= N && ordre[std::uint32_t(index.PositionCache - 1)] == R)
     return index.PositionCache;
-  std::int64_t bas = 0;
-  std::int64_t haut = std::int64_t(N) + 1;
-  bool egal = false;
-  if (n == 0 && !F) {
-    // The record number bounds its own position in the order of numbers.
-    haut = std::int64_t(N) < std::int64_t(R) ? std::int64_t(N) + 1 : std::int64_t(R);
-    std::int64_t libres = NombreLibres(e);
-    bas = libres >= std::int64_t(R) ? 0 : std::int64_t(R) - libres - 1;
-    egal = true;
-  }
-  // The key field of the records that the next step may compare is fetched
-  // while this step compares: a search is bound by memory, not by compares.
-  const std::int32_t champ = index.Segments.empty() ? 0 : index.Segments[0].Decalage;
-  while (bas + 1 < haut) {
-    std::int64_t milieu = (bas + haut) / 2;
-    std::uint32_t numero = ordre[milieu - 1];
-    std::int64_t gauche = (bas + milieu) / 2;
-    std::int64_t droite = (milieu + haut) / 2;
-    if (gauche > bas) __builtin_prefetch(Adresse(e, ordre[gauche - 1]) + champ);
-    if (droite > milieu && droite < haut) __builtin_prefetch(Adresse(e, ordre[droite - 1]) + champ);
-    if (T && numero == R) {
-      haut = milieu;
-      egal = true;
-      break;
+  std::uint32_t rang;
+  if (n == 0) {
+    // The order of numbers has no place for the absence of a number.
+    if (R == 0) {
+      index.PositionCache = 0;
+      return 0;
     }
-    int c = ComparerCle(index, Adresse(e, numero), cle);
-    egal = c == 0;
-    if (c < 0) {
-      bas = milieu;
-    } else if (c > 0) {
-      haut = milieu;
-    } else if (numero >= R) {
-      haut = milieu;
-    } else {
-      bas = milieu;
-    }
+    rang = ordre.PremierRang([&](std::uint32_t numero) { return numero < R; });
+  } else {
+    rang = ordre.PremierRang([&](std::uint32_t numero) {
+      int c = ComparerCle(index, Adresse(e, numero), cle);
+      return c < 0 || (c == 0 && numero < R);
+    });
   }
-  if (egal) index.PositionCache = std::int32_t(haut);
-  return std::int32_t(haut);
+  const auto position = std::int32_t(rang) + 1;
+  if (position <= N) {
+    std::uint32_t numero = ordre[rang];
+    if (numero == R || ComparerCle(index, Adresse(e, numero), cle) == 0) index.PositionCache = position;
+  }
+  return position;
+}
+
+// Invariant 3, as far as it costs nothing to check: every index orders
+// every record in use.
+[[maybe_unused]] bool OrdresComplets(const TypeEnteteXi* e) {
+  return std::all_of(e->Index.begin(), e->Index.end(),
+                     [&](const TypeIndexXi& index) { return index.Ordre.Nombre() == e->NombreArticles; });
 }
 
 void ViderCourant(TypeEnteteXi* e) {
@@ -148,37 +138,23 @@ std::int32_t IndexEnDoublon(TypeEnteteXi* e, std::uint32_t soi) {
     TypeIndexXi& index = e->Index[std::size_t(n)];
     if (!index.Unique) continue;
     if (ancien && ComparerCle(index, ancien, e->Tampon) == 0) continue;
-    std::int32_t p = ChercherPosition(e, n, e->Tampon, 0, false, false);
-    if (p <= std::int32_t(e->NombreArticles)) {
-      std::uint32_t numero = index.Ordre[std::size_t(p - 1)];
+    std::int32_t p = ChercherPosition(e, n, e->Tampon, 0, false);
+    if (p <= std::int32_t(index.Ordre.Nombre())) {
+      std::uint32_t numero = index.Ordre[std::uint32_t(p - 1)];
       if (numero != soi && ComparerCle(index, Adresse(e, numero), e->Tampon) == 0) return n;
     }
   }
   return 0;
 }
 
-void InsererDansOrdre(TypeIndexXi& index, std::uint32_t N, std::int32_t position, std::uint32_t numero) {
-  std::uint32_t* ordre = index.Ordre.data();
-  std::memmove(ordre + position, ordre + position - 1, std::size_t(N - std::uint32_t(position - 1)) * 4);
-  ordre[position - 1] = numero;
-}
-
-void RetirerDeOrdre(TypeIndexXi& index, std::uint32_t N, std::int32_t position) {
-  std::uint32_t* ordre = index.Ordre.data();
-  std::memmove(ordre + position - 1, ordre + position, std::size_t(N - std::uint32_t(position)) * 4);
-  ordre[N - 1] = 0;
-}
-
 void AjouterPage(TypeEnteteXi* e) {
   TypePageXi page;
   page.Octets = static_cast<std::uint8_t*>(AllouerMemoire(std::size_t(e->TaillePage)));
   try {
-    for (TypeIndexXi& index : e->Index) index.Ordre.resize(e->Capacite + std::uint32_t(e->ArticlesParPage), 0);
     e->Pages.push_back(page);
   } catch (...) {
     void* bloc = page.Octets;
     LibererMemoire(bloc);
-    for (TypeIndexXi& index : e->Index) index.Ordre.resize(e->Capacite);
     throw;
   }
   e->NombrePages += 1;
@@ -192,12 +168,6 @@ void RetirerPagesVides(TypeEnteteXi* e) {
     e->Pages.pop_back();
     e->NombrePages -= 1;
     e->Capacite -= std::uint32_t(e->ArticlesParPage);
-    for (TypeIndexXi& index : e->Index) {
-      index.Ordre.resize(e->Capacite);
-      // Memory goes back only when most of it is unused, so that a table
-      // breathing at a page boundary does not reallocate at every change.
-      if (index.Ordre.capacity() > 2 * std::size_t(e->Capacite) + 4096) index.Ordre.shrink_to_fit();
-    }
   }
 }
 
@@ -240,7 +210,7 @@ void XiDefinirIndex(TypeTableXi table, std::int32_t index, std::int32_t nombreSe
   i.NombreSegments = nombreSegments;
   i.Segments.assign(std::size_t(std::max(nombreSegments, 0)), TypeSegmentXi{});
   i.Unique = unique;
-  i.Ordre.assign(e->Capacite, 0);
+  i.Ordre.Vider();
 }
 
 void XiDefinirSegment(TypeTableXi table, std::int32_t index, std::int32_t segment, const void* champ,
@@ -337,7 +307,7 @@ bool XiAccederPosition(TypeTableXi table, std::int32_t index, std::int32_t posit
   if (position >= 1 && std::uint32_t(position) <= e->NombreArticles) {
     e->PositionCourante = position;
     i.PositionCache = position;
-    return Charger(e, i.Ordre[std::size_t(position - 1)]);
+    return Charger(e, i.Ordre[std::uint32_t(position - 1)]);
   }
   e->PositionCourante = 0;
   i.PositionCache = 0;
@@ -351,7 +321,7 @@ std::int32_t XiRechercher(TypeTableXi table, std::int32_t index) {
     ViderCourant(e);
     return 0;
   }
-  std::int32_t position = ChercherPosition(e, index, e->Tampon, 0, false, false);
+  std::int32_t position = ChercherPosition(e, index, e->Tampon, 0, false);
   XiAccederPosition(table, index, position);
   return position;
 }
@@ -382,7 +352,7 @@ std::int32_t XiPositionCourante(TypeTableXi table, std::int32_t index) {
     e->PositionCourante = 0;
     return 0;
   }
-  e->PositionCourante = ChercherPosition(e, index, e->ArticleCourant, e->NumeroCourant, true, false);
+  e->PositionCourante = ChercherPosition(e, index, e->ArticleCourant, e->NumeroCourant, true);
   return e->PositionCourante;
 }
 
@@ -411,9 +381,10 @@ bool XiInserer(TypeTableXi table) {
     StatutXi = XI_DOUBLON_INSERTION;
     return false;
   }
-  // The page and the room in the orders come before any change, so that a
+  // The room in the orders and the page come before any change, so that a
   // failure leaves the table as it was.
   try {
+    for (TypeIndexXi& index : e->Index) index.Ordre.Preparer();
     if (numero > e->Capacite) AjouterPage(e);
   } catch (const std::bad_alloc&) {
     StatutXi = XI_NON_PLACE;
@@ -423,16 +394,18 @@ bool XiInserer(TypeTableXi table) {
   std::uint8_t* article = Adresse(e, numero);
   std::memcpy(article, e->Tampon, std::size_t(e->LongueurArticle));
   e->Pages[(numero - 1) / std::uint32_t(e->ArticlesParPage)].NombreUtilises += 1;
-  InsererDansOrdre(e->Index[0], e->NombreArticles, std::int32_t(numero), numero);
+  // Every number below the lowest free one is in use.
+  e->Index[0].Ordre.Inserer(numero - 1, numero);
   for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
-    std::int32_t p = ChercherPosition(e, n, e->Tampon, numero, false, false);
-    InsererDansOrdre(e->Index[std::size_t(n)], e->NombreArticles, p, numero);
+    std::int32_t p = ChercherPosition(e, n, e->Tampon, numero, false);
+    e->Index[std::size_t(n)].Ordre.Inserer(std::uint32_t(p - 1), numero);
   }
   e->NombreArticles += 1;
   e->NumeroCourant = numero;
   e->ArticleCourant = article;
   e->IndexCourant = -1;
   e->PositionCourante = 0;
+  assert(OrdresComplets(e));
   StatutXi = 1;
   return true;
 }
@@ -449,23 +422,20 @@ bool XiModifier(TypeTableXi table) {
     StatutXi = XI_DOUBLON_MODIFICATION;
     return false;
   }
+  // Room first: should memory run out, the table stays as it was.
+  for (TypeIndexXi& index : e->Index) index.Ordre.Preparer();
   std::uint8_t* article = Adresse(e, courant);
   for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
     TypeIndexXi& index = e->Index[std::size_t(n)];
     if (ComparerCle(index, article, e->Tampon) == 0) continue;
-    std::int32_t ancienne = ChercherPosition(e, n, article, courant, true, false);
-    std::int32_t nouvelle = ChercherPosition(e, n, e->Tampon, courant, false, false);
-    std::uint32_t* ordre = index.Ordre.data();
-    if (ancienne < nouvelle) {
-      std::memmove(ordre + ancienne - 1, ordre + ancienne, std::size_t(nouvelle - 1 - ancienne) * 4);
-      ordre[nouvelle - 2] = courant;
-    } else {
-      std::memmove(ordre + nouvelle, ordre + nouvelle - 1, std::size_t(ancienne - nouvelle) * 4);
-      ordre[nouvelle - 1] = courant;
-    }
+    std::int32_t ancienne = ChercherPosition(e, n, article, courant, true);
+    index.Ordre.Retirer(std::uint32_t(ancienne - 1));
+    std::int32_t nouvelle = ChercherPosition(e, n, e->Tampon, courant, false);
+    index.Ordre.Inserer(std::uint32_t(nouvelle - 1), courant);
   }
   std::memcpy(article, e->Tampon, std::size_t(e->LongueurArticle));
   e->IndexCourant = -1;
+  assert(OrdresComplets(e));
   StatutXi = 0;
   return true;
 }
@@ -491,10 +461,11 @@ bool XiSupprimer(TypeTableXi table) {
   std::uint8_t* article = Adresse(e, numero);
   std::memcpy(e->Tampon, article, std::size_t(e->LongueurArticle));
   for (std::int32_t n = 0; n < e->NombreIndex; ++n) {
-    std::int32_t p = ChercherPosition(e, n, article, numero, true, true);
-    RetirerDeOrdre(e->Index[std::size_t(n)], e->NombreArticles, p);
+    std::int32_t p = ChercherPosition(e, n, article, numero, true);
+    e->Index[std::size_t(n)].Ordre.Retirer(std::uint32_t(p - 1));
   }
   e->NombreArticles -= 1;
+  assert(OrdresComplets(e));
   std::memset(article, 0, std::size_t(e->LongueurArticle));
   e->Pages[(numero - 1) / std::uint32_t(e->ArticlesParPage)].NombreUtilises -= 1;
   RetirerPagesVides(e);
@@ -578,10 +549,10 @@ void XiInitialiserParcours(TypeParcoursXi& parcours, TypeTableXi table, std::int
     parcours.Etat = 2;
     return;
   }
-  std::int32_t position = ChercherPosition(e, index, static_cast<const std::uint8_t*>(cle), 0, false, false);
+  std::int32_t position = ChercherPosition(e, index, static_cast<const std::uint8_t*>(cle), 0, false);
   parcours.Position = position;
   if (position >= 1 && std::uint32_t(position) <= e->NombreArticles)
-    parcours.Numero = e->Index[std::size_t(index)].Ordre[std::size_t(position - 1)];
+    parcours.Numero = e->Index[std::size_t(index)].Ordre[std::uint32_t(position - 1)];
 }
 
 bool XiParcoursSuivant(TypeParcoursXi& p) {
@@ -599,21 +570,31 @@ bool XiParcoursSuivant(TypeParcoursXi& p) {
   }
   const std::int32_t N = std::int32_t(e->NombreArticles);
   if (N == 0) return fin();
-  const std::vector<std::uint32_t>& ordre = e->Index[std::size_t(p.Index)].Ordre;
+  const TIndexOrdonne& ordre = e->Index[std::size_t(p.Index)].Ordre;
+  if (p.Position >= 1 && p.Position <= N) {
+    // The common step: the record is where the walk left it, and the next
+    // one is most often beside it in the same block.
+    std::uint32_t suite;
+    const std::uint32_t* ici = ordre.Suite(std::uint32_t(p.Position - 1), suite);
+    if (*ici == p.Numero) {
+      if (p.Position == N) return fin();
+      p.Numero = suite > 1 ? ici[1] : ordre[std::uint32_t(p.Position)];
+      p.Position += 1;
+      return true;
+    }
+  }
   std::int32_t suivante;
-  if (p.Position >= 1 && p.Position <= N && ordre[std::size_t(p.Position - 1)] == p.Numero) {
-    suivante = p.Position + 1;
-  } else if (!EnUsage(e, p.Numero)) {
+  if (!EnUsage(e, p.Numero)) {
     // The remembered record was deleted: the one that took its place comes next.
     suivante = p.Position;
   } else {
-    std::int32_t nouvelle = ChercherPosition(e, p.Index, Adresse(e, p.Numero), p.Numero, true, true);
+    std::int32_t nouvelle = ChercherPosition(e, p.Index, Adresse(e, p.Numero), p.Numero, true);
     if (nouvelle < p.Position) return fin();
     suivante = nouvelle + 1;
   }
   if (suivante < 1 || suivante > N) return fin();
   p.Position = suivante;
-  p.Numero = ordre[std::size_t(suivante - 1)];
+  p.Numero = ordre[std::uint32_t(suivante - 1)];
   return true;
 }
 

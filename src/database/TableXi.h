@@ -7,12 +7,33 @@
 // caller fills a record to insert or a key to search there, and reads the
 // current record there. Every move copies the record it makes current into
 // the buffer; XiInserer and XiModifier copy the buffer into the table.
+//
+// Invariants, between any two calls:
+//  1. The numbers in use are 1 to (records + free numbers), less the free
+//     numbers, which Libres lists in increasing order; a new record takes the
+//     lowest free number, else the next one.
+//  2. Record n lives in page (n - 1) / ArticlesParPage; a page counts the
+//     records it holds, and the last page holds at least one.
+//  3. Every index orders all the records in use: by key on its segments, equal
+//     keys in increasing record number; index 0 has no segment and orders by
+//     number. Positions count from 1 in that order.
+//  4. PositionCache of an index is a hint only: it is used when the record it
+//     names is the one sought, whatever happened since.
+//  5. PositionCourante is the position of the current record on IndexCourant
+//     when IndexCourant >= 0. An insertion or an update sets IndexCourant back
+//     to -1; a deletion keeps it, so that the next move goes on from where the
+//     deleted record stood.
+//
+// States of the cursor: no current record (NumeroCourant 0, buffer cleared or
+// holding what the caller put there), a record current by number
+// (IndexCourant -1), or current at a position of an index.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "kernel/values/Comparaisons.h"
+#include "database/IndexOrdonne.h"
 #include "kernel/system/Stockage.h"
 #include "kernel/values/TableauIndices.h"
 
@@ -30,9 +51,8 @@ struct TypeIndexXi {
   // Where the last search that ended on an equality stopped, or the position
   // last made current through this index; 0 for none.
   std::int32_t PositionCache = 0;
-  // One entry per unit of capacity; the first (number of records) list the
-  // records sorted on the key, equal keys in increasing record number.
-  std::vector<std::uint32_t> Ordre;
+  // The records sorted on the key, equal keys in increasing record number.
+  TIndexOrdonne Ordre;
   bool Unique = false;
 };
 

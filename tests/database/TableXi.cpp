@@ -601,3 +601,110 @@ TEST(TableXiModele, SuiteAleatoireConformeAuModele) {
   }
   XiDetruireTable(t);
 }
+
+// At the size of a large base, insertions, deletions and key changes mixed,
+// each checked against a plain model (a sorted vector of keys and numbers):
+// the number given, the position of the record touched, a search, and now and
+// then every order whole.
+TEST(TableXiModele, GrandeTableConformeAuModele) {
+  constexpr std::uint32_t kDepart = 100000;
+  constexpr std::uint32_t kCles = 30000;  // many equal keys
+  TypeTableXi t = nullptr;
+  XiCreerTable(t, -1, 12, 2);
+  XiDefinirIndex(t, 1, 1, false);
+  XiDefinirSegment(t, 1, 1, t, 4, &ComparerEntiers);
+  XiDefinirIndex(t, 2, 1, true);
+  XiDefinirSegment(t, 2, 1, t + 4, 4, &ComparerCardinaux);
+  std::uint64_t graine = 777;
+  auto alea = [&](std::uint32_t n) {
+    graine = graine * 6364136223846793005ull + 1442695040888963407ull;
+    return std::uint32_t((graine >> 33) % n);
+  };
+  // Index 1 of the model: key then number in one integer, sorted.
+  std::vector<std::uint64_t> parCle;
+  auto entree = [](std::int32_t cle, std::uint32_t numero) { return std::uint64_t(cle) << 32 | numero; };
+  std::map<std::uint32_t, std::pair<std::int32_t, std::uint32_t>> articles;  // number -> key, unique
+  std::vector<std::uint32_t> libres;                                         // sorted
+  std::uint32_t prochainUnique = 1;
+  auto rang = [&](std::int32_t cle, std::uint32_t numero) {
+    return std::int32_t(std::lower_bound(parCle.begin(), parCle.end(), entree(cle, numero)) - parCle.begin()) + 1;
+  };
+  auto verifierTout = [&] {
+    const TypeEnteteXi* e = XiEntete(t);
+    std::vector<std::uint32_t> numeros, parUnique, ordre1;
+    std::vector<std::uint64_t> uniques;
+    for (auto& [n, v] : articles) {
+      numeros.push_back(n);
+      uniques.push_back(std::uint64_t(v.second) << 32 | n);
+    }
+    std::sort(uniques.begin(), uniques.end());
+    for (std::uint64_t x : uniques) parUnique.push_back(std::uint32_t(x));
+    for (std::uint64_t x : parCle) ordre1.push_back(std::uint32_t(x));
+    ASSERT_EQ(V(e->Index[0].Ordre.begin(), e->Index[0].Ordre.end()), numeros);
+    ASSERT_EQ(V(e->Index[1].Ordre.begin(), e->Index[1].Ordre.end()), ordre1);
+    ASSERT_EQ(V(e->Index[2].Ordre.begin(), e->Index[2].Ordre.end()), parUnique);
+    ASSERT_EQ(V(e->Libres.Valeurs, e->Libres.Valeurs + e->Libres.Nombre), libres);
+    for (std::size_t n = 0; n < 3; ++n) ASSERT_TRUE(e->Index[n].Ordre.Verifier());
+  };
+  // While filling, the model is sorted once at the end.
+  auto inserer = [&](bool enOrdre) {
+    const auto cle = std::int32_t(alea(kCles));
+    std::memcpy(t, &cle, 4);
+    std::memcpy(t + 4, &prochainUnique, 4);
+    ASSERT_TRUE(XiInserer(t));
+    const std::uint32_t attendu = libres.empty() ? std::uint32_t(articles.size()) + 1 : libres.front();
+    ASSERT_EQ(XiNumeroCourant(t), attendu);
+    if (!libres.empty()) libres.erase(libres.begin());
+    articles[attendu] = {cle, prochainUnique++};
+    if (!enOrdre) {
+      parCle.push_back(entree(cle, attendu));
+      return;
+    }
+    parCle.insert(parCle.begin() + rang(cle, attendu) - 1, entree(cle, attendu));
+    ASSERT_EQ(XiPositionArticle(t, attendu, 1), rang(cle, attendu));
+  };
+  for (std::uint32_t i = 0; i < kDepart && !HasFatalFailure(); ++i) inserer(false);
+  std::sort(parCle.begin(), parCle.end());
+  verifierTout();
+  for (int pas = 0; pas < 20000 && !HasFatalFailure(); ++pas) {
+    const std::uint32_t choix = alea(3);
+    if (choix == 0) {
+      inserer(true);
+      continue;
+    }
+    auto it = articles.lower_bound(1 + alea(articles.rbegin()->first));
+    const std::uint32_t numero = it->first;
+    ASSERT_TRUE(XiAccederArticle(t, numero));
+    parCle.erase(parCle.begin() + rang(it->second.first, numero) - 1);
+    if (choix == 1) {
+      ASSERT_TRUE(XiSupprimer(t));
+      const std::uint32_t plusHaut = articles.rbegin()->first;
+      articles.erase(it);
+      if (numero < plusHaut) {
+        libres.insert(std::lower_bound(libres.begin(), libres.end(), numero), numero);
+      } else {
+        const std::uint32_t reste = articles.empty() ? 0 : articles.rbegin()->first;
+        while (!libres.empty() && libres.back() > reste) libres.pop_back();
+      }
+    } else {
+      const auto cle = std::int32_t(alea(kCles));
+      std::memcpy(t, &cle, 4);
+      ASSERT_TRUE(XiModifier(t));
+      it->second.first = cle;
+      parCle.insert(parCle.begin() + rang(cle, numero) - 1, entree(cle, numero));
+      ASSERT_EQ(XiPositionArticle(t, numero, 1), rang(cle, numero));
+    }
+    ASSERT_EQ(XiNombreArticles(t), articles.size());
+    const auto sonde = std::int32_t(alea(kCles));
+    std::memcpy(t, &sonde, 4);
+    const std::int32_t attendue = rang(sonde, 0);
+    ASSERT_EQ(XiRechercher(t, 1), attendue) << "pas " << pas;
+    if (std::size_t(attendue) <= parCle.size()) {
+      const std::uint64_t trouve = parCle[std::size_t(attendue - 1)];
+      ASSERT_EQ(XiNumeroCourant(t), std::uint32_t(trouve));
+      ASSERT_EQ(StatutXi, std::int32_t(trouve >> 32) == sonde ? 1 : 2);
+    }
+    if (pas % 5000 == 4999) verifierTout();
+  }
+  XiDetruireTable(t);
+}

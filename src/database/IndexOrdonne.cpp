@@ -1,0 +1,235 @@
+#include "database/IndexOrdonne.h"
+
+#include <bit>
+#include <utility>
+
+TIndexOrdonne::TIndexOrdonne(std::uint32_t tailleBloc) : Taille(std::max<std::uint32_t>(tailleBloc, 2)) {}
+
+TIndexOrdonne::TIndexOrdonne(const TIndexOrdonne& autre)
+    : Taille(autre.Taille), Total(autre.Total), Derniers(autre.Derniers), Arbre(autre.Arbre) {
+  Blocs.reserve(autre.Blocs.size());
+  for (const TBloc& bloc : autre.Blocs) {
+    TBloc copie{NouveauBloc(), bloc.Nombre};
+    std::copy(bloc.Numeros.get(), bloc.Numeros.get() + bloc.Nombre, copie.Numeros.get());
+    Blocs.push_back(std::move(copie));
+  }
+}
+
+TIndexOrdonne& TIndexOrdonne::operator=(const TIndexOrdonne& autre) {
+  if (this != &autre) {
+    TIndexOrdonne copie(autre);
+    *this = std::move(copie);
+  }
+  return *this;
+}
+
+std::unique_ptr<std::uint32_t[]> TIndexOrdonne::NouveauBloc() {
+  return std::make_unique_for_overwrite<std::uint32_t[]>(Taille);
+}
+
+const std::uint32_t& TIndexOrdonne::Lire(std::uint32_t rang) const {
+  TRepere r = Situer(rang);
+  return Blocs[r.Bloc].Numeros[rang - r.Debut];
+}
+
+std::uint32_t TIndexOrdonne::Debut(std::size_t b) const {
+  std::uint32_t somme = 0;
+  for (std::size_t i = b; i > 0; i -= i & (~i + 1)) somme += Arbre[i];
+  return somme;
+}
+
+TIndexOrdonne::TRepere TIndexOrdonne::Situer(std::uint32_t rang) const {
+  const std::size_t n = Blocs.size();
+  // A walk reads the ranks one after the other: the hint's block or one of
+  // its neighbours answers without descending the tree.
+  if (Repere.Bloc < n) {
+    const std::size_t b = Repere.Bloc;
+    const std::uint32_t d = Repere.Debut;
+    if (rang >= d) {
+      const std::uint32_t ecart = rang - d;
+      if (ecart < Blocs[b].Nombre) return Repere;
+      if (b + 1 < n && ecart - Blocs[b].Nombre < Blocs[b + 1].Nombre) return Marquer(b + 1, d + Blocs[b].Nombre);
+    } else if (b > 0 && d - rang <= Blocs[b - 1].Nombre) {
+      return Marquer(b - 1, d - Blocs[b - 1].Nombre);
+    }
+  }
+  // Down the counts tree: the most blocks whose counts add up to no more
+  // than the rank are the blocks before the one that holds it.
+  std::size_t b = 0;
+  std::uint32_t reste = rang;
+  for (std::size_t pas = std::bit_floor(n); pas != 0; pas >>= 1) {
+    if (b + pas <= n && Arbre[b + pas] <= reste) {
+      b += pas;
+      reste -= Arbre[b];
+    }
+  }
+  return Marquer(b, rang - reste);
+}
+
+void TIndexOrdonne::Compter(std::size_t b, std::int32_t delta) {
+  const std::size_t n = Blocs.size();
+  for (std::size_t i = b + 1; i <= n; i += i & (~i + 1)) Arbre[i] += std::uint32_t(delta);
+}
+
+void TIndexOrdonne::Recompter() {
+  const std::size_t n = Blocs.size();
+  Arbre.resize(n + 1);
+  Arbre[0] = 0;
+  for (std::size_t i = 1; i <= n; ++i) Arbre[i] = Blocs[i - 1].Nombre;
+  for (std::size_t i = 1; i <= n; ++i) {
+    std::size_t parent = i + (i & (~i + 1));
+    if (parent <= n) Arbre[parent] += Arbre[i];
+  }
+}
+
+void TIndexOrdonne::Preparer() {
+  if (!Reserve) Reserve = NouveauBloc();
+  auto agrandir = [](auto& v, std::size_t voulu) {
+    if (v.capacity() < voulu) v.reserve(std::max(voulu, 2 * v.capacity()));
+  };
+  agrandir(Blocs, Blocs.size() + 1);
+  agrandir(Derniers, Blocs.size() + 1);
+  agrandir(Arbre, Blocs.size() + 2);
+}
+
+// The upper half of a full block goes to a new block just after it.
+void TIndexOrdonne::Couper(std::size_t b) {
+  TBloc& plein = Blocs[b];
+  const std::uint32_t moitie = plein.Nombre / 2;
+  TBloc suite{std::move(Reserve), plein.Nombre - moitie};
+  std::copy(plein.Numeros.get() + moitie, plein.Numeros.get() + plein.Nombre, suite.Numeros.get());
+  plein.Nombre = moitie;
+  const std::uint32_t dernier = Derniers[b];
+  Derniers[b] = plein.Numeros[moitie - 1];
+  Derniers.insert(Derniers.begin() + std::ptrdiff_t(b) + 1, dernier);
+  Blocs.insert(Blocs.begin() + std::ptrdiff_t(b) + 1, std::move(suite));
+}
+
+// Block b + 1 joins block b.
+void TIndexOrdonne::Fusionner(std::size_t b) noexcept {
+  TBloc& gauche = Blocs[b];
+  const TBloc& droite = Blocs[b + 1];
+  std::copy(droite.Numeros.get(), droite.Numeros.get() + droite.Nombre, gauche.Numeros.get() + gauche.Nombre);
+  gauche.Nombre += droite.Nombre;
+  Derniers[b] = Derniers[b + 1];
+  Enlever(b + 1);
+}
+
+void TIndexOrdonne::Enlever(std::size_t b) noexcept {
+  if (!Reserve) Reserve = std::move(Blocs[b].Numeros);
+  Blocs.erase(Blocs.begin() + std::ptrdiff_t(b));
+  Derniers.erase(Derniers.begin() + std::ptrdiff_t(b));
+}
+
+void TIndexOrdonne::Inserer(std::uint32_t rang, std::uint32_t numero) {
+  Preparer();
+  if (Blocs.empty()) {
+    Blocs.push_back(TBloc{std::move(Reserve), 0});
+    Derniers.push_back(numero);
+    Recompter();
+  }
+  TRepere r = rang == Total ? TRepere{Blocs.size() - 1, Total - Blocs.back().Nombre} : Situer(rang);
+  std::uint32_t place = rang - r.Debut;
+  // Between two blocks, the one before takes the number while it has room.
+  if (place == 0 && r.Bloc > 0 && Blocs[r.Bloc - 1].Nombre < Taille) {
+    r.Bloc -= 1;
+    place = Blocs[r.Bloc].Nombre;
+    r.Debut -= place;
+  }
+  if (Blocs[r.Bloc].Nombre == Taille) {
+    const bool auBout = r.Bloc + 1 == Blocs.size() && place == Taille;
+    const bool auDebut = r.Bloc == 0 && place == 0;
+    if (auBout || auDebut) {
+      // An order filled from one end keeps its blocks full.
+      const std::size_t nouveau = auBout ? r.Bloc + 1 : 0;
+      Blocs.insert(Blocs.begin() + std::ptrdiff_t(nouveau), TBloc{std::move(Reserve), 0});
+      Derniers.insert(Derniers.begin() + std::ptrdiff_t(nouveau), numero);
+      r = {nouveau, auBout ? Total : 0};
+      place = 0;
+    } else {
+      Couper(r.Bloc);
+      const std::uint32_t moitie = Blocs[r.Bloc].Nombre;
+      if (place > moitie) {
+        r.Bloc += 1;
+        r.Debut += moitie;
+        place -= moitie;
+      }
+    }
+    Recompter();
+  }
+  TBloc& bloc = Blocs[r.Bloc];
+  std::uint32_t* numeros = bloc.Numeros.get();
+  std::copy_backward(numeros + place, numeros + bloc.Nombre, numeros + bloc.Nombre + 1);
+  numeros[place] = numero;
+  bloc.Nombre += 1;
+  if (place + 1 == bloc.Nombre) Derniers[r.Bloc] = numero;
+  Compter(r.Bloc, 1);
+  Total += 1;
+  Marquer(r.Bloc, r.Debut);
+}
+
+void TIndexOrdonne::Retirer(std::uint32_t rang) noexcept {
+  const TRepere r = Situer(rang);
+  TBloc& bloc = Blocs[r.Bloc];
+  std::uint32_t* numeros = bloc.Numeros.get();
+  const std::uint32_t place = rang - r.Debut;
+  std::copy(numeros + place + 1, numeros + bloc.Nombre, numeros + place);
+  bloc.Nombre -= 1;
+  Total -= 1;
+  if (bloc.Nombre == 0) {
+    // Its neighbours held more than half a block each: they need no merging.
+    Enlever(r.Bloc);
+    Recompter();
+    Repere = {};
+    return;
+  }
+  if (place == bloc.Nombre) Derniers[r.Bloc] = numeros[place - 1];
+  Compter(r.Bloc, -1);
+  Marquer(r.Bloc, r.Debut);
+  std::size_t b = r.Bloc;
+  bool fusion = false;
+  if (b > 0 && Blocs[b - 1].Nombre + Blocs[b].Nombre <= Taille / 2) {
+    Fusionner(b - 1);
+    b -= 1;
+    fusion = true;
+  }
+  if (b + 1 < Blocs.size() && Blocs[b].Nombre + Blocs[b + 1].Nombre <= Taille / 2) {
+    Fusionner(b);
+    fusion = true;
+  }
+  if (fusion) {
+    Recompter();
+    Repere = {};
+  }
+}
+
+void TIndexOrdonne::Vider() noexcept {
+  Blocs.clear();
+  Derniers.clear();
+  Arbre.clear();
+  Total = 0;
+  Repere = {};
+}
+
+bool TIndexOrdonne::Verifier() const {
+  const std::size_t n = Blocs.size();
+  if (Derniers.size() != n || (Arbre.size() != n + 1 && !(n == 0 && Arbre.empty()))) return false;
+  std::uint32_t somme = 0;
+  for (std::size_t b = 0; b < n; ++b) {
+    const TBloc& bloc = Blocs[b];
+    if (bloc.Nombre < 1 || bloc.Nombre > Taille) return false;
+    if (b + 1 < n && bloc.Nombre + Blocs[b + 1].Nombre <= Taille / 2) return false;
+    if (Derniers[b] != bloc.Numeros[bloc.Nombre - 1]) return false;
+    if (Debut(b) != somme) return false;
+    somme += bloc.Nombre;
+  }
+  if (somme != Total || (n > 0 && Debut(n) != Total)) return false;
+  if (Repere.Bloc != kAucun) {
+    if (Repere.Bloc >= n || Repere.Debut != Debut(Repere.Bloc)) return false;
+    const TBloc& bloc = Blocs[Repere.Bloc];
+    if (Repere.Nombre != bloc.Nombre || Repere.Numeros != bloc.Numeros.get()) return false;
+  } else if (Repere.Nombre != 0) {
+    return false;
+  }
+  return true;
+}
