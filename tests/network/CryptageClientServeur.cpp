@@ -42,7 +42,8 @@ TEST_P(TailleBloc, LeCorpsEstLeMultipleDe16InferieurPlus16) {
 
 INSTANTIATE_TEST_SUITE_P(Cas, TailleBloc,
                          ::testing::Values(CasTaille{0, 40}, CasTaille{1, 40}, CasTaille{15, 40}, CasTaille{16, 56},
-                                           CasTaille{17, 56}, CasTaille{1000, 1032}));
+                                           CasTaille{17, 56}, CasTaille{1000, 1032}),
+                         [](const auto& info) { return "Octets" + std::to_string(info.param.n); });
 
 // The key is MD5 of the key text, the first counter AES-ECB of zeros under
 // it: the body's first 16 bytes and the header are fixed for a given input.

@@ -37,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Cas, AnalyseAdresse,
                                            CasAdresse{"255.255.255.255", "255.255.255.255"},
                                            CasAdresse{"127.0.0.1", "127.0.0.1"},
                                            CasAdresse{"300.1.1.1", nullptr}, CasAdresse{"", nullptr},
-                                           CasAdresse{"localhost", nullptr}, CasAdresse{"1.2.3", nullptr}));
+                                           CasAdresse{"localhost", nullptr}, CasAdresse{"1.2.3", nullptr}),
+                         [](const auto& info) { return "Cas" + std::to_string(info.index); });
 
 TEST(IPAddress, BouclageEtAdressesNommees) {
   EXPECT_EQ(TIPAddress::Aucune()->Texte(), "0.0.0.0");
