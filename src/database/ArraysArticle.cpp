@@ -225,7 +225,7 @@ TypeDomaineHebdomadaire ElementsDomaine::Copier(const Type& e, TObject* parametr
   if (!parametre) return e;
   auto* p = dynamic_cast<TParametreEnsemble*>(parametre);
   if (!p) throw EInvalidCast("Transtypage incorrect");
-  return e.Moins(e.Moins(p->Valeur));
+  return e.Moins(e.Moins(p->GetValeur()));
 }
 
 String ElementsDomaine::Tracer(const Type& e, bool, TCustomTraceur* traceur) {
@@ -255,4 +255,5 @@ void InitialiserArrayOfDomaine() {
   EnregistrerClasse(TArrayOfDomaine::Classe());
   EnregistrerClasse(TPagedArrayOfTypeDomaine::Classe());
   EnregistrerClasse(TFixedArrayOfTypeDomaine::Classe());
+  EnregistrerClasse(TParametreEnsemble::Classe());
 }

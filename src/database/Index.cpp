@@ -311,16 +311,10 @@ String TIndex::TracerProprietes(TCustomTraceur* traceur) {
   return s;
 }
 
-String TIndex::TracerContenu(bool, TCustomTraceur* traceur) {
+String TIndex::TracerContenu(bool detail, TCustomTraceur* traceur) {
   if (!TraceActive) return {};
   if (!traceur) traceur = TraceurParDefaut();
-  auto lignes = [](const TTableauIndices& t) {
-    String s;
-    for (std::int32_t p = 1; p <= t.Nombre(); ++p) s += (p > 1 ? "," : "") + IntToStr(t.Element(p));
-    return s;
-  };
-  return traceur->TracerValeur("ArticlesTries", lignes(tries_)) +
-         traceur->TracerValeur("ArticlesATrier", lignes(aTrier_));
+  return tries_.Tracer(detail, traceur) + aTrier_.Tracer(detail, traceur);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // Arrays over the record store's element types.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Schema.h"
 #include "database/ArraysArticle.h"
 #include "database/Champs.h"
@@ -129,6 +131,31 @@ TEST(ArraysArticleSeuls, DomainesEcritsEtRelusEtCoupes) {
   TArrayOfDomaine coupe(32, true, false, false);
   coupe.Assigner(t, &p);
   EXPECT_TRUE(coupe.GetElement(0) == TypeDomaineHebdomadaire::De({1, 5}));
+}
+
+// The week set of a domain copy is a typed parameter: it copies, travels by
+// its class name and traces its weeks.
+TEST(ArraysArticleSeuls, ParametreEnsembleEstUnParametreType) {
+  TParametreEnsemble p(TypeDomaineHebdomadaire::De({2, 3, 4, 9}), "Semaines");
+  TCustomParametre* base = &p;
+  TParametreEnsemble copie;
+  copie.Affecter(base);
+  EXPECT_TRUE(copie.GetValeur() == TypeDomaineHebdomadaire::De({2, 3, 4, 9}));
+  EXPECT_EQ(copie.Nom, "Semaines");
+  TBinaryFormatter f;
+  f.EcrireObjet(&p, nullptr);
+  f.DefinirPosition(0);
+  std::unique_ptr<TObject> lu(f.LireObjet(TCustomParametre::Classe()));
+  auto* relu = dynamic_cast<TParametreEnsemble*>(lu.get());
+  ASSERT_NE(relu, nullptr);
+  EXPECT_TRUE(relu->GetValeur() == TypeDomaineHebdomadaire::De({2, 3, 4, 9}));
+  TCustomTraceur traceur;
+  EXPECT_NE(p.Tracer(false, &traceur).find("Valeur = " + TMethodesDomaine::DomaineEnChaine(p.GetValeur())),
+            String::npos);
+  TParametreInteger autre;
+  TArrayOfDomaine source(32, true, false, false), cible(32, true, false, false);
+  source.Ajouter(TypeDomaineHebdomadaire::De({1}));
+  EXPECT_THROW(cible.Assigner(source, &autre), EInvalidCast);
 }
 
 // The element bytes of a week domain: its count, then each week.

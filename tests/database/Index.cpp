@@ -145,4 +145,24 @@ TEST_F(Index, TraceDesProprietesDeLIndex) {
   EXPECT_EQ(TChaineType::EnsembleEnChaine(TypeEnsembleChamps().set(0).set(1).set(2).set(5)), "[0..2,5]");
 }
 
+// The index's content is the whole trace of its two row sets, sorted first.
+TEST_F(Index, TraceDuContenuMontreLesDeuxEnsemblesDeLignes) {
+  AjouterPays("B", 1);
+  AjouterPays("A", 2);
+  pays->Index(0)->LigneALaPosition(1);
+  TCustomTraceur traceur;
+  const String s = pays->Index(0)->TracerContenu(false, &traceur);
+  EXPECT_EQ(s,
+            "TTableauIndices\r\n"
+            "  TaillePage = 512\r\n"
+            "  NombreMaxElements = 512\r\n"
+            "  NombreElements = 2\r\n"
+            "  Elements = [0, 1]\r\n"
+            "TTableauIndices\r\n"
+            "  TaillePage = 512\r\n"
+            "  NombreMaxElements = 0\r\n"
+            "  NombreElements = 0\r\n"
+            "  Elements = []\r\n");
+}
+
 }  // namespace

@@ -305,3 +305,57 @@ TEST(TableauIndices, ReluParSonNomDeClasseAvecLePasParDefaut) {
   EXPECT_EQ(relu->Element(1), 4u);
   EXPECT_EQ(relu->Element(2), 9u);
 }
+
+#include "kernel/traces/Traceur.h"
+
+namespace {
+
+struct CasTraceIndices {
+  bool detail;
+  const char* attendu;
+};
+
+class TraceTableauIndices : public ::testing::TestWithParam<CasTraceIndices> {};
+
+TEST_P(TraceTableauIndices, ProprietesPuisValeurs) {
+  TTableauIndices t(16);
+  t.Ajouter(7);
+  t.Ajouter(0xFFFFFFFFu);
+  TCustomTraceur traceur;
+  EXPECT_EQ(t.Tracer(GetParam().detail, &traceur), GetParam().attendu);
+  EXPECT_EQ(traceur.Niveau(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TableauIndices, TraceTableauIndices,
+                         ::testing::Values(CasTraceIndices{false,
+                                                           "TTableauIndices\r\n"
+                                                           "  TaillePage = 16\r\n"
+                                                           "  NombreMaxElements = 16\r\n"
+                                                           "  NombreElements = 2\r\n"
+                                                           "  Elements = [7, 4294967295]\r\n"},
+                                           CasTraceIndices{true,
+                                                           "TTableauIndices\r\n"
+                                                           "  TaillePage = 16\r\n"
+                                                           "  NombreMaxElements = 16\r\n"
+                                                           "  NombreElements = 2\r\n"
+                                                           "  CARDINAL\r\n"
+                                                           "    Valeur = 7\r\n"
+                                                           "  CARDINAL\r\n"
+                                                           "    Valeur = 4294967295\r\n"}));
+
+TEST(TableauIndices, TraceEteinteRallumeeParLaLecture) {
+  TTableauIndices t(16);
+  t.Ajouter(3);
+  t.SetTraceActive(false);
+  TCustomTraceur traceur;
+  EXPECT_EQ(t.Tracer(true, &traceur), "");
+  EXPECT_EQ(t.TracerContenu(false, &traceur), "");
+  TBinaryFormatter f;
+  t.Serialiser(f, nullptr);
+  f.DefinirPosition(0);
+  t.Deserialiser(f, nullptr);
+  EXPECT_TRUE(t.GetTraceActive());
+  EXPECT_NE(Supports<ITracable>(static_cast<TObject*>(&t)), nullptr);
+}
+
+}  // namespace
