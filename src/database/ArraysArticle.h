@@ -13,7 +13,8 @@ class TIndex;
 class TBase;
 class TCustomFiltreArticle;
 
-// Row references: by table, then by row, both as unsigned values.
+// Row references: by table, then by row, both as unsigned values; with a
+// field position as comparison data, by the rows' values in that field.
 struct TMethodesReferenceArticle {
   using Type = TypeReferenceArticle;
   static constexpr const char* Nom = "ReferenceArticle";

@@ -61,7 +61,7 @@ void TIndex::MettreEnFile() {
 
 std::int8_t TIndex::ComparerLignes(std::int32_t a, std::int32_t b) const {
   for (const Cle& c : cles_) {
-    std::int8_t r = c.Champ->ComparerValeur(c.Champ, a, b, c.Mode, 0);
+    std::int8_t r = c.Champ->ComparerValeur(c.Champ, a, b, c.Mode, kSansDonneeComparaison);
     if (c.Sens == 1) r = std::int8_t(-r);
     if (r != 0) return r;
   }
@@ -71,7 +71,7 @@ std::int8_t TIndex::ComparerLignes(std::int32_t a, std::int32_t b) const {
 std::int8_t TIndex::ComparerArticle(TCustomTable* tableArticle, std::int32_t ligneArticle, std::int32_t ligne) const {
   for (const Cle& c : cles_) {
     TCustomChamp* source = tableArticle == table_ ? c.Champ : tableArticle->Champ(c.Numero);
-    std::int8_t r = c.Champ->ComparerValeur(source, ligneArticle, ligne, c.Mode, 0);
+    std::int8_t r = c.Champ->ComparerValeur(source, ligneArticle, ligne, c.Mode, kSansDonneeComparaison);
     if (c.Sens == 1) r = std::int8_t(-r);
     if (r != 0) return r;
   }
@@ -338,8 +338,8 @@ std::uint8_t TIndexReferences::ChercherReference(const TypeReferenceArticle& ref
   std::int32_t lo = 0, hi = tries_.Nombre() + 1;
   while (lo + 1 < hi) {
     const std::int32_t mid = (lo + hi) / 2;
-    const std::int8_t r =
-        TMethodesReferenceArticle::Comparer(reference, champ->Valeur(std::int32_t(tries_.Element(mid))), 0, 0);
+    const std::int8_t r = TMethodesReferenceArticle::Comparer(
+        reference, champ->Valeur(std::int32_t(tries_.Element(mid))), 0, kSansDonneeComparaison);
     if (r < 0) {
       hi = mid;
     } else if (r > 0) {
