@@ -79,8 +79,27 @@ std::int8_t TIndex::ComparerArticle(TCustomTable* tableArticle, std::int32_t lig
 }
 
 void TIndex::TrierSurDemande() {
+  RemettreSiCleCalculeeInvalide();
   if (aTrier_.Nombre() == 0) return;
   TrierTout();
+}
+
+void TIndex::RemettreSiCleCalculeeInvalide() {
+  for (const Cle& c : cles_) {
+    if (!c.Champ || !c.Champ->AInfosAcces() || !c.Champ->InfosAccesInvalides()) continue;
+    // A column along the path of a derived key changed: any sorted row may be
+    // out of place, so every row goes back to the queue.
+    std::vector<std::uint32_t> lignes;
+    lignes.reserve(std::size_t(tries_.Nombre() + aTrier_.Nombre()));
+    for (std::int32_t p = 1; p <= tries_.Nombre(); ++p) lignes.push_back(tries_.Element(p));
+    for (std::int32_t p = 1; p <= aTrier_.Nombre(); ++p) lignes.push_back(aTrier_.Element(p));
+    std::sort(lignes.begin(), lignes.end());
+    lignes.erase(std::unique(lignes.begin(), lignes.end()), lignes.end());
+    tries_.Vider();
+    aTrier_.Vider();
+    for (std::uint32_t ligne : lignes) aTrier_.Empiler(ligne);
+    return;
+  }
 }
 
 bool TIndex::TrierTout() {

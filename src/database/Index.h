@@ -78,6 +78,8 @@ class TIndex : public TCustomTracable, public ISauvegardeXML {
   };
   void Initialiser(const String& nom, TCustomTable* table);
   void MettreEnFile();
+  // Derived keys: a key whose path changed sends every row back to the queue.
+  void RemettreSiCleCalculeeInvalide();
   void TrierSurDemande();
   // Key order of two rows of the table, row index breaking ties.
   std::int8_t ComparerLignes(std::int32_t a, std::int32_t b) const;

@@ -41,13 +41,19 @@ class TTraitementInfosAcces : public TCustomTraiterArticle {
   std::unique_ptr<TListeArticles> resultat_;
 };
 
-// The working state of one derived column.
+// The working state of one derived column. It follows the columns the path
+// goes through, in every table of each step's class: a change of any of them
+// (a row freed or copied into) makes the cached values invalid, and a column
+// that goes with its table makes the lists of tables be made again.
 class TInfosAccesPourChamp : public TObjetAbonne {
   VR_CLASSE(TInfosAccesPourChamp, TObjetAbonne)
   explicit TInfosAccesPourChamp(TInfosAcces* infos = nullptr) : InfosAcces(infos) {}
 
   // The records reached from the given one by the path; the caller owns the list.
   TListeArticles* ArticlesAtteints(const TypeReferenceArticle& depart);
+
+  bool RecevoirEvenement(TObject* emetteur, TypeEventId id, TObject* parametre) override;
+  void EmetteurDetruit(TObjetAbonnant* emetteur) override;
 
   TInfosAcces* InfosAcces = nullptr;  // belongs to the column's description
   TBase* Base = nullptr;
