@@ -141,6 +141,10 @@ void TCustomChamp::Initialiser(const String& nom, TCustomTable* table, std::int3
 
 bool TCustomChamp::InfosAccesInvalides() const { return infosAccesPourChamp_ && infosAccesPourChamp_->Invalide; }
 
+std::uint32_t TCustomChamp::ChangementsInfosAcces() const {
+  return infosAccesPourChamp_ ? infosAccesPourChamp_->Changements : 0;
+}
+
 bool TCustomChamp::NonListe(std::int32_t ligne) const {
   return !lignesCalculees_ || !lignesCalculees_->Contient(ligne);
 }

@@ -133,6 +133,8 @@ class TCustomChamp : public TObjetAbonnant, public ITracable, public ISauvegarde
   bool AInfosAcces() const { return infosAccesPourChamp_ != nullptr; }
   // A field along the path changed since the cached values were computed.
   bool InfosAccesInvalides() const;
+  // The count of changes along the path so far (0 for a plain column).
+  std::uint32_t ChangementsInfosAcces() const;
   TInfosAccesPourChamp* InfosAccesPourChamp() const { return infosAccesPourChamp_.get(); }
   // The rows whose derived value is cached, sorted, without duplicates.
   TArrayOfInteger& LignesCalculees() const { return *lignesCalculees_; }

@@ -85,21 +85,28 @@ void TIndex::TrierSurDemande() {
 }
 
 void TIndex::RemettreSiCleCalculeeInvalide() {
-  for (const Cle& c : cles_) {
-    if (!c.Champ || !c.Champ->AInfosAcces() || !c.Champ->InfosAccesInvalides()) continue;
-    // A column along the path of a derived key changed: any sorted row may be
-    // out of place, so every row goes back to the queue.
-    std::vector<std::uint32_t> lignes;
-    lignes.reserve(std::size_t(tries_.Nombre() + aTrier_.Nombre()));
-    for (std::int32_t p = 1; p <= tries_.Nombre(); ++p) lignes.push_back(tries_.Element(p));
-    for (std::int32_t p = 1; p <= aTrier_.Nombre(); ++p) lignes.push_back(aTrier_.Element(p));
-    std::sort(lignes.begin(), lignes.end());
-    lignes.erase(std::unique(lignes.begin(), lignes.end()), lignes.end());
-    tries_.Vider();
-    aTrier_.Vider();
-    for (std::uint32_t ligne : lignes) aTrier_.Empiler(ligne);
-    return;
+  bool aRemettre = false;
+  for (Cle& c : cles_) {
+    if (!c.Champ || !c.Champ->AInfosAcces()) continue;
+    // Counted rather than read from the path's flag: a read of the column
+    // elsewhere clears the flag before this index has seen the change.
+    const std::uint32_t changements = c.Champ->ChangementsInfosAcces();
+    if (changements == c.ChangementsVus) continue;
+    c.ChangementsVus = changements;
+    aRemettre = true;
   }
+  if (!aRemettre) return;
+  // A column along the path of a derived key changed: any sorted row may be
+  // out of place, so every row goes back to the queue.
+  std::vector<std::uint32_t> lignes;
+  lignes.reserve(std::size_t(tries_.Nombre() + aTrier_.Nombre()));
+  for (std::int32_t p = 1; p <= tries_.Nombre(); ++p) lignes.push_back(tries_.Element(p));
+  for (std::int32_t p = 1; p <= aTrier_.Nombre(); ++p) lignes.push_back(aTrier_.Element(p));
+  std::sort(lignes.begin(), lignes.end());
+  lignes.erase(std::unique(lignes.begin(), lignes.end()), lignes.end());
+  tries_.Vider();
+  aTrier_.Vider();
+  for (std::uint32_t ligne : lignes) aTrier_.Empiler(ligne);
 }
 
 bool TIndex::TrierTout() {

@@ -92,6 +92,7 @@ TListeArticles* TInfosAccesPourChamp::ArticlesAtteints(const TypeReferenceArticl
 
 bool TInfosAccesPourChamp::RecevoirEvenement(TObject*, TypeEventId, TObject*) {
   Invalide = true;
+  ++Changements;
   return true;  // the other subscribers are told too
 }
 
@@ -102,4 +103,5 @@ void TInfosAccesPourChamp::EmetteurDetruit(TObjetAbonnant* emetteur) {
   TablesParEtape.clear();
   Base = nullptr;
   Invalide = true;
+  ++Changements;
 }

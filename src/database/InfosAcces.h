@@ -59,4 +59,7 @@ class TInfosAccesPourChamp : public TObjetAbonne {
   TBase* Base = nullptr;
   std::map<std::int32_t, std::vector<TCustomTable*>> TablesParEtape;
   bool Invalide = false;
+  // Every change along the path counts one: the indexes of the column compare
+  // it with the count they last sorted with.
+  std::uint32_t Changements = 0;
 };

@@ -187,6 +187,12 @@ TEST_F(Derivees, IndexSurLaColonneDeriveeRetrieApresUnChangement) {
   ChangerCode(it, 1);
   EXPECT_EQ(Ordre(i), (std::vector<std::int32_t>{1, 3, 2}));
   EXPECT_EQ(residents->Index(i)->NombreATrier(), 0);
+  // A read of the column before the index's own clears the path's flag: the
+  // index sorts again all the same.
+  ChangerCode(it, 50);
+  EXPECT_EQ(code->Valeur(0), 50);
+  EXPECT_FALSE(code->InfosAccesInvalides());
+  EXPECT_EQ(Ordre(i), (std::vector<std::int32_t>{2, 1, 3}));
 }
 
 // A table along the path freed first: the derived column forgets it, and
