@@ -1,11 +1,16 @@
 // The record store under the loads it carries: insertion through transient
-// copies with a unique index, searches by key, and writes of a non-key column.
+// copies with a unique index, searches by key, writes of a non-key column,
+// and reads of a column: stored, derived from its cache, and derived again
+// after a change along its path.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "database/Article.h"
 #include "database/Base.h"
+#include "database/ChampReference.h"
+#include "database/Champs.h"
+#include "database/InfosAcces.h"
 #include "database/ModulesDatabase.h"
 #include "database/Table.h"
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
@@ -77,6 +82,116 @@ void BM_EcritureHorsCle(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EcritureHorsCle);
+
+// Reads of a stored column: the cost derived columns must not add to.
+void BM_LectureStockee(benchmark::State& state) {
+  Declarer();
+  TBase base("b", false);
+  TTable* t = base.CreerTable(TEntree::Classe());
+  Remplir(t, 10000);
+  auto* champ = static_cast<TChampInteger*>(t->Champ(1));
+  std::int32_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(champ->Valeur(i));
+    i = i == 9999 ? 0 : i + 1;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LectureStockee);
+
+// A resident's country code, derived through its town and the town's country.
+class TPaysB : public TArticle {
+  VR_CLASSE(TPaysB, TArticle)
+};
+class TVilleB : public TArticle {
+  VR_CLASSE(TVilleB, TArticle)
+};
+class TResidentB : public TArticle {
+  VR_CLASSE(TResidentB, TArticle)
+  TListeChampsPublies* ChampsPublies() const override {
+    TListeChampsPublies* l = TArticle::ChampsPublies();
+    auto* chemin = new TInfosAcces;
+    chemin->AjouterEtape(TResidentB::Classe(), 0);
+    chemin->AjouterEtape(TVilleB::Classe(), 0);
+    chemin->AjouterEtape(TPaysB::Classe(), 0);
+    l->Items(1)->SetInfosAcces(chemin);
+    return l;
+  }
+};
+VR_CLASSE_IMPL(TPaysB)
+VR_CLASSE_IMPL(TVilleB)
+VR_CLASSE_IMPL(TResidentB)
+
+struct BaseDerivee {
+  static constexpr std::int32_t kResidents = 10000;
+  TBase base{"d", false};
+  TTable* pays = nullptr;
+  TTable* villes = nullptr;
+  TTable* residents = nullptr;
+  TChampInteger* code = nullptr;
+
+  BaseDerivee() {
+    static bool fait = false;
+    if (!fait) {
+      fait = true;
+      for (const TClass* c : {&TPaysB::Classe(), &TVilleB::Classe(), &TResidentB::Classe()}) EnregistrerClasse(*c);
+      DeclarerColonne(TPaysB::Classe(), "Code", "Integer", TTypeKind::tkInteger);
+      DeclarerColonne(TVilleB::Classe(), "Pays", "TPaysB", TTypeKind::tkClass);
+      DeclarerColonne(TResidentB::Classe(), "Ville", "TVilleB", TTypeKind::tkClass);
+      DeclarerColonne(TResidentB::Classe(), "CodePays", "Integer", TTypeKind::tkInteger);
+    }
+    pays = base.CreerTable(TPaysB::Classe());
+    villes = base.CreerTable(TVilleB::Classe());
+    residents = base.CreerTable(TResidentB::Classe());
+    for (std::int32_t p = 0; p < 10; ++p) {
+      TArticle* a = TArticle::CreerTransitoire(TPaysB::Classe(), nullptr, kMaxInt);
+      a->EcrireInteger(0, p);
+      pays->Inserer(a);
+      a->RendreTransitoire();
+    }
+    for (std::int32_t v = 0; v < 100; ++v) {
+      TArticle* a = TArticle::CreerTransitoire(TVilleB::Classe(), nullptr, kMaxInt);
+      static_cast<TChampReference*>(a->Table()->Champ(0))->DefinirReference(v % 10, pays, a->IndiceArticle());
+      villes->Inserer(a);
+      a->RendreTransitoire();
+    }
+    for (std::int32_t r = 0; r < kResidents; ++r) {
+      TArticle* a = TArticle::CreerTransitoire(TResidentB::Classe(), nullptr, kMaxInt);
+      static_cast<TChampReference*>(a->Table()->Champ(0))->DefinirReference(r % 100, villes, a->IndiceArticle());
+      residents->Inserer(a);
+      a->RendreTransitoire();
+    }
+    code = static_cast<TChampInteger*>(residents->Champ(1));
+  }
+};
+
+void BM_LectureDeriveeEnCache(benchmark::State& state) {
+  BaseDerivee d;
+  for (std::int32_t r = 0; r < BaseDerivee::kResidents; ++r) d.code->Valeur(r);
+  std::int32_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(d.code->Valeur(i));
+    i = i == BaseDerivee::kResidents - 1 ? 0 : i + 1;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LectureDeriveeEnCache);
+
+// One read after each change along the path: the cache is emptied and the
+// row's path walked again.
+void BM_LectureDeriveeApresInvalidation(benchmark::State& state) {
+  BaseDerivee d;
+  for (std::int32_t r = 0; r < BaseDerivee::kResidents; ++r) d.code->Valeur(r);
+  TInfosAccesPourChamp* etat = d.code->InfosAccesPourChamp();
+  std::int32_t i = 0;
+  for (auto _ : state) {
+    etat->Invalide = true;
+    benchmark::DoNotOptimize(d.code->Valeur(i));
+    i = i == BaseDerivee::kResidents - 1 ? 0 : i + 1;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LectureDeriveeApresInvalidation);
 
 }  // namespace
 

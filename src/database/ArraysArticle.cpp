@@ -36,7 +36,17 @@ std::int8_t ComparerAdresses(const void* a, const void* b) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-std::int8_t TMethodesReferenceArticle::Comparer(const Type& a, const Type& b, std::intptr_t, std::int32_t) {
+std::int8_t TMethodesReferenceArticle::Comparer(const Type& a, const Type& b, std::intptr_t, std::int32_t donnee) {
+  if (donnee != kSansDonneeComparaison && a.Table && b.Table) {
+    // The rows' values in the field at that position of each one's table.
+    TCustomChamp* champA = donnee >= 0 && donnee < a.Table->NombreChamps() ? a.Table->Champ(donnee) : nullptr;
+    TCustomChamp* champB = donnee >= 0 && donnee < b.Table->NombreChamps() ? b.Table->Champ(donnee) : nullptr;
+    if (champA && champB) {
+      const std::int8_t r = champB->ComparerValeur(champA, a.IndiceArticle, b.IndiceArticle, 0, kSansDonneeComparaison);
+      // b holding no value there (-2) puts it first.
+      return r < -1 ? std::int8_t(1) : r;
+    }
+  }
   if (std::int8_t r = ComparerAdresses(a.Table, b.Table)) return r;
   return ComparerNonSignes(std::uint32_t(a.IndiceArticle), std::uint32_t(b.IndiceArticle));
 }
@@ -225,7 +235,7 @@ TypeDomaineHebdomadaire ElementsDomaine::Copier(const Type& e, TObject* parametr
   if (!parametre) return e;
   auto* p = dynamic_cast<TParametreEnsemble*>(parametre);
   if (!p) throw EInvalidCast("Transtypage incorrect");
-  return e.Moins(e.Moins(p->Valeur));
+  return e.Moins(e.Moins(p->GetValeur()));
 }
 
 String ElementsDomaine::Tracer(const Type& e, bool, TCustomTraceur* traceur) {
@@ -255,4 +265,5 @@ void InitialiserArrayOfDomaine() {
   EnregistrerClasse(TArrayOfDomaine::Classe());
   EnregistrerClasse(TPagedArrayOfTypeDomaine::Classe());
   EnregistrerClasse(TFixedArrayOfTypeDomaine::Classe());
+  EnregistrerClasse(TParametreEnsemble::Classe());
 }

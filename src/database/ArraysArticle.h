@@ -5,6 +5,7 @@
 #include "database/ReferenceArticle.h"
 #include "kernel/values/DomaineHebdomadaire.h"
 #include "kernel/arrays/Arrays.h"
+#include "kernel/parameters/Parametres.h"
 
 class TCustomChamp;
 class TArticle;
@@ -12,7 +13,8 @@ class TIndex;
 class TBase;
 class TCustomFiltreArticle;
 
-// Row references: by table, then by row, both as unsigned values.
+// Row references: by table, then by row, both as unsigned values; with a
+// field position as comparison data, by the rows' values in that field.
 struct TMethodesReferenceArticle {
   using Type = TypeReferenceArticle;
   static constexpr const char* Nom = "ReferenceArticle";
@@ -123,13 +125,6 @@ struct ElementsItemInfoAcces {
   static Type Lire(IFormatter& f, const TClass*);
 };
 
-// The week set a week-domain copy is cut down to.
-class TParametreEnsemble : public TObject {
-  VR_CLASSE(TParametreEnsemble, TObject)
-  explicit TParametreEnsemble(const TypeDomaineHebdomadaire& valeur) : Valeur(valeur) {}
-  TypeDomaineHebdomadaire Valeur = TypeDomaineHebdomadaire::Vide();
-};
-
 struct ElementsDomaine {
   using Type = TypeDomaineHebdomadaire;
   static constexpr const char* Nom = "Domaine";
@@ -147,6 +142,26 @@ struct ElementsDomaine {
   static String Tracer(const Type& e, bool detail, TCustomTraceur* traceur);
   static void Ecrire(const Type& e, IFormatter& f, const TClass*);
   static Type Lire(IFormatter& f, const TClass*);
+};
+
+// The week set a week-domain copy is cut down to: a typed parameter over a
+// week domain, written and read as the domain arrays write their elements.
+struct TDescripteurEnsemble {
+  using Traits = ElementsDomaine;
+  static constexpr const char* Libelle = "TypeDomaineHebdomadaire";
+  static void ApresLecture(TypeDomaineHebdomadaire&) {}
+  static String TracerValeur(const TypeDomaineHebdomadaire& valeur, TCustomTraceur& traceur) {
+    return traceur.TracerValeur("Valeur", TMethodesDomaine::DomaineEnChaine(valeur));
+  }
+};
+
+class TParametreEnsemble : public TParametreDe<TDescripteurEnsemble> {
+  VR_CLASSE(TParametreEnsemble, TParametreDe<TDescripteurEnsemble>)
+  explicit TParametreEnsemble(const TypeDomaineHebdomadaire& valeur = TypeDomaineHebdomadaire::Vide(),
+                              const String& nom = String(), bool temporaire = false)
+      : TParametreDe<TDescripteurEnsemble>(nom, temporaire) {
+    SetValeur(valeur);
+  }
 };
 
 extern template class TCustomArrayOf<TMethodesReferenceArticle>;

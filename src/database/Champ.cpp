@@ -4,6 +4,7 @@
 
 #include "database/Article.h"
 #include "database/ArraysArticle.h"
+#include "database/InfosAcces.h"
 #include "database/Referentiel.h"
 #include "database/Table.h"
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
@@ -44,6 +45,15 @@ TChampPublie* TChampPublie::CreerDepuisInfo(const TClass* classeProprietaire, co
                           RSR_ValeurParDefaut);
 }
 
+TChampPublie::~TChampPublie() { SetInfosAcces(nullptr); }
+
+void TChampPublie::SetInfosAcces(TInfosAcces* infosAcces) {
+  if (infosAcces == InfosAcces) return;
+  delete InfosAcces;
+  InfosAcces = infosAcces;
+  if (InfosAcces) Stocke = false;
+}
+
 TChampPublie* TChampPublie::Copie() const {
   return new TChampPublie(ClasseProprietaire, Libelle, NomDuType, TTypeKind(Genre), ClasseDeclaree, Stocke,
                           ReferenceIndexee, ReferenceNulle, RegleSuppressionReference);
@@ -68,6 +78,7 @@ String TChampPublie::TracerProprietes(TCustomTraceur* traceur) {
   s += traceur->TracerValeur("ReferenceIndexee", ReferenceIndexee ? "-1" : "0");
   s += traceur->TracerValeur("ReferenceNulle", ReferenceNulle ? "-1" : "0");
   s += traceur->TracerValeur("RegleSuppressionReference", RegleSuppressionEnChaine(RegleSuppressionReference));
+  if (InfosAcces) s += traceur->TracerValeur("InfosAcces", InfosAcces->TexteTrace());
   return s;
 }
 
@@ -106,13 +117,72 @@ const TClass& TCustomChamp::Classe() {
   return classe;
 }
 
+void TLibererInfosAccesPourChamp::operator()(TInfosAccesPourChamp* etat) const { delete etat; }
+
 TCustomChamp::~TCustomChamp() = default;
+
+void TCustomChamp::PreparerInfosAcces() {
+  infosAccesPourChamp_.reset();
+  if (table_ && table_->ClasseArticle())
+    if (TInfosAcces* chemin = TReferentiel::InfosAcces(*table_->ClasseArticle(), numero_))
+      infosAccesPourChamp_.reset(new TInfosAccesPourChamp(chemin));
+  lignesCalculees_ = std::make_unique<TArrayOfInteger>(32, true, false, false);
+  lignesCalculees_->SetAvecDoublons(false);
+  lignesCalculees_->SetToujoursTrie(true);
+}
 
 void TCustomChamp::Initialiser(const String& nom, TCustomTable* table, std::int32_t, std::int32_t, bool) {
   nom_ = nom;
   table_ = table;
   numero_ = table ? table->NombreChamps() : 0;
   eventId_ = (table && table->EstTransitoire()) ? -2 : TObjetAbonnant::NouvelEventId();
+  PreparerInfosAcces();
+}
+
+bool TCustomChamp::InfosAccesInvalides() const { return infosAccesPourChamp_ && infosAccesPourChamp_->Invalide; }
+
+std::uint32_t TCustomChamp::ChangementsInfosAcces() const {
+  return infosAccesPourChamp_ ? infosAccesPourChamp_->Changements : 0;
+}
+
+bool TCustomChamp::NonListe(std::int32_t ligne) const {
+  return !lignesCalculees_ || !lignesCalculees_->Contient(ligne);
+}
+
+TCustomChamp* TCustomChamp::ChampDuCache(std::int32_t& ligne) const {
+  auto* moi = const_cast<TCustomChamp*>(this);
+  if (!table_ || !table_->EstTransitoire()) return moi;
+  TypeReferenceArticle origine = kReferenceNulle;
+  table_->Reference(ligne, origine);
+  if (!origine.Table || origine.Table == table_ || numero_ >= origine.Table->NombreChamps()) return moi;
+  ligne = origine.IndiceArticle;
+  return origine.Table->Champ(numero_);
+}
+
+void TCustomChamp::NoterLigneCalculee(std::int32_t ligne) {
+  if (lignesCalculees_) lignesCalculees_->Ajouter(ligne);
+}
+
+void TCustomChamp::OublierLigneCalculeeDerivee(std::int32_t ligne) {
+  // A row freed or reserved again must not answer the value cached for the
+  // record it held before.
+  if (lignesCalculees_) lignesCalculees_->Retirer(ligne);
+}
+
+TArrayOfReferenceArticle* TCustomChamp::ArticlesAtteints(TInfosAccesPourChamp* etat,
+                                                          const TypeReferenceArticle& depart) {
+  return etat->ArticlesAtteints(depart);
+}
+
+std::int32_t TCustomChamp::DernierNumeroChamp(TInfosAccesPourChamp* etat) {
+  TInfosAcces* chemin = etat ? etat->InfosAcces : nullptr;
+  if (!chemin || chemin->NombreElements() == 0) return kMaxInt;
+  return chemin->GetElement(chemin->NombreElements() - 1).NumeroChamp;
+}
+
+TCustomChamp* TCustomChamp::ChampDeReference(const TypeReferenceArticle& reference, std::int32_t numeroChamp) {
+  if (!reference.Table || numeroChamp < 0 || numeroChamp >= reference.Table->NombreChamps()) return nullptr;
+  return reference.Table->Champ(numeroChamp);
 }
 
 TCustomChamp* TCustomChamp::Creer(const TClass& classe, const String& nom, TCustomTable* table,
@@ -137,6 +207,7 @@ void TCustomChamp::Assigner(TCustomChamp* source, TParametreAssignationChamp* pa
   numero_ = source->numero_;
   table_ = parametre ? parametre->TableDestination : nullptr;
   eventId_ = (table_ && table_->EstTransitoire()) ? -2 : TObjetAbonnant::NouvelEventId();
+  PreparerInfosAcces();
 }
 
 void TCustomChamp::Reference(std::int32_t, TypeReferenceArticle& reference) const { reference = kReferenceNulle; }

@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "database/ArraysArticle.h"
 #include "database/ReferenceArticle.h"
+#include "kernel/arrays/Arrays.h"
 #include "kernel/services/ObjetEvent.h"
 #include "kernel/parameters/ProprietePubliee.h"
 #include "kernel/traces/Traceur.h"
@@ -16,6 +18,12 @@ class TCustomChamp;
 class TCustomTable;
 class TBase;
 class TCustomParametre;
+class TInfosAcces;
+class TInfosAccesPourChamp;
+// Frees a derived column's working state where its class is known.
+struct TLibererInfosAccesPourChamp {
+  void operator()(TInfosAccesPourChamp* etat) const;
+};
 
 // The arguments of a table copy, handed down to the copies of its fields and
 // of the values they hold. The target base lets a copied reference find the
@@ -40,15 +48,25 @@ class TChampPublie : public TProprietePubliee {
   // From the class's declared property, with the defaults of reflection data:
   // indexed, null allowed, rule RSR_ValeurParDefaut.
   static TChampPublie* CreerDepuisInfo(const TClass* classeProprietaire, const TInfoPropriete& info);
+  ~TChampPublie() override;
+  // Without the path: a path owns its filters.
   TChampPublie* Copie() const;
   String TracerProprietes(TCustomTraceur* traceur) override;
   bool EstDeGenre(TTypeKind genre) const { return Genre == std::uint8_t(genre); }
   // A class-typed column whose class is a record class.
   bool EstReferenceArticle() const;
 
+  // Takes the path of a derived column (none: the column is plain again, its
+  // stored flag as it was): the one held before is freed, and a derived
+  // column is not stored.
+  void SetInfosAcces(TInfosAcces* infosAcces);
+  bool AInfosAcces() const { return InfosAcces != nullptr; }
+
   bool ReferenceIndexee = true;
   bool ReferenceNulle = true;
   std::uint8_t RegleSuppressionReference = RSR_ValeurParDefaut;
+  // The access path of a derived column; owned.
+  TInfosAcces* InfosAcces = nullptr;
 };
 
 // The columns of a record class, inherited ones first.
@@ -110,9 +128,18 @@ class TCustomChamp : public TObjetAbonnant, public ITracable, public ISauvegarde
   virtual void ValeurVersParametre(std::int32_t ligne, TCustomParametre* parametre) const = 0;
   virtual void ValeurDepuisParametre(std::int32_t ligne, TCustomParametre* parametre) = 0;
 
-  // Derived columns are not used by any record class here.
-  bool AInfosAcces() const { return false; }
-  bool InfosAccesInvalides() const { return false; }
+  // A derived column: its value is read by following the path of its
+  // description from the row's record, then cached.
+  bool AInfosAcces() const { return infosAccesPourChamp_ != nullptr; }
+  // A field along the path changed since the cached values were computed.
+  bool InfosAccesInvalides() const;
+  // The count of changes along the path so far (0 for a plain column).
+  std::uint32_t ChangementsInfosAcces() const;
+  TInfosAccesPourChamp* InfosAccesPourChamp() const { return infosAccesPourChamp_.get(); }
+  // The rows whose derived value is cached, sorted, without duplicates.
+  TArrayOfInteger& LignesCalculees() const { return *lignesCalculees_; }
+  // True when the row's derived value is not cached.
+  bool NonListe(std::int32_t ligne) const;
 
   const String& Nom() const { return nom_; }
   TCustomTable* Table() const { return table_; }
@@ -133,11 +160,31 @@ class TCustomChamp : public TObjetAbonnant, public ITracable, public ISauvegarde
  protected:
   void NotifierChangement() { if (eventId_ > 0) Notifier(eventId_, nullptr); }
 
+  // Makes the cache, and the path's working state when the referential gives
+  // the column a path.
+  void PreparerInfosAcces();
+  // The field that caches the derived value of the row and the row there:
+  // this field, or the same field of the table a transient row stands for.
+  TCustomChamp* ChampDuCache(std::int32_t& ligne) const;
+  void NoterLigneCalculee(std::int32_t ligne);
+  void OublierLigneCalculee(std::int32_t ligne) {
+    if (infosAccesPourChamp_) OublierLigneCalculeeDerivee(ligne);
+  }
+  void OublierLigneCalculeeDerivee(std::int32_t ligne);
+  // The walk of a path from a row, a new list the caller owns; the field
+  // position of the path's last step.
+  static TArrayOfReferenceArticle* ArticlesAtteints(TInfosAccesPourChamp* etat, const TypeReferenceArticle& depart);
+  static std::int32_t DernierNumeroChamp(TInfosAccesPourChamp* etat);
+  // The field at that position in the reference's table, or none.
+  static TCustomChamp* ChampDeReference(const TypeReferenceArticle& reference, std::int32_t numeroChamp);
+
   String nom_;
   TCustomTable* table_ = nullptr;
   std::int32_t numero_ = 0;
   TypeEventId eventId_ = 0;
   bool traceActive_ = true;
+  std::unique_ptr<TInfosAccesPourChamp, TLibererInfosAccesPourChamp> infosAccesPourChamp_;
+  std::unique_ptr<TArrayOfInteger> lignesCalculees_;
 };
 
 // Registry of field classes by upper-cased type name; the first class

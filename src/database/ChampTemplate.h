@@ -3,6 +3,7 @@
 // that type indexed by row. Each instance names its type names and its text.
 #include <memory>
 
+#include "database/ArraysArticle.h"
 #include "database/Champ.h"
 #include "kernel/arrays/Arrays.h"
 #include "platform/rtl/Exceptions.h"
@@ -60,25 +61,57 @@ class TChamp : public TCustomChamp {
     colonne_->Assigner(*MemeClasse(source)->colonne_, parametre);
   }
 
-  const Type& Valeur(std::int32_t ligne) const { return colonne_->GetCase(ligne); }
+  // The value of the row: the stored one, or for a derived column the value
+  // reached by its path, computed on the first read after a change along the
+  // path and cached until the next.
+  const Type& Valeur(std::int32_t ligne) const {
+    if (!infosAccesPourChamp_) return colonne_->GetCase(ligne);
+    return ValeurCalculee(ligne);
+  }
+  // The slot as it stands, derived or not.
+  const Type& ValeurStockee(std::int32_t ligne) const { return colonne_->GetCase(ligne); }
+  // Stores a derived value and marks the row's value as cached.
+  void StockerValeurCalculee(const Type& valeur, std::int32_t ligne) {
+    colonne_->SetCase(valeur, ligne);
+    NoterLigneCalculee(ligne);
+  }
   // Stores without notifying, checking or indexing.
   virtual void SetValeur(std::int32_t ligne, const Type& valeur) { colonne_->SetCase(valeur, ligne); }
-  Type ValeurDepuisArticles(const std::vector<TypeReferenceArticle>& articles, std::int32_t numeroChamp) const;
+  // The value of a path's end: the value, in the field at that position of its
+  // table, of the first record reached; the empty value when none was.
+  virtual Type ValeurDepuisArticles(TArrayOfReferenceArticle* articles, std::int32_t numeroChamp) const {
+    if (!articles || articles->NombreElements() == 0) return E::Vide();
+    const TypeReferenceArticle premier = articles->GetElement(0);
+    TCustomChamp* champ = ChampDeReference(premier, numeroChamp);
+    if (!champ) return E::Vide();
+    return MemeClasse(champ)->Valeur(premier.IndiceArticle);
+  }
 
   std::int32_t NombreValeurs() const override { return colonne_->NombreElements(); }
   bool LigneVide(std::int32_t ligne) const override { return colonne_->CaseVide(ligne); }
   std::int32_t PremiereLigneVide() const override { return colonne_->PremiereCaseVide(); }
-  void EffacerValeur(std::int32_t ligne) override { colonne_->SetCase(E::Vide(), ligne); }
-  void ReserverLigne(std::int32_t ligne) override { colonne_->SetCase(E::Vide(), ligne); }
+  void EffacerValeur(std::int32_t ligne) override {
+    OublierLigneCalculee(ligne);
+    colonne_->SetCase(E::Vide(), ligne);
+  }
+  void ReserverLigne(std::int32_t ligne) override {
+    OublierLigneCalculee(ligne);
+    colonne_->SetCase(E::Vide(), ligne);
+  }
   bool LibererLigne(std::int32_t ligne) override {
+    OublierLigneCalculee(ligne);
     const bool occupee = !colonne_->CaseVide(ligne);
     if (occupee) colonne_->Supprimer(ligne, true);
     NotifierChangement();
     return occupee;
   }
-  bool EstValeurParDefaut(std::int32_t ligne) const override { return colonne_->Comparer(E::Vide(), ligne, true) == 0; }
+  bool EstValeurParDefaut(std::int32_t ligne) const override {
+    if (infosAccesPourChamp_) Valeur(ligne);
+    return colonne_->Comparer(E::Vide(), ligne, true) == 0;
+  }
   std::int8_t ComparerAvecValeur(const Type& valeur, std::int32_t ligne, std::intptr_t parametre,
                                  std::int32_t donnee) {
+    if (infosAccesPourChamp_) Valeur(ligne);
     colonne_->SetParametreComparaison(parametre);
     colonne_->SetDonneeComparaison(donnee);
     return colonne_->Comparer(valeur, ligne, true);
@@ -153,6 +186,30 @@ class TChamp : public TCustomChamp {
   TArrayOf<E>* Colonne() const { return colonne_.get(); }
 
  protected:
+  const Type& ValeurCalculee(std::int32_t ligne) const {
+    // The cache is that of the row's own table: a transient row reads the
+    // field of the record it stands for.
+    std::int32_t ligneCache = ligne;
+    TChamp* cache = MemeClasse(ChampDuCache(ligneCache));
+    if (cache->InfosAccesInvalides()) cache->lignesCalculees_->Vider();
+    if (cache->NonListe(ligneCache)) {
+      TInfosAccesPourChamp* etat = cache->infosAccesPourChamp_ ? cache->infosAccesPourChamp_.get()
+                                                               : infosAccesPourChamp_.get();
+      TypeReferenceArticle depart = kReferenceNulle;
+      depart.IndiceArticle = ligneCache;
+      depart.Table = cache->table_;
+      cache->StockerValeurCalculee(ValeurAtteinte(etat, depart), ligneCache);
+    }
+    const Type& valeur = cache->colonne_->GetCase(ligneCache);
+    // This column's own slot follows, so that its comparisons see the value.
+    if (cache != this) colonne_->SetCase(valeur, ligne);
+    return cache == this ? valeur : colonne_->GetCase(ligne);
+  }
+  Type ValeurAtteinte(TInfosAccesPourChamp* etat, const TypeReferenceArticle& depart) const {
+    std::unique_ptr<TArrayOfReferenceArticle> atteints(ArticlesAtteints(etat, depart));
+    return ValeurDepuisArticles(atteints.get(), DernierNumeroChamp(etat));
+  }
+
   TChamp* MemeClasse(TCustomChamp* autre) const {
     // Fields of one column share their class: the common case costs no cast.
     if (autre && &autre->ClassType() == &ClassType()) return static_cast<TChamp*>(autre);

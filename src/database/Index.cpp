@@ -62,7 +62,7 @@ void TIndex::MettreEnFile() {
 
 std::int8_t TIndex::ComparerLignes(std::int32_t a, std::int32_t b) const {
   for (const Cle& c : cles_) {
-    std::int8_t r = c.Champ->ComparerValeur(c.Champ, a, b, c.Mode, 0);
+    std::int8_t r = c.Champ->ComparerValeur(c.Champ, a, b, c.Mode, kSansDonneeComparaison);
     if (c.Sens == 1) r = std::int8_t(-r);
     if (r != 0) return r;
   }
@@ -72,7 +72,7 @@ std::int8_t TIndex::ComparerLignes(std::int32_t a, std::int32_t b) const {
 std::int8_t TIndex::ComparerArticle(TCustomTable* tableArticle, std::int32_t ligneArticle, std::int32_t ligne) const {
   for (const Cle& c : cles_) {
     TCustomChamp* source = tableArticle == table_ ? c.Champ : tableArticle->Champ(c.Numero);
-    std::int8_t r = c.Champ->ComparerValeur(source, ligneArticle, ligne, c.Mode, 0);
+    std::int8_t r = c.Champ->ComparerValeur(source, ligneArticle, ligne, c.Mode, kSansDonneeComparaison);
     if (c.Sens == 1) r = std::int8_t(-r);
     if (r != 0) return r;
   }
@@ -80,8 +80,34 @@ std::int8_t TIndex::ComparerArticle(TCustomTable* tableArticle, std::int32_t lig
 }
 
 void TIndex::TrierSurDemande() {
+  RemettreSiCleCalculeeInvalide();
   if (aTrier_.Nombre() == 0) return;
   TrierTout();
+}
+
+void TIndex::RemettreSiCleCalculeeInvalide() {
+  bool aRemettre = false;
+  for (Cle& c : cles_) {
+    if (!c.Champ || !c.Champ->AInfosAcces()) continue;
+    // Counted rather than read from the path's flag: a read of the column
+    // elsewhere clears the flag before this index has seen the change.
+    const std::uint32_t changements = c.Champ->ChangementsInfosAcces();
+    if (changements == c.ChangementsVus) continue;
+    c.ChangementsVus = changements;
+    aRemettre = true;
+  }
+  if (!aRemettre) return;
+  // A column along the path of a derived key changed: any sorted row may be
+  // out of place, so every row goes back to the queue.
+  std::vector<std::uint32_t> lignes;
+  lignes.reserve(std::size_t(tries_.Nombre() + aTrier_.Nombre()));
+  for (std::int32_t p = 1; p <= tries_.Nombre(); ++p) lignes.push_back(tries_.Element(p));
+  for (std::int32_t p = 1; p <= aTrier_.Nombre(); ++p) lignes.push_back(aTrier_.Element(p));
+  std::sort(lignes.begin(), lignes.end());
+  lignes.erase(std::unique(lignes.begin(), lignes.end()), lignes.end());
+  tries_.Vider();
+  aTrier_.Vider();
+  for (std::uint32_t ligne : lignes) aTrier_.Empiler(ligne);
 }
 
 bool TIndex::TrierTout() {
@@ -288,16 +314,10 @@ String TIndex::TracerProprietes(TCustomTraceur* traceur) {
   return s;
 }
 
-String TIndex::TracerContenu(bool, TCustomTraceur* traceur) {
+String TIndex::TracerContenu(bool detail, TCustomTraceur* traceur) {
   if (!TraceActive) return {};
   if (!traceur) traceur = TraceurParDefaut();
-  auto lignes = [](const TTableauIndices& t) {
-    String s;
-    for (std::int32_t p = 1; p <= t.Nombre(); ++p) s += (p > 1 ? "," : "") + IntToStr(t.Element(p));
-    return s;
-  };
-  return traceur->TracerValeur("ArticlesTries", lignes(tries_)) +
-         traceur->TracerValeur("ArticlesATrier", lignes(aTrier_));
+  return tries_.Tracer(detail, traceur) + aTrier_.Tracer(detail, traceur);
 }
 
 // ---------------------------------------------------------------------------
@@ -317,7 +337,8 @@ std::uint8_t TIndexReferences::ChercherReference(const TypeReferenceArticle& ref
   TrierSurDemande();
   auto* champ = static_cast<TChampReference*>(cles_.front().Champ);
   const auto comparer = [&](std::int32_t p) {
-    return TMethodesReferenceArticle::Comparer(reference, champ->Valeur(std::int32_t(tries_.Element(p))), 0, 0);
+    return TMethodesReferenceArticle::Comparer(reference, champ->Valeur(std::int32_t(tries_.Element(p))), 0,
+                                              kSansDonneeComparaison);
   };
   egalTrouve = false;
   position = BorneInferieure(1, tries_.Nombre() + 1, comparer, Egaux::Premier);

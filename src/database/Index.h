@@ -75,9 +75,14 @@ class TIndex : public TCustomTracable, public ISauvegardeXML {
     std::int32_t Numero = 0;
     std::uint8_t Sens = 0;
     std::int32_t Mode = 0;
+    // For a derived key: the count of changes along its path that the sorted
+    // order has taken in.
+    std::uint32_t ChangementsVus = 0;
   };
   void Initialiser(const String& nom, TCustomTable* table);
   void MettreEnFile();
+  // Derived keys: a key whose path changed sends every row back to the queue.
+  void RemettreSiCleCalculeeInvalide();
   void TrierSurDemande();
   // Key order of two rows of the table, row index breaking ties.
   std::int8_t ComparerLignes(std::int32_t a, std::int32_t b) const;

@@ -65,8 +65,16 @@ TListeArticles* TInfosAccesPourChamp::ArticlesAtteints(const TypeReferenceArticl
   if (!InfosAcces) return courante.release();
   if (!Base && depart.Table) Base = depart.Table->Base();
   if (TablesParEtape.empty() && Base)
-    for (std::int32_t i = 0; i < InfosAcces->NombreElements(); ++i)
-      TablesParEtape[i] = Base->Tables(*InfosAcces->GetElement(i).ClasseArticle);
+    for (std::int32_t i = 0; i < InfosAcces->NombreElements(); ++i) {
+      const TypeItemInfoAcces& etape = InfosAcces->GetElement(i);
+      std::vector<TCustomTable*>& tables = TablesParEtape[i];
+      if (etape.ClasseArticle) tables = Base->Tables(*etape.ClasseArticle);
+      for (TCustomTable* t : tables) {
+        if (etape.NumeroChamp < 0 || etape.NumeroChamp >= t->NombreChamps()) continue;
+        TCustomChamp* champ = t->Champ(etape.NumeroChamp);
+        if (champ && champ->EventId() > 0) SAbonnerA(champ, {champ->EventId()});
+      }
+    }
   TTraitementInfosAcces traitement;
   traitement.CollecterReferences = true;
   for (std::int32_t i = 0; i < InfosAcces->NombreElements(); ++i) {
@@ -80,4 +88,20 @@ TListeArticles* TInfosAccesPourChamp::ArticlesAtteints(const TypeReferenceArticl
   }
   Invalide = false;
   return courante.release();
+}
+
+bool TInfosAccesPourChamp::RecevoirEvenement(TObject*, TypeEventId, TObject*) {
+  Invalide = true;
+  ++Changements;
+  return true;  // the other subscribers are told too
+}
+
+void TInfosAccesPourChamp::EmetteurDetruit(TObjetAbonnant* emetteur) {
+  TObjetAbonne::EmetteurDetruit(emetteur);
+  // Its table goes: the lists of tables, and the base they came from, are
+  // taken again at the next walk.
+  TablesParEtape.clear();
+  Base = nullptr;
+  Invalide = true;
+  ++Changements;
 }

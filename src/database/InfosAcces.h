@@ -41,7 +41,10 @@ class TTraitementInfosAcces : public TCustomTraiterArticle {
   std::unique_ptr<TListeArticles> resultat_;
 };
 
-// The working state of one derived column.
+// The working state of one derived column. It follows the columns the path
+// goes through, in every table of each step's class: a change of any of them
+// (a row freed or copied into) makes the cached values invalid, and a column
+// that goes with its table makes the lists of tables be made again.
 class TInfosAccesPourChamp : public TObjetAbonne {
   VR_CLASSE(TInfosAccesPourChamp, TObjetAbonne)
   explicit TInfosAccesPourChamp(TInfosAcces* infos = nullptr) : InfosAcces(infos) {}
@@ -49,8 +52,14 @@ class TInfosAccesPourChamp : public TObjetAbonne {
   // The records reached from the given one by the path; the caller owns the list.
   TListeArticles* ArticlesAtteints(const TypeReferenceArticle& depart);
 
+  bool RecevoirEvenement(TObject* emetteur, TypeEventId id, TObject* parametre) override;
+  void EmetteurDetruit(TObjetAbonnant* emetteur) override;
+
   TInfosAcces* InfosAcces = nullptr;  // belongs to the column's description
   TBase* Base = nullptr;
   std::map<std::int32_t, std::vector<TCustomTable*>> TablesParEtape;
   bool Invalide = false;
+  // Every change along the path counts one: the indexes of the column compare
+  // it with the count they last sorted with.
+  std::uint32_t Changements = 0;
 };

@@ -5,6 +5,7 @@
 #include "database/Article.h"
 #include "database/Base.h"
 #include "database/ChampReference.h"
+#include "database/InfosAcces.h"
 #include "database/Table.h"
 #include "database/TraiterArticle.h"
 
@@ -173,6 +174,18 @@ TListeChampsPublies* TReferentiel::ChampsPublies(const TClass& classe) {
   for (TNoeudReferentiel* n : lignee)
     for (TChampPublie* c : n->ChampsPropres()) liste->Add(c);
   return liste;
+}
+
+TInfosAcces* TReferentiel::InfosAcces(const TClass& classe, std::int32_t position) {
+  if (position < 0) return nullptr;
+  std::vector<TNoeudReferentiel*> lignee;
+  for (TNoeudReferentiel* n = Chercher(classe); n; n = n->Pere()) lignee.insert(lignee.begin(), n);
+  for (TNoeudReferentiel* n : lignee) {
+    const auto nombre = std::int32_t(n->ChampsPropres().size());
+    if (position < nombre) return n->ChampsPropres()[std::size_t(position)]->InfosAcces;
+    position -= nombre;
+  }
+  return nullptr;
 }
 
 bool TReferentiel::AjouterTable(TCustomTable* table) {
@@ -400,9 +413,63 @@ std::int32_t TReferentiel::ComparerOrdre(const TNoeudReferentiel* a, const TNoeu
   return 0;
 }
 
+namespace {
+
+bool Herite(const TClass* classe, const TClass* ancetre) { return classe && ancetre && classe->InheritsFrom(*ancetre); }
+
+// The columns' paths of a node: each step names the column at a position
+// among all the columns of its class. A step before the last goes through a
+// reference column that the previous column leads to; the last reads a
+// column of the derived column's kind, or feeds an array or a list of
+// records. The text of the first wrong step, or nothing.
+String ErreurDeChemins(TNoeudReferentiel* noeud) {
+  std::unique_ptr<TListeChampsPublies> colonnes(TReferentiel::ChampsPublies(*noeud->ClasseArticle()));
+  for (std::int32_t i = 0; i < colonnes->Count(); ++i) {
+    const TChampPublie* propre = colonnes->Items(i);
+    const TInfosAcces* chemin = propre->InfosAcces;
+    if (!chemin) continue;
+    const TChampPublie* precedente = propre;
+    const std::int32_t nombre = chemin->NombreElements();
+    for (std::int32_t k = 0; k < nombre; ++k) {
+      const TypeItemInfoAcces etape = chemin->GetElement(k);
+      const TChampPublie* colonne = nullptr;
+      std::unique_ptr<TListeChampsPublies> colonnesEtape;
+      if (etape.ClasseArticle) {
+        colonnesEtape.reset(TReferentiel::ChampsPublies(*etape.ClasseArticle));
+        if (etape.NumeroChamp >= 0 && etape.NumeroChamp < colonnesEtape->Count())
+          colonne = colonnesEtape->Items(etape.NumeroChamp);
+      }
+      bool bonne = colonne != nullptr;
+      if (bonne && k + 1 < nombre) {
+        bonne = colonne->EstReferenceArticle() &&
+                (Herite(precedente->ClasseProprietaire, colonne->ClasseProprietaire) ||
+                 Herite(precedente->ClasseProprietaire, colonne->ClasseDeclaree) ||
+                 Herite(precedente->ClasseDeclaree, colonne->ClasseProprietaire));
+      } else if (bonne) {
+        const bool objet = colonne->EstDeGenre(TTypeKind::tkClass);
+        const bool versTableau =
+            propre->EstDeGenre(TTypeKind::tkClass) && Herite(propre->ClasseDeclaree, &TCustomArray::Classe());
+        const bool versListe =
+            propre->EstDeGenre(TTypeKind::tkClass) && Herite(propre->ClasseDeclaree, &TListeArticles::Classe());
+        bonne = (!objet && colonne->Genre == propre->Genre) || (!objet && versTableau) ||
+                (colonne->EstReferenceArticle() && versListe);
+      }
+      if (!bonne)
+        return Format("L'élément (%s, %s) du chemin est incorrect"_cp,
+                      {etape.ClasseArticle ? etape.ClasseArticle->ClassName() : String(), IntToStr(etape.NumeroChamp)});
+      precedente = colonne;
+    }
+  }
+  return String();
+}
+
+}  // namespace
+
 TErreur* TReferentiel::Verifier() {
   if (!racine) return nullptr;
   TErreur* premiere = nullptr;
+  // The walk stops after a node whose paths are wrong.
+  bool arret = false;
   auto signaler = [&](const String& texte) {
     auto* e = new TErreur(texte);
     if (!premiere)
@@ -411,6 +478,7 @@ TErreur* TReferentiel::Verifier() {
       premiere->AjouterFils(e);
   };
   PourChaqueNoeud(racine.get(), [&](TNoeudReferentiel* n) {
+    if (arret) return;
     TNoeudReferentiel* pere = n->Pere();
     if (pere && n->ClasseArticle()->ClassParent() != pere->ClasseArticle())
       signaler(Format("La classe du noeud parent (%s) n'est pas un ancêtre de la classe du noeud (%s)"_cp,
@@ -438,6 +506,11 @@ TErreur* TReferentiel::Verifier() {
           break;
         }
       }
+    }
+    const String chemins = ErreurDeChemins(n);
+    if (!chemins.empty()) {
+      signaler(chemins);
+      arret = true;
     }
   });
   TResultat* r = nullptr;

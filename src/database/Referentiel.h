@@ -18,6 +18,7 @@ class TChampReference;
 class TCustomFiltreArticle;
 class TListeArticles;
 class TArticle;
+class TInfosAcces;
 
 class TNoeudReferentiel : public TObject {
   VR_CLASSE(TNoeudReferentiel, TObject)
@@ -73,6 +74,9 @@ class TReferentiel : public TObject {
   static std::vector<TCustomTable*> Tables(const TClass& classe, TBase* base);
   static void CopierBase(TBase* source, TBase* cible);
   static TListeChampsPublies* ChampsPublies(const TClass& classe);
+  // The path of the column at that position among the class's columns; none
+  // for a plain column, a position past the last or a class without node.
+  static TInfosAcces* InfosAcces(const TClass& classe, std::int32_t position);
   // Parts: 1 the tree, 2 the schema, 4 the data.
   static void EcrireXML(TNoeudXml parent, std::uint8_t parties, TBase* base);
   // The structure checks of every node, in tree order; none when sound.

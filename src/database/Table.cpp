@@ -192,7 +192,7 @@ String TCustomTable::TexteResume() {
 std::int8_t TCustomTable::ComparerArticle(std::int32_t ligne, TArticle* article) {
   std::int8_t r = 0;
   for (std::int32_t i = 0; i < NombreChamps(); ++i) {
-    r = Champ(i)->ComparerValeur(article->Table()->Champ(i), article->IndiceArticle(), ligne, 0, 0);
+    r = Champ(i)->ComparerValeur(article->Table()->Champ(i), article->IndiceArticle(), ligne, 0, kSansDonneeComparaison);
     if (r == -1 || r == 1) return r;
   }
   return r;
@@ -364,7 +364,7 @@ bool TTable::AssignerArticle(TArticle* article, std::int32_t& ligne) {
       changes.set(std::size_t(i));
       continue;
     }
-    const std::int8_t r = Champ(i)->ComparerValeur(source->Champ(i), ligneSource, ligne, 0, 0);
+    const std::int8_t r = Champ(i)->ComparerValeur(source->Champ(i), ligneSource, ligne, 0, kSansDonneeComparaison);
     if (r == -1 || r == 1) changes.set(std::size_t(i));
   }
   if (changes.none()) return true;

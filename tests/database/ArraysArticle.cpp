@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Schema.h"
 #include "database/ArraysArticle.h"
@@ -18,10 +19,10 @@ using ArraysArticle = SchemaFixture;
 TEST_F(ArraysArticle, ReferencesComparentParTableEtLigneSansLInterface) {
   TypeReferenceArticle a = Ref(pays, 3), b = Ref(pays, 3);
   b.Interface = reinterpret_cast<IInterface*>(pays);
-  EXPECT_EQ(TMethodesReferenceArticle::Comparer(a, b, 0, 0), 0);
+  EXPECT_EQ(TMethodesReferenceArticle::Comparer(a, b, 0, kSansDonneeComparaison), 0);
   TypeReferenceArticle c = Ref(villes, 1), d = Ref(pays, 9);
   const std::int8_t parTable = reinterpret_cast<std::uintptr_t>(villes) < reinterpret_cast<std::uintptr_t>(pays) ? -1 : 1;
-  EXPECT_EQ(TMethodesReferenceArticle::Comparer(c, d, 0, 0), parTable);
+  EXPECT_EQ(TMethodesReferenceArticle::Comparer(c, d, 0, kSansDonneeComparaison), parTable);
   EXPECT_TRUE(EstReferenceNulle(Ref(pays, kMaxInt)));
   TypeReferenceArticle sansTable;
   sansTable.IndiceArticle = 0;
@@ -134,6 +135,74 @@ TEST(ArraysArticleSeuls, DomainesEcritsEtRelusEtCoupes) {
   TArrayOfDomaine coupe(32, true, false, false);
   coupe.Assigner(t, &p);
   EXPECT_TRUE(coupe.GetElement(0) == TypeDomaineHebdomadaire::De({1, 5}));
+}
+
+// A field position as comparison data orders references by the rows' values
+// in that field; field 0 is a position like any other, and naming none goes
+// back to the order of tables and rows.
+TEST_F(ArraysArticle, ReferencesTrieesParUnChamp) {
+  AjouterPays("Chili", 2);
+  AjouterPays("Autriche", 3);
+  AjouterPays("Belgique", 1);
+  TListeArticles liste(false, 32, true);
+  for (std::int32_t n : {1, 2, 3}) liste.Ajouter(Ref(pays, n));
+  auto ordre = [&] {
+    std::vector<std::int32_t> numeros;
+    for (std::int32_t i = 0; i < liste.NombreElements(); ++i) numeros.push_back(liste.GetElement(i).IndiceArticle + 1);
+    return numeros;
+  };
+  EXPECT_EQ(liste.DonneeComparaison(), kSansDonneeComparaison);
+  liste.SetDonneeComparaison(0);
+  liste.Trier();
+  EXPECT_EQ(ordre(), (std::vector<std::int32_t>{2, 3, 1}));
+  liste.SetDonneeComparaison(1);
+  liste.Trier();
+  EXPECT_EQ(ordre(), (std::vector<std::int32_t>{3, 1, 2}));
+  EXPECT_EQ(TMethodesReferenceArticle::Comparer(Ref(pays, 1), Ref(pays, 3), 0, 1), 1);
+  EXPECT_EQ(TMethodesReferenceArticle::Comparer(Ref(pays, 1), Ref(pays, 1), 0, 0), 0);
+  liste.SetDonneeComparaison(kSansDonneeComparaison);
+  liste.Trier();
+  EXPECT_EQ(ordre(), (std::vector<std::int32_t>{1, 2, 3}));
+  // A position beyond the table's fields names no field.
+  EXPECT_EQ(TMethodesReferenceArticle::Comparer(Ref(pays, 1), Ref(pays, 3), 0, 99), -1);
+}
+
+// An index whose key is a reference column still orders by reference: the
+// index hands the field no comparison data.
+TEST_F(ArraysArticle, IndexSurUneReferenceGardeLOrdreDesReferences) {
+  const std::int32_t p1 = AjouterPays("Zambie", 1), p2 = AjouterPays("Albanie", 2);
+  AjouterVille("V1", p2, kMaxInt, kMaxInt);
+  AjouterVille("V2", p1, kMaxInt, kMaxInt);
+  const std::int32_t i = villes->AjouterIndex("ParPays", {kVillePaysCascade, 0, 0}, ruiSansRegle);
+  std::unique_ptr<TListeArticles> l(villes->ListeSelonIndex(i));
+  ASSERT_EQ(l->NombreElements(), 2);
+  // Rows of the country table in row order: Zambie's town first.
+  EXPECT_EQ(l->GetElement(0).IndiceArticle, 1);
+}
+
+// The week set of a domain copy is a typed parameter: it copies, travels by
+// its class name and traces its weeks.
+TEST(ArraysArticleSeuls, ParametreEnsembleEstUnParametreType) {
+  TParametreEnsemble p(TypeDomaineHebdomadaire::De({2, 3, 4, 9}), "Semaines");
+  TCustomParametre* base = &p;
+  TParametreEnsemble copie;
+  copie.Affecter(base);
+  EXPECT_TRUE(copie.GetValeur() == TypeDomaineHebdomadaire::De({2, 3, 4, 9}));
+  EXPECT_EQ(copie.Nom, "Semaines");
+  TBinaryFormatter f;
+  f.EcrireObjet(&p, nullptr);
+  f.DefinirPosition(0);
+  std::unique_ptr<TObject> lu(f.LireObjet(TCustomParametre::Classe()));
+  auto* relu = dynamic_cast<TParametreEnsemble*>(lu.get());
+  ASSERT_NE(relu, nullptr);
+  EXPECT_TRUE(relu->GetValeur() == TypeDomaineHebdomadaire::De({2, 3, 4, 9}));
+  TCustomTraceur traceur;
+  EXPECT_NE(p.Tracer(false, &traceur).find("Valeur = " + TMethodesDomaine::DomaineEnChaine(p.GetValeur())),
+            String::npos);
+  TParametreInteger autre;
+  TArrayOfDomaine source(32, true, false, false), cible(32, true, false, false);
+  source.Ajouter(TypeDomaineHebdomadaire::De({1}));
+  EXPECT_THROW(cible.Assigner(source, &autre), EInvalidCast);
 }
 
 // The element bytes of a week domain: its count, then each week.

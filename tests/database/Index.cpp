@@ -220,4 +220,25 @@ TEST_P(RechercheIndex, ReferencantsDansLOrdreDesLignes) {
 INSTANTIATE_TEST_SUITE_P(Cas, RechercheIndex, ::testing::ValuesIn(CasDeRecherche()),
                          [](const auto& info) { return NomDuCas(info.param); });
 
+
+// The index's content is the whole trace of its two row sets, sorted first.
+TEST_F(Index, TraceDuContenuMontreLesDeuxEnsemblesDeLignes) {
+  AjouterPays("B", 1);
+  AjouterPays("A", 2);
+  pays->Index(0)->LigneALaPosition(1);
+  TCustomTraceur traceur;
+  const String s = pays->Index(0)->TracerContenu(false, &traceur);
+  EXPECT_EQ(s,
+            "TTableauIndices\r\n"
+            "  TaillePage = 512\r\n"
+            "  NombreMaxElements = 512\r\n"
+            "  NombreElements = 2\r\n"
+            "  Elements = [0, 1]\r\n"
+            "TTableauIndices\r\n"
+            "  TaillePage = 512\r\n"
+            "  NombreMaxElements = 0\r\n"
+            "  NombreElements = 0\r\n"
+            "  Elements = []\r\n");
+}
+
 }  // namespace

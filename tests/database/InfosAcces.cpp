@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "Schema.h"
+#include "database/Champs.h"
 
 namespace {
 
@@ -69,6 +72,175 @@ TEST_F(InfosAcces, LeFiltreDeLEtapeEcarteLesLignes) {
   TInfosAccesPourChamp p(&chemin);
   std::unique_ptr<TListeArticles> villesAtteintes(p.ArticlesAtteints(Ref(pays, fr)));
   EXPECT_EQ(Lignes(villesAtteintes.get(), villes), std::set<std::int32_t>{0});
+}
+
+// ---------------------------------------------------------------------------
+// A derived column two steps away: a resident's country code, read through
+// its town and the town's country.
+class TResident : public TArticle {
+  VR_CLASSE(TResident, TArticle)
+  std::int32_t CodePays() const { return LireInteger(2); }
+  TListeChampsPublies* ChampsPublies() const override {
+    TListeChampsPublies* l = TArticle::ChampsPublies();
+    auto* chemin = new TInfosAcces;
+    chemin->AjouterEtape(TResident::Classe(), 1);
+    chemin->AjouterEtape(TVille::Classe(), kVillePaysCascade);
+    chemin->AjouterEtape(TPays::Classe(), 1);
+    l->Items(2)->SetInfosAcces(chemin);
+    return l;
+  }
+};
+
+}  // namespace
+
+VR_CLASSE_IMPL(TResident)
+
+namespace {
+
+class Derivees : public SchemaFixture {
+ protected:
+  void SetUp() override {
+    SchemaFixture::SetUp();
+    static bool fait = false;
+    if (!fait) {
+      fait = true;
+      EnregistrerClasse(TResident::Classe());
+      DeclarerColonne(TResident::Classe(), "Nom", "String", TTypeKind::tkLString);
+      DeclarerColonne(TResident::Classe(), "Ville", "TVille", TTypeKind::tkClass);
+      DeclarerColonne(TResident::Classe(), "CodePays", "Integer", TTypeKind::tkInteger);
+    }
+    residents = base->CreerTable(TResident::Classe());
+    code = dynamic_cast<TChampInteger*>(residents->Champ(2));
+    ASSERT_NE(code, nullptr);
+  }
+  std::int32_t AjouterResident(const String& nom, std::int32_t ville) {
+    TArticle* r = TArticle::CreerTransitoire(TResident::Classe(), nullptr, kMaxInt);
+    r->EcrireString(0, nom);
+    static_cast<TChampReference*>(r->Table()->Champ(1))->DefinirReference(ville - 1, villes, r->IndiceArticle());
+    const std::int32_t n = residents->Inserer(r);
+    r->RendreTransitoire();
+    return n;
+  }
+  void ChangerCode(std::int32_t numeroPays, std::int32_t valeur) {
+    TArticle* a = pays->Article(numeroPays, true);
+    a->EcrireInteger(1, valeur);
+    ASSERT_TRUE(a->ModifierDepuis(nullptr));
+    a->RendreTransitoire();
+  }
+  std::vector<std::int32_t> Ordre(std::int32_t index) {
+    std::vector<std::int32_t> numeros;
+    std::unique_ptr<TListeArticles> l(residents->ListeSelonIndex(index));
+    for (std::int32_t i = 0; i < l->NombreElements(); ++i) numeros.push_back(l->GetElement(i).IndiceArticle + 1);
+    return numeros;
+  }
+  TTable* residents = nullptr;
+  TChampInteger* code = nullptr;
+};
+
+TEST_F(Derivees, ColonneDeriveeNEstPasStockeeEtSeTrace) {
+  std::unique_ptr<TListeChampsPublies> colonnes(TReferentiel::ChampsPublies(TResident::Classe()));
+  TChampPublie* c = colonnes->Items(2);
+  ASSERT_TRUE(c->AInfosAcces());
+  EXPECT_FALSE(c->Stocke);
+  EXPECT_EQ(TReferentiel::InfosAcces(TResident::Classe(), 2), c->InfosAcces);
+  EXPECT_EQ(TReferentiel::InfosAcces(TResident::Classe(), 1), nullptr);
+  EXPECT_EQ(TReferentiel::InfosAcces(TResident::Classe(), 3), nullptr);
+  TCustomTraceur traceur;
+  EXPECT_NE(c->TracerProprietes(&traceur).find("InfosAcces = "), String::npos);
+  EXPECT_TRUE(code->AInfosAcces());
+  EXPECT_FALSE(residents->Champ(1)->AInfosAcces());
+}
+
+TEST_F(Derivees, LectureSuitLeCheminUneFoisPuisApresUnChangement) {
+  const std::int32_t fr = AjouterPays("France", 33), it = AjouterPays("Italie", 39);
+  const std::int32_t nice = AjouterVille("Nice", fr, kMaxInt, kMaxInt);
+  const std::int32_t rome = AjouterVille("Rome", it, kMaxInt, kMaxInt);
+  const std::int32_t a = AjouterResident("A", nice), b = AjouterResident("B", rome);
+  EXPECT_TRUE(code->NonListe(a - 1));
+  EXPECT_EQ(code->Valeur(a - 1), 33);
+  EXPECT_EQ(code->Valeur(b - 1), 39);
+  EXPECT_FALSE(code->NonListe(a - 1)) << "the value is cached";
+  EXPECT_FALSE(code->InfosAccesInvalides());
+  // The cache answers without walking: its slot is what is read.
+  code->StockerValeurCalculee(-5, a - 1);
+  EXPECT_EQ(code->Valeur(a - 1), -5);
+  // A change of a column along the path forgets every cached value.
+  ChangerCode(fr, 34);
+  EXPECT_TRUE(code->InfosAccesInvalides());
+  EXPECT_EQ(code->Valeur(a - 1), 34);
+  EXPECT_EQ(code->Valeur(b - 1), 39);
+  EXPECT_EQ(code->ValeurTexte(a - 1), "34");
+  TArticle* r = residents->Article(a, true);
+  EXPECT_EQ(static_cast<TResident*>(r)->CodePays(), 34) << "a transient copy reads the derived value too";
+  r->RendreTransitoire();
+}
+
+TEST_F(Derivees, IndexSurLaColonneDeriveeRetrieApresUnChangement) {
+  const std::int32_t fr = AjouterPays("France", 33), it = AjouterPays("Italie", 39);
+  const std::int32_t nice = AjouterVille("Nice", fr, kMaxInt, kMaxInt);
+  const std::int32_t rome = AjouterVille("Rome", it, kMaxInt, kMaxInt);
+  AjouterResident("A", rome);
+  AjouterResident("B", nice);
+  AjouterResident("C", rome);
+  const std::int32_t i = residents->AjouterIndex("ParCodePays", {2, 0, 0}, ruiSansRegle);
+  EXPECT_EQ(Ordre(i), (std::vector<std::int32_t>{2, 1, 3}));
+  ChangerCode(it, 1);
+  EXPECT_EQ(Ordre(i), (std::vector<std::int32_t>{1, 3, 2}));
+  EXPECT_EQ(residents->Index(i)->NombreATrier(), 0);
+  // A read of the column before the index's own clears the path's flag: the
+  // index sorts again all the same.
+  ChangerCode(it, 50);
+  EXPECT_EQ(code->Valeur(0), 50);
+  EXPECT_FALSE(code->InfosAccesInvalides());
+  EXPECT_EQ(Ordre(i), (std::vector<std::int32_t>{2, 1, 3}));
+}
+
+// A table along the path freed first: the derived column forgets it, and
+// freeing the rest afterwards touches nothing freed (address sanitizer).
+TEST_F(Derivees, TableDuCheminLibereeEstOubliee) {
+  const std::int32_t fr = AjouterPays("France", 33);
+  const std::int32_t a = AjouterResident("A", AjouterVille("Nice", fr, kMaxInt, kMaxInt));
+  EXPECT_EQ(code->Valeur(a - 1), 33);
+  TInfosAccesPourChamp* etat = code->InfosAccesPourChamp();
+  ASSERT_NE(etat, nullptr);
+  EXPECT_EQ(etat->TablesParEtape.size(), 3u);
+  EXPECT_EQ(etat->Emetteurs().size(), 3u);
+  delete pays;
+  pays = nullptr;
+  EXPECT_TRUE(etat->TablesParEtape.empty());
+  EXPECT_TRUE(code->InfosAccesInvalides());
+  EXPECT_EQ(etat->Emetteurs().size(), 2u);
+  delete residents;  // leaves the town and resident columns, still alive
+  residents = nullptr;
+}
+
+// The referential's check of paths: a step before the last must go through a
+// reference column.
+TEST_F(Derivees, VerificationSignaleLEtapeIncorrecte) {
+  std::unique_ptr<TListeChampsPublies> colonnes(TReferentiel::ChampsPublies(TResident::Classe()));
+  TChampPublie* c = colonnes->Items(2);
+  {
+    std::unique_ptr<TErreur> sain(TReferentiel::Verifier());
+    EXPECT_EQ(sain, nullptr);
+  }
+  auto* faux = new TInfosAcces;
+  faux->AjouterEtape(TResident::Classe(), 1);
+  faux->AjouterEtape(TVille::Classe(), 0);  // the town's name: no reference
+  faux->AjouterEtape(TPays::Classe(), 1);
+  TInfosAcces* bon = c->InfosAcces;
+  c->InfosAcces = faux;
+  TErreur* erreur = TReferentiel::Verifier();
+  c->InfosAcces = bon;
+  delete faux;
+  ASSERT_NE(erreur, nullptr);
+  std::vector<String> textes;
+  for (std::int32_t i = 0; i < erreur->NombreFils(); ++i) {
+    TResultat* f = erreur->Fils(i);
+    textes.push_back(f->GetLibelle());
+    for (std::int32_t k = 0; k < f->NombreFils(); ++k) textes.push_back(f->Fils(k)->GetLibelle());
+  }
+  EXPECT_NE(std::find(textes.begin(), textes.end(), "L'élément (TVille, 0) du chemin est incorrect"_cp),
+            textes.end());
 }
 
 }  // namespace

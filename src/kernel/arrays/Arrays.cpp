@@ -39,11 +39,46 @@ void EnregistrerTrois() {
 
 }  // namespace
 
+VR_CLASSE_IMPL(TFixedArrayOfValeurHebdomadaire)
+
+int TFixedArrayOfValeurHebdomadaire::Rang(int semaine) const {
+  semaine &= 0x7F;
+  if (semaine < 1 || semaine > kNombreSemaines) return -1;
+  // A read array holds the slots its stream announced.
+  return semaine - 1 < NombreTotalElements() ? semaine - 1 : -1;
+}
+
+std::int32_t TFixedArrayOfValeurHebdomadaire::ValeurSemaine(int semaine) const {
+  const int r = Rang(semaine);
+  return r < 0 ? 0 : GetCase(r);
+}
+
+void TFixedArrayOfValeurHebdomadaire::AffecterValeurSemaine(int semaine, std::int32_t valeur) {
+  const int r = Rang(semaine);
+  if (r >= 0) SetCase(valeur, r);
+}
+
+void TFixedArrayOfValeurHebdomadaire::AffecterValeurSemaines(std::int32_t valeur,
+                                                            const TypeDomaineHebdomadaire& semaines) {
+  for (int w = 1; w <= kNombreSemaines; ++w) AffecterValeurSemaine(w, semaines.Contient(w) ? valeur : 0);
+}
+
+TypeDomaineHebdomadaire TFixedArrayOfValeurHebdomadaire::SemainesAvecValeur(
+    const TypeDomaineHebdomadaire& semaines) const {
+  TypeDomaineHebdomadaire resultat{};
+  for (int w = 1; w <= kNombreSemaines; ++w)
+    if (semaines.Contient(w) && ValeurSemaine(w) > 0) resultat.Inclure(w);
+  return resultat;
+}
+
 namespace ModulesArray {
 void ArrayOfObject() { EnregistrerTrois<ElementsObjet>(); }
 void ArrayOfCardinal() { EnregistrerTrois<ElementsCardinal>(); }
 void ArrayOfClasses() { EnregistrerClasse(TArrayOfClasses::Classe()); }
-void ArrayOfInteger() { EnregistrerTrois<ElementsInteger>(); }
+void ArrayOfInteger() {
+  EnregistrerTrois<ElementsInteger>();
+  EnregistrerClasse(TFixedArrayOfValeurHebdomadaire::Classe());
+}
 void ArrayOfBooleen() { EnregistrerTrois<ElementsBooleen>(); }
 void ArrayOfDouble() { EnregistrerTrois<ElementsDouble>(); }
 void ArrayOfDuree() { EnregistrerTrois<ElementsDuree>(); }

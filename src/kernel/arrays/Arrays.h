@@ -5,6 +5,7 @@
 #include "kernel/arrays/FixedArray.h"
 #include "kernel/arrays/IterateurArray.h"
 #include "kernel/arrays/PagedArray.h"
+#include "kernel/values/DomaineHebdomadaire.h"
 
 #define VR_TABLEAU_PLAIN(Elements_, Nom_)           \
   extern template class TCustomArrayOf<Elements_>; \
@@ -40,6 +41,31 @@ VR_TABLEAUX(ElementsWideString, WideString)
 struct TMethodesCardinal : ElementsCardinal {};
 
 using TIterateurArrayOfString = TIterateurArray<ElementsString>;
+
+// One signed value per week of the school year (slot 0 for week 1 to slot 51
+// for week 52), all 0 at creation: a fixed integer array, so it is written,
+// read, traced, copied and searched as one.
+class TFixedArrayOfValeurHebdomadaire : public TFixedArrayOfInteger {
+  VR_CLASSE_DECLARER(TFixedArrayOfValeurHebdomadaire, TFixedArrayOfInteger)
+  static constexpr int kNombreSemaines = 52;
+
+  TFixedArrayOfValeurHebdomadaire() : TFixedArrayOfInteger(kNombreSemaines, false, false) {}
+  // Blank, for a reader: the slots come from the stream.
+  explicit TFixedArrayOfValeurHebdomadaire(TVierge v) : TFixedArrayOfInteger(v) {}
+
+  // Only the low 7 bits of the week are used; weeks outside 1 to 52 read 0
+  // and are not written.
+  std::int32_t ValeurSemaine(int semaine) const;
+  void AffecterValeurSemaine(int semaine, std::int32_t valeur);
+  // The value for every week of the set, 0 for every other week.
+  void AffecterValeurSemaines(std::int32_t valeur, const TypeDomaineHebdomadaire& semaines);
+  // The weeks of the set whose value is above 0.
+  TypeDomaineHebdomadaire SemainesAvecValeur(const TypeDomaineHebdomadaire& semaines) const;
+
+ private:
+  // The week's slot, or -1 outside the year or beyond the slots held.
+  int Rang(int semaine) const;
+};
 
 // Module start-ups: each registers its public classes by name, plain, paged
 // then fixed.

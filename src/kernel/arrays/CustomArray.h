@@ -12,6 +12,11 @@
 // element type.
 VR_EXCEPTION(EInvalidCast, Exception);
 
+// Comparison data that names nothing: every element type orders by its own
+// rule. Element types that read the data (row references compared by a field
+// position) take any other value as theirs; 0 is a position like any other.
+inline constexpr std::int32_t kSansDonneeComparaison = INT32_MAX;
+
 class TCustomArray : public TObjetTemporaire, public ISerializable, public ITracable {
   VR_CLASSE_DECLARER(TCustomArray, TObjetTemporaire)
   TCustomArray(std::int32_t elementsParPage, bool dynamique, bool libererElements, bool temporaire);
@@ -89,7 +94,7 @@ class TCustomArray : public TObjetTemporaire, public ISerializable, public ITrac
 
   std::int32_t elementsParPage_ = 0;
   std::intptr_t parametreComparaison_ = 0;
-  std::int32_t donneeComparaison_ = 0;
+  std::int32_t donneeComparaison_ = kSansDonneeComparaison;
   std::int32_t nombreMaximum_ = 0;
   bool avecDoublons_ = false;
   bool toujoursTrie_ = false;

@@ -6,6 +6,7 @@
 #include "kernel/coding/Encryption.h"
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
 #include "kernel/coding/ReglagesCodage.h"
+#include "kernel/parameters/Resultat.h"
 #include "platform/loop/Horloge.h"
 #include "platform/rtl/Collation.h"
 #include "platform/rtl/Format.h"
@@ -15,14 +16,31 @@ VR_CLASSE_IMPL(TCustomCodage, VR_INTERFACE(TCustomCodage, IComparable))
 VR_CLASSE_IMPL(TMotDePasse)
 VR_CLASSE_IMPL(TLogin)
 
+namespace {
+String TexteTropLong(std::size_t longueur) {
+  return Format("La valeur codée ne peut dépasser %d caractères"_cp, {int(longueur)});
+}
+}  // namespace
+
 TCustomCodage::TCustomCodage(const String& valeur) { code_ = Coder(valeur, String()); }
+
+TErreur* TCustomCodage::ControlerValeur(const String& valeur) const {
+  const auto longueur = std::size_t(Longueur());
+  if (valeur.size() <= longueur) return nullptr;
+  return new TErreur(Format("%s.SetValeur : "_cp, {ClassName()}) + TexteTropLong(longueur));
+}
+
+TErreur* TCustomCodage::SetValeur(const String& valeur) {
+  if (TErreur* erreur = ControlerValeur(valeur)) return erreur;
+  code_ = Coder(valeur, String());
+  return nullptr;
+}
 
 String TCustomCodage::CleParDefaut() const { return ReglagesCodage().CleCodage; }
 
 String TCustomCodage::Coder(const String& valeur, const String& cle) const {
   const auto longueur = std::size_t(Longueur());
-  if (valeur.size() > longueur)
-    throw ECodageTropLong(Format("La valeur codée ne peut dépasser %d caractères"_cp, {int(longueur)}));
+  if (valeur.size() > longueur) throw ECodageTropLong(TexteTropLong(longueur));
   String k = cle.empty() ? CleParDefaut() : cle;
   if (k.size() < 4) k.resize(4, '0');
   const double t = Now();

@@ -8,7 +8,11 @@
 #include "kernel/objects/CustomSerializable.h"
 #include "platform/rtl/Exceptions.h"
 
-// Raised when a clear value does not fit the coded form (it used to be cut).
+class TErreur;
+
+// Raised when a clear value does not fit the coded form and no result can be
+// answered (a constructor, the class-level coding). A value is never cut: a
+// cut password would lock its user out without a word.
 VR_EXCEPTION(ECodageTropLong, Exception);
 
 class TCustomCodage : public TCustomSerializable, public IComparable {
@@ -27,8 +31,14 @@ class TCustomCodage : public TCustomSerializable, public IComparable {
   virtual String Coder(const String& valeur, const String& cle) const;
   virtual String Decoder(const String& code) const;
 
+  // Nothing when the value fits the coded form; otherwise an error result
+  // (temporary) naming the capacity.
+  TErreur* ControlerValeur(const String& valeur) const;
+
   String GetValeur() const { return Decoder(code_); }
-  void SetValeur(const String& valeur) { code_ = Coder(valeur, String()); }
+  // Codes the value anew; a value longer than Longueur() answers the error of
+  // ControlerValeur and leaves the coded value as it was.
+  TErreur* SetValeur(const String& valeur);
   const String& Code() const { return code_; }
   void SetCode(const String& code) {
     if (code != code_) code_ = code;

@@ -2,6 +2,8 @@
 
 #include "kernel/services/Collectable.h"
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
+#include "kernel/values/Duree.h"
+#include "platform/rtl/Format.h"
 
 VR_CLASSE_IMPL(TResultat, VR_INTERFACE(TResultat, IResultat),
                (TEntreeInterface{&INoeud::IID, [](TObject* o) -> void* {
@@ -9,6 +11,9 @@ VR_CLASSE_IMPL(TResultat, VR_INTERFACE(TResultat, IResultat),
                 }}))
 VR_CLASSE_IMPL(TErreur)
 VR_CLASSE_IMPL(TErreurAnnulation)
+VR_CLASSE_IMPL(TErreurChaineEnDuree)
+// Through IInterface first, so that QueryInterface decides on ISerializable.
+VR_CLASSE_IMPL(EResultat, VR_INTERFACE(EResultat, IInterface))
 
 TResultat::TResultat() : TSerializable(true) { Noeud(); }
 TResultat::TResultat(TVierge v) : TSerializable(v) {}
@@ -73,13 +78,22 @@ void TErreur::AjouterDans(TResultat* erreur, TResultat*& resultat, const String&
 }
 
 // ---------------------------------------------------------------------------
+TErreurChaineEnDuree::TErreurChaineEnDuree(const String& texte, const String& detail)
+    : TErreur(Format("Impossible de convertir en durée la chaîne \"%s\"."_cp, {texte}) +
+              (detail.empty() ? String() : " " + detail)) {}
+
+TErreurChaineEnDuree* TFormateurDureePourDebogage::ChaineEnDuree(const String& texte, double& duree) {
+  return LireDuree(texte, duree) ? nullptr : new TErreurChaineEnDuree(texte);
+}
+
+// ---------------------------------------------------------------------------
 EResultat::EResultat(IResultat* resultat)
     : Exception(resultat ? resultat->GetLibelle() : String()), Resultat(resultat) {}
 
 HRESULT EResultat::QueryInterface(const TGuid& iid, void** vue) {
   *vue = nullptr;
   if (iid == ISerializable::IID) {
-    if (!Supports<IObjetSerializable>(Resultat)) return E_NOINTERFACE;
+    if (!enLecture_ && !Supports<IObjetSerializable>(Resultat)) return E_NOINTERFACE;
     *vue = static_cast<ISerializable*>(this);
     return S_OK;
   }
@@ -96,10 +110,14 @@ void EResultat::Ecrire(IFormatter& formatter, const TClass* mode) {
 }
 
 void EResultat::Lire(IFormatter& formatter, const TClass*) {
+  enLecture_ = false;
   Resultat = nullptr;
   // The reader builds nothing but a result here.
   std::unique_ptr<TResultat> resultat(static_cast<TResultat*>(formatter.LireObjet(TResultat::Classe())));
+  if (!resultat) return;
   Resultat = resultat.release();
+  // A rebuilt exception says what its result says.
+  Message = Resultat->GetLibelle();
 }
 
 void InitialiserResultat() {
@@ -114,4 +132,6 @@ void InitialiserResultat() {
   EnregistrerClasse(TResultat::Classe());
   EnregistrerClasse(TErreur::Classe());
   EnregistrerClasse(TErreurAnnulation::Classe());
+  EnregistrerClasse(TErreurChaineEnDuree::Classe());
+  EnregistrerClasse(EResultat::Classe());
 }

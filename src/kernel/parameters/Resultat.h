@@ -71,11 +71,24 @@ class TErreurAnnulation : public TErreur {
   bool EstAnnulation() override { return true; }
 };
 
-// The exception that interrupts a caller with a whole result tree.
-class EResultat : public Exception, public ISerializable {
- public:
+// A text that is not a duration (the duration formatter's answer).
+class TErreurChaineEnDuree : public TErreur {
+  VR_CLASSE_DECLARER(TErreurChaineEnDuree, TErreur)
+  // "Impossible de convertir en durée la chaîne "texte"." and the detail.
+  explicit TErreurChaineEnDuree(const String& texte, const String& detail = String());
+  explicit TErreurChaineEnDuree(TVierge v) : TErreur(v) {}
+};
+
+// The exception that interrupts a caller with a whole result tree. It is an
+// object of its own class too, registered by name, so that a formatter writes
+// it and rebuilds it blank, then reads its result into it.
+class EResultat : public Exception, public TObject, public ISerializable {
+  VR_CLASSE_DECLARER(EResultat, TObject)
   explicit EResultat(IResultat* resultat);
-  EResultat(const EResultat& autre) : IInterface(), Exception(autre), ISerializable(), Resultat(autre.Resultat) {}
+  // Blank, for a reader: it offers ISerializable until it has read.
+  explicit EResultat(TVierge v) : Exception(String()), TObject(v), enLecture_(true) {}
+  EResultat(const EResultat& autre)
+      : IInterface(), Exception(autre), TObject(), ISerializable(), Resultat(autre.Resultat) {}
 
   HRESULT QueryInterface(const TGuid& iid, void** vue) override;
   std::int32_t _AddRef() override { return 1; }
@@ -86,6 +99,9 @@ class EResultat : public Exception, public ISerializable {
   void Deserialiser(IFormatter& formatter, const TClass* mode) override { Lire(formatter, mode); }
 
   IResultat* Resultat = nullptr;
+
+ private:
+  bool enLecture_ = false;
 };
 
 void InitialiserResultat();

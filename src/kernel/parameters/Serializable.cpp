@@ -15,19 +15,19 @@ TSerializable::~TSerializable() {
   if (Temporaire) TSingletonRamasseMiettes::RetirerSiDemarre(this);
 }
 
-TListeParametresPublies* TSerializable::CreerParametres(const TClass& classe) {
-  return new TListeParametresPublies(&classe, nullptr);
+TListeParametresPublies* TSerializable::CreerParametres() const {
+  return new TListeParametresPublies(&ClassType(), nullptr);
 }
 
 TListeParametresPublies& TSerializable::Parametres() {
   const TClass& classe = ClassType();
   if (!parametres_) {
-    parametres_.reset(CreerParametres(classe));
+    parametres_.reset(CreerParametres());
     classeListe_ = &classe;
   } else if (classeListe_ && classeListe_ != &classe) {
     // Made during a base class's construction: remade for the final class,
     // keeping the values already set.
-    std::unique_ptr<TListeParametresPublies> liste(CreerParametres(classe));
+    std::unique_ptr<TListeParametresPublies> liste(CreerParametres());
     const std::int32_t n = std::min(liste->NombreElements(), parametres_->NombreElements());
     for (std::int32_t i = 0; i < n; ++i) {
       TCustomParametre* ancien = parametres_->Parametre(i);

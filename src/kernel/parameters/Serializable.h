@@ -15,8 +15,11 @@ class TSerializable : public TCustomSerializable, public ITemporaire, public ITr
   explicit TSerializable(bool temporaire = false, IInterface* controleur = nullptr);
   ~TSerializable() override;
 
-  // The parameter list of a class: one published parameter per published property.
-  static TListeParametresPublies* CreerParametres(const TClass& classe);
+  // Class-level: the parameter list of the object's class, one published
+  // parameter per published property. It reads nothing of the instance but
+  // its class, so a blank one will do; a descendant that needs another list
+  // (another element class) overrides it.
+  virtual TListeParametresPublies* CreerParametres() const;
 
   // The object's list, made for its class on first use.
   TListeParametresPublies& Parametres();

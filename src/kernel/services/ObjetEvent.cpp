@@ -1,5 +1,6 @@
 #include "kernel/services/ObjetEvent.h"
 
+#include <algorithm>
 #include <atomic>
 
 VR_CLASSE_IMPL(TObjetAbonnant, VR_INTERFACE(TObjetAbonnant, IAbonnant))
@@ -15,12 +16,39 @@ const TypeListeEventId& ListeTousEvenements() {
   return tous;
 }
 
-TObjetAbonnant::~TObjetAbonnant() = default;
+void TSuiviEmetteurs::NoterEmetteur(TObjetAbonnant* emetteur) {
+  if (std::find(emetteurs_.begin(), emetteurs_.end(), emetteur) == emetteurs_.end()) emetteurs_.push_back(emetteur);
+}
+
+void TSuiviEmetteurs::OublierEmetteur(TObjetAbonnant* emetteur) {
+  emetteurs_.erase(std::remove(emetteurs_.begin(), emetteurs_.end(), emetteur), emetteurs_.end());
+}
+
+void TSuiviEmetteurs::QuitterEmetteurs(TObject* soi) {
+  // Taken out first: each departure forgets its publisher here again.
+  std::vector<TObjetAbonnant*> emetteurs;
+  emetteurs.swap(emetteurs_);
+  for (TObjetAbonnant* e : emetteurs) e->Desabonner(soi);
+}
+
+TObjetAbonnant::~TObjetAbonnant() {
+  if (!abonnes_) return;
+  // A copy: a subscriber told may leave other publishers, or this one.
+  std::vector<TObject*> abonnes;
+  TObject* abonne = nullptr;
+  TypeListeEventId liste;
+  for (bool encore = abonnes_->PremiereEntree(abonne, liste); encore; encore = abonnes_->EntreeSuivante(abonne, liste))
+    abonnes.push_back(abonne);
+  for (TObject* a : abonnes)
+    if (abonnes_->Existe(a))
+      if (auto* suivi = dynamic_cast<TSuiviEmetteurs*>(a)) suivi->EmetteurDetruit(this);
+}
 
 TypeEventId TObjetAbonnant::NouvelEventId() { return ++g_dernierEventId; }
 TypeEventId TObjetAbonnant::DernierEventId() { return g_dernierEventId.load(); }
 
 void TObjetAbonnant::Abonner(TObject* abonne, const std::vector<TypeEventId>& ids) {
+  if (auto* suivi = dynamic_cast<TSuiviEmetteurs*>(abonne)) suivi->NoterEmetteur(this);
   TypeListeEventId nouvelle{ids};
   if (!abonnes_) abonnes_ = std::make_unique<TAssociationObjetTypeListeEventId>();
   const TypeListeEventId actuelle = abonnes_->Valeur(abonne);
@@ -32,6 +60,7 @@ void TObjetAbonnant::Abonner(TObject* abonne, const std::vector<TypeEventId>& id
 }
 
 void TObjetAbonnant::Desabonner(TObject* abonne) {
+  if (auto* suivi = dynamic_cast<TSuiviEmetteurs*>(abonne)) suivi->OublierEmetteur(this);
   if (abonnes_) abonnes_->Associer(abonne, TypeListeEventId{});
 }
 
@@ -59,6 +88,8 @@ void TObjetAbonnant::Notifier(TypeEventId id, TObject* parametre) {
   }
 }
 
+TObjetAbonne::~TObjetAbonne() { QuitterEmetteurs(this); }
+
 void TObjetAbonne::SAbonnerA(IAbonnant* emetteur, const std::vector<TypeEventId>& ids) {
   if (emetteur) emetteur->Abonner(this, ids);
 }
@@ -66,6 +97,8 @@ void TObjetAbonne::SeDesabonner(IAbonnant* emetteur) {
   if (emetteur) emetteur->Desabonner(this);
 }
 bool TObjetAbonne::RecevoirEvenement(TObject*, TypeEventId, TObject*) { return true; }
+
+TObjetEvent::~TObjetEvent() { QuitterEmetteurs(this); }
 
 void TObjetEvent::SAbonnerA(IAbonnant* emetteur, const std::vector<TypeEventId>& ids) {
   if (emetteur) emetteur->Abonner(this, ids);

@@ -29,10 +29,41 @@ class IAbonne : public virtual IInterface {
 // The list holding -1 alone: every event.
 const TypeListeEventId& ListeTousEvenements();
 
+class TObjetAbonnant;
+
+// The lifetime rule of subscriptions, kept by every publisher and subscriber
+// of this file: a publisher that is freed tells each of its subscribers that
+// keeps track of its publishers (TObjetAbonne, TObjetEvent and their
+// descendants) to forget it, and such a subscriber, when freed, leaves every
+// publisher it still follows. So neither ever calls the other once it is
+// gone, whichever goes first. A subscriber of another kind must still leave
+// its publishers itself before it is freed.
+class TSuiviEmetteurs {
+ public:
+  virtual ~TSuiviEmetteurs() = default;
+  // The publishers this subscriber follows, in subscription order.
+  const std::vector<TObjetAbonnant*>& Emetteurs() const { return emetteurs_; }
+  // Told by a publisher that is being freed, before it goes; the publisher
+  // must not be used any more. Forgets it here; descendants may do more.
+  virtual void EmetteurDetruit(TObjetAbonnant* emetteur) { OublierEmetteur(emetteur); }
+
+  void NoterEmetteur(TObjetAbonnant* emetteur);
+  void OublierEmetteur(TObjetAbonnant* emetteur);
+
+ protected:
+  // Leaves every publisher still followed; the destructors of the subscribers
+  // call it with themselves.
+  void QuitterEmetteurs(TObject* soi);
+
+ private:
+  std::vector<TObjetAbonnant*> emetteurs_;
+};
+
 class TObjetAbonnant : public TObjetInterfacable, public IAbonnant {
   VR_CLASSE(TObjetAbonnant, TObjetInterfacable)
   explicit TObjetAbonnant(IInterface* controleur = nullptr) : TObjetInterfacable(controleur) {}
-  // The subscribers are not told: each must unsubscribe before it is freed.
+  // Tells the subscribers that keep track of their publishers (see
+  // TSuiviEmetteurs) that it goes.
   ~TObjetAbonnant() override;
 
   // Hands out the next identifier of the process (1, 2, 3...); modules call
@@ -51,9 +82,11 @@ class TObjetAbonnant : public TObjetInterfacable, public IAbonnant {
   std::unique_ptr<TAssociationObjetTypeListeEventId> abonnes_;
 };
 
-class TObjetAbonne : public TObjetInterfacable, public IAbonne {
+class TObjetAbonne : public TObjetInterfacable, public IAbonne, public TSuiviEmetteurs {
   VR_CLASSE(TObjetAbonne, TObjetInterfacable)
   explicit TObjetAbonne(IInterface* controleur = nullptr) : TObjetInterfacable(controleur) {}
+  // Leaves every publisher it still follows.
+  ~TObjetAbonne() override;
 
   void SAbonnerA(IAbonnant* emetteur, const std::vector<TypeEventId>& ids) override;
   void SeDesabonner(IAbonnant* emetteur) override;
@@ -61,9 +94,11 @@ class TObjetAbonne : public TObjetInterfacable, public IAbonne {
 };
 
 // Both publishes and subscribes.
-class TObjetEvent : public TObjetAbonnant, public IAbonne {
+class TObjetEvent : public TObjetAbonnant, public IAbonne, public TSuiviEmetteurs {
   VR_CLASSE(TObjetEvent, TObjetAbonnant)
   explicit TObjetEvent(IInterface* controleur = nullptr) : TObjetAbonnant(controleur) {}
+  // Leaves every publisher it still follows, then tells its own subscribers.
+  ~TObjetEvent() override;
 
   void SAbonnerA(IAbonnant* emetteur, const std::vector<TypeEventId>& ids) override;
   void SeDesabonner(IAbonnant* emetteur) override;

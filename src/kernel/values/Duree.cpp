@@ -37,13 +37,6 @@ void TypeDureeStockee::Ecrire(IFormatter& formatter) const { formatter.EcrireDou
 
 void TypeDureeStockee::Lire(IFormatter& formatter) { formatter.LireDouble(Valeur_); }
 
-VR_CLASSE_IMPL(TErreurChaineEnDuree)
-
-TErreurChaineEnDuree::TErreurChaineEnDuree(const String& texte, const String& detail)
-    : message_(Format("Impossible de convertir en durée la chaîne \"%s\"."_cp, {texte})) {
-  if (!detail.empty()) message_ += " " + detail;
-}
-
 VR_CLASSE_IMPL(TCustomFormateurDuree)
 VR_CLASSE_IMPL(TFormateurDureePourDebogage)
 
@@ -110,24 +103,24 @@ bool LireDecimal(const String& texte, double& valeur) {
 
 }  // namespace
 
-TErreurChaineEnDuree* TFormateurDureePourDebogage::ChaineEnDuree(const String& texte, double& duree) {
+bool TFormateurDureePourDebogage::LireDuree(const String& texte, double& duree) {
   if (texte == "NAN") {
     duree = std::numeric_limits<double>::quiet_NaN();
-    return nullptr;
+    return true;
   }
   if (texte == "+ infini") {
     duree = std::numeric_limits<double>::infinity();
-    return nullptr;
+    return true;
   }
   if (texte == "- infini") {
     duree = -std::numeric_limits<double>::infinity();
-    return nullptr;
+    return true;
   }
   double valeur = 0;
   if (!LireDecimal(texte.substr(0, texte.find(' ')), valeur)) {
     duree = std::numeric_limits<double>::quiet_NaN();
-    return new TErreurChaineEnDuree(texte);
+    return false;
   }
   duree = valeur;
-  return nullptr;
+  return true;
 }

@@ -38,15 +38,10 @@ struct TypeDureeStockee {
   void Lire(IFormatter& formatter);
 };
 
-// The error result of a text that is not a duration; the caller owns it.
-class TErreurChaineEnDuree : public TObject {
-  VR_CLASSE(TErreurChaineEnDuree, TObject)
-  explicit TErreurChaineEnDuree(const String& texte, const String& detail = String());
-  const String& Message() const { return message_; }
-
- private:
-  String message_;
-};
+// The error result of a text that is not a duration: a result like any other
+// (kernel/parameters/Resultat.h), so the failing conversion's answer can be
+// gathered, written and read back.
+class TErreurChaineEnDuree;
 
 class TCustomFormateurDuree : public TObject {
   VR_CLASSE(TCustomFormateurDuree, TObject)
@@ -62,7 +57,12 @@ class TFormateurDureePourDebogage : public TCustomFormateurDuree {
   VR_CLASSE(TFormateurDureePourDebogage, TCustomFormateurDuree)
   TFormateurDureePourDebogage() = default;
   String DureeEnChaine(double duree) override;
+  // Defined with the results, since its failure is one.
   TErreurChaineEnDuree* ChaineEnDuree(const String& texte, double& duree) override;
+  // The number the text starts with: "NAN", "+ infini", "- infini", or the
+  // part before the first blank read as a decimal with "."; False, and NaN,
+  // when it is none of them.
+  static bool LireDuree(const String& texte, double& duree);
 };
 
 // The run-time library's general floating format: up to 15 significant

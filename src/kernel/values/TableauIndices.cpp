@@ -6,6 +6,7 @@
 #include <new>
 
 #include "kernel/objects/Recherche.h"
+#include "kernel/traces/BlocTrace.h"
 
 namespace {
 
@@ -340,6 +341,7 @@ void TTableauIndices::Serialiser(IFormatter& formatter, const TClass*) {
 void TTableauIndices::Deserialiser(IFormatter& formatter, const TClass*) {
   Vider();
   if (pas_ == 0) pas_ = 16;
+  TraceActive = true;
   std::int32_t nombre = 0;
   formatter.LireInteger(nombre);
   // The count comes from outside: it cannot announce more values than the
@@ -359,4 +361,31 @@ void TTableauIndices::Deserialiser(IFormatter& formatter, const TClass*) {
     valeurs_[k] = v;
   }
   nombre_ = nombre;
+}
+
+String TTableauIndices::TracerProprietes(TCustomTraceur* traceur) {
+  if (!TraceActive) return String();
+  if (!traceur) traceur = TraceurParDefaut();
+  return traceur->TracerValeur("TaillePage", IntToStr(pas_)) +
+         traceur->TracerValeur("NombreMaxElements", IntToStr(capacite_)) +
+         traceur->TracerValeur("NombreElements", IntToStr(nombre_));
+}
+
+String TTableauIndices::TracerContenu(bool detail, TCustomTraceur* traceur) {
+  if (!TraceActive) return String();
+  if (!traceur) traceur = TraceurParDefaut();
+  if (!detail) {
+    String ligne = "Elements = [";
+    for (std::int32_t p = 1; p <= nombre_; ++p) ligne += (p > 1 ? ", " : "") + IntToStr(Element(p));
+    return traceur->Tracer(ligne + "]");
+  }
+  String s;
+  for (std::int32_t p = 1; p <= nombre_; ++p)
+    s += TracerImbrique(*traceur, "Element", "CARDINAL",
+                        [&](TCustomTraceur& t) { return t.TracerValeur("Valeur", IntToStr(Element(p))); });
+  return s;
+}
+
+String TTableauIndices::Tracer(bool detail, TCustomTraceur* traceur) {
+  return TracerBloc(this, this, detail, traceur);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/objects/CustomSerializable.h"
+#include "kernel/traces/Traceur.h"
 
 // A plain record with no object header, so that thousands of records can each
 // hold one. Its owner releases it with LibererTableInd.
@@ -49,9 +50,10 @@ void TableIndEnTampon(const TypeTableInd& table, std::int32_t& taille, std::vect
 // answers the address just after the values read.
 const std::uint8_t* TableIndDepuisTampon(const std::uint8_t* tampon, std::size_t taille, TypeTableInd& table);
 
-// A sorted set of 32-bit values with a chosen growth step.
-class TTableauIndices : public TObjetInterfacable, public ISerializable {
-  VR_CLASSE(TTableauIndices, TObjetInterfacable)
+// A sorted set of 32-bit values with a chosen growth step; traceable, so that
+// the traces of an index show its rows.
+class TTableauIndices : public TCustomTracable, public ISerializable {
+  VR_CLASSE(TTableauIndices, TCustomTracable)
   explicit TTableauIndices(std::int32_t pas);
   // Growth step 16, then a copy of the given set (nothing: empty).
   explicit TTableauIndices(const TTableauIndices* source);
@@ -76,6 +78,12 @@ class TTableauIndices : public TObjetInterfacable, public ISerializable {
 
   void Serialiser(IFormatter& formatter, const TClass* mode) override;
   void Deserialiser(IFormatter& formatter, const TClass* mode) override;
+
+  // "TaillePage", "NombreMaxElements", "NombreElements"; the values one block
+  // each in detail, else one line.
+  String TracerProprietes(TCustomTraceur* traceur) override;
+  String TracerContenu(bool detail, TCustomTraceur* traceur) override;
+  String Tracer(bool detail, TCustomTraceur* traceur) override;
 
  private:
   void Redimensionner(std::int32_t capacite);

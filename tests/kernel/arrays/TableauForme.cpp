@@ -568,6 +568,69 @@ TEST(ModulesTableaux, ClassesEnregistreesParNom) {
   EXPECT_EQ(TGestionnaireNomsDeClasse::TrouverClasse("TPagedArrayOfClasses"), nullptr);
   EXPECT_TRUE(TFixedArrayOfInteger::Classe().InheritsFrom(TArrayOfInteger::Classe()));
   EXPECT_TRUE(TPagedArrayOfInteger::Classe().InheritsFrom(TCustomArray::Classe()));
+  EXPECT_NE(TGestionnaireNomsDeClasse::TrouverClasse("TFixedArrayOfValeurHebdomadaire"), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Values per week: a fixed integer array of 52 slots.
+using D = TypeDomaineHebdomadaire;
+
+TEST(ValeurHebdomadaire, ValeursParSemaineEtParDomaine) {
+  TFixedArrayOfValeurHebdomadaire v;
+  EXPECT_EQ(v.ValeurSemaine(1), 0);
+  v.AffecterValeurSemaines(3, D::De({1, 52}));
+  EXPECT_EQ(v.SemainesAvecValeur(D::Tous()), D::De({1, 52}));
+  EXPECT_EQ(v.ValeurSemaine(52), 3);
+  EXPECT_EQ(v.ValeurSemaine(52 + 128), 3);  // only the low 7 bits count
+  v.AffecterValeurSemaine(10, -4);
+  v.AffecterValeurSemaine(53, 9);  // outside the year: ignored
+  EXPECT_EQ(v.ValeurSemaine(10), -4);
+  EXPECT_EQ(v.SemainesAvecValeur(D::De({1, 10, 20})), D::De({1}));
+  v.AffecterValeurSemaines(2, D::De({20}));
+  EXPECT_EQ(v.ValeurSemaine(1), 0);
+  EXPECT_EQ(v.ValeurSemaine(10), 0);
+  EXPECT_EQ(v.SemainesAvecValeur(D::Tous()), D::De({20}));
+}
+
+// Written as the fixed integer array it is, under its own name, and read back
+// by that name with its 52 slots.
+TEST(ValeurHebdomadaire, FormeSerialiseeDuTableauFixeEtRelectureParNom) {
+  TFixedArrayOfValeurHebdomadaire v;
+  v.AffecterValeurSemaine(2, 5);
+  v.AffecterValeurSemaine(52, -1);
+  Attendu a;
+  a.s("TFixedArrayOfValeurHebdomadaire").s("NIL");
+  a.entete(false, 52, true, false, 32, false, 0, 52).i(52);
+  for (int k = 0; k < 52; ++k) a.b(true);
+  for (int k = 0; k < 52; ++k) a.i(k).i(k == 1 ? 5 : k == 51 ? -1 : 0);
+  TBinaryFormatter f;
+  f.EcrireObjet(&v, nullptr);
+  ASSERT_EQ(Contenu(f), a.o);
+  f.DefinirPosition(0);
+  std::unique_ptr<TObject> objet(f.LireObjet(TFixedArrayOfInteger::Classe()));
+  auto* lu = dynamic_cast<TFixedArrayOfValeurHebdomadaire*>(objet.get());
+  ASSERT_NE(lu, nullptr);
+  EXPECT_EQ(lu->NombreTotalElements(), 52);
+  EXPECT_EQ(lu->ValeurSemaine(2), 5);
+  EXPECT_EQ(lu->ValeurSemaine(52), -1);
+  EXPECT_EQ(lu->SemainesAvecValeur(D::Tous()), D::De({2}));
+}
+
+TEST(ValeurHebdomadaire, TraceEtOperationsDuTableau) {
+  TFixedArrayOfValeurHebdomadaire v;
+  v.AffecterValeurSemaine(3, 8);
+  TCustomTraceur traceur;
+  const String trace = v.Tracer(false, &traceur);
+  EXPECT_EQ(trace.rfind("TFixedArrayOfValeurHebdomadaire\r\n", 0), 0u) << trace;
+  EXPECT_NE(trace.find("  NombreElements = 52\r\n"), String::npos);
+  EXPECT_NE(trace.find("  INTEGER\r\n    Valeur = 8\r\n"), String::npos);
+  std::int32_t position = -1;
+  ASSERT_TRUE(v.Chercher(8, position));
+  EXPECT_EQ(position, 2);
+  TFixedArrayOfValeurHebdomadaire copie;
+  copie.Assigner(v, nullptr);
+  EXPECT_EQ(copie.ValeurSemaine(3), 8);
+  EXPECT_EQ(copie.NombreElements(), 52);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/coding/Codage.h"
+#include "kernel/parameters/Resultat.h"
 #include "kernel/coding/CrypterInternet.h"
 #include "kernel/coding/Encryption.h"
 #include "kernel/objects/Formatter.h"
@@ -90,9 +91,23 @@ TEST(Codage, ValeurALaCapaciteSeDecodeEntiere) {
 TEST(Codage, ValeurTropLongueEstRefuseeAuLieuDEtreCoupee) {
   EXPECT_THROW(TMotDePasse("ABCDEFGHIJKLM"), ECodageTropLong);
   EXPECT_THROW(TLogin(String(33, 'x')), ECodageTropLong);
+}
+
+TEST(Codage, ValeurTropLongueDonneUneErreurEtGardeLaValeur) {
   TMotDePasse mdp("garde");
-  EXPECT_THROW(mdp.SetValeur("ABCDEFGHIJKLM"), ECodageTropLong);
+  const String avant = mdp.Code();
+  TErreur* erreur = nullptr;
+  ASSERT_NO_THROW(erreur = mdp.SetValeur("ABCDEFGHIJKLM"));
+  ASSERT_NE(erreur, nullptr);
+  EXPECT_TRUE(erreur->EstErreur());
+  EXPECT_EQ(erreur->GetLibelle(), "TMotDePasse.SetValeur : La valeur codée ne peut dépasser 12 caractères"_cp);
+  EXPECT_EQ(mdp.Code(), avant);
   EXPECT_EQ(mdp.GetValeur(), "garde");
+  TLogin login("dupont");
+  EXPECT_EQ(login.SetValeur(String(32, 'y')), nullptr);
+  EXPECT_EQ(login.GetValeur(), String(32, 'y'));
+  EXPECT_NE(login.SetValeur(String(33, 'y')), nullptr);
+  EXPECT_EQ(login.GetValeur(), String(32, 'y'));
 }
 
 TEST(Codage, DecodageSansCleEtTexteVide) {

@@ -7,6 +7,7 @@
 
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
 #include "kernel/parameters/Parametres.h"
+#include "kernel/values/Duree.h"
 #include "support/Octets.h"
 #include "support/Passe.h"
 
@@ -256,6 +257,55 @@ TEST(ListeDescriptions, ElementQuiNEstPasUneDescriptionRefuse) {
   f.EcrireString("");
   f.DefinirPosition(0);
   EXPECT_THROW(std::unique_ptr<TObject>(f.LireObjet(TListeParametresPublies::Classe())), EClasseInconnue);
+}
+
+// Written as an object, the exception comes back by its class name with its
+// result and the message that result gives.
+TEST_F(Resultats, EResultatEcritParSonNomEtRebati) {
+  EXPECT_EQ(TGestionnaireNomsDeClasse::TrouverClasse("EResultat"), &EResultat::Classe());
+  auto* e = new TErreur("racine");
+  e->AjouterFils(new TErreur("detail"));
+  EResultat ecrit(e);
+  TBinaryFormatter f;
+  f.EcrireObjet(&ecrit, nullptr);
+  f.DefinirPosition(0);
+  String nom;
+  f.LireString(nom);
+  EXPECT_EQ(nom, "EResultat");
+  f.DefinirPosition(0);
+  std::unique_ptr<TObject> objet(f.LireObjet(TObject::Classe()));
+  auto* lu = dynamic_cast<EResultat*>(objet.get());
+  ASSERT_NE(lu, nullptr);
+  EXPECT_EQ(lu->Message, "racine");
+  auto* porte = dynamic_cast<TResultat*>(lu->Resultat);
+  ASSERT_NE(porte, nullptr);
+  EXPECT_NE(porte, e);
+  ASSERT_EQ(porte->NombreFils(), 1);
+  EXPECT_EQ(porte->Fils(0)->GetLibelle(), "detail");
+  EXPECT_EQ(f.Position(), f.Taille());
+}
+
+// The failed conversion of a duration is a result: it is gathered under a
+// pass, and travels and comes back as its own class.
+TEST_F(Resultats, ErreurDeDureeEstUnResultatRassembleEtRelu) {
+  TFormateurDureePourDebogage formateur;
+  double d = 0;
+  TErreurChaineEnDuree* e = formateur.ChaineEnDuree("1,5", d);
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(e->EstErreur());
+  EXPECT_TRUE(e->EstTemporaire());
+  TResultat* passe = nullptr;
+  TErreur::AjouterDans(e, passe, "TLecture.Lire");
+  ASSERT_NE(passe, nullptr);
+  ASSERT_EQ(passe->NombreFils(), 1);
+  TBinaryFormatter f;
+  f.EcrireObjet(passe, nullptr);
+  f.DefinirPosition(0);
+  TResultat* lu = f.LireObjet<TResultat>();
+  ASSERT_NE(lu, nullptr);
+  ASSERT_EQ(lu->NombreFils(), 1);
+  EXPECT_EQ(&lu->Fils(0)->ClassType(), &TErreurChaineEnDuree::Classe());
+  EXPECT_EQ(lu->Fils(0)->GetLibelle(), "Impossible de convertir en durée la chaîne \"1,5\"."_cp);
 }
 
 }  // namespace

@@ -30,10 +30,26 @@ class TVide : public TSerializable {
   TVide() = default;
 };
 
+// A published parameter of its own, and a descendant whose list is made of
+// them: what a family of network orders does by overriding the list's making.
+class TParametrePublieMarque : public TParametrePublie {
+  VR_CLASSE(TParametrePublieMarque, TParametrePublie)
+};
+
+class TOrdreCompte : public TCompte {
+  VR_CLASSE(TOrdreCompte, TCompte)
+  TOrdreCompte() = default;
+  TListeParametresPublies* CreerParametres() const override {
+    return new TListeParametresPublies(&ClassType(), &TParametrePublieMarque::Classe());
+  }
+};
+
 }  // namespace
 
 VR_CLASSE_IMPL(TCompte)
 VR_CLASSE_IMPL(TVide)
+VR_CLASSE_IMPL(TParametrePublieMarque)
+VR_CLASSE_IMPL(TOrdreCompte)
 
 namespace {
 
@@ -47,6 +63,24 @@ class Serialisables : public ::testing::Test {
     EnregistrerClasse(TVide::Classe());
   }
 };
+
+// The list is made by the object's class: a descendant's own making is the
+// one used, for an instance as for a blank one.
+TEST_F(Serialisables, DescendantFaitSaListeParSaPropreOperation) {
+  TOrdreCompte ordre;
+  ordre.SetNumero(7);
+  TListeParametresPublies& liste = ordre.Parametres();
+  ASSERT_EQ(liste.NombreElements(), 3);
+  for (std::int32_t i = 0; i < 3; ++i)
+    EXPECT_NE(dynamic_cast<TParametrePublieMarque*>(liste.Propriete(i)), nullptr) << i;
+  EXPECT_EQ(ordre.Numero(), 7);
+  TOrdreCompte vierge{TVierge{}};
+  std::unique_ptr<TListeParametresPublies> autre(vierge.CreerParametres());
+  EXPECT_EQ(autre->ClasseElement, &TParametrePublieMarque::Classe());
+  TCompte compte;
+  std::unique_ptr<TListeParametresPublies> simple(compte.CreerParametres());
+  EXPECT_EQ(dynamic_cast<TParametrePublieMarque*>(simple->Propriete(0)), nullptr);
+}
 
 TEST_F(Serialisables, EcritPuisRelitVierge) {
   TCompte compte;

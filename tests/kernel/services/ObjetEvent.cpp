@@ -131,4 +131,65 @@ TEST_F(Evenements, ObjetEventPublieEtSAbonne) {
   temoin.SeDesabonner(&a);
 }
 
+// The lifetime rule, whichever goes first. Under the address sanitizer a
+// subscriber that kept a freed publisher, or the reverse, fails here.
+TEST(DureeDeVieAbonnements, EmetteurLibereLePremierEstOubliePuisNonTouche) {
+  std::vector<Appel> j;
+  auto abonne = std::make_unique<TAbonneTest>(j);
+  auto* emetteur = new TObjetAbonnant;
+  auto* autre = new TObjetEvent;
+  abonne->SAbonnerA(emetteur, {4});
+  abonne->SAbonnerA(autre, {5});
+  EXPECT_EQ(abonne->Emetteurs(), (std::vector<TObjetAbonnant*>{emetteur, autre}));
+  delete emetteur;
+  EXPECT_EQ(abonne->Emetteurs(), (std::vector<TObjetAbonnant*>{autre}));
+  autre->Notifier(5, nullptr);
+  EXPECT_EQ(j, (std::vector<Appel>{{abonne.get(), 5}}));
+  TObject* adresse = abonne.get();
+  abonne.reset();  // leaves the publisher still alive, not the freed one
+  EXPECT_TRUE(autre->ListeDe(adresse).Ids.empty());
+  delete autre;
+}
+
+TEST(DureeDeVieAbonnements, AbonneLibereLePremierQuitteSesEmetteurs) {
+  std::vector<Appel> j;
+  TObjetAbonnant emetteur;
+  TObjetEvent relais;
+  auto abonne = std::make_unique<TAbonneTest>(j);
+  TObject* adresse = abonne.get();
+  emetteur.Abonner(abonne.get(), {1});  // through the publisher: followed all the same
+  relais.SAbonnerA(&emetteur, {1});
+  abonne->SAbonnerA(&relais, {2});
+  abonne.reset();
+  EXPECT_TRUE(emetteur.ListeDe(adresse).Ids.empty());
+  EXPECT_TRUE(relais.ListeDe(adresse).Ids.empty());
+  emetteur.Notifier(1, nullptr);
+  relais.Notifier(2, nullptr);
+  EXPECT_TRUE(j.empty());
+  EXPECT_EQ(relais.Emetteurs(), (std::vector<TObjetAbonnant*>{&emetteur}));
+}
+
+// A subscriber learns that a publisher goes, before it goes.
+class TAbonneAverti : public TObjetAbonne {
+ public:
+  void EmetteurDetruit(TObjetAbonnant* emetteur) override {
+    averti = emetteur;
+    TObjetAbonne::EmetteurDetruit(emetteur);
+  }
+  TObjetAbonnant* averti = nullptr;
+};
+
+TEST(DureeDeVieAbonnements, AbonneAvertiDuDepartDeSonEmetteur) {
+  TAbonneAverti abonne;
+  auto* emetteur = new TObjetAbonnant;
+  abonne.SAbonnerA(emetteur, {3});
+  delete emetteur;
+  EXPECT_EQ(abonne.averti, emetteur);
+  EXPECT_TRUE(abonne.Emetteurs().empty());
+  TObjetAbonnant autre;
+  abonne.SAbonnerA(&autre, {3});
+  abonne.SeDesabonner(&autre);
+  EXPECT_TRUE(abonne.Emetteurs().empty());
+}
+
 }  // namespace

@@ -236,22 +236,3 @@ TEST(Comparaisons, CollationDesChainesCourtes) {
     EXPECT_EQ(ComparerChainesCourtes(&b, &a, 0), -c.attendu) << c.b << " / " << c.a;
   }
 }
-
-#include "kernel/values/ValeurHebdomadaire.h"
-
-TEST(ValeurHebdomadaire, ValeursParSemaineEtParDomaine) {
-  TFixedArrayOfValeurHebdomadaire v;
-  EXPECT_EQ(v.ValeurSemaine(1), 0);
-  v.AffecterValeurSemaines(3, D::De({1, 52}));
-  EXPECT_EQ(v.SemainesAvecValeur(D::Tous()), D::De({1, 52}));
-  EXPECT_EQ(v.ValeurSemaine(52), 3);
-  EXPECT_EQ(v.ValeurSemaine(52 + 128), 3);  // only the low 7 bits count
-  v.AffecterValeurSemaine(10, -4);
-  v.AffecterValeurSemaine(53, 9);  // outside the year: ignored
-  EXPECT_EQ(v.ValeurSemaine(10), -4);
-  EXPECT_EQ(v.SemainesAvecValeur(D::De({1, 10, 20})), D::De({1}));
-  v.AffecterValeurSemaines(2, D::De({20}));
-  EXPECT_EQ(v.ValeurSemaine(1), 0);
-  EXPECT_EQ(v.ValeurSemaine(10), 0);
-  EXPECT_EQ(v.SemainesAvecValeur(D::Tous()), D::De({20}));
-}

@@ -1,4 +1,5 @@
 #include "kernel/values/Duree.h"
+#include "kernel/parameters/Resultat.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +55,9 @@ TEST(Duree, TexteIllisibleDonneNanEtLeMessage) {
     std::unique_ptr<TErreurChaineEnDuree> e(f.ChaineEnDuree(t, d));
     ASSERT_NE(e, nullptr) << t;
     EXPECT_TRUE(std::isnan(d));
-    EXPECT_EQ(e->Message(), "Impossible de convertir en durée la chaîne \""_cp + t + "\".");
+    EXPECT_EQ(e->LeMessage(), "Impossible de convertir en durée la chaîne \""_cp + t + "\".");
   }
-  EXPECT_EQ(TErreurChaineEnDuree("x", "Cause").Message(),
+  EXPECT_EQ(TErreurChaineEnDuree("x", "Cause").LeMessage(),
             "Impossible de convertir en durée la chaîne \"x\". Cause"_cp);
 }
 

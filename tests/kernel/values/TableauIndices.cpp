@@ -1,4 +1,5 @@
 #include "kernel/values/TableauIndices.h"
+#include "kernel/traces/Traceur.h"
 
 #include <gtest/gtest.h>
 
@@ -432,5 +433,57 @@ INSTANTIATE_TEST_SUITE_P(Entrees, TriTableInd,
                                            EntreeDeTri{"TousEgaux", TousEgaux}, EntreeDeTri{"EnOrgue", EnOrgue},
                                            EntreeDeTri{"AleatoireAvecDoublons", AleatoireAvecDoublons}),
                          [](const auto& info) { return std::string(info.param.Nom); });
+
+}  // namespace
+
+namespace {
+
+struct CasTraceIndices {
+  bool detail;
+  const char* attendu;
+};
+
+class TraceTableauIndices : public ::testing::TestWithParam<CasTraceIndices> {};
+
+TEST_P(TraceTableauIndices, ProprietesPuisValeurs) {
+  TTableauIndices t(16);
+  t.Ajouter(7);
+  t.Ajouter(0xFFFFFFFFu);
+  TCustomTraceur traceur;
+  EXPECT_EQ(t.Tracer(GetParam().detail, &traceur), GetParam().attendu);
+  EXPECT_EQ(traceur.Niveau(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TableauIndices, TraceTableauIndices,
+                         ::testing::Values(CasTraceIndices{false,
+                                                           "TTableauIndices\r\n"
+                                                           "  TaillePage = 16\r\n"
+                                                           "  NombreMaxElements = 16\r\n"
+                                                           "  NombreElements = 2\r\n"
+                                                           "  Elements = [7, 4294967295]\r\n"},
+                                           CasTraceIndices{true,
+                                                           "TTableauIndices\r\n"
+                                                           "  TaillePage = 16\r\n"
+                                                           "  NombreMaxElements = 16\r\n"
+                                                           "  NombreElements = 2\r\n"
+                                                           "  CARDINAL\r\n"
+                                                           "    Valeur = 7\r\n"
+                                                           "  CARDINAL\r\n"
+                                                           "    Valeur = 4294967295\r\n"}));
+
+TEST(TableauIndices, TraceEteinteRallumeeParLaLecture) {
+  TTableauIndices t(16);
+  t.Ajouter(3);
+  t.SetTraceActive(false);
+  TCustomTraceur traceur;
+  EXPECT_EQ(t.Tracer(true, &traceur), "");
+  EXPECT_EQ(t.TracerContenu(false, &traceur), "");
+  TBinaryFormatter f;
+  t.Serialiser(f, nullptr);
+  f.DefinirPosition(0);
+  t.Deserialiser(f, nullptr);
+  EXPECT_TRUE(t.GetTraceActive());
+  EXPECT_NE(Supports<ITracable>(static_cast<TObject*>(&t)), nullptr);
+}
 
 }  // namespace
