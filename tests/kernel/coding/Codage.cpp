@@ -161,8 +161,9 @@ TEST(Codage, CodeDepuisTamponGardeTousLesCaracteres) {
 }
 
 TEST(CrypterInternet, AllerRetour) {
-  for (const String& clair : {String(), String("x"), String("motdepasse"), String(16, 'a'),
-                              "Serveur de messagerie : mot de passe très long à coder"_cp}) {
+  // Named first: clang 14 crashes on a _cp literal after a temporary in one braced list.
+  const String accentue = "Serveur de messagerie : mot de passe très long à coder"_cp;
+  for (const String& clair : {String(), String("x"), String("motdepasse"), String(16, 'a'), accentue}) {
     const String code = CrypterInternet(clair, true);
     EXPECT_TRUE(EstHexa(code)) << code;
     EXPECT_EQ(code.size(), 2 * (48 + 32 * ((clair.size() + 15) / 16)));
