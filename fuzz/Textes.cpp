@@ -3,6 +3,7 @@
 // text, HTML entities, hexadecimal forms and the Internet coding, coded
 // values and the code-page conversions. Each form that has a way back must
 // come back to the text it started from.
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -54,8 +55,15 @@ void Entites(const String& texte) {
     TEntitesSgml::NommeesVersNumeriques(nullptr, texte);
   } catch (const EConvertError&) {
   }
-  table->NumeriquesVersNommees(texte);
-  table->NumeriquesVersNommees(Cp1252VersUtf16(texte));
+  // An invalid or unterminated numeric reference raises as well.
+  try {
+    table->NumeriquesVersNommees(texte);
+  } catch (const EConvertError&) {
+  }
+  try {
+    table->NumeriquesVersNommees(Cp1252VersUtf16(texte));
+  } catch (const EConvertError&) {
+  }
 }
 
 void CodageInternet(const String& texte) {
@@ -81,7 +89,8 @@ void ValeursCodees(const String& texte) {
   TLogin login{String()};
   motDePasse.Decoder(texte);
   login.Decoder(texte);
-  const String court = texte.substr(0, 12);
+  // The coded form ends the value at its first NUL: only values without one come back.
+  const String court = texte.substr(0, std::min(texte.find('\0'), std::size_t(12)));
   if (motDePasse.Decoder(motDePasse.Coder(court, String())) != court) fuzz::Echec("a password does not come back");
 }
 

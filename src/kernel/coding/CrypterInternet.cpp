@@ -125,7 +125,13 @@ String CrypterInternet(const String& texte, bool coder) {
       t = DechiffrerTexte(ChiffrerTexte(t, cles[std::size_t(r - 1)]), cles[std::size_t(r)]);
     return ChaineEnHexa(t);
   }
-  String t = HexaEnChaine(texte);
+  // Text from outside that is not hexadecimal is a foreign text, not an error.
+  String t;
+  try {
+    t = HexaEnChaine(texte);
+  } catch (const EConvertError&) {
+    return String();
+  }
   for (int r = kTours; r >= 1; --r)
     t = DechiffrerTexte(ChiffrerTexte(t, cles[std::size_t(r)]), cles[std::size_t(r - 1)]);
   if (t.size() < 6) return String();

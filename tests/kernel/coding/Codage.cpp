@@ -181,6 +181,26 @@ TEST(CrypterInternet, ChiffreChangeDonneTexteVide) {
   EXPECT_EQ(CrypterInternet(code.substr(0, code.size() - 2), false), "");
 }
 
+// A text from outside that is not hexadecimal at all is a foreign text: it
+// decodes to the empty text, as a damaged one does, instead of raising.
+TEST(CrypterInternet, TexteNonHexadecimalDonneTexteVide) {
+  const String code = CrypterInternet("motdepasse", true);
+  const struct {
+    const char* nom;
+    String texte;
+  } cas[] = {
+      {"a clear word", "motdepasse"},
+      {"a pair that is no digit", code.substr(0, 10) + "ZZ" + code.substr(12)},
+      {"a byte beyond ASCII", code.substr(0, code.size() - 2) + "\xE9\xE9"},
+      {"blanks", String(code.size(), ' ')},
+  };
+  for (const auto& c : cas) {
+    String clair = "non vide";
+    EXPECT_NO_THROW(clair = CrypterInternet(c.texte, false)) << c.nom;
+    EXPECT_EQ(clair, "") << c.nom;
+  }
+}
+
 TEST(CrypterInternet, LaCleEstUnReglage) {
   const TReglagesCodage origine = ReglagesCodage();
   const String code = CrypterInternet("motdepasse", true);
