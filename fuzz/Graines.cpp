@@ -198,7 +198,7 @@ void Textes() {
   const TEntitesHtml* entites = TEntitesHtml::ParDefaut();
   texte("entites-nommees", 3, 0, entites->NumeriquesVersNommees("&#233;t&#233; &#8364; &#60;b&#62; &#38;"));
   texte("entites-numeriques", 3, 0, entites->NommeesVersNumeriques("&eacute;t&eacute; &euro; &lt;b&gt;"));
-  texte("codage-internet", 4, 0, CrypterInternet("motdepasse", true));
+  texte("codage-internet", 4, 3, CrypterInternet("motdepasse", true));
   texte("hexa", 4, 0, ChaineEnHexa("texte"));
   texte("valeur-codee", 5, 0, TMotDePasse("secret").Code());
   texte("login-code", 5, 0, TLogin("dupont").Code());

@@ -66,7 +66,7 @@ void Entites(const String& texte) {
   }
 }
 
-void CodageInternet(const String& texte) {
+void CodageInternet(const String& texte, std::uint8_t largeur) {
   if (HexaEnChaine(ChaineEnHexa(texte)) != texte) fuzz::Echec("hexadecimal does not come back");
   EstHexa(texte);
   try {
@@ -77,10 +77,13 @@ void CodageInternet(const String& texte) {
     HexaEnEntier(texte);
   } catch (const EConvertError&) {
   }
-  CrypterInternet(texte, false);
+  // A hundred rounds of AES per call: the second byte says whether to decode
+  // (bit 1) and whether to go both ways (bit 0), so that most inputs stay fast.
+  if (largeur & 2) CrypterInternet(texte.substr(0, 256), false);
   Deballer(texte, "cle");
-  const String court = texte.substr(0, 48);
-  if (CrypterInternet(CrypterInternet(court, true), false) != court) fuzz::Echec("the Internet coding does not come back");
+  const String court = texte.substr(0, 24);
+  if ((largeur & 1) && CrypterInternet(CrypterInternet(court, true), false) != court)
+    fuzz::Echec("the Internet coding does not come back");
   if (Deballer(Emballer(court, "cle"), "cle") != court) fuzz::Echec("the wrapping does not come back");
 }
 
@@ -113,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     case 1: RetoursChariot(texte, std::int8_t(donnees[1])); break;
     case 2: Nombres(texte); break;
     case 3: Entites(texte); break;
-    case 4: CodageInternet(texte); break;
+    case 4: CodageInternet(texte, donnees[1]); break;
     case 5: ValeursCodees(texte); break;
     default: Conversions(texte); break;
   }
