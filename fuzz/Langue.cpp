@@ -16,6 +16,8 @@
 
 namespace {
 
+const std::string* g_aEffacer = nullptr;
+
 const String& Dossier() {
   static const String dossier = [] {
     const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
@@ -23,6 +25,13 @@ const String& Dossier() {
     if (!::mkdtemp(modele.data())) fuzz::Echec("no folder for the language file");
     const String d = Utf8VersCp1252(modele) + "/";
     DefinirRepertoireLangue(d);
+    // The folder goes with the run when it ends normally; the path is kept
+    // apart, since this static is destroyed before the handler runs.
+    g_aEffacer = new std::string(modele);
+    std::atexit([] {
+      std::remove((*g_aEffacer + "/Config.lng").c_str());
+      ::rmdir(g_aEffacer->c_str());
+    });
     return d;
   }();
   return dossier;

@@ -12,13 +12,22 @@
 
 namespace {
 
+const std::string* g_aEffacer = nullptr;
+
 const std::string& Fichier() {
   static const std::string fichier = [] {
     const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
     std::string modele = std::string(base) + "/vr-fuzz-registre-XXXXXX";
     if (!::mkdtemp(modele.data())) fuzz::Echec("no folder for the hive");
     ::setenv("VR_REGISTRE_MACHINE", modele.c_str(), 1);
-    return Cp1252VersUtf8(registre::FichierRuche(registre::TRuche::Machine));
+    // The folder goes with the run when it ends normally; the path is kept
+    // apart, since this static is destroyed before the handler runs.
+    g_aEffacer = new std::string(Cp1252VersUtf8(registre::FichierRuche(registre::TRuche::Machine)));
+    std::atexit([] {
+      for (const char* suffixe : {"", ".verrou", ".tmp"}) std::remove((*g_aEffacer + suffixe).c_str());
+      ::rmdir(g_aEffacer->substr(0, g_aEffacer->rfind('/')).c_str());
+    });
+    return *g_aEffacer;
   }();
   return fichier;
 }
