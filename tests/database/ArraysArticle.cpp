@@ -18,7 +18,7 @@ using ArraysArticle = SchemaFixture;
 
 TEST_F(ArraysArticle, ReferencesComparentParTableEtLigneSansLInterface) {
   TypeReferenceArticle a = Ref(pays, 3), b = Ref(pays, 3);
-  b.Interface = reinterpret_cast<IInterface*>(pays);
+  b.Interface = static_cast<IInterface*>(pays);
   EXPECT_EQ(TMethodesReferenceArticle::Comparer(a, b, 0, kSansDonneeComparaison), 0);
   TypeReferenceArticle c = Ref(villes, 1), d = Ref(pays, 9);
   const std::int8_t parTable = reinterpret_cast<std::uintptr_t>(villes) < reinterpret_cast<std::uintptr_t>(pays) ? -1 : 1;

@@ -193,7 +193,7 @@ class TArrayOf : public TCustomArrayOf<E> {
 
   // The walk over this array in rank order; the caller frees it.
   TIterateurArray<E>* CreerIterateur()
-    requires E::AvecIterateur;
+    requires ElementsAvecIterateur<E>;
 
  protected:
   // The plain shape writes whole growth steps only: anything else would make

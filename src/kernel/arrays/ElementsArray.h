@@ -14,6 +14,14 @@
 // type has one (nom empty: no line).
 String TracerBlocElement(TCustomTraceur* traceur, const char* libelle, const String& nom, const String& valeur);
 
+// The element types whose arrays offer a walk (AvecIterateur set to true).
+// Asked through a concept: a traits class without the member then fails the
+// constraint instead of stopping an explicit instantiation of the array.
+template <class E>
+concept ElementsAvecIterateur = requires {
+  requires E::AvecIterateur;
+};
+
 // Shared by the plain value types: nothing to free, the copy is the value.
 template <class T>
 struct ElementsValeur {

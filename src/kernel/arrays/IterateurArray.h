@@ -24,7 +24,7 @@ class TIterateurArray : public TObject {
 
 template <class E>
 TIterateurArray<E>* TArrayOf<E>::CreerIterateur()
-  requires E::AvecIterateur
+  requires ElementsAvecIterateur<E>
 {
   return new TIterateurArray<E>(this);
 }

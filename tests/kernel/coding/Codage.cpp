@@ -183,8 +183,9 @@ TEST(Codage, CodeDepuisTamponGardeTousLesCaracteres) {
 }
 
 TEST(CrypterInternet, AllerRetour) {
-  for (const String& clair : {String(), String("x"), String("motdepasse"), String(16, 'a'),
-                              "Serveur de messagerie : mot de passe très long à coder"_cp}) {
+  // Named first: clang 14 crashes on a _cp literal after a temporary in one braced list.
+  const String accentue = "Serveur de messagerie : mot de passe très long à coder"_cp;
+  for (const String& clair : {String(), String("x"), String("motdepasse"), String(16, 'a'), accentue}) {
     const String code = CrypterInternet(clair, true);
     EXPECT_TRUE(EstHexa(code)) << code;
     EXPECT_EQ(code.size(), 2 * (48 + 32 * ((clair.size() + 15) / 16)));
@@ -202,12 +203,24 @@ TEST(CrypterInternet, ChiffreChangeDonneTexteVide) {
   EXPECT_EQ(CrypterInternet(code.substr(0, code.size() - 2), false), "");
 }
 
+// A text from outside that is not hexadecimal at all is a foreign text: it
+// decodes to the empty text, as a damaged one does, instead of raising.
 TEST(CrypterInternet, TexteNonHexadecimalDonneTexteVide) {
   const String code = CrypterInternet("motdepasse", true);
-  String abime = code;
-  abime[code.size() / 2] = 'G';
-  for (const String& texte : {abime, String("ZZ"), String("0 1"), "é"_cp + code})
-    EXPECT_EQ(CrypterInternet(texte, false), "") << texte;
+  const struct {
+    const char* nom;
+    String texte;
+  } cas[] = {
+      {"a clear word", "motdepasse"},
+      {"a pair that is no digit", code.substr(0, 10) + "ZZ" + code.substr(12)},
+      {"a byte beyond ASCII", code.substr(0, code.size() - 2) + "\xE9\xE9"},
+      {"blanks", String(code.size(), ' ')},
+  };
+  for (const auto& c : cas) {
+    String clair = "non vide";
+    EXPECT_NO_THROW(clair = CrypterInternet(c.texte, false)) << c.nom;
+    EXPECT_EQ(clair, "") << c.nom;
+  }
 }
 
 TEST(CrypterInternet, LaCleEstUnReglage) {

@@ -102,3 +102,16 @@ INSTANTIATE_TEST_SUITE_P(
                       CasEntites{"DoctypeSansEntite", "<!DOCTYPE r [<!ELEMENT r (#PCDATA)>]><r>a&lt;b</r>", false},
                       CasEntites{"EntitesPredefiniesEtCaracteres", "<r>a&#60;b</r>", false}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+// A document read from outside may name an element or an attribute with a
+// character Windows-1252 lacks; libxml2 then writes it as a character
+// reference inside the name, and the bytes written no longer parse. Disabled
+// until EnOctets refuses (or otherwise handles) such a name: it shows the fault.
+TEST(DocumentXml, DISABLED_NomHorsDeWindows1252EcritUnDocumentQuiSeRelit) {
+  // "clе": the last letter is the Cyrillic U+0435, byte E5 in windows-1251.
+  const std::string source =
+      "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<chaines><chaine cl\xE5=\"Vide\"/></chaines>";
+  const auto document = TDocumentXml::Analyser(source);
+  const String ecrit = document->EnOctets("windows-1252", false);
+  EXPECT_NO_THROW(TDocumentXml::Analyser(ecrit)) << ecrit;
+}

@@ -1,0 +1,227 @@
+// Writes the seed inputs of the fuzz targets with our own writers, one file
+// per seed, under <folder>/<target>/. Each seed starts with the selector
+// byte its target reads first.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "Commun.h"
+#include "database/translation/AnalyseTraductions.h"
+#include "kernel/arrays/Arrays.h"
+#include "kernel/coding/Codage.h"
+#include "kernel/coding/CrypterInternet.h"
+#include "kernel/parameters/Arbre.h"
+#include "kernel/parameters/Parametres.h"
+#include "kernel/parameters/Resultat.h"
+#include "kernel/texts/EntitesSgml.h"
+#include "platform/registry/Magasin.h"
+#include "platform/xml/DocumentXml.h"
+
+namespace {
+
+std::string g_racine;
+
+void Ecrire(const std::string& cible, const std::string& nom, const fuzz::Octets& octets) {
+  const std::string dossier = g_racine + "/" + cible;
+  ::mkdir(g_racine.c_str(), 0755);
+  ::mkdir(dossier.c_str(), 0755);
+  std::ofstream f(dossier + "/" + nom, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(octets.data()), std::streamsize(octets.size()));
+  if (!f) fuzz::Echec("seed not written");
+}
+
+void Ecrire(const std::string& cible, const std::string& nom, std::uint8_t selecteur, std::string_view texte) {
+  fuzz::Octets o{selecteur};
+  o.insert(o.end(), texte.begin(), texte.end());
+  Ecrire(cible, nom, o);
+}
+
+// --- objects, through both formatters
+void Objet(const std::string& nom, TObject* objet) {
+  for (bool avecTaille : {false, true}) {
+    auto f = fuzz::Formatteur(avecTaille);
+    f->EcrireObjet(objet, nullptr);
+    fuzz::Octets o{std::uint8_t(avecTaille ? 1 : 0)};
+    const fuzz::Octets c = fuzz::Contenu(*f);
+    o.insert(o.end(), c.begin(), c.end());
+    Ecrire("objets", nom + (avecTaille ? "-taille" : "-binaire"), o);
+  }
+}
+
+void Objets() {
+  Objet("nil", nullptr);
+  TArrayOfInteger entiers(4, true, false, false);
+  for (int v : {3, -1, 7, 0x7FFFFFFF}) entiers.Ajouter(v);
+  Objet("entiers", &entiers);
+  TPagedArrayOfString chaines(2, true, false, false);
+  const String accentue = "élève"_cp;  // named: clang 14 crashes on it after a temporary in a braced list
+  for (const String& v : {String("un"), accentue, String()}) chaines.Ajouter(v);
+  Objet("chaines-paginees", &chaines);
+  TFixedArrayOfDouble flottants(4, true, false, false);
+  for (double v : {0.5, -2.25}) flottants.Ajouter(v);
+  Objet("flottants-fixes", &flottants);
+  TArrayOfTObject objets(4, true, true, false);
+  auto* p = new TParametreInteger("entier");
+  p->SetValeur(12);
+  objets.Ajouter(p);
+  auto* s = new TParametreString("texte");
+  s->SetValeur("valeur");
+  objets.Ajouter(s);
+  Objet("objets", &objets);
+  TParametreWideString large("large");
+  large.SetValeur(u"texte large");
+  Objet("parametre-large", &large);
+  TParametreDuree duree("duree");
+  TypeDureeStockee d;
+  d.DepuisDouble(1.5);
+  duree.SetValeur(d);
+  Objet("parametre-duree", &duree);
+  TErreur erreur("échec"_cp);
+  erreur.RendrePermanent();
+  auto* fils = new TErreur("cause");
+  erreur.AjouterFils(fils);
+  Objet("erreur", &erreur);
+  TArbre arbre;
+  arbre.AjouterFils(new TArbre);
+  Objet("arbre", &arbre);
+  TMotDePasse motDePasse("secret");
+  Objet("mot-de-passe", &motDePasse);
+  TLogin login("dupont");
+  Objet("login", &login);
+}
+
+// --- arrays: the selector names the class, its high bit the formatter
+template <class A, class... V>
+void Tableau(const std::string& nom, V... valeurs) {
+  const auto classes = fuzz::ClassesTableaux();
+  std::size_t indice = 0;
+  while (classes[indice] != &A::Classe()) ++indice;
+  A tableau(4, true, false, false);
+  (tableau.Ajouter(valeurs), ...);
+  for (bool avecTaille : {false, true}) {
+    auto f = fuzz::Formatteur(avecTaille);
+    tableau.Ecrire(*f, nullptr);
+    fuzz::Octets o{std::uint8_t(indice | (avecTaille ? 0x80 : 0))};
+    const fuzz::Octets c = fuzz::Contenu(*f);
+    o.insert(o.end(), c.begin(), c.end());
+    Ecrire("tableaux", nom + (avecTaille ? "-taille" : "-binaire"), o);
+  }
+}
+
+void Tableaux() {
+  Tableau<TArrayOfInteger>("entiers", 5, -3, 5);
+  Tableau<TPagedArrayOfInteger>("entiers-pagines", 1, 2, 3, 4, 5, 6);
+  Tableau<TFixedArrayOfInteger>("entiers-fixes", 9, 8);
+  Tableau<TArrayOfCardinal>("cardinaux", 1u, 0xFFFFFFFFu);
+  Tableau<TArrayOfBooleen>("booleens", true, false, true);
+  Tableau<TPagedArrayOfDouble>("flottants-pagines", 0.25, -1e300);
+  Tableau<TArrayOfInt64>("entiers64", std::int64_t(-1), std::int64_t(1) << 40);
+  Tableau<TFixedArrayOfSingle>("simples-fixes", 1.5f);
+  Tableau<TArrayOfTDateTime>("dates", 45000.5);
+  const String accentue = "é"_cp;
+  Tableau<TArrayOfString>("chaines", String("b"), String("a"), accentue);
+  Tableau<TPagedArrayOfWideString>("larges-pagines", WideString(u"x"), WideString(u"\u20AC"));
+  TypeDureeStockee d;
+  d.DepuisDouble(2.5);
+  Tableau<TFixedArrayOfDuree>("durees-fixes", d);
+  Tableau<TArrayOfTObject>("objets-vides");
+}
+
+// --- XML documents, written in both encodings
+void Xml() {
+  TDocumentXml document;
+  TNoeudXml racine = document.CreerRacine("chaines");
+  TNoeudXml chaine = racine.AjouterEnfant("chaine");
+  chaine.DefinirAttribut("cle", "Cle<&>\"");
+  chaine.DefinirTexte("Texte accentué : été, € & <balise>"_cp);
+  TNoeudXml autre = racine.AjouterEnfant("chaine");
+  autre.DefinirAttribut("cle", "Vide");
+  autre.AjouterEnfant("sous").DefinirTexte("profond");
+  const String c1252 = document.EnOctets();
+  const String utf8 = document.EnOctets("UTF-8", false);
+  Ecrire("xml", "document-1252", fuzz::Octets(c1252.begin(), c1252.end()));
+  Ecrire("xml", "document-utf8", fuzz::Octets(utf8.begin(), utf8.end()));
+}
+
+// --- registry hives, written by the registry itself
+void Registre() {
+  std::string modele = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/vr-graines-XXXXXX";
+  if (!::mkdtemp(modele.data())) fuzz::Echec("no folder for the hive");
+  ::setenv("VR_REGISTRE_MACHINE", modele.c_str(), 1);
+  using namespace registre;
+  CreerCle(TRuche::Machine, "Logiciel\\VR\\Serveur");
+  EcrireValeur(TRuche::Machine, "Logiciel\\VR", "Nom", {TTypeValeur::Chaine, {'v', 'r', 0}});
+  EcrireValeur(TRuche::Machine, "Logiciel\\VR\\Serveur", "Port", {TTypeValeur::Entier, {0x39, 0x30, 0, 0}});
+  EcrireValeur(TRuche::Machine, "Logiciel\\VR\\Serveur", "Vide", {TTypeValeur::Chaine, {}});
+  const std::string fichier = Cp1252VersUtf8(FichierRuche(TRuche::Machine));
+  std::ifstream f(fichier, std::ios::binary);
+  const fuzz::Octets o((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  Ecrire("registre", "ruche", o);
+  std::remove(fichier.c_str());
+  std::remove((fichier + ".verrou").c_str());
+  ::rmdir(modele.c_str());
+}
+
+// --- translation: the language file, a language module, a resource-string map
+void Langue() {
+  Ecrire("langue", "fichier-langue", 0,
+         "fr-FR=Francais.xml\r\nfr=Francais.xml\r\nDefaut=Francais.xml\r\nCheminMiseAJour=http://127.0.0.1/langues/\r\n");
+  Ecrire("langue", "fichier-langue-lf", 0, "en=English.xml\nde-CH=Deutsch.xml\rDefaut=Francais.xml");
+  TDocumentXml module;
+  TNoeudXml racine = module.CreerRacine("chaines");
+  TNoeudXml oui = racine.AjouterEnfant("chaine");
+  oui.DefinirAttribut("cle", "SupConstOui");
+  oui.DefinirTexte("Oui");
+  TNoeudXml annuler = racine.AjouterEnfant("chaine");
+  annuler.DefinirAttribut("cle", "Clé & <autre>"_cp);
+  annuler.DefinirTexte("Annuler l'opération\nen cours"_cp);
+  Ecrire("langue", "module", 1, module.EnOctets("UTF-8"));
+  const String fermer = "Fermer tout\r\n\"à la fois\""_cp;
+  Ecrire("langue", "carte-drc", 2, EcrireDrc({{"SOuvrir", 10001, "Ouvrir"}, {"SFermer", 10002, fermer}, {"SVide", 65535, ""}}));
+}
+
+// --- text routines: the selector picks the routine, the second byte a width
+void Textes() {
+  auto texte = [](const std::string& nom, std::uint8_t routine, std::uint8_t largeur, std::string_view t) {
+    fuzz::Octets o{routine, largeur};
+    o.insert(o.end(), t.begin(), t.end());
+    Ecrire("textes", nom, o);
+  };
+  texte("format", 0, 0, "%d %s %.2f %1:s %-8s|%8.3s %x %u %e %g %n %m %p %*d %%");
+  texte("format-largeurs", 0, 0, "%10d|%-10d|%.5d|%0:*.*f|%3:d");
+  texte("lignes", 1, 10, "une ligne assez longue\r\npuis une autre\rpuis\nla fin");
+  texte("nombres", 2, 0, "  -$1F;0x7FFFFFFF;12;-2147483648");
+  const TEntitesHtml* entites = TEntitesHtml::ParDefaut();
+  texte("entites-nommees", 3, 0, entites->NumeriquesVersNommees("&#233;t&#233; &#8364; &#60;b&#62; &#38;"));
+  texte("entites-numeriques", 3, 0, entites->NommeesVersNumeriques("&eacute;t&eacute; &euro; &lt;b&gt;"));
+  texte("codage-internet", 4, 3, CrypterInternet("motdepasse", true));
+  texte("hexa", 4, 0, ChaineEnHexa("texte"));
+  texte("valeur-codee", 5, 0, TMotDePasse("secret").Code());
+  texte("login-code", 5, 0, TLogin("dupont").Code());
+  String tous;
+  for (int c = 0; c < 256; ++c) tous += char(c);
+  texte("conversions", 6, 0, tous);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+    return 2;
+  }
+  g_racine = argv[1];
+  fuzz::DemarrerModules();
+  Objets();
+  Tableaux();
+  Xml();
+  Registre();
+  Langue();
+  Textes();
+  fuzz::Ramasser();
+  return 0;
+}
