@@ -9,18 +9,28 @@
 //   the last equal being the position just before that.
 // The predicate must be true on a prefix of the range and false after it,
 // which any sorted range gives; the search then probes O(log n) positions.
-#include <algorithm>
 #include <cstdint>
-#include <ranges>
 
 // The first position of [debut, fin) whose element does not come before the
 // sought one; fin when all of them do.
 template <class Avant>
 std::int32_t BorneInferieure(std::int32_t debut, std::int32_t fin, Avant&& avant) {
-  if (fin <= debut) return debut;
-  const auto positions = std::views::iota(debut, fin);
-  const auto it = std::ranges::partition_point(positions, [&](std::int32_t p) { return bool(avant(p)); });
-  return debut + std::int32_t(it - positions.begin());
+  // std::partition_point's halving, over positions rather than iterators
+  // (the ranges form over an iota view does not build with every compiler
+  // the project supports).
+  std::int32_t premier = debut;
+  std::int32_t n = fin > debut ? fin - debut : 0;
+  while (n > 0) {
+    const std::int32_t moitie = n / 2;
+    const std::int32_t milieu = premier + moitie;
+    if (avant(milieu)) {
+      premier = milieu + 1;
+      n -= moitie + 1;
+    } else {
+      n = moitie;
+    }
+  }
+  return premier;
 }
 
 // Tie rules for a three-way comparison of the sought element against the
