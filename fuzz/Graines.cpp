@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Commun.h"
+#include "database/ModulesDatabase.h"
 #include "database/translation/AnalyseTraductions.h"
 #include "kernel/arrays/Arrays.h"
 #include "kernel/coding/Codage.h"
@@ -18,6 +19,8 @@
 #include "kernel/parameters/Parametres.h"
 #include "kernel/parameters/Resultat.h"
 #include "kernel/texts/EntitesSgml.h"
+#include "network/CommunicationIp.h"
+#include "network/ModulesNetwork.h"
 #include "platform/registry/Magasin.h"
 #include "platform/xml/DocumentXml.h"
 
@@ -207,6 +210,42 @@ void Textes() {
   texte("conversions", 6, 0, tous);
 }
 
+// Frames as our writer makes them, plain and ciphered; the first byte is the
+// target's selector (bit 0: ciphered reception; the rest: the size of reads).
+void Trames() {
+  class Communication : public TCommunicationIp {
+   public:
+    String PortCommunication() override { return "0"; }
+    void EnvoyerTrame(const TypeInfosEchange&, std::vector<std::uint8_t>& trame) override { derniere = trame; }
+    std::vector<std::uint8_t> derniere;
+  } c;
+  TypeReglageCryptage chiffre;
+  chiffre.Mode = 2;
+  chiffre.DefinirCle("cle de fuzz");
+  auto ecrire = [&](const std::string& nom, std::uint8_t selecteur, bool chiffrer) {
+    fuzz::Octets o{selecteur};
+    std::vector<std::uint8_t> t = c.derniere;
+    if (chiffrer) c.ChiffrerTrame(t, chiffre);
+    o.insert(o.end(), t.begin(), t.end());
+    Ecrire("trames", nom, o);
+  };
+  c.EnvoyerOrdre({0, 0}, 0);
+  ecrire("vide", 0xFE, false);
+  c.DemanderHost({7, 2});
+  ecrire("demande-host-morceaux", 0x04, false);
+  TypeEnvoiHostServeur hs{};
+  hs.Nom = "serveur";
+  hs.Port = 49300;
+  c.EnvoyerOrdre({1, 2}, CM_ENVOYER_HOST, sizeof hs, &hs);
+  ecrire("host-serveur", 0x40, false);
+  TypeEnvoiHostClient hc{};
+  hc.Nom = "client";
+  c.EnvoyerOrdre({1, 2}, CM_ENVOYER_HOST, sizeof hc, &hc);
+  ecrire("host-client-chiffre", 0x41, true);
+  c.EnvoyerDeconnexion({3, 2}, MDA_AdresseIpBlacklistee, 0.5);
+  ecrire("deconnexion-chiffree", 0x0B, true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -222,6 +261,12 @@ int main(int argc, char** argv) {
   Registre();
   Langue();
   Textes();
+  {
+    TExecuteurModules modules;
+    modules.Initialiser(ModulesDatabase());
+    modules.Initialiser(ModulesNetwork());
+    Trames();
+  }
   fuzz::Ramasser();
   return 0;
 }

@@ -11,7 +11,7 @@ void InitialiserIPAddress() { TGestionnaireNomsDeClasse::Enregistrer(TIPEndPoint
 
 const TModule kModules[] = {
     {"IPAddress", &InitialiserIPAddress, nullptr, true, false},
-    {"TraceSimple", nullptr, &LibererTraces, true, false},
+    {"TraceSimple", &CreerListeTraces, &LibererTraces, true, false},
     {"CommunicationIp", &CreerTraceReseau, nullptr, true, false},
     {"TraceProtocole", &CreerTableTraceProtocole, &LibererTableTraceProtocole, true, false},
 };

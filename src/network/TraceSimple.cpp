@@ -16,11 +16,10 @@ VR_CLASSE_IMPL(TTraceSimple)
 
 namespace {
 
-// Every trace made, freed at the module's end if still there.
-std::vector<TTraceSimple*>& Traces() {
-  static std::vector<TTraceSimple*> traces;
-  return traces;
-}
+// Every trace made while the module is up, freed at its end if still there.
+// The list is the module's, not a static, so that it outlives every trace
+// whatever the order of exit.
+std::vector<TTraceSimple*>* g_traces = nullptr;
 
 TTraceSimple* g_traceReseau = nullptr;
 
@@ -28,12 +27,11 @@ TTraceSimple* g_traceReseau = nullptr;
 
 TTraceSimple::TTraceSimple(const String& nom, bool tracerEtat, bool horodatage, const String& nomFichier)
     : Nom(nom), NomFichier(nomFichier), Horodatage(horodatage), TracerEtat(tracerEtat) {
-  Traces().push_back(this);
+  if (g_traces) g_traces->push_back(this);
 }
 
 TTraceSimple::~TTraceSimple() {
-  auto& t = Traces();
-  t.erase(std::remove(t.begin(), t.end(), this), t.end());
+  if (g_traces) g_traces->erase(std::remove(g_traces->begin(), g_traces->end(), this), g_traces->end());
   if (g_traceReseau == this) g_traceReseau = nullptr;
 }
 
@@ -127,6 +125,13 @@ void CreerTraceReseau() {
   TTraceSimple::Activer(g_traceReseau, niveau.value_or(0));
 }
 
+void CreerListeTraces() {
+  if (!g_traces) g_traces = new std::vector<TTraceSimple*>;
+}
+
 void LibererTraces() {
-  while (!Traces().empty()) delete Traces().back();
+  if (!g_traces) return;
+  while (!g_traces->empty()) delete g_traces->back();
+  delete g_traces;
+  g_traces = nullptr;
 }

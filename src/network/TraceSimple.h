@@ -44,4 +44,5 @@ class TTraceSimple : public TObject {
 // "Reseau" under "Software\Sorvane\Traces" (default 0).
 TTraceSimple* TraceReseau();
 void CreerTraceReseau();
+void CreerListeTraces();
 void LibererTraces();
