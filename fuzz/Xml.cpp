@@ -20,7 +20,14 @@ void Parcourir(const TNoeudXml& noeud, int profondeur) {
 }
 
 void Reecrire(const TDocumentXml& document, const String& encodage) {
-  const String ecrit = document.EnOctets(encodage, false);
+  String ecrit;
+  try {
+    ecrit = document.EnOctets(encodage, false);
+  } catch (const EXmlErreur&) {
+    // Only a name that Windows-1252 lacks is refused, and only in that encoding.
+    if (encodage != "windows-1252") fuzz::Echec("a document read does not write");
+    return;
+  }
   std::unique_ptr<TDocumentXml> relu;
   try {
     relu = TDocumentXml::Analyser(ecrit);
@@ -43,6 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   document->Selectionner("//chaine[@cle]");
   Reecrire(*document, "windows-1252");
   Reecrire(*document, "UTF-8");
-  document->EnOctets();
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "platform/xml/DocumentXml.h"
 
+#include <strings.h>
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
@@ -130,7 +132,34 @@ TNoeudXml TDocumentXml::CreerRacine(const String& nom) {
   return TNoeudXml(racine);
 }
 
+namespace {
+
+// libxml2 writes a character its output encoding lacks as a reference, which
+// is no longer a name when it stands in one: such a document would not parse.
+// Names are checked for the encoding of the house; texts and attribute values
+// take references legitimately.
+const xmlChar* NomHorsDe1252(const xmlNode* noeud) {
+  auto representable = [](const xmlChar* nom) {
+    const std::string_view utf8(reinterpret_cast<const char*>(nom));
+    return Cp1252VersUtf8(Utf8VersCp1252(utf8, '\0')) == utf8;
+  };
+  for (; noeud; noeud = noeud->next) {
+    if (noeud->type != XML_ELEMENT_NODE) continue;
+    if (!representable(noeud->name)) return noeud->name;
+    for (const xmlAttr* a = noeud->properties; a; a = a->next)
+      if (!representable(a->name)) return a->name;
+    if (const xmlChar* nom = NomHorsDe1252(noeud->children)) return nom;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 String TDocumentXml::EnOctets(const String& encodage, bool indente) const {
+  if (strcasecmp(encodage.c_str(), "windows-1252") == 0)
+    if (const xmlChar* nom = NomHorsDe1252(xmlDocGetRootElement(doc_)))
+      throw EXmlErreur("Nom XML hors de l'encodage windows-1252 : " +
+                       Utf8VersCp1252(reinterpret_cast<const char*>(nom)));
   xmlChar* tampon = nullptr;
   int taille = 0;
   xmlDocDumpFormatMemoryEnc(doc_, &tampon, &taille, encodage.c_str(), indente ? 1 : 0);

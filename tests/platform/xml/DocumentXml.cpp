@@ -104,14 +104,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.nom); });
 
 // A document read from outside may name an element or an attribute with a
-// character Windows-1252 lacks; libxml2 then writes it as a character
-// reference inside the name, and the bytes written no longer parse. Disabled
-// until EnOctets refuses (or otherwise handles) such a name: it shows the fault.
-TEST(DocumentXml, DISABLED_NomHorsDeWindows1252EcritUnDocumentQuiSeRelit) {
-  // "clе": the last letter is the Cyrillic U+0435, byte E5 in windows-1251.
-  const std::string source =
-      "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<chaines><chaine cl\xE5=\"Vide\"/></chaines>";
-  const auto document = TDocumentXml::Analyser(source);
-  const String ecrit = document->EnOctets("windows-1252", false);
-  EXPECT_NO_THROW(TDocumentXml::Analyser(ecrit)) << ecrit;
+// character Windows-1252 lacks; libxml2 would write it as a character
+// reference inside the name, and the bytes written would not parse: such a
+// document is refused when written in Windows-1252, and stays writable in UTF-8.
+TEST(DocumentXml, NomHorsDeWindows1252RefuseALEcritureEn1252) {
+  // The last letter of the attribute name is the Cyrillic U+0435, byte E5 in windows-1251.
+  for (const char* nom : {"<chaines><chaine cl\xE5=\"Vide\"/></chaines>", "<chaines><cl\xE5/></chaines>"}) {
+    const std::string source = std::string("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n") + nom;
+    const auto document = TDocumentXml::Analyser(source);
+    EXPECT_THROW(document->EnOctets("windows-1252", false), EXmlErreur) << nom;
+    const String utf8 = document->EnOctets("UTF-8", false);
+    EXPECT_NO_THROW(TDocumentXml::Analyser(utf8)) << utf8;
+  }
+  // A text or an attribute value outside the page takes a reference and reads back.
+  const auto valeur = TDocumentXml::Analyser(
+      "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<chaines a=\"\xE5\">\xE5</chaines>");
+  EXPECT_NO_THROW(TDocumentXml::Analyser(valeur->EnOctets("windows-1252", false)));
 }
