@@ -12,18 +12,11 @@
 #include "network/TraceProtocole.h"
 #include "network/TraceSimple.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/PetitBoutiste.h"
 
 VR_CLASSE_IMPL(TCommunicationIp)
 
 namespace {
-
-std::int32_t LireInt32(const std::uint8_t* p) {
-  std::int32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-void EcrireInt32(std::uint8_t* p, std::int32_t v) { std::memcpy(p, &v, 4); }
 
 std::int64_t Borner(std::int64_t v) {
   // -1 and any other value outside the range mean "up to the frame bound".
@@ -33,7 +26,7 @@ std::int64_t Borner(std::int64_t v) {
 void PrefixerTrame(std::vector<std::uint8_t>& trame, std::uint8_t mode, std::int32_t longueur) {
   trame[0] = 1;
   trame[1] = mode;
-  EcrireInt32(trame.data() + 2, longueur);
+  EcrirePetitBoutiste<std::int32_t>(trame.data() + 2, longueur);
 }
 
 
@@ -142,10 +135,10 @@ std::vector<std::uint8_t> TCommunicationIp::ConstruireMessage(const TypeInfosEch
   std::vector<std::uint8_t> message(kTailleEnteteMessage + donnees.size());
   message[0] = 1;
   message[1] = 0;
-  EcrireInt32(message.data() + 2, code);
-  EcrireInt32(message.data() + 6, destinataire.Numero);
+  EcrirePetitBoutiste<std::int32_t>(message.data() + 2, code);
+  EcrirePetitBoutiste<std::int32_t>(message.data() + 6, destinataire.Numero);
   message[10] = destinataire.Genre;
-  EcrireInt32(message.data() + 11, std::int32_t(donnees.size()));
+  EcrirePetitBoutiste<std::int32_t>(message.data() + 11, std::int32_t(donnees.size()));
   if (!donnees.empty()) std::memcpy(message.data() + kTailleEnteteMessage, donnees.data(), donnees.size());
   return message;
 }
@@ -201,10 +194,10 @@ bool TCommunicationIp::DechiffrerTrame(std::span<const std::uint8_t> charge, con
 bool TCommunicationIp::LireMessageCompresse(std::span<const std::uint8_t> charge, TMessageRecu& message) {
   std::uint8_t entete[kTailleEnteteMessage];
   if (!compression_->Commencer(charge, entete, sizeof entete)) return false;
-  const std::int32_t n = LireInt32(entete + 11);
+  const std::int32_t n = LirePetitBoutiste<std::int32_t>(entete + 11);
   if (entete[0] != 1 || n < 0 || n > kTailleMaximumTrame) return false;
-  message.Code = LireInt32(entete + 2);
-  message.Origine.Numero = LireInt32(entete + 6);
+  message.Code = LirePetitBoutiste<std::int32_t>(entete + 2);
+  message.Origine.Numero = LirePetitBoutiste<std::int32_t>(entete + 6);
   message.Origine.Genre = entete[10];
   message.Donnees.resize(std::size_t(n));
   return compression_->Poursuivre(message.Donnees.data(), std::size_t(n)) && compression_->Terminer();
@@ -237,7 +230,7 @@ TLectureTrame TCommunicationIp::LireTrame(TBufferDynamique& buffer, const sockad
       buffer.Restaurer();
       return TLectureTrame::Incomplete;
     }
-    const std::int32_t longueur = LireInt32(entete + 2);
+    const std::int32_t longueur = LirePetitBoutiste<std::int32_t>(entete + 2);
     if (longueur < 0 || longueur > kTailleMaximumTrame) return mauvaise();  // "Taille erronée !"
     if (buffer.Disponible() < std::size_t(longueur)) {
       buffer.Restaurer();
@@ -255,7 +248,7 @@ TLectureTrame TCommunicationIp::LireTrame(TBufferDynamique& buffer, const sockad
       }
       // The plain text must be one whole mode-1 frame.
       if (interne.size() < std::size_t(kTailleEnteteTrame) || interne[0] != 1 || interne[1] > 1 ||
-          LireInt32(interne.data() + 2) != std::int32_t(interne.size() - kTailleEnteteTrame))
+          LirePetitBoutiste<std::int32_t>(interne.data() + 2) != std::int32_t(interne.size() - kTailleEnteteTrame))
         return mauvaise();
       corps = std::span<const std::uint8_t>(interne).subspan(kTailleEnteteTrame);
     }
@@ -301,21 +294,21 @@ bool TCommunicationIp::TraiterOrdreReseau(const sockaddr_in& adresse, const Type
     SignalerFaute(adresse);
     return true;
   }
-  return ExecuterMessage(adresse, origine, taille, donnees, code);
+  return ExecuterMessage(*infos, adresse, origine, taille, donnees);
 }
 
-bool TCommunicationIp::ExecuterMessage(const sockaddr_in& adresse, const TypeInfosEchange& origine,
-                                       std::int32_t taille, const std::uint8_t* donnees, std::int32_t code) {
-  const auto infos = InfosMessage(code);
-  if (!infos || !infos->Traiter) return true;
-  TracerMessageProtocole(*this, adresse, origine.Numero, 0, code);
+bool TCommunicationIp::ExecuterMessage(const TypeInfosMessage& infos, const sockaddr_in& adresse,
+                                       const TypeInfosEchange& origine, std::int32_t taille,
+                                       const std::uint8_t* donnees) {
+  if (!infos.Traiter) return true;
+  TracerMessageProtocole(infos, adresse, origine.Numero, 0);
   try {
-    return infos->Traiter(infos->Proprietaire, adresse, origine, taille, donnees, code);
+    return infos.Traiter(infos.Proprietaire, adresse, origine, taille, donnees, infos.Code);
   } catch (const Exception& e) {
     // The handler's fault is its message's alone: the frames already received
     // are still read.
     TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationIp(%x).ExecuterMessage (Ordre : %s) : %s",
-                               {reinterpret_cast<std::uintptr_t>(this), infos->Nom.Chaine(), String(e.what())}, 1);
+                               {reinterpret_cast<std::uintptr_t>(this), infos.Nom.Chaine(), String(e.what())}, 1);
     return true;
   }
 }

@@ -265,10 +265,10 @@ class TCommunicationIp : public TObject {
  protected:
   // Reports the peer under "EchangeDonnées".
   void SignalerFaute(const sockaddr_in& adresse);
-  // The handler of the code, after the protocol trace; a handler that raises a
-  // base exception answers False.
-  bool ExecuterMessage(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
-                       const std::uint8_t* donnees, std::int32_t code);
+  // The handler of a registered code, after the protocol trace. A handler that
+  // raises a base exception has its fault traced and the reading goes on.
+  bool ExecuterMessage(const TypeInfosMessage& infos, const sockaddr_in& adresse, const TypeInfosEchange& origine,
+                       std::int32_t taille, const std::uint8_t* donnees);
 
  private:
   bool LireMessageCompresse(std::span<const std::uint8_t> charge, TMessageRecu& message);

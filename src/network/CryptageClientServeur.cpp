@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/crypto/Crypto.h"
+#include "platform/rtl/PetitBoutiste.h"
 
 VR_CLASSE_IMPL(TClassCryptageClientServeur)
 
@@ -14,14 +15,6 @@ std::mt19937& Aleatoire() {
   thread_local std::mt19937 generateur{std::random_device{}()};
   return generateur;
 }
-
-std::int32_t LireInt32(const std::uint8_t* p) {
-  std::int32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-void EcrireInt32(std::uint8_t* p, std::int32_t v) { std::memcpy(p, &v, 4); }
 
 std::int32_t LongueurBloc(std::int32_t n) { return n - n % 16 + 40; }
 
@@ -52,8 +45,8 @@ void TClassCryptageClientServeur::DefinirEntree(const std::uint8_t* octets, std:
 std::int32_t TClassCryptageClientServeur::TailleSortie() const {
   if (Sens == 0) return LongueurBloc(longueurEntree_);
   if (longueurEntree_ < kTailleEnteteBlocCryptage + 16) return -1;
-  const std::int32_t t = LireInt32(entree_ + 16);
-  const std::int32_t n = LireInt32(entree_ + 20);
+  const std::int32_t t = LirePetitBoutiste<std::int32_t>(entree_ + 16);
+  const std::int32_t n = LirePetitBoutiste<std::int32_t>(entree_ + 20);
   if (t != longueurEntree_ || n < 0 || n > t - kTailleEnteteBlocCryptage) return -1;
   return n;
 }
@@ -89,8 +82,8 @@ void TClassCryptageClientServeur::Chiffrer(std::uint8_t* sortie) {
   for (auto& o : queue) o = std::uint8_t(octet(Aleatoire()));
   const auto digest = crypto::Md5(std::span<const std::uint8_t>(entree_, std::size_t(n)));
   std::memcpy(sortie, digest.data(), 16);
-  EcrireInt32(sortie + 16, t);
-  EcrireInt32(sortie + 20, n);
+  EcrirePetitBoutiste<std::int32_t>(sortie + 16, t);
+  EcrirePetitBoutiste<std::int32_t>(sortie + 20, n);
   std::uint8_t* travail = Travail(corps);
   std::memcpy(travail + corps - 16, queue, 16);
   if (n > 0) std::memcpy(travail, entree_, std::size_t(n));

@@ -28,18 +28,16 @@ void LibererTableTraceProtocole() {
   g_table = nullptr;
 }
 
-void TracerMessageProtocole(TCommunicationIp& communication, const sockaddr_in& adresse, std::int32_t origine,
-                            std::uint8_t sens, std::int32_t code) {
+void TracerMessageProtocole(const TypeInfosMessage& infos, const sockaddr_in& adresse, std::int32_t origine,
+                            std::uint8_t sens) {
   if (!g_table) return;
   while (XiNombreArticles(g_table) > kMaximumTraceProtocole - 1) {
     if (!XiAccederAuPremier(g_table, 1) || !XiSupprimer(g_table)) break;
   }
-  const auto infos = communication.InfosMessage(code);
-  if (!infos) return;
   TypeTraceProtocole t{};
   t.Heure = Now();
-  t.Code = code;
-  t.Nom = infos->Nom;
+  t.Code = infos.Code;
+  t.Nom = infos.Nom;
   t.Adresse = adresse;
   t.Origine = origine;
   t.Sens = sens;

@@ -11,7 +11,7 @@
 #include "platform/rtl/Chaine.h"
 #include "platform/rtl/DateHeure.h"
 
-class TCommunicationIp;
+struct TypeInfosMessage;
 
 inline constexpr std::uint32_t kMaximumTraceProtocole = 2000;
 
@@ -29,10 +29,10 @@ TypeTableXi TableTraceProtocole();
 void CreerTableTraceProtocole();
 void LibererTableTraceProtocole();
 
-// Records a message whose code the communication knows; the communication's
-// message table keeps its position.
-void TracerMessageProtocole(TCommunicationIp& communication, const sockaddr_in& adresse, std::int32_t origine,
-                            std::uint8_t sens, std::int32_t code);
+// Records a message of a registered code, given the record its communication's
+// message table holds for it (the dispatch has just looked it up).
+void TracerMessageProtocole(const TypeInfosMessage& infos, const sockaddr_in& adresse, std::int32_t origine,
+                            std::uint8_t sens);
 
 // What the window shows: six columns, one row per record in time order.
 class TFicheProtocole {

@@ -7,15 +7,11 @@
 #include <set>
 #include <string>
 
+#include "support/Octets.h"
+
 namespace {
 
-std::vector<std::uint8_t> Octets(const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); }
-
-std::vector<std::uint8_t> Hexa(std::string_view h) {
-  std::vector<std::uint8_t> v;
-  for (std::size_t i = 0; i + 1 < h.size(); i += 2) v.push_back(std::uint8_t(std::stoi(std::string(h.substr(i, 2)), nullptr, 16)));
-  return v;
-}
+std::vector<std::uint8_t> Texte(const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); }
 
 struct CasTaille {
   std::int32_t n;
@@ -50,20 +46,21 @@ INSTANTIATE_TEST_SUITE_P(Cas, TailleBloc,
 TEST(CryptageClientServeur, BlocConnuOctetParOctet) {
   TClassCryptageClientServeur c;
   c.Cle = "cle";
-  const auto bloc = c.Chiffrer(Octets("0123456789abcdef"));
+  const auto bloc = c.Chiffrer(Texte("0123456789abcdef"));
   ASSERT_EQ(bloc.size(), 56u);
-  const auto attendu = Hexa(
-      "4032af8d61035123906e58e067140cc5"  // MD5 of the plain text
-      "38000000"                          // T = 56
-      "10000000"                          // n = 16
-      "1e3c76c4b14d76d771f76fc8d3bc9461");  // first keystream block applied
+  const auto attendu = Octets({
+      "4032af8d61035123906e58e067140cc5",  // MD5 of the plain text
+      "38000000",                          // T = 56
+      "10000000",                          // n = 16
+      "1e3c76c4b14d76d771f76fc8d3bc9461",  // first keystream block applied
+  });
   EXPECT_EQ(std::vector<std::uint8_t>(bloc.begin(), bloc.begin() + 40), attendu);
 }
 
 TEST(CryptageClientServeur, MauvaiseCleOuBlocAltereRefuses) {
   TClassCryptageClientServeur c;
   c.Cle = "cle";
-  const auto clair = Octets("un message de quelques octets");
+  const auto clair = Texte("un message de quelques octets");
   const auto bloc = c.Chiffrer(clair);
   std::vector<std::uint8_t> retour;
 

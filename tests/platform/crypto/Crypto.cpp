@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/crypto/Crypto.h"
+#include "support/Octets.h"
 
 // The example vector of the AES standard (FIPS-197, appendix C.1).
 TEST(Crypto, Aes128BlocDuStandard) {
@@ -31,16 +32,9 @@ TEST(Crypto, Md5DuStandard) {
 }
 
 namespace {
-std::vector<std::uint8_t> Hexa(std::string_view h) {
-  std::vector<std::uint8_t> v;
-  for (std::size_t i = 0; i + 1 < h.size(); i += 2) v.push_back(std::uint8_t(std::stoi(std::string(h.substr(i, 2)), nullptr, 16)));
-  return v;
-}
-template <std::size_t N>
-std::array<std::uint8_t, N> HexaFixe(std::string_view h) {
-  std::array<std::uint8_t, N> a{};
-  auto v = Hexa(h);
-  std::copy(v.begin(), v.end(), a.begin());
+std::array<std::uint8_t, 16> Bloc(const std::vector<std::uint8_t>& octets) {
+  std::array<std::uint8_t, 16> a{};
+  std::copy(octets.begin(), octets.end(), a.begin());
   return a;
 }
 std::vector<std::uint8_t> Ctr(const crypto::TCleAes128& cle, const std::array<std::uint8_t, 16>& compteur,
@@ -59,10 +53,10 @@ std::vector<std::uint8_t> Ctr(const crypto::TCleAes128& cle, const std::array<st
 
 // The counter-mode example of NIST SP 800-38A (F.5.1), first two blocks.
 TEST(Crypto, Aes128CtrDuStandard) {
-  const auto cle = HexaFixe<16>("2b7e151628aed2a6abf7158809cf4f3c");
-  const auto compteur = HexaFixe<16>("f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
-  const auto clair = Hexa("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51");
-  const auto chiffre = Hexa("874d6191b620e3261bef6864990db6ce9806f66b7970fdff8617187bb9fffdff");
+  const auto cle = Bloc(Octets({"2b7e151628aed2a6abf7158809cf4f3c"}));
+  const auto compteur = Bloc(Octets({"f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff"}));
+  const auto clair = Octets({"6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"});
+  const auto chiffre = Octets({"874d6191b620e3261bef6864990db6ce9806f66b7970fdff8617187bb9fffdff"});
   EXPECT_EQ(Ctr(cle, compteur, clair), chiffre);
   EXPECT_EQ(Ctr(cle, compteur, chiffre), clair);
   // A partial last block uses the leading bytes of its keystream block.
@@ -72,10 +66,10 @@ TEST(Crypto, Aes128CtrDuStandard) {
 
 // The counter carries over all 128 bits: after ff..ff comes 00..00.
 TEST(Crypto, Aes128CtrLeCompteurRetenueSur128Bits) {
-  const auto cle = HexaFixe<16>("9d77563602ea6825c4429e38810240d7");
-  const auto compteur = HexaFixe<16>("ffffffffffffffffffffffffffffffff");
+  const auto cle = Bloc(Octets({"9d77563602ea6825c4429e38810240d7"}));
+  const auto compteur = Bloc(Octets({"ffffffffffffffffffffffffffffffff"}));
   const std::string texte = "0123456789abcdef0123456789abcdef";
   const std::vector<std::uint8_t> clair(texte.begin(), texte.end());
   EXPECT_EQ(Ctr(cle, compteur, clair),
-            Hexa("52064f36c2c828077deba3dec05e90cad477369af0ee84ce0b21d352cd0c934f"));
+            Octets({"52064f36c2c828077deba3dec05e90cad477369af0ee84ce0b21d352cd0c934f"}));
 }
