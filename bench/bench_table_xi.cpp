@@ -161,82 +161,6 @@ void BM_ParcoursIterateur(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Inserts records with random keys into a table of the size; every 1000
-// insertions the records added are deleted again, off the clock.
-void BM_InsertionAleatoire(benchmark::State& state) {
-  TypeTableXi t = Table(state.range(0));
-  std::mt19937 alea(4);
-  std::uniform_int_distribution<std::int32_t> tirage(1, 2 * std::int32_t(state.range(0)));
-  std::uint32_t unique = 0x80000000u;
-  std::vector<std::uint32_t> ajoutes;
-  auto nettoyer = [&] {
-    for (auto n = ajoutes.rbegin(); n != ajoutes.rend(); ++n) {
-      XiAccederArticle(t, *n);
-      XiSupprimer(t);
-    }
-    ajoutes.clear();
-  };
-  for (auto _ : state) {
-    Remplir(t, tirage(alea), unique++);
-    XiInserer(t);
-    ajoutes.push_back(XiNumeroCourant(t));
-    if (ajoutes.size() == 1000) {
-      state.PauseTiming();
-      nettoyer();
-      state.ResumeTiming();
-    }
-  }
-  nettoyer();
-  state.SetItemsProcessed(state.iterations());
-}
-
-// Deletes random records; every 1000 deletions they are put back, off the clock.
-void BM_SuppressionAleatoire(benchmark::State& state) {
-  TypeTableXi t = Table(state.range(0));
-  std::mt19937 alea(5);
-  std::uniform_int_distribution<std::uint32_t> tirage(1, std::uint32_t(state.range(0)));
-  std::vector<Article> retires;
-  auto remettre = [&] {
-    for (const Article& a : retires) {
-      std::memcpy(t, &a, sizeof a);
-      XiInserer(t);
-    }
-    retires.clear();
-  };
-  for (auto _ : state) {
-    std::uint32_t n;
-    do n = tirage(alea);
-    while (!XiAccederArticle(t, n));
-    Article a;
-    std::memcpy(&a, t, sizeof a);
-    retires.push_back(a);
-    XiSupprimer(t);
-    if (retires.size() == 1000) {
-      state.PauseTiming();
-      remettre();
-      state.ResumeTiming();
-    }
-  }
-  remettre();
-  state.SetItemsProcessed(state.iterations());
-}
-
-// Changes the signed key of a random record to a random value; the other two
-// indexes keep their keys.
-void BM_ChangementDeCle(benchmark::State& state) {
-  TypeTableXi t = Table(state.range(0));
-  std::mt19937 alea(6);
-  std::uniform_int_distribution<std::uint32_t> numero(1, std::uint32_t(state.range(0)));
-  std::uniform_int_distribution<std::int32_t> cle(1, 2 * std::int32_t(state.range(0)));
-  for (auto _ : state) {
-    XiAccederArticle(t, numero(alea));
-    std::int32_t c = cle(alea);
-    std::memcpy(t + offsetof(Article, Cle), &c, 4);
-    XiModifier(t);
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-
 // The common update: a field outside every key is rewritten in place.
 void BM_ModificationHorsCle(benchmark::State& state) {
   TypeTableXi t = Table(state.range(0));
@@ -305,6 +229,8 @@ struct Pair {
     a.Unique = 0;
     Libres.push_back(numero);
   }
+  bool Existe(std::uint32_t numero) const { return Articles[numero - 1].Unique != 0; }
+  Article Lire(std::uint32_t numero) const { return Articles[numero - 1]; }
   void ChangerCle(std::uint32_t numero, std::int32_t cle) {
     Article& a = Articles[numero - 1];
     auto noeud = ParCle.extract(CleEntiere{a.Cle, numero});
@@ -396,18 +322,49 @@ void BM_Vecteur_ParcoursNumeros(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_Map_InsertionAleatoire(benchmark::State& state) {
-  Pair& p = PairDeTaille(state.range(0));
+// The engine behind the same four operations as its peer, so that each
+// changing benchmark is written once for both.
+struct Moteur {
+  TypeTableXi t;
+  std::uint32_t Inserer(const Article& a) {
+    std::memcpy(t, &a, sizeof a);
+    XiInserer(t);
+    return XiNumeroCourant(t);
+  }
+  bool Existe(std::uint32_t numero) { return XiAccederArticle(t, numero); }
+  Article Lire(std::uint32_t numero) {
+    XiAccederArticle(t, numero);
+    Article a;
+    std::memcpy(&a, t, sizeof a);
+    return a;
+  }
+  void Supprimer(std::uint32_t numero) {
+    XiAccederArticle(t, numero);
+    XiSupprimer(t);
+  }
+  void ChangerCle(std::uint32_t numero, std::int32_t cle) {
+    XiAccederArticle(t, numero);
+    std::memcpy(t + offsetof(Article, Cle), &cle, 4);
+    XiModifier(t);
+  }
+};
+
+Moteur MoteurDeTaille(std::int64_t n) { return Moteur{Table(n)}; }
+
+// Inserts records with random keys into a structure of the size; every 1000
+// insertions the records added are deleted again, off the clock.
+template <class S>
+void InsertionAleatoire(benchmark::State& state, S&& s) {
   std::mt19937 alea(4);
   std::uniform_int_distribution<std::int32_t> tirage(1, 2 * std::int32_t(state.range(0)));
   std::uint32_t unique = 0x80000000u;
   std::vector<std::uint32_t> ajoutes;
   auto nettoyer = [&] {
-    for (auto n = ajoutes.rbegin(); n != ajoutes.rend(); ++n) p.Supprimer(*n);
+    for (auto n = ajoutes.rbegin(); n != ajoutes.rend(); ++n) s.Supprimer(*n);
     ajoutes.clear();
   };
   for (auto _ : state) {
-    ajoutes.push_back(p.Inserer(Fait(tirage(alea), unique++)));
+    ajoutes.push_back(s.Inserer(Fait(tirage(alea), unique++)));
     if (ajoutes.size() == 1000) {
       state.PauseTiming();
       nettoyer();
@@ -418,21 +375,22 @@ void BM_Map_InsertionAleatoire(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_Map_SuppressionAleatoire(benchmark::State& state) {
-  Pair& p = PairDeTaille(state.range(0));
+// Deletes random records; every 1000 deletions they are put back, off the clock.
+template <class S>
+void SuppressionAleatoire(benchmark::State& state, S&& s) {
   std::mt19937 alea(5);
   std::uniform_int_distribution<std::uint32_t> tirage(1, std::uint32_t(state.range(0)));
   std::vector<Article> retires;
   auto remettre = [&] {
-    for (const Article& a : retires) p.Inserer(a);
+    for (const Article& a : retires) s.Inserer(a);
     retires.clear();
   };
   for (auto _ : state) {
     std::uint32_t n;
     do n = tirage(alea);
-    while (p.Articles[n - 1].Unique == 0);
-    retires.push_back(p.Articles[n - 1]);
-    p.Supprimer(n);
+    while (!s.Existe(n));
+    retires.push_back(s.Lire(n));
+    s.Supprimer(n);
     if (retires.size() == 1000) {
       state.PauseTiming();
       remettre();
@@ -443,17 +401,28 @@ void BM_Map_SuppressionAleatoire(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_Map_ChangementDeCle(benchmark::State& state) {
-  Pair& p = PairDeTaille(state.range(0));
+// Changes the signed key of a random record to a random value; the other two
+// indexes keep their keys.
+template <class S>
+void ChangementDeCle(benchmark::State& state, S&& s) {
   std::mt19937 alea(6);
   std::uniform_int_distribution<std::uint32_t> numero(1, std::uint32_t(state.range(0)));
   std::uniform_int_distribution<std::int32_t> cle(1, 2 * std::int32_t(state.range(0)));
   for (auto _ : state) {
-    std::uint32_t n = numero(alea);
-    p.ChangerCle(n, cle(alea));
+    const std::uint32_t n = numero(alea);
+    s.ChangerCle(n, cle(alea));
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_InsertionAleatoire(benchmark::State& state) { InsertionAleatoire(state, MoteurDeTaille(state.range(0))); }
+void BM_SuppressionAleatoire(benchmark::State& state) { SuppressionAleatoire(state, MoteurDeTaille(state.range(0))); }
+void BM_ChangementDeCle(benchmark::State& state) { ChangementDeCle(state, MoteurDeTaille(state.range(0))); }
+void BM_Map_InsertionAleatoire(benchmark::State& state) { InsertionAleatoire(state, PairDeTaille(state.range(0))); }
+void BM_Map_SuppressionAleatoire(benchmark::State& state) {
+  SuppressionAleatoire(state, PairDeTaille(state.range(0)));
+}
+void BM_Map_ChangementDeCle(benchmark::State& state) { ChangementDeCle(state, PairDeTaille(state.range(0))); }
 
 void Tailles(benchmark::internal::Benchmark* b) { b->Arg(10000)->Arg(100000)->Arg(1000000); }
 
