@@ -77,9 +77,12 @@ void TClassCryptageClientServeur::Chiffrer(std::uint8_t* sortie) {
   const std::int32_t n = longueurEntree_;
   const std::int32_t t = LongueurBloc(n);
   const std::size_t corps = std::size_t(t - kTailleEnteteBlocCryptage);
-  std::uniform_int_distribution<int> octet(0, 254);
+  // Four draws of 32 bits give the 16 tail bytes, each from 0 to 254.
   std::uint8_t queue[16];
-  for (auto& o : queue) o = std::uint8_t(octet(Aleatoire()));
+  for (std::size_t i = 0; i < 16; i += 4) {
+    std::uint32_t tirage = Aleatoire()();
+    for (std::size_t k = 0; k < 4; ++k, tirage >>= 8) queue[i + k] = std::uint8_t((tirage & 0xFF) % 255);
+  }
   const auto digest = crypto::Md5(std::span<const std::uint8_t>(entree_, std::size_t(n)));
   std::memcpy(sortie, digest.data(), 16);
   EcrirePetitBoutiste<std::int32_t>(sortie + 16, t);
@@ -128,8 +131,19 @@ bool TClassCryptageClientServeur::Dechiffrer(std::span<const std::uint8_t> bloc,
   const std::int32_t n = TailleSortie();
   clair.clear();
   if (n < 0) return false;
+  if (Genre != Genre_Cryptage_AES) {
+    clair.resize(std::size_t(n));
+    return Executer(clair.data());
+  }
+  // The whole body is deciphered straight into the result, which then keeps
+  // its first n bytes: no pass through the work buffer.
+  const std::size_t corps = bloc.size() - kTailleEnteteBlocCryptage;
+  clair.resize(corps);
+  PreparerAes();
+  aes_.Appliquer(compteur_, bloc.subspan(kTailleEnteteBlocCryptage, corps), clair.data());
   clair.resize(std::size_t(n));
-  return Executer(clair.data());
+  const auto digest = crypto::Md5(std::span<const std::uint8_t>(clair.data(), clair.size()));
+  return std::memcmp(digest.data(), bloc.data(), 16) == 0;
 }
 
 std::array<std::uint8_t, 32> PlacerOctets(const std::array<std::uint8_t, 16>& octets,
