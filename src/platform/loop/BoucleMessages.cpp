@@ -14,6 +14,8 @@
 
 namespace {
 
+TBoucleMessages* g_boucleCourante = nullptr;
+
 void RapporterSurErreurStandard(const String& texte) {
   std::fprintf(stderr, "%s\n", Cp1252VersUtf8(texte).c_str());
 }
@@ -37,6 +39,7 @@ TBoucleMessages::TBoucleMessages(IHorloge& horloge) : horloge_(horloge) {
 }
 
 TBoucleMessages::~TBoucleMessages() {
+  if (g_boucleCourante == this) g_boucleCourante = nullptr;
   close(reveil_);
   close(epoll_);
 }
@@ -330,3 +333,6 @@ int TBoucleMessages::Executer() {
   if (fin_) Proteger(fin_);
   return codeSortie_;
 }
+
+TBoucleMessages* BoucleCourante() { return g_boucleCourante; }
+void DefinirBoucleCourante(TBoucleMessages* boucle) { g_boucleCourante = boucle; }

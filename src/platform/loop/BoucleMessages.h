@@ -158,3 +158,9 @@ class TBoucleMessages {
   bool termine_ = false;
   int codeSortie_ = 0;
 };
+
+// The loop of the main thread, for what runs it re-entrantly (a wait for an
+// answer) or creates sockets and timers without being handed a loop. Null
+// until the program or a test sets one; the loop stays owned by the caller.
+TBoucleMessages* BoucleCourante();
+void DefinirBoucleCourante(TBoucleMessages* boucle);
