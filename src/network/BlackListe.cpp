@@ -4,6 +4,7 @@
 
 #include "kernel/objects/Recherche.h"
 #include "kernel/texts/FragmentSgml.h"
+#include "network/LimitationDemandeDePresence.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 
@@ -23,19 +24,6 @@ const char* const kTextesGenres[] = {
     "ParametreSecuriteClientServeur_AdresseServiceWeb",
     "ParametreSecuriteClientServeur_AdresseClient",
 };
-
-String DeuxChiffres(int n) {
-  String s;
-  s += char('0' + (n / 10) % 10);
-  s += char('0' + n % 10);
-  return s;
-}
-
-// The long time format: hours, minutes and seconds on two digits.
-String HeureLongue(TDateTime heure) {
-  const TDateHeureDecodee d = DecoderDateHeure(heure);
-  return DeuxChiffres(d.Heure) + ":" + DeuxChiffres(d.Minute) + ":" + DeuxChiffres(d.Seconde);
-}
 
 String Echapper(const String& texte) { return TNoeudTexteSgml::EchapperTexte(texte, true); }
 
@@ -414,7 +402,7 @@ String TClassBlackListageClientServeur::ListeAdresses() const {
   for (const TAdresseSurveillee* a : ParAnciennete(adresses_)) {
     texte += (a->BlackListee ? "En Black-Liste" : "No Black-Liste") + Separateur;
     texte += NombreEnAdresseIp(a->Adresse) + Separateur;
-    texte += HeureLongue(a->Heure) + Separateur;
+    texte += TexteHeureLongue(a->Heure) + Separateur;
     texte += IntToStr(a->NombreBlackListages) + Separateur;
     texte += IntToStr(a->Points) + Separateur;
   }
@@ -426,7 +414,7 @@ String TClassBlackListageClientServeur::ListeIdentifications() const {
   for (const TIdentificationSurveillee* i : ParAnciennete(identifications_)) {
     texte += (i->BlackListee ? "En Black-Liste" : "No Black-Liste") + Separateur;
     texte += i->Identification + Separateur;
-    texte += HeureLongue(i->Heure) + Separateur;
+    texte += TexteHeureLongue(i->Heure) + Separateur;
     texte += IntToStr(i->NombreBlackListages) + Separateur;
     texte += IntToStr(i->Points) + Separateur;
     texte += NombreEnAdresseIp(i->DerniereAdresse) + Separateur;
@@ -445,7 +433,7 @@ String TClassBlackListageClientServeur::TableHtmlAdresses() const {
   html += "</TR>";
   for (const TAdresseSurveillee* a : ParAnciennete(adresses_)) {
     html += "<TR>";
-    html += Cellule("contenubordgauche", HeureLongue(a->Heure));
+    html += Cellule("contenubordgauche", TexteHeureLongue(a->Heure));
     html += Cellule("contenu", NombreEnAdresseIp(a->Adresse));
     html += CelluleEtat(a->BlackListee);
     html += Cellule("contenu", IntToStr(a->NombreBlackListages), "align=\"center\" ");
@@ -467,7 +455,7 @@ String TClassBlackListageClientServeur::TableHtmlIdentifications() const {
   html += "</TR>";
   for (const TIdentificationSurveillee* i : ParAnciennete(identifications_)) {
     html += "<TR>";
-    html += Cellule("contenuborddroit", HeureLongue(i->Heure));
+    html += Cellule("contenuborddroit", TexteHeureLongue(i->Heure));
     html += Cellule("contenu", Echapper(i->Identification));
     html += Cellule("contenu", NombreEnAdresseIp(i->DerniereAdresse));
     html += Cellule("contenu", IntToStr(i->NombreChangementsAdresse), "align=\"center\" ");
