@@ -135,7 +135,8 @@ void TClassParametreSecuriteClientServeur::AppliquerRegles(const TRegles& regles
   FiltrageDesApplications = regles.FiltrageDesApplications;
   if (BlackListe) {
     BlackListe->ViderRegles();
-    for (const TPlageTexte& plage : regles.Plages) BlackListe->AjouterPlage(plage.Adresse1, plage.Adresse2, plage.Genre);
+    for (const TPlageTexte& plage : regles.Plages)
+      BlackListe->AjouterPlage(plage.Adresse1, plage.Adresse2, plage.Genre);
     for (const TLienTexte& lien : regles.Liens) BlackListe->AjouterLien(lien.Genre, lien.GenreApplication);
   }
   AppliquerNiveau();

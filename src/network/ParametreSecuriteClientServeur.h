@@ -18,6 +18,12 @@
 //   IP:::<kind text>:<application kind text>                  a kind link
 // Unknown field names are ignored, and so is an unknown Boolean; an unknown
 // kind text is kind 0, which no check asks for.
+//
+// States: 1. built: the default text, applied to nothing; 2. attached: the
+// level applied to the black-list and the limiter; 3. read: the rules of the
+// file (or the defaults, when the file is missing or bad) applied.
+// Invariant: the text in force (TexteParametres) always reads without fault,
+// and the settings and the black-list hold what it says.
 #include <cstdint>
 #include <vector>
 

@@ -211,7 +211,7 @@ TEST_F(BlackListe, UnSignalementDUneAdressePrivilegieeEffaceSaBlackListe) {
   EXPECT_EQ(Points("127.0.0.5"), 0);
 }
 
-// Ranges, compared as 32-bit numbers. The rows marked "octet" are those a
+// Ranges, compared as 32-bit numbers. The rows named "Octet..." are those a
 // per-octet pre-filter gets wrong: it asks each octet to lie between the
 // bounds' octets at its position, so an address of a range whose bounds
 // differ in more than one octet fails it (10.0.251.1 in 10.0.250.0 to
@@ -219,6 +219,7 @@ TEST_F(BlackListe, UnSignalementDUneAdressePrivilegieeEffaceSaBlackListe) {
 // goes through.
 
 struct CasPlage {
+  const char* nom;
   const char* bas;
   const char* haut;
   const char* adresse;
@@ -238,18 +239,18 @@ TEST_P(Plage, UneAdresseEstDansLaPlageEntreSesBornes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, Plage,
-    ::testing::Values(CasPlage{"192.168.1.10", "192.168.1.20", "192.168.1.15", true},
-                      CasPlage{"192.168.1.10", "192.168.1.20", "192.168.1.21", false},
-                      CasPlage{"192.168.1.10", "192.168.1.20", "192.168.1.10", true},
-                      CasPlage{"192.168.1.10", "192.168.1.20", "192.168.1.20", true},
-                      CasPlage{"192.168.1.10", "192.168.1.20", "192.168.1.9", false},
-                      CasPlage{"192.168.1.20", "192.168.1.10", "192.168.1.12", true},  // bounds reversed
-                      CasPlage{"10.0.250.0", "10.1.5.255", "10.0.251.1", true},         // octet
-                      CasPlage{"10.0.250.0", "10.1.5.255", "10.1.0.7", true},           // octet
-                      CasPlage{"10.0.250.0", "10.1.5.255", "10.1.6.0", false},
-                      CasPlage{"10.0.250.0", "10.1.5.255", "10.0.249.255", false},
-                      CasPlage{"0.0.0.0", "255.255.255.255", "255.255.255.255", true}),
-    [](const auto& info) { return "Cas" + std::to_string(info.index); });
+    ::testing::Values(CasPlage{"Dedans", "192.168.1.10", "192.168.1.20", "192.168.1.15", true},
+                      CasPlage{"JusteApres", "192.168.1.10", "192.168.1.20", "192.168.1.21", false},
+                      CasPlage{"BorneBasse", "192.168.1.10", "192.168.1.20", "192.168.1.10", true},
+                      CasPlage{"BorneHaute", "192.168.1.10", "192.168.1.20", "192.168.1.20", true},
+                      CasPlage{"JusteAvant", "192.168.1.10", "192.168.1.20", "192.168.1.9", false},
+                      CasPlage{"BornesInversees", "192.168.1.20", "192.168.1.10", "192.168.1.12", true},
+                      CasPlage{"OctetHorsDesOctetsDesBornes", "10.0.250.0", "10.1.5.255", "10.0.251.1", true},
+                      CasPlage{"OctetSousLesOctetsDesBornes", "10.0.250.0", "10.1.5.255", "10.1.0.7", true},
+                      CasPlage{"ApresUnePlageSurDeuxOctets", "10.0.250.0", "10.1.5.255", "10.1.6.0", false},
+                      CasPlage{"AvantUnePlageSurDeuxOctets", "10.0.250.0", "10.1.5.255", "10.0.249.255", false},
+                      CasPlage{"ToutesLesAdresses", "0.0.0.0", "255.255.255.255", "255.255.255.255", true}),
+    [](const auto& info) { return std::string(info.param.nom); });
 
 TEST(BlackListeRegles, UnePlageMalFormeeNAjouteRien) {
   TBlackListe liste;

@@ -16,7 +16,8 @@ namespace {
 
 using TParametres = TClassParametreSecuriteClientServeur;
 
-const char kTexteDefaut[] = "version 1.0;NiveauSecurite:3;BOOLEAN:GererParInterdiction:1;BOOLEAN:FiltrageDesApplications:0;";
+const char kTexteDefaut[] =
+    "version 1.0;NiveauSecurite:3;BOOLEAN:GererParInterdiction:1;BOOLEAN:FiltrageDesApplications:0;";
 
 std::string LireFichier(const std::string& chemin) {
   std::ifstream f(chemin, std::ios::binary);
