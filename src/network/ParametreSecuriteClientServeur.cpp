@@ -47,7 +47,7 @@ bool LireEntier(const String& texte, std::int32_t& valeur) {
   return true;
 }
 
-TErreur* ErreurChamp(std::size_t numero, const String& champ, const char* raison) {
+TErreur* ErreurChamp(std::size_t numero, const String& champ, const String& raison) {
   return new TErreur(Format("%s.Appliquer : champ %d \"%s\" incorrect (%s)",
                             {kContexte, std::int64_t(numero), champ, raison}));
 }
@@ -78,7 +78,7 @@ TClassParametreSecuriteClientServeur::TClassParametreSecuriteClientServeur(IHorl
 
 TErreur* TClassParametreSecuriteClientServeur::Analyser(const String& texte, TRegles& regles) {
   if (texte.size() > kTailleMaximaleTexte)
-    return new TErreur(Format("%s.Appliquer : texte de %d octets, au-delà de %d",
+    return new TErreur(Format("%s.Appliquer : texte de %d octets, au-delà de %d"_cp,
                               {kContexte, std::int64_t(texte.size()), std::int64_t(kTailleMaximaleTexte)}));
   String reste = texte;
   const String version = Couper(reste, ';');
@@ -110,10 +110,10 @@ TErreur* TClassParametreSecuriteClientServeur::Analyser(const String& texte, TRe
                                                                       : nullptr;
       if (!cible) continue;
       std::int32_t v = 0;
-      if (!LireEntier(valeur, v)) return ErreurChamp(numero, champ, "valeur entière");
+      if (!LireEntier(valeur, v)) return ErreurChamp(numero, champ, "valeur entière"_cp);
       *cible = v != 0 ? 1 : 0;
     } else if (nom == "NiveauSecurite") {
-      if (!LireEntier(valeur, lues.NiveauSecurite)) return ErreurChamp(numero, champ, "valeur entière");
+      if (!LireEntier(valeur, lues.NiveauSecurite)) return ErreurChamp(numero, champ, "valeur entière"_cp);
     }
   }
   regles = std::move(lues);
@@ -159,7 +159,7 @@ TErreur* TClassParametreSecuriteClientServeur::Lire() {
     TFileStream fichier(chemin, fmOpenRead | fmShareDenyNone);
     const std::int64_t taille = fichier.Size();
     if (taille > std::int64_t(kTailleMaximaleTexte) + 2) {
-      erreur = new TErreur(Format("%s.Lire : %s fait %d octets, au-delà de %d",
+      erreur = new TErreur(Format("%s.Lire : %s fait %d octets, au-delà de %d"_cp,
                                   {kContexte, chemin, taille, std::int64_t(kTailleMaximaleTexte)}));
     } else {
       ligne.resize(std::size_t(taille));
