@@ -1,7 +1,5 @@
 #include "network/ParametreSecuriteClientServeur.h"
 
-#include <cstring>
-
 #include "kernel/parameters/Resultat.h"
 #include "kernel/system/Fichiers.h"
 #include "network/BlackListe.h"
