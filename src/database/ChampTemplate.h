@@ -165,7 +165,7 @@ class TChamp : public TCustomChamp {
   bool ChercherValeur(const Type& valeur, std::int32_t& ligne, std::int32_t depart) const {
     const std::int32_t dernier = colonne_->DernierIndice();
     for (std::int32_t i = depart == kMaxInt ? 0 : depart + 1; i <= dernier; ++i) {
-      if (!colonne_->CaseVide(i) && colonne_->Comparer(valeur, i, true) == 0) {
+      if (ValeurEgale(valeur, i)) {
         ligne = i;
         return true;
       }
@@ -175,7 +175,7 @@ class TChamp : public TCustomChamp {
   }
   bool ChercherValeurArriere(const Type& valeur, std::int32_t& ligne, std::int32_t depart) const {
     for (std::int32_t i = depart == kMaxInt ? colonne_->DernierIndice() : depart - 1; i >= 0; --i) {
-      if (!colonne_->CaseVide(i) && colonne_->Comparer(valeur, i, true) == 0) {
+      if (ValeurEgale(valeur, i)) {
         ligne = i;
         return true;
       }
@@ -186,6 +186,13 @@ class TChamp : public TCustomChamp {
   TArrayOf<E>* Colonne() const { return colonne_.get(); }
 
  protected:
+  // A derived slot holds whatever was cached last, or the reserved default:
+  // the row's value is read first, as every other read does.
+  bool ValeurEgale(const Type& valeur, std::int32_t ligne) const {
+    if (colonne_->CaseVide(ligne)) return false;
+    if (infosAccesPourChamp_) Valeur(ligne);
+    return colonne_->Comparer(valeur, ligne, true) == 0;
+  }
   const Type& ValeurCalculee(std::int32_t ligne) const {
     // The cache is that of the row's own table: a transient row reads the
     // field of the record it stands for.

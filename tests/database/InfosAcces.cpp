@@ -243,4 +243,59 @@ TEST_F(Derivees, VerificationSignaleLEtapeIncorrecte) {
             textes.end());
 }
 
+
+// Searching a derived column compares the derived values, computed on the
+// way, not what the slots held before.
+struct CasRecherche {
+  const char* nom;
+  bool arriere;
+  std::int32_t valeur;
+  std::int32_t depart;
+  bool trouve;
+  std::int32_t ligne;
+};
+
+void PrintTo(const CasRecherche& c, std::ostream* os) { *os << c.nom; }
+
+class RechercheDerivee : public Derivees, public ::testing::WithParamInterface<CasRecherche> {};
+
+TEST_P(RechercheDerivee, ChercherValeurLitLaValeurDerivee) {
+  const CasRecherche& cas = GetParam();
+  const std::int32_t fr = AjouterPays("France", 33), it = AjouterPays("Italie", 39);
+  const std::int32_t nice = AjouterVille("Nice", fr, kMaxInt, kMaxInt);
+  const std::int32_t rome = AjouterVille("Rome", it, kMaxInt, kMaxInt);
+  AjouterResident("A", nice);
+  AjouterResident("B", rome);
+  AjouterResident("C", nice);
+  std::int32_t ligne = -1;
+  const bool trouve = cas.arriere ? code->ChercherValeurArriere(cas.valeur, ligne, cas.depart)
+                                  : code->ChercherValeur(cas.valeur, ligne, cas.depart);
+  EXPECT_EQ(trouve, cas.trouve);
+  EXPECT_EQ(ligne, cas.ligne);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, RechercheDerivee,
+    ::testing::Values(CasRecherche{"DepuisLeDebut", false, 33, kMaxInt, true, 0},
+                      CasRecherche{"DepuisUneLigne", false, 33, 0, true, 2},
+                      CasRecherche{"ApresLaDerniere", false, 33, 2, false, kMaxInt},
+                      CasRecherche{"ArriereDepuisLaFin", true, 33, kMaxInt, true, 2},
+                      CasRecherche{"ArriereDepuisUneLigne", true, 33, 2, true, 0},
+                      CasRecherche{"ValeurDesCasesReserveesAbsente", false, 0, kMaxInt, false, kMaxInt},
+                      CasRecherche{"ArriereValeurDesCasesReserveesAbsente", true, 0, kMaxInt, false, kMaxInt}),
+    [](const ::testing::TestParamInfo<CasRecherche>& i) { return std::string(i.param.nom); });
+
+TEST_F(Derivees, ChercherValeurApresUnChangementTrouveLaNouvelleValeur) {
+  const std::int32_t fr = AjouterPays("France", 33);
+  const std::int32_t a = AjouterResident("A", AjouterVille("Nice", fr, kMaxInt, kMaxInt));
+  EXPECT_EQ(code->Valeur(a - 1), 33);
+  ChangerCode(fr, 34);
+  std::int32_t ligne = -1;
+  EXPECT_FALSE(code->ChercherValeur(33, ligne, kMaxInt)) << "the cached value is out of date";
+  EXPECT_TRUE(code->ChercherValeur(34, ligne, kMaxInt));
+  EXPECT_EQ(ligne, a - 1);
+  EXPECT_TRUE(code->ChercherValeurArriere(34, ligne, kMaxInt));
+  EXPECT_EQ(ligne, a - 1);
+}
+
 }  // namespace
