@@ -91,9 +91,35 @@ class TResident : public TArticle {
   }
 };
 
+// A country that shows its towns: the towns that refer to it, their names,
+// and the name of the first one, each read back through the towns' column.
+inline constexpr std::int32_t kResumeVilles = 2;
+inline constexpr std::int32_t kResumeNomsVilles = 3;
+inline constexpr std::int32_t kResumePremiereVille = 4;
+
+class TPaysResume : public TPays {
+  VR_CLASSE(TPaysResume, TPays)
+  TListeChampsPublies* ChampsPublies() const override {
+    TListeChampsPublies* l = TPays::ChampsPublies();
+    auto versVilles = [](bool nom) {
+      auto* chemin = new TInfosAcces;
+      chemin->AjouterEtape(TVille::Classe(), kVillePaysCascade);
+      if (nom) chemin->AjouterEtape(TVille::Classe(), 0);
+      return chemin;
+    };
+    l->Items(kResumeVilles)->ClasseDeclaree = &TListeArticles::Classe();
+    l->Items(kResumeVilles)->SetInfosAcces(versVilles(false));
+    l->Items(kResumeNomsVilles)->ClasseDeclaree = &TArrayOf<ElementsString>::Classe();
+    l->Items(kResumeNomsVilles)->SetInfosAcces(versVilles(true));
+    l->Items(kResumePremiereVille)->SetInfosAcces(versVilles(true));
+    return l;
+  }
+};
+
 }  // namespace
 
 VR_CLASSE_IMPL(TResident)
+VR_CLASSE_IMPL(TPaysResume)
 
 namespace {
 
@@ -296,6 +322,95 @@ TEST_F(Derivees, ChercherValeurApresUnChangementTrouveLaNouvelleValeur) {
   EXPECT_EQ(ligne, a - 1);
   EXPECT_TRUE(code->ChercherValeurArriere(34, ligne, kMaxInt));
   EXPECT_EQ(ligne, a - 1);
+}
+
+// ---------------------------------------------------------------------------
+// Countries that show their towns through derived columns. They live in a
+// base of their own: a base holds no table of a class beside a table of one
+// of its descendants.
+class Resumes : public SchemaFixture {
+ protected:
+  void SetUp() override {
+    SchemaFixture::SetUp();
+    static bool fait = false;
+    if (!fait) {
+      fait = true;
+      EnregistrerClasse(TPaysResume::Classe());
+      DeclarerColonne(TPaysResume::Classe(), "Villes", "TListeArticles", TTypeKind::tkClass);
+      DeclarerColonne(TPaysResume::Classe(), "NomsVilles", "TArrayOfString", TTypeKind::tkClass);
+      DeclarerColonne(TPaysResume::Classe(), "PremiereVille", "String", TTypeKind::tkLString);
+    }
+    monde = std::make_unique<TBase>("Monde", false);
+    resumes = monde->CreerTable(TPaysResume::Classe());
+    villesMonde = monde->CreerTable(TVille::Classe());
+  }
+  void TearDown() override {
+    monde.reset();
+    SchemaFixture::TearDown();
+  }
+  static std::int32_t AjouterResume(TTable* table, const String& nom) {
+    TArticle* p = TArticle::CreerTransitoire(TPaysResume::Classe(), nullptr, kMaxInt);
+    p->EcrireString(0, nom);
+    const std::int32_t n = table->Inserer(p);
+    p->RendreTransitoire();
+    return n;
+  }
+  static std::int32_t AjouterVilleVers(TTable* tableVilles, const String& nom, TTable* tablePays,
+                                       std::int32_t numeroPays) {
+    TArticle* v = TArticle::CreerTransitoire(TVille::Classe(), nullptr, kMaxInt);
+    v->EcrireString(0, nom);
+    static_cast<TChampReference*>(v->Table()->Champ(kVillePaysCascade))
+        ->DefinirReference(numeroPays - 1, tablePays, v->IndiceArticle());
+    const std::int32_t n = tableVilles->Inserer(v);
+    v->RendreTransitoire();
+    return n;
+  }
+  static TChampObject* ChampObjet(TTable* table, std::int32_t numero) {
+    auto* c = dynamic_cast<TChampObject*>(table->Champ(numero));
+    EXPECT_NE(c, nullptr);
+    return c;
+  }
+  static std::vector<String> Noms(TObject* valeur) {
+    auto* t = dynamic_cast<TArrayOf<ElementsString>*>(valeur);
+    EXPECT_NE(t, nullptr);
+    std::vector<String> noms;
+    for (std::int32_t i = 0; t && i < t->NombreElements(); ++i) noms.push_back(t->GetElement(i));
+    return noms;
+  }
+  void Renommer(std::int32_t numeroVille, const String& nom) {
+    TArticle* v = villesMonde->Article(numeroVille, true);
+    v->EcrireString(0, nom);
+    ASSERT_TRUE(v->ModifierDepuis(nullptr));
+    v->RendreTransitoire();
+  }
+  std::unique_ptr<TBase> monde;
+  TTable* resumes = nullptr;
+  TTable* villesMonde = nullptr;
+};
+
+// A table that joins the base after the path's tables were listed is walked
+// too: the cached values and the index on the column follow it.
+TEST_F(Resumes, TableAjouteeALaBaseApresLeCheminEstSuivie) {
+  TBase autre("Autre", false);
+  TTable* paysAutres = autre.CreerTable(TPaysResume::Classe());
+  const std::int32_t fr = AjouterResume(paysAutres, "France"), it = AjouterResume(paysAutres, "Italie");
+  TCustomChamp* premiere = paysAutres->Champ(kResumePremiereVille);
+  const std::int32_t index = paysAutres->AjouterIndex("ParPremiereVille", {kResumePremiereVille, 0, 0}, ruiSansRegle);
+  auto ordre = [&] {
+    std::vector<std::int32_t> numeros;
+    std::unique_ptr<TListeArticles> l(paysAutres->ListeSelonIndex(index));
+    for (std::int32_t i = 0; i < l->NombreElements(); ++i) numeros.push_back(l->GetElement(i).IndiceArticle + 1);
+    return numeros;
+  };
+  EXPECT_EQ(premiere->ValeurTexte(fr - 1), "");
+  EXPECT_EQ(ordre(), (std::vector<std::int32_t>{fr, it}));
+
+  TTable* villesAutres = autre.CreerTable(TVille::Classe());
+  AjouterVilleVers(villesAutres, "Rome", paysAutres, fr);
+  AjouterVilleVers(villesAutres, "Nice", paysAutres, it);
+  EXPECT_EQ(premiere->ValeurTexte(fr - 1), "Rome") << "a cached row";
+  EXPECT_EQ(premiere->ValeurTexte(it - 1), "Nice") << "a row not read before";
+  EXPECT_EQ(ordre(), (std::vector<std::int32_t>{it, fr}));
 }
 
 }  // namespace
