@@ -159,7 +159,11 @@ class TChamp : public TCustomChamp {
     colonne_->SetCase(valeur, i);
     return i;
   }
-  void SupprimerValeur(std::int32_t ligne) { colonne_->ViderCase(ligne); }
+  // Empties the slot without notifying; an object the column owns goes with it.
+  void SupprimerValeur(std::int32_t ligne) {
+    OublierLigneCalculee(ligne);
+    colonne_->Supprimer(ligne, true);
+  }
   // The first row after the start row (kMaxInt: from the first) holding an
   // equal value.
   bool ChercherValeur(const Type& valeur, std::int32_t& ligne, std::int32_t depart) const {

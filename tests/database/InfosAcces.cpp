@@ -413,4 +413,101 @@ TEST_F(Resumes, TableAjouteeALaBaseApresLeCheminEstSuivie) {
   EXPECT_EQ(ordre(), (std::vector<std::int32_t>{it, fr}));
 }
 
+// Derived object columns: the field makes each value (a list of records, an
+// array of values) and owns it; the sanitizers check that each is freed once.
+TEST_F(Resumes, ObjetDeriveEstFaitParLeChampEtRefaitApresUnChangement) {
+  const std::int32_t fr = AjouterResume(resumes, "France"), it = AjouterResume(resumes, "Italie");
+  const std::int32_t nice = AjouterVilleVers(villesMonde, "Nice", resumes, fr);
+  const std::int32_t lyon = AjouterVilleVers(villesMonde, "Lyon", resumes, fr);
+  TChampObject* liste = ChampObjet(resumes, kResumeVilles);
+  TChampObject* noms = ChampObjet(resumes, kResumeNomsVilles);
+  TObject* premiere = liste->Valeur(fr - 1);
+  auto* l = dynamic_cast<TListeArticles*>(premiere);
+  ASSERT_NE(l, nullptr) << "the records reached are the value";
+  EXPECT_EQ(Lignes(l, villesMonde), (std::set<std::int32_t>{nice - 1, lyon - 1}));
+  EXPECT_EQ(liste->Valeur(fr - 1), premiere) << "cached: the same object";
+  EXPECT_EQ(Noms(noms->Valeur(fr - 1)), (std::vector<String>{"Nice", "Lyon"}));
+  EXPECT_EQ(liste->Valeur(it - 1), nullptr) << "no record reached, no object";
+  EXPECT_EQ(noms->Valeur(it - 1), nullptr);
+  EXPECT_EQ(resumes->Champ(kResumePremiereVille)->ValeurTexte(fr - 1), "Nice");
+
+  Renommer(lyon, "Lille");
+  EXPECT_EQ(Noms(noms->Valeur(fr - 1)), (std::vector<String>{"Nice", "Lille"}));
+  auto* apres = dynamic_cast<TListeArticles*>(liste->Valeur(fr - 1));
+  ASSERT_NE(apres, nullptr);
+  EXPECT_EQ(Lignes(apres, villesMonde), (std::set<std::int32_t>{nice - 1, lyon - 1}));
+}
+
+// What happens to a derived object after it was read; each case ends with
+// both bases freed, so a value freed twice or never shows under the sanitizers.
+enum class Suite { LigneSupprimee, ValeurEffacee, ValeurSupprimee, CopieTransitoire, CopieDeLaBase };
+
+struct CasPropriete {
+  const char* nom;
+  Suite suite;
+};
+
+void PrintTo(const CasPropriete& c, std::ostream* os) { *os << c.nom; }
+
+class ProprieteObjetsDerives : public Resumes, public ::testing::WithParamInterface<CasPropriete> {};
+
+TEST_P(ProprieteObjetsDerives, ObjetDeriveLibereUneFoisParSonChamp) {
+  const std::int32_t fr = AjouterResume(resumes, "France");
+  AjouterVilleVers(villesMonde, "Nice", resumes, fr);
+  AjouterVilleVers(villesMonde, "Lyon", resumes, fr);
+  TChampObject* liste = ChampObjet(resumes, kResumeVilles);
+  TObject* lu = liste->Valeur(fr - 1);
+  ASSERT_NE(dynamic_cast<TListeArticles*>(lu), nullptr);
+  switch (GetParam().suite) {
+    case Suite::LigneSupprimee:
+      ASSERT_TRUE(resumes->SupprimerIndice(fr));
+      EXPECT_TRUE(liste->LigneVide(fr - 1));
+      break;
+    case Suite::ValeurEffacee: {
+      liste->EffacerValeur(fr - 1);
+      EXPECT_TRUE(liste->NonListe(fr - 1));
+      auto* l = dynamic_cast<TListeArticles*>(liste->Valeur(fr - 1));
+      ASSERT_NE(l, nullptr) << "computed again";
+      EXPECT_EQ(l->NombreElements(), 2);
+      break;
+    }
+    case Suite::ValeurSupprimee:
+      liste->SupprimerValeur(fr - 1);
+      EXPECT_TRUE(liste->LigneVide(fr - 1));
+      break;
+    case Suite::CopieTransitoire: {
+      // The transient copy shows the table's object and frees nothing.
+      TArticle* copie = resumes->Article(fr, true);
+      EXPECT_EQ(copie->LireObjet(kResumeVilles), lu);
+      EXPECT_EQ(Noms(copie->LireObjet(kResumeNomsVilles)), (std::vector<String>{"Nice", "Lyon"}));
+      copie->RendreTransitoire();
+      EXPECT_EQ(liste->Valeur(fr - 1), lu);
+      EXPECT_EQ(static_cast<TListeArticles*>(lu)->NombreElements(), 2);
+      break;
+    }
+    case Suite::CopieDeLaBase: {
+      // The copy computes its own values in its own base; the source keeps its.
+      TBase copie("Copie", false);
+      copie.Assigner(monde.get(), false);
+      auto* resumesCopie = dynamic_cast<TTable*>(copie.Table(TPaysResume::Classe()));
+      ASSERT_NE(resumesCopie, nullptr);
+      auto* l = dynamic_cast<TListeArticles*>(ChampObjet(resumesCopie, kResumeVilles)->Valeur(fr - 1));
+      ASSERT_NE(l, nullptr);
+      EXPECT_EQ(Lignes(l, copie.Table(TVille::Classe())).size(), 2u);
+      EXPECT_EQ(liste->Valeur(fr - 1), lu);
+      EXPECT_EQ(Lignes(static_cast<TListeArticles*>(lu), villesMonde).size(), 2u);
+      break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, ProprieteObjetsDerives,
+    ::testing::Values(CasPropriete{"LigneSupprimee", Suite::LigneSupprimee},
+                      CasPropriete{"ValeurEffacee", Suite::ValeurEffacee},
+                      CasPropriete{"ValeurSupprimee", Suite::ValeurSupprimee},
+                      CasPropriete{"CopieTransitoire", Suite::CopieTransitoire},
+                      CasPropriete{"CopieDeLaBase", Suite::CopieDeLaBase}),
+    [](const ::testing::TestParamInfo<CasPropriete>& i) { return std::string(i.param.nom); });
+
 }  // namespace
