@@ -38,12 +38,18 @@ class TBase : public TObjetInterfacable, public ISerializable, public ISauvegard
   String Tracer(bool detail, TCustomTraceur* traceur) override;
   String TexteTrace() override;
 
+  // Counts the tables that joined or left the base: the derived columns that
+  // listed the base's tables along their paths list them again after a change.
+  std::uint32_t ChangementsTables() const { return changementsTables_; }
+  void NoterChangementTables() { ++changementsTables_; }
+
   String Nom;
   bool Drapeau = false;
   std::uint8_t Etat = 0;
 
  private:
   bool traceActive_ = true;
+  std::uint32_t changementsTables_ = 0;
 };
 
 void InitialiserModuleBase();

@@ -139,10 +139,16 @@ void TCustomChamp::Initialiser(const String& nom, TCustomTable* table, std::int3
   PreparerInfosAcces();
 }
 
-bool TCustomChamp::InfosAccesInvalides() const { return infosAccesPourChamp_ && infosAccesPourChamp_->Invalide; }
+bool TCustomChamp::InfosAccesInvalides() const {
+  if (!infosAccesPourChamp_) return false;
+  infosAccesPourChamp_->SuivreTablesDeLaBase();
+  return infosAccesPourChamp_->Invalide;
+}
 
 std::uint32_t TCustomChamp::ChangementsInfosAcces() const {
-  return infosAccesPourChamp_ ? infosAccesPourChamp_->Changements : 0;
+  if (!infosAccesPourChamp_) return 0;
+  infosAccesPourChamp_->SuivreTablesDeLaBase();
+  return infosAccesPourChamp_->Changements;
 }
 
 bool TCustomChamp::NonListe(std::int32_t ligne) const {

@@ -159,13 +159,17 @@ class TChamp : public TCustomChamp {
     colonne_->SetCase(valeur, i);
     return i;
   }
-  void SupprimerValeur(std::int32_t ligne) { colonne_->ViderCase(ligne); }
+  // Empties the slot without notifying; an object the column owns goes with it.
+  void SupprimerValeur(std::int32_t ligne) {
+    OublierLigneCalculee(ligne);
+    colonne_->Supprimer(ligne, true);
+  }
   // The first row after the start row (kMaxInt: from the first) holding an
   // equal value.
   bool ChercherValeur(const Type& valeur, std::int32_t& ligne, std::int32_t depart) const {
     const std::int32_t dernier = colonne_->DernierIndice();
     for (std::int32_t i = depart == kMaxInt ? 0 : depart + 1; i <= dernier; ++i) {
-      if (!colonne_->CaseVide(i) && colonne_->Comparer(valeur, i, true) == 0) {
+      if (ValeurEgale(valeur, i)) {
         ligne = i;
         return true;
       }
@@ -175,7 +179,7 @@ class TChamp : public TCustomChamp {
   }
   bool ChercherValeurArriere(const Type& valeur, std::int32_t& ligne, std::int32_t depart) const {
     for (std::int32_t i = depart == kMaxInt ? colonne_->DernierIndice() : depart - 1; i >= 0; --i) {
-      if (!colonne_->CaseVide(i) && colonne_->Comparer(valeur, i, true) == 0) {
+      if (ValeurEgale(valeur, i)) {
         ligne = i;
         return true;
       }
@@ -186,6 +190,13 @@ class TChamp : public TCustomChamp {
   TArrayOf<E>* Colonne() const { return colonne_.get(); }
 
  protected:
+  // A derived slot holds whatever was cached last, or the reserved default:
+  // the row's value is read first, as every other read does.
+  bool ValeurEgale(const Type& valeur, std::int32_t ligne) const {
+    if (colonne_->CaseVide(ligne)) return false;
+    if (infosAccesPourChamp_) Valeur(ligne);
+    return colonne_->Comparer(valeur, ligne, true) == 0;
+  }
   const Type& ValeurCalculee(std::int32_t ligne) const {
     // The cache is that of the row's own table: a transient row reads the
     // field of the record it stands for.

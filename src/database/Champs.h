@@ -50,9 +50,27 @@ VR_CHAMP(TChampInterface, ElementsInterface)
 
 // Object columns: the table owns the objects they hold, and an object taken
 // from the collector is made permanent before it is stored.
+//
+// A derived object column makes its values: the records its path reaches (a
+// new list) when the path ends on a reference column, else a new array of
+// the values read at the path's end. The field of an ordinary table owns
+// every object in its column: a value computed again, a row emptied, reserved
+// or freed, and the field's end free the object held before. A transient
+// table's field only shows the object of the record its row stands for
+// (from a row that stands for none the path reaches nothing, so there is
+// nothing to own) and frees nothing. A copy of the table computes its own
+// values in its own base and takes none of the source's.
 class TChampObject : public TChamp<ElementsObjet> {
   VR_CLASSE(TChampObject, TChamp<ElementsObjet>)
   std::vector<String> NomsTypes() const override;
+  void Initialiser(const String& nom, TCustomTable* table, std::int32_t elementsParPage, std::int32_t reserve,
+                   bool libererElements) override;
+  void Assigner(TCustomChamp* source, TParametreAssignationChamp* parametre) override;
   void SetValeur(std::int32_t ligne, TObject* const& valeur) override;
+  // A new object the caller owns, or none when no record was reached.
+  TObject* ValeurDepuisArticles(TArrayOfReferenceArticle* articles, std::int32_t numeroChamp) const override;
+
+ private:
+  bool PossedeValeursCalculees() const;
 };
 

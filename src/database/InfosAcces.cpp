@@ -64,7 +64,9 @@ TListeArticles* TInfosAccesPourChamp::ArticlesAtteints(const TypeReferenceArticl
   courante->Ajouter(depart);
   if (!InfosAcces) return courante.release();
   if (!Base && depart.Table) Base = depart.Table->Base();
-  if (TablesParEtape.empty() && Base)
+  SuivreTablesDeLaBase();
+  if (TablesParEtape.empty() && Base) {
+    ChangementsTablesVus = Base->ChangementsTables();
     for (std::int32_t i = 0; i < InfosAcces->NombreElements(); ++i) {
       const TypeItemInfoAcces& etape = InfosAcces->GetElement(i);
       std::vector<TCustomTable*>& tables = TablesParEtape[i];
@@ -75,6 +77,7 @@ TListeArticles* TInfosAccesPourChamp::ArticlesAtteints(const TypeReferenceArticl
         if (champ && champ->EventId() > 0) SAbonnerA(champ, {champ->EventId()});
       }
     }
+  }
   TTraitementInfosAcces traitement;
   traitement.CollecterReferences = true;
   for (std::int32_t i = 0; i < InfosAcces->NombreElements(); ++i) {
@@ -94,6 +97,15 @@ bool TInfosAccesPourChamp::RecevoirEvenement(TObject*, TypeEventId, TObject*) {
   Invalide = true;
   ++Changements;
   return true;  // the other subscribers are told too
+}
+
+void TInfosAccesPourChamp::SuivreTablesDeLaBase() {
+  if (!Base || TablesParEtape.empty() || Base->ChangementsTables() == ChangementsTablesVus) return;
+  // The columns of the tables still there stay followed: subscribing again
+  // at the next walk changes nothing for them.
+  TablesParEtape.clear();
+  Invalide = true;
+  ++Changements;
 }
 
 void TInfosAccesPourChamp::EmetteurDetruit(TObjetAbonnant* emetteur) {

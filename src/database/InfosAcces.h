@@ -44,7 +44,8 @@ class TTraitementInfosAcces : public TCustomTraiterArticle {
 // The working state of one derived column. It follows the columns the path
 // goes through, in every table of each step's class: a change of any of them
 // (a row freed or copied into) makes the cached values invalid, and a column
-// that goes with its table makes the lists of tables be made again.
+// that goes with its table, or a table that joins or leaves the base, makes
+// the lists of tables be made again.
 class TInfosAccesPourChamp : public TObjetAbonne {
   VR_CLASSE(TInfosAccesPourChamp, TObjetAbonne)
   explicit TInfosAccesPourChamp(TInfosAcces* infos = nullptr) : InfosAcces(infos) {}
@@ -54,6 +55,11 @@ class TInfosAccesPourChamp : public TObjetAbonne {
 
   bool RecevoirEvenement(TObject* emetteur, TypeEventId id, TObject* parametre) override;
   void EmetteurDetruit(TObjetAbonnant* emetteur) override;
+  // When the base's tables changed since they were listed: the lists go, to
+  // be made again at the next walk, and the cached values with them (a new
+  // table may hold rows the path reaches). Asked before the flag and the
+  // count are read.
+  void SuivreTablesDeLaBase();
 
   TInfosAcces* InfosAcces = nullptr;  // belongs to the column's description
   TBase* Base = nullptr;
@@ -62,4 +68,6 @@ class TInfosAccesPourChamp : public TObjetAbonne {
   // Every change along the path counts one: the indexes of the column compare
   // it with the count they last sorted with.
   std::uint32_t Changements = 0;
+  // The base's count of table changes when the lists were made.
+  std::uint32_t ChangementsTablesVus = 0;
 };

@@ -195,6 +195,7 @@ bool TReferentiel::AjouterTable(TCustomTable* table) {
   if (noeud->PaireDe(base)) return false;
   AjouterPaire(noeud->paires_, {base, table});
   if (base) {
+    base->NoterChangementTables();
     if (&base->ClassType() != &TBase::Classe()) {
       auto& classes = noeud->classesBases_;
       if (std::find(classes.begin(), classes.end(), &base->ClassType()) == classes.end())
@@ -215,6 +216,7 @@ bool TReferentiel::RetirerTable(TCustomTable* table) {
   if (it == noeud->paires_.end() || it->Base != base || it->Table != table) return false;
   noeud->paires_.erase(it);
   if (base) {
+    base->NoterChangementTables();
     for (TNoeudReferentiel* p = noeud->Pere(); p; p = p->Pere()) {
       auto m = std::lower_bound(p->paires_.begin(), p->paires_.end(), base, AvantBase);
       if (m == p->paires_.end() || m->Base != base || m->Table) break;
@@ -317,6 +319,7 @@ void TReferentiel::CopierBase(TBase* source, TBase* cible) {
         t->Assigner(p->Table, source, cible);
         t->MarquerDansReferentiel();
         AjouterPaire(n->paires_, {cible, t});
+        if (cible) cible->NoterChangementTables();
         if (cible && &cible->ClassType() != &TBase::Classe()) {
           auto& classes = n->classesBases_;
           if (std::find(classes.begin(), classes.end(), &cible->ClassType()) == classes.end())

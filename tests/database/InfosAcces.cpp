@@ -91,9 +91,35 @@ class TResident : public TArticle {
   }
 };
 
+// A country that shows its towns: the towns that refer to it, their names,
+// and the name of the first one, each read back through the towns' column.
+inline constexpr std::int32_t kResumeVilles = 2;
+inline constexpr std::int32_t kResumeNomsVilles = 3;
+inline constexpr std::int32_t kResumePremiereVille = 4;
+
+class TPaysResume : public TPays {
+  VR_CLASSE(TPaysResume, TPays)
+  TListeChampsPublies* ChampsPublies() const override {
+    TListeChampsPublies* l = TPays::ChampsPublies();
+    auto versVilles = [](bool nom) {
+      auto* chemin = new TInfosAcces;
+      chemin->AjouterEtape(TVille::Classe(), kVillePaysCascade);
+      if (nom) chemin->AjouterEtape(TVille::Classe(), 0);
+      return chemin;
+    };
+    l->Items(kResumeVilles)->ClasseDeclaree = &TListeArticles::Classe();
+    l->Items(kResumeVilles)->SetInfosAcces(versVilles(false));
+    l->Items(kResumeNomsVilles)->ClasseDeclaree = &TArrayOf<ElementsString>::Classe();
+    l->Items(kResumeNomsVilles)->SetInfosAcces(versVilles(true));
+    l->Items(kResumePremiereVille)->SetInfosAcces(versVilles(true));
+    return l;
+  }
+};
+
 }  // namespace
 
 VR_CLASSE_IMPL(TResident)
+VR_CLASSE_IMPL(TPaysResume)
 
 namespace {
 
@@ -242,5 +268,246 @@ TEST_F(Derivees, VerificationSignaleLEtapeIncorrecte) {
   EXPECT_NE(std::find(textes.begin(), textes.end(), "L'élément (TVille, 0) du chemin est incorrect"_cp),
             textes.end());
 }
+
+
+// Searching a derived column compares the derived values, computed on the
+// way, not what the slots held before.
+struct CasRecherche {
+  const char* nom;
+  bool arriere;
+  std::int32_t valeur;
+  std::int32_t depart;
+  bool trouve;
+  std::int32_t ligne;
+};
+
+void PrintTo(const CasRecherche& c, std::ostream* os) { *os << c.nom; }
+
+class RechercheDerivee : public Derivees, public ::testing::WithParamInterface<CasRecherche> {};
+
+TEST_P(RechercheDerivee, ChercherValeurLitLaValeurDerivee) {
+  const CasRecherche& cas = GetParam();
+  const std::int32_t fr = AjouterPays("France", 33), it = AjouterPays("Italie", 39);
+  const std::int32_t nice = AjouterVille("Nice", fr, kMaxInt, kMaxInt);
+  const std::int32_t rome = AjouterVille("Rome", it, kMaxInt, kMaxInt);
+  AjouterResident("A", nice);
+  AjouterResident("B", rome);
+  AjouterResident("C", nice);
+  std::int32_t ligne = -1;
+  const bool trouve = cas.arriere ? code->ChercherValeurArriere(cas.valeur, ligne, cas.depart)
+                                  : code->ChercherValeur(cas.valeur, ligne, cas.depart);
+  EXPECT_EQ(trouve, cas.trouve);
+  EXPECT_EQ(ligne, cas.ligne);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, RechercheDerivee,
+    ::testing::Values(CasRecherche{"DepuisLeDebut", false, 33, kMaxInt, true, 0},
+                      CasRecherche{"DepuisUneLigne", false, 33, 0, true, 2},
+                      CasRecherche{"ApresLaDerniere", false, 33, 2, false, kMaxInt},
+                      CasRecherche{"ArriereDepuisLaFin", true, 33, kMaxInt, true, 2},
+                      CasRecherche{"ArriereDepuisUneLigne", true, 33, 2, true, 0},
+                      CasRecherche{"ValeurDesCasesReserveesAbsente", false, 0, kMaxInt, false, kMaxInt},
+                      CasRecherche{"ArriereValeurDesCasesReserveesAbsente", true, 0, kMaxInt, false, kMaxInt}),
+    [](const ::testing::TestParamInfo<CasRecherche>& i) { return std::string(i.param.nom); });
+
+TEST_F(Derivees, ChercherValeurApresUnChangementTrouveLaNouvelleValeur) {
+  const std::int32_t fr = AjouterPays("France", 33);
+  const std::int32_t a = AjouterResident("A", AjouterVille("Nice", fr, kMaxInt, kMaxInt));
+  EXPECT_EQ(code->Valeur(a - 1), 33);
+  ChangerCode(fr, 34);
+  std::int32_t ligne = -1;
+  EXPECT_FALSE(code->ChercherValeur(33, ligne, kMaxInt)) << "the cached value is out of date";
+  EXPECT_TRUE(code->ChercherValeur(34, ligne, kMaxInt));
+  EXPECT_EQ(ligne, a - 1);
+  EXPECT_TRUE(code->ChercherValeurArriere(34, ligne, kMaxInt));
+  EXPECT_EQ(ligne, a - 1);
+}
+
+// ---------------------------------------------------------------------------
+// Countries that show their towns through derived columns. They live in a
+// base of their own: a base holds no table of a class beside a table of one
+// of its descendants.
+class Resumes : public SchemaFixture {
+ protected:
+  void SetUp() override {
+    SchemaFixture::SetUp();
+    static bool fait = false;
+    if (!fait) {
+      fait = true;
+      EnregistrerClasse(TPaysResume::Classe());
+      DeclarerColonne(TPaysResume::Classe(), "Villes", "TListeArticles", TTypeKind::tkClass);
+      DeclarerColonne(TPaysResume::Classe(), "NomsVilles", "TArrayOfString", TTypeKind::tkClass);
+      DeclarerColonne(TPaysResume::Classe(), "PremiereVille", "String", TTypeKind::tkLString);
+    }
+    monde = std::make_unique<TBase>("Monde", false);
+    resumes = monde->CreerTable(TPaysResume::Classe());
+    villesMonde = monde->CreerTable(TVille::Classe());
+  }
+  void TearDown() override {
+    monde.reset();
+    SchemaFixture::TearDown();
+  }
+  static std::int32_t AjouterResume(TTable* table, const String& nom) {
+    TArticle* p = TArticle::CreerTransitoire(TPaysResume::Classe(), nullptr, kMaxInt);
+    p->EcrireString(0, nom);
+    const std::int32_t n = table->Inserer(p);
+    p->RendreTransitoire();
+    return n;
+  }
+  static std::int32_t AjouterVilleVers(TTable* tableVilles, const String& nom, TTable* tablePays,
+                                       std::int32_t numeroPays) {
+    TArticle* v = TArticle::CreerTransitoire(TVille::Classe(), nullptr, kMaxInt);
+    v->EcrireString(0, nom);
+    static_cast<TChampReference*>(v->Table()->Champ(kVillePaysCascade))
+        ->DefinirReference(numeroPays - 1, tablePays, v->IndiceArticle());
+    const std::int32_t n = tableVilles->Inserer(v);
+    v->RendreTransitoire();
+    return n;
+  }
+  static TChampObject* ChampObjet(TTable* table, std::int32_t numero) {
+    auto* c = dynamic_cast<TChampObject*>(table->Champ(numero));
+    EXPECT_NE(c, nullptr);
+    return c;
+  }
+  static std::vector<String> Noms(TObject* valeur) {
+    auto* t = dynamic_cast<TArrayOf<ElementsString>*>(valeur);
+    EXPECT_NE(t, nullptr);
+    std::vector<String> noms;
+    for (std::int32_t i = 0; t && i < t->NombreElements(); ++i) noms.push_back(t->GetElement(i));
+    return noms;
+  }
+  void Renommer(std::int32_t numeroVille, const String& nom) {
+    TArticle* v = villesMonde->Article(numeroVille, true);
+    v->EcrireString(0, nom);
+    ASSERT_TRUE(v->ModifierDepuis(nullptr));
+    v->RendreTransitoire();
+  }
+  std::unique_ptr<TBase> monde;
+  TTable* resumes = nullptr;
+  TTable* villesMonde = nullptr;
+};
+
+// A table that joins the base after the path's tables were listed is walked
+// too: the cached values and the index on the column follow it.
+TEST_F(Resumes, TableAjouteeALaBaseApresLeCheminEstSuivie) {
+  TBase autre("Autre", false);
+  TTable* paysAutres = autre.CreerTable(TPaysResume::Classe());
+  const std::int32_t fr = AjouterResume(paysAutres, "France"), it = AjouterResume(paysAutres, "Italie");
+  TCustomChamp* premiere = paysAutres->Champ(kResumePremiereVille);
+  const std::int32_t index = paysAutres->AjouterIndex("ParPremiereVille", {kResumePremiereVille, 0, 0}, ruiSansRegle);
+  auto ordre = [&] {
+    std::vector<std::int32_t> numeros;
+    std::unique_ptr<TListeArticles> l(paysAutres->ListeSelonIndex(index));
+    for (std::int32_t i = 0; i < l->NombreElements(); ++i) numeros.push_back(l->GetElement(i).IndiceArticle + 1);
+    return numeros;
+  };
+  EXPECT_EQ(premiere->ValeurTexte(fr - 1), "");
+  EXPECT_EQ(ordre(), (std::vector<std::int32_t>{fr, it}));
+
+  TTable* villesAutres = autre.CreerTable(TVille::Classe());
+  AjouterVilleVers(villesAutres, "Rome", paysAutres, fr);
+  AjouterVilleVers(villesAutres, "Nice", paysAutres, it);
+  EXPECT_EQ(premiere->ValeurTexte(fr - 1), "Rome") << "a cached row";
+  EXPECT_EQ(premiere->ValeurTexte(it - 1), "Nice") << "a row not read before";
+  EXPECT_EQ(ordre(), (std::vector<std::int32_t>{it, fr}));
+}
+
+// Derived object columns: the field makes each value (a list of records, an
+// array of values) and owns it; the sanitizers check that each is freed once.
+TEST_F(Resumes, ObjetDeriveEstFaitParLeChampEtRefaitApresUnChangement) {
+  const std::int32_t fr = AjouterResume(resumes, "France"), it = AjouterResume(resumes, "Italie");
+  const std::int32_t nice = AjouterVilleVers(villesMonde, "Nice", resumes, fr);
+  const std::int32_t lyon = AjouterVilleVers(villesMonde, "Lyon", resumes, fr);
+  TChampObject* liste = ChampObjet(resumes, kResumeVilles);
+  TChampObject* noms = ChampObjet(resumes, kResumeNomsVilles);
+  TObject* premiere = liste->Valeur(fr - 1);
+  auto* l = dynamic_cast<TListeArticles*>(premiere);
+  ASSERT_NE(l, nullptr) << "the records reached are the value";
+  EXPECT_EQ(Lignes(l, villesMonde), (std::set<std::int32_t>{nice - 1, lyon - 1}));
+  EXPECT_EQ(liste->Valeur(fr - 1), premiere) << "cached: the same object";
+  EXPECT_EQ(Noms(noms->Valeur(fr - 1)), (std::vector<String>{"Nice", "Lyon"}));
+  EXPECT_EQ(liste->Valeur(it - 1), nullptr) << "no record reached, no object";
+  EXPECT_EQ(noms->Valeur(it - 1), nullptr);
+  EXPECT_EQ(resumes->Champ(kResumePremiereVille)->ValeurTexte(fr - 1), "Nice");
+
+  Renommer(lyon, "Lille");
+  EXPECT_EQ(Noms(noms->Valeur(fr - 1)), (std::vector<String>{"Nice", "Lille"}));
+  auto* apres = dynamic_cast<TListeArticles*>(liste->Valeur(fr - 1));
+  ASSERT_NE(apres, nullptr);
+  EXPECT_EQ(Lignes(apres, villesMonde), (std::set<std::int32_t>{nice - 1, lyon - 1}));
+}
+
+// What happens to a derived object after it was read; each case ends with
+// both bases freed, so a value freed twice or never shows under the sanitizers.
+enum class Suite { LigneSupprimee, ValeurEffacee, ValeurSupprimee, CopieTransitoire, CopieDeLaBase };
+
+struct CasPropriete {
+  const char* nom;
+  Suite suite;
+};
+
+void PrintTo(const CasPropriete& c, std::ostream* os) { *os << c.nom; }
+
+class ProprieteObjetsDerives : public Resumes, public ::testing::WithParamInterface<CasPropriete> {};
+
+TEST_P(ProprieteObjetsDerives, ObjetDeriveLibereUneFoisParSonChamp) {
+  const std::int32_t fr = AjouterResume(resumes, "France");
+  AjouterVilleVers(villesMonde, "Nice", resumes, fr);
+  AjouterVilleVers(villesMonde, "Lyon", resumes, fr);
+  TChampObject* liste = ChampObjet(resumes, kResumeVilles);
+  TObject* lu = liste->Valeur(fr - 1);
+  ASSERT_NE(dynamic_cast<TListeArticles*>(lu), nullptr);
+  switch (GetParam().suite) {
+    case Suite::LigneSupprimee:
+      ASSERT_TRUE(resumes->SupprimerIndice(fr));
+      EXPECT_TRUE(liste->LigneVide(fr - 1));
+      break;
+    case Suite::ValeurEffacee: {
+      liste->EffacerValeur(fr - 1);
+      EXPECT_TRUE(liste->NonListe(fr - 1));
+      auto* l = dynamic_cast<TListeArticles*>(liste->Valeur(fr - 1));
+      ASSERT_NE(l, nullptr) << "computed again";
+      EXPECT_EQ(l->NombreElements(), 2);
+      break;
+    }
+    case Suite::ValeurSupprimee:
+      liste->SupprimerValeur(fr - 1);
+      EXPECT_TRUE(liste->LigneVide(fr - 1));
+      break;
+    case Suite::CopieTransitoire: {
+      // The transient copy shows the table's object and frees nothing.
+      TArticle* copie = resumes->Article(fr, true);
+      EXPECT_EQ(copie->LireObjet(kResumeVilles), lu);
+      EXPECT_EQ(Noms(copie->LireObjet(kResumeNomsVilles)), (std::vector<String>{"Nice", "Lyon"}));
+      copie->RendreTransitoire();
+      EXPECT_EQ(liste->Valeur(fr - 1), lu);
+      EXPECT_EQ(static_cast<TListeArticles*>(lu)->NombreElements(), 2);
+      break;
+    }
+    case Suite::CopieDeLaBase: {
+      // The copy computes its own values in its own base; the source keeps its.
+      TBase copie("Copie", false);
+      copie.Assigner(monde.get(), false);
+      auto* resumesCopie = dynamic_cast<TTable*>(copie.Table(TPaysResume::Classe()));
+      ASSERT_NE(resumesCopie, nullptr);
+      auto* l = dynamic_cast<TListeArticles*>(ChampObjet(resumesCopie, kResumeVilles)->Valeur(fr - 1));
+      ASSERT_NE(l, nullptr);
+      EXPECT_EQ(Lignes(l, copie.Table(TVille::Classe())).size(), 2u);
+      EXPECT_EQ(liste->Valeur(fr - 1), lu);
+      EXPECT_EQ(Lignes(static_cast<TListeArticles*>(lu), villesMonde).size(), 2u);
+      break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, ProprieteObjetsDerives,
+    ::testing::Values(CasPropriete{"LigneSupprimee", Suite::LigneSupprimee},
+                      CasPropriete{"ValeurEffacee", Suite::ValeurEffacee},
+                      CasPropriete{"ValeurSupprimee", Suite::ValeurSupprimee},
+                      CasPropriete{"CopieTransitoire", Suite::CopieTransitoire},
+                      CasPropriete{"CopieDeLaBase", Suite::CopieDeLaBase}),
+    [](const ::testing::TestParamInfo<CasPropriete>& i) { return std::string(i.param.nom); });
 
 }  // namespace
