@@ -1,12 +1,9 @@
 #include "platform/http/ClientHttp.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <cstdlib>
-#include <cstring>
+#include "platform/net/SocketTcp.h"
 
 namespace {
 
@@ -17,28 +14,8 @@ void InitialiserCurl() {
   std::call_once(fait, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool BoucleLocaleSeulement() {
-  const char* v = std::getenv("VR_LOOPBACK_ONLY");
-  return v && std::strcmp(v, "1") == 0;
-}
-
-bool EstBoucleLocale(const sockaddr* adresse) {
-  if (adresse->sa_family == AF_INET) {
-    sockaddr_in a;
-    std::memcpy(&a, adresse, sizeof a);
-    return (ntohl(a.sin_addr.s_addr) >> 24) == 127;
-  }
-  if (adresse->sa_family == AF_INET6) {
-    sockaddr_in6 a;
-    std::memcpy(&a, adresse, sizeof a);
-    if (IN6_IS_ADDR_LOOPBACK(&a.sin6_addr)) return true;
-    return IN6_IS_ADDR_V4MAPPED(&a.sin6_addr) && a.sin6_addr.s6_addr[12] == 127;
-  }
-  return false;
-}
-
 curl_socket_t OuvrirSocket(void*, curlsocktype, curl_sockaddr* adresse) {
-  if (BoucleLocaleSeulement() && !EstBoucleLocale(&adresse->addr)) return CURL_SOCKET_BAD;
+  if (!net::AdresseAtteignable(&adresse->addr)) return CURL_SOCKET_BAD;
   return ::socket(adresse->family, adresse->socktype | SOCK_CLOEXEC, adresse->protocol);
 }
 

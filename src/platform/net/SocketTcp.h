@@ -4,9 +4,15 @@
 // its thread, never from inside the operation that caused it: a handler may
 // close or free the socket it is told about.
 //
+// A connected socket ends with exactly one SurDeconnexion, whatever ended it
+// (the peer's close, a reset, Fermer), unless it is destroyed first: the
+// destructor closes without a word. A reset is a disconnection, not an error.
+// Sockets and listeners must be destroyed before their loop.
+//
 // When VR_LOOPBACK_ONLY=1 is set, nothing connects or listens outside
 // 127.0.0.0/8: such an operation fails as if the address were unreachable.
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <cstdint>
 #include <functional>
@@ -42,11 +48,13 @@ class TSocketTcp : public ISocketOctets {
   TSocketTcp(const TSocketTcp&) = delete;
   TSocketTcp& operator=(const TSocketTcp&) = delete;
 
-  // Starts a non-blocking connection; SurConnexion or SurErreur(Connexion)
-  // follows from the loop. False when it cannot even start (guard, no socket).
+  // Starts a non-blocking connection (closing any current one first);
+  // SurConnexion or SurErreur(Connexion) follows from the loop. False when it
+  // cannot even start (guard, no socket), errno kept; then nothing follows.
   bool Connecter(const sockaddr_in& serveur);
   // Closes now; SurDeconnexion is fired later from the loop when the socket
-  // was connected. Safe to call twice.
+  // was connected. A connection still being made is dropped silently. Safe to
+  // call twice.
   void Fermer();
 
   int Handle() const { return fd_; }  // -1 when closed
@@ -55,11 +63,14 @@ class TSocketTcp : public ISocketOctets {
   sockaddr_in AdresseLocale() const;
 
   // Until set, a connecting socket reports only connection, closing and
-  // errors; readable and writable events follow once it is true.
+  // errors; readable and writable events follow once it is true. Data the
+  // peer sent meanwhile waits in the kernel and is reported then.
   void DefinirLectureEcriture(bool actives);
 
-  // ISocketOctets: non-blocking; Envoyer answers 0 when the kernel buffer is
-  // full (SurEcriture follows when room comes back).
+  // ISocketOctets: non-blocking. Envoyer answers 0 when the kernel buffer is
+  // full; SurEcriture follows once when room comes back after a send that
+  // could not take everything, and at no other time. Recevoir answers 0 when
+  // nothing waits (the peer's close comes as SurDeconnexion).
   std::int32_t OctetsEnAttente() override;
   std::int32_t Recevoir(void* destination, std::int32_t n) override;
   std::int32_t Envoyer(const void* source, std::int32_t n) override;
@@ -71,14 +82,29 @@ class TSocketTcp : public ISocketOctets {
  private:
   friend class TSocketServeurTcp;
   void Adopter(int fd, const sockaddr_in& distante);
+  bool Inscrire();
+  std::uint32_t Masque() const;
   void Surveiller();
   void Evenement(std::uint32_t evenements);
+  void Message(const TMessage& message);
+  void FermerDescripteur();
+  void Perdre();
 
+  // States: closed (fd_ < 0, neither flag), connecting (enConnexion_; fd_ is
+  // -1 only while an immediate failure waits to be reported), connected
+  // (connecte_, fd_ >= 0). tentative_ changes whenever a connection starts or
+  // ends, so that a posted report or a callback's return can tell whether the
+  // connection it was about is still the current one.
   TBoucleMessages& boucle_;
+  HWND fenetre_ = 0;  // carries what is reported later from the loop
+  std::shared_ptr<bool> vivant_;  // false once destroyed, for the callers up the stack
   int fd_ = -1;
   bool connecte_ = false;
   bool enConnexion_ = false;
   bool lectureEcriture_ = true;
+  bool ecritureAttendue_ = false;  // a send came up short: watch for room
+  std::uint32_t masque_ = 0;       // what epoll watches now
+  std::uint64_t tentative_ = 0;
   sockaddr_in distante_{};
 };
 
@@ -92,6 +118,7 @@ class TSocketServeurTcp {
   TSocketServeurTcp& operator=(const TSocketServeurTcp&) = delete;
 
   // Port 0 takes an ephemeral port (see Port()). False on failure, errno kept.
+  // Under the loopback guard, the any-address listens on 127.0.0.1 only.
   bool Ecouter(const sockaddr_in& locale, int attente = 128);
   void Fermer();
   bool Actif() const { return fd_ >= 0; }
@@ -104,12 +131,18 @@ class TSocketServeurTcp {
   void Accepter();
 
   TBoucleMessages& boucle_;
+  std::shared_ptr<bool> vivant_;  // false once destroyed, for Accepter's loop
   int fd_ = -1;
 };
 
+// Whether VR_LOOPBACK_ONLY=1 is set now.
+bool GardeBoucleLocale();
+// 127.0.0.0/8, ::1 or an IPv4-mapped 127.0.0.0/8; the address is read
+// according to its family (AF_INET or AF_INET6, anything else is not).
+bool EstBoucleLocale(const sockaddr* adresse);
 // Whether the loopback guard lets this address be reached.
 bool AdresseAtteignable(const sockaddr_in& adresse);
-bool GardeBoucleLocale();
+bool AdresseAtteignable(const sockaddr* adresse);
 
 // Name and service resolution (blocking, IPv4 only).
 std::optional<in_addr> ResoudreNomHote(const String& nom);
