@@ -196,7 +196,15 @@ void TCommunicationTcpServeur::FermerClient(TypeModeDeconnexionApplicatif cause,
   const TypeClient client = ClientCourant(table_);
   if (cause != MDA_Aucun) EnvoyerDeconnexion(DestinataireClient(client.IdentConnexion), cause, parametre);
   // A relayed client's record goes when its relay's connection closes.
-  if (client.IdentConnexionPorteuse == client.IdentConnexion && client.Socket) client.Socket->Fermer();
+  if (client.IdentConnexionPorteuse == client.IdentConnexion && client.Socket) {
+    // Bytes left unread would make the close a reset, and the peer would lose
+    // the disconnection message with it: what the peer sent last is dropped
+    // here instead.
+    std::uint8_t tampon[16384];
+    for (int lectures = 0; lectures < 64 && client.Socket->Recevoir(tampon, sizeof tampon) > 0; ++lectures) {
+    }
+    client.Socket->Fermer();
+  }
 }
 
 void TCommunicationTcpServeur::FermerClientNumero(std::int32_t numero, TypeModeDeconnexionApplicatif cause,
@@ -777,14 +785,17 @@ bool TCommunicationTcpServeur::TraiterRequeteHttpVide(const sockaddr_in&, const 
 bool TCommunicationTcpServeur::TraiterEnvoiHost(const sockaddr_in& adresse, const TypeInfosEchange& origine,
                                                 std::int32_t taille, const std::uint8_t* donnees, std::int32_t) {
   if (taille != std::int32_t(sizeof(TypeEnvoiHostClient)) || !ChercherClient(origine.Numero)) return true;
+  // The version sits unaligned in the packed record: it is read apart.
+  TypeVersion version{};
+  std::memcpy(&version.Nom, donnees + 33, sizeof version.Nom);
+  version.Partie1 = LirePetitBoutiste<std::uint32_t>(donnees + 33 + 256);
+  version.Partie2 = LirePetitBoutiste<std::uint32_t>(donnees + 33 + 260);
+  version.Partie3 = LirePetitBoutiste<std::uint32_t>(donnees + 33 + 264);
+  version.Partie4 = LirePetitBoutiste<std::uint32_t>(donnees + 33 + 268);
   TypeEnvoiHostClient host;
-  std::memcpy(&host.GenreProcess, donnees, 1);
+  host.GenreProcess = donnees[0];
   std::memcpy(&host.Nom, donnees + 1, sizeof host.Nom);
-  std::memcpy(&host.Version.Nom, donnees + 33, sizeof host.Version.Nom);
-  host.Version.Partie1 = LirePetitBoutiste<std::uint32_t>(donnees + 33 + 256);
-  host.Version.Partie2 = LirePetitBoutiste<std::uint32_t>(donnees + 33 + 260);
-  host.Version.Partie3 = LirePetitBoutiste<std::uint32_t>(donnees + 33 + 264);
-  host.Version.Partie4 = LirePetitBoutiste<std::uint32_t>(donnees + 33 + 268);
+  std::memcpy(&host.Version, &version, sizeof version);
   const TypeClient client = ClientCourant(table_);
   const bool direct = client.IdentConnexionPorteuse == client.IdentConnexion;
   const bool admis = !direct || (GenreDeClientConnu(host.GenreProcess) &&
@@ -794,7 +805,7 @@ bool TCommunicationTcpServeur::TraiterEnvoiHost(const sockaddr_in& adresse, cons
     TypeClient& courant = ClientCourant(table_);
     courant.GenreProcess = host.GenreProcess;
     courant.NomHote = host.Nom.Vue();
-    courant.Version = host.Version;
+    courant.Version = version;
     ModifierClientCourant(false);
     SignalerHostClient(origine.Numero, host);
   } else {

@@ -37,6 +37,7 @@ class Pair {
     socket_.SurConnexion = [this](net::TSocketTcp&) { connecte = true; };
     socket_.SurDeconnexion = [this](net::TSocketTcp&) { ferme = true; };
     socket_.SurLecture = [this](net::TSocketTcp& s) {
+      if (!lire) return;
       std::uint8_t tampon[65536];
       for (std::int32_t n; (n = s.Recevoir(tampon, sizeof tampon)) > 0;) octets_.insert(octets_.end(), tampon, tampon + n);
       Decouper();
@@ -71,6 +72,7 @@ class Pair {
 
   bool connecte = false;
   bool ferme = false;
+  bool lire = true;
   std::vector<Recu> recus;
 
  private:
@@ -453,5 +455,146 @@ TEST_F(ServeurTcp, PortInconnuEchoueALActivation) {
   EXPECT_FALSE(autre.Activer());
   EXPECT_EQ(autre.TableClients(), nullptr);
 }
+
+TEST_F(ServeurTcp, FermerAvecDesOctetsNonLusNePerdPasLaDeconnexion) {
+  Pair& p = Connecter();
+  p.Envoyer(CM_REQUETE_HTTP_VIDE, {1, 2});
+  // Closed before the server has read what the peer sent.
+  serveur->FermerClientNumero(1, MDA_DeconnexionParAdministrateur, 0);
+  ASSERT_TRUE(Attendre([&] { return p.ferme && NombreClients() == 0; }));
+  EXPECT_EQ(p.De(CM_DECONNEXION).size(), 1u);
+}
+
+
+struct CasHost {
+  const char* nom;
+  std::uint8_t genre;
+  bool admis;
+};
+
+class HostDuClient : public ServeurTcp, public ::testing::WithParamInterface<CasHost> {};
+
+TEST_P(HostDuClient, SeulUnGenreDeClientConnuEstGarde) {
+  const CasHost& cas = GetParam();
+  Pair& p = Connecter();
+  OctetsV host(305, 0);
+  host[0] = cas.genre;
+  host[1] = 7;
+  std::memcpy(host.data() + 2, "POSTE-1", 7);
+  p.Envoyer(CM_ENVOYER_HOST, {1, 2}, host);
+  if (cas.admis) {
+    ASSERT_TRUE(Attendre([&] { return !p.De(CM_ENVOYER_HOST).empty(); }));
+    EXPECT_EQ(p.De(CM_ENVOYER_HOST)[0].Donnees().size(), 361u);
+    ASSERT_TRUE(serveur->ChercherClient(1));
+    EXPECT_EQ(ClientCourant(serveur->TableClients()).GenreProcess, cas.genre);
+    EXPECT_EQ(ClientCourant(serveur->TableClients()).NomHote.Chaine(), "POSTE-1");
+    EXPECT_TRUE(p.De(CM_DECONNEXION).empty());
+  } else {
+    ASSERT_TRUE(Attendre([&] { return p.ferme && NombreClients() == 0; }));
+    ASSERT_EQ(p.De(CM_DECONNEXION).size(), 1u);
+    EXPECT_EQ(p.De(CM_DECONNEXION)[0].Donnees()[0], MDA_AdresseIpInterditeACeTypeDeClient);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ServeurTcp, HostDuClient,
+                         ::testing::Values(CasHost{"Client", GP_Client, true}, CasHost{"Relais", GP_Relais, true},
+                                           CasHost{"ServiceWeb", GP_ServiceWeb, true},
+                                           CasHost{"Inconnu", GP_Inconnu, false},
+                                           CasHost{"Controleur", GP_Controleur, false},
+                                           CasHost{"HorsDesGenres", 9, false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+struct CasRequete {
+  const char* nom;
+  std::uint8_t modeEnvoi;
+  std::uint8_t modeReception;
+  int evenement;  // -1 unassigned, else its answer
+  std::int32_t connexion;
+  bool autorisee;
+};
+
+class RequeteAutorisee : public ServeurTcp, public ::testing::WithParamInterface<CasRequete> {};
+
+TEST_P(RequeteAutorisee, SeuleUneConnexionChiffreeDansLesDeuxSensEtAdmiseExecute) {
+  const CasRequete& cas = GetParam();
+  Connecter();
+  ASSERT_TRUE(serveur->ChercherClient(1));
+  ClientCourant(serveur->TableClients()).CryptageEnvoi.Mode = cas.modeEnvoi;
+  ClientCourant(serveur->TableClients()).CryptageReception.Mode = cas.modeReception;
+  serveur->ModifierClientCourant(false);
+  static bool reponse;
+  reponse = cas.evenement == 1;
+  if (cas.evenement >= 0)
+    serveur->SurRequeteAutorisee = {[](void*, std::int32_t, std::uint32_t) { return reponse; }, nullptr};
+  EXPECT_EQ(serveur->RequeteAutorisee(cas.connexion, 0x1234), cas.autorisee);
+}
+
+INSTANTIATE_TEST_SUITE_P(ServeurTcp, RequeteAutorisee,
+                         ::testing::Values(CasRequete{"ChiffreeEtAdmise", 2, 2, 1, 1, true},
+                                           CasRequete{"EnvoiEnClair", 1, 2, 1, 1, false},
+                                           CasRequete{"ReceptionEnClair", 2, 1, 1, 1, false},
+                                           CasRequete{"RefuseeParLaSession", 2, 2, 0, 1, false},
+                                           CasRequete{"SansSession", 2, 2, -1, 1, false},
+                                           CasRequete{"ConnexionInconnue", 2, 2, 1, 9, false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(ServeurTcp, UnPairQuiNeLitPlusEstFermeAuDelaDeDixMegaOctetsEnAttente) {
+  Pair& p = Connecter();
+  p.lire = false;
+  ASSERT_TRUE(serveur->ChercherClient(1));
+  net::TSocketTcp* socket = ClientCourant(serveur->TableClients()).Socket;
+  const OctetsV octets(16 * 1024 * 1024, 0x5A);
+  serveur->EcrireSocket(socket, octets.data(), octets.size());
+  ASSERT_TRUE(Attendre([&] { return NombreClients() == 0; }));
+  EXPECT_EQ(pertes, (std::vector<std::int32_t>{1}));
+}
+
+TEST_F(ServeurTcp, UnClientModifieAvecNotificationApprendLeModeExclusifEnCours) {
+  Connecter();
+  Connecte(1);
+  serveur->InfosDemandeur = "Dupont";
+  ASSERT_TRUE(serveur->ChangerModeExclusif(true, GP_Client, 1));
+  Pair& p = Connecter();
+  p.recus.clear();
+  Connecte(2);  // no notification
+  ASSERT_TRUE(serveur->ChercherClient(2));
+  serveur->ModifierClientCourant(true);
+  Synchroniser();
+  const auto etats = p.De(CM_MODE_EXCLUSIF_MODIFIE);
+  ASSERT_EQ(etats.size(), 1u);
+  EXPECT_EQ(etats[0].Numero(), 2);
+  EXPECT_EQ(etats[0].Genre(), 2);
+  const OctetsV d = etats[0].Donnees();
+  EXPECT_EQ(OctetsV(d.begin(), d.begin() + 2), Octets({"02 01"}));
+  EXPECT_EQ(OctetsV(d.begin() + 8, d.begin() + 15), (OctetsV{6, 'D', 'u', 'p', 'o', 'n', 't'}));
+}
+
+struct CasDeconnexion {
+  const char* nom;
+  std::int32_t origine;
+};
+
+class DeconnexionDuPair : public ServeurTcp, public ::testing::WithParamInterface<CasDeconnexion> {};
+
+TEST_P(DeconnexionDuPair, LaCauseDUnPairConnuEstTransmise) {
+  const CasDeconnexion& cas = GetParam();
+  Pair& p = Connecter();
+  static std::vector<std::pair<std::int32_t, int>> recues;
+  recues.clear();
+  serveur->OnDeconnexionApplicatif = {
+      [](void*, TCommunicationTcp*, std::int32_t n, TypeModeDeconnexionApplicatif cause, TDateTime) {
+        recues.push_back({n, cause});
+      },
+      nullptr};
+  p.Envoyer(CM_DECONNEXION, {cas.origine, 2}, Octets({"04", "00 00 00 00 00 00 00", "00 00 00 00 00 00 00 00"}));
+  ASSERT_TRUE(Attendre([&] { return !recues.empty(); }));
+  EXPECT_EQ(recues, (std::vector<std::pair<std::int32_t, int>>{{cas.origine, MDA_VersionsIncompatibles}}));
+}
+
+// Origin 0 comes from a direct connection the server knows by its address.
+INSTANTIATE_TEST_SUITE_P(ServeurTcp, DeconnexionDuPair,
+                         ::testing::Values(CasDeconnexion{"NumeroDuPair", 1},
+                                           CasDeconnexion{"OrigineZeroAdresseConnue", 0}),
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 }  // namespace
