@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <functional>
@@ -13,6 +12,7 @@
 #include "platform/loop/Horloge.h"
 #include "platform/net/SocketTcp.h"
 #include "platform/rtl/PetitBoutiste.h"
+#include "network/SupportTcp.h"
 #include "support/Octets.h"
 
 namespace {
@@ -28,7 +28,7 @@ struct Recu {
   OctetsV Donnees() const { return OctetsV(brut.begin() + 15, brut.end()); }
 };
 
-// A peer written without our transport: it frames what it sends with zlib
+// A client written without our transport: it frames what it sends with zlib
 // itself and inflates what it receives, so that the server's bytes are read
 // by a reader of its own.
 class Pair {
@@ -40,57 +40,31 @@ class Pair {
       if (!lire) return;
       std::uint8_t tampon[65536];
       for (std::int32_t n; (n = s.Recevoir(tampon, sizeof tampon)) > 0;) octets_.insert(octets_.end(), tampon, tampon + n);
-      Decouper();
     };
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_TRUE(socket_.Connecter(a));
+    EXPECT_TRUE(socket_.Connecter(tcp_test::Bouclage(port)));
   }
 
   void Envoyer(std::int32_t code, TypeInfosEchange origine, const OctetsV& donnees = {}) {
-    const OctetsV message = TCommunicationIp::ConstruireMessage(origine, code, donnees);
-    uLongf n = compressBound(uLong(message.size()));
-    OctetsV trame(6 + n);
-    ASSERT_EQ(compress2(trame.data() + 6, &n, message.data(), uLong(message.size()), 9), Z_OK);
-    trame.resize(6 + n);
-    trame[0] = 1;
-    trame[1] = 1;
-    EcrirePetitBoutiste<std::int32_t>(trame.data() + 2, std::int32_t(n));
+    const OctetsV trame = tcp_test::Trame(tcp_test::MessageBrut(code, origine.Numero, origine.Genre, donnees));
     ASSERT_EQ(socket_.Envoyer(trame.data(), std::int32_t(trame.size())), std::int32_t(trame.size()));
   }
   void Fermer() { socket_.Fermer(); }
+  // Forgets what came so far.
+  void Oublier() { octets_.clear(); }
 
   // The messages received with that code.
   std::vector<Recu> De(std::int32_t code) const {
     std::vector<Recu> r;
-    for (const Recu& m : recus)
-      if (m.Code() == code) r.push_back(m);
+    for (OctetsV& m : tcp_test::Messages(octets_))
+      if (tcp_test::CodeDe(m) == code) r.push_back({std::move(m)});
     return r;
   }
 
   bool connecte = false;
   bool ferme = false;
   bool lire = true;
-  std::vector<Recu> recus;
 
  private:
-  void Decouper() {
-    while (octets_.size() >= 6) {
-      ASSERT_EQ(octets_[0], 1);
-      ASSERT_EQ(octets_[1], 1);
-      const auto longueur = std::size_t(LirePetitBoutiste<std::int32_t>(octets_.data() + 2));
-      if (octets_.size() < 6 + longueur) return;
-      OctetsV message(1 << 16);
-      uLongf n = uLongf(message.size());
-      ASSERT_EQ(uncompress(message.data(), &n, octets_.data() + 6, uLong(longueur)), Z_OK);
-      message.resize(n);
-      recus.push_back({message});
-      octets_.erase(octets_.begin(), octets_.begin() + std::ptrdiff_t(6 + longueur));
-    }
-  }
-
   net::TSocketTcp socket_;
   OctetsV octets_;
 };
@@ -128,13 +102,7 @@ class ServeurTcp : public ::testing::Test {
   }
 
   // Runs the loop until the condition holds; bounded.
-  bool Attendre(const std::function<bool()>& condition) {
-    for (int i = 0; i < 500 && !condition(); ++i) {
-      boucle.AttendreEvenement(20);
-      boucle.TraiterMessages();
-    }
-    return condition();
-  }
+  bool Attendre(const std::function<bool()>& condition) { return tcp_test::Pomper(boucle, condition); }
 
   // A peer connected and accepted: its number on the server.
   Pair& Connecter() {
@@ -555,7 +523,7 @@ TEST_F(ServeurTcp, UnClientModifieAvecNotificationApprendLeModeExclusifEnCours) 
   serveur->InfosDemandeur = "Dupont";
   ASSERT_TRUE(serveur->ChangerModeExclusif(true, GP_Client, 1));
   Pair& p = Connecter();
-  p.recus.clear();
+  p.Oublier();
   Connecte(2);  // no notification
   ASSERT_TRUE(serveur->ChercherClient(2));
   serveur->ModifierClientCourant(true);
