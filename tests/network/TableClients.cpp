@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -110,7 +111,11 @@ INSTANTIATE_TEST_SUITE_P(TableClients, Origine,
                          ::testing::Values(CasOrigine{3, 0, true}, CasOrigine{3, 3, true}, CasOrigine{3, 4, true},
                                            CasOrigine{3, 1, false}, CasOrigine{1, 3, false},
                                            CasOrigine{1, 4, false}, CasOrigine{3, 99, false},
-                                           CasOrigine{4, 5, true}));
+                                           CasOrigine{4, 5, true}),
+                         [](const auto& info) {
+                           return "Connexion" + std::to_string(info.param.connexion) + "Origine" +
+                                  std::to_string(info.param.origine);
+                         });
 
 TEST_F(TableDesClients, ClientsPortesParUnRelaisSansLuiMeme) {
   EXPECT_EQ(Numeros(ArticlesPortes(table, 3)), (std::vector<std::int32_t>{4}));
