@@ -12,6 +12,7 @@
 #include "platform/loop/Horloge.h"
 #include "platform/net/SocketTcp.h"
 #include "platform/rtl/PetitBoutiste.h"
+#include "network/BlackListe.h"
 #include "network/SupportTcp.h"
 #include "support/Octets.h"
 
@@ -47,6 +48,9 @@ class Pair {
   void Envoyer(std::int32_t code, TypeInfosEchange origine, const OctetsV& donnees = {}) {
     const OctetsV trame = tcp_test::Trame(tcp_test::MessageBrut(code, origine.Numero, origine.Genre, donnees));
     ASSERT_EQ(socket_.Envoyer(trame.data(), std::int32_t(trame.size())), std::int32_t(trame.size()));
+  }
+  void EnvoyerOctets(const OctetsV& octets) {
+    ASSERT_EQ(socket_.Envoyer(octets.data(), std::int32_t(octets.size())), std::int32_t(octets.size()));
   }
   void Fermer() { socket_.Fermer(); }
   // Forgets what came so far.
@@ -564,5 +568,51 @@ INSTANTIATE_TEST_SUITE_P(ServeurTcp, DeconnexionDuPair,
                          ::testing::Values(CasDeconnexion{"NumeroDuPair", 1},
                                            CasDeconnexion{"OrigineZeroAdresseConnue", 0}),
                          [](const auto& info) { return std::string(info.param.nom); });
+
+// The server's categories, with the address threshold of security level 3.
+class ServeurTcpBlackListe : public ServeurTcp {
+ protected:
+  void SetUp() override {
+    ServeurTcp::SetUp();
+    blackListe.DeclarerCategorie(CategorieConnexion(), 25, 0);
+    blackListe.DeclarerCategorie(CategorieEchangeDonnees(), 500, 0);
+    blackListe.SeuilAdresse = 300;
+    serveur->BlackListe = &blackListe;
+  }
+  TClassBlackListageClientServeur blackListe{&horloge};
+};
+
+TEST_F(ServeurTcpBlackListe, UneMauvaiseTrameFermeALaLectureSuivantePuisRefuseLAdresse) {
+  Pair& p = Connecter();
+  const OctetsV mauvaise = {2, 1, 0, 0, 0, 0};
+  p.EnvoyerOctets(mauvaise);
+  ASSERT_TRUE(Attendre([&] { return blackListe.EstBlackListee("127.0.0.1"); }));
+  EXPECT_FALSE(p.ferme);
+
+  // The next read of that connection closes it, telling how long it lasts.
+  p.Envoyer(CM_REQUETE_HTTP_VIDE, {1, 2});
+  ASSERT_TRUE(Attendre([&] { return p.ferme && NombreClients() == 0; }));
+  ASSERT_EQ(p.De(CM_DECONNEXION).size(), 1u);
+  EXPECT_EQ(p.De(CM_DECONNEXION)[0].Donnees(),
+            Octets({"07", "00 00 00 00 00 00 00", "17 6c c1 16 6c c1 46 3f"}));
+  EXPECT_TRUE(p.De(CM_REPONSE_HTTP_VIDE).empty());
+
+  // A new connection from the address is refused at once.
+  pairs.push_back(std::make_unique<Pair>(boucle, serveur->PortEcoute()));
+  Pair& nouveau = *pairs.back();
+  ASSERT_TRUE(Attendre([&] { return nouveau.ferme; }));
+  ASSERT_EQ(nouveau.De(CM_DECONNEXION).size(), 1u);
+  EXPECT_EQ(nouveau.De(CM_DECONNEXION)[0].Donnees(), Octets({"05", "00 00 00 00 00 00 00", "00 00 00 00 00 00 00 00"}));
+  EXPECT_EQ(connexions, (std::vector<std::int32_t>{1}));
+  EXPECT_TRUE(Attendre([&] { return NombreClients() == 0; }));
+}
+
+TEST_F(ServeurTcpBlackListe, ChaqueConnexionAccepteeEstComptee) {
+  Connecter();
+  Connecter();
+  const auto* surveillee = blackListe.AdresseSurveillee("127.0.0.1");
+  ASSERT_NE(surveillee, nullptr);
+  EXPECT_EQ(surveillee->Points, 50);
+}
 
 }  // namespace
