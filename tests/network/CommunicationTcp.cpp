@@ -183,6 +183,8 @@ struct CasLongueur {
   OctetsV donnees;
 };
 
+void PrintTo(const CasLongueur& c, std::ostream* os) { *os << c.nom; }
+
 class LongueurDeclaree : public ::testing::TestWithParam<CasLongueur> {};
 
 TEST_P(LongueurDeclaree, AuDelaDesDonneesLeMessageEstRejete) {
@@ -226,6 +228,8 @@ struct CasEnvoi {
   std::int32_t code;
   OctetsV donnees;
 };
+
+void PrintTo(const CasEnvoi& c, std::ostream* os) { *os << c.nom; }
 
 class Envoi : public ::testing::TestWithParam<CasEnvoi> {};
 
