@@ -239,7 +239,7 @@ void TCommunicationTcp::LectureSocket(net::TSocketTcp& socket) {
   buffer->Referencer();
   buffer->RecevoirDe(socket);
   RelancerTimerInactivite();
-  LireMessages(*buffer, adresse, donnees.Reglage);
+  LireMessages(*buffer, adresse, donnees.ReglageCourant ? *donnees.ReglageCourant : donnees.Reglage);
   buffer->Liberer();
 }
 

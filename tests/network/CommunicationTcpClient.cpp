@@ -375,6 +375,34 @@ TEST_F(ClientReel, LePairQuiFermeDesactiveLeClientUneFois) {
   EXPECT_EQ(deconnexions, 1);
 }
 
+// The answer that switches a connection to ciphered frames may arrive in
+// the same read as the first ciphered frame: that frame is read under the
+// new setting, not dropped.
+TEST_F(ClientReel, UneTrameChiffreeLueDansLaMemeLectureQueLeBasculementEstLue) {
+  struct Etat {
+    TypeReglageCryptage chiffre;
+    int fins = 0;
+  } etat;
+  etat.chiffre.Mode = 2;
+  etat.chiffre.DefinirCle("cle de session");
+  const TypeReglageCryptage chiffre = etat.chiffre;
+  client.SurDebutRequete = {+[](void* d, TCommunicationTcpClient* c, std::int32_t) {
+                              const auto& r = static_cast<Etat*>(d)->chiffre;
+                              c->EcrireReglagesCryptage(c->Socket.get(), r, r);
+                            },
+                            &etat};
+  client.SurFinRequete = {+[](void* d, TCommunicationTcpClient*, std::int32_t) { ++static_cast<Etat*>(d)->fins; },
+                          &etat};
+  Connecter();
+  OctetsV deux = Trame(MessageBrut(CM_DEBUT_REQUETE, 0, 2, {}));
+  std::vector<std::uint8_t> fin = Trame(MessageBrut(CM_FIN_REQUETE, 0, 2, {}));
+  ASSERT_TRUE(client.ChiffrerTrame(fin, chiffre));
+  deux.insert(deux.end(), fin.begin(), fin.end());
+  pair.Envoyer(deux);
+  ASSERT_TRUE(Pomper(boucle, [&] { return etat.fins == 1; }));
+  EXPECT_EQ(client.ReglageReception.Mode, 2);
+}
+
 TEST(ClientTcpOuverture, UnPortOuUneAdresseQuiNeSeResolventPasEchouent) {
   THorlogeManuelle horloge;
   TBoucleMessages boucle(horloge);
