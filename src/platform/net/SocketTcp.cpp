@@ -216,13 +216,13 @@ void TSocketTcp::Evenement(std::uint32_t evenements) {
     Perdre();
     return;
   }
-  if ((evenements & EPOLLOUT) && ecritureAttendue_) {
+  // Room is owed to the caller only while it may hear of it: with reads and
+  // writes off, the wait carries over until they come back.
+  if (lectureEcriture_ && (evenements & EPOLLOUT) && ecritureAttendue_) {
     ecritureAttendue_ = false;
     Surveiller();
-    if (lectureEcriture_ && SurEcriture) {
-      Appeler(SurEcriture, *this);
-      if (!inchange()) return;
-    }
+    Appeler(SurEcriture, *this);
+    if (!inchange()) return;
   }
   bool fin = evenements & (EPOLLRDHUP | EPOLLHUP);
   if (lectureEcriture_ && (evenements & (EPOLLIN | EPOLLRDHUP | EPOLLHUP))) {

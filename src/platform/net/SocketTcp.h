@@ -64,7 +64,8 @@ class TSocketTcp : public ISocketOctets {
 
   // Until set, a connecting socket reports only connection, closing and
   // errors; readable and writable events follow once it is true. Data the
-  // peer sent meanwhile waits in the kernel and is reported then.
+  // peer sent meanwhile waits in the kernel and is reported then, unless the
+  // peer has closed by that time: the close is reported and the data dropped.
   void DefinirLectureEcriture(bool actives);
 
   // ISocketOctets: non-blocking. Envoyer answers 0 when the kernel buffer is
@@ -137,8 +138,9 @@ class TSocketServeurTcp {
 
 // Whether VR_LOOPBACK_ONLY=1 is set now.
 bool GardeBoucleLocale();
-// 127.0.0.0/8, ::1 or an IPv4-mapped 127.0.0.0/8; the address is read
-// according to its family (AF_INET or AF_INET6, anything else is not).
+// 127.0.0.0/8, ::1 or an IPv4-mapped 127.0.0.0/8. The address is read as the
+// structure of its family (sockaddr_in or sockaddr_in6), which it must hold
+// whole; any other family is not loopback.
 bool EstBoucleLocale(const sockaddr* adresse);
 // Whether the loopback guard lets this address be reached.
 bool AdresseAtteignable(const sockaddr_in& adresse);

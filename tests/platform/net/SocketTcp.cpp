@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -233,9 +234,37 @@ INSTANTIATE_TEST_SUITE_P(Cas, SocketTcpFermeture,
                                            CasFermeture{"SansDonneesLectureCoupee", false, false, false}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
+// The peer spoke then left; the reader takes this much on each event.
+class SocketTcpLecteurPartiel : public SocketTcp, public ::testing::WithParamInterface<std::int32_t> {};
+
+TEST_P(SocketTcpLecteurPartiel, DeconnexionApresLesDonneesSansAttendreUnLecteurQuiNePrendRien) {
+  const std::int32_t parEvenement = GetParam();
+  TSocketTcp client(boucle);
+  Journal c;
+  Relier(client, c);
+  std::string recu;
+  client.SurLecture = [&](TSocketTcp& s) {
+    char tampon[1000];
+    const std::int32_t n = s.Recevoir(tampon, parEvenement);
+    if (n > 0) recu.append(tampon, std::size_t(n));
+  };
+  const std::string donnees(60000, 'x');
+  ASSERT_EQ(acceptees[0]->Envoyer(donnees.data(), std::int32_t(donnees.size())), std::int32_t(donnees.size()));
+  acceptees[0].reset();
+  ASSERT_TRUE(Pomper([&] { return c.deconnexions == 1; }));
+  EXPECT_EQ(recu.size(), parEvenement > 0 ? donnees.size() : 0u);
+  Tourner();
+  EXPECT_EQ(c.deconnexions, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, SocketTcpLecteurPartiel, ::testing::Values(1000, 0),
+                         [](const auto& info) { return info.param > 0 ? "ParMorceaux" : "RienPris"; });
+
 // A handler that closes or frees the socket it is told about, while more
 // is ready for that socket in the same round (data, then the peer's close).
 enum class Geste { FermerEnLecture, LibererEnLecture, LibererEnDeconnexion, LibererEnConnexion };
+
+void PrintTo(Geste g, std::ostream* os) { *os << int(g); }
 
 class SocketTcpGeste : public SocketTcp, public ::testing::WithParamInterface<Geste> {};
 
@@ -302,36 +331,58 @@ TEST_F(SocketTcp, ServeurLibereDansSurAcceptationNeTouchePlusAuxConnexionsSuivan
   EXPECT_EQ(acceptations, 1);
 }
 
-TEST_F(SocketTcp, ConnexionAUnPortFermeSignaleeCommeErreurDeConnexion) {
-  TSocketServeurTcp ferme(boucle);
-  ASSERT_TRUE(ferme.Ecouter(Adresse("127.0.0.1", 0)));
-  const std::uint16_t port = ferme.Port();
-  ferme.Fermer();
+// Where the connection goes, and whether the caller gives up at once.
+enum class Cible { PortFerme, FamilleInvalide, Serveur };
+struct CasEchec {
+  const char* nom;
+  Cible cible;
+  bool abandon;  // Fermer right after Connecter
+  int code;      // errno of the failure reported when not given up
+};
+
+void PrintTo(const CasEchec& c, std::ostream* os) { *os << c.nom; }
+
+class SocketTcpEchec : public SocketTcp, public ::testing::WithParamInterface<CasEchec> {};
+
+TEST_P(SocketTcpEchec, EchecDeConnexionSignaleDepuisLaBoucleSaufAbandon) {
+  const CasEchec& cas = GetParam();
+  sockaddr_in adresse = Adresse("127.0.0.1", serveur->Port());
+  if (cas.cible == Cible::PortFerme) {
+    TSocketServeurTcp ferme(boucle);
+    ASSERT_TRUE(ferme.Ecouter(Adresse("127.0.0.1", 0)));
+    adresse.sin_port = htons(ferme.Port());
+  }
+  if (cas.cible == Cible::FamilleInvalide) adresse.sin_family = AF_INET6;  // connect fails at once
   TSocketTcp client(boucle);
   Journal c;
   c.Suivre(client);
-  ASSERT_TRUE(client.Connecter(Adresse("127.0.0.1", port)));
+  ASSERT_TRUE(client.Connecter(adresse));
   EXPECT_EQ(c.erreurs, 0);
-  ASSERT_TRUE(Pomper([&] { return c.erreurs == 1; }));
+  if (cas.abandon) client.Fermer();
+  if (cas.cible == Cible::Serveur) {
+    ASSERT_TRUE(Pomper([&] { return acceptees.size() == 1; }));
+  }
+  if (!cas.abandon) {
+    ASSERT_TRUE(Pomper([&] { return c.erreurs == 1; }));
+  }
   Tourner();
-  EXPECT_EQ(c.erreurs, 1);
-  EXPECT_EQ(c.evenement, TEvenementErreur::Connexion);
-  EXPECT_EQ(c.code, ECONNREFUSED);
+  EXPECT_EQ(c.erreurs, cas.abandon ? 0 : 1);
+  if (!cas.abandon) {
+    EXPECT_EQ(c.evenement, TEvenementErreur::Connexion);
+    EXPECT_EQ(c.code, cas.code);
+  }
   EXPECT_EQ(c.connexions + c.deconnexions, 0);
   EXPECT_FALSE(client.Connecte());
   EXPECT_EQ(client.Handle(), -1);
 }
 
-TEST_F(SocketTcp, FermerPendantLaConnexionNeSignaleRien) {
-  TSocketTcp client(boucle);
-  Journal c;
-  c.Suivre(client);
-  ASSERT_TRUE(client.Connecter(Adresse("127.0.0.1", serveur->Port())));
-  client.Fermer();
-  ASSERT_TRUE(Pomper([&] { return acceptees.size() == 1; }));
-  Tourner();
-  EXPECT_EQ(c.connexions + c.deconnexions + c.erreurs, 0);
-}
+INSTANTIATE_TEST_SUITE_P(Cas, SocketTcpEchec,
+                         ::testing::Values(CasEchec{"PortFerme", Cible::PortFerme, false, ECONNREFUSED},
+                                           CasEchec{"PortFermeAbandonne", Cible::PortFerme, true, 0},
+                                           CasEchec{"FamilleInvalide", Cible::FamilleInvalide, false, EAFNOSUPPORT},
+                                           CasEchec{"FamilleInvalideAbandonnee", Cible::FamilleInvalide, true, 0},
+                                           CasEchec{"ServeurAbandonne", Cible::Serveur, true, 0}),
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 // --- loopback guard
 
@@ -339,6 +390,8 @@ struct CasGarde {
   const char* ip;
   bool permise;
 };
+
+void PrintTo(const CasGarde& c, std::ostream* os) { *os << c.ip; }
 
 class GardeBoucleLocale : public SocketTcp, public ::testing::WithParamInterface<CasGarde> {};
 
@@ -464,6 +517,8 @@ struct CasService {
   std::optional<std::uint16_t> port;
 };
 
+void PrintTo(const CasService& c, std::ostream* os) { *os << c.nom << "/" << c.protocole; }
+
 class ResolutionService : public ::testing::TestWithParam<CasService> {};
 
 TEST_P(ResolutionService, PortEnOrdreHoteOuAucun) {
@@ -475,6 +530,12 @@ INSTANTIATE_TEST_SUITE_P(Cas, ResolutionService,
                          ::testing::Values(CasService{"http", "tcp", 80}, CasService{"https", "tcp", 443},
                                            CasService{"domain", "udp", 53},
                                            CasService{"service-inconnu", "tcp", std::nullopt},
-                                           CasService{"", "tcp", std::nullopt}));
+                                           CasService{"", "tcp", std::nullopt}),
+                         [](const auto& info) {
+                           std::string nom = std::string(info.param.nom) + "_" + info.param.protocole;
+                           for (char& ch : nom)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return nom;
+                         });
 
 }  // namespace
