@@ -229,6 +229,40 @@ TEST_F(ClientTcp, LaFermeturePendantUneAttenteLaTermineEnEchec) {
   EXPECT_FALSE(client.DemanderProfilsServeurs(0)) << "a closed client does not wait";
 }
 
+// A transfer ends when its reception stream is freed: that ends the wait.
+TEST_F(ClientTcp, LaReceptionDuStreamTermineeFinitLAttenteEnSucces) {
+  int debuts = 0, fins = 0;
+  client.SurDebutReceptionStream = {+[](void* d, TCommunicationTcpClient* c) {
+                                      EXPECT_TRUE(c->ReceptionDebutee);
+                                      ++*static_cast<int*>(d);
+                                    },
+                                    &debuts};
+  client.SurFinReceptionStream = {+[](void* d, TCommunicationTcpClient* c) {
+                                    EXPECT_TRUE(c->FinReceptionEnCours);
+                                    ++*static_cast<int*>(d);
+                                  },
+                                  &fins};
+  client.DemanderStream(client.DestinataireConnexion(0), StreamBase);
+  EXPECT_EQ(debuts, 1);
+  // The loop step frees the stream as the session does once it has read it.
+  const HWND liberer = boucle.CreerFenetre([&](TMessage&) {
+    client.TerminerReceptionStream();
+    client.LibererStreamReception(0);
+  });
+  client.surEnvoi = [&, liberer](std::int32_t code) {
+    if (code == CM_DEMANDER_INFOS_UTILISATEURS) boucle.PosterMessage(liberer, WM_USER);
+  };
+  client.CreerStreamReception(0);
+  EXPECT_TRUE(client.DemanderInfosUtilisateurs(0));
+  EXPECT_EQ(fins, 1);
+  EXPECT_FALSE(client.ReceptionDebutee);
+  EXPECT_FALSE(client.FinReceptionEnCours);
+  TEtatStream etat;
+  EXPECT_FALSE(client.LireStreamReception(0, etat));
+  EXPECT_EQ(horloge.Maintenant(), 0);
+  boucle.DetruireFenetre(liberer);
+}
+
 // --- byte layouts of the users-base orders, sent without waiting to connection 9
 
 struct CasOrdre {
