@@ -239,7 +239,7 @@ void TCommunicationTcp::LectureSocket(net::TSocketTcp& socket) {
   buffer->Referencer();
   buffer->RecevoirDe(socket);
   RelancerTimerInactivite();
-  LireMessages(*buffer, adresse, donnees.Reglage);
+  LireMessages(*buffer, adresse, donnees.ReglageCourant ? *donnees.ReglageCourant : donnees.Reglage);
   buffer->Liberer();
 }
 
@@ -277,10 +277,8 @@ void TCommunicationTcp::EcrireSocket(net::TSocketTcp* socket, const std::uint8_t
   }
   if (!perdus && envoyes < n && socket->Connecte()) {
     attente.Ajouter(octets + envoyes, n - envoyes);
-    if (attente.Disponible() > std::size_t(kTailleMaximumTrame)) {
-      FermerConnexion(socket, MDA_Aucun);
-      return;
-    }
+    // The socket may be gone after this: it is not touched again.
+    if (attente.Disponible() > std::size_t(kTailleMaximumTrame)) FermerConnexion(socket, MDA_Aucun);
   }
   RelancerTimerInactivite();
 }

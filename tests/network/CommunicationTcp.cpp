@@ -183,6 +183,8 @@ struct CasLongueur {
   OctetsV donnees;
 };
 
+void PrintTo(const CasLongueur& c, std::ostream* os) { *os << c.nom; }
+
 class LongueurDeclaree : public ::testing::TestWithParam<CasLongueur> {};
 
 TEST_P(LongueurDeclaree, AuDelaDesDonneesLeMessageEstRejete) {
@@ -226,6 +228,8 @@ struct CasEnvoi {
   std::int32_t code;
   OctetsV donnees;
 };
+
+void PrintTo(const CasEnvoi& c, std::ostream* os) { *os << c.nom; }
 
 class Envoi : public ::testing::TestWithParam<CasEnvoi> {};
 
@@ -344,6 +348,40 @@ TEST(CommunicationTcp, VerrouDUnClientSansConnexionVaAuDestinataireParDefaut) {
   EXPECT_EQ(c.diffusions[1].destinataire, (TypeInfosEchange{0, 1}));
 }
 
+
+// --- the identification exchange: the drawn bytes are kept to read the answers
+
+TEST(CommunicationTcp, DemandesDIdentificationPortentLesOctetsGardes) {
+  Tcp c;
+  c.DemanderIdentification(9, "SPR", "Dupont");
+  std::array<std::uint8_t, 32> melange{};
+  for (std::size_t i = 0; i < melange.size(); ++i) melange[i] = std::uint8_t(i * 7);
+  c.DemanderAuthentification(9, melange, "a", "b", "c", "SPR");
+  c.RelayerIdentification(4, Octets({"01 02"}));
+  c.RelayerAuthentification(4, Octets({"03"}));
+  ASSERT_EQ(c.envois.size(), 4u);
+  TClassCryptageClientServeur cryptage;
+  OctetsV clair;
+
+  EXPECT_EQ(c.envois[0].destinataire, (TypeInfosEchange{9, 2}));
+  EXPECT_EQ(CodeDe(c.envois[0].message), CM_DEMANDER_IDENTIFICATION);
+  cryptage.Cle = CleIdentification("SPR", "Dupont");
+  ASSERT_TRUE(cryptage.Dechiffrer(DonneesDe(c.envois[0].message), clair));
+  EXPECT_EQ(clair, OctetsV(c.PositionsIdentification.begin(), c.PositionsIdentification.end()));
+
+  EXPECT_EQ(CodeDe(c.envois[1].message), CM_DEMANDER_AUTHENTIFICATION);
+  cryptage.Cle = CleAuthentification("SPR", "a", "b", "c");
+  ASSERT_TRUE(cryptage.Dechiffrer(DonneesDe(c.envois[1].message), clair));
+  OctetsV attendu(melange.begin(), melange.end());
+  attendu.insert(attendu.end(), c.AleatoireAuthentification.begin(), c.AleatoireAuthentification.end());
+  EXPECT_EQ(clair, attendu);
+
+  EXPECT_EQ(c.envois[2].destinataire, (TypeInfosEchange{4, 2}));
+  EXPECT_EQ(CodeDe(c.envois[2].message), CM_DEMANDER_IDENTIFICATION);
+  EXPECT_EQ(DonneesDe(c.envois[2].message), Octets({"01 02"}));
+  EXPECT_EQ(CodeDe(c.envois[3].message), CM_DEMANDER_AUTHENTIFICATION);
+  EXPECT_EQ(DonneesDe(c.envois[3].message), Octets({"03"}));
+}
 
 // --- over a real connection on 127.0.0.1: the client is the transport, a
 // bare socket the peer.

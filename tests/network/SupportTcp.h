@@ -117,6 +117,9 @@ class PairFactice {
       connexion->SurLecture = [this](net::TSocketTcp& c) {
         std::uint8_t tampon[65536];
         for (std::int32_t n; (n = c.Recevoir(tampon, sizeof tampon)) > 0;) recu.insert(recu.end(), tampon, tampon + n);
+        if (!surMessage) return;
+        const auto messages = Messages(recu);
+        for (; traites_ < messages.size(); ++traites_) surMessage(messages[traites_]);
       };
       connexion->SurDeconnexion = [this](net::TSocketTcp&) { ferme = true; };
     };
@@ -142,8 +145,11 @@ class PairFactice {
   std::unique_ptr<net::TSocketTcp> connexion;
   OctetsV recu;
   bool ferme = false;
+  // Called once for each whole message received, in order.
+  std::function<void(const OctetsV& message)> surMessage;
 
  private:
+  std::size_t traites_ = 0;
   net::TSocketServeurTcp ecoute_;
 };
 

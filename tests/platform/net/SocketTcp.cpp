@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -256,11 +257,14 @@ TEST_P(SocketTcpLecteurPartiel, DeconnexionApresLesDonneesSansAttendreUnLecteurQ
   EXPECT_EQ(c.deconnexions, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, SocketTcpLecteurPartiel, ::testing::Values(1000, 0));
+INSTANTIATE_TEST_SUITE_P(Cas, SocketTcpLecteurPartiel, ::testing::Values(1000, 0),
+                         [](const auto& info) { return info.param > 0 ? "ParMorceaux" : "RienPris"; });
 
 // A handler that closes or frees the socket it is told about, while more
 // is ready for that socket in the same round (data, then the peer's close).
 enum class Geste { FermerEnLecture, LibererEnLecture, LibererEnDeconnexion, LibererEnConnexion };
+
+void PrintTo(Geste g, std::ostream* os) { *os << int(g); }
 
 class SocketTcpGeste : public SocketTcp, public ::testing::WithParamInterface<Geste> {};
 
@@ -387,6 +391,8 @@ struct CasGarde {
   bool permise;
 };
 
+void PrintTo(const CasGarde& c, std::ostream* os) { *os << c.ip; }
+
 class GardeBoucleLocale : public SocketTcp, public ::testing::WithParamInterface<CasGarde> {};
 
 TEST_P(GardeBoucleLocale, AdresseHorsBoucleRefuseeSansRienTenter) {
@@ -511,6 +517,8 @@ struct CasService {
   std::optional<std::uint16_t> port;
 };
 
+void PrintTo(const CasService& c, std::ostream* os) { *os << c.nom << "/" << c.protocole; }
+
 class ResolutionService : public ::testing::TestWithParam<CasService> {};
 
 TEST_P(ResolutionService, PortEnOrdreHoteOuAucun) {
@@ -522,6 +530,12 @@ INSTANTIATE_TEST_SUITE_P(Cas, ResolutionService,
                          ::testing::Values(CasService{"http", "tcp", 80}, CasService{"https", "tcp", 443},
                                            CasService{"domain", "udp", 53},
                                            CasService{"service-inconnu", "tcp", std::nullopt},
-                                           CasService{"", "tcp", std::nullopt}));
+                                           CasService{"", "tcp", std::nullopt}),
+                         [](const auto& info) {
+                           std::string nom = std::string(info.param.nom) + "_" + info.param.protocole;
+                           for (char& ch : nom)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return nom;
+                         });
 
 }  // namespace
