@@ -15,6 +15,7 @@ void TBufferDynamique::Ajouter(const void* octets, std::size_t n) {
   if (n == 0) return;
   const auto* p = static_cast<const std::uint8_t*>(octets);
   chunks_.emplace_back(p, p + n);
+  total_ += n;
 }
 
 bool TBufferDynamique::RecevoirDe(ISocketOctets& socket) {
@@ -24,6 +25,7 @@ bool TBufferDynamique::RecevoirDe(ISocketOctets& socket) {
   const std::int32_t lus = socket.Recevoir(chunk.data(), attente);
   if (lus > 0) {
     chunk.resize(static_cast<std::size_t>(std::min(lus, attente)));
+    total_ += chunk.size();
     chunks_.push_back(std::move(chunk));
   }
   return true;
@@ -49,15 +51,12 @@ void TBufferDynamique::EnvoyerVers(ISocketOctets& socket) {
   }
 }
 
-std::size_t TBufferDynamique::Disponible() const {
-  std::size_t n = 0;
-  for (std::size_t i = lecture_.chunk; i < chunks_.size(); ++i) n += chunks_[i].size();
-  return n - (lecture_.chunk < chunks_.size() ? lecture_.offset : 0);
-}
+std::size_t TBufferDynamique::Disponible() const { return total_ - lecture_.avant; }
 
 bool TBufferDynamique::Lire(void* destination, std::size_t n) {
   if (Disponible() < n) return false;
   auto* d = static_cast<std::uint8_t*>(destination);
+  lecture_.avant += n;
   while (n > 0) {
     const auto& chunk = chunks_[lecture_.chunk];
     const std::size_t k = std::min(n, chunk.size() - lecture_.offset);
@@ -82,7 +81,11 @@ void TBufferDynamique::Restaurer() {
 
 void TBufferDynamique::Valider() {
   const std::size_t lus = std::min(lecture_.chunk, chunks_.size());
+  std::size_t liberes = 0;
+  for (std::size_t i = 0; i < lus; ++i) liberes += chunks_[i].size();
   chunks_.erase(chunks_.begin(), chunks_.begin() + std::ptrdiff_t(lus));
+  total_ -= liberes;
+  lecture_.avant -= liberes;
   lecture_.chunk = 0;
   if (chunks_.empty()) lecture_.offset = 0;
   marque_.reset();
@@ -90,6 +93,7 @@ void TBufferDynamique::Valider() {
 
 void TBufferDynamique::Vider() {
   chunks_.clear();
+  total_ = 0;
   lecture_ = Position{};
   marque_.reset();
 }

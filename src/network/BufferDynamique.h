@@ -10,6 +10,8 @@
 //  3. A read that cannot be completed consumes nothing.
 //  4. Chunks before the read position are released only by Valider or Vider,
 //     so Restaurer can go back to a mark among them.
+//  5. total_ is the size of all chunks; a position's `avant` counts the bytes
+//     before it, so Disponible() = total_ - lecture_.avant, without a walk.
 // States: no mark, or a mark (chunk, offset) at or before the read position.
 #include <cstdint>
 #include <deque>
@@ -52,8 +54,12 @@ class TBufferDynamique : public TObject {
   struct Position {
     std::size_t chunk = 0;
     std::size_t offset = 0;
+    std::size_t avant = 0;  // bytes of chunks_ before this position
   };
   std::deque<std::vector<std::uint8_t>> chunks_;
   Position lecture_;
   std::optional<Position> marque_;
+  // Bytes held by chunks_: a connection that stops reading piles up many
+  // chunks, and each write asks how much is pending.
+  std::size_t total_ = 0;
 };

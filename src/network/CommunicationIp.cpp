@@ -325,6 +325,37 @@ void TCommunicationIp::EnvoyerDeconnexion(const TypeInfosEchange& destinataire, 
   EnvoyerOrdre(destinataire, CM_DECONNEXION, sizeof d, &d);
 }
 
+void TCommunicationIp::EnvoyerRequete(const TypeInfosEchange& destinataire, std::uint32_t requete,
+                                      std::uint32_t valeur, std::span<const std::uint8_t> parametre) {
+  std::vector<std::uint8_t> d(19 + parametre.size(), 0);
+  EcrirePetitBoutiste<std::uint32_t>(d.data() + 2, requete);
+  EcrirePetitBoutiste<std::int32_t>(d.data() + 6, destinataire.Numero);
+  d[10] = destinataire.Genre;
+  EcrirePetitBoutiste<std::uint32_t>(d.data() + 11, valeur);
+  EcrirePetitBoutiste<std::uint32_t>(d.data() + 15, std::uint32_t(parametre.size()));
+  if (!parametre.empty()) std::memcpy(d.data() + 19, parametre.data(), parametre.size());
+  if (TTraceSimple::Ecrit(TraceReseau(), 9))
+    TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationIp(%x, id cnx #).EnvoyerRequete (Requete : %x)",
+                               {reinterpret_cast<std::uintptr_t>(this), requete}, 9);
+  EnvoyerOrdre(destinataire, CM_ENVOYER_REQUETE, std::int32_t(d.size()), d.data());
+}
+
+void TCommunicationIp::EnvoyerOrdreReseau(const TypeInfosEchange& destinataire, const String& nomOrdre,
+                                          std::span<const std::uint8_t> ordre) {
+  std::vector<std::uint8_t> d(140 + ordre.size(), 0);
+  EcrirePetitBoutiste<std::int32_t>(d.data() + 2, destinataire.Numero);
+  d[6] = destinataire.Genre;
+  TypeNomOrdreReseau nom;
+  nom = nomOrdre;
+  std::memcpy(d.data() + 7, &nom, sizeof nom);
+  EcrirePetitBoutiste<std::uint32_t>(d.data() + 136, std::uint32_t(ordre.size()));
+  if (!ordre.empty()) std::memcpy(d.data() + 140, ordre.data(), ordre.size());
+  if (TTraceSimple::Ecrit(TraceReseau(), 9))
+    TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationIp(%x, #%d).EnvoyerOrdreReseau (OrdreReseau : %s)",
+                               {reinterpret_cast<std::uintptr_t>(this), destinataire.Numero, nom.Chaine()}, 9);
+  EnvoyerOrdre(destinataire, CM_ENVOYER_OrdreReseau, std::int32_t(d.size()), d.data());
+}
+
 void TCommunicationIp::DemanderHost(const TypeInfosEchange& destinataire) { EnvoyerOrdre(destinataire, CM_DEMANDER_HOST); }
 
 void TCommunicationIp::EnvoyerHostClient(const TypeInfosEchange& destinataire) {

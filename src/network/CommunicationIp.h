@@ -94,6 +94,9 @@ struct TypeDeconnexion {
 };
 static_assert(sizeof(TypeDeconnexion) == 16);
 
+// The class name of a network order as the order messages carry it.
+using TypeNomOrdreReseau = TShortString<128>;
+
 // CM_ENVOYER_HOST from a client (305 bytes).
 struct TypeEnvoiHostClient {
   std::uint8_t GenreProcess = 0;
@@ -231,6 +234,14 @@ class TCommunicationIp : public TObject {
   void EnvoyerMessage(const TypeInfosEchange& destinataire, const std::uint8_t* message, std::size_t taille);
   void EnvoyerDeconnexion(const TypeInfosEchange& destinataire, TypeModeDeconnexionApplicatif cause,
                           TDateTime parametre);
+  // CM_ENVOYER_REQUETE: 2 zero bytes, uint32 request, int32 addressee number,
+  // byte addressee kind, uint32 value, uint32 n, n parameter bytes.
+  void EnvoyerRequete(const TypeInfosEchange& destinataire, std::uint32_t requete, std::uint32_t valeur,
+                      std::span<const std::uint8_t> parametre);
+  // CM_ENVOYER_OrdreReseau: 2 zero bytes, int32 addressee number, byte kind,
+  // the class name (length byte, 128 bytes; cut to 128), uint32 n, n bytes.
+  void EnvoyerOrdreReseau(const TypeInfosEchange& destinataire, const String& nomOrdre,
+                          std::span<const std::uint8_t> ordre);
   void DemanderHost(const TypeInfosEchange& destinataire);
   void EnvoyerHostClient(const TypeInfosEchange& destinataire);
   void EnvoyerHostServeur(const TypeInfosEchange& destinataire);

@@ -317,6 +317,16 @@ void TBoucleMessages::Attendre() {
   LireDescripteurs(delai < 0 ? -1 : int(std::min<std::int64_t>(delai, INT32_MAX)));
 }
 
+void TBoucleMessages::AttendreEvenement(int maximumMs) {
+  {
+    std::lock_guard<std::mutex> garde(verrou_);
+    if (!file_.empty()) return;
+  }
+  std::int64_t delai = DelaiProchainTimer();
+  if (maximumMs >= 0 && (delai < 0 || delai > maximumMs)) delai = maximumMs;
+  LireDescripteurs(delai < 0 ? -1 : int(std::min<std::int64_t>(delai, INT32_MAX)));
+}
+
 int TBoucleMessages::Executer() {
   termine_ = false;
   while (!termine_) {

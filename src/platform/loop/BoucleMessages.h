@@ -96,6 +96,11 @@ class TBoucleMessages {
   // Loops until a quit message: handle what is ready, idle, wait. Then runs
   // the end work and answers the quit code.
   int Executer();
+  // Blocks until a descriptor is ready, a message is posted or the next timer
+  // falls due, at most `maximumMs` (-1: no bound of its own); returns at once
+  // when the queue already holds something. For a wait that runs the loop
+  // itself one step at a time.
+  void AttendreEvenement(int maximumMs);
   bool Termine() const { return termine_; }
   int CodeSortie() const { return codeSortie_; }
   // Milliseconds until the next timer falls due, -1 when no timer runs.

@@ -209,6 +209,37 @@ TEST_F(BoucleTest, DescripteurPretAppelleSonGestionnaireQuiPeutSeRetirer) {
   close(tube[1]);
 }
 
+// A wait that runs the loop step by step must neither sleep past what is
+// already queued nor past a descriptor that becomes ready.
+TEST_F(BoucleTest, AttendreEvenementRevientDesQuUnMessageOuUnDescripteurEstLa) {
+  HWND a = Fenetre("a");
+  boucle.PosterMessage(a, WM_USER, 1);
+  boucle.AttendreEvenement(-1);  // the queue holds a message: no wait at all
+  boucle.TraiterMessages();
+  EXPECT_EQ(journal, (std::vector<String>{"a:1024:1", "inactif"}));
+
+  int tube[2];
+  ASSERT_EQ(pipe(tube), 0);
+  int appels = 0;
+  ASSERT_TRUE(boucle.AjouterDescripteur(tube[0], EPOLLIN, [&](int fd, std::uint32_t) {
+    ++appels;
+    char c;
+    ASSERT_EQ(read(fd, &c, 1), 1);
+  }));
+  std::thread autre([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(write(tube[1], "x", 1), 1);
+  });
+  boucle.AttendreEvenement(-1);
+  autre.join();
+  boucle.TraiterMessages();
+  EXPECT_EQ(appels, 1);
+  boucle.AttendreEvenement(1);  // nothing comes: the bound ends it
+  boucle.RetirerDescripteur(tube[0]);
+  close(tube[0]);
+  close(tube[1]);
+}
+
 // A pipe holding two bytes and a handler that takes one byte per call: each
 // call must find its byte, however the loop is driven.
 enum class TConduite { PasAPas, Executer };

@@ -1,0 +1,83 @@
+#include "kernel/system/Dialogues.h"
+
+#include <cstdio>
+
+#include "kernel/traces/Traceur.h"
+
+VR_CLASSE_IMPL(TPatience2)
+
+THookAfficherMessage HookAfficherMessage;
+THookAfficherMessageAvecDelai HookAfficherMessageAvecDelai;
+THookPatienterPendant HookPatienterPendant;
+THookPatience2 HookPatience2;
+
+namespace {
+
+// Without screens a message is only worth something in the trace and on the
+// console that runs the server.
+void Consigner(const String& genre, const String& titre, const String& texte) {
+  String ligne = genre + " : ";
+  if (!titre.empty()) ligne += titre + " : ";
+  ligne += texte;
+  TraceurParDefaut()->Tracer(ligne);
+  const String utf8 = Cp1252VersUtf8(ligne);
+  std::fprintf(stderr, "%s\n", utf8.c_str());
+}
+
+}  // namespace
+
+std::int32_t AfficherMessageParDefaut(bool afficher, const String& texte, const String& titre, std::uint8_t,
+                                      std::uint8_t boutons, TObject*, bool) {
+  if (afficher) Consigner("Message", titre, texte);
+  return (boutons & BoutonOk) ? mrOk : mrOui;
+}
+
+void AfficherMessageAvecDelaiParDefaut(const String& texte, const String& titre, std::int32_t, std::uint8_t,
+                                       std::uint8_t, bool) {
+  Consigner("Message", titre, texte);
+}
+
+void PatienterPendantParDefaut(const String& texte, const std::function<void()>& routine) {
+  Consigner("Attente", String(), texte);
+  routine();
+}
+
+std::int32_t AfficherMessage(bool afficher, const String& texte, const String& titre, std::uint8_t genre,
+                             std::uint8_t boutons, TObject* controle, bool modal) {
+  if (!HookAfficherMessage) HookAfficherMessage = &AfficherMessageParDefaut;
+  // A copy: the routine may replace the hook while it runs.
+  const THookAfficherMessage hook = HookAfficherMessage;
+  return hook(afficher, texte, titre, genre, boutons, controle, modal);
+}
+
+void AfficherMessageAvecDelai(const String& texte, const String& titre, std::int32_t delaiMs, std::uint8_t genre,
+                              std::uint8_t boutons, bool afficherMaintenant) {
+  if (!HookAfficherMessageAvecDelai) HookAfficherMessageAvecDelai = &AfficherMessageAvecDelaiParDefaut;
+  const THookAfficherMessageAvecDelai hook = HookAfficherMessageAvecDelai;
+  hook(texte, titre, delaiMs, genre, boutons, afficherMaintenant);
+}
+
+void PatienterPendant(const String& texte, const std::function<void()>& routine) {
+  if (!HookPatienterPendant) HookPatienterPendant = &PatienterPendantParDefaut;
+  const THookPatienterPendant hook = HookPatienterPendant;
+  hook(texte, routine);
+}
+
+TPatience2::~TPatience2() {
+  if (visible_) Hide();
+}
+
+void TPatience2::Show() {
+  if (visible_) return;
+  visible_ = true;
+  if (HookPatience2)
+    HookPatience2(Texte, true);
+  else
+    Consigner("Attente", String(), Texte);
+}
+
+void TPatience2::Hide() {
+  if (!visible_) return;
+  visible_ = false;
+  if (HookPatience2) HookPatience2(Texte, false);
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The message boxes and wait screens of the whole system, reached through
+// replaceable hooks: lower layers call these entry points and never know what
+// shows them. Until the screens are installed, the plain defaults show nothing
+// and block nothing: they write the text to the trace and to stderr, answer
+// the box's default button and run the job at once. A headless server keeps
+// them.
+#include <cstdint>
+#include <functional>
+
+#include "kernel/objects/Objet.h"
+#include "platform/rtl/Chaine.h"
+
+// Kind of a message box.
+inline constexpr std::uint8_t GenreMessageInformation = 0;
+inline constexpr std::uint8_t GenreMessageConfirmation = 1;
+inline constexpr std::uint8_t GenreMessageConseil = 2;
+inline constexpr std::uint8_t GenreMessageInformation2 = 3;
+inline constexpr std::uint8_t GenreMessageAide = 4;
+inline constexpr std::uint8_t GenreMessageAlerte = 5;
+
+// Button set: one bit per button (bit 5 unused).
+inline constexpr std::uint8_t BoutonOui = 0x01;
+inline constexpr std::uint8_t BoutonNon = 0x02;
+inline constexpr std::uint8_t BoutonAnnuler = 0x04;
+inline constexpr std::uint8_t BoutonOk = 0x08;
+inline constexpr std::uint8_t BoutonReessayer = 0x10;
+inline constexpr std::uint8_t BoutonOuiPourTous = 0x40;
+inline constexpr std::uint8_t BoutonNonPourTous = 0x80;
+
+// Modal results (the platform's dialog results, extended by 9 and 10).
+inline constexpr std::int32_t mrAucun = 0;
+inline constexpr std::int32_t mrOk = 1;
+inline constexpr std::int32_t mrAnnuler = 2;
+inline constexpr std::int32_t mrReessayer = 4;
+inline constexpr std::int32_t mrOui = 6;
+inline constexpr std::int32_t mrNon = 7;
+inline constexpr std::int32_t mrNonPourTous = 9;
+inline constexpr std::int32_t mrOuiPourTous = 10;
+
+// (show, text, title, kind, button set, hosted control or null, modal) -> modal result.
+using THookAfficherMessage = std::function<std::int32_t(bool afficher, const String& texte, const String& titre,
+                                                        std::uint8_t genre, std::uint8_t boutons,
+                                                        TObject* controle, bool modal)>;
+// (text, title, delay in ms, kind, button set, show now).
+using THookAfficherMessageAvecDelai =
+    std::function<void(const String& texte, const String& titre, std::int32_t delaiMs, std::uint8_t genre,
+                       std::uint8_t boutons, bool afficherMaintenant)>;
+// (text, job): must run the job once and let its exception through.
+using THookPatienterPendant = std::function<void(const String& texte, const std::function<void()>& routine)>;
+// (text, shown): the plain wait window appears or goes.
+using THookPatience2 = std::function<void(const String& texte, bool visible)>;
+
+// The hooks, empty at load; an entry point called while its hook is empty
+// stores the plain default in it first. The application installs its own
+// routines once, at start-up.
+extern THookAfficherMessage HookAfficherMessage;
+extern THookAfficherMessageAvecDelai HookAfficherMessageAvecDelai;
+extern THookPatienterPendant HookPatienterPendant;
+extern THookPatience2 HookPatience2;
+
+// The one message box of the system. Callers pass show and modal true.
+std::int32_t AfficherMessage(bool afficher, const String& texte, const String& titre, std::uint8_t genre,
+                             std::uint8_t boutons, TObject* controle = nullptr, bool modal = true);
+// A message that closes by itself after the delay (callers pass 5000 or 10000).
+void AfficherMessageAvecDelai(const String& texte, const String& titre, std::int32_t delaiMs,
+                              std::uint8_t genre = GenreMessageInformation2, std::uint8_t boutons = BoutonOk,
+                              bool afficherMaintenant = true);
+// Runs the job under a wait screen showing the text.
+void PatienterPendant(const String& texte, const std::function<void()>& routine);
+
+// The plain defaults. A box not shown answers its default button: OK (1) when
+// the set holds OK, else Yes (6).
+std::int32_t AfficherMessageParDefaut(bool afficher, const String& texte, const String& titre, std::uint8_t genre,
+                                      std::uint8_t boutons, TObject* controle, bool modal);
+void AfficherMessageAvecDelaiParDefaut(const String& texte, const String& titre, std::int32_t delaiMs,
+                                       std::uint8_t genre, std::uint8_t boutons, bool afficherMaintenant);
+void PatienterPendantParDefaut(const String& texte, const std::function<void()>& routine);
+
+// The small wait window shown around a short wait the caller runs itself:
+// made with its text, shown, hidden, freed. Freed while shown, it hides first.
+class TPatience2 : public TObject {
+  VR_CLASSE(TPatience2, TObject)
+  TPatience2(TObject* proprietaire, const String& texte) : Proprietaire(proprietaire), Texte(texte) {}
+  ~TPatience2() override;
+
+  void Show();
+  void Hide();
+  bool Visible() const { return visible_; }
+
+  TObject* Proprietaire = nullptr;
+  String Texte;
+
+ private:
+  bool visible_ = false;
+};
