@@ -468,74 +468,59 @@ TypeEtatStreamClient* TCommunicationTcpServeur::EtatStream(std::int32_t connexio
   return reception ? &client.Reception : &client.Emission;
 }
 
-void TCommunicationTcpServeur::CreerStreamReception(std::int32_t connexion) {
-  if (TypeEtatStreamClient* etat = EtatStream(connexion, true)) {
+// The reception and emission states live side by side in the record and
+// follow the same rules: the record owns its stream, and one replaced or
+// released is freed.
+void TCommunicationTcpServeur::CreerStream(std::int32_t connexion, bool reception) {
+  if (TypeEtatStreamClient* etat = EtatStream(connexion, reception)) {
     delete etat->Stream;
     *etat = TypeEtatStreamClient{new TMemoryStream, 0, 0};
     ModifierClientCourant(false);
   }
 }
 
+bool TCommunicationTcpServeur::LireStream(std::int32_t connexion, bool reception, TEtatStream& etat) {
+  const TypeEtatStreamClient* lu = EtatStream(connexion, reception);
+  if (!lu) return false;
+  etat.Stream = lu->Stream;
+  etat.Position = lu->Position;
+  etat.Taille = lu->Taille;
+  etat.CodeUtilisateur = ClientCourant(table_).CodeUtilisateur;
+  return true;
+}
+
+void TCommunicationTcpServeur::EcrireStream(std::int32_t connexion, bool reception, const TEtatStream& etat) {
+  if (TypeEtatStreamClient* ecrit = EtatStream(connexion, reception)) {
+    if (ecrit->Stream != etat.Stream) delete ecrit->Stream;
+    *ecrit = TypeEtatStreamClient{etat.Stream, etat.Position, etat.Taille};
+    ModifierClientCourant(false);
+  }
+}
+
+void TCommunicationTcpServeur::LibererStream(std::int32_t connexion, bool reception) {
+  if (TypeEtatStreamClient* etat = EtatStream(connexion, reception)) {
+    delete etat->Stream;
+    *etat = TypeEtatStreamClient{};
+    ModifierClientCourant(false);
+  }
+}
+
+void TCommunicationTcpServeur::CreerStreamReception(std::int32_t connexion) { CreerStream(connexion, true); }
 bool TCommunicationTcpServeur::LireStreamReception(std::int32_t connexion, TEtatStream& etat) {
-  const TypeEtatStreamClient* lu = EtatStream(connexion, true);
-  if (!lu) return false;
-  etat.Stream = lu->Stream;
-  etat.Position = lu->Position;
-  etat.Taille = lu->Taille;
-  etat.CodeUtilisateur = ClientCourant(table_).CodeUtilisateur;
-  return true;
+  return LireStream(connexion, true, etat);
 }
-
 void TCommunicationTcpServeur::EcrireStreamReception(std::int32_t connexion, const TEtatStream& etat) {
-  if (TypeEtatStreamClient* ecrit = EtatStream(connexion, true)) {
-    // The record owns its stream: one replaced is freed.
-    if (ecrit->Stream != etat.Stream) delete ecrit->Stream;
-    *ecrit = TypeEtatStreamClient{etat.Stream, etat.Position, etat.Taille};
-    ModifierClientCourant(false);
-  }
+  EcrireStream(connexion, true, etat);
 }
-
-void TCommunicationTcpServeur::LibererStreamReception(std::int32_t connexion) {
-  if (TypeEtatStreamClient* etat = EtatStream(connexion, true)) {
-    delete etat->Stream;
-    *etat = TypeEtatStreamClient{};
-    ModifierClientCourant(false);
-  }
-}
-
-void TCommunicationTcpServeur::CreerStreamEmission(std::int32_t connexion) {
-  if (TypeEtatStreamClient* etat = EtatStream(connexion, false)) {
-    delete etat->Stream;
-    *etat = TypeEtatStreamClient{new TMemoryStream, 0, 0};
-    ModifierClientCourant(false);
-  }
-}
-
+void TCommunicationTcpServeur::LibererStreamReception(std::int32_t connexion) { LibererStream(connexion, true); }
+void TCommunicationTcpServeur::CreerStreamEmission(std::int32_t connexion) { CreerStream(connexion, false); }
 bool TCommunicationTcpServeur::LireStreamEmission(std::int32_t connexion, TEtatStream& etat) {
-  const TypeEtatStreamClient* lu = EtatStream(connexion, false);
-  if (!lu) return false;
-  etat.Stream = lu->Stream;
-  etat.Position = lu->Position;
-  etat.Taille = lu->Taille;
-  etat.CodeUtilisateur = ClientCourant(table_).CodeUtilisateur;
-  return true;
+  return LireStream(connexion, false, etat);
 }
-
 void TCommunicationTcpServeur::EcrireStreamEmission(std::int32_t connexion, const TEtatStream& etat) {
-  if (TypeEtatStreamClient* ecrit = EtatStream(connexion, false)) {
-    if (ecrit->Stream != etat.Stream) delete ecrit->Stream;
-    *ecrit = TypeEtatStreamClient{etat.Stream, etat.Position, etat.Taille};
-    ModifierClientCourant(false);
-  }
+  EcrireStream(connexion, false, etat);
 }
-
-void TCommunicationTcpServeur::LibererStreamEmission(std::int32_t connexion) {
-  if (TypeEtatStreamClient* etat = EtatStream(connexion, false)) {
-    delete etat->Stream;
-    *etat = TypeEtatStreamClient{};
-    ModifierClientCourant(false);
-  }
-}
+void TCommunicationTcpServeur::LibererStreamEmission(std::int32_t connexion) { LibererStream(connexion, false); }
 
 // ---------------------------------------------------------------------------
 // Shared states: the server's values follow its logged-in clients'

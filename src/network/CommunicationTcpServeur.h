@@ -205,6 +205,10 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   void LibererTable();
   // The stream state of a direction of a connection; null when unknown.
   TypeEtatStreamClient* EtatStream(std::int32_t connexion, bool reception);
+  void CreerStream(std::int32_t connexion, bool reception);
+  bool LireStream(std::int32_t connexion, bool reception, TEtatStream& etat);
+  void EcrireStream(std::int32_t connexion, bool reception, const TEtatStream& etat);
+  void LibererStream(std::int32_t connexion, bool reception);
 
   std::unique_ptr<net::TSocketServeurTcp> socketServeur_;
   TypeTableXi table_ = nullptr;

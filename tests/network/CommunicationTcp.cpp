@@ -16,16 +16,6 @@ namespace {
 
 using namespace tcp_test;
 
-struct BlackListeTest : TClassBlackListageClientServeur {
-  int signalements = 0;
-  void Signaler(const String&, const String&, bool, const String&) override { ++signalements; }
-};
-
-struct EnvoiCapture {
-  TypeInfosEchange destinataire;
-  OctetsV message;
-};
-
 // A transport with no socket: what it sends is kept, what its slots are
 // asked is written down.
 class Tcp : public TCommunicationTcp {

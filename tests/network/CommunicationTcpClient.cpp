@@ -15,16 +15,6 @@ namespace {
 
 using namespace tcp_test;
 
-struct BlackListeTest : TClassBlackListageClientServeur {
-  int signalements = 0;
-  void Signaler(const String&, const String&, bool, const String&) override { ++signalements; }
-};
-
-struct EnvoiCapture {
-  TypeInfosEchange destinataire;
-  OctetsV message;
-};
-
 // A client without a socket: it is open, what it sends is kept, and the
 // test hands it frames as its socket would.
 class Client : public TCommunicationTcpClient {

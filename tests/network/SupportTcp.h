@@ -13,12 +13,26 @@
 #include <memory>
 #include <vector>
 
+#include "network/BlackListe.h"
+#include "network/CommunicationIp.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/net/SocketTcp.h"
 
 namespace tcp_test {
 
 using OctetsV = std::vector<std::uint8_t>;
+
+// A black-list that only counts the reports it is given.
+struct BlackListeTest : TClassBlackListageClientServeur {
+  int signalements = 0;
+  void Signaler(const String&, const String&, bool, const String&) override { ++signalements; }
+};
+
+// A message a transport under test handed to its socket, with its addressee.
+struct EnvoiCapture {
+  TypeInfosEchange destinataire;
+  OctetsV message;
+};
 
 // A message: byte 1, byte 0, int32 code, int32 number, byte kind, int32 n, data.
 inline OctetsV MessageBrut(std::int32_t code, std::int32_t numero, std::uint8_t genre, const OctetsV& donnees) {
