@@ -96,21 +96,17 @@ TObject* TFSObjetParReference::CreerEtLire(const TClass& classe, IInterface* for
   return Resoudre(classe, FormatterDe(formatter));
 }
 
+// The reference part is the inherited mode's: an object with an identity
+// but no contents of its own (a table) still writes its identifier.
 void TFSContenuObjet::Ecrire(TObject* instance, IInterface* formatter) {
-  IFSContenuObjet* contenu = Supports<IFSContenuObjet>(instance);
-  if (!contenu) return;
-  IFormatter& f = FormatterDe(formatter);
-  contenu->EcrireReference(f);
-  contenu->EcrireContenu(f);
+  TFSObjetParReference::Ecrire(instance, formatter);
+  if (IFSContenuObjet* contenu = Supports<IFSContenuObjet>(instance)) contenu->EcrireContenu(FormatterDe(formatter));
 }
 
 void TFSContenuObjet::Lire(TObject* instance, IInterface* formatter) {
   if (TLectureDepuisReseau::EnCours()) throw EReadError("Mode contenu refusé depuis le réseau"_cp);
-  IFSContenuObjet* contenu = Supports<IFSContenuObjet>(instance);
-  if (!contenu) return;
-  IFormatter& f = FormatterDe(formatter);
-  contenu->LireReference(f);
-  contenu->LireContenu(f);
+  TFSObjetParReference::Lire(instance, formatter);
+  if (IFSContenuObjet* contenu = Supports<IFSContenuObjet>(instance)) contenu->LireContenu(FormatterDe(formatter));
 }
 
 TObject* TFSContenuObjet::CreerEtLire(const TClass& classe, IInterface* formatter) {

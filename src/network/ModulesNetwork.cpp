@@ -1,6 +1,7 @@
 #include "network/ModulesNetwork.h"
 
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
+#include "network/BaseReseau.h"
 #include "network/FormatSerialisation.h"
 #include "network/IPAddress.h"
 #include "network/ObjetReseau.h"
@@ -20,6 +21,7 @@ const TModule kModules[] = {
     {"ObjetReseau", &InitialiserObjetReseau, nullptr, true, false},
     {"FormatSerialisation", &InitialiserFormatSerialisation, nullptr, true, false},
     {"OrdreReseau", &InitialiserOrdreReseau, nullptr, true, false},
+    {"BaseReseau", &InitialiserBaseReseau, nullptr, true, false},
 };
 
 }  // namespace
