@@ -263,6 +263,43 @@ TEST_F(OrdresReseau, RequeteEcriteAlaMainRelueAvecLObjetVivant) {
   EXPECT_EQ(TGestionnaireIdentificationReseau::Trouver(kGuidEssai), &objet);
 }
 
+TEST_F(OrdresReseau, ReponseSansResultatLaisseLeResultatVide) {
+  auto* ordre = new TOrdreEssai();
+  ordre->ExecuterLocalement();
+  ASSERT_NE(ordre->Resultat, nullptr);
+  TBinaryFormatter f;
+  const auto octets = Octets({"0B 00 00 00", T::Texte("TOrdreEssai"), "0E 00 00 00", T::Texte("TFSModeReponse"),
+                              "05 00 00 00", T::Texte("Texte"), "00 00 00 00", "00", "02 00 00 00", T::Texte("ok"),
+                              "05 00 00 00", T::Texte("Objet"), "00 00 00 00", "00", "03 00 00 00", T::Texte("NIL"),
+                              "03 00 00 00", T::Texte("NIL")});
+  f.EcrireTampon(octets.data(), std::int32_t(octets.size()));
+  f.DefinirPosition(0);
+  EXPECT_EQ(LireReponseOrdre(ordre, f), nullptr);
+  EXPECT_EQ(ordre->Resultat, nullptr);
+  EXPECT_EQ(ordre->Texte(), "ok");
+}
+
+TEST_F(OrdresReseau, ValeurObjetLueCommeErreurOuExceptionSelonSaClasse) {
+  auto* ordre = new TOrdreEssai();
+  TErreur erreur("e");
+  ordre->SetParametreErreur(2, &erreur);
+  EXPECT_EQ(ordre->GetParametreErreur(2), &erreur);
+  EXPECT_THROW(ordre->GetParametreException(2), EInvalidCast);
+  TObjetEssai autre;
+  ordre->SetParametreObjet(2, &autre);
+  EXPECT_THROW(ordre->GetParametreErreur(2), EInvalidCast);
+  ordre->SetParametreObjet(2, nullptr);
+  EXPECT_EQ(ordre->GetParametreErreur(2), nullptr);
+}
+
+TEST_F(OrdresReseau, ParametreObjetReseauTraceSonObjetSousIObjetReseau) {
+  auto* ordre = new TOrdreEssai();
+  TCustomParametre* p = ordre->Parametres().Parametre(2);
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->Est<TParametreObjetReseau>());
+  EXPECT_NE(p->TracerProprietes(nullptr).find("IObjetReseau"), String::npos);
+}
+
 // --- directions ------------------------------------------------------------
 
 struct CasSens {
