@@ -177,6 +177,19 @@ TEST_F(BaseReseau, ArticleEcritIdentEtTableParReferencePuisRelu) {
   EXPECT_EQ(reference->GenreArticle(), GA_Reference);
 }
 
+TEST_F(BaseReseau, CopieTransitoireRenvoieALaTableDeSonOrigine) {
+  DonnerIdentifiant(eleves, kGuidTable);
+  ASSERT_EQ(CreerEleve(eleves, "Anne"), nullptr);
+  TArticle* copie = eleves->Article(1, true);
+  ASSERT_NE(copie, nullptr);
+  ASSERT_TRUE(copie->EstTransitoire());
+  TBinaryFormatter f;
+  static_cast<TArticleReseau*>(copie)->Serialiser(f, nullptr);
+  copie->RendreTransitoire();
+  EXPECT_EQ(OctetsEcrits(f), Octets({"01 00 00 00", "0C 00 00 00", T::Texte("TTableReseau"), "14 00 00 00",
+                                     T::Texte("TFSObjetParReference"), kOctetsGuidTable}));
+}
+
 TEST_F(BaseReseau, ArticleReluSansTableVivanteNAPasDeTable) {
   TBinaryFormatter f;
   const auto octets = Octets({"01 00 00 00", "0C 00 00 00", T::Texte("TTableReseau"), "14 00 00 00",
