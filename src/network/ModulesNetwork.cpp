@@ -1,7 +1,11 @@
 #include "network/ModulesNetwork.h"
 
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
+#include "network/BaseReseau.h"
+#include "network/FormatSerialisation.h"
 #include "network/IPAddress.h"
+#include "network/ObjetReseau.h"
+#include "network/OrdreReseau.h"
 #include "network/TraceProtocole.h"
 #include "network/TraceSimple.h"
 
@@ -14,6 +18,10 @@ const TModule kModules[] = {
     {"TraceSimple", &CreerListeTraces, &LibererTraces, true, false},
     {"CommunicationIp", &CreerTraceReseau, nullptr, true, false},
     {"TraceProtocole", &CreerTableTraceProtocole, &LibererTableTraceProtocole, true, false},
+    {"ObjetReseau", &InitialiserObjetReseau, nullptr, true, false},
+    {"FormatSerialisation", &InitialiserFormatSerialisation, nullptr, true, false},
+    {"OrdreReseau", &InitialiserOrdreReseau, nullptr, true, false},
+    {"BaseReseau", &InitialiserBaseReseau, nullptr, true, false},
 };
 
 }  // namespace
