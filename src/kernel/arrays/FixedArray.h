@@ -63,5 +63,5 @@ class TFixedArrayOf : public TArrayOf<E> {
 
  protected:
   bool CapaciteLisible(std::int32_t) const override { return true; }
-  bool LibereCeQuIlPossede() const override { return false; }
+  bool PossedeCeQuIlLit() const override { return false; }
 };
