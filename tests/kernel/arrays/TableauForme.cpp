@@ -435,6 +435,29 @@ TEST(TableauPagine, ViderNeParcourtPasLesPagesVides) {
   EXPECT_LT(t.visites, TCustomArray::kElementsParPageLusMaximum);
 }
 
+// Closing the holes of a paged array moves each element once: closing them one
+// at a time moved every later slot for each hole, and a stream may choose a
+// page size that leaves tens of thousands of holes between two elements.
+TEST(TableauPagine, CompacterDeplaceChaqueElementUneFois) {
+  constexpr std::int32_t kParPage = 4096;
+  TObject* a = Echantillon<ElementsObjet>::A();
+  TObject* b = Echantillon<ElementsObjet>::B();
+  for (bool dynamique : {true, false}) {
+    TPagineCompte t(kParPage, dynamique, false, false);
+    t.SetCase(a, 3);
+    t.SetCase(b, 2 * kParPage + 5);
+    t.visites = 0;
+    t.Compacter();
+    ASSERT_EQ(t.NombreElements(), 2) << dynamique;
+    EXPECT_EQ(t.GetCase(0), a) << dynamique;
+    EXPECT_EQ(t.GetCase(1), b) << dynamique;
+    EXPECT_TRUE(t.CaseVide(2)) << dynamique;
+    // A dynamic array drops the pages left empty; another keeps its slots.
+    EXPECT_EQ(t.NombrePages(), dynamique ? 1 : 3) << dynamique;
+    EXPECT_LT(t.visites, kParPage) << dynamique;
+  }
+}
+
 TEST(TableauFixe, CinquanteDeuxCasesOccupeesAZero) {
   TFixedArrayOfInteger t(52, false, false);
   EXPECT_EQ(t.NombreTotalElements(), 52);
