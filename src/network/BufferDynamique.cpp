@@ -72,6 +72,19 @@ bool TBufferDynamique::Lire(void* destination, std::size_t n) {
   return true;
 }
 
+const std::uint8_t* TBufferDynamique::LireSurPlace(std::size_t n) {
+  if (n == 0 || lecture_.chunk >= chunks_.size()) return nullptr;
+  const auto& chunk = chunks_[lecture_.chunk];
+  if (chunk.size() - lecture_.offset < n) return nullptr;
+  const std::uint8_t* octets = chunk.data() + lecture_.offset;
+  lecture_.offset += n;
+  if (lecture_.offset == chunk.size()) {
+    ++lecture_.chunk;
+    lecture_.offset = 0;
+  }
+  return octets;
+}
+
 void TBufferDynamique::Marquer() { marque_ = lecture_; }
 
 void TBufferDynamique::Restaurer() {

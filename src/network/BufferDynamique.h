@@ -41,6 +41,9 @@ class TBufferDynamique : public TObject {
 
   std::size_t Disponible() const;
   bool Lire(void* destination, std::size_t n);
+  // The next n bytes, read where they lie, when one chunk holds them all; else
+  // null and nothing read. They stay valid until Valider or Vider.
+  const std::uint8_t* LireSurPlace(std::size_t n);
   void Marquer();
   void Restaurer();
   // Releases what has been read and clears the mark.

@@ -23,6 +23,9 @@ std::int64_t Borner(std::int64_t v) {
   return (v < 0 || v > kTailleMaximumTrame) ? kTailleMaximumTrame : v;
 }
 
+// The largest inner frame kept for the next one.
+constexpr std::size_t kInterneGarde = 64 * 1024;
+
 void PrefixerTrame(std::vector<std::uint8_t>& trame, std::uint8_t mode, std::int32_t longueur) {
   trame[0] = 1;
   trame[1] = mode;
@@ -236,23 +239,38 @@ TLectureTrame TCommunicationIp::LireTrame(TBufferDynamique& buffer, const sockad
       buffer.Restaurer();
       return TLectureTrame::Incomplete;
     }
-    std::vector<std::uint8_t> charge(static_cast<std::size_t>(longueur));
-    buffer.Lire(charge.data(), charge.size());
-    buffer.Valider();
+    // The body is read where it lies when one received chunk holds it, and
+    // the chunks are released once it has been used.
+    std::vector<std::uint8_t> copie;
+    const std::uint8_t* surPlace = buffer.LireSurPlace(static_cast<std::size_t>(longueur));
+    if (!surPlace) {
+      copie.resize(static_cast<std::size_t>(longueur));
+      buffer.Lire(copie.data(), copie.size());
+    }
+    const std::span<const std::uint8_t> charge =
+        surPlace ? std::span<const std::uint8_t>(surPlace, static_cast<std::size_t>(longueur)) : copie;
     std::span<const std::uint8_t> corps = charge;
-    std::vector<std::uint8_t> interne;
+    // Kept between frames, unless a large frame made it large.
+    struct Rendre {
+      std::vector<std::uint8_t>& v;
+      ~Rendre() {
+        if (v.capacity() > kInterneGarde) std::vector<std::uint8_t>().swap(v);
+      }
+    } rendre{interne_};
     if (mode == 2) {
-      if (!DechiffrerTrame(charge, reception, interne)) {
+      if (!DechiffrerTrame(charge, reception, interne_)) {
+        buffer.Valider();
         message = TMessageRecu{};
         return TLectureTrame::Ignoree;
       }
       // The plain text must be one whole mode-1 frame.
-      if (interne.size() < std::size_t(kTailleEnteteTrame) || interne[0] != 1 || interne[1] > 1 ||
-          LirePetitBoutiste<std::int32_t>(interne.data() + 2) != std::int32_t(interne.size() - kTailleEnteteTrame))
+      if (interne_.size() < std::size_t(kTailleEnteteTrame) || interne_[0] != 1 || interne_[1] > 1 ||
+          LirePetitBoutiste<std::int32_t>(interne_.data() + 2) != std::int32_t(interne_.size() - kTailleEnteteTrame))
         return mauvaise();
-      corps = std::span<const std::uint8_t>(interne).subspan(kTailleEnteteTrame);
+      corps = std::span<const std::uint8_t>(interne_).subspan(kTailleEnteteTrame);
     }
     if (!LireMessageCompresse(corps, message)) return mauvaise();
+    buffer.Valider();
     return TLectureTrame::Message;
   } catch (const std::exception&) {
     return mauvaise();

@@ -285,6 +285,9 @@ class TCommunicationIp : public TObject {
   bool LireMessageCompresse(std::span<const std::uint8_t> charge, TMessageRecu& message);
 
   std::unique_ptr<TCompressionTrame> compression_;
+  // The inner frame of the last mode-2 frame read, kept between frames so
+  // that small frames do not allocate; a large one is not kept.
+  std::vector<std::uint8_t> interne_;
 };
 
 // The dotted text of a socket address.

@@ -50,6 +50,28 @@ TEST(BufferDynamique, LectureAchevalSurPlusieursMorceaux) {
   EXPECT_EQ(b->Disponible(), 2u);
 }
 
+// Bytes read where they lie must all be in one chunk: a read across two
+// would hand out the end of one chunk and whatever memory follows it.
+TEST(BufferDynamique, LectureSurPlaceDansUnSeulMorceau) {
+  Buffer b;
+  b->Ajouter("abc", 3);
+  b->Ajouter("de", 2);
+  EXPECT_EQ(b->LireSurPlace(4), nullptr);
+  EXPECT_EQ(b->Disponible(), 5u);
+  const std::uint8_t* ab = b->LireSurPlace(2);
+  ASSERT_NE(ab, nullptr);
+  EXPECT_EQ(Octets(ab, ab + 2), (Octets{'a', 'b'}));
+  EXPECT_EQ(b->LireSurPlace(2), nullptr);  // c, then d in the next chunk
+  const std::uint8_t* c = b->LireSurPlace(1);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(*c, 'c');
+  const std::uint8_t* de = b->LireSurPlace(2);
+  ASSERT_NE(de, nullptr);
+  EXPECT_EQ(Octets(de, de + 2), (Octets{'d', 'e'}));
+  EXPECT_EQ(b->Disponible(), 0u);
+  EXPECT_EQ(b->LireSurPlace(1), nullptr);
+}
+
 TEST(BufferDynamique, LectureTropLongueNeConsommeRienEtRestaurerRevientALaMarque) {
   Buffer b;
   b->Ajouter("abc", 3);

@@ -294,6 +294,34 @@ TEST(TrameChiffree, AllerRetourSousLaMemeCle) {
   EXPECT_TRUE(c.blackListe.signalements.empty());
 }
 
+// A ciphered frame is read where it lies when one chunk holds it, copied
+// when it comes in two; its inner frame, kept for the next one unless large,
+// must never leak into the next frame.
+TEST(TrameChiffree, DecoupeeOuGrandeLueUneFoisPuisLaSuivante) {
+  Communication c;
+  // Drawn at random, so that its inner frame stays larger than what is kept.
+  OctetsV grandes(100'000);
+  std::mt19937 alea(3);
+  for (auto& o : grandes) o = std::uint8_t(alea());
+  c.EnvoyerOrdre({3, 2}, 0x500, std::int32_t(grandes.size()), grandes.data());
+  c.EnvoyerOrdre({3, 2}, 0x500, 3, "xyz");
+  std::vector<OctetsV> trames = c.envoyees;
+  for (auto& t : trames) ASSERT_TRUE(c.ChiffrerTrame(t, Chiffre("secret")));
+  OctetsV tout = trames[0];
+  tout.insert(tout.end(), trames[1].begin(), trames[1].end());
+  for (std::size_t coupe : {std::size_t(0), std::size_t(7), trames[0].size() - 1, trames[0].size() + 9}) {
+    c.recus.clear();
+    Buffer b;
+    Lire(c, b, OctetsV(tout.begin(), tout.begin() + std::ptrdiff_t(coupe)), Chiffre("secret"));
+    Lire(c, b, OctetsV(tout.begin() + std::ptrdiff_t(coupe), tout.end()), Chiffre("secret"));
+    ASSERT_EQ(c.recus.size(), 2u) << coupe;
+    EXPECT_EQ(c.recus[0].Donnees, grandes) << coupe;
+    EXPECT_EQ(c.recus[1].Donnees, Octets({"78 79 7a"})) << coupe;
+    EXPECT_TRUE(c.blackListe.signalements.empty()) << coupe;
+    EXPECT_TRUE(b.b->EstVide()) << coupe;
+  }
+}
+
 TEST(TrameChiffree, MauvaiseCleOuReceptionEnClairIgnoreeSansSignalement) {
   Communication c;
   c.EnvoyerOrdre({3, 2}, 0x500, 1, "a");

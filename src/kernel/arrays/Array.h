@@ -120,9 +120,10 @@ class TCustomArrayOf : public TCustomArray {
   };
   // Frees an element that left, unless the same element is still held.
   void LibererSiAbsent(Type& element);
-  // Whether owning means freeing: the fixed shape never frees, so a reader
-  // does not make it owner of what it builds.
-  virtual bool LibereCeQuIlPossede() const { return true; }
+  // Whether the reader makes the array owner of the objects it builds, which
+  // nobody else holds. An array whose holder frees its elements itself keeps
+  // the option its stream gave, so that it writes back the bytes it read.
+  virtual bool PossedeCeQuIlLit() const { return true; }
   static TCustomArrayOf& MemeType(TCustomArray& autre);
   std::int8_t ComparerElements(const Type& a, const Type& b) const {
     return E::Comparer(a, b, parametreComparaison_, donneeComparaison_);

@@ -575,7 +575,7 @@ void TArrayOf<E>::Lire(IFormatter& formatter, const TClass* mode) {
         // Built here, held by nobody else: the array owns it, even when the
         // array it was written from did not.
         E::Adopter(objet);
-        if (this->LibereCeQuIlPossede()) this->libererElements_ = true;
+        if (this->PossedeCeQuIlLit()) this->libererElements_ = true;
       }
       cases_[std::size_t(indice)] = objet;
     } else {

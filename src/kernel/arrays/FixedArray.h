@@ -1,6 +1,8 @@
 #pragma once
 // The fixed shape: a plain array whose number of slots is set exactly and whose
-// slots all count as occupied once sized, n values indexed 0 to n - 1.
+// slots all count as occupied once sized, n values indexed 0 to n - 1. It owns
+// and frees objects as the plain shape does, so that the objects a reader
+// builds into it, which nobody else holds, are freed with it.
 #include "kernel/arrays/Array.h"
 
 template <class E>
@@ -50,8 +52,6 @@ class TFixedArrayOf : public TArrayOf<E> {
     }
     for (std::int32_t i = 0; i < this->capacite_; ++i) this->cases_[std::size_t(i)] = E::Vide();
   }
-  // The fixed shape never frees an element.
-  void LibererElement(Type&) override {}
   // Every slot counts as occupied, the one a growth has just added too: the
   // gap takes the last slot, which holds the empty value after a growth (else
   // its element falls off the end, as in any run of fixed size).
@@ -63,5 +63,4 @@ class TFixedArrayOf : public TArrayOf<E> {
 
  protected:
   bool CapaciteLisible(std::int32_t) const override { return true; }
-  bool LibereCeQuIlPossede() const override { return false; }
 };

@@ -139,6 +139,27 @@ class TPagedArrayOf : public TCustomArrayOf<E> {
     for (std::int32_t p = 0; p < page; ++p) avant += pages_[std::size_t(p)]->NombreElements();
     return avant + pages_[std::size_t(page)]->IndiceVersRang(i % this->elementsParPage_);
   }
+  // The elements in rank order go to fresh pages from slot 0, each moved once:
+  // closing the holes one at a time moved every later slot for each hole, and
+  // a stream may choose a page size that leaves tens of thousands of holes. As
+  // the common walk does, a dynamic array keeps only the pages it fills.
+  void Compacter() override {
+    const std::int32_t n = NombreElements();
+    if (n == 0 || this->DernierIndice() == n - 1) return;
+    std::vector<Type> elements;
+    elements.reserve(std::size_t(n));
+    for (const auto& page : pages_)
+      for (std::int32_t k = 0, dernier = page->DernierIndice(); k <= dernier; ++k)
+        if (!page->CaseVide(k)) elements.push_back(page->GetCase(k));
+    const std::int32_t parPage = this->elementsParPage_;
+    const std::int32_t remplies = (n + parPage - 1) / parPage;
+    std::vector<std::unique_ptr<Page>> nouvelles;
+    for (std::int32_t p = 0, total = this->dynamique_ ? remplies : NombrePages(); p < total; ++p)
+      nouvelles.push_back(std::make_unique<Page>(parPage, true, false, false));
+    for (std::int32_t r = 0; r < n; ++r)
+      nouvelles[std::size_t(r / parPage)]->SetCase(elements[std::size_t(r)], r % parPage);
+    pages_ = std::move(nouvelles);
+  }
   // Drops the trailing empty pages.
   void Ajuster() override {
     while (!pages_.empty() && pages_.back()->NombreElements() == 0) pages_.pop_back();

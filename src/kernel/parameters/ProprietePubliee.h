@@ -113,6 +113,11 @@ class TListeParametresPublies : public TListeProprietesPubliees {
   ~TListeParametresPublies() override;
 
   TCustomParametre* Parametre(std::int32_t position) const;
+
+ protected:
+  // The list frees its descriptions itself: a list read back keeps the option
+  // of the one written, off for a list made for a class.
+  bool PossedeCeQuIlLit() const override { return false; }
 };
 
 void InitialiserProprietesPubliees();

@@ -1,7 +1,10 @@
 #include "platform/crypto/Crypto.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -17,18 +20,20 @@ struct LibererCipher {
 }  // namespace
 
 TDigestMd5 Md5(std::span<const std::uint8_t> octets) {
-  // One context and one fetched algorithm per thread: every ciphered frame
-  // takes two digests, and the set-up would cost more than a small frame's.
-  struct LibererAlgo {
-    void operator()(EVP_MD* m) const { EVP_MD_free(m); }
+  // Per thread, a context set up once for MD5 (the algorithm fetched once) and
+  // copied into the working one for each digest: every ciphered frame takes
+  // two digests.
+  struct Contextes {
+    std::unique_ptr<EVP_MD_CTX, LibererMd> modele{EVP_MD_CTX_new()};
+    std::unique_ptr<EVP_MD_CTX, LibererMd> travail{EVP_MD_CTX_new()};
+    bool pret = modele && travail && EVP_DigestInit_ex(modele.get(), EVP_md5(), nullptr) == 1;
   };
-  thread_local std::unique_ptr<EVP_MD, LibererAlgo> algo(EVP_MD_fetch(nullptr, "MD5", nullptr));
-  thread_local std::unique_ptr<EVP_MD_CTX, LibererMd> ctx(EVP_MD_CTX_new());
+  thread_local Contextes c;
   TDigestMd5 digest{};
   unsigned int n = 0;
-  if (!ctx || !algo || EVP_DigestInit_ex(ctx.get(), algo.get(), nullptr) != 1 ||
-      EVP_DigestUpdate(ctx.get(), octets.data(), octets.size()) != 1 ||
-      EVP_DigestFinal_ex(ctx.get(), digest.data(), &n) != 1 || n != digest.size())
+  if (!c.pret || EVP_MD_CTX_copy_ex(c.travail.get(), c.modele.get()) != 1 ||
+      EVP_DigestUpdate(c.travail.get(), octets.data(), octets.size()) != 1 ||
+      EVP_DigestFinal_ex(c.travail.get(), digest.data(), &n) != 1 || n != digest.size())
     throw std::runtime_error("MD5 digest failed");
   return digest;
 }
@@ -63,8 +68,14 @@ TAesCtr::TAesCtr() : ctx_(EVP_CIPHER_CTX_new()) {
 
 TAesCtr::~TAesCtr() { EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(ctx_)); }
 
+// The keystream is the counter blocks enciphered in ECB mode, whose context
+// keeps no state between calls: restarting from a counter costs nothing,
+// where setting the counter of a counter-mode context again cost more than
+// enciphering a small frame.
 void TAesCtr::DefinirCle(const TCleAes128& cle) {
-  if (EVP_EncryptInit_ex(static_cast<EVP_CIPHER_CTX*>(ctx_), EVP_aes_128_ctr(), nullptr, cle.data(), nullptr) != 1)
+  auto* ctx = static_cast<EVP_CIPHER_CTX*>(ctx_);
+  if (EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, cle.data(), nullptr) != 1 ||
+      EVP_CIPHER_CTX_set_padding(ctx, 0) != 1)
     throw std::runtime_error("AES cipher failed");
   cle_ = true;
 }
@@ -74,12 +85,26 @@ void TAesCtr::Appliquer(const std::array<std::uint8_t, 16>& compteur, std::span<
   if (!cle_) throw std::logic_error("AES key not set");
   if (donnees.size() > std::size_t(INT32_MAX)) throw std::invalid_argument("AES CTR length");
   auto* ctx = static_cast<EVP_CIPHER_CTX*>(ctx_);
-  int n = 0;
-  // A null key keeps the schedule; the counter restarts.
-  if (EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, compteur.data()) != 1 ||
-      (!donnees.empty() && EVP_EncryptUpdate(ctx, sortie, &n, donnees.data(), int(donnees.size())) != 1) ||
-      std::size_t(n) != donnees.size())
-    throw std::runtime_error("AES cipher failed");
+  constexpr std::size_t kBlocs = 64;
+  std::uint8_t compteurs[kBlocs * 16];
+  std::uint8_t flot[kBlocs * 16];
+  std::array<std::uint8_t, 16> c = compteur;
+  for (std::size_t fait = 0; fait < donnees.size();) {
+    const std::size_t n = std::min(donnees.size() - fait, sizeof flot);
+    const std::size_t blocs = (n + 15) / 16;
+    for (std::size_t b = 0; b < blocs; ++b) {
+      std::memcpy(compteurs + 16 * b, c.data(), 16);
+      // The next counter: one more, as a 128-bit big-endian number.
+      for (std::size_t k = 16; k-- > 0;)
+        if (++c[k] != 0) break;
+    }
+    int ecrits = 0;
+    if (EVP_EncryptUpdate(ctx, flot, &ecrits, compteurs, int(blocs * 16)) != 1 || std::size_t(ecrits) != blocs * 16)
+      throw std::runtime_error("AES cipher failed");
+    for (std::size_t i = 0; i < n; ++i) sortie[fait + i] = std::uint8_t(donnees[fait + i] ^ flot[i]);
+    fait += n;
+  }
+  OPENSSL_cleanse(flot, std::min(donnees.size(), sizeof flot));
 }
 
 }  // namespace crypto

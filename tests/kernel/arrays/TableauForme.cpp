@@ -220,32 +220,57 @@ TEST(TableauSerialise, ObjetsEcritsParLeLecteurDObjets) {
   EXPECT_EQ(TValeurTest::Vivantes, avant);
 }
 
-// An array of objects framed as an object, one element in slot 0: the plain
-// shape, or the paged one with that array as its only page.
-Octets TableauDUnObjet(bool pagine, bool liberer, const Octets& element) {
+// An array of objects framed as an object, one element in slot 0 of two: the
+// plain or fixed shape, or the paged one with a plain array as its only page.
+enum class Forme { Plain, Pagine, Fixe };
+
+const char* NomForme(Forme forme) {
+  return forme == Forme::Plain ? "plain" : forme == Forme::Pagine ? "paged" : "fixed";
+}
+
+Octets TableauDUnObjet(Forme forme, bool liberer, const Octets& element) {
+  const bool pagine = forme == Forme::Pagine;
   Attendu a;
   if (pagine) a.s("TPagedArrayOfTObject").s("NIL").entete(liberer, 0, true, false, 2, true).i(1);
-  a.s("TArrayOfTObject").s("NIL").entete(pagine ? false : liberer, 2, true, false, 2, pagine).i(1).bs({1, 0}).i(0);
+  a.s(forme == Forme::Fixe ? "TFixedArrayOfTObject" : "TArrayOfTObject").s("NIL");
+  a.entete(pagine ? false : liberer, 2, true, false, 2, pagine).i(1).bs({1, 0}).i(0);
   a.o.insert(a.o.end(), element.begin(), element.end());
   return a.o;
 }
 
+constexpr Forme kFormes[] = {Forme::Plain, Forme::Pagine, Forme::Fixe};
+
 // Objects a reader builds have no other holder: the array that read them owns
-// them, whatever its stream says, or nothing ever frees them.
+// them, whatever its stream says and whatever its shape, or nothing ever
+// frees them.
 TEST(TableauSerialise, ObjetsLusPossedesMemeQuandLeFluxDitLeContraire) {
   EnregistrerClasse(TValeurTest::Classe());
   const Octets element = Attendu().s("TValeurTest").s("NIL").i(42).o;
-  for (bool pagine : {false, true}) {
+  for (Forme forme : kFormes) {
     const std::int32_t avant = TValeurTest::Vivantes;
     {
-      Lecteur l(TableauDUnObjet(pagine, false, element));
+      Lecteur l(TableauDUnObjet(forme, false, element));
       std::unique_ptr<TObject> lu(l.f.LireObjet(TCustomArray::Classe()));
       auto& tableau = dynamic_cast<TCustomArrayOf<ElementsObjet>&>(*lu);
-      EXPECT_TRUE(tableau.LibererElements()) << pagine;
-      EXPECT_EQ(dynamic_cast<TValeurTest*>(tableau.GetElement(0))->Valeur, 42) << pagine;
+      EXPECT_TRUE(tableau.LibererElements()) << NomForme(forme);
+      EXPECT_EQ(dynamic_cast<TValeurTest*>(tableau.GetElement(0))->Valeur, 42) << NomForme(forme);
     }
-    EXPECT_EQ(TValeurTest::Vivantes, avant) << pagine;
+    EXPECT_EQ(TValeurTest::Vivantes, avant) << NomForme(forme);
   }
+}
+
+// Owning, the fixed shape frees as the plain one does: the element a slot
+// loses to another, and every element when emptied.
+TEST(TableauFixe, ObjetsPossedesLiberesAuRemplacementEtAuVidage) {
+  const std::int32_t avant = TValeurTest::Vivantes;
+  TFixedArrayOfTObject t(2, true, false);
+  t.SetCase(new TValeurTest(1), 0);
+  t.SetCase(new TValeurTest(2), 1);
+  t.SetCase(new TValeurTest(3), 0);
+  EXPECT_EQ(TValeurTest::Vivantes, avant + 2);
+  t.Vider();
+  EXPECT_EQ(TValeurTest::Vivantes, avant);
+  EXPECT_EQ(t.NombreTotalElements(), 0);
 }
 
 // A value sent as temporary comes back handed to the collector by its own
@@ -254,17 +279,17 @@ TEST(TableauSerialise, ObjetsLusPossedesMemeQuandLeFluxDitLeContraire) {
 TEST(TableauSerialise, ObjetLuTemporaireReprisAuRamasseMiettes) {
   EnregistrerClasse(TValeurTemporaire::Classe());
   const Octets element = Attendu().s("TValeurTemporaire").s("NIL").i(7).b(true).o;
-  for (bool pagine : {false, true}) {
+  for (Forme forme : kFormes) {
     const std::int32_t avant = TValeurTest::Vivantes;
     {
-      Lecteur l(TableauDUnObjet(pagine, true, element));
+      Lecteur l(TableauDUnObjet(forme, true, element));
       std::unique_ptr<TObject> lu(l.f.LireObjet(TCustomArray::Classe()));
       TSingletonRamasseMiettes::Executer();
-      ASSERT_EQ(TValeurTest::Vivantes, avant + 1) << pagine;
+      ASSERT_EQ(TValeurTest::Vivantes, avant + 1) << NomForme(forme);
       auto& tableau = dynamic_cast<TCustomArrayOf<ElementsObjet>&>(*lu);
-      EXPECT_EQ(dynamic_cast<TValeurTest*>(tableau.GetElement(0))->Valeur, 7) << pagine;
+      EXPECT_EQ(dynamic_cast<TValeurTest*>(tableau.GetElement(0))->Valeur, 7) << NomForme(forme);
     }
-    EXPECT_EQ(TValeurTest::Vivantes, avant) << pagine;
+    EXPECT_EQ(TValeurTest::Vivantes, avant) << NomForme(forme);
   }
 }
 
@@ -408,6 +433,29 @@ TEST(TableauPagine, ViderNeParcourtPasLesPagesVides) {
   t.Vider();
   EXPECT_EQ(t.NombrePages(), 0);
   EXPECT_LT(t.visites, TCustomArray::kElementsParPageLusMaximum);
+}
+
+// Closing the holes of a paged array moves each element once: closing them one
+// at a time moved every later slot for each hole, and a stream may choose a
+// page size that leaves tens of thousands of holes between two elements.
+TEST(TableauPagine, CompacterDeplaceChaqueElementUneFois) {
+  constexpr std::int32_t kParPage = 4096;
+  TObject* a = Echantillon<ElementsObjet>::A();
+  TObject* b = Echantillon<ElementsObjet>::B();
+  for (bool dynamique : {true, false}) {
+    TPagineCompte t(kParPage, dynamique, false, false);
+    t.SetCase(a, 3);
+    t.SetCase(b, 2 * kParPage + 5);
+    t.visites = 0;
+    t.Compacter();
+    ASSERT_EQ(t.NombreElements(), 2) << dynamique;
+    EXPECT_EQ(t.GetCase(0), a) << dynamique;
+    EXPECT_EQ(t.GetCase(1), b) << dynamique;
+    EXPECT_TRUE(t.CaseVide(2)) << dynamique;
+    // A dynamic array drops the pages left empty; another keeps its slots.
+    EXPECT_EQ(t.NombrePages(), dynamique ? 1 : 3) << dynamique;
+    EXPECT_LT(t.visites, kParPage) << dynamique;
+  }
 }
 
 TEST(TableauFixe, CinquanteDeuxCasesOccupeesAZero) {

@@ -62,6 +62,7 @@ class ProprietesPubliees : public ::testing::Test {
     TDecrite::Classe().DeclarerPropriete(Info("Nombre", "Integer", TTypeKind::tkInteger, 0));
     TDecrite::Classe().DeclarerPropriete(Info("Objet", "TObject", TTypeKind::tkClass, 3, &TObject::Classe()));
     TAvecTrou::Classe().DeclarerPropriete(Info("Loin", "Integer", TTypeKind::tkInteger, 2));
+    EnregistrerClasse(TBaseDecrite::Classe());
     EnregistrerClasse(TDecrite::Classe());
   }
 };
@@ -121,6 +122,37 @@ TEST_F(ProprietesPubliees, ListeRelueLibereSesDescriptions) {
   EXPECT_EQ(liste.Propriete(1)->Libelle, "Texte");
   EXPECT_TRUE(liste.LibererElements());
 }
+
+// A parameter list frees its descriptions itself: reading one keeps the
+// ownership option its stream gave, so that a list made for a class (option
+// off) writes the same bytes once read back.
+class ListeParametresRelue : public ProprietesPubliees, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ListeParametresRelue, GardeLOptionDePossessionDuFlux) {
+  const bool possede = GetParam();
+  TBinaryFormatter f;
+  {
+    TListeParametresPublies liste(&TBaseDecrite::Classe());
+    liste.SetLibererElements(possede);
+    f.EcrireObjet(&liste, nullptr);
+  }
+  const auto ecrits = OctetsEcrits(f);
+  // Class name, "NIL", then the option as the array body's first byte.
+  const auto debut = Octets({"17 00 00 00", T::Texte("TListeParametresPublies"), "03 00 00 00", T::Texte("NIL"),
+                             possede ? "01" : "00", "20 00 00 00"});
+  ASSERT_GE(ecrits.size(), debut.size());
+  EXPECT_TRUE(std::equal(debut.begin(), debut.end(), ecrits.begin()));
+  f.DefinirPosition(0);
+  std::unique_ptr<TObject> lu(f.LireObjet(TListeParametresPublies::Classe()));
+  auto& liste = dynamic_cast<TListeParametresPublies&>(*lu);
+  ASSERT_EQ(liste.NombreElements(), 2);
+  EXPECT_EQ(liste.LibererElements(), possede);
+  TBinaryFormatter g;
+  g.EcrireObjet(&liste, nullptr);
+  EXPECT_EQ(OctetsEcrits(g), ecrits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Option, ListeParametresRelue, ::testing::Bool());
 
 // A list holds descriptions only: an element of another class is refused
 // before it is built, not taken for a description.

@@ -104,6 +104,13 @@ TEST_F(Serialisables, EcritPuisRelitVierge) {
     EXPECT_EQ(lu->Numero(), 42);
     EXPECT_EQ(lu->Titulaire(), "Dupont");
     EXPECT_EQ(f->Position(), f->Taille());
+    // Read back, it writes what it was read from: a peer that passes it on
+    // sends the same bytes.
+    std::unique_ptr<TCustomFormatter> g;
+    if (avecTaille) g = std::make_unique<TBinaryFormatterWithSize>();
+    else g = std::make_unique<TBinaryFormatter>();
+    g->EcrireObjet(lu.get(), nullptr);
+    EXPECT_EQ(OctetsEcrits(*g), octets);
   }
 }
 
