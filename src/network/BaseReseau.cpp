@@ -92,11 +92,13 @@ void TTableReseau::Deserialiser(IFormatter& formatter, const TClass* mode) {
   classeArticle_ = &TArticle::Classe();
   LireSelonMode(this, formatter, mode);
   if (ModeSansBase(mode)) return;
-  TObject* base = formatter.LireObjet(TBase::Classe());
+  // Any class is taken here and sorted below: a reader that refused a live
+  // object of another class would free it under its owner.
+  TObject* base = formatter.LireObjet(TObject::Classe());
   // Only a live base found by identifier can be the table's: a base built
   // from the stream would have no owner.
-  if (EstObjetReseauVivant(base)) base_ = static_cast<TBase*>(base);
-  else delete base;
+  if (!EstObjetReseauVivant(base)) delete base;
+  else if (auto* b = dynamic_cast<TBase*>(base)) base_ = b;
 }
 
 TInfoDeclarationTableReseau::TInfoDeclarationTableReseau(TTableReseau* table)
