@@ -17,6 +17,8 @@ VR_CLASSE_IMPL(TBaseReseau, VR_INTERFACE(TBaseReseau, IFSObjetParReference),
                VR_INTERFACE(TBaseReseau, IFSDeclarationObjet), VR_INTERFACE(TBaseReseau, ITransactionnel),
                VR_INTERFACE(TBaseReseau, IObjetReseau))
 VR_CLASSE_IMPL(TInfoDeclarationBaseReseau)
+VR_CLASSE_IMPL(TDeclarerTableReseau)
+VR_CLASSE_IMPL(TParametrerTableReseau)
 VR_CLASSE_IMPL(TTablePersistante)
 VR_CLASSE_IMPL(TBasePersistante)
 
@@ -92,11 +94,13 @@ void TTableReseau::Deserialiser(IFormatter& formatter, const TClass* mode) {
   classeArticle_ = &TArticle::Classe();
   LireSelonMode(this, formatter, mode);
   if (ModeSansBase(mode)) return;
-  TObject* base = formatter.LireObjet(TBase::Classe());
+  // Any class is taken here and sorted below: a reader that refused a live
+  // object of another class would free it under its owner.
+  TObject* base = formatter.LireObjet(TObject::Classe());
   // Only a live base found by identifier can be the table's: a base built
   // from the stream would have no owner.
-  if (EstObjetReseauVivant(base)) base_ = static_cast<TBase*>(base);
-  else delete base;
+  if (!EstObjetReseauVivant(base)) delete base;
+  else if (auto* b = dynamic_cast<TBase*>(base)) base_ = b;
 }
 
 TInfoDeclarationTableReseau::TInfoDeclarationTableReseau(TTableReseau* table)
@@ -194,10 +198,8 @@ TTypeInterlocuteur* TBaseReseau::TypeInterlocuteurDeclare(const TClass& classe) 
 void TBaseReseau::Declarer(TDeclarationObjetsReseau* declarations) {
   if (!declarations) return;
   declarations->Ajouter(new TInfoDeclarationBaseReseau(this));
-  Parcourir([declarations](TCustomTable* table) {
-    if (IObjetReseau* reseau = Supports<IObjetReseau>(static_cast<TObject*>(table))) reseau->Declarer(declarations);
-    return false;
-  });
+  TDeclarerTableReseau visiteur(declarations);
+  Parcourir([&visiteur](TCustomTable* table) { return visiteur.Traiter(table); });
 }
 
 void TBaseReseau::AppliquerDeclaration(TDeclarationObjetsReseau* declarations) {
@@ -206,11 +208,18 @@ void TBaseReseau::AppliquerDeclaration(TDeclarationObjetsReseau* declarations) {
     std::unique_ptr<TCustomInfoDeclaration> propre(declarations->Extraire(0));
     propre->Appliquer(this);
   }
-  Parcourir([declarations](TCustomTable* table) {
-    if (IObjetReseau* reseau = Supports<IObjetReseau>(static_cast<TObject*>(table)))
-      reseau->AppliquerDeclaration(declarations);
-    return false;
-  });
+  TParametrerTableReseau visiteur(declarations);
+  Parcourir([&visiteur](TCustomTable* table) { return visiteur.Traiter(table); });
+}
+
+bool TDeclarerTableReseau::Traiter(TObject* instance) {
+  if (IObjetReseau* reseau = Supports<IObjetReseau>(instance)) reseau->Declarer(Declarations);
+  return false;
+}
+
+bool TParametrerTableReseau::Traiter(TObject* instance) {
+  if (IObjetReseau* reseau = Supports<IObjetReseau>(instance)) reseau->AppliquerDeclaration(Declarations);
+  return false;
 }
 
 void TBaseReseau::Ecrire(IFormatter& formatter, const TClass* mode) {

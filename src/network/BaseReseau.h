@@ -17,6 +17,7 @@
 #include "database/Base.h"
 #include "database/Champs.h"
 #include "database/Table.h"
+#include "kernel/parameters/TraiterInstance.h"
 #include "network/FormatSerialisation.h"
 #include "network/Interlocuteur.h"
 
@@ -83,6 +84,25 @@ class TArticleReseau : public TArticle, public ISerializable {
 
  private:
   TCustomTable* TableReferencee() const;
+};
+
+// Run by a base over each of its tables: every network table adds its
+// declaration to the list. The list is not owned.
+class TDeclarerTableReseau : public TCustomTraiterInstance {
+  VR_CLASSE(TDeclarerTableReseau, TCustomTraiterInstance)
+  explicit TDeclarerTableReseau(TDeclarationObjetsReseau* declarations = nullptr) : Declarations(declarations) {}
+  // Never stops the traversal.
+  bool Traiter(TObject* instance) override;
+  TDeclarationObjetsReseau* Declarations = nullptr;
+};
+
+// Run by a base over each of its tables: every network table takes its own
+// declaration out of the list and adopts its identifier. The list is not owned.
+class TParametrerTableReseau : public TCustomTraiterInstance {
+  VR_CLASSE(TParametrerTableReseau, TCustomTraiterInstance)
+  explicit TParametrerTableReseau(TDeclarationObjetsReseau* declarations = nullptr) : Declarations(declarations) {}
+  bool Traiter(TObject* instance) override;
+  TDeclarationObjetsReseau* Declarations = nullptr;
 };
 
 class TBaseReseau : public TBase, public IFSObjetParReference, public IFSDeclarationObjet, public ITransactionnel,

@@ -114,7 +114,17 @@ TObject* TFSContenuObjet::CreerEtLire(const TClass& classe, IInterface* formatte
   if (TLectureDepuisReseau::EnCours()) throw EReadError("Mode contenu refusé depuis le réseau"_cp);
   IFormatter& f = FormatterDe(formatter);
   TObject* vivant = Resoudre(classe, f);
-  if (IFSContenuObjet* contenu = Supports<IFSContenuObjet>(vivant)) contenu->LireContenu(f);
+  if (IFSContenuObjet* contenu = Supports<IFSContenuObjet>(vivant)) {
+    contenu->LireContenu(f);
+    return vivant;
+  }
+  if (!vivant) {
+    // The contents follow the identifier whether or not an object answers to
+    // it: a blank instance of the class reads them and is dropped, so that
+    // the next read starts after them, as it would have after the live object.
+    std::unique_ptr<TObject> perdu(classe.CreerVierge());
+    if (IFSContenuObjet* contenu = Supports<IFSContenuObjet>(perdu.get())) contenu->LireContenu(f);
+  }
   return vivant;
 }
 

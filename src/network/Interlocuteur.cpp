@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "kernel/arrays/ElementsArray.h"
 #include "kernel/containers/Associations.h"
+#include "kernel/traces/Traceur.h"
 #include "network/OrdreReseau.h"
 
 VR_CLASSE_IMPL(TInterlocuteur)
@@ -69,6 +71,25 @@ std::int32_t TTypeInterlocuteur::RetirerInterlocuteur(TInterlocuteur* interlocut
   const auto position = std::int32_t(p - interlocuteurs_.begin());
   interlocuteurs_.erase(p);
   return position;
+}
+
+String TTypeInterlocuteur::TracerInterlocuteurs(bool detail, TCustomTraceur* traceur) {
+  if (!traceur) traceur = TraceurParDefaut();
+  String s;
+  for (TInterlocuteur* i : interlocuteurs_) {
+    s += traceur->TracerDebut("Element", "TInterlocuteur");
+    traceur->SetNiveau(traceur->Niveau() + 1);
+    s += TCustomTracable::TracerInstance(i, detail, traceur);
+    traceur->SetNiveau(traceur->Niveau() - 1);
+    s += traceur->TracerFin("Element");
+  }
+  return s;
+}
+
+String TTypeInterlocuteur::TracerConnecteurs(TCustomTraceur* traceur) {
+  String s;
+  for (std::size_t n = connecteurs_.size(); n > 0; --n) s += TracerBlocElement(traceur, "IConnecteurDeDonnee", {}, {});
+  return s;
 }
 
 void TTypeInterlocuteur::DebuterTransaction() {

@@ -95,6 +95,13 @@ class TTypeInterlocuteur : public TObjetInterfacable, public ITransactionnel {
   bool EstEnTransaction() override { return enTransaction_; }
   TCustomFormatter* FormatterTransaction() const { return formatterTransaction_.get(); }
 
+  // One block "Element" per interlocutor, named after the element type, with
+  // the interlocutor's own trace inside when it has one.
+  String TracerInterlocuteurs(bool detail, TCustomTraceur* traceur);
+  // One block "Element" of type "IConnecteurDeDonnee" per connector: a
+  // connector is known only by its interface.
+  String TracerConnecteurs(TCustomTraceur* traceur);
+
  private:
   std::vector<IConnecteurDeDonnee*> connecteurs_;
   std::vector<TInterlocuteur*> interlocuteurs_;

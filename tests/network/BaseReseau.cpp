@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "ObjetEssai.h"
 #include "database/Referentiel.h"
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
+#include "kernel/parameters/Verification.h"
+#include "kernel/services/StockageDonnees.h"
 #include "kernel/services/RamasseMiettes.h"
 #include "support/Octets.h"
 
@@ -25,6 +28,21 @@ class TSalleEssai : public TArticleReseau {
   VR_CLASSE(TSalleEssai, TArticleReseau)
 };
 
+// A table whose loading state the test switches, as a base file reader does.
+class TTableEnChargement : public TTableReseau {
+  VR_CLASSE(TTableEnChargement, TTableReseau)
+  using TTableReseau::TTableReseau;
+  void Charger(bool enCours) { etat_ = enCours ? EI_EnChargement : EI_Valide; }
+};
+
+class TBaseEnChargement : public TBaseReseau {
+  VR_CLASSE(TBaseEnChargement, TBaseReseau)
+  using TBaseReseau::TBaseReseau;
+  TTable* CreerTable(const TClass& classeArticle) override {
+    return new TTableEnChargement(classeArticle, this, 1024);
+  }
+};
+
 class TTypeBaseEssai : public TTypeInterlocuteur {
   VR_CLASSE(TTypeBaseEssai, TTypeInterlocuteur)
   TTypeBaseEssai() = default;
@@ -39,6 +57,8 @@ class TTypeNonDeclare : public TTypeInterlocuteur {
 
 VR_CLASSE_IMPL(TEleveEssai)
 VR_CLASSE_IMPL(TSalleEssai)
+VR_CLASSE_IMPL(TTableEnChargement)
+VR_CLASSE_IMPL(TBaseEnChargement)
 VR_CLASSE_IMPL(TTypeBaseEssai)
 VR_CLASSE_IMPL(TTypeNonDeclare)
 
@@ -109,6 +129,54 @@ TEST_F(BaseReseau, IdentifiantsDesArticlesCroissentEtUnRefusNEnConsommePas) {
   EXPECT_EQ(eleves->Article(3, false)->LireCardinal(0), 3u);
 }
 
+// Records read from a base file keep the identifiers they were stored with.
+TEST_F(BaseReseau, CreationPendantLeChargementGardeLIdentLu) {
+  TBaseEnChargement chargee("Chargee");
+  auto* table = static_cast<TTableEnChargement*>(chargee.CreerTable(TEleveEssai::Classe()));
+  table->Charger(true);
+  TArticle* lu = TArticle::CreerTransitoire(TEleveEssai::Classe(), nullptr, kMaxInt);
+  lu->EcrireString(1, "Anne");
+  lu->EcrireCardinal(0, 7);
+  EXPECT_EQ(std::unique_ptr<TErreur>(lu->Creer(table)), nullptr);
+  lu->RendreTransitoire();
+  table->Charger(false);
+  EXPECT_EQ(table->DernierIdent, 0u);
+  EXPECT_EQ(CreerEleve(table, "Bruno"), nullptr);
+  ASSERT_EQ(table->NombreArticles(), 2);
+  EXPECT_EQ(table->Article(1, false)->LireCardinal(0), 7u);
+  EXPECT_EQ(table->Article(2, false)->LireCardinal(0), 1u);
+}
+
+TEST_F(BaseReseau, TableConnueDuServiceDeVerificationPendantSaVie) {
+  IVerifiable* verifiable = Supports<IVerifiable>(static_cast<TObject*>(eleves));
+  ASSERT_NE(verifiable, nullptr);
+  // By address alone: once the table is gone, the interface cannot be asked anything.
+  IInterface* interface = verifiable;
+  const auto inscrite = [interface] {
+    const auto& elements = TSingletonVerifiables::Service()->Liste()->Elements();
+    return std::find(elements.begin(), elements.end(), interface) != elements.end();
+  };
+  EXPECT_TRUE(inscrite());
+  base.reset();
+  EXPECT_FALSE(inscrite());
+}
+
+// A peer can put any registered object where the base is expected: a live
+// object of another class is left to its owner, not freed by the reader.
+TEST_F(BaseReseau, TableRelueAvecUneAutreTableEnGuiseDeBaseLaLaisseVivre) {
+  DonnerIdentifiant(eleves, kGuidTable);
+  auto lecteur = std::make_unique<TBinaryFormatter>();
+  lecteur->EcrireString("TTableReseau");
+  lecteur->EcrireString("TFSObjetParReference");
+  EcrireIdentifiantReseau(kGuidTable, *lecteur);
+  lecteur->DefinirPosition(0);
+  std::unique_ptr<TObject> lue(TTableReseau::Classe().CreerVierge());
+  static_cast<TTableReseau*>(lue.get())->Deserialiser(*lecteur, &TFSModeRequete::Classe());
+  EXPECT_EQ(static_cast<TTableReseau*>(lue.get())->Base(), nullptr);
+  EXPECT_EQ(TGestionnaireIdentificationReseau::Trouver(kGuidTable), eleves);
+  EXPECT_EQ(eleves->Base(), base.get());
+}
+
 TEST_F(BaseReseau, TableEtBaseSontTrouveesParLeurIdentifiant) {
   EXPECT_EQ(TGestionnaireIdentificationReseau::Trouver(eleves->Identifiant), eleves);
   EXPECT_EQ(TGestionnaireIdentificationReseau::Trouver(base->Identifiant), base.get());
@@ -145,7 +213,22 @@ INSTANTIATE_TEST_SUITE_P(
         CasForme{"BaseParReference", false, &TFSObjetParReference::Classe(), Octets({kOctetsGuidEssai})},
         CasForme{"BaseDeclaration", false, &TFSDeclarationObjet::Classe(),
                  Octets({kOctetsGuidEssai, "05 00 00 00", T::Texte("Ecole"), "01"})},
-        CasForme{"BaseRequete", false, &TFSModeRequete::Classe(), Octets({"05 00 00 00", T::Texte("Ecole"), "01"})}),
+        CasForme{"BaseRequete", false, &TFSModeRequete::Classe(), Octets({"05 00 00 00", T::Texte("Ecole"), "01"})},
+        CasForme{"BaseReponse", false, &TFSModeReponse::Classe(), Octets({"05 00 00 00", T::Texte("Ecole"), "01"})},
+        CasForme{"BaseContenu", false, &TFSContenuObjet::Classe(),
+                 Octets({kOctetsGuidEssai, "05 00 00 00", T::Texte("Ecole"), "01"})},
+        // A table has no contents of its own: its identifier, then its base
+        // as a whole object in the mode. A whole object in a mode is only the
+        // part the mode reaches through its interface: the base offers the
+        // reference, not the contents, so its identifier alone follows.
+        CasForme{"TableContenu", true, &TFSContenuObjet::Classe(),
+                 Octets({kOctetsGuidTable, "0B 00 00 00", T::Texte("TBaseReseau"), "0F 00 00 00",
+                         T::Texte("TFSContenuObjet"), kOctetsGuidEssai})},
+        // The base offers no order part: its header alone.
+        CasForme{"TableRequete", true, &TFSModeRequete::Classe(),
+                 Octets({"0B 00 00 00", T::Texte("TBaseReseau"), "0E 00 00 00", T::Texte("TFSModeRequete")})},
+        CasForme{"TableReponse", true, &TFSModeReponse::Classe(),
+                 Octets({"0B 00 00 00", T::Texte("TBaseReseau"), "0E 00 00 00", T::Texte("TFSModeReponse")})}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(BaseReseau, DeclarationDeTableEcriteAvecLaClasseDesArticles) {

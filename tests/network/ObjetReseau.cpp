@@ -197,6 +197,27 @@ TEST_F(ObjetsReseau, ListeDeDeclarationsRelueEtExtraireAuBoutNeDonneRien) {
   EXPECT_EQ(relue->Nombre(), 1);
 }
 
+// The list travels as a whole array object: its header (owning, 32 slots,
+// duplicates, unsorted, 32 per page, growing, no comparison parameter, no
+// maximum), the count, one occupancy byte per slot, then the index and the
+// declaration of each occupied slot.
+TEST_F(ObjetsReseau, ListeDeDeclarationsEcriteEnFormeDeTableau) {
+  TObjetEssai objet(kGuidEssai);
+  TDeclarationObjetsReseau liste;
+  objet.Declarer(&liste);
+  TBinaryFormatter f;
+  liste.EcrireDeclaration(f);
+  std::vector<const char*> occupation(31, "00");
+  std::string cases = "01";
+  for (const char* c : occupation) cases += std::string(" ") + c;
+  EXPECT_EQ(OctetsEcrits(f),
+            Octets({"0F 00 00 00", T::Texte("TArrayOfTObject"), "03 00 00 00", T::Texte("NIL"),
+                    "01", "20 00 00 00", "01", "00", "20 00 00 00", "01", "00 00 00 00", "FF FF FF 7F",
+                    "01 00 00 00", cases.c_str(), "00 00 00 00",
+                    "1B 00 00 00", T::Texte("TInfoDeclarationObjetReseau"), "03 00 00 00", T::Texte("NIL"),
+                    "0B 00 00 00", T::Texte("TObjetEssai"), kOctetsGuidEssai}));
+}
+
 TEST_F(ObjetsReseau, ListeDeDeclarationsQuiPorteUneAutreClasseRefusee) {
   TArrayOfTObject etrangere(32, true, true, false);
   etrangere.Ajouter(new TErreur("pas une déclaration"_cp));
@@ -266,6 +287,18 @@ TEST_F(ObjetsReseau, ContenuEcritDansLObjetVivantLocalement) {
                                  kOctetsGuidEssai, "2A 00 00 00"}));
   EXPECT_EQ(lecteur->LireObjet(TObject::Classe()), &vivant);
   EXPECT_EQ(vivant.Valeur, 42);
+}
+
+// What follows a contents read that finds no object must still be read in
+// its place: the contents are consumed even when nothing can take them.
+TEST_F(ObjetsReseau, ContenuSansObjetVivantConsommeSesOctets) {
+  auto lecteur = Lecteur(Octets({"0B 00 00 00", T::Texte("TObjetEssai"), "0F 00 00 00", T::Texte("TFSContenuObjet"),
+                                 kOctetsGuidEssai, "2A 00 00 00", "EF BE AD DE"}));
+  EXPECT_EQ(lecteur->LireObjet(TObject::Classe()), nullptr);
+  std::uint32_t suite = 0;
+  lecteur->LireCardinal(suite);
+  EXPECT_EQ(suite, 0xDEADBEEFu);
+  EXPECT_EQ(TGestionnaireIdentificationReseau::Trouver(kGuidEssai), nullptr);
 }
 
 TEST_F(ObjetsReseau, ContenuVenuDuReseauRefuseSansToucherLObjet) {

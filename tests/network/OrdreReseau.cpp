@@ -627,4 +627,22 @@ TEST_F(OrdresReseau, ErreursDesConnecteursRassembleesSousLeType) {
   EXPECT_EQ(a.Fins + b.Fins, 2);
 }
 
+// Each list shows one block per element: an interlocutor under its element
+// type, a connector under its interface, one level below the caller's.
+TEST_F(OrdresReseau, TraceDesListesDUnTypeUnBlocParElement) {
+  TTypeJamaisEnregistre type;
+  type.AjouterInterlocuteur(new TInterlocuteurReseau(&type, nullptr));
+  type.AjouterInterlocuteur(new TInterlocuteurReseau(&type, nullptr));
+  TConnecteurEssai connecteur;
+  type.AjouterConnecteur(&connecteur);
+  TCustomTraceur traceur;
+  traceur.SetNiveau(1);
+  EXPECT_EQ(type.TracerInterlocuteurs(true, &traceur), "  TInterlocuteur\r\n  TInterlocuteur\r\n");
+  EXPECT_EQ(type.TracerConnecteurs(&traceur), "  IConnecteurDeDonnee\r\n");
+  EXPECT_EQ(traceur.Niveau(), 1);
+  TTypeJamaisEnregistre vide;
+  EXPECT_EQ(vide.TracerInterlocuteurs(true, &traceur), "");
+  EXPECT_EQ(vide.TracerConnecteurs(&traceur), "");
+}
+
 }  // namespace
