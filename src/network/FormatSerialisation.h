@@ -83,6 +83,7 @@ class TFSObjetParReference : public TCustomFormatSerialisation {
   void Ecrire(TObject* instance, IInterface* formatter) override;
   void Lire(TObject* instance, IInterface* formatter) override;
   TObject* CreerEtLire(const TClass& classe, IInterface* formatter) override;
+  bool RendObjetVivant() const override { return true; }
 
  protected:
   // The live object named by the identifier that the class's blank instance reads.

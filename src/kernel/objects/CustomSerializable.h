@@ -44,6 +44,9 @@ class TCustomFormatSerialisation : public TObjetInterfacable {
   // Makes a blank instance of the class, reads it, runs its after-construction
   // step and answers it.
   virtual TObject* CreerEtLire(const TClass& classe, IInterface* formatter) = 0;
+  // True when CreerEtLire answers an object someone else owns (a live object
+  // found by what was read): a reader that refuses it must not free it.
+  virtual bool RendObjetVivant() const { return false; }
 
   // The blank instance through which a mode class is used.
   static std::unique_ptr<TCustomFormatSerialisation> Instance(const TClass& mode);

@@ -178,10 +178,13 @@ TObject* TCustomFormatter::LireObjet(const TClass& classeAttendue) {
     const TClass& mode = ClasseLue(nomMode, TCustomFormatSerialisation::Classe());
     auto instanceMode = TCustomFormatSerialisation::Instance(mode);
     if (!instanceMode) throw EClasseInconnue("Classe inconnue : '" + nomMode + "'");
-    std::unique_ptr<TObject> objet(instanceMode->CreerEtLire(classe, static_cast<IFormatter*>(this)));
-    if (objet && !objet->InheritsFrom(classeAttendue))
-      throw EClasseInconnue("Classe refusée : '"_cp + objet->ClassName() + "'");
-    return objet.release();
+    TObject* objet = instanceMode->CreerEtLire(classe, static_cast<IFormatter*>(this));
+    if (objet && !objet->InheritsFrom(classeAttendue)) {
+      const String refusee = objet->ClassName();
+      if (!instanceMode->RendObjetVivant()) delete objet;
+      throw EClasseInconnue("Classe refusée : '"_cp + refusee + "'");
+    }
+    return objet;
   }
   std::unique_ptr<TObject> objet(classe.CreerVierge());
   ISerializable* serialisable = Supports<ISerializable>(objet.get());

@@ -292,10 +292,22 @@ class TModeDouble : public TCustomFormatSerialisation {
 };
 VR_CLASSE_IMPL(TModeDouble)
 
+// A mode that answers an object it does not own, as a lookup by identifier does.
+TObject* g_vivant = nullptr;
+class TModeVivant : public TCustomFormatSerialisation {
+  VR_CLASSE(TModeVivant, TCustomFormatSerialisation)
+  void Ecrire(TObject*, IInterface*) override {}
+  void Lire(TObject*, IInterface*) override {}
+  TObject* CreerEtLire(const TClass&, IInterface*) override { return g_vivant; }
+  bool RendObjetVivant() const override { return true; }
+};
+VR_CLASSE_IMPL(TModeVivant)
+
 class FormatterObjets : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const TClass* c : {&TObjetEssai::Classe(), &TAutreSerialisable::Classe(), &TModeDouble::Classe()})
+    for (const TClass* c : {&TObjetEssai::Classe(), &TAutreSerialisable::Classe(), &TModeDouble::Classe(),
+                            &TModeVivant::Classe()})
       EnregistrerClasse(*c);
     g_constructions = g_apresConstruction = 0;
   }
@@ -318,6 +330,20 @@ TEST_F(FormatterObjets, AucunObjetEcritNil) {
   EXPECT_EQ(Ecrits(f), (Octets{0x03, 0x00, 0x00, 0x00, 0x4E, 0x49, 0x4C}));
   Lecteur l(Ecrits(f));
   EXPECT_EQ(l.f.LireObjet(TObject::Classe()), nullptr);
+}
+
+// The object of another class is refused, and left to its owner: freeing it
+// here would free it under whoever holds it.
+TEST_F(FormatterObjets, ObjetVivantDUneAutreClasseRefuseSansEtreLibere) {
+  auto vivant = std::make_unique<TAutreSerialisable>();
+  g_vivant = vivant.get();
+  TBinaryFormatter f;
+  f.EcrireString("TObjetEssai");
+  f.EcrireString("TModeVivant");
+  Lecteur l(Ecrits(f));
+  EXPECT_THROW(l.f.LireObjet(TObjetEssai::Classe()), EClasseInconnue);
+  g_vivant = nullptr;
+  EXPECT_EQ(vivant->ClassName(), "TAutreSerialisable");
 }
 
 TEST_F(FormatterObjets, ObjetNonSerialisableNEcritRien) {
