@@ -191,7 +191,7 @@ String TCommunicationUdp::TexteErreurSocket(int code) const {
                   {PortLocal});
   if (code == kErreurResolutionPort)
     return Format("Résolution du port udp '%s' impossible. Vérifier la configuration réseau."_cp, {PortLocal});
-  return "Une erreur réseau est survenue sur la communication UDP";
+  return "Une erreur réseau est survenue sur la communication UDP"_cp;
 }
 
 void TCommunicationUdp::ErreurSocket(int code) {

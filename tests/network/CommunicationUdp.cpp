@@ -272,7 +272,8 @@ struct CasDemande {
   const char* nom;
   TypeGenreProcess genre;
   const char* application;
-  OctetsV attendu;  // the message, header included
+  const char* diffusion;  // the broadcast setting; under the guard it still reaches 127.0.0.1
+  OctetsV attendu;        // the message, header included
 };
 
 void PrintTo(const CasDemande& c, std::ostream* os) { *os << c.nom; }
@@ -283,8 +284,10 @@ TEST_P(OctetsDemandeUdp, DemandeDePresenceOctetPourOctet) {
   const CasDemande& cas = GetParam();
   PairUdp pair(boucle);  // stands where the servers listen
   TCommunicationUdpClient& c = NouveauClient(pair.Port());
+  EXPECT_EQ(c.AdresseDiffusion, "255.255.255.255");
   c.GenreApplication = cas.genre;
   c.NomApplication = cas.application;
+  if (*cas.diffusion) c.AdresseDiffusion = cas.diffusion;
   ASSERT_TRUE(c.Activer());
   ASSERT_TRUE(tcp_test::Pomper(boucle, [&] { return pair.datagrammes.size() == 1; }));
   const OctetsV& d = pair.datagrammes[0];
@@ -303,10 +306,10 @@ TEST_P(OctetsDemandeUdp, DemandeDePresenceOctetPourOctet) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, OctetsDemandeUdp,
-    ::testing::Values(CasDemande{"ClientVR", GP_Client, "VR",
+    ::testing::Values(CasDemande{"ClientVR", GP_Client, "VR", "",
                                  {0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x0C, 0x00,
                                   0x00, 0x00, 0x03, 0x02, 'V', 'R', 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
-                      CasDemande{"RelaisNomPlein", GP_Relais, "ABCDEFGHIJKL",  // cut to 10
+                      CasDemande{"RelaisNomPleinDiffusionDirigee", GP_Relais, "ABCDEFGHIJKL", "10.1.2.255",  // cut to 10
                                  {0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x0C, 0x00,
                                   0x00, 0x00, 0x05, 0x0A, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J'}}),
     [](const auto& info) { return std::string(info.param.nom); });
