@@ -68,10 +68,7 @@ class Table : public ::testing::Test {
     const auto& o = XiEntete(t)->Index[std::size_t(index)].Ordre;
     return std::vector<std::uint32_t>(o.begin(), o.begin() + XiNombreArticles(t));
   }
-  std::vector<std::uint32_t> Libres() {
-    const TypeTableInd& l = XiEntete(t)->Libres;
-    return std::vector<std::uint32_t>(l.Valeurs, l.Valeurs + l.Nombre);
-  }
+  std::vector<std::uint32_t> Libres() { return XiEntete(t)->Libres.Lister(); }
 
   TypeTableXi t = nullptr;
 };
@@ -590,7 +587,7 @@ TEST(TableXiModele, SuiteAleatoireConformeAuModele) {
     ASSERT_EQ(std::vector<std::uint32_t>(e->Index[1].Ordre.begin(), e->Index[1].Ordre.begin() + N), parCle);
     ASSERT_EQ(std::vector<std::uint32_t>(e->Index[2].Ordre.begin(), e->Index[2].Ordre.begin() + N), parUnique);
     const std::uint32_t plusHaut = modele.empty() ? 0 : modele.rbegin()->first;
-    ASSERT_EQ(N + std::uint32_t(e->Libres.Nombre), plusHaut) << "numbers stay compact";
+    ASSERT_EQ(N + e->Libres.Nombre(), plusHaut) << "numbers stay compact";
     ASSERT_EQ(e->Capacite, std::uint32_t(e->NombrePages) * 13u);
     ASSERT_EQ(std::uint32_t(e->NombrePages), (plusHaut + 12) / 13) << "only trailing empty pages go";
     for (std::uint32_t n = 1; n <= plusHaut + 2; ++n) ASSERT_EQ(XiArticleExiste(t, n), modele.count(n) == 1) << n;
@@ -643,8 +640,15 @@ TEST(TableXiModele, GrandeTableConformeAuModele) {
     ASSERT_EQ(V(e->Index[0].Ordre.begin(), e->Index[0].Ordre.end()), numeros);
     ASSERT_EQ(V(e->Index[1].Ordre.begin(), e->Index[1].Ordre.end()), ordre1);
     ASSERT_EQ(V(e->Index[2].Ordre.begin(), e->Index[2].Ordre.end()), parUnique);
-    ASSERT_EQ(V(e->Libres.Valeurs, e->Libres.Valeurs + e->Libres.Nombre), libres);
-    for (std::size_t n = 0; n < 3; ++n) ASSERT_TRUE(e->Index[n].Ordre.Verifier());
+    ASSERT_EQ(e->Libres.Lister(), libres);
+    ASSERT_TRUE(e->Libres.Verifier());
+    // Each block's summary holds its last record's key.
+    std::uint8_t article[12];
+    auto source = [&](std::uint32_t numero) -> const std::uint8_t* {
+      XiLireArticle(t, numero, article);
+      return article;
+    };
+    for (std::size_t n = 0; n < 3; ++n) ASSERT_TRUE(e->Index[n].Ordre.Verifier(source));
   };
   // While filling, the model is sorted once at the end.
   auto inserer = [&](bool enOrdre) {
