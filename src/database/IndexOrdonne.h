@@ -104,9 +104,10 @@ class TIndexOrdonne {
   // The same, the blocks being found on their summaries: avantResume answers
   // for a block's last number, given its summary and the number; it must
   // answer as avant would on that number's record. Without summaries, avant
-  // alone is asked.
-  template <class AvantResume, class Avant>
-  std::uint32_t PremierRang(AvantResume&& avantResume, Avant&& avant) const;
+  // alone is asked. Inside the block, `annoncer` is told the numbers the next
+  // step may ask about, so that their records can be fetched meanwhile.
+  template <class AvantResume, class Avant, class Annoncer>
+  std::uint32_t PremierRang(AvantResume&& avantResume, Avant&& avant, Annoncer&& annoncer) const;
 
   // Keeps summaries of `largeur` bytes from `debut` of each block's last record
   // (none when largeur is 0), taken at once for the numbers already in the
@@ -237,8 +238,8 @@ std::uint32_t TIndexOrdonne::PremierRang(Avant&& avant) const {
   return premier + place;
 }
 
-template <class AvantResume, class Avant>
-std::uint32_t TIndexOrdonne::PremierRang(AvantResume&& avantResume, Avant&& avant) const {
+template <class AvantResume, class Avant, class Annoncer>
+std::uint32_t TIndexOrdonne::PremierRang(AvantResume&& avantResume, Avant&& avant, Annoncer&& annoncer) const {
   if (Largeur == 0) return PremierRang(avant);
   const auto n = std::int32_t(Derniers.size());
   const std::uint8_t* resumes = Resumes.data();
@@ -248,8 +249,9 @@ std::uint32_t TIndexOrdonne::PremierRang(AvantResume&& avantResume, Avant&& avan
   if (b == Derniers.size()) return Total;
   const TBloc& B = Blocs[b];
   const std::uint32_t* numeros = B.Numeros.get();
-  const auto place = std::uint32_t(
-      BorneInferieure(0, std::int32_t(B.Nombre) - 1, [&](std::int32_t p) { return avant(numeros[p]); }));
+  const auto place = std::uint32_t(BorneInferieure(
+      0, std::int32_t(B.Nombre) - 1, [&](std::int32_t p) { return avant(numeros[p]); },
+      [&](std::int32_t p) { annoncer(numeros[p]); }));
   std::uint32_t premier = Repere.Bloc == b ? Repere.Debut : Debut(b);
   Marquer(b, premier);
   return premier + place;

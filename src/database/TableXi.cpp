@@ -46,8 +46,9 @@ std::uint64_t Inverse(std::int32_t diviseur) {
 inline std::uint32_t NombreLibres(const TypeEnteteXi* e) { return e->Libres.Nombre(); }
 
 bool EnUsage(const TypeEnteteXi* e, std::uint32_t numero) {
-  return numero >= 1 && std::uint64_t(numero) <= std::uint64_t(e->NombreArticles) + std::uint64_t(NombreLibres(e)) &&
-         !e->Libres.Contient(numero);
+  const std::uint32_t libres = NombreLibres(e);
+  return numero >= 1 && std::uint64_t(numero) <= std::uint64_t(e->NombreArticles) + std::uint64_t(libres) &&
+         (libres == 0 || !e->Libres.Contient(numero));
 }
 
 // Key comparison of a record with a key on an index: the first segment that
@@ -130,6 +131,7 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
     }
     rang = ordre.PremierRang([&](std::uint32_t numero) { return numero < R; });
   } else {
+    const std::int32_t champ = index.Segments.empty() ? 0 : index.Segments[0].Decalage;
     rang = ordre.PremierRang(
         [&](const std::uint8_t* resume, std::uint32_t numero) {
           int c = ComparerResume(index, resume, cle);
@@ -138,7 +140,9 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
         [&](std::uint32_t numero) {
           int c = ComparerCle(index, Adresse(e, numero), cle);
           return c < 0 || (c == 0 && numero < R);
-        });
+        },
+        // A search inside a block is bound by memory, not by compares.
+        [&](std::uint32_t numero) { __builtin_prefetch(Adresse(e, numero) + champ); });
   }
   const auto position = std::int32_t(rang) + 1;
   if (position <= N) {

@@ -66,7 +66,8 @@ TEST_P(IndexOrdonneModele, SuiteConformeAuVecteurTrie) {
     };
   };
   auto premierRang = [&](std::int32_t cle, std::uint32_t R) {
-    return c.resumes ? ordre.PremierRang(avantResume(cle, R), avant(cle, R)) : ordre.PremierRang(avant(cle, R));
+    return c.resumes ? ordre.PremierRang(avantResume(cle, R), avant(cle, R), [](std::uint32_t) {})
+                     : ordre.PremierRang(avant(cle, R));
   };
   for (int pas = 0; pas < c.pas; ++pas) {
     const bool montee = pas < c.pas * 2 / 3;
