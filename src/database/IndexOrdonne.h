@@ -58,7 +58,7 @@ class TIndexOrdonne {
     TSource() noexcept : Fonction(nullptr), Appel(nullptr) {}
     template <class F>
       requires(!std::is_same_v<std::remove_cvref_t<F>, TSource>)
-    TSource(const F& f)  // NOLINT(google-explicit-constructor): handed as a lambda
+    TSource(const F& f)  // implicit, so that a lambda is handed as it stands
         : Fonction(&f), Appel([](const void* fonction, std::uint32_t numero) -> const std::uint8_t* {
             return (*static_cast<const F*>(fonction))(numero);
           }) {}
