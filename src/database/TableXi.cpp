@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <climits>
 #include <cstring>
 #include <new>
 
@@ -78,32 +77,35 @@ auto Source(TypeEnteteXi* e) {
   return [e](std::uint32_t numero) -> const std::uint8_t* { return Adresse(e, numero); };
 }
 
-// How many bytes from its field a segment's routine reads; an unknown
-// routine may read up to the end of the record.
-std::int64_t Etendue(const TypeSegmentXi& s) {
+// How many bytes from its field a segment's routine reads, for the routines
+// of fixed width; 0 for a short string or an unknown routine, which read no
+// further than the record when the record is sound.
+std::int64_t Largeur(const TypeSegmentXi& s) {
   const RoutineComparaisonXi r = s.Routine;
   if (r == &ComparerOctets || r == &ComparerOctetsInverse) return 1;
   if (r == &ComparerCardinaux || r == &ComparerCardinauxInverse || r == &ComparerEntiers) return 4;
   if (r == &ComparerMemoire || r == &ComparerTableauxCardinaux || r == &ComparerTableauxReels ||
       r == &ComparerTableauxReelsInverse)
     return std::max(s.Valeur, 0);
-  if (r == &ComparerChainesCourtes) return 256;
-  return INT32_MAX;
+  return 0;
 }
 
 // An index keeps in its summaries the bytes of the record its segments read.
-// A field outside the record leaves the index without summaries.
+// A field that reaches outside the record leaves the index without
+// summaries: its searches read the records, as they always did.
 void DefinirResume(TypeEnteteXi* e, TypeIndexXi& index) {
   std::int64_t debut = e->LongueurArticle;
   std::int64_t fin = 0;
   for (const TypeSegmentXi& s : index.Segments) {
     if (!s.Routine) continue;
-    if (s.Decalage < 0 || s.Decalage >= e->LongueurArticle) {
+    const std::int64_t largeur = Largeur(s);
+    const std::int64_t bout = largeur > 0 ? s.Decalage + largeur : e->LongueurArticle;
+    if (s.Decalage < 0 || s.Decalage >= e->LongueurArticle || bout > e->LongueurArticle) {
       index.Ordre.DefinirResume(0, 0, {});
       return;
     }
     debut = std::min<std::int64_t>(debut, s.Decalage);
-    fin = std::max<std::int64_t>(fin, std::min<std::int64_t>(e->LongueurArticle, s.Decalage + Etendue(s)));
+    fin = std::max(fin, bout);
   }
   if (fin <= debut) {
     index.Ordre.DefinirResume(0, 0, {});
