@@ -375,9 +375,11 @@ void InsertionAleatoire(benchmark::State& state, S&& s) {
   state.SetItemsProcessed(state.iterations());
 }
 
-// Deletes random records; every 1000 deletions they are put back, off the clock.
+// Deletes random records; every `lot` deletions they are put back, off the
+// clock. A large lot leaves that many free numbers behind, as the cascades of
+// a planning base do.
 template <class S>
-void SuppressionAleatoire(benchmark::State& state, S&& s) {
+void SuppressionAleatoire(benchmark::State& state, S&& s, std::size_t lot = 1000) {
   std::mt19937 alea(5);
   std::uniform_int_distribution<std::uint32_t> tirage(1, std::uint32_t(state.range(0)));
   std::vector<Article> retires;
@@ -391,7 +393,7 @@ void SuppressionAleatoire(benchmark::State& state, S&& s) {
     while (!s.Existe(n));
     retires.push_back(s.Lire(n));
     s.Supprimer(n);
-    if (retires.size() == 1000) {
+    if (retires.size() == lot) {
       state.PauseTiming();
       remettre();
       state.ResumeTiming();
@@ -418,6 +420,9 @@ void ChangementDeCle(benchmark::State& state, S&& s) {
 void BM_InsertionAleatoire(benchmark::State& state) { InsertionAleatoire(state, MoteurDeTaille(state.range(0))); }
 void BM_SuppressionAleatoire(benchmark::State& state) { SuppressionAleatoire(state, MoteurDeTaille(state.range(0))); }
 void BM_ChangementDeCle(benchmark::State& state) { ChangementDeCle(state, MoteurDeTaille(state.range(0))); }
+void BM_SuppressionEnCascade(benchmark::State& state) {
+  SuppressionAleatoire(state, MoteurDeTaille(state.range(0)), std::size_t(state.range(0)) / 10);
+}
 void BM_Map_InsertionAleatoire(benchmark::State& state) { InsertionAleatoire(state, PairDeTaille(state.range(0))); }
 void BM_Map_SuppressionAleatoire(benchmark::State& state) {
   SuppressionAleatoire(state, PairDeTaille(state.range(0)));
@@ -512,6 +517,7 @@ BENCHMARK(BM_ParcoursIterateur)->Apply(Tailles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertionAleatoire)->Apply(Tailles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SuppressionAleatoire)->Apply(Tailles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChangementDeCle)->Apply(Tailles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SuppressionEnCascade)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ModificationHorsCle)->Apply(Tailles);
 
 BENCHMARK(BM_Map_Construction)->Apply(Tailles)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,12 +1,19 @@
 #include "database/IndexOrdonne.h"
 
 #include <bit>
+#include <cstring>
 #include <utility>
 
 TIndexOrdonne::TIndexOrdonne(std::uint32_t tailleBloc) : Taille(std::max<std::uint32_t>(tailleBloc, 2)) {}
 
 TIndexOrdonne::TIndexOrdonne(const TIndexOrdonne& autre)
-    : Taille(autre.Taille), Total(autre.Total), Derniers(autre.Derniers), Arbre(autre.Arbre) {
+    : Taille(autre.Taille),
+      Total(autre.Total),
+      Derniers(autre.Derniers),
+      DebutResume_(autre.DebutResume_),
+      Largeur(autre.Largeur),
+      Resumes(autre.Resumes),
+      Arbre(autre.Arbre) {
   Blocs.reserve(autre.Blocs.size());
   for (const TBloc& bloc : autre.Blocs) {
     TBloc copie{NouveauBloc(), bloc.Nombre};
@@ -89,19 +96,47 @@ void TIndexOrdonne::Preparer() {
   };
   agrandir(Blocs, Blocs.size() + 1);
   agrandir(Derniers, Blocs.size() + 1);
+  agrandir(Resumes, (Blocs.size() + 1) * Largeur);
   agrandir(Arbre, Blocs.size() + 2);
 }
 
+void TIndexOrdonne::DefinirResume(std::uint32_t debut, std::uint32_t largeur, const TSource& source) {
+  std::vector<std::uint8_t> resumes(Derniers.size() * largeur);
+  for (std::size_t b = 0; largeur > 0 && b < Derniers.size(); ++b)
+    std::memcpy(resumes.data() + b * largeur, source(Derniers[b]) + debut, largeur);
+  DebutResume_ = debut;
+  Largeur = largeur;
+  Resumes = std::move(resumes);
+}
+
+void TIndexOrdonne::Dernier(std::size_t b, std::uint32_t numero, const TSource& source) noexcept {
+  Derniers[b] = numero;
+  if (Largeur > 0) std::memcpy(Resumes.data() + b * Largeur, source(numero) + DebutResume_, Largeur);
+}
+
+void TIndexOrdonne::NouveauDernier(std::size_t b, std::uint32_t numero, const TSource& source) noexcept {
+  Derniers.insert(Derniers.begin() + std::ptrdiff_t(b), numero);
+  if (Largeur > 0) {
+    Resumes.insert(Resumes.begin() + std::ptrdiff_t(b * Largeur), Largeur, std::uint8_t(0));
+    Dernier(b, numero, source);
+  }
+}
+
 // The upper half of a full block goes to a new block just after it.
-void TIndexOrdonne::Couper(std::size_t b) {
+void TIndexOrdonne::Couper(std::size_t b, const TSource& source) {
   TBloc& plein = Blocs[b];
   const std::uint32_t moitie = plein.Nombre / 2;
   TBloc suite{std::move(Reserve), plein.Nombre - moitie};
   std::copy(plein.Numeros.get() + moitie, plein.Numeros.get() + plein.Nombre, suite.Numeros.get());
   plein.Nombre = moitie;
+  // The old last number ends the new block, its summary with it.
   const std::uint32_t dernier = Derniers[b];
-  Derniers[b] = plein.Numeros[moitie - 1];
   Derniers.insert(Derniers.begin() + std::ptrdiff_t(b) + 1, dernier);
+  if (Largeur > 0) {
+    Resumes.insert(Resumes.begin() + std::ptrdiff_t((b + 1) * Largeur), Largeur, std::uint8_t(0));
+    std::memcpy(Resumes.data() + (b + 1) * Largeur, Resumes.data() + b * Largeur, Largeur);
+  }
+  Dernier(b, plein.Numeros[moitie - 1], source);
   Blocs.insert(Blocs.begin() + std::ptrdiff_t(b) + 1, std::move(suite));
 }
 
@@ -112,6 +147,7 @@ void TIndexOrdonne::Fusionner(std::size_t b) noexcept {
   std::copy(droite.Numeros.get(), droite.Numeros.get() + droite.Nombre, gauche.Numeros.get() + gauche.Nombre);
   gauche.Nombre += droite.Nombre;
   Derniers[b] = Derniers[b + 1];
+  if (Largeur > 0) std::memcpy(Resumes.data() + b * Largeur, Resumes.data() + (b + 1) * Largeur, Largeur);
   Enlever(b + 1);
 }
 
@@ -119,13 +155,14 @@ void TIndexOrdonne::Enlever(std::size_t b) noexcept {
   if (!Reserve) Reserve = std::move(Blocs[b].Numeros);
   Blocs.erase(Blocs.begin() + std::ptrdiff_t(b));
   Derniers.erase(Derniers.begin() + std::ptrdiff_t(b));
+  Resumes.erase(Resumes.begin() + std::ptrdiff_t(b * Largeur), Resumes.begin() + std::ptrdiff_t((b + 1) * Largeur));
 }
 
-void TIndexOrdonne::Inserer(std::uint32_t rang, std::uint32_t numero) {
+void TIndexOrdonne::Inserer(std::uint32_t rang, std::uint32_t numero, const TSource& source) {
   Preparer();
   if (Blocs.empty()) {
     Blocs.push_back(TBloc{std::move(Reserve), 0});
-    Derniers.push_back(numero);
+    NouveauDernier(0, numero, source);
     Recompter();
   }
   TRepere r = rang == Total ? TRepere{Blocs.size() - 1, Total - Blocs.back().Nombre} : Situer(rang);
@@ -143,11 +180,11 @@ void TIndexOrdonne::Inserer(std::uint32_t rang, std::uint32_t numero) {
       // An order filled from one end keeps its blocks full.
       const std::size_t nouveau = auBout ? r.Bloc + 1 : 0;
       Blocs.insert(Blocs.begin() + std::ptrdiff_t(nouveau), TBloc{std::move(Reserve), 0});
-      Derniers.insert(Derniers.begin() + std::ptrdiff_t(nouveau), numero);
+      NouveauDernier(nouveau, numero, source);
       r = {nouveau, auBout ? Total : 0};
       place = 0;
     } else {
-      Couper(r.Bloc);
+      Couper(r.Bloc, source);
       const std::uint32_t moitie = Blocs[r.Bloc].Nombre;
       if (place > moitie) {
         r.Bloc += 1;
@@ -162,13 +199,13 @@ void TIndexOrdonne::Inserer(std::uint32_t rang, std::uint32_t numero) {
   std::copy_backward(numeros + place, numeros + bloc.Nombre, numeros + bloc.Nombre + 1);
   numeros[place] = numero;
   bloc.Nombre += 1;
-  if (place + 1 == bloc.Nombre) Derniers[r.Bloc] = numero;
+  if (place + 1 == bloc.Nombre) Dernier(r.Bloc, numero, source);
   Compter(r.Bloc, 1);
   Total += 1;
   Marquer(r.Bloc, r.Debut);
 }
 
-void TIndexOrdonne::Retirer(std::uint32_t rang) noexcept {
+void TIndexOrdonne::Retirer(std::uint32_t rang, const TSource& source) noexcept {
   const TRepere r = Situer(rang);
   TBloc& bloc = Blocs[r.Bloc];
   std::uint32_t* numeros = bloc.Numeros.get();
@@ -183,7 +220,7 @@ void TIndexOrdonne::Retirer(std::uint32_t rang) noexcept {
     Repere = {};
     return;
   }
-  if (place == bloc.Nombre) Derniers[r.Bloc] = numeros[place - 1];
+  if (place == bloc.Nombre) Dernier(r.Bloc, numeros[place - 1], source);
   Compter(r.Bloc, -1);
   Marquer(r.Bloc, r.Debut);
   std::size_t b = r.Bloc;
@@ -206,14 +243,19 @@ void TIndexOrdonne::Retirer(std::uint32_t rang) noexcept {
 void TIndexOrdonne::Vider() noexcept {
   Blocs.clear();
   Derniers.clear();
+  Resumes.clear();
   Arbre.clear();
   Total = 0;
   Repere = {};
 }
 
-bool TIndexOrdonne::Verifier() const {
+bool TIndexOrdonne::Verifier(const TSource& source) const {
   const std::size_t n = Blocs.size();
   if (Derniers.size() != n || (Arbre.size() != n + 1 && !(n == 0 && Arbre.empty()))) return false;
+  if (Resumes.size() != n * Largeur) return false;
+  for (std::size_t b = 0; source && Largeur > 0 && b < n; ++b) {
+    if (std::memcmp(Resumes.data() + b * Largeur, source(Derniers[b]) + DebutResume_, Largeur) != 0) return false;
+  }
   std::uint32_t somme = 0;
   for (std::size_t b = 0; b < n; ++b) {
     const TBloc& bloc = Blocs[b];

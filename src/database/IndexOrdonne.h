@@ -9,7 +9,14 @@
 // caller finds a rank with PremierRang and its own rule, then inserts or
 // removes at that rank.
 //
-// Invariants (Verifier checks the first five):
+// An order may keep a summary of each block: bytes copied from the record of
+// the block's last number (its key), side by side in one array. Finding the
+// block then reads that small array alone, instead of one record per step
+// scattered over the whole table; only the search inside the block reads
+// records. The order learns a number's record from the source its caller
+// hands to every change.
+//
+// Invariants (Verifier checks the first five, and the seventh given a source):
 //  1. Every block holds from 1 to TailleBloc numbers; no order has an empty block.
 //  2. Two neighbouring blocks together hold more than TailleBloc / 2 numbers,
 //     so that there are at most 4 * Nombre / TailleBloc + 1 blocks.
@@ -19,6 +26,9 @@
 //     and its count.
 //  6. After Preparer, the next insertion allocates nothing: a spare block is
 //     at hand and the vectors of blocks have room for one more.
+//  7. With summaries, Resumes holds Largeur bytes per block, those of block b
+//     being bytes [DebutResume, DebutResume + Largeur) of the record of
+//     Derniers[b], as the source gave it when the number became last.
 //
 // States: the hint is set by a search, a reading or a change that leaves its
 // block in place, and cleared by a change that moves blocks. A reading moves
@@ -30,11 +40,35 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <type_traits>
 #include <vector>
+
+#include "kernel/objects/Recherche.h"
 
 class TIndexOrdonne {
  public:
   static constexpr std::uint32_t kTailleBlocParDefaut = 512;
+
+  // The record of a number, for the summaries; a reference to the caller's
+  // function, valid for the call it is handed to.
+  class TSource {
+   public:
+    // No default member initialisers: the order's own declarations take a
+    // blank source as a default argument before the order is complete.
+    TSource() noexcept : Fonction(nullptr), Appel(nullptr) {}
+    template <class F>
+      requires(!std::is_same_v<std::remove_cvref_t<F>, TSource>)
+    TSource(const F& f)  // implicit, so that a lambda is handed as it stands
+        : Fonction(&f), Appel([](const void* fonction, std::uint32_t numero) -> const std::uint8_t* {
+            return (*static_cast<const F*>(fonction))(numero);
+          }) {}
+    const std::uint8_t* operator()(std::uint32_t numero) const { return Appel(Fonction, numero); }
+    explicit operator bool() const { return Appel != nullptr; }
+
+   private:
+    const void* Fonction;
+    const std::uint8_t* (*Appel)(const void*, std::uint32_t);
+  };
 
   explicit TIndexOrdonne(std::uint32_t tailleBloc = kTailleBlocParDefaut);
   TIndexOrdonne(const TIndexOrdonne& autre);
@@ -67,18 +101,34 @@ class TIndexOrdonne {
   // it refuses); Nombre() when it accepts them all.
   template <class Avant>
   std::uint32_t PremierRang(Avant&& avant) const;
+  // The same, the blocks being found on their summaries: avantResume answers
+  // for a block's last number, given its summary and the number; it must
+  // answer as avant would on that number's record. Without summaries, avant
+  // alone is asked. Inside the block, `annoncer` is told the numbers the next
+  // step may ask about, so that their records can be fetched meanwhile.
+  template <class AvantResume, class Avant, class Annoncer>
+  std::uint32_t PremierRang(AvantResume&& avantResume, Avant&& avant, Annoncer&& annoncer) const;
+
+  // Keeps summaries of `largeur` bytes from `debut` of each block's last record
+  // (none when largeur is 0), taken at once for the numbers already in the
+  // order; may throw std::bad_alloc.
+  void DefinirResume(std::uint32_t debut, std::uint32_t largeur, const TSource& source);
+  std::uint32_t DebutResume() const { return DebutResume_; }
+  std::uint32_t LargeurResume() const { return Largeur; }
 
   // Room for the next insertion; may throw std::bad_alloc, and then changes
   // nothing that the order holds.
   void Preparer();
-  // Puts a number at a rank (rang <= Nombre()); allocates nothing after Preparer.
-  void Inserer(std::uint32_t rang, std::uint32_t numero);
+  // Puts a number at a rank (rang <= Nombre()); allocates nothing after
+  // Preparer. With summaries, the source must give every number's record, the
+  // new number's included.
+  void Inserer(std::uint32_t rang, std::uint32_t numero, const TSource& source = {});
   // Takes out the number at a rank (rang < Nombre()); never allocates.
-  void Retirer(std::uint32_t rang) noexcept;
+  void Retirer(std::uint32_t rang, const TSource& source = {}) noexcept;
   void Vider() noexcept;
 
-  // Whether invariants 1 to 5 hold; for the tests.
-  bool Verifier() const;
+  // Whether invariants 1 to 5 hold, and 7 when a source is given; for the tests.
+  bool Verifier(const TSource& source = {}) const;
 
   class const_iterator {
    public:
@@ -152,14 +202,21 @@ class TIndexOrdonne {
   }
   void Compter(std::size_t b, std::int32_t delta);
   void Recompter();
-  void Couper(std::size_t b);
+  void Couper(std::size_t b, const TSource& source);
   void Fusionner(std::size_t b) noexcept;
   void Enlever(std::size_t b) noexcept;
+  // Block b's last number is now `numero`.
+  void Dernier(std::size_t b, std::uint32_t numero, const TSource& source) noexcept;
+  // A new block at b, its last number `numero`.
+  void NouveauDernier(std::size_t b, std::uint32_t numero, const TSource& source) noexcept;
 
   std::uint32_t Taille;
   std::uint32_t Total = 0;
   std::vector<TBloc> Blocs;
   std::vector<std::uint32_t> Derniers;
+  std::uint32_t DebutResume_ = 0;
+  std::uint32_t Largeur = 0;
+  std::vector<std::uint8_t> Resumes;
   std::vector<std::uint32_t> Arbre;  // Fenwick tree of the counts, from 1
   std::unique_ptr<std::uint32_t[]> Reserve;
   mutable TRepere Repere;
@@ -169,15 +226,33 @@ template <class Avant>
 std::uint32_t TIndexOrdonne::PremierRang(Avant&& avant) const {
   // The first block that ends on a refused number holds the answer; the
   // numbers before its last are searched.
-  auto bloc = std::partition_point(Derniers.begin(), Derniers.end(),
-                                   [&](const std::uint32_t& numero) { return avant(numero); });
-  if (bloc == Derniers.end()) return Total;
-  auto b = std::size_t(bloc - Derniers.begin());
+  const auto n = std::int32_t(Derniers.size());
+  const auto b = std::size_t(BorneInferieure(0, n, [&](std::int32_t p) { return avant(Derniers[std::size_t(p)]); }));
+  if (b == Derniers.size()) return Total;
   const TBloc& B = Blocs[b];
-  const std::uint32_t* debut = B.Numeros.get();
-  const std::uint32_t* place =
-      std::partition_point(debut, debut + B.Nombre - 1, [&](const std::uint32_t& numero) { return avant(numero); });
+  const std::uint32_t* numeros = B.Numeros.get();
+  const auto place = std::uint32_t(
+      BorneInferieure(0, std::int32_t(B.Nombre) - 1, [&](std::int32_t p) { return avant(numeros[p]); }));
   std::uint32_t premier = Repere.Bloc == b ? Repere.Debut : Debut(b);
   Marquer(b, premier);
-  return premier + std::uint32_t(place - debut);
+  return premier + place;
+}
+
+template <class AvantResume, class Avant, class Annoncer>
+std::uint32_t TIndexOrdonne::PremierRang(AvantResume&& avantResume, Avant&& avant, Annoncer&& annoncer) const {
+  if (Largeur == 0) return PremierRang(avant);
+  const auto n = std::int32_t(Derniers.size());
+  const std::uint8_t* resumes = Resumes.data();
+  const auto b = std::size_t(BorneInferieure(0, n, [&](std::int32_t p) {
+    return avantResume(resumes + std::size_t(p) * Largeur, Derniers[std::size_t(p)]);
+  }));
+  if (b == Derniers.size()) return Total;
+  const TBloc& B = Blocs[b];
+  const std::uint32_t* numeros = B.Numeros.get();
+  const auto place = std::uint32_t(BorneInferieure(
+      0, std::int32_t(B.Nombre) - 1, [&](std::int32_t p) { return avant(numeros[p]); },
+      [&](std::int32_t p) { annoncer(numeros[p]); }));
+  std::uint32_t premier = Repere.Bloc == b ? Repere.Debut : Debut(b);
+  Marquer(b, premier);
+  return premier + place;
 }

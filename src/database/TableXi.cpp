@@ -42,16 +42,12 @@ std::uint64_t Inverse(std::int32_t diviseur) {
   return diviseur <= 1 ? 0 : ~std::uint64_t(0) / std::uint32_t(diviseur) + 1;
 }
 
-inline std::int32_t NombreLibres(const TypeEnteteXi* e) { return e->Libres.Nombre; }
-
-bool EstLibre(const TypeEnteteXi* e, std::uint32_t numero) {
-  std::int32_t position;
-  return e->Libres.Nombre > 0 && ChercherTableInd(numero, e->Libres, position);
-}
+inline std::uint32_t NombreLibres(const TypeEnteteXi* e) { return e->Libres.Nombre(); }
 
 bool EnUsage(const TypeEnteteXi* e, std::uint32_t numero) {
-  return numero >= 1 && std::uint64_t(numero) <= std::uint64_t(e->NombreArticles) + std::uint64_t(NombreLibres(e)) &&
-         !EstLibre(e, numero);
+  const std::uint32_t libres = NombreLibres(e);
+  return numero >= 1 && std::uint64_t(numero) <= std::uint64_t(e->NombreArticles) + std::uint64_t(libres) &&
+         (libres == 0 || !e->Libres.Contient(numero));
 }
 
 // Key comparison of a record with a key on an index: the first segment that
@@ -63,6 +59,59 @@ inline int ComparerCle(const TypeIndexXi& index, const std::uint8_t* article, co
     if (c != 0) return c < 0 ? -1 : 1;
   }
   return 0;
+}
+
+// The same, the record's side read from an index's summary of a block.
+inline int ComparerResume(const TypeIndexXi& index, const std::uint8_t* resume, const std::uint8_t* cle) {
+  const auto debut = std::int32_t(index.Ordre.DebutResume());
+  for (const TypeSegmentXi& s : index.Segments) {
+    if (!s.Routine) continue;
+    std::int32_t c = s.Routine(resume + (s.Decalage - debut), cle + s.Decalage, s.Valeur);
+    if (c != 0) return c < 0 ? -1 : 1;
+  }
+  return 0;
+}
+
+// The record of a number, for the summaries of the orders.
+auto Source(TypeEnteteXi* e) {
+  return [e](std::uint32_t numero) -> const std::uint8_t* { return Adresse(e, numero); };
+}
+
+// How many bytes from its field a segment's routine reads, for the routines
+// of fixed width; 0 for a short string or an unknown routine, which read no
+// further than the record when the record is sound.
+std::int64_t Largeur(const TypeSegmentXi& s) {
+  const RoutineComparaisonXi r = s.Routine;
+  if (r == &ComparerOctets || r == &ComparerOctetsInverse) return 1;
+  if (r == &ComparerCardinaux || r == &ComparerCardinauxInverse || r == &ComparerEntiers) return 4;
+  if (r == &ComparerMemoire || r == &ComparerTableauxCardinaux || r == &ComparerTableauxReels ||
+      r == &ComparerTableauxReelsInverse)
+    return std::max(s.Valeur, 0);
+  return 0;
+}
+
+// An index keeps in its summaries the bytes of the record its segments read.
+// A field that reaches outside the record leaves the index without
+// summaries: its searches read the records, as they always did.
+void DefinirResume(TypeEnteteXi* e, TypeIndexXi& index) {
+  std::int64_t debut = e->LongueurArticle;
+  std::int64_t fin = 0;
+  for (const TypeSegmentXi& s : index.Segments) {
+    if (!s.Routine) continue;
+    const std::int64_t largeur = Largeur(s);
+    const std::int64_t bout = largeur > 0 ? s.Decalage + largeur : e->LongueurArticle;
+    if (s.Decalage < 0 || s.Decalage >= e->LongueurArticle || bout > e->LongueurArticle) {
+      index.Ordre.DefinirResume(0, 0, {});
+      return;
+    }
+    debut = std::min<std::int64_t>(debut, s.Decalage);
+    fin = std::max(fin, bout);
+  }
+  if (fin <= debut) {
+    index.Ordre.DefinirResume(0, 0, {});
+    return;
+  }
+  index.Ordre.DefinirResume(std::uint32_t(debut), std::uint32_t(fin - debut), Source(e));
 }
 
 // The engine's one search: the position of a key on an index, from 1, or
@@ -84,10 +133,18 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
     }
     rang = ordre.PremierRang([&](std::uint32_t numero) { return numero < R; });
   } else {
-    rang = ordre.PremierRang([&](std::uint32_t numero) {
-      int c = ComparerCle(index, Adresse(e, numero), cle);
-      return c < 0 || (c == 0 && numero < R);
-    });
+    const std::int32_t champ = index.Segments.empty() ? 0 : index.Segments[0].Decalage;
+    rang = ordre.PremierRang(
+        [&](const std::uint8_t* resume, std::uint32_t numero) {
+          int c = ComparerResume(index, resume, cle);
+          return c < 0 || (c == 0 && numero < R);
+        },
+        [&](std::uint32_t numero) {
+          int c = ComparerCle(index, Adresse(e, numero), cle);
+          return c < 0 || (c == 0 && numero < R);
+        },
+        // A search inside a block is bound by memory, not by compares.
+        [&](std::uint32_t numero) { __builtin_prefetch(Adresse(e, numero) + champ); });
   }
   const auto position = std::int32_t(rang) + 1;
   if (position <= N) {
@@ -211,6 +268,7 @@ void XiDefinirIndex(TypeTableXi table, std::int32_t index, std::int32_t nombreSe
   i.Segments.assign(std::size_t(std::max(nombreSegments, 0)), TypeSegmentXi{});
   i.Unique = unique;
   i.Ordre.Vider();
+  DefinirResume(e, i);
 }
 
 void XiDefinirSegment(TypeTableXi table, std::int32_t index, std::int32_t segment, const void* champ,
@@ -223,6 +281,7 @@ void XiDefinirSegment(TypeTableXi table, std::int32_t index, std::int32_t segmen
   s.Routine = routine;
   s.Decalage = std::int32_t(static_cast<const std::uint8_t*>(champ) - table);
   s.Valeur = valeur;
+  DefinirResume(e, i);
 }
 
 void XiDetruireTable(TypeTableXi table) {
@@ -232,7 +291,6 @@ void XiDetruireTable(TypeTableXi table) {
     void* bloc = page.Octets;
     LibererMemoire(bloc);
   }
-  LibererTableInd(e->Libres);
   e->~TypeEnteteXi();
   ::operator delete(static_cast<void*>(e));
 }
@@ -252,7 +310,7 @@ void XiDupliquerTable(TypeTableXi table, TypeTableXi& copie) {
   c->Tampon = static_cast<std::uint8_t*>(bloc) + kTailleEntete;
   std::memset(c->Tampon, 0, std::size_t(c->LongueurArticle));
   c->Index = e->Index;
-  CopierTableInd(e->Libres, c->Libres);
+  c->Libres = e->Libres;
   c->NombrePages = e->NombrePages;
   c->Capacite = e->Capacite;
   c->Pages.reserve(e->Pages.size());
@@ -371,7 +429,8 @@ std::int32_t XiPositionArticle(TypeTableXi table, std::uint32_t numero, std::int
 
 bool XiInserer(TypeTableXi table) {
   TypeEnteteXi* e = Entete(table);
-  std::uint32_t numero = e->Libres.Nombre > 0 ? e->Libres[1] : e->NombreArticles + 1;
+  const bool libre = e->Libres.Nombre() > 0;
+  std::uint32_t numero = libre ? e->Libres.Premier() : e->NombreArticles + 1;
   if (e->Maximum > 0 && e->NombreArticles >= std::uint32_t(e->Maximum)) {
     StatutXi = XI_TABLE_PLEINE;
     return false;
@@ -385,12 +444,14 @@ bool XiInserer(TypeTableXi table) {
   // failure leaves the table as it was.
   try {
     for (TypeIndexXi& index : e->Index) index.Ordre.Preparer();
+    // A number the table has taken once can come back free without allocating.
+    e->Libres.Reserver(numero);
     if (numero > e->Capacite) AjouterPage(e);
   } catch (const std::bad_alloc&) {
     StatutXi = XI_NON_PLACE;
     return false;
   }
-  if (e->Libres.Nombre > 0) SupprimerTableInd(1, e->Libres);
+  if (libre) e->Libres.Retirer(numero);
   std::uint8_t* article = Adresse(e, numero);
   std::memcpy(article, e->Tampon, std::size_t(e->LongueurArticle));
   e->Pages[(numero - 1) / std::uint32_t(e->ArticlesParPage)].NombreUtilises += 1;
@@ -398,7 +459,7 @@ bool XiInserer(TypeTableXi table) {
   e->Index[0].Ordre.Inserer(numero - 1, numero);
   for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
     std::int32_t p = ChercherPosition(e, n, e->Tampon, numero, false);
-    e->Index[std::size_t(n)].Ordre.Inserer(std::uint32_t(p - 1), numero);
+    e->Index[std::size_t(n)].Ordre.Inserer(std::uint32_t(p - 1), numero, Source(e));
   }
   e->NombreArticles += 1;
   e->NumeroCourant = numero;
@@ -429,9 +490,12 @@ bool XiModifier(TypeTableXi table) {
     TypeIndexXi& index = e->Index[std::size_t(n)];
     if (ComparerCle(index, article, e->Tampon) == 0) continue;
     std::int32_t ancienne = ChercherPosition(e, n, article, courant, true);
-    index.Ordre.Retirer(std::uint32_t(ancienne - 1));
+    index.Ordre.Retirer(std::uint32_t(ancienne - 1), Source(e));
     std::int32_t nouvelle = ChercherPosition(e, n, e->Tampon, courant, false);
-    index.Ordre.Inserer(std::uint32_t(nouvelle - 1), courant);
+    // The record still holds its old key: the new one is in the buffer.
+    index.Ordre.Inserer(std::uint32_t(nouvelle - 1), courant, [&](std::uint32_t numero) -> const std::uint8_t* {
+      return numero == courant ? e->Tampon : Adresse(e, numero);
+    });
   }
   std::memcpy(article, e->Tampon, std::size_t(e->LongueurArticle));
   e->IndexCourant = -1;
@@ -448,13 +512,13 @@ bool XiSupprimer(TypeTableXi table) {
     return false;
   }
   // Numbers stay compact: 1 to (records + free numbers).
-  std::uint32_t plusHaut = e->NombreArticles + std::uint32_t(NombreLibres(e));
+  std::uint32_t plusHaut = e->NombreArticles + NombreLibres(e);
   if (numero < plusHaut) {
-    InsererTableInd(numero, e->Libres);
+    e->Libres.Ajouter(numero);
   } else {
     std::uint32_t candidat = numero - 1;
-    while (e->Libres.Nombre > 0 && e->Libres[e->Libres.Nombre] == candidat) {
-      SupprimerTableInd(e->Libres.Nombre, e->Libres);
+    while (e->Libres.Nombre() > 0 && e->Libres.Dernier() == candidat) {
+      e->Libres.Retirer(candidat);
       --candidat;
     }
   }
@@ -462,7 +526,7 @@ bool XiSupprimer(TypeTableXi table) {
   std::memcpy(e->Tampon, article, std::size_t(e->LongueurArticle));
   for (std::int32_t n = 0; n < e->NombreIndex; ++n) {
     std::int32_t p = ChercherPosition(e, n, article, numero, true);
-    e->Index[std::size_t(n)].Ordre.Retirer(std::uint32_t(p - 1));
+    e->Index[std::size_t(n)].Ordre.Retirer(std::uint32_t(p - 1), Source(e));
   }
   e->NombreArticles -= 1;
   assert(OrdresComplets(e));

@@ -10,8 +10,8 @@
 //
 // Invariants, between any two calls:
 //  1. The numbers in use are 1 to (records + free numbers), less the free
-//     numbers, which Libres lists in increasing order; a new record takes the
-//     lowest free number, else the next one.
+//     numbers, which Libres holds; a new record takes the lowest free number,
+//     else the next one. Libres covers every number ever taken.
 //  2. Record n lives in page (n - 1) / ArticlesParPage; a page counts the
 //     records it holds, and the last page holds at least one.
 //  3. Every index orders all the records in use: by key on its segments, equal
@@ -34,8 +34,8 @@
 
 #include "kernel/values/Comparaisons.h"
 #include "database/IndexOrdonne.h"
+#include "database/NumerosLibres.h"
 #include "kernel/system/Stockage.h"
-#include "kernel/values/TableauIndices.h"
 
 using TypeTableXi = std::uint8_t*;
 
@@ -75,7 +75,7 @@ struct alignas(16) TypeEnteteXi {
   std::uint8_t* Tampon = nullptr;
   std::uint8_t* ArticleCourant = nullptr;
   std::vector<TypeIndexXi> Index;
-  TypeTableInd Libres{};
+  TNumerosLibres Libres;
   std::int32_t NombrePages = 0;
   std::uint32_t Capacite = 0;
   std::vector<TypePageXi> Pages;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <ostream>
 #include <vector>
@@ -20,21 +22,29 @@ struct CasModele {
   std::uint32_t tailleBloc;
   Motif motif;
   int pas;
+  bool resumes = false;  // blocks found on copies of their last keys
   friend std::ostream& operator<<(std::ostream& os, const CasModele& c) {
-    return os << "blocs de " << c.tailleBloc << ", motif " << int(c.motif) << ", " << c.pas << " pas";
+    return os << "blocs de " << c.tailleBloc << ", motif " << int(c.motif) << ", " << c.pas << " pas"
+              << (c.resumes ? ", resumes" : "");
   }
 };
 
 // Numbers ordered on a key with ties by number, as the engine orders records:
 // each insertion finds its rank with PremierRang, each step is compared with a
 // plain sorted vector, and the count rises then falls back to zero so that
-// blocks are cut, merged and dropped.
+// blocks are cut, merged and dropped. With summaries, a summary left stale by
+// a cut, a merge or a new last number sends the search to the wrong block.
 class IndexOrdonneModele : public ::testing::TestWithParam<CasModele> {};
 
 TEST_P(IndexOrdonneModele, SuiteConformeAuVecteurTrie) {
   const CasModele c = GetParam();
   TIndexOrdonne ordre(c.tailleBloc);
   std::map<std::uint32_t, std::int32_t> cles;
+  // Each number's record, its key at bytes 4 to 7; a removed number has none,
+  // so that reading it for a summary fails.
+  std::map<std::uint32_t, std::array<std::uint8_t, 8>> articles;
+  auto source = [&articles](std::uint32_t numero) -> const std::uint8_t* { return articles.at(numero).data(); };
+  if (c.resumes) ordre.DefinirResume(4, 4, source);
   V modele;
   std::uint32_t prochain = 1;
   std::uint64_t graine = 99;
@@ -48,6 +58,17 @@ TEST_P(IndexOrdonneModele, SuiteConformeAuVecteurTrie) {
       return k < cle || (k == cle && numero < R);
     };
   };
+  auto avantResume = [](std::int32_t cle, std::uint32_t R) {
+    return [cle, R](const std::uint8_t* resume, std::uint32_t numero) {
+      std::int32_t k;
+      std::memcpy(&k, resume, 4);
+      return k < cle || (k == cle && numero < R);
+    };
+  };
+  auto premierRang = [&](std::int32_t cle, std::uint32_t R) {
+    return c.resumes ? ordre.PremierRang(avantResume(cle, R), avant(cle, R), [](std::uint32_t) {})
+                     : ordre.PremierRang(avant(cle, R));
+  };
   for (int pas = 0; pas < c.pas; ++pas) {
     const bool montee = pas < c.pas * 2 / 3;
     const std::uint32_t choix = alea(10);
@@ -55,19 +76,23 @@ TEST_P(IndexOrdonneModele, SuiteConformeAuVecteurTrie) {
       std::int32_t cle = c.motif == Motif::Hasard ? std::int32_t(alea(50)) : c.motif == Motif::Croissant ? pas : -pas;
       const std::uint32_t numero = prochain++;
       cles[numero] = cle;
+      std::array<std::uint8_t, 8> article{0xEE, 0xEE, 0xEE, 0xEE};
+      std::memcpy(article.data() + 4, &cle, 4);
+      articles[numero] = article;
       auto attendu =
           std::uint32_t(std::partition_point(modele.begin(), modele.end(), avant(cle, numero)) - modele.begin());
-      const std::uint32_t rang = ordre.PremierRang(avant(cle, numero));
+      const std::uint32_t rang = premierRang(cle, numero);
       ASSERT_EQ(rang, attendu) << "pas " << pas;
-      ordre.Inserer(rang, numero);
+      ordre.Inserer(rang, numero, source);
       modele.insert(modele.begin() + rang, numero);
     } else {
       const std::uint32_t rang = alea(std::uint32_t(modele.size()));
       ASSERT_EQ(ordre[rang], modele[rang]) << "pas " << pas;
-      ordre.Retirer(rang);
+      ordre.Retirer(rang, source);
+      articles.erase(modele[rang]);
       modele.erase(modele.begin() + rang);
     }
-    ASSERT_TRUE(ordre.Verifier()) << "pas " << pas;
+    ASSERT_TRUE(ordre.Verifier(source)) << "pas " << pas;
     ASSERT_EQ(ordre.Nombre(), modele.size());
     ASSERT_EQ(Contenu(ordre), modele) << "pas " << pas;
     if (pas % 7 == 0) {
@@ -83,14 +108,15 @@ TEST_P(IndexOrdonneModele, SuiteConformeAuVecteurTrie) {
         ASSERT_TRUE(std::equal(ici, ici + suite, modele.begin() + r));
       }
       const auto sonde = std::int32_t(alea(60)) - 5;
-      ASSERT_EQ(ordre.PremierRang(avant(sonde, 0)),
+      ASSERT_EQ(premierRang(sonde, 0),
                 std::uint32_t(std::partition_point(modele.begin(), modele.end(), avant(sonde, 0)) - modele.begin()));
     }
   }
   while (!modele.empty()) {
-    ordre.Retirer(0);
+    ordre.Retirer(0, source);
+    articles.erase(modele.front());
     modele.erase(modele.begin());
-    ASSERT_TRUE(ordre.Verifier());
+    ASSERT_TRUE(ordre.Verifier(source));
   }
   EXPECT_EQ(ordre.NombreBlocs(), 0u);
   EXPECT_EQ(ordre.PremierRang([](std::uint32_t) { return true; }), 0u);
@@ -100,7 +126,11 @@ INSTANTIATE_TEST_SUITE_P(TaillesEtMotifs, IndexOrdonneModele,
                          ::testing::Values(CasModele{2, Motif::Hasard, 1500}, CasModele{3, Motif::Hasard, 1500},
                                            CasModele{4, Motif::Hasard, 3000}, CasModele{16, Motif::Hasard, 3000},
                                            CasModele{4, Motif::Croissant, 1500}, CasModele{5, Motif::Decroissant, 1500},
-                                           CasModele{512, Motif::Hasard, 3000}));
+                                           CasModele{512, Motif::Hasard, 3000}, CasModele{2, Motif::Hasard, 1500, true},
+                                           CasModele{4, Motif::Hasard, 3000, true},
+                                           CasModele{4, Motif::Croissant, 1500, true},
+                                           CasModele{5, Motif::Decroissant, 1500, true},
+                                           CasModele{16, Motif::Hasard, 3000, true}));
 
 // Filling from either end must not leave half-empty blocks behind: a base
 // opened in key order would otherwise hold twice the blocks it needs.

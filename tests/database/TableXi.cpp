@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -68,10 +70,7 @@ class Table : public ::testing::Test {
     const auto& o = XiEntete(t)->Index[std::size_t(index)].Ordre;
     return std::vector<std::uint32_t>(o.begin(), o.begin() + XiNombreArticles(t));
   }
-  std::vector<std::uint32_t> Libres() {
-    const TypeTableInd& l = XiEntete(t)->Libres;
-    return std::vector<std::uint32_t>(l.Valeurs, l.Valeurs + l.Nombre);
-  }
+  std::vector<std::uint32_t> Libres() { return XiEntete(t)->Libres.Lister(); }
 
   TypeTableXi t = nullptr;
 };
@@ -470,6 +469,72 @@ TEST_F(Table, IterateurNeBougePasLeCurseur) {
   EXPECT_EQ(+Tampon().Cle, 2);
 }
 
+struct CasResume {
+  const char* nom;
+  std::int32_t decalage;
+  std::int32_t valeur;
+  RoutineComparaisonXi routine;
+  std::uint32_t debut, largeur;  // the summary expected
+  friend std::ostream& operator<<(std::ostream& os, const CasResume& c) { return os << c.nom; }
+};
+
+// A block's summary must hold every byte its index's routines read, from
+// where the field starts: a narrower or shifted copy sends searches to the
+// wrong block, a wider one than the record reads past the record.
+class ResumeDeBloc : public ::testing::TestWithParam<CasResume> {};
+
+TEST_P(ResumeDeBloc, CouvreLesOctetsLusEtRienAuDela) {
+  const CasResume c = GetParam();
+  TypeTableXi t = nullptr;
+  XiCreerTable(t, -1, 22, 1);
+  // A first segment on a byte every record shares, so that the summary starts
+  // before the field that decides.
+  XiDefinirIndex(t, 1, 2, false);
+  XiDefinirSegment(t, 1, 1, t, 1, &ComparerOctets);
+  XiDefinirSegment(t, 1, 2, t + c.decalage, c.valeur, c.routine);
+  const TIndexOrdonne& ordre = XiEntete(t)->Index[1].Ordre;
+  EXPECT_EQ(ordre.LargeurResume(), c.largeur);
+  EXPECT_EQ(ordre.DebutResume(), c.debut);
+  // The key in the field as its routine reads it, the rest of the record as a
+  // neighbour field that the summary must leave alone.
+  auto ecrire = [&](std::uint32_t cle) {
+    std::memset(t, 0xA5, 22);
+    if (c.routine == &ComparerChainesCourtes) {
+      TShortString<15> nom;
+      nom = std::to_string(cle + 1000);
+      std::memcpy(t + c.decalage, &nom, sizeof nom);
+    } else {
+      std::memcpy(t + c.decalage, &cle, 4);
+    }
+  };
+  for (std::uint32_t n = 0; n < 2000; ++n) {
+    ecrire((n * 7919u) % 2000u);
+    ASSERT_TRUE(XiInserer(t));
+  }
+  EXPECT_TRUE(ordre.Verifier());
+  for (std::uint32_t cle = 0; cle < 2000; cle += 37) {
+    ecrire(cle);
+    std::uint8_t sonde[22];
+    std::memcpy(sonde, t, 22);
+    const std::int32_t p = XiRechercher(t, 1);
+    ASSERT_EQ(StatutXi, 1) << cle;
+    ASSERT_EQ(c.routine(t + c.decalage, sonde + c.decalage, c.valeur), 0) << cle;
+    if (p > 1) {
+      std::uint8_t avant[22];
+      XiLireArticle(t, ordre[std::uint32_t(p - 2)], avant);
+      EXPECT_LT(c.routine(avant + c.decalage, sonde + c.decalage, c.valeur), 0) << cle;
+    }
+  }
+  XiDetruireTable(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Segments, ResumeDeBloc,
+    ::testing::Values(CasResume{"Entier", 2, 4, &ComparerEntiers, 0, 6},
+                      CasResume{"MemoireJusquAuBout", 18, 4, &ComparerMemoire, 0, 22},
+                      CasResume{"ChaineJusquAuBout", 6, 0, &ComparerChainesCourtes, 0, 22}),
+    [](const ::testing::TestParamInfo<CasResume>& i) { return std::string(i.param.nom); });
+
 TEST_F(Table, CopieIndependante) {
   for (int i = 1; i <= 3; ++i) Inserer(i, std::uint32_t(i));
   XiAccederArticle(t, 2);
@@ -590,7 +655,7 @@ TEST(TableXiModele, SuiteAleatoireConformeAuModele) {
     ASSERT_EQ(std::vector<std::uint32_t>(e->Index[1].Ordre.begin(), e->Index[1].Ordre.begin() + N), parCle);
     ASSERT_EQ(std::vector<std::uint32_t>(e->Index[2].Ordre.begin(), e->Index[2].Ordre.begin() + N), parUnique);
     const std::uint32_t plusHaut = modele.empty() ? 0 : modele.rbegin()->first;
-    ASSERT_EQ(N + std::uint32_t(e->Libres.Nombre), plusHaut) << "numbers stay compact";
+    ASSERT_EQ(N + e->Libres.Nombre(), plusHaut) << "numbers stay compact";
     ASSERT_EQ(e->Capacite, std::uint32_t(e->NombrePages) * 13u);
     ASSERT_EQ(std::uint32_t(e->NombrePages), (plusHaut + 12) / 13) << "only trailing empty pages go";
     for (std::uint32_t n = 1; n <= plusHaut + 2; ++n) ASSERT_EQ(XiArticleExiste(t, n), modele.count(n) == 1) << n;
@@ -643,8 +708,15 @@ TEST(TableXiModele, GrandeTableConformeAuModele) {
     ASSERT_EQ(V(e->Index[0].Ordre.begin(), e->Index[0].Ordre.end()), numeros);
     ASSERT_EQ(V(e->Index[1].Ordre.begin(), e->Index[1].Ordre.end()), ordre1);
     ASSERT_EQ(V(e->Index[2].Ordre.begin(), e->Index[2].Ordre.end()), parUnique);
-    ASSERT_EQ(V(e->Libres.Valeurs, e->Libres.Valeurs + e->Libres.Nombre), libres);
-    for (std::size_t n = 0; n < 3; ++n) ASSERT_TRUE(e->Index[n].Ordre.Verifier());
+    ASSERT_EQ(e->Libres.Lister(), libres);
+    ASSERT_TRUE(e->Libres.Verifier());
+    // Each block's summary holds its last record's key.
+    std::uint8_t article[12];
+    auto source = [&](std::uint32_t numero) -> const std::uint8_t* {
+      XiLireArticle(t, numero, article);
+      return article;
+    };
+    for (std::size_t n = 0; n < 3; ++n) ASSERT_TRUE(e->Index[n].Ordre.Verifier(source));
   };
   // While filling, the model is sorted once at the end.
   auto inserer = [&](bool enOrdre) {

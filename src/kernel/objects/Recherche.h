@@ -9,12 +9,16 @@
 //   the last equal being the position just before that.
 // The predicate must be true on a prefix of the range and false after it,
 // which any sorted range gives; the search then probes O(log n) positions.
+#include <concepts>
 #include <cstdint>
 
 // The first position of [debut, fin) whose element does not come before the
-// sought one; fin when all of them do.
-template <class Avant>
-std::int32_t BorneInferieure(std::int32_t debut, std::int32_t fin, Avant&& avant) {
+// sought one; fin when all of them do. Before each probe, `annoncer` is told
+// the positions the next probe may take, so that a caller whose elements lie
+// far apart in memory can fetch both while this one compares.
+template <class Avant, class Annoncer>
+  requires std::invocable<Annoncer&, std::int32_t>
+std::int32_t BorneInferieure(std::int32_t debut, std::int32_t fin, Avant&& avant, Annoncer&& annoncer) {
   // std::partition_point's halving, over positions rather than iterators
   // (the ranges form over an iota view does not build with every compiler
   // the project supports).
@@ -23,6 +27,8 @@ std::int32_t BorneInferieure(std::int32_t debut, std::int32_t fin, Avant&& avant
   while (n > 0) {
     const std::int32_t moitie = n / 2;
     const std::int32_t milieu = premier + moitie;
+    if (moitie > 0) annoncer(premier + moitie / 2);
+    if (n - moitie - 1 > 0) annoncer(milieu + 1 + (n - moitie - 1) / 2);
     if (avant(milieu)) {
       premier = milieu + 1;
       n -= moitie + 1;
@@ -31,6 +37,11 @@ std::int32_t BorneInferieure(std::int32_t debut, std::int32_t fin, Avant&& avant
     }
   }
   return premier;
+}
+
+template <class Avant>
+std::int32_t BorneInferieure(std::int32_t debut, std::int32_t fin, Avant&& avant) {
+  return BorneInferieure(debut, fin, avant, [](std::int32_t) {});
 }
 
 // Tie rules for a three-way comparison of the sought element against the
