@@ -22,18 +22,6 @@ constexpr WPARAM kTimerAttente = 1;
 
 std::uintptr_t Adresse(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
-// A port given as digits; anything else is a service name.
-std::optional<std::uint16_t> PortNumerique(const String& texte) {
-  if (texte.empty() || texte.size() > 5) return std::nullopt;
-  std::uint32_t port = 0;
-  for (char c : texte) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    port = port * 10 + std::uint32_t(c - '0');
-  }
-  if (port > 65535) return std::nullopt;
-  return std::uint16_t(port);
-}
-
 bool VersionNulle(const TypeVersion& v) { return v.Partie1 == 0 && v.Partie2 == 0 && v.Partie3 == 0; }
 
 }  // namespace
@@ -80,8 +68,7 @@ bool TCommunicationTcpClient::ActiverCommunication() {
   IdentConnexion = 0;
   bool ouvert = false;
   try {
-    std::optional<std::uint16_t> port = PortNumerique(PortServeur);
-    if (!port) port = net::ResoudreService(PortServeur, "tcp");
+    const std::optional<std::uint16_t> port = net::ResoudrePort(PortServeur, "tcp");
     std::optional<std::uint32_t> ip;
     if (auto numerique = TIPAddress::Analyser(AdresseServeur))
       ip = numerique->Adresse;

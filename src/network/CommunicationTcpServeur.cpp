@@ -29,19 +29,6 @@ std::array<std::int32_t, 4> Octets(const sockaddr_in& adresse) {
   return {o[0], o[1], o[2], o[3]};
 }
 
-// A port written as digits only, within 0..65535.
-bool PortNumerique(const String& texte, std::uint16_t& port) {
-  if (texte.empty() || texte.size() > 5) return false;
-  std::uint32_t valeur = 0;
-  for (char c : texte) {
-    if (c < '0' || c > '9') return false;
-    valeur = valeur * 10 + std::uint32_t(c - '0');
-  }
-  if (valeur > 65535) return false;
-  port = std::uint16_t(valeur);
-  return true;
-}
-
 // The kinds of process a client may announce in its host record.
 bool GenreDeClientConnu(std::uint8_t genre) {
   return genre == GP_Serveur || genre == GP_Client || genre == GP_ServeurHttp || genre == GP_Relais ||
@@ -254,16 +241,13 @@ bool TCommunicationTcpServeur::ActiverCommunication() {
     CreerTableClients(table_);
   }
   const bool actif = [&] {
-    std::uint16_t port = 0;
-    if (!PortNumerique(PortLocal, port)) {
-      const auto service = net::ResoudreService(PortLocal, "tcp");
-      if (!service) {
-        AfficherMessage(true, Format(TraduireCle("VclCommTcpErreurConversionPortTcp"), {PortLocal}), "",
-                        GenreMessageAlerte, BoutonOk);
-        return false;
-      }
-      port = *service;
+    const std::optional<std::uint16_t> resolu = net::ResoudrePort(PortLocal, "tcp");
+    if (!resolu) {
+      AfficherMessage(true, Format(TraduireCle("VclCommTcpErreurConversionPortTcp"), {PortLocal}), "",
+                      GenreMessageAlerte, BoutonOk);
+      return false;
     }
+    const std::uint16_t port = *resolu;
     try {
       sockaddr_in locale{};
       locale.sin_family = AF_INET;

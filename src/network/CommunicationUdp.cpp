@@ -28,26 +28,11 @@ constexpr WPARAM kTimerDecouverte = ~WPARAM(0);
 // Our code for a port text that is neither a number nor a known UDP service.
 constexpr int kErreurResolutionPort = 11004;
 
-// A port written as digits only, within 0..65535.
-bool PortNumerique(const String& texte, std::uint16_t& port) {
-  if (texte.empty() || texte.size() > 5) return false;
-  std::uint32_t valeur = 0;
-  for (char c : texte) {
-    if (c < '0' || c > '9') return false;
-    valeur = valeur * 10 + std::uint32_t(c - '0');
-  }
-  if (valeur > 65535) return false;
-  port = std::uint16_t(valeur);
-  return true;
-}
-
 // A port text as a number or a UDP service name.
 bool ResoudrePortUdp(const String& texte, std::uint16_t& port) {
-  if (PortNumerique(texte, port)) return true;
-  const auto service = net::ResoudreService(texte, "udp");
-  if (!service) return false;
-  port = *service;
-  return true;
+  const auto resolu = net::ResoudrePort(texte, "udp");
+  if (resolu) port = *resolu;
+  return resolu.has_value();
 }
 
 void Segment(TypeTableXi table, std::int32_t index, std::int32_t segment, std::size_t decalage, std::int32_t valeur,

@@ -17,6 +17,7 @@
 #include "network/CommunicationIp.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/net/SocketTcp.h"
+#include "support/Boucle.h"
 
 namespace tcp_test {
 
@@ -102,21 +103,9 @@ inline sockaddr_in Bouclage(std::uint16_t port = 0) {
 
 // Runs the loop until the condition holds, at most a few seconds of real time.
 inline bool Pomper(TBoucleMessages& boucle, const std::function<bool()>& condition) {
-  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > fin) return false;
-    if (boucle.TraiterMessages() == 0) boucle.AttendreEvenement(20);
-  }
-  return true;
+  return test_boucle::Pomper(boucle, condition, std::chrono::seconds(5));
 }
-
-// Runs the loop for a moment of real time, so that bytes in flight on the
-// loopback arrive: for checks that something did not happen.
-inline void Tourner(TBoucleMessages& boucle, int ms = 50) {
-  const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < fin)
-    if (boucle.TraiterMessages() == 0) boucle.AttendreEvenement(5);
-}
+using test_boucle::Tourner;
 
 // The other end of one connection, listening on an ephemeral loopback port.
 // It reads everything it is sent unless told to stop reading.

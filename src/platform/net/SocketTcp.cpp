@@ -1,5 +1,6 @@
 #include "platform/net/SocketTcp.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <sys/epoll.h>
@@ -12,29 +13,19 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/net/Interne.h"
+
 namespace net {
 
 namespace {
+
+using interne::Appeler;
+using interne::FermerSansErrno;
 
 // Reports that Connecter, Fermer and a failed start owe the caller; they go
 // through the socket's own window so that they reach it from the loop.
 constexpr UINT WM_SOCKET_DECONNECTE = WM_USER + 1;
 constexpr UINT WM_SOCKET_ECHEC_CONNEXION = WM_USER + 2;  // wParam errno, lParam tentative
-
-// A handler may free the object that holds it, and with it the handler
-// itself: the call runs on a copy.
-template <class F, class... A>
-void Appeler(const F& gestionnaire, A&&... arguments) {
-  if (!gestionnaire) return;
-  F copie = gestionnaire;
-  copie(std::forward<A>(arguments)...);
-}
-
-void FermerSansErrno(int fd) {
-  const int e = errno;
-  ::close(fd);
-  errno = e;
-}
 
 }  // namespace
 
@@ -400,6 +391,16 @@ std::optional<std::uint16_t> ResoudreService(const String& nom, const char* prot
       !trouve)
     return std::nullopt;
   return ntohs(std::uint16_t(trouve->s_port));
+}
+
+std::optional<std::uint16_t> ResoudrePort(const String& texte, const char* protocole) {
+  if (!texte.empty() && texte.size() <= 5 &&
+      std::all_of(texte.begin(), texte.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    const unsigned long port = std::stoul(texte);
+    if (port <= 65535) return std::uint16_t(port);
+    return std::nullopt;
+  }
+  return ResoudreService(texte, protocole);
 }
 
 String NomHoteInverse(const in_addr& adresse) {

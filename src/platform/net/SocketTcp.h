@@ -150,6 +150,8 @@ bool AdresseAtteignable(const sockaddr* adresse);
 std::optional<in_addr> ResoudreNomHote(const String& nom);
 // Port in host order of a service ("tcp" or "udp"), none when unknown.
 std::optional<std::uint16_t> ResoudreService(const String& nom, const char* protocole);
+// A port text: digits within 0..65535, else a service name of the protocol.
+std::optional<std::uint16_t> ResoudrePort(const String& texte, const char* protocole);
 // The host name of an address, or its dotted text when none is known.
 String NomHoteInverse(const in_addr& adresse);
 

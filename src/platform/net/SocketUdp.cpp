@@ -9,26 +9,16 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/net/Interne.h"
+
 namespace net {
 
 namespace {
 
+using interne::Appeler;
+using interne::FermerSansErrno;
+
 constexpr UINT WM_SOCKET_ECHEC_ENVOI = WM_USER + 1;  // wParam errno, lParam generation
-
-// A handler may free the object that holds it, and with it the handler
-// itself: the call runs on a copy.
-template <class F, class... A>
-void Appeler(const F& gestionnaire, A&&... arguments) {
-  if (!gestionnaire) return;
-  F copie = gestionnaire;
-  copie(std::forward<A>(arguments)...);
-}
-
-void FermerSansErrno(int fd) {
-  const int e = errno;
-  ::close(fd);
-  errno = e;
-}
 
 }  // namespace
 

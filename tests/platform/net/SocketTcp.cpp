@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/Boucle.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -20,19 +22,8 @@ using net::TEvenementErreur;
 using net::TSocketServeurTcp;
 using net::TSocketTcp;
 
-sockaddr_in Adresse(const char* ip, std::uint16_t port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  ::inet_pton(AF_INET, ip, &a.sin_addr);
-  return a;
-}
-
-std::string Texte(const sockaddr_in& a) {
-  char t[INET_ADDRSTRLEN] = {};
-  ::inet_ntop(AF_INET, &a.sin_addr, t, sizeof t);
-  return t;
-}
+using test_boucle::Adresse;
+using test_boucle::Texte;
 
 // Everything the socket reported, in the order it came.
 struct Journal {
@@ -69,27 +60,10 @@ class SocketTcp : public ::testing::Test {
     ASSERT_NE(serveur->Port(), 0);
   }
 
-  // Runs the loop until the condition holds. The bound only turns a lost
-  // event into a failure instead of a hang.
-  template <class F>
-  bool Pomper(F condition) {
-    const auto fin = std::chrono::steady_clock::now() + 20s;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > fin) return false;
-      if (boucle.TraiterMessages() == 0) std::this_thread::sleep_for(1ms);
-    }
-    return true;
-  }
+  bool Pomper(const std::function<bool()>& condition) { return test_boucle::Pomper(boucle, condition); }
   // A few rounds of the loop with nothing expected to happen: answers how
   // many messages and notifications they handled.
-  int Tourner() {
-    int n = 0;
-    for (int i = 0; i < 20; ++i) {
-      n += boucle.TraiterMessages();
-      std::this_thread::sleep_for(1ms);
-    }
-    return n;
-  }
+  int Tourner() { return test_boucle::Tourner(boucle, 20); }
 
   // A client connected to the listener, with its accepted peer.
   TSocketTcp& Relier(TSocketTcp& client, Journal& journal) {

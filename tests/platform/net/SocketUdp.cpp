@@ -13,25 +13,16 @@
 #include <thread>
 #include <vector>
 
+#include "support/Boucle.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 using net::TEvenementErreur;
 using net::TSocketUdp;
 
-sockaddr_in Adresse(const char* ip, std::uint16_t port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  ::inet_pton(AF_INET, ip, &a.sin_addr);
-  return a;
-}
-
-std::string Texte(const sockaddr_in& a) {
-  char t[INET_ADDRSTRLEN] = {};
-  ::inet_ntop(AF_INET, &a.sin_addr, t, sizeof t);
-  return t;
-}
+using test_boucle::Adresse;
+using test_boucle::Texte;
 
 struct Datagramme {
   std::string octets;
@@ -91,22 +82,9 @@ class SocketUdp : public ::testing::Test {
     e.Suivre(emetteur);
   }
 
-  template <class F>
-  bool Pomper(F condition) {
-    const auto fin = std::chrono::steady_clock::now() + 20s;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > fin) return false;
-      if (boucle.TraiterMessages() == 0) boucle.AttendreEvenement(5);
-    }
-    return true;
-  }
+  bool Pomper(const std::function<bool()>& condition) { return test_boucle::Pomper(boucle, condition); }
   // A few rounds of the loop with nothing expected to happen.
-  void Tourner() {
-    for (int i = 0; i < 20; ++i) {
-      boucle.TraiterMessages();
-      std::this_thread::sleep_for(1ms);
-    }
-  }
+  void Tourner() { test_boucle::Tourner(boucle, 20); }
   void Envoyer(TSocketUdp& s, const std::string& octets, const sockaddr_in& vers) {
     ASSERT_EQ(s.EnvoyerVers(octets.data(), std::int32_t(octets.size()), vers), std::int32_t(octets.size()));
   }
