@@ -77,6 +77,7 @@ const std::uint8_t* TBufferDynamique::LireSurPlace(std::size_t n) {
   const auto& chunk = chunks_[lecture_.chunk];
   if (chunk.size() - lecture_.offset < n) return nullptr;
   const std::uint8_t* octets = chunk.data() + lecture_.offset;
+  lecture_.avant += n;
   lecture_.offset += n;
   if (lecture_.offset == chunk.size()) {
     ++lecture_.chunk;
