@@ -1,6 +1,7 @@
 #include "network/CommunicationIp.h"
 
 #include <arpa/inet.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -164,6 +165,12 @@ void TCommunicationIp::EnvoyerMessage(const TypeInfosEchange& destinataire, cons
 }
 
 bool TCommunicationIp::ConstruireTrame(std::span<const std::uint8_t> message, std::vector<std::uint8_t>& trame) {
+  // Room at once for the compressed message and for what enciphering adds
+  // (the digest, the lengths and at most 16 bytes of tail), so that neither
+  // grows the frame again.
+  trame.clear();
+  trame.reserve(std::size_t(kTailleEnteteTrame) + compressBound(uLong(message.size())) +
+                std::size_t(kCroissanceChiffrement));
   trame.assign(kTailleEnteteTrame, 0);
   if (!compression_->Compresser(message, trame)) return false;
   const std::size_t longueur = trame.size() - kTailleEnteteTrame;
@@ -180,10 +187,14 @@ bool TCommunicationIp::ChiffrerTrame(std::vector<std::uint8_t>& trame, const Typ
   Cryptage->DefinirEntree(trame.data(), std::int32_t(trame.size()));
   const std::int32_t t = Cryptage->TailleSortie();
   if (t > kTailleMaximumTrame) return false;
-  std::vector<std::uint8_t> chiffree(std::size_t(kTailleEnteteTrame + t));
-  Cryptage->Executer(chiffree.data() + kTailleEnteteTrame);
-  PrefixerTrame(chiffree, 2, t);
-  trame.swap(chiffree);
+  // Enciphered where it lies: the cipher takes in the whole plain frame
+  // before it writes, and a frame built here has room for the growth, so a
+  // frame costs no second allocation.
+  trame.reserve(std::size_t(kTailleEnteteTrame + t));
+  Cryptage->DefinirEntree(trame.data(), std::int32_t(trame.size()));
+  trame.resize(std::size_t(kTailleEnteteTrame + t));
+  Cryptage->Executer(trame.data() + kTailleEnteteTrame);
+  PrefixerTrame(trame, 2, t);
   return true;
 }
 

@@ -83,13 +83,15 @@ void TClassCryptageClientServeur::Chiffrer(std::uint8_t* sortie) {
     std::uint32_t tirage = Aleatoire()();
     for (std::size_t k = 0; k < 4; ++k, tirage >>= 8) queue[i + k] = std::uint8_t((tirage & 0xFF) % 255);
   }
+  // The input is read whole before anything is written: the output may lie
+  // over it.
   const auto digest = crypto::Md5(std::span<const std::uint8_t>(entree_, std::size_t(n)));
-  std::memcpy(sortie, digest.data(), 16);
-  EcrirePetitBoutiste<std::int32_t>(sortie + 16, t);
-  EcrirePetitBoutiste<std::int32_t>(sortie + 20, n);
   std::uint8_t* travail = Travail(corps);
   std::memcpy(travail + corps - 16, queue, 16);
   if (n > 0) std::memcpy(travail, entree_, std::size_t(n));
+  std::memcpy(sortie, digest.data(), 16);
+  EcrirePetitBoutiste<std::int32_t>(sortie + 16, t);
+  EcrirePetitBoutiste<std::int32_t>(sortie + 20, n);
   if (Genre == Genre_Cryptage_AES) {
     PreparerAes();
     aes_.Appliquer(compteur_, std::span<const std::uint8_t>(travail, corps), sortie + kTailleEnteteBlocCryptage);

@@ -23,6 +23,8 @@
 enum TypeGenreCryptage : std::uint8_t { Genre_Cryptage_Aucun, Genre_Cryptage_AES };
 
 inline constexpr std::int32_t kTailleEnteteBlocCryptage = 24;
+// The most a block is longer than its input: the header and 16 bytes of tail.
+inline constexpr std::int32_t kCroissanceChiffrement = kTailleEnteteBlocCryptage + 16;
 
 // One direction of a connection: mode 1 plain, 2 ciphered, and the key text
 // (a length byte then up to 67 characters; the session puts at most 60).
@@ -52,7 +54,8 @@ class TClassCryptageClientServeur : public TObject {
   // buffer is sized from it.
   std::int32_t TailleSortie() const;
   // Runs in the direction of Sens into a buffer of TailleSortie() bytes;
-  // deciphering answers whether the digest matches.
+  // deciphering answers whether the digest matches. Enciphering reads the
+  // whole input before it writes, so its output may overlap the input.
   bool Executer(std::uint8_t* sortie);
 
   // Convenience over the three calls above.

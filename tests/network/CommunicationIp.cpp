@@ -294,6 +294,27 @@ TEST(TrameChiffree, AllerRetourSousLaMemeCle) {
   EXPECT_TRUE(c.blackListe.signalements.empty());
 }
 
+// A frame is enciphered over its own plain bytes, in its storage when it has
+// room to spare, else once moved to a larger one; either must read back,
+// whatever the plain length's remainder by 16.
+TEST(TrameChiffree, ChiffreeSurPlaceOuDeplaceeSeRelitIntacte) {
+  for (std::size_t place : {std::size_t(0), std::size_t(64)})
+    for (std::int32_t n : {0, 9, 16, 200}) {
+      Communication c;
+      OctetsV donnees(static_cast<std::size_t>(n));
+      for (std::size_t i = 0; i < donnees.size(); ++i) donnees[i] = std::uint8_t(i * 7);
+      c.EnvoyerOrdre({3, 2}, 0x500, n, donnees.data());
+      OctetsV trame = c.envoyees[0];
+      trame.reserve(trame.size() + place);
+      ASSERT_TRUE(c.ChiffrerTrame(trame, Chiffre("secret")));
+      Buffer b;
+      Lire(c, b, trame, Chiffre("secret"));
+      ASSERT_EQ(c.recus.size(), 1u) << place << " " << n;
+      EXPECT_EQ(c.recus[0].Donnees, donnees) << place << " " << n;
+      EXPECT_TRUE(c.blackListe.signalements.empty());
+    }
+}
+
 // A ciphered frame is read where it lies when one chunk holds it, copied
 // when it comes in two; its inner frame, kept for the next one unless large,
 // must never leak into the next frame.

@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/md5.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,32 +12,28 @@
 namespace crypto {
 
 namespace {
-struct LibererMd {
-  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
 struct LibererCipher {
   void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
 }  // namespace
 
+// Every ciphered frame takes two digests of a few hundred bytes. Through EVP,
+// OpenSSL 3 sets up a provider context for each digest, even from a copied or
+// re-initialised context, which adds about a fifth to the digest of a frame
+// of a hundred bytes; the low-level MD5 functions work on a structure on the stack and allocate
+// nothing. They are deprecated in OpenSSL 3 in favour of EVP, hence the
+// warning is silenced here, around these calls only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 TDigestMd5 Md5(std::span<const std::uint8_t> octets) {
-  // Per thread, a context set up once for MD5 (the algorithm fetched once) and
-  // copied into the working one for each digest: every ciphered frame takes
-  // two digests.
-  struct Contextes {
-    std::unique_ptr<EVP_MD_CTX, LibererMd> modele{EVP_MD_CTX_new()};
-    std::unique_ptr<EVP_MD_CTX, LibererMd> travail{EVP_MD_CTX_new()};
-    bool pret = modele && travail && EVP_DigestInit_ex(modele.get(), EVP_md5(), nullptr) == 1;
-  };
-  thread_local Contextes c;
   TDigestMd5 digest{};
-  unsigned int n = 0;
-  if (!c.pret || EVP_MD_CTX_copy_ex(c.travail.get(), c.modele.get()) != 1 ||
-      EVP_DigestUpdate(c.travail.get(), octets.data(), octets.size()) != 1 ||
-      EVP_DigestFinal_ex(c.travail.get(), digest.data(), &n) != 1 || n != digest.size())
+  MD5_CTX ctx;
+  if (MD5_Init(&ctx) != 1 || MD5_Update(&ctx, octets.data(), octets.size()) != 1 ||
+      MD5_Final(digest.data(), &ctx) != 1)
     throw std::runtime_error("MD5 digest failed");
   return digest;
 }
+#pragma GCC diagnostic pop
 
 TDigestMd5 Md5(std::string_view texte) {
   return Md5(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(texte.data()),

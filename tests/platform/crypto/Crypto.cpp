@@ -25,11 +25,24 @@ TEST(Crypto, Aes128BlocDuStandard) {
   EXPECT_THROW(crypto::Aes128Ecb(cle, std::vector<std::uint8_t>(15), true), std::invalid_argument);
 }
 
-TEST(Crypto, Md5DuStandard) {
-  const crypto::TDigestMd5 attendu = {0x90, 0x01, 0x50, 0x98, 0x3c, 0xd2, 0x4f, 0xb0,
-                                      0xd6, 0x96, 0x3f, 0x7d, 0x28, 0xe1, 0x7f, 0x72};
-  EXPECT_EQ(crypto::Md5("abc"), attendu);
-}
+// Examples of RFC 1321: empty, within one block, and over two blocks with a
+// padding block of its own.
+struct CasMd5 {
+  const char* texte;
+  crypto::TDigestMd5 attendu;
+};
+class Md5DuStandard : public ::testing::TestWithParam<CasMd5> {};
+TEST_P(Md5DuStandard, DigestConnu) { EXPECT_EQ(crypto::Md5(GetParam().texte), GetParam().attendu); }
+INSTANTIATE_TEST_SUITE_P(
+    Crypto, Md5DuStandard,
+    ::testing::Values(CasMd5{"", {0xd4, 0x1d, 0x8c, 0xd9, 0x8f, 0x00, 0xb2, 0x04, 0xe9, 0x80, 0x09, 0x98, 0xec, 0xf8,
+                                  0x42, 0x7e}},
+                      CasMd5{"abc", {0x90, 0x01, 0x50, 0x98, 0x3c, 0xd2, 0x4f, 0xb0, 0xd6, 0x96, 0x3f, 0x7d, 0x28,
+                                     0xe1, 0x7f, 0x72}},
+                      CasMd5{"1234567890123456789012345678901234567890123456789012345678901234567890"
+                             "1234567890",
+                             {0x57, 0xed, 0xf4, 0xa2, 0x2b, 0xe3, 0xc9, 0x55, 0xac, 0x49, 0xda, 0x2e, 0x21, 0x07,
+                              0xb6, 0x7a}}));
 
 namespace {
 std::array<std::uint8_t, 16> Bloc(const std::vector<std::uint8_t>& octets) {
