@@ -16,7 +16,6 @@ namespace {
 constexpr WPARAM kTimerInactivite = 1;
 constexpr std::int32_t kDelaiMessageErreur = 5000;
 
-std::uintptr_t Adresse(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 const char* CleErreur(net::TEvenementErreur evenement) {
   switch (evenement) {
@@ -68,20 +67,20 @@ bool TCommunicationTcp::ActiverCommunication() {
   TTraceSimple::TracerFormat(TraceReseau(),
                              "TCommunicationTcp(%x).ActiverCommunication (port local = \"%s\", adresse locale = "
                              "\"%s\") --->",
-                             {Adresse(this), PortLocal, AdresseLocale}, 1);
+                             {IdTrace(this), PortLocal, AdresseLocale}, 1);
   const bool actif = TCommunicationIp::ActiverCommunication();
-  TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationTcp(%x).ActiverCommunication () <---", {Adresse(this)}, 1);
+  TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationTcp(%x).ActiverCommunication () <---", {IdTrace(this)}, 1);
   return actif;
 }
 
 bool TCommunicationTcp::DesactiverCommunication(TypeModeDeconnexionApplicatif cause) {
-  TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationTcp(%x).DesactiverCommunication () --->", {Adresse(this)},
+  TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationTcp(%x).DesactiverCommunication () --->", {IdTrace(this)},
                              1);
   const bool ferme = TCommunicationIp::DesactiverCommunication(cause);
   ArreterTimerInactivite();
   ModeExclusif = false;
   TraitementLong = false;
-  TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationTcp(%x).DesactiverCommunication () <---", {Adresse(this)},
+  TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationTcp(%x).DesactiverCommunication () <---", {IdTrace(this)},
                              1);
   return ferme;
 }

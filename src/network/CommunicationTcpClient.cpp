@@ -20,7 +20,6 @@ namespace {
 
 constexpr WPARAM kTimerAttente = 1;
 
-std::uintptr_t Adresse(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 bool VersionNulle(const TypeVersion& v) { return v.Partie1 == 0 && v.Partie2 == 0 && v.Partie3 == 0; }
 
@@ -64,7 +63,7 @@ bool TCommunicationTcpClient::ActiverCommunication() {
   TTraceSimple::TracerFormat(TraceReseau(),
                              "TCommunicationTcpClient(%x).ActiverCommunication (port serveur = \"%s\", adresse "
                              "serveur = \"%s\") --->",
-                             {Adresse(this), PortServeur, AdresseServeur}, 1);
+                             {IdTrace(this), PortServeur, AdresseServeur}, 1);
   IdentConnexion = 0;
   bool ouvert = false;
   try {
@@ -88,13 +87,13 @@ bool TCommunicationTcpClient::ActiverCommunication() {
     ouvert = false;
   }
   TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationTcpClient(%x).ActiverCommunication () <---",
-                             {Adresse(this)}, 1);
+                             {IdTrace(this)}, 1);
   return ouvert;
 }
 
 bool TCommunicationTcpClient::DesactiverCommunication(TypeModeDeconnexionApplicatif cause) {
   TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationTcpClient(%x).DesactiverCommunication () --->",
-                             {Adresse(this)}, 1);
+                             {IdTrace(this)}, 1);
   const bool ferme = TCommunicationTcp::DesactiverCommunication(cause);
   if (Socket) Socket->Fermer();
   ReglageEnvoi.Reinitialiser();
@@ -105,7 +104,7 @@ bool TCommunicationTcpClient::DesactiverCommunication(TypeModeDeconnexionApplica
   BufferReception->Vider();
   ReponseEchouee();
   TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationTcpClient(%x).DesactiverCommunication () <---",
-                             {Adresse(this)}, 1);
+                             {IdTrace(this)}, 1);
   return ferme;
 }
 

@@ -20,7 +20,6 @@ VR_CLASSE_IMPL(TCommunicationTcpServeur)
 
 namespace {
 
-std::uintptr_t Id(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 // The four octets of an address, most significant first, for the traces.
 std::array<std::int32_t, 4> Octets(const sockaddr_in& adresse) {
@@ -231,7 +230,7 @@ void TCommunicationTcpServeur::ClientCourantDeconnecte(bool notifier) {
 // Opening and closing of the component
 
 bool TCommunicationTcpServeur::ActiverCommunication() {
-  const auto moi = Id(this);
+  const auto moi = IdTrace(this);
   TTraceSimple::TracerFormat(
       TraceReseau(), "TCommunicationTcpServeur(%x).ActiverCommunication (port serveur = \"%s\", adresse serveur = \"%s\") --->",
       {moi, PortLocal, AdresseLocale}, 1);
@@ -278,7 +277,7 @@ bool TCommunicationTcpServeur::ActiverCommunication() {
 }
 
 bool TCommunicationTcpServeur::DesactiverCommunication(TypeModeDeconnexionApplicatif cause) {
-  const auto moi = Id(this);
+  const auto moi = IdTrace(this);
   TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationTcpServeur(%x).DesactiverCommunication () --->", {moi}, 1);
   const bool resultat = TCommunicationTcp::DesactiverCommunication(cause);
   if (table_) {
@@ -390,7 +389,7 @@ bool TCommunicationTcpServeur::TraiterOrdreReseau(const sockaddr_in& adresse, co
   if (connexion != 0 && table_ && !OrigineAdmise(table_, connexion, origine.Numero)) {
     TTraceSimple::TracerFormat(TraceReseau(),
                                "TCommunicationTcpServeur(%x).TraiterOrdreReseau : origine #%d refusée sur la cnx #%d"_cp,
-                               {Id(this), origine.Numero, connexion}, 2);
+                               {IdTrace(this), origine.Numero, connexion}, 2);
     return true;
   }
   const bool resultat = TCommunicationTcp::TraiterOrdreReseau(adresse, origine, taille, donnees, code);

@@ -20,7 +20,6 @@ VR_CLASSE_IMPL(TCommunicationUdpServeur)
 
 namespace {
 
-std::uintptr_t Id(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 // The discovery timer's name: outside the range of peer numbers, which name
 // the expiry timers.
@@ -128,7 +127,7 @@ void TCommunicationUdp::EnvoyerTrame(const TypeInfosEchange& destinataire, std::
 }
 
 bool TCommunicationUdp::ActiverCommunication() {
-  const auto moi = Id(this);
+  const auto moi = IdTrace(this);
   TTraceSimple::TracerFormat(TraceReseau(),
                              "TCommunicationUdp(%x).ActiverCommunication (port local = \"%s\", adresse locale = \"%s\") --->",
                              {moi, PortLocal, AdresseLocale}, 1);
@@ -161,7 +160,7 @@ bool TCommunicationUdp::ActiverCommunication() {
 }
 
 bool TCommunicationUdp::DesactiverCommunication(TypeModeDeconnexionApplicatif cause) {
-  const auto moi = Id(this);
+  const auto moi = IdTrace(this);
   TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationUdp(%x).DesactiverCommunication () --->", {moi}, 1);
   const bool resultat = TCommunicationIp::DesactiverCommunication(cause);
   if (socket_) socket_->Fermer();
@@ -374,7 +373,7 @@ bool TCommunicationUdpClient::TraiterDeconnexion(const sockaddr_in& adresse, con
 }
 
 bool TCommunicationUdpClient::ActiverCommunication() {
-  const auto moi = Id(this);
+  const auto moi = IdTrace(this);
   TTraceSimple::TracerFormat(
       TraceReseau(),
       "TCommunicationUdpClient(%x).ActiverCommunication (port serveur = \"%s\", adresse serveur = \"%s\") --->",
@@ -391,7 +390,7 @@ bool TCommunicationUdpClient::ActiverCommunication() {
 }
 
 bool TCommunicationUdpClient::DesactiverCommunication(TypeModeDeconnexionApplicatif cause) {
-  const auto moi = Id(this);
+  const auto moi = IdTrace(this);
   TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationUdpClient(%x).DesactiverCommunication () --->", {moi}, 1);
   ArreterTimerDecouverte();
   const bool resultat = TCommunicationUdp::DesactiverCommunication(cause);
@@ -606,7 +605,7 @@ bool TCommunicationUdpServeur::TraiterDeconnexion(const sockaddr_in& adresse, co
 }
 
 bool TCommunicationUdpServeur::ActiverCommunication() {
-  const auto moi = Id(this);
+  const auto moi = IdTrace(this);
   TTraceSimple::TracerFormat(
       TraceReseau(),
       "TCommunicationUdpServeur(%x).ActiverCommunication (port serveur = \"%s\", adresse serveur = \"%s\") --->",

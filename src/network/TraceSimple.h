@@ -43,6 +43,9 @@ class TTraceSimple : public TObject {
 // as <program>.Reseau.traces, its level read from the machine registry value
 // "Reseau" under "Software\Sorvane\Traces" (default 0).
 TTraceSimple* TraceReseau();
+// How a trace line names an object ("%x"): its address.
+inline std::uintptr_t IdTrace(const void* objet) { return reinterpret_cast<std::uintptr_t>(objet); }
+
 void CreerTraceReseau();
 void CreerListeTraces();
 void LibererTraces();
