@@ -77,23 +77,8 @@ std::int32_t GenreAdresseDeTexte(const String& texte) {
 }
 
 bool EstAdresseIpValide(const String& texte) {
-  int points = 0;
-  int chiffres = 0;
-  int valeur = 0;
-  for (char c : texte) {
-    if (c == '.') {
-      if (chiffres == 0 || ++points > 3) return false;
-      chiffres = 0;
-      valeur = 0;
-    } else if (c >= '0' && c <= '9') {
-      ++chiffres;
-      valeur = valeur * 10 + (c - '0');
-      if (valeur > 255) return false;
-    } else {
-      return false;
-    }
-  }
-  return points == 3 && chiffres > 0;
+  std::uint32_t adresse;
+  return AdresseIpEnNombre(texte, adresse);
 }
 
 void DecouperAdresseIp(const String& texte, std::int32_t (&octets)[4]) {
@@ -120,11 +105,26 @@ void DecouperAdresseIp(const String& texte, std::int32_t (&octets)[4]) {
 }
 
 bool AdresseIpEnNombre(const String& texte, std::uint32_t& adresse) {
-  if (!EstAdresseIpValide(texte)) return false;
-  std::int32_t octets[4];
-  DecouperAdresseIp(texte, octets);
-  adresse = (std::uint32_t(octets[0]) << 24) | (std::uint32_t(octets[1]) << 16) | (std::uint32_t(octets[2]) << 8) |
-            std::uint32_t(octets[3]);
+  int points = 0;
+  int chiffres = 0;
+  std::uint32_t octet = 0;
+  std::uint32_t resultat = 0;
+  for (char c : texte) {
+    if (c == '.') {
+      if (chiffres == 0 || ++points > 3) return false;
+      resultat = (resultat << 8) | octet;
+      chiffres = 0;
+      octet = 0;
+    } else if (c >= '0' && c <= '9') {
+      ++chiffres;
+      octet = octet * 10 + std::uint32_t(c - '0');
+      if (octet > 255) return false;
+    } else {
+      return false;
+    }
+  }
+  if (points != 3 || chiffres == 0) return false;
+  adresse = (resultat << 8) | octet;
   return true;
 }
 
