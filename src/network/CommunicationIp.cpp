@@ -290,9 +290,18 @@ TLectureTrame TCommunicationIp::LireTrame(TBufferDynamique& buffer, const sockad
 
 void TCommunicationIp::LireMessages(TBufferDynamique& buffer, const sockaddr_in& adresse,
                                     const TypeReglageCryptage& reception) {
+  LireMessages(buffer, adresse, [&reception](TypeReglageCryptage& r) {
+    r = reception;
+    return true;
+  });
+}
+
+void TCommunicationIp::LireMessages(TBufferDynamique& buffer, const sockaddr_in& adresse,
+                                    const TReglageCourant& reglageCourant) {
   // The buffer outlives a handler that removes the connection owning it.
   buffer.Referencer();
-  while (Actif) {
+  TypeReglageCryptage reception;
+  while (Actif && reglageCourant(reception)) {
     TMessageRecu message;
     const TLectureTrame lecture = LireTrame(buffer, adresse, reception, message);
     if (lecture == TLectureTrame::Incomplete || lecture == TLectureTrame::Mauvaise) break;

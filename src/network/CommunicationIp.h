@@ -19,6 +19,7 @@
 #include <netinet/in.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -266,6 +267,13 @@ class TCommunicationIp : public TObject {
   // Receiving.
   TLectureTrame LireTrame(TBufferDynamique& buffer, const sockaddr_in& adresse,
                           const TypeReglageCryptage& reception, TMessageRecu& message);
+  // Each frame is read under the setting the connection has when the frame is
+  // reached, so frames read in one go follow a switch to ciphered frames made
+  // by the handler of an earlier one. The source answers False once the
+  // connection is gone: the reading stops.
+  using TReglageCourant = std::function<bool(TypeReglageCryptage& reception)>;
+  void LireMessages(TBufferDynamique& buffer, const sockaddr_in& adresse, const TReglageCourant& reglageCourant);
+  // The setting is read again before each frame, so a handler may change it.
   void LireMessages(TBufferDynamique& buffer, const sockaddr_in& adresse, const TypeReglageCryptage& reception);
   virtual bool TraiterOrdreReseau(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
                                   const std::uint8_t* donnees, std::int32_t code);

@@ -238,7 +238,12 @@ void TCommunicationTcp::LectureSocket(net::TSocketTcp& socket) {
   buffer->Referencer();
   buffer->RecevoirDe(socket);
   RelancerTimerInactivite();
-  LireMessages(*buffer, adresse, donnees.ReglageCourant ? *donnees.ReglageCourant : donnees.Reglage);
+  // The connection's setting is looked up by the socket's address, never
+  // through it: a handler may have closed the connection.
+  LireMessages(*buffer, adresse, [this, s = &socket](TypeReglageCryptage& reception) {
+    TypeReglageCryptage envoi;
+    return LireReglagesCryptage(s, envoi, reception);
+  });
   buffer->Liberer();
 }
 

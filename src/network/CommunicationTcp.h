@@ -99,9 +99,6 @@ struct TDonneesConnexion {
   std::int32_t Numero = 0;
   TypeReglageCryptage Reglage;
   TBufferDynamique* Buffer = nullptr;  // the connection's, not owned
-  // The setting itself, when it outlives every handler: frames read in one
-  // go then follow a switch to ciphered frames made by an earlier handler.
-  const TypeReglageCryptage* ReglageCourant = nullptr;
 };
 
 // A stream transfer in progress: the stream (owned by the connection's

@@ -164,7 +164,6 @@ bool TCommunicationTcpClient::DonneesConnexion(net::TSocketTcp*, TypeSensConnexi
   donnees.Numero = 0;
   donnees.Reglage = sens == SensEnvoi ? ReglageEnvoi : ReglageReception;
   donnees.Buffer = sens == SensEnvoi ? BufferEnvoi : BufferReception;
-  donnees.ReglageCourant = sens == SensEnvoi ? &ReglageEnvoi : &ReglageReception;
   return true;
 }
 

@@ -510,6 +510,43 @@ INSTANTIATE_TEST_SUITE_P(ServeurTcp, RequeteAutorisee,
                                            CasRequete{"ConnexionInconnue", 2, 2, 1, 9, false}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
+// The message that switches a connection to ciphered frames may arrive in
+// the same read as the first ciphered frame: that frame is read under the
+// new setting, not dropped and reported.
+TEST_F(ServeurTcp, UneTrameChiffreeLueDansLaMemeLectureQueLeBasculementEstLue) {
+  constexpr std::int32_t kBascule = 0x7FFF10, kApres = 0x7FFF11;
+  struct Etat {
+    TCommunicationTcpServeur* serveur;
+    TypeReglageCryptage chiffre;
+    int apres = 0;
+  } etat{serveur.get(), {}};
+  etat.chiffre.Mode = 2;
+  etat.chiffre.DefinirCle("cle de session");
+  serveur->EnregistrerMessage(
+      kBascule, "BASCULE",
+      [](void* d, const sockaddr_in&, const TypeInfosEchange&, std::int32_t, const std::uint8_t*, std::int32_t) {
+        auto* e = static_cast<Etat*>(d);
+        EXPECT_TRUE(e->serveur->ChercherClient(1));
+        e->serveur->EcrireReglagesCryptage(ClientCourant(e->serveur->TableClients()).Socket, e->chiffre, e->chiffre);
+        return true;
+      },
+      &etat, 0, 0);
+  serveur->EnregistrerMessage(
+      kApres, "APRES",
+      [](void* d, const sockaddr_in&, const TypeInfosEchange&, std::int32_t, const std::uint8_t*, std::int32_t) {
+        ++static_cast<Etat*>(d)->apres;
+        return true;
+      },
+      &etat, 0, 0);
+  Pair& p = Connecter();
+  OctetsV deux = tcp_test::Trame(tcp_test::MessageBrut(kBascule, 0, 2, {}));
+  std::vector<std::uint8_t> chiffree = tcp_test::Trame(tcp_test::MessageBrut(kApres, 0, 2, {}));
+  ASSERT_TRUE(serveur->ChiffrerTrame(chiffree, etat.chiffre));
+  deux.insert(deux.end(), chiffree.begin(), chiffree.end());
+  p.EnvoyerOctets(deux);
+  ASSERT_TRUE(Attendre([&] { return etat.apres == 1; }));
+}
+
 TEST_F(ServeurTcp, UnPairQuiNeLitPlusEstFermeAuDelaDeDixMegaOctetsEnAttente) {
   Pair& p = Connecter();
   p.lire = false;
