@@ -24,6 +24,7 @@
 #include <span>
 
 #include "network/CommunicationIp.h"
+#include "network/BaseUtilisateursTransport.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/net/SocketTcp.h"
 #include "platform/rtl/Flux.h"
@@ -148,6 +149,9 @@ class TCommunicationTcp : public TCommunicationIp {
                                        TypeGenreProcess genre, std::int32_t identConnexion);
 
   TBoucleMessages* Boucle() const { return boucle_; }
+
+  // The users base this transport keeps in step; not owned, null for none.
+  IBaseUtilisateursTransport* BaseUtilisateurs = nullptr;
 
   // Events, set by the session.
   TEvenement<TSurConnexionDeconnexion> SurConnexion, SurDeconnexion;

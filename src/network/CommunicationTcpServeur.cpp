@@ -222,6 +222,9 @@ void TCommunicationTcpServeur::ClientCourantDeconnecte(bool notifier) {
     XiSupprimer(table_);
     delete socket;
   }
+  // A server peer held its profile as served; the profile is free again.
+  if (BaseUtilisateurs && client.GenreProcess == GP_Serveur)
+    BaseUtilisateurs->LibererProfilServeurServi(client.ProfilServeur);
   SignalerPerteDistant(client.IdentConnexion);
   if (notifier) ClientsModifies(client.ProfilServeur);
   TTraceSimple::Tracer(TraceReseau(), "TCommunicationTcpServeur.ClientCourantDeconnecte() <---", 2);

@@ -616,3 +616,55 @@ TEST_F(ServeurTcpBlackListe, ChaqueConnexionAccepteeEstComptee) {
 }
 
 }  // namespace
+
+namespace {
+// Records what the transport asks of the users base.
+struct BaseUtilisateursFactice : IBaseUtilisateursTransport {
+  bool LibererProfilServeurServi(std::int32_t profil) override {
+    liberes.push_back(profil);
+    return true;
+  }
+  void ViderProfilsServeurs() override { appels.push_back("vider"); }
+  void PreparerInfosUtilisateurs() override { appels.push_back("preparer"); }
+  void TerminerInfosUtilisateurs() override { appels.push_back("terminer"); }
+  std::vector<std::int32_t> liberes;
+  std::vector<std::string> appels;
+};
+}  // namespace
+
+struct CasProfilServi {
+  const char* nom;
+  std::uint8_t genre;
+  std::vector<std::int32_t> liberes;
+};
+
+class ProfilServi : public ServeurTcp, public ::testing::WithParamInterface<CasProfilServi> {};
+
+TEST_P(ProfilServi, SeulUnServeurQuiPartLibereSonProfil) {
+  BaseUtilisateursFactice base;
+  serveur->BaseUtilisateurs = &base;
+  Pair& p = Connecter();
+  ASSERT_TRUE(serveur->ChercherClient(Dernier()));
+  ClientCourant(serveur->TableClients()).GenreProcess = GetParam().genre;
+  ClientCourant(serveur->TableClients()).ProfilServeur = 7;
+  serveur->ModifierClientCourant(false);
+  p.Fermer();
+  ASSERT_TRUE(Attendre([&] { return NombreClients() == 0; }));
+  EXPECT_EQ(base.liberes, GetParam().liberes);
+  EXPECT_TRUE(base.appels.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ServeurTcp, ProfilServi,
+                         ::testing::Values(CasProfilServi{"Serveur", GP_Serveur, {7}},
+                                           CasProfilServi{"Client", GP_Client, {}}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(ServeurTcp, SansBaseDUtilisateursUnServeurQuiPartEstRetireQuandMeme) {
+  Pair& p = Connecter();
+  ASSERT_TRUE(serveur->ChercherClient(Dernier()));
+  ClientCourant(serveur->TableClients()).GenreProcess = GP_Serveur;
+  serveur->ModifierClientCourant(false);
+  p.Fermer();
+  ASSERT_TRUE(Attendre([&] { return NombreClients() == 0; }));
+  EXPECT_EQ(pertes, (std::vector<std::int32_t>{1}));
+}
