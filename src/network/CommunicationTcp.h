@@ -218,6 +218,8 @@ class TCommunicationTcp : public TCommunicationIp {
   virtual void DeconnexionSocket(net::TSocketTcp* socket);
   virtual void FermerConnexion(net::TSocketTcp* socket, TypeModeDeconnexionApplicatif cause);
   virtual void SurTimerInactivite();
+  // The write event emptied the connection's send buffer.
+  virtual void EnvoiTermine(net::TSocketTcp* socket);
   virtual TypeInfosEchange DestinataireChangement(std::int32_t connexion) = 0;
   virtual TypeInfosEchange DestinataireDiffusion(std::int32_t connexion) = 0;
   virtual TypeInfosEchange DestinataireConnexion(std::int32_t connexion) = 0;
