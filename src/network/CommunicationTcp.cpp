@@ -101,6 +101,8 @@ void TCommunicationTcp::RelancerTimerInactivite() {
 
 void TCommunicationTcp::SurTimerInactivite() {}
 
+void TCommunicationTcp::EnvoiTermine(net::TSocketTcp*) {}
+
 // --- base behaviour of the slots
 
 void TCommunicationTcp::SignalerModeExclusif(std::int32_t numero, bool valeur, const String& infosDemandeur,
@@ -250,7 +252,11 @@ void TCommunicationTcp::LectureSocket(net::TSocketTcp& socket) {
 void TCommunicationTcp::EcritureSocket(net::TSocketTcp& socket) {
   ArreterTimerInactivite();
   TDonneesConnexion donnees;
-  if (DonneesConnexion(&socket, SensEnvoi, donnees) && donnees.Buffer) donnees.Buffer->EnvoyerVers(socket);
+  if (DonneesConnexion(&socket, SensEnvoi, donnees) && donnees.Buffer) {
+    donnees.Buffer->EnvoyerVers(socket);
+    // The connection may be gone after this: it is not touched again.
+    if (donnees.Buffer->EstVide()) EnvoiTermine(&socket);
+  }
   RelancerTimerInactivite();
 }
 

@@ -24,6 +24,7 @@
 #include <span>
 
 #include "network/CommunicationIp.h"
+#include "network/BaseUtilisateursTransport.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/net/SocketTcp.h"
 #include "platform/rtl/Flux.h"
@@ -146,6 +147,9 @@ class TCommunicationTcp : public TCommunicationIp {
 
   TBoucleMessages* Boucle() const { return boucle_; }
 
+  // The users base this transport keeps in step; not owned, null for none.
+  IBaseUtilisateursTransport* BaseUtilisateurs = nullptr;
+
   // Events, set by the session.
   TEvenement<TSurConnexionDeconnexion> SurConnexion, SurDeconnexion;
   TEvenement<TSurCommunicationPrete> SurCommunicationPrete;
@@ -211,6 +215,8 @@ class TCommunicationTcp : public TCommunicationIp {
   virtual void DeconnexionSocket(net::TSocketTcp* socket);
   virtual void FermerConnexion(net::TSocketTcp* socket, TypeModeDeconnexionApplicatif cause);
   virtual void SurTimerInactivite();
+  // The write event emptied the connection's send buffer.
+  virtual void EnvoiTermine(net::TSocketTcp* socket);
   virtual TypeInfosEchange DestinataireChangement(std::int32_t connexion) = 0;
   virtual TypeInfosEchange DestinataireDiffusion(std::int32_t connexion) = 0;
   virtual TypeInfosEchange DestinataireConnexion(std::int32_t connexion) = 0;

@@ -422,13 +422,18 @@ bool TCommunicationTcpClient::OrdreUtilisateurIdentifiant(std::int32_t connexion
 }
 
 bool TCommunicationTcpClient::DemanderProfilsServeurs(std::int32_t connexion) {
+  // The profiles received are the whole table: none of the old ones stays.
+  if (BaseUtilisateurs) BaseUtilisateurs->ViderProfilsServeurs();
   return EnvoyerEtAttendre(DestinataireConnexion(connexion), CM_DEMANDER_PROFILS_SRV, 0, 0, nullptr,
                            CM_FIN_ENVOI_PROFILS_SRV);
 }
 
 bool TCommunicationTcpClient::DemanderInfosUtilisateurs(std::int32_t connexion) {
-  return EnvoyerEtAttendre(DestinataireConnexion(connexion), CM_DEMANDER_INFOS_UTILISATEURS, 0, 0, nullptr,
-                           CM_FIN_ENVOI_INFOS_UTILISATEURS);
+  if (BaseUtilisateurs) BaseUtilisateurs->PreparerInfosUtilisateurs();
+  const bool recu = EnvoyerEtAttendre(DestinataireConnexion(connexion), CM_DEMANDER_INFOS_UTILISATEURS, 0, 0,
+                                      nullptr, CM_FIN_ENVOI_INFOS_UTILISATEURS);
+  if (BaseUtilisateurs) BaseUtilisateurs->TerminerInfosUtilisateurs();
+  return recu;
 }
 
 bool TCommunicationTcpClient::CreerUtilisateur(std::int32_t connexion, const String& codeUtilisateur, bool attendre,

@@ -71,6 +71,13 @@ TCommunicationTcpServeur::TCommunicationTcpServeur(TObject* proprietaire, TBoucl
   using S = TCommunicationTcpServeur;
   EnregistrerMessage(CM_DEMANDER_INFOS_VERSION, "CM_DEMANDER_INFOS_VERSION,", Methode<&S::TraiterDemandeInfosVersion>(),
                      this, 0, 0);
+  if (Boucle())
+    fenetre_ = Boucle()->CreerFenetre([this](TMessage& m) {
+      if (m.Msg != WM_TIMER) return;
+      const auto numero = std::int32_t(m.WParam);
+      Boucle()->KillTimer(fenetre_, m.WParam);
+      if (EnFermeture(numero) && ChercherClient(numero)) FermerClient(MDA_Aucun, 0);
+    });
   EnregistrerMessage(CM_DEMANDER_IDENT_CONNEXION, "CM_DEMANDER_IDENT_CONNEXION",
                      Methode<&S::TraiterDemandeIdentConnexion>(), this, 4, 4);
   EnregistrerMessage(CM_ENVOYER_INFO_CLIENT_CONNECTE, "CM_ENVOYER_INFO_CLIENT_CONNECTE",
@@ -87,6 +94,7 @@ TCommunicationTcpServeur::~TCommunicationTcpServeur() {
   if (Actif) DesactiverCommunication(MDA_Aucun);
   LibererTable();
   socketServeur_.reset();
+  if (Boucle() && fenetre_) Boucle()->DetruireFenetre(fenetre_);
 }
 
 TypeTableXi TCommunicationTcpServeur::TableClients() {
@@ -179,18 +187,58 @@ void TCommunicationTcpServeur::LibererTable() {
 
 void TCommunicationTcpServeur::FermerClient(TypeModeDeconnexionApplicatif cause, TDateTime parametre) {
   if (!table_ || XiNumeroCourant(table_) == 0) return;
-  const TypeClient client = ClientCourant(table_);
-  if (cause != MDA_Aucun) EnvoyerDeconnexion(DestinataireClient(client.IdentConnexion), cause, parametre);
+  const std::int32_t numero = ClientCourant(table_).IdentConnexion;
   // A relayed client's record goes when its relay's connection closes.
-  if (client.IdentConnexionPorteuse == client.IdentConnexion && client.Socket) {
-    // Bytes left unread would make the close a reset, and the peer would lose
-    // the disconnection message with it: what the peer sent last is dropped
-    // here instead.
-    std::uint8_t tampon[16384];
-    for (int lectures = 0; lectures < 64 && client.Socket->Recevoir(tampon, sizeof tampon) > 0; ++lectures) {
+  const auto direct = [&] {
+    const TypeClient& c = ClientCourant(table_);
+    return c.IdentConnexionPorteuse == c.IdentConnexion && c.Socket;
+  };
+  if (cause != MDA_Aucun) {
+    // Already told: its bound or its emptied buffer closes it.
+    if (EnFermeture(numero)) return;
+    EnvoyerDeconnexion(DestinataireClient(numero), cause, parametre);
+    if (!ChercherClient(numero)) return;
+    // Closing now would drop what is still queued, the disconnection message
+    // last: the socket takes what it can, and the rest gets a bounded wait.
+    const TypeClient& client = ClientCourant(table_);
+    if (direct() && client.BufferEnvoi && !client.BufferEnvoi->EstVide() && client.Socket->Connecte()) {
+      client.BufferEnvoi->EnvoyerVers(*client.Socket);
+      if (!client.BufferEnvoi->EstVide() && Boucle() && fenetre_ &&
+          Boucle()->SetTimer(fenetre_, WPARAM(numero), kDelaiFermetureDifferee)) {
+        fermeturesDifferees_.push_back(numero);
+        return;
+      }
     }
-    client.Socket->Fermer();
   }
+  OublierFermeture(numero);
+  if (direct()) FermerSocketCourant();
+}
+
+void TCommunicationTcpServeur::FermerSocketCourant() {
+  net::TSocketTcp* socket = ClientCourant(table_).Socket;
+  // Bytes left unread would make the close a reset, and the peer would lose
+  // the disconnection message with it: what the peer sent last is dropped
+  // here instead.
+  std::uint8_t tampon[16384];
+  for (int lectures = 0; lectures < 64 && socket->Recevoir(tampon, sizeof tampon) > 0; ++lectures) {
+  }
+  socket->Fermer();
+}
+
+bool TCommunicationTcpServeur::EnFermeture(std::int32_t numero) const {
+  return std::find(fermeturesDifferees_.begin(), fermeturesDifferees_.end(), numero) != fermeturesDifferees_.end();
+}
+
+void TCommunicationTcpServeur::OublierFermeture(std::int32_t numero) {
+  const auto it = std::find(fermeturesDifferees_.begin(), fermeturesDifferees_.end(), numero);
+  if (it == fermeturesDifferees_.end()) return;
+  fermeturesDifferees_.erase(it);
+  if (Boucle() && fenetre_) Boucle()->KillTimer(fenetre_, WPARAM(numero));
+}
+
+void TCommunicationTcpServeur::EnvoiTermine(net::TSocketTcp* socket) {
+  if (!ChercherClientSocket(socket)) return;
+  if (EnFermeture(ClientCourant(table_).IdentConnexion)) FermerClient(MDA_Aucun, 0);
 }
 
 void TCommunicationTcpServeur::FermerClientNumero(std::int32_t numero, TypeModeDeconnexionApplicatif cause,
@@ -221,6 +269,10 @@ void TCommunicationTcpServeur::ClientCourantDeconnecte(bool notifier) {
     XiSupprimer(table_);
     delete socket;
   }
+  // A server peer held its profile as served; the profile is free again.
+  if (BaseUtilisateurs && client.GenreProcess == GP_Serveur)
+    BaseUtilisateurs->LibererProfilServeurServi(client.ProfilServeur);
+  OublierFermeture(client.IdentConnexion);
   SignalerPerteDistant(client.IdentConnexion);
   if (notifier) ClientsModifies(client.ProfilServeur);
   TTraceSimple::Tracer(TraceReseau(), "TCommunicationTcpServeur.ClientCourantDeconnecte() <---", 2);
@@ -373,6 +425,14 @@ bool TCommunicationTcpServeur::DonneesConnexion(net::TSocketTcp* socket, TypeSen
 }
 
 bool TCommunicationTcpServeur::AdresseAutorisee(net::TSocketTcp* socket, const sockaddr_in& adresse) {
+  // A connection told to go reads nothing more; its bytes are dropped so that
+  // they neither reach a handler nor signal again.
+  if (ChercherClientSocket(socket) && EnFermeture(ClientCourant(table_).IdentConnexion)) {
+    std::uint8_t tampon[16384];
+    for (int lectures = 0; lectures < 64 && socket->Recevoir(tampon, sizeof tampon) > 0; ++lectures) {
+    }
+    return false;
+  }
   if (!BlackListe || BlackListe->AdresseAutorisee(TexteAdresse(adresse))) {
     connexionLue_ = ChercherClientSocket(socket) ? ClientCourant(table_).IdentConnexion : 0;
     return true;

@@ -52,6 +52,9 @@ inline constexpr std::size_t kTailleVerrouModifie = 2;
 inline constexpr std::size_t kTailleTraitementLong = 202;
 inline constexpr std::size_t kTailleInfosVersion = 272;
 inline constexpr std::size_t kTailleInfoClientConnecte = 101;
+// How long a connection closed with a cause waits for its peer to take what
+// is still queued for it, the disconnection message last.
+inline constexpr std::uint32_t kDelaiFermetureDifferee = 5000;
 
 // The data of the state broadcasts, byte for byte.
 // CM_MODE_EXCLUSIF_MODIFIE: genre, value, ValiderModeExclusif, action,
@@ -167,6 +170,7 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   void ConnexionSocket(net::TSocketTcp* socket) override;
   void DeconnexionSocket(net::TSocketTcp* socket) override;
   void FermerConnexion(net::TSocketTcp* socket, TypeModeDeconnexionApplicatif cause) override;
+  void EnvoiTermine(net::TSocketTcp* socket) override;
   TypeInfosEchange DestinataireChangement(std::int32_t) override { return DestinataireTous(); }
   TypeInfosEchange DestinataireDiffusion(std::int32_t) override { return DestinataireToutesConnexions(); }
   TypeInfosEchange DestinataireConnexion(std::int32_t connexion) override { return DestinataireClient(connexion); }
@@ -209,9 +213,17 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   bool LireStream(std::int32_t connexion, bool reception, TEtatStream& etat);
   void EcrireStream(std::int32_t connexion, bool reception, const TEtatStream& etat);
   void LibererStream(std::int32_t connexion, bool reception);
+  bool EnFermeture(std::int32_t numero) const;
+  // Closes the current record's socket, after dropping what the peer sent.
+  void FermerSocketCourant();
+  void OublierFermeture(std::int32_t numero);
 
   std::unique_ptr<net::TSocketServeurTcp> socketServeur_;
   TypeTableXi table_ = nullptr;
   // The direct connection whose bytes are being read, for the origin check.
   std::int32_t connexionLue_ = 0;
+  // Connections told to go whose send buffer is still draining; each has a
+  // timer of its number on fenetre_ that closes it at the bound.
+  std::vector<std::int32_t> fermeturesDifferees_;
+  HWND fenetre_ = 0;
 };

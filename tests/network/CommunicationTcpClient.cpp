@@ -438,3 +438,60 @@ TEST(ClientTcpOuverture, UnPortOuUneAdresseQuiNeSeResolventPasEchouent) {
 }
 
 }  // namespace
+
+namespace {
+// Writes what the transport asks of the users base into the test's log, so
+// that its place among the messages sent shows.
+struct BaseUtilisateursFactice : IBaseUtilisateursTransport {
+  explicit BaseUtilisateursFactice(std::vector<std::string>& j) : journal(j) {}
+  bool LibererProfilServeurServi(std::int32_t) override {
+    journal.push_back("liberer");
+    return true;
+  }
+  void ViderProfilsServeurs() override { journal.push_back("vider"); }
+  void PreparerInfosUtilisateurs() override { journal.push_back("preparer"); }
+  void TerminerInfosUtilisateurs() override { journal.push_back("terminer"); }
+  std::vector<std::string>& journal;
+};
+
+struct CasTransfertBase {
+  const char* nom;
+  bool (TCommunicationTcpClient::*demande)(std::int32_t);
+  std::int32_t code, fin;
+  bool repondre;
+  std::vector<std::string> journal;
+};
+
+class TransfertBase : public ClientTcp, public ::testing::WithParamInterface<CasTransfertBase> {};
+
+TEST_P(TransfertBase, LaBaseDUtilisateursEstPrepareeAvantEtCompleteeApres) {
+  const CasTransfertBase& cas = GetParam();
+  std::vector<std::string> journal;
+  BaseUtilisateursFactice base(journal);
+  client.BaseUtilisateurs = &base;
+  client.IdentConnexion = 7;
+  SauterAuxTimers();
+  client.DelaiAttenteSansLimite = 1000;
+  client.surEnvoi = [&](std::int32_t code) {
+    if (code != cas.code) return;
+    journal.push_back("envoi");
+    // The session ends the wait when the end of the transfer arrives.
+    if (cas.repondre) client.ReponseRecue(cas.fin);
+  };
+  EXPECT_EQ((client.*cas.demande)(0), cas.repondre);
+  EXPECT_EQ(journal, cas.journal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ClientTcp, TransfertBase,
+    ::testing::Values(
+        CasTransfertBase{"ProfilsServeurs", &TCommunicationTcpClient::DemanderProfilsServeurs,
+                         CM_DEMANDER_PROFILS_SRV, CM_FIN_ENVOI_PROFILS_SRV, true, {"vider", "envoi"}},
+        CasTransfertBase{"InfosUtilisateurs", &TCommunicationTcpClient::DemanderInfosUtilisateurs,
+                         CM_DEMANDER_INFOS_UTILISATEURS, CM_FIN_ENVOI_INFOS_UTILISATEURS, true,
+                         {"preparer", "envoi", "terminer"}},
+        CasTransfertBase{"InfosUtilisateursSansReponse", &TCommunicationTcpClient::DemanderInfosUtilisateurs,
+                         CM_DEMANDER_INFOS_UTILISATEURS, CM_FIN_ENVOI_INFOS_UTILISATEURS, false,
+                         {"preparer", "envoi", "terminer"}}),
+    [](const auto& info) { return std::string(info.param.nom); });
+}  // namespace

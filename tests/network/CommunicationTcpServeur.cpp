@@ -13,6 +13,7 @@
 #include "platform/net/SocketTcp.h"
 #include "platform/rtl/PetitBoutiste.h"
 #include "network/BlackListe.h"
+#include "network/BufferDynamique.h"
 #include "network/SupportTcp.h"
 #include "support/Octets.h"
 
@@ -653,3 +654,112 @@ TEST_F(ServeurTcpBlackListe, ChaqueConnexionAccepteeEstComptee) {
 }
 
 }  // namespace
+
+namespace {
+// Records what the transport asks of the users base.
+struct BaseUtilisateursFactice : IBaseUtilisateursTransport {
+  bool LibererProfilServeurServi(std::int32_t profil) override {
+    liberes.push_back(profil);
+    return true;
+  }
+  void ViderProfilsServeurs() override { appels.push_back("vider"); }
+  void PreparerInfosUtilisateurs() override { appels.push_back("preparer"); }
+  void TerminerInfosUtilisateurs() override { appels.push_back("terminer"); }
+  std::vector<std::int32_t> liberes;
+  std::vector<std::string> appels;
+};
+}  // namespace
+
+struct CasProfilServi {
+  const char* nom;
+  std::uint8_t genre;
+  std::vector<std::int32_t> liberes;
+};
+
+class ProfilServi : public ServeurTcp, public ::testing::WithParamInterface<CasProfilServi> {};
+
+TEST_P(ProfilServi, SeulUnServeurQuiPartLibereSonProfil) {
+  BaseUtilisateursFactice base;
+  serveur->BaseUtilisateurs = &base;
+  Pair& p = Connecter();
+  ASSERT_TRUE(serveur->ChercherClient(Dernier()));
+  ClientCourant(serveur->TableClients()).GenreProcess = GetParam().genre;
+  ClientCourant(serveur->TableClients()).ProfilServeur = 7;
+  serveur->ModifierClientCourant(false);
+  p.Fermer();
+  ASSERT_TRUE(Attendre([&] { return NombreClients() == 0; }));
+  EXPECT_EQ(base.liberes, GetParam().liberes);
+  EXPECT_TRUE(base.appels.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ServeurTcp, ProfilServi,
+                         ::testing::Values(CasProfilServi{"Serveur", GP_Serveur, {7}},
+                                           CasProfilServi{"Client", GP_Client, {}}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(ServeurTcp, SansBaseDUtilisateursUnServeurQuiPartEstRetireQuandMeme) {
+  Pair& p = Connecter();
+  ASSERT_TRUE(serveur->ChercherClient(Dernier()));
+  ClientCourant(serveur->TableClients()).GenreProcess = GP_Serveur;
+  serveur->ModifierClientCourant(false);
+  p.Fermer();
+  ASSERT_TRUE(Attendre([&] { return NombreClients() == 0; }));
+  EXPECT_EQ(pertes, (std::vector<std::int32_t>{1}));
+}
+
+namespace {
+// Incompressible bytes, so that the frames stay as large as their data.
+OctetsV OctetsAleatoires(std::size_t n, std::uint32_t graine) {
+  OctetsV o(n);
+  for (auto& c : o) {
+    graine = graine * 1664525u + 1013904223u;
+    c = std::uint8_t(graine >> 24);
+  }
+  return o;
+}
+}  // namespace
+
+// Fills the connection's send buffer well beyond what the kernel takes while
+// the peer does not read, then closes it with a cause.
+class FermetureDerriereUnEnvoiEnAttente : public ServeurTcp {
+ protected:
+  static constexpr std::int32_t kGros = 0x7FFF02;
+  static constexpr int kMessages = 6;
+
+  Pair& RemplirPuisFermer() {
+    Pair& p = Connecter();
+    p.lire = false;
+    EXPECT_TRUE(serveur->ChercherClient(1));
+    net::TSocketTcp* socket = ClientCourant(serveur->TableClients()).Socket;
+    for (int i = 0; i < kMessages; ++i) {
+      const OctetsV trame = tcp_test::Trame(tcp_test::MessageBrut(kGros, 1, 2, OctetsAleatoires(1 << 20, i + 1)));
+      serveur->EcrireSocket(socket, trame.data(), trame.size());
+    }
+    EXPECT_TRUE(serveur->ChercherClient(1));
+    EXPECT_FALSE(ClientCourant(serveur->TableClients()).BufferEnvoi->EstVide()) << "nothing left to wait for";
+    serveur->FermerClientNumero(1, MDA_DeconnexionParAdministrateur, 0);
+    return p;
+  }
+};
+
+TEST_F(FermetureDerriereUnEnvoiEnAttente, LaDeconnexionArriveQuandLePairLitPlusTard) {
+  Pair& p = RemplirPuisFermer();
+  tcp_test::Tourner(boucle, 50);
+  EXPECT_EQ(NombreClients(), 1u) << "closed before the peer read";
+  p.lire = true;
+  ASSERT_TRUE(Attendre([&] { return p.ferme && NombreClients() == 0; }));
+  EXPECT_EQ(p.De(kGros).size(), std::size_t(kMessages));
+  ASSERT_EQ(p.De(CM_DECONNEXION).size(), 1u);
+  EXPECT_EQ(p.De(CM_DECONNEXION)[0].Donnees()[0], MDA_DeconnexionParAdministrateur);
+}
+
+TEST_F(FermetureDerriereUnEnvoiEnAttente, UnPairQuiNeLitJamaisEstFermeASaBorne) {
+  RemplirPuisFermer();
+  tcp_test::Tourner(boucle, 50);
+  horloge.Avancer(4999);
+  tcp_test::Tourner(boucle, 50);
+  EXPECT_EQ(NombreClients(), 1u) << "closed before its bound";
+  horloge.Avancer(1);
+  ASSERT_TRUE(Attendre([&] { return NombreClients() == 0; }));
+  EXPECT_EQ(pertes, (std::vector<std::int32_t>{1}));
+}
