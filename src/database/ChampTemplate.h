@@ -2,6 +2,7 @@
 // The field template: one value column per value type, kept in an array of
 // that type indexed by row. Each instance names its type names and its text.
 #include <memory>
+#include <vector>
 
 #include "database/ArraysArticle.h"
 #include "database/Champ.h"
@@ -107,11 +108,13 @@ class TChamp : public TCustomChamp {
   }
   bool EstValeurParDefaut(std::int32_t ligne) const override {
     if (infosAccesPourChamp_) Valeur(ligne);
+    const ValeursEnPlace enPlace(*this, {ligne});
     return colonne_->Comparer(E::Vide(), ligne, true) == 0;
   }
   std::int8_t ComparerAvecValeur(const Type& valeur, std::int32_t ligne, std::intptr_t parametre,
                                  std::int32_t donnee) {
     if (infosAccesPourChamp_) Valeur(ligne);
+    const ValeursEnPlace enPlace(*this, {ligne});
     colonne_->SetParametreComparaison(parametre);
     colonne_->SetDonneeComparaison(donnee);
     return colonne_->Comparer(valeur, ligne, true);
@@ -122,7 +125,10 @@ class TChamp : public TCustomChamp {
     if (a->LigneVide(ligneAutre)) return colonne_->CaseVide(ligne) ? -2 : std::int8_t(-1);
     return ComparerAvecValeur(a->Valeur(ligneAutre), ligne, parametre, donnee);
   }
+  // A derived column is not written, as every other write path skips it: a
+  // copied object would be owned by two rows.
   void CopierValeur(TCustomChamp* source, std::int32_t ligneSource, std::int32_t ligne) override {
+    if (infosAccesPourChamp_) return;
     TChamp* s = MemeClasse(source);
     const Type valeur = s->Valeur(ligneSource);
     colonne_->SetCase(valeur, ligne);
@@ -151,7 +157,14 @@ class TChamp : public TCustomChamp {
     if (!ParametresDeChamp<E>::Lire(parametre, valeur)) throw EInvalidCast("Transtypage incorrect");
     SetValeur(ligne, valeur);
   }
-  String TracerContenu(bool detail, TCustomTraceur* traceur) override { return colonne_->Tracer(detail, traceur); }
+  String TracerContenu(bool detail, TCustomTraceur* traceur) override {
+    std::vector<std::int32_t> lignes;
+    if (infosAccesPourChamp_)
+      for (std::int32_t i = 0, n = colonne_->NombreTotalElements(); i < n; ++i)
+        if (!colonne_->CaseVide(i)) lignes.push_back(i);
+    const ValeursEnPlace enPlace(*this, lignes);
+    return colonne_->Tracer(detail, traceur);
+  }
 
   void Vider() { colonne_->Vider(); }
   std::int32_t AjouterValeur(const Type& valeur) {
@@ -195,6 +208,7 @@ class TChamp : public TCustomChamp {
   bool ValeurEgale(const Type& valeur, std::int32_t ligne) const {
     if (colonne_->CaseVide(ligne)) return false;
     if (infosAccesPourChamp_) Valeur(ligne);
+    const ValeursEnPlace enPlace(*this, {ligne});
     return colonne_->Comparer(valeur, ligne, true) == 0;
   }
   const Type& ValeurCalculee(std::int32_t ligne) const {
@@ -211,11 +225,33 @@ class TChamp : public TCustomChamp {
       depart.Table = cache->table_;
       cache->StockerValeurCalculee(ValeurAtteinte(etat, depart), ligneCache);
     }
-    const Type& valeur = cache->colonne_->GetCase(ligneCache);
-    // This column's own slot follows, so that its comparisons see the value.
-    if (cache != this) colonne_->SetCase(valeur, ligne);
-    return cache == this ? valeur : colonne_->GetCase(ligne);
+    return cache->colonne_->GetCase(ligneCache);
   }
+  // A transient row's derived value stays in the record's field, which frees
+  // it when it computes the next: the row's own slot holds it only while a
+  // comparison or a trace reads the slot, so that no later raw read finds an
+  // object freed since.
+  class ValeursEnPlace {
+   public:
+    ValeursEnPlace(const TChamp& champ, const std::vector<std::int32_t>& lignes) : champ_(champ) {
+      if (!champ.infosAccesPourChamp_) return;
+      for (const std::int32_t ligne : lignes) {
+        std::int32_t ligneCache = ligne;
+        if (champ.ChampDuCache(ligneCache) == &champ) continue;
+        champ.colonne_->SetCase(champ.ValeurCalculee(ligne), ligne);
+        lignes_.push_back(ligne);
+      }
+    }
+    ~ValeursEnPlace() {
+      for (const std::int32_t ligne : lignes_) champ_.colonne_->SetCase(E::Vide(), ligne);
+    }
+    ValeursEnPlace(const ValeursEnPlace&) = delete;
+    ValeursEnPlace& operator=(const ValeursEnPlace&) = delete;
+
+   private:
+    const TChamp& champ_;
+    std::vector<std::int32_t> lignes_;
+  };
   Type ValeurAtteinte(TInfosAccesPourChamp* etat, const TypeReferenceArticle& depart) const {
     std::unique_ptr<TArrayOfReferenceArticle> atteints(ArticlesAtteints(etat, depart));
     return ValeurDepuisArticles(atteints.get(), DernierNumeroChamp(etat));

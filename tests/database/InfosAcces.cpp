@@ -440,7 +440,15 @@ TEST_F(Resumes, ObjetDeriveEstFaitParLeChampEtRefaitApresUnChangement) {
 
 // What happens to a derived object after it was read; each case ends with
 // both bases freed, so a value freed twice or never shows under the sanitizers.
-enum class Suite { LigneSupprimee, ValeurEffacee, ValeurSupprimee, CopieTransitoire, CopieDeLaBase };
+enum class Suite {
+  LigneSupprimee,
+  ValeurEffacee,
+  ValeurSupprimee,
+  CopieTransitoire,
+  CopieTransitoireApresUnRecalcul,
+  CopieDeLaBase,
+  CopieVersUneAutreLigne
+};
 
 struct CasPropriete {
   const char* nom;
@@ -485,6 +493,31 @@ TEST_P(ProprieteObjetsDerives, ObjetDeriveLibereUneFoisParSonChamp) {
       EXPECT_EQ(static_cast<TListeArticles*>(lu)->NombreElements(), 2);
       break;
     }
+    case Suite::CopieTransitoireApresUnRecalcul: {
+      // The field frees the object it computed before; the transient column,
+      // read raw with no read in between, must not show it.
+      TArticle* copie = resumes->Article(fr, true);
+      EXPECT_EQ(copie->LireObjet(kResumeVilles), lu);
+      AjouterVilleVers(villesMonde, "Lille", resumes, fr);
+      TObject* nouveau = liste->Valeur(fr - 1);
+      ASSERT_NE(dynamic_cast<TListeArticles*>(nouveau), nullptr);
+      EXPECT_NE(nouveau, lu);
+      auto* champCopie = dynamic_cast<TChampObject*>(copie->Table()->Champ(kResumeVilles));
+      TObject* brut = champCopie->ValeurStockee(copie->IndiceArticle());
+      EXPECT_TRUE(brut == nullptr || brut == nouveau) << "the slot keeps a freed object";
+      EXPECT_EQ(copie->LireObjet(kResumeVilles), nouveau);
+      copie->RendreTransitoire();
+      break;
+    }
+    case Suite::CopieVersUneAutreLigne: {
+      // A derived column is not written: the copy would make the other row
+      // own the object too.
+      const std::int32_t it = AjouterResume(resumes, "Italie");
+      liste->CopierValeur(liste, fr - 1, it - 1);
+      EXPECT_EQ(liste->Valeur(it - 1), nullptr);
+      EXPECT_EQ(liste->Valeur(fr - 1), lu);
+      break;
+    }
     case Suite::CopieDeLaBase: {
       // The copy computes its own values in its own base; the source keeps its.
       TBase copie("Copie", false);
@@ -507,6 +540,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasPropriete{"ValeurEffacee", Suite::ValeurEffacee},
                       CasPropriete{"ValeurSupprimee", Suite::ValeurSupprimee},
                       CasPropriete{"CopieTransitoire", Suite::CopieTransitoire},
+                      CasPropriete{"CopieTransitoireApresUnRecalcul", Suite::CopieTransitoireApresUnRecalcul},
+                      CasPropriete{"CopieVersUneAutreLigne", Suite::CopieVersUneAutreLigne},
                       CasPropriete{"CopieDeLaBase", Suite::CopieDeLaBase}),
     [](const ::testing::TestParamInfo<CasPropriete>& i) { return std::string(i.param.nom); });
 
