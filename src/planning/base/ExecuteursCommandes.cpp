@@ -4,23 +4,25 @@
 
 namespace {
 
-constexpr std::uint8_t kModuleStructures = 0x00;
-constexpr std::uint8_t kModuleJoursOuvres = 0x02;
-constexpr std::uint8_t kModuleOptions = 0x05;
-constexpr std::uint8_t kModuleDisciplines = 0x0A;
-constexpr std::uint8_t kPremierModuleSites = 0x30;
-constexpr std::uint8_t kDernierModuleSites = 0x32;
-
 bool EstModuleSites(std::uint32_t module) {
-  return module >= (std::uint32_t(kPremierModuleSites) << 16) && module <= (std::uint32_t(kDernierModuleSites) << 16);
+  return module >= (std::uint32_t(MC_Sites) << 16) && module <= (std::uint32_t(MC_ParametresSites) << 16);
 }
 
 }  // namespace
 
 bool TExecuteursCommandes::AExecuteurPropre(std::uint8_t module) {
-  return module != kModuleStructures && module != kModuleJoursOuvres && module != kModuleOptions &&
-         module != kModuleDisciplines && !(module >= kPremierModuleSites && module <= kDernierModuleSites) &&
-         module <= kDernierModuleCommande;
+  switch (module) {
+    case MC_StructuresParDefaut:
+    case MC_JoursOuvres:
+    case MC_Options:
+    case MC_Discipline:
+    case MC_Sites:
+    case MC_TrajetsSites:
+    case MC_ParametresSites:
+      return false;
+    default:
+      return module <= kDernierModuleCommande;
+  }
 }
 
 bool TExecuteursCommandes::EnregistrerExecuteur(std::uint8_t module, TExecuteurCommande executeur) {
@@ -30,7 +32,7 @@ bool TExecuteursCommandes::EnregistrerExecuteur(std::uint8_t module, TExecuteurC
 }
 
 void TExecuteursCommandes::EnregistrerExecuteurJoursOuvres(TExecuteurCommande executeur) {
-  executeurs_[kModuleJoursOuvres] = std::move(executeur);
+  executeurs_[MC_JoursOuvres] = std::move(executeur);
 }
 
 void TExecuteursCommandes::EnregistrerExecuteurSites(TExecuteurCommandeSites executeur) {
@@ -46,7 +48,7 @@ bool TExecuteursCommandes::ExecuterCommandeModification(std::uint32_t code, std:
   const std::uint32_t module = ModuleCommande(code);
   if (module == 0) {
     // Only the one code of the whole base; the other codes of module 0 name nothing.
-    if (code != CodeCommande(kModuleStructures, 0) || !structuresParDefaut_) return false;
+    if (code != CodeCommande(MC_StructuresParDefaut, 0) || !structuresParDefaut_) return false;
     structuresParDefaut_();
     return true;
   }
