@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -124,6 +125,8 @@ struct CasSites {
   std::uint32_t module;
 };
 
+void PrintTo(const CasSites& c, std::ostream* os) { *os << c.nom; }
+
 class RoutageSites : public Dispatcheur, public ::testing::WithParamInterface<CasSites> {};
 
 TEST_P(RoutageSites, LesTroisModulesDeSitesRecoiventLeurModuleEnPremierArgument) {
@@ -146,6 +149,8 @@ struct CasSansExecuteur {
   const char* nom;
   std::uint32_t code;
 };
+
+void PrintTo(const CasSansExecuteur& c, std::ostream* os) { *os << c.nom; }
 
 class CodeSansExecuteur : public Dispatcheur, public ::testing::WithParamInterface<CasSansExecuteur> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -107,6 +108,8 @@ struct CasReponse {
   int comportement;  // 0 True, 1 False, 2 std::exception, 3 platform Exception
   std::uint8_t resultat;
 };
+
+void PrintTo(const CasReponse& c, std::ostream* os) { *os << c.nom; }
 
 class ReponseDeRepli : public ExecutionRequete, public ::testing::WithParamInterface<CasReponse> {};
 

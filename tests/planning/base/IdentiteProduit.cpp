@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -24,6 +25,8 @@ struct CasTexte {
   TypeGenreVersion genre;
   const char* attendu;  // in the shipped French language file
 };
+
+void PrintTo(const CasTexte& c, std::ostream* os) { *os << c.nom; }
 
 class TexteVersion : public ::testing::TestWithParam<CasTexte> {};
 

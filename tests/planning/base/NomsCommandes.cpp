@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <map>
 #include <string>
 
@@ -22,6 +23,8 @@ struct CasNom {
   std::uint32_t code;
   const char* attendu;  // a name shown as it stands, or the key whose text is shown
 };
+
+void PrintTo(const CasNom& c, std::ostream* os) { *os << c.nom; }
 
 class NomDUnCode : public ::testing::TestWithParam<CasNom> {};
 
@@ -56,6 +59,8 @@ struct CasInconnu {
   std::uint32_t code;
   std::int32_t nombre;  // the code as the text shows it
 };
+
+void PrintTo(const CasInconnu& c, std::ostream* os) { *os << c.nom; }
 
 class CodeInconnu : public ::testing::TestWithParam<CasInconnu> {};
 
