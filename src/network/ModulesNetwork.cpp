@@ -8,6 +8,7 @@
 #include "network/OrdreReseau.h"
 #include "network/TraceProtocole.h"
 #include "network/TraceSimple.h"
+#include "network/users/BaseUtilisateurs.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ const TModule kModules[] = {
     {"FormatSerialisation", &InitialiserFormatSerialisation, nullptr, true, false},
     {"OrdreReseau", &InitialiserOrdreReseau, nullptr, true, false},
     {"BaseReseau", &InitialiserBaseReseau, nullptr, true, false},
+    {"BaseUtilisateurs", &CreerBaseUtilisateurs, &LibererBaseUtilisateurs, true, false},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "database/translation/Dictionnaire.h"
 #include "kernel/values/Comparaisons.h"
 
 // ---------------------------------------------------------------------------
@@ -16,6 +17,16 @@ namespace {
 TReglagesBaseUtilisateurs& Reglages() {
   static TReglagesBaseUtilisateurs reglages;
   return reglages;
+}
+
+TLibellesGroupes& Libelles() {
+  static TLibellesGroupes libelles;
+  return libelles;
+}
+
+std::unique_ptr<TBaseUtilisateurs>& BaseDuProcessus() {
+  static std::unique_ptr<TBaseUtilisateurs> base;
+  return base;
 }
 
 void Segment(TypeTableXi table, std::int32_t index, std::int32_t segment, std::size_t decalage,
@@ -62,6 +73,23 @@ class TPositionSauvee {
 
 const TReglagesBaseUtilisateurs& ReglagesBaseUtilisateurs() { return Reglages(); }
 void DefinirReglagesBaseUtilisateurs(const TReglagesBaseUtilisateurs& reglages) { Reglages() = reglages; }
+
+const TLibellesGroupes& LibellesGroupes() { return Libelles(); }
+
+void LireLibellesGroupes() {
+  Libelles().LibelleGroupeAdministration = TraduireCle("GroupeUtilisateursAdministration");
+  Libelles().LibelleGroupeModification = TraduireCle("GroupeUtilisateursModification");
+  Libelles().LibelleGroupeConsultation = TraduireCle("GroupeUtilisateursConsultation");
+}
+
+TBaseUtilisateurs* BaseUtilisateursProcessus() { return BaseDuProcessus().get(); }
+
+void CreerBaseUtilisateurs() {
+  BaseDuProcessus() = std::make_unique<TBaseUtilisateurs>();
+  LireLibellesGroupes();
+}
+
+void LibererBaseUtilisateurs() { BaseDuProcessus().reset(); }
 
 // ---------------------------------------------------------------------------
 // Defaults

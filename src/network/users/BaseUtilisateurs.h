@@ -31,17 +31,7 @@
 #include "network/BaseUtilisateursTransport.h"
 #include "network/GenreModif.h"
 #include "network/users/ArticlesUtilisateurs.h"
-
-// Settings of the users base. The marker is what every stored password of a
-// user without password decodes to: an installation whose controller uses
-// another marker sets it here before the first check.
-struct TReglagesBaseUtilisateurs {
-  String MarqueurMotDePasseVide;
-  TReglagesBaseUtilisateurs();
-};
-
-const TReglagesBaseUtilisateurs& ReglagesBaseUtilisateurs();
-void DefinirReglagesBaseUtilisateurs(const TReglagesBaseUtilisateurs& reglages);
+#include "network/users/ReglagesBaseUtilisateurs.h"
 
 // Outcome of a password check.
 enum : std::int32_t {
@@ -104,6 +94,16 @@ class TListeNotifications {
   };
   std::vector<Entree> entrees_;
 };
+
+// Display labels of the three kinds of group, read once the translations are
+// loaded (the module start-up reads them).
+struct TLibellesGroupes {
+  String LibelleGroupeAdministration;
+  String LibelleGroupeModification;
+  String LibelleGroupeConsultation;
+};
+const TLibellesGroupes& LibellesGroupes();
+void LireLibellesGroupes();
 
 class TBaseUtilisateurs : public IBaseUtilisateursTransport {
  public:
@@ -249,3 +249,9 @@ class TBaseUtilisateurs : public IBaseUtilisateursTransport {
   // Record number of the administrator group, 0 when not searched yet.
   std::uint32_t groupeAdministrateur_ = 0;
 };
+
+// The process's users base: created empty by the module start-up, freed at
+// its end; null outside.
+TBaseUtilisateurs* BaseUtilisateursProcessus();
+void CreerBaseUtilisateurs();
+void LibererBaseUtilisateurs();

@@ -1,5 +1,7 @@
 #include "network/users/BaseUtilisateurs.h"
 
+#include "network/CryptageClientServeur.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -176,6 +178,23 @@ TEST(ReglagesBaseUtilisateurs, MarqueurReglableReconnuParEstMotDePasseVide) {
   EXPECT_TRUE(base.EstMotDePasseVide(Code("#autre#")));
   EXPECT_FALSE(base.EstMotDePasseVide(Code(avant.MarqueurMotDePasseVide)));
   DefinirReglagesBaseUtilisateurs(avant);
+}
+
+TEST(ReglagesBaseUtilisateurs, SeparateurReglableFermeChaqueMorceauDesClesDIdentification) {
+  const TReglagesBaseUtilisateurs avant = ReglagesBaseUtilisateurs();
+  EXPECT_EQ(CleIdentification("ABCD", "nom"), String("ABC\x1E" "nom\x1E"));
+  TReglagesBaseUtilisateurs autre = avant;
+  autre.SeparateurCleIdentification = '|';
+  DefinirReglagesBaseUtilisateurs(autre);
+  EXPECT_EQ(CleIdentification("ABC", "nom"), "ABC|nom|");
+  EXPECT_EQ(CleAuthentification("ABC", "a", "b", "c"), "ABC|a|b|c|");
+  DefinirReglagesBaseUtilisateurs(avant);
+}
+
+TEST(BaseUtilisateursProcessus, CreeeParLeDemarrageDuModuleAvecSesQuatreTables) {
+  ASSERT_NE(BaseUtilisateursProcessus(), nullptr);
+  EXPECT_NE(BaseUtilisateursProcessus()->TableUtilisateurs(), nullptr);
+  EXPECT_NE(BaseUtilisateursProcessus()->TableAffectationsUtilisateurs(), nullptr);
 }
 
 TEST_F(BaseUtilisateurs, LongueurDeNomAuDelaDeLaCapaciteBorneeALInsertion) {
