@@ -9,6 +9,7 @@
 #include "network/TraceProtocole.h"
 #include "network/TraceSimple.h"
 #include "network/users/BaseUtilisateurs.h"
+#include "network/users/ClientBaseUtilisateurs.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ const TModule kModules[] = {
     {"OrdreReseau", &InitialiserOrdreReseau, nullptr, true, false},
     {"BaseReseau", &InitialiserBaseReseau, nullptr, true, false},
     {"BaseUtilisateurs", &CreerBaseUtilisateurs, &LibererBaseUtilisateurs, true, false},
+    {"ClientBaseUtilisateurs", &CreerClientBaseUtilisateurs, &LibererClientBaseUtilisateurs, true, false},
 };
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
+#include <memory>
 
 #include "network/CommunicationTcpClient.h"
 #include "network/IPAddress.h"
@@ -35,6 +35,11 @@ class TPositionSauvee {
 
 bool EstBouclage(std::uint32_t adresse) { return TIPAddress(adresse).EstBouclage(); }
 
+std::unique_ptr<TClientBaseUtilisateurs>& ClientDuProcessus() {
+  static std::unique_ptr<TClientBaseUtilisateurs> client;
+  return client;
+}
+
 }  // namespace
 
 TMachineLocale TMachineLocale::Systeme() {
@@ -55,6 +60,15 @@ TMachineLocale TMachineLocale::Systeme() {
   m.NomHote = [] { return NomHoteLocal(); };
   return m;
 }
+
+TClientBaseUtilisateurs* ClientBaseUtilisateursProcessus() { return ClientDuProcessus().get(); }
+
+void CreerClientBaseUtilisateurs() {
+  if (TBaseUtilisateurs* base = BaseUtilisateursProcessus())
+    ClientDuProcessus() = std::make_unique<TClientBaseUtilisateurs>(*base);
+}
+
+void LibererClientBaseUtilisateurs() { ClientDuProcessus().reset(); }
 
 TClientBaseUtilisateurs::TClientBaseUtilisateurs(TBaseUtilisateurs& base, TMachineLocale machine)
     : base_(base), machine_(std::move(machine)) {}
@@ -285,25 +299,27 @@ void TClientBaseUtilisateurs::PreparerModificationProfilServeur(TypeProfilServeu
 }
 
 std::uint16_t TClientBaseUtilisateurs::ChercherPortTcpLibre(std::uint16_t parDefaut) {
-  std::set<std::uint32_t> utilises;
+  std::vector<std::uint32_t> utilises;
   bool vide = true;
   base_.ParcourirProfilsServeurs([&](const TypeProfilServeur& p) {
     vide = false;
-    if (const auto port = net::ResoudrePort(p.Port.Chaine(), "tcp")) utilises.insert(*port);
+    if (const auto port = net::ResoudrePort(p.Port.Chaine(), "tcp")) utilises.push_back(*port);
     return false;
   });
   if (vide) return parDefaut;
-  std::uint32_t plusBas = 65535;
-  std::uint32_t plusHaut = 49152;
-  for (std::uint32_t port : utilises) {
-    plusBas = std::min(plusBas, port);
-    plusHaut = std::max(plusHaut, port);
-  }
+  if (utilises.empty()) return 49153;
+  std::sort(utilises.begin(), utilises.end());
+  const std::uint32_t plusBas = std::min<std::uint32_t>(utilises.front(), 65535);
+  const std::uint32_t plusHaut = std::max<std::uint32_t>(utilises.back(), 49152);
   if (plusHaut < 65535) return std::uint16_t(plusHaut + 1);
   if (plusBas > 49152) return std::uint16_t(plusBas - 1);
-  for (std::uint32_t port = plusBas; port <= 65535; ++port)
-    if (!utilises.count(port)) return std::uint16_t(port);
-  return 0;
+  // The ports in order from the lowest: the first gap is the answer.
+  std::uint32_t candidat = plusBas;
+  for (std::uint32_t port : utilises) {
+    if (port > candidat) break;
+    if (port == candidat) ++candidat;
+  }
+  return candidat <= 65535 ? std::uint16_t(candidat) : 0;
 }
 
 bool TClientBaseUtilisateurs::ProfilServeurLocal() {

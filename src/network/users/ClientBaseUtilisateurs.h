@@ -119,3 +119,10 @@ class TClientBaseUtilisateurs {
   IControleurBaseUtilisateurs* client_ = nullptr;
   String codeIdentification_ = "SPR";
 };
+
+// The process's client of the users base, over the process's users base:
+// created by the module start-up after the base, freed before it; null
+// outside.
+TClientBaseUtilisateurs* ClientBaseUtilisateursProcessus();
+void CreerClientBaseUtilisateurs();
+void LibererClientBaseUtilisateurs();

@@ -1,6 +1,7 @@
 #include "network/users/BaseUtilisateurs.h"
 
 #include "network/CryptageClientServeur.h"
+#include "network/users/ClientBaseUtilisateurs.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,10 @@ TEST(BaseUtilisateursProcessus, CreeeParLeDemarrageDuModuleAvecSesQuatreTables) 
   ASSERT_NE(BaseUtilisateursProcessus(), nullptr);
   EXPECT_NE(BaseUtilisateursProcessus()->TableUtilisateurs(), nullptr);
   EXPECT_NE(BaseUtilisateursProcessus()->TableAffectationsUtilisateurs(), nullptr);
+  ASSERT_NE(ClientBaseUtilisateursProcessus(), nullptr);
+  // With no controller registered, requests are refused.
+  EXPECT_EQ(ClientBaseUtilisateursProcessus()->ClientControleurConnecte(), nullptr);
+  EXPECT_FALSE(ClientBaseUtilisateursProcessus()->CreerUtilisateur("ABC"));
 }
 
 TEST_F(BaseUtilisateurs, LongueurDeNomAuDelaDeLaCapaciteBorneeALInsertion) {
