@@ -190,7 +190,9 @@ void FormeCrypteeEnGroupe(const TSerializationTypeGroupeUtilisateursCrypte& f, T
   std::memset(&a, 0, sizeof a);
   a.Numero = f.Numero;
   a.Nom = f.Nom.GetValeur();
-  a.Genre = std::uint8_t(f.Genre);
+  // A kind beyond a byte would wrap, 256 into administration: it reads as
+  // consultation, the kind with the fewest rights.
+  a.Genre = f.Genre >= 0 && f.Genre <= 255 ? std::uint8_t(f.Genre) : std::uint8_t(GU_Consultation);
   for (std::uint32_t n = 1; n < 256; ++n)
     if (f.Droits[n] == 1) a.Droits.Ajouter(n);
   a.DeconnexionAutomatique = f.DeconnexionAutomatique;

@@ -197,6 +197,16 @@ TEST(FormesUtilisateurs, FormeGroupeAvecOctetZeroAUnNeDonnePasLeDroitZero) {
   EXPECT_EQ(g.Present, 1);
 }
 
+TEST(FormesUtilisateurs, GenreAuDelaDUnOctetNeDevientPasAdministration) {
+  for (std::int16_t genre : {std::int16_t(256), std::int16_t(-256), std::int16_t(512)}) {
+    TSerializationTypeGroupeUtilisateursCrypte forme;
+    forme.Genre = genre;
+    TypeGroupeUtilisateurs g;
+    FormeCrypteeEnGroupe(forme, g);
+    EXPECT_EQ(g.Genre, GU_Consultation) << genre;
+  }
+}
+
 TEST(FormesUtilisateurs, FormeGroupeTronqueeLeveUneErreurDeLecture) {
   const Octets complet = FormeGroupeAttendue(0);
   for (std::size_t n : {std::size_t(0), std::size_t(3), std::size_t(12), std::size_t(100), complet.size() - 1}) {
