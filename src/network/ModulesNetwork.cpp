@@ -8,6 +8,8 @@
 #include "network/OrdreReseau.h"
 #include "network/TraceProtocole.h"
 #include "network/TraceSimple.h"
+#include "network/bases/NetFichier.h"
+#include "network/bases/NetFormatter.h"
 
 namespace {
 
@@ -22,6 +24,8 @@ const TModule kModules[] = {
     {"FormatSerialisation", &InitialiserFormatSerialisation, nullptr, true, false},
     {"OrdreReseau", &InitialiserOrdreReseau, nullptr, true, false},
     {"BaseReseau", &InitialiserBaseReseau, nullptr, true, false},
+    {"NetFormatter", &InitialiserNetFormatter, nullptr, true, false},
+    {"NetFichier", &InitialiserNetFichier, nullptr, true, false},
 };
 
 }  // namespace
