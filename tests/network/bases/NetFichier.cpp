@@ -16,6 +16,7 @@
 
 #include "DonneesEssai.h"
 #include "database/TraiterArticle.h"
+#include "network/OrdreReseau.h"
 #include "support/AccesFichiersDefaillant.h"
 #include "support/DossierTemporaire.h"
 #include "support/Octets.h"
@@ -302,6 +303,75 @@ TEST_F(FichierDeBase, VerificationRassembleLesErreursDeToutesLesDonnees) {
   EXPECT_NE(fichier.FichierReseau(), nullptr) << "a file held open (a lock) is not let go by a verification";
 }
 
+// --- commands kept after the data
+
+// A command that notes its number when it is applied, and fails for one number.
+class TCommandeRejouee : public TCommandeReseau {
+  VR_CLASSE_DECLARER(TCommandeRejouee, TCommandeReseau)
+  explicit TCommandeRejouee(int numero) : numero_(numero) {}
+  TResultat* Traiter() override {
+    Rejouees.push_back(numero_);
+    return numero_ == Echec ? new TErreur("commande refusée"_cp) : nullptr;
+  }
+  static inline std::vector<int> Rejouees;
+  static inline int Echec = 0;
+
+ private:
+  int numero_;
+};
+
+// A file of commands alone: the word 0x1234, then one byte per command.
+class TFormatterCommandesEssai : public TNetFormatter {
+  VR_CLASSE_DECLARER(TFormatterCommandesEssai, TNetFormatter)
+  using TNetFormatter::TNetFormatter;
+  static bool AccepteLecture(std::int16_t mot, const String&) { return mot == 0x1234; }
+  static bool AccepteEcriture(INetFichier&) { return false; }
+  TErreur* LireEnteteFichier() override {
+    DefinirPosition(2);
+    return nullptr;
+  }
+  bool CommandeSuivante() override { return Position() < Taille(); }
+  TErreur* LireCommande(TOrdreReseau*& commande) override {
+    std::uint8_t numero = 0;
+    LireByte(numero);
+    commande = new TCommandeRejouee(numero);
+    return nullptr;
+  }
+};
+
+struct TCasCommandes {
+  const char* nom;
+  int echec;
+  std::vector<int> rejouees;
+};
+
+class RejeuDesCommandes : public ::testing::TestWithParam<TCasCommandes> {
+ protected:
+  RejeuDesCommandes() { TNetFormatter::EnregistrerClasse<TFormatterCommandesEssai>(); }
+  ~RejeuDesCommandes() override {
+    TGestionnaireListeClasses::Retirer(TClasseNetFormatter::De<TFormatterCommandesEssai>());
+  }
+};
+
+TEST_P(RejeuDesCommandes, CommandesAppliqueesDansLOrdreJusquALaPremiereQuiEchoue) {
+  const auto& cas = GetParam();
+  TDossierTemporaire dossier;
+  const std::string chemin = dossier.Chemin() + "/base.CMD";
+  Poser(chemin, Octets({"34 12 01 02 03"}));
+  TNetFichier fichier(nullptr, ".CMD", Binaire());
+  fichier.DefinirNomFichier(chemin, false);
+  TCommandeRejouee::Rejouees.clear();
+  TCommandeRejouee::Echec = cas.echec;
+  const auto textes = Textes(fichier.Lire(nullptr, true));
+  EXPECT_EQ(TCommandeRejouee::Rejouees, cas.rejouees);
+  EXPECT_EQ(Contient(textes, "TCommandeRejouee : commande refusée"_cp), cas.echec != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, RejeuDesCommandes,
+                         ::testing::Values(TCasCommandes{"Toutes", 0, {1, 2, 3}},
+                                           TCasCommandes{"ArretALaDeuxieme", 2, {1, 2}}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
 // --- through another formatter (the whole-base stream)
 
 TEST_F(FichierDeBase, EcritureVersUnFluxSansClasseDEcritureDonneQuandMemeUnBlocVide) {
@@ -459,3 +529,6 @@ TEST(NetFichier, DonneeEtFichierSeQuittentQuelQueSoitLePremierLibere) {
 }
 
 }  // namespace
+
+VR_CLASSE_IMPL(TCommandeRejouee)
+VR_CLASSE_IMPL(TFormatterCommandesEssai)
