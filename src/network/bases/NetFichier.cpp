@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "database/TraiterArticle.h"
@@ -73,6 +74,13 @@ TNetFichier::~TNetFichier() {
   formatter_.reset();
   reseau_.reset();
   for (TCustomNetDonnee* donnee : donnees_) donnee->Fichier = nullptr;
+}
+
+void TNetFichier::VerifierInvariants() const {
+#ifndef NDEBUG
+  assert(!formatter_ && "a pass of a base file never nests in another");
+  for (const TCustomNetDonnee* donnee : donnees_) assert(donnee->Fichier == this);
+#endif
 }
 
 HRESULT TNetFichier::QueryInterface(const TGuid& iid, void** vue) {
@@ -274,6 +282,7 @@ struct TNetFichier::TImage {
 };
 
 TErreur* TNetFichier::LireDepuisReseau(const String& contexte, bool lecture) {
+  VerifierInvariants();
   TErreur* erreur = lecture ? AvantLecture() : AvantVerification();
   if (erreur) return erreur;
   const TClasseNetFormatter* classe = TNetFormatter::ClasseLecture(*this);
@@ -357,6 +366,7 @@ TErreur* TNetFichier::Ecrire(IFormatter* destination) {
   TErreur* erreur = nullptr;
   std::unique_ptr<TFichierReseau> ecrit;
   {
+    VerifierInvariants();
     TImage image(*this, std::make_unique<TMemoryStream>());
     erreur = AvantEcriture();
     const TClasseNetFormatter* classe = erreur ? nullptr : TNetFormatter::ClasseEcriture(*this);

@@ -73,8 +73,8 @@ class TNetFichier : public TObjetEvent, public INetFichier, public IEnvoiPartiel
   // bound of the network file. Nothing when already open.
   TErreur* Ouvrir(std::uint8_t mode, bool attendre) override;
   void Fermer() override { reseau_.reset(); }
-  // The bytes of the open stream, or of the disk file, plus the room the
-  // formatter class adds to a block.
+  // The bytes of the open stream, or of the disk file (EFOpenError when it
+  // is missing), plus the room the formatter class adds to a block.
   std::int64_t Taille() override;
   TErreur* Lire(IFormatter* source, bool signalerAbsence) override;
   TErreur* Ecrire(IFormatter* destination) override;
@@ -118,6 +118,8 @@ class TNetFichier : public TObjetEvent, public INetFichier, public IEnvoiPartiel
   struct TImage;
   TErreur* LireDepuisReseau(const String& contexte, bool lecture);
   TErreur* Enregistrer(TStream& octets, bool etaitOuvert);
+  // Debug builds: no pass under way, and every datum has this file as its own.
+  void VerifierInvariants() const;
   TNetEnvoiPartiel& EnvoiPartiel();
   TCustomVerifiable& Verifiable();
 

@@ -48,6 +48,8 @@ struct TCasOuverture {
   std::int64_t taille;  // the size the opened file shows
 };
 
+void PrintTo(const TCasOuverture& cas, std::ostream* os) { *os << cas.nom; }
+
 class OuvertureFichierReseau : public ::testing::TestWithParam<TCasOuverture> {};
 
 TEST_P(OuvertureFichierReseau, CreerEtEcraserDonnentLeFichierAttendu) {

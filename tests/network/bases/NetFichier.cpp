@@ -259,6 +259,8 @@ struct TCasAbsence {
   bool signaler;
 };
 
+void PrintTo(const TCasAbsence& cas, std::ostream* os) { *os << cas.nom; }
+
 class LectureFichierManquant : public ::testing::TestWithParam<TCasAbsence> {};
 
 TEST_P(LectureFichierManquant, NeLitRienEtNeSignaleQueSiDemande) {
@@ -344,6 +346,8 @@ struct TCasCommandes {
   int echec;
   std::vector<int> rejouees;
 };
+
+void PrintTo(const TCasCommandes& cas, std::ostream* os) { *os << cas.nom; }
 
 class RejeuDesCommandes : public ::testing::TestWithParam<TCasCommandes> {
  protected:
@@ -453,6 +457,8 @@ struct TCasNom {
   const char* attendu;       // the name after
   const char* extensionApres;
 };
+
+void PrintTo(const TCasNom& cas, std::ostream* os) { *os << cas.nom; }
 
 class NomDeFichier : public ::testing::TestWithParam<TCasNom> {};
 

@@ -73,6 +73,8 @@ struct TCasLecture {
   const char* classe;
 };
 
+void PrintTo(const TCasLecture& cas, std::ostream* os) { *os << cas.nom; }
+
 class ChoixLecture : public ::testing::TestWithParam<TCasLecture> {
  protected:
   ListeDesTroisFormatters liste;
@@ -119,6 +121,8 @@ struct TCasEcriture {
   const char* extension;
   const char* classe;
 };
+
+void PrintTo(const TCasEcriture& cas, std::ostream* os) { *os << cas.nom; }
 
 class ChoixEcriture : public ::testing::TestWithParam<TCasEcriture> {
  protected:
