@@ -144,7 +144,7 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
           return c < 0 || (c == 0 && numero < R);
         },
         // A search inside a block is bound by memory, not by compares.
-        [&](std::uint32_t numero) { __builtin_prefetch(Adresse(e, numero) + champ); });
+        [&](std::uint32_t numero) { __builtin_prefetch(Adresse(e, numero) + champ); }, Source(e));
   }
   const auto position = std::int32_t(rang) + 1;
   if (position <= N) {
