@@ -4,12 +4,12 @@
 #include <cstring>
 #include <utility>
 
-// A block of the default size holds 32 groups of 16, so that a search reads
-// the records of one group alone, four at most; never more than 64 groups, so
-// that one word marks which are current.
+// A block of the default size holds 64 groups of 8, so that a search reads
+// the records of one group alone, three at most; never more than 64 groups,
+// so that one word marks which are current.
 TIndexOrdonne::TIndexOrdonne(std::uint32_t tailleBloc)
     : Taille(std::max<std::uint32_t>(tailleBloc, 2)),
-      Pas_(std::bit_floor(std::max<std::uint32_t>(Taille / 32, 2))),
+      Pas_(std::max<std::uint32_t>(std::bit_ceil((Taille + 63) / 64), 2)),
       NombreGroupes(Taille / Pas_) {}
 
 TIndexOrdonne::TIndexOrdonne(const TIndexOrdonne& autre)
@@ -21,13 +21,14 @@ TIndexOrdonne::TIndexOrdonne(const TIndexOrdonne& autre)
       Derniers(autre.Derniers),
       DebutResume_(autre.DebutResume_),
       Largeur(autre.Largeur),
+      ParNumero(autre.ParNumero),
       Resumes(autre.Resumes),
       Arbre(autre.Arbre) {
   Blocs.reserve(autre.Blocs.size());
   for (const TBloc& bloc : autre.Blocs) {
     TBloc copie{NouveauBloc(), bloc.Nombre, bloc.Courants};
     std::copy(bloc.Numeros.get(), bloc.Numeros.get() + bloc.Nombre, copie.Numeros.get());
-    std::copy(bloc.Numeros.get() + Taille, bloc.Numeros.get() + Taille + MotsGroupes, copie.Numeros.get() + Taille);
+    std::memcpy(Groupes(copie), Groupes(bloc), OctetsGroupes(bloc));
     Blocs.push_back(std::move(copie));
   }
 }
@@ -120,8 +121,9 @@ void TIndexOrdonne::DefinirResume(std::uint32_t debut, std::uint32_t largeur, co
   std::vector<std::uint8_t> resumes(Derniers.size() * largeur);
   for (std::size_t b = 0; largeur > 0 && b < Derniers.size(); ++b)
     std::memcpy(resumes.data() + b * largeur, source(Derniers[b]) + debut, largeur);
-  // Blocks with room for the groups' summaries, all current.
-  const auto mots = std::uint32_t((std::size_t(NombreGroupes) * largeur + 3) / 4);
+  // Blocks with room for the summaries, all current.
+  const bool parNumero = largeur > 0 && largeur <= kLargeurParNumero;
+  const auto mots = std::uint32_t((std::size_t(parNumero ? Taille : NombreGroupes) * largeur + 3) / 4);
   std::vector<std::unique_ptr<std::uint32_t[]>> places;
   places.reserve(Blocs.size());
   for (const TBloc& bloc : Blocs) {
@@ -132,12 +134,15 @@ void TIndexOrdonne::DefinirResume(std::uint32_t debut, std::uint32_t largeur, co
   Largeur = largeur;
   Resumes = std::move(resumes);
   MotsGroupes = mots;
+  ParNumero = parNumero;
   Reserve.reset();
   for (std::size_t b = 0; b < Blocs.size(); ++b) {
     TBloc& bloc = Blocs[b];
     bloc.Numeros = std::move(places[b]);
     bloc.Courants = 0;
-    for (std::uint32_t g = 0; largeur > 0 && (g + 1) * Pas_ <= bloc.Nombre; ++g)
+    for (std::uint32_t p = 0; parNumero && p < bloc.Nombre; ++p)
+      std::memcpy(Groupes(bloc) + std::size_t(p) * largeur, source(bloc.Numeros[p]) + debut, largeur);
+    for (std::uint32_t g = 0; largeur > 0 && !parNumero && (g + 1) * Pas_ <= bloc.Nombre; ++g)
       Renouveler(bloc, g, source(bloc.Numeros[(g + 1) * Pas_ - 1]));
   }
   Repere = {};
@@ -164,7 +169,9 @@ void TIndexOrdonne::Couper(std::size_t b, const TSource& source) {
   std::copy(plein.Numeros.get() + moitie, plein.Numeros.get() + plein.Nombre, suite.Numeros.get());
   plein.Nombre = moitie;
   // A cut between two groups keeps the summaries of the groups that move.
-  if (Largeur > 0 && moitie % Pas_ == 0) {
+  if (ParNumero) {
+    std::memcpy(Groupes(suite), Groupes(plein) + std::size_t(moitie) * Largeur, OctetsGroupes(suite));
+  } else if (Largeur > 0 && moitie % Pas_ == 0) {
     const std::uint32_t avant = moitie / Pas_;
     suite.Courants = plein.Courants >> avant;
     std::memcpy(Groupes(suite), Groupes(plein) + std::size_t(avant) * Largeur,
@@ -188,7 +195,9 @@ void TIndexOrdonne::Fusionner(std::size_t b) noexcept {
   const TBloc& droite = Blocs[b + 1];
   std::copy(droite.Numeros.get(), droite.Numeros.get() + droite.Nombre, gauche.Numeros.get() + gauche.Nombre);
   // Joined after a whole group, the right block's groups keep their summaries.
-  if (Largeur > 0 && gauche.Nombre % Pas_ == 0) {
+  if (ParNumero) {
+    std::memcpy(Groupes(gauche) + OctetsGroupes(gauche), Groupes(droite), OctetsGroupes(droite));
+  } else if (Largeur > 0 && gauche.Nombre % Pas_ == 0) {
     const std::uint32_t avant = gauche.Nombre / Pas_;
     const std::uint32_t pleins = droite.Nombre / Pas_;
     gauche.Courants |= (droite.Courants & ((std::uint64_t(1) << pleins) - 1)) << avant;
@@ -249,7 +258,11 @@ void TIndexOrdonne::Inserer(std::uint32_t rang, std::uint32_t numero, const TSou
   numeros[place] = numero;
   bloc.Nombre += 1;
   if (place + 1 == bloc.Nombre) Dernier(r.Bloc, numero, source);
-  if (Largeur > 0) {
+  if (ParNumero) {
+    std::uint8_t* resumes = Groupes(bloc) + std::size_t(place) * Largeur;
+    std::memmove(resumes + Largeur, resumes, std::size_t(bloc.Nombre - 1 - place) * Largeur);
+    std::memcpy(resumes, source(numero) + DebutResume_, Largeur);
+  } else if (Largeur > 0) {
     Perimer(bloc, place / Pas_);
     if ((place + 1) % Pas_ == 0) Renouveler(bloc, place / Pas_, source(numero));
   }
@@ -265,6 +278,10 @@ void TIndexOrdonne::Retirer(std::uint32_t rang, const TSource& source) noexcept 
   const std::uint32_t place = rang - r.Debut;
   std::copy(numeros + place + 1, numeros + bloc.Nombre, numeros + place);
   bloc.Nombre -= 1;
+  if (ParNumero) {
+    std::uint8_t* resumes = Groupes(bloc) + std::size_t(place) * Largeur;
+    std::memmove(resumes, resumes + Largeur, std::size_t(bloc.Nombre - place) * Largeur);
+  }
   Perimer(bloc, place / Pas_);
   Total -= 1;
   if (bloc.Nombre == 0) {
@@ -316,7 +333,11 @@ bool TIndexOrdonne::Verifier(const TSource& source) const {
     if (bloc.Nombre < 1 || bloc.Nombre > Taille) return false;
     const std::uint32_t pleins = bloc.Nombre / Pas_;
     if (pleins < 64 && bloc.Courants >> pleins != 0) return false;
-    if (Largeur == 0 && bloc.Courants != 0) return false;
+    if ((Largeur == 0 || ParNumero) && bloc.Courants != 0) return false;
+    for (std::uint32_t p = 0; source && ParNumero && p < bloc.Nombre; ++p) {
+      if (std::memcmp(Groupes(bloc) + std::size_t(p) * Largeur, source(bloc.Numeros[p]) + DebutResume_, Largeur) != 0)
+        return false;
+    }
     for (std::uint32_t g = 0; source && g < pleins; ++g) {
       if ((bloc.Courants >> g & 1) && std::memcmp(Groupes(bloc) + std::size_t(g) * Largeur,
                                                   source(bloc.Numeros[(g + 1) * Pas_ - 1]) + DebutResume_,

@@ -24,6 +24,10 @@
 // marked stale, and the next search that reaches one reads its record once
 // and makes it current again (when its caller hands a source).
 //
+// A summary of at most kLargeurParNumero bytes is kept for every number
+// instead, moved with the numbers: it costs no more than the number itself,
+// and the search inside the block then reads no record at all.
+//
 // Invariants (Verifier checks 1 to 5 and 8, and 7 and 9 given a source):
 //  1. Every block holds from 1 to TailleBloc numbers; no order has an empty block.
 //  2. Two neighbouring blocks together hold more than TailleBloc / 2 numbers,
@@ -41,6 +45,8 @@
 //     only if (g + 1) * Pas <= its count.
 //  9. The summary of a current group g holds the Largeur bytes from
 //     DebutResume of the record of the number at place (g + 1) * Pas - 1.
+//     With a summary per number, no group is marked, and summary p of a block
+//     is that of its number at place p.
 //
 // States: the hint is set by a search, a reading or a change that leaves its
 // block in place, and cleared by a change that moves blocks. A group turns
@@ -63,6 +69,7 @@
 class TIndexOrdonne {
  public:
   static constexpr std::uint32_t kTailleBlocParDefaut = 512;
+  static constexpr std::uint32_t kLargeurParNumero = 8;
 
   // The record of a number, for the summaries; a reference to the caller's
   // function, valid for the call it is handed to.
@@ -133,8 +140,6 @@ class TIndexOrdonne {
   void DefinirResume(std::uint32_t debut, std::uint32_t largeur, const TSource& source);
   std::uint32_t DebutResume() const { return DebutResume_; }
   std::uint32_t LargeurResume() const { return Largeur; }
-  // The places of a group inside a block.
-  std::uint32_t Pas() const { return Pas_; }
   // The bytes the order holds, its spare block included; for the benchmarks.
   std::size_t Octets() const;
 
@@ -219,6 +224,10 @@ class TIndexOrdonne {
   std::uint8_t* Groupes(const TBloc& bloc) const {
     return reinterpret_cast<std::uint8_t*>(bloc.Numeros.get() + Taille);
   }
+  // The bytes of a block's summaries that hold something.
+  std::size_t OctetsGroupes(const TBloc& bloc) const {
+    return std::size_t(ParNumero ? bloc.Nombre : bloc.Nombre / Pas_) * Largeur;
+  }
   // Group `groupe` and every group after it turn stale.
   static void Perimer(const TBloc& bloc, std::uint32_t groupe) {
     bloc.Courants &= groupe >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << groupe) - 1;
@@ -254,6 +263,7 @@ class TIndexOrdonne {
   std::vector<std::uint32_t> Derniers;
   std::uint32_t DebutResume_ = 0;
   std::uint32_t Largeur = 0;
+  bool ParNumero = false;  // a summary per number rather than per group
   std::vector<std::uint8_t> Resumes;
   std::vector<std::uint32_t> Arbre;  // Fenwick tree of the counts, from 1
   std::unique_ptr<std::uint32_t[]> Reserve;
@@ -292,6 +302,13 @@ std::uint32_t TIndexOrdonne::PremierRang(AvantResume&& avantResume, Avant&& avan
   // searched, then the places of the first group that ends on a refused one.
   const auto fin = std::int32_t(B.Nombre) - 1;
   const std::uint8_t* groupes = Groupes(B);
+  std::uint32_t premier = Repere.Bloc == b ? Repere.Debut : Debut(b);
+  if (ParNumero) {
+    const auto place = std::uint32_t(BorneInferieure(
+        0, fin, [&](std::int32_t p) { return avantResume(groupes + std::size_t(p) * Largeur, numeros[p]); }));
+    Marquer(b, premier);
+    return premier + place;
+  }
   const auto g = BorneInferieure(0, fin / std::int32_t(Pas_), [&](std::int32_t p) {
     const std::uint32_t dernier = numeros[std::uint32_t(p + 1) * Pas_ - 1];
     if (!(B.Courants >> p & 1)) {
@@ -304,7 +321,6 @@ std::uint32_t TIndexOrdonne::PremierRang(AvantResume&& avantResume, Avant&& avan
   const auto place = std::uint32_t(BorneInferieure(
       debut, std::min(fin, debut + std::int32_t(Pas_) - 1), [&](std::int32_t p) { return avant(numeros[p]); },
       [&](std::int32_t p) { annoncer(numeros[p]); }));
-  std::uint32_t premier = Repere.Bloc == b ? Repere.Debut : Debut(b);
   Marquer(b, premier);
   return premier + place;
 }
