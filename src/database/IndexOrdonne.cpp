@@ -4,12 +4,23 @@
 #include <cstring>
 #include <utility>
 
-// A block of the default size holds 64 groups of 8, so that a search reads
-// the records of one group alone, three at most; never more than 64 groups,
-// so that one word marks which are current.
+namespace {
+
+// A block of the default size holds 64 groups of 8, so that a search reads the
+// records of one group alone, three at most; never more than 64 groups, so
+// that one word marks which are current, and no more summary bytes than twice
+// the bytes of the numbers, so that a wide key does not swell the order.
+std::uint32_t PasDesGroupes(std::uint32_t taille, std::uint32_t largeur) {
+  const std::uint64_t groupes =
+      std::clamp<std::uint64_t>(largeur == 0 ? 64 : 8 * std::uint64_t(taille) / largeur, 1, 64);
+  return std::max<std::uint32_t>(std::bit_ceil(std::uint32_t((taille + groupes - 1) / groupes)), 2);
+}
+
+}  // namespace
+
 TIndexOrdonne::TIndexOrdonne(std::uint32_t tailleBloc)
     : Taille(std::max<std::uint32_t>(tailleBloc, 2)),
-      Pas_(std::max<std::uint32_t>(std::bit_ceil((Taille + 63) / 64), 2)),
+      Pas_(PasDesGroupes(Taille, 0)),
       NombreGroupes(Taille / Pas_) {}
 
 TIndexOrdonne::TIndexOrdonne(const TIndexOrdonne& autre)
@@ -123,7 +134,9 @@ void TIndexOrdonne::DefinirResume(std::uint32_t debut, std::uint32_t largeur, co
     std::memcpy(resumes.data() + b * largeur, source(Derniers[b]) + debut, largeur);
   // Blocks with room for the summaries, all current.
   const bool parNumero = largeur > 0 && largeur <= kLargeurParNumero;
-  const auto mots = std::uint32_t((std::size_t(parNumero ? Taille : NombreGroupes) * largeur + 3) / 4);
+  const std::uint32_t pas = PasDesGroupes(Taille, largeur);
+  const std::uint32_t groupes = Taille / pas;
+  const auto mots = std::uint32_t((std::size_t(parNumero ? Taille : groupes) * largeur + 3) / 4);
   std::vector<std::unique_ptr<std::uint32_t[]>> places;
   places.reserve(Blocs.size());
   for (const TBloc& bloc : Blocs) {
@@ -135,6 +148,8 @@ void TIndexOrdonne::DefinirResume(std::uint32_t debut, std::uint32_t largeur, co
   Resumes = std::move(resumes);
   MotsGroupes = mots;
   ParNumero = parNumero;
+  Pas_ = pas;
+  NombreGroupes = groupes;
   Reserve.reset();
   for (std::size_t b = 0; b < Blocs.size(); ++b) {
     TBloc& bloc = Blocs[b];
