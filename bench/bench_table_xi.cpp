@@ -85,8 +85,10 @@ long PagesResidentes() {
 // Bytes each key index holds per record, its spare room included.
 void CompterIndex(benchmark::State& state, TypeTableXi t, std::int64_t n) {
   const TypeEnteteXi* e = XiEntete(t);
-  for (std::size_t i = 1; i < e->Index.size(); ++i)
-    state.counters["index" + std::to_string(i) + "_octets_par_article"] = double(e->Index[i].Ordre.Octets()) / double(n);
+  for (std::size_t i = 1; i < e->Index.size(); ++i) {
+    const double octets = double(e->Index[i].Ordre.Octets());
+    state.counters["index" + std::to_string(i) + "_octets_par_article"] = octets / double(n);
+  }
 }
 
 void BM_Construction(benchmark::State& state) {

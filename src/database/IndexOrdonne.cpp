@@ -40,6 +40,7 @@ TIndexOrdonne::TIndexOrdonne(const TIndexOrdonne& autre)
     TBloc copie{NouveauBloc(), bloc.Nombre, bloc.Courants};
     std::copy(bloc.Numeros.get(), bloc.Numeros.get() + bloc.Nombre, copie.Numeros.get());
     std::memcpy(Groupes(copie), Groupes(bloc), OctetsGroupes(bloc));
+    if (ParNumero) std::memcpy(Cles(copie), Cles(bloc), std::size_t(bloc.Nombre) * Largeur);
     Blocs.push_back(std::move(copie));
   }
 }
@@ -136,7 +137,7 @@ void TIndexOrdonne::DefinirResume(std::uint32_t debut, std::uint32_t largeur, co
   const bool parNumero = largeur > 0 && largeur <= kLargeurParNumero;
   const std::uint32_t pas = PasDesGroupes(Taille, largeur);
   const std::uint32_t groupes = Taille / pas;
-  const auto mots = std::uint32_t((std::size_t(parNumero ? Taille : groupes) * largeur + 3) / 4);
+  const auto mots = std::uint32_t((std::size_t(groupes + (parNumero ? Taille : 0)) * largeur + 3) / 4);
   std::vector<std::unique_ptr<std::uint32_t[]>> places;
   places.reserve(Blocs.size());
   for (const TBloc& bloc : Blocs) {
@@ -156,7 +157,8 @@ void TIndexOrdonne::DefinirResume(std::uint32_t debut, std::uint32_t largeur, co
     bloc.Numeros = std::move(places[b]);
     bloc.Courants = 0;
     for (std::uint32_t p = 0; parNumero && p < bloc.Nombre; ++p)
-      std::memcpy(Groupes(bloc) + std::size_t(p) * largeur, source(bloc.Numeros[p]) + debut, largeur);
+      std::memcpy(Cles(bloc) + std::size_t(p) * largeur, source(bloc.Numeros[p]) + debut, largeur);
+    if (parNumero) RefaireGroupes(bloc, 0);
     for (std::uint32_t g = 0; largeur > 0 && !parNumero && (g + 1) * Pas_ <= bloc.Nombre; ++g)
       Renouveler(bloc, g, source(bloc.Numeros[(g + 1) * Pas_ - 1]));
   }
@@ -185,7 +187,8 @@ void TIndexOrdonne::Couper(std::size_t b, const TSource& source) {
   plein.Nombre = moitie;
   // A cut between two groups keeps the summaries of the groups that move.
   if (ParNumero) {
-    std::memcpy(Groupes(suite), Groupes(plein) + std::size_t(moitie) * Largeur, OctetsGroupes(suite));
+    std::memcpy(Cles(suite), Cles(plein) + std::size_t(moitie) * Largeur, std::size_t(suite.Nombre) * Largeur);
+    RefaireGroupes(suite, 0);
   } else if (Largeur > 0 && moitie % Pas_ == 0) {
     const std::uint32_t avant = moitie / Pas_;
     suite.Courants = plein.Courants >> avant;
@@ -211,14 +214,17 @@ void TIndexOrdonne::Fusionner(std::size_t b) noexcept {
   std::copy(droite.Numeros.get(), droite.Numeros.get() + droite.Nombre, gauche.Numeros.get() + gauche.Nombre);
   // Joined after a whole group, the right block's groups keep their summaries.
   if (ParNumero) {
-    std::memcpy(Groupes(gauche) + OctetsGroupes(gauche), Groupes(droite), OctetsGroupes(droite));
+    std::memcpy(Cles(gauche) + std::size_t(gauche.Nombre) * Largeur, Cles(droite),
+                std::size_t(droite.Nombre) * Largeur);
   } else if (Largeur > 0 && gauche.Nombre % Pas_ == 0) {
     const std::uint32_t avant = gauche.Nombre / Pas_;
     const std::uint32_t pleins = droite.Nombre / Pas_;
     gauche.Courants |= (droite.Courants & ((std::uint64_t(1) << pleins) - 1)) << avant;
     std::memcpy(Groupes(gauche) + std::size_t(avant) * Largeur, Groupes(droite), std::size_t(pleins) * Largeur);
   }
+  const std::uint32_t groupe = gauche.Nombre / Pas_;
   gauche.Nombre += droite.Nombre;
+  if (ParNumero) RefaireGroupes(gauche, groupe);
   Derniers[b] = Derniers[b + 1];
   if (Largeur > 0) std::memcpy(Resumes.data() + b * Largeur, Resumes.data() + (b + 1) * Largeur, Largeur);
   Enlever(b + 1);
@@ -274,9 +280,10 @@ void TIndexOrdonne::Inserer(std::uint32_t rang, std::uint32_t numero, const TSou
   bloc.Nombre += 1;
   if (place + 1 == bloc.Nombre) Dernier(r.Bloc, numero, source);
   if (ParNumero) {
-    std::uint8_t* resumes = Groupes(bloc) + std::size_t(place) * Largeur;
+    std::uint8_t* resumes = Cles(bloc) + std::size_t(place) * Largeur;
     std::memmove(resumes + Largeur, resumes, std::size_t(bloc.Nombre - 1 - place) * Largeur);
     std::memcpy(resumes, source(numero) + DebutResume_, Largeur);
+    RefaireGroupes(bloc, place / Pas_);
   } else if (Largeur > 0) {
     Perimer(bloc, place / Pas_);
     if ((place + 1) % Pas_ == 0) Renouveler(bloc, place / Pas_, source(numero));
@@ -294,8 +301,9 @@ void TIndexOrdonne::Retirer(std::uint32_t rang, const TSource& source) noexcept 
   std::copy(numeros + place + 1, numeros + bloc.Nombre, numeros + place);
   bloc.Nombre -= 1;
   if (ParNumero) {
-    std::uint8_t* resumes = Groupes(bloc) + std::size_t(place) * Largeur;
+    std::uint8_t* resumes = Cles(bloc) + std::size_t(place) * Largeur;
     std::memmove(resumes, resumes + Largeur, std::size_t(bloc.Nombre - place) * Largeur);
+    RefaireGroupes(bloc, place / Pas_);
   }
   Perimer(bloc, place / Pas_);
   Total -= 1;
@@ -350,7 +358,12 @@ bool TIndexOrdonne::Verifier(const TSource& source) const {
     if (pleins < 64 && bloc.Courants >> pleins != 0) return false;
     if ((Largeur == 0 || ParNumero) && bloc.Courants != 0) return false;
     for (std::uint32_t p = 0; source && ParNumero && p < bloc.Nombre; ++p) {
-      if (std::memcmp(Groupes(bloc) + std::size_t(p) * Largeur, source(bloc.Numeros[p]) + DebutResume_, Largeur) != 0)
+      if (std::memcmp(Cles(bloc) + std::size_t(p) * Largeur, source(bloc.Numeros[p]) + DebutResume_, Largeur) != 0)
+        return false;
+    }
+    for (std::uint32_t g = 0; ParNumero && g < pleins; ++g) {
+      if (std::memcmp(Groupes(bloc) + std::size_t(g) * Largeur,
+                      Cles(bloc) + std::size_t((g + 1) * Pas_ - 1) * Largeur, Largeur) != 0)
         return false;
     }
     for (std::uint32_t g = 0; source && g < pleins; ++g) {

@@ -24,9 +24,10 @@
 // marked stale, and the next search that reaches one reads its record once
 // and makes it current again (when its caller hands a source).
 //
-// A summary of at most kLargeurParNumero bytes is kept for every number
-// instead, moved with the numbers: it costs no more than the number itself,
-// and the search inside the block then reads no record at all.
+// A summary of at most kLargeurParNumero bytes is also kept for every number,
+// moved with the numbers: it costs at most twice the number itself, the groups
+// are taken from it without reading records, and the search inside the block
+// then reads no record at all.
 //
 // Invariants (Verifier checks 1 to 5 and 8, and 7 and 9 given a source):
 //  1. Every block holds from 1 to TailleBloc numbers; no order has an empty block.
@@ -45,8 +46,9 @@
 //     only if (g + 1) * Pas <= its count.
 //  9. The summary of a current group g holds the Largeur bytes from
 //     DebutResume of the record of the number at place (g + 1) * Pas - 1.
-//     With a summary per number, no group is marked, and summary p of a block
-//     is that of its number at place p.
+//     With a summary per number, no group is marked: every full group's
+//     summary is current, and summary p of a block is that of its number at
+//     place p.
 //
 // States: the hint is set by a search, a reading or a change that leaves its
 // block in place, and cleared by a change that moves blocks. A group turns
@@ -128,8 +130,10 @@ class TIndexOrdonne {
   // answer as avant would on that number's record. Without summaries, avant
   // alone is asked. Inside the block, `annoncer` is told the numbers the next
   // step may ask about, so that their records can be fetched meanwhile.
-  // A stale group met on the way is asked of `avant`, or renewed from the
-  // source when one is given.
+  // avantResume is handed the number where it lies, so that a caller that
+  // needs it only on equal summaries reads it then, and the search touches
+  // the summaries alone. A stale group met on the way is asked of `avant`, or
+  // renewed from the source when one is given.
   template <class AvantResume, class Avant, class Annoncer>
   std::uint32_t PremierRang(AvantResume&& avantResume, Avant&& avant, Annoncer&& annoncer,
                             const TSource& source = {}) const;
@@ -224,9 +228,15 @@ class TIndexOrdonne {
   std::uint8_t* Groupes(const TBloc& bloc) const {
     return reinterpret_cast<std::uint8_t*>(bloc.Numeros.get() + Taille);
   }
-  // The bytes of a block's summaries that hold something.
-  std::size_t OctetsGroupes(const TBloc& bloc) const {
-    return std::size_t(ParNumero ? bloc.Nombre : bloc.Nombre / Pas_) * Largeur;
+  // With a summary per number, those of the numbers, after the groups'.
+  std::uint8_t* Cles(const TBloc& bloc) const { return Groupes(bloc) + std::size_t(NombreGroupes) * Largeur; }
+  // The bytes of a block's group summaries that may hold something.
+  std::size_t OctetsGroupes(const TBloc& bloc) const { return std::size_t(bloc.Nombre / Pas_) * Largeur; }
+  // With a summary per number, the groups from `groupe` on take theirs again.
+  void RefaireGroupes(const TBloc& bloc, std::uint32_t groupe) const {
+    for (std::uint32_t g = groupe; (g + 1) * Pas_ <= bloc.Nombre; ++g)
+      std::memcpy(Groupes(bloc) + std::size_t(g) * Largeur, Cles(bloc) + std::size_t((g + 1) * Pas_ - 1) * Largeur,
+                  Largeur);
   }
   // Group `groupe` and every group after it turn stale.
   static void Perimer(const TBloc& bloc, std::uint32_t groupe) {
@@ -303,21 +313,23 @@ std::uint32_t TIndexOrdonne::PremierRang(AvantResume&& avantResume, Avant&& avan
   const auto fin = std::int32_t(B.Nombre) - 1;
   const std::uint8_t* groupes = Groupes(B);
   std::uint32_t premier = Repere.Bloc == b ? Repere.Debut : Debut(b);
-  if (ParNumero) {
-    const auto place = std::uint32_t(BorneInferieure(
-        0, fin, [&](std::int32_t p) { return avantResume(groupes + std::size_t(p) * Largeur, numeros[p]); }));
-    Marquer(b, premier);
-    return premier + place;
-  }
   const auto g = BorneInferieure(0, fin / std::int32_t(Pas_), [&](std::int32_t p) {
-    const std::uint32_t dernier = numeros[std::uint32_t(p + 1) * Pas_ - 1];
-    if (!(B.Courants >> p & 1)) {
+    const std::uint32_t& dernier = numeros[std::uint32_t(p + 1) * Pas_ - 1];
+    if (!ParNumero && !(B.Courants >> p & 1)) {
       if (!source) return bool(avant(dernier));
       Renouveler(B, std::uint32_t(p), source(dernier));
     }
     return bool(avantResume(groupes + std::size_t(p) * Largeur, dernier));
   });
   const std::int32_t debut = g * std::int32_t(Pas_);
+  if (ParNumero) {
+    const std::uint8_t* cles = Cles(B);
+    const auto place = std::uint32_t(
+        BorneInferieure(debut, std::min(fin, debut + std::int32_t(Pas_) - 1),
+                        [&](std::int32_t p) { return avantResume(cles + std::size_t(p) * Largeur, numeros[p]); }));
+    Marquer(b, premier);
+    return premier + place;
+  }
   const auto place = std::uint32_t(BorneInferieure(
       debut, std::min(fin, debut + std::int32_t(Pas_) - 1), [&](std::int32_t p) { return avant(numeros[p]); },
       [&](std::int32_t p) { annoncer(numeros[p]); }));
