@@ -82,6 +82,15 @@ long PagesResidentes() {
   return residentes;
 }
 
+// Bytes each key index holds per record, its spare room included.
+void CompterIndex(benchmark::State& state, TypeTableXi t, std::int64_t n) {
+  const TypeEnteteXi* e = XiEntete(t);
+  for (std::size_t i = 1; i < e->Index.size(); ++i) {
+    const double octets = double(e->Index[i].Ordre.Octets());
+    state.counters["index" + std::to_string(i) + "_octets_par_article"] = octets / double(n);
+  }
+}
+
 void BM_Construction(benchmark::State& state) {
   for (auto _ : state) {
     long avant = PagesResidentes();
@@ -89,11 +98,29 @@ void BM_Construction(benchmark::State& state) {
     long apres = PagesResidentes();
     state.counters["octets_par_article"] = double(apres - avant) * 4096.0 / double(state.range(0));
     state.counters["Mo_residents"] = double(apres - avant) * 4096.0 / 1048576.0;
+    CompterIndex(state, t, state.range(0));
     state.PauseTiming();
     XiDetruireTable(t);
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The indexes of a table filled with random keys, whose blocks are cut in
+// halves, as against one loaded in key order.
+void BM_MemoireIndex(benchmark::State& state) {
+  for (auto _ : state) {
+    TypeTableXi t = Creer();
+    std::mt19937 alea(8);
+    std::uniform_int_distribution<std::uint32_t> tirage(1, 0x7FFFFFFF);
+    for (std::int64_t i = 1; i <= state.range(0); ++i) {
+      const std::uint32_t k = tirage(alea);
+      Remplir(t, std::int32_t(k), k);
+      XiInserer(t);
+    }
+    CompterIndex(state, t, XiNombreArticles(t));
+    XiDetruireTable(t);
+  }
 }
 
 void BM_RechercheTrouvee(benchmark::State& state) {
@@ -509,6 +536,7 @@ class Releve : public benchmark::ConsoleReporter {
 }  // namespace
 
 BENCHMARK(BM_Construction)->Apply(Tailles)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MemoireIndex)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RechercheTrouvee)->Apply(Tailles);
 BENCHMARK(BM_RechercheManquee)->Apply(Tailles);
 BENCHMARK(BM_RechercheChaine)->Apply(Tailles);

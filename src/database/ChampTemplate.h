@@ -76,8 +76,12 @@ class TChamp : public TCustomChamp {
     colonne_->SetCase(valeur, ligne);
     NoterLigneCalculee(ligne);
   }
-  // Stores without notifying, checking or indexing.
-  virtual void SetValeur(std::int32_t ligne, const Type& valeur) { colonne_->SetCase(valeur, ligne); }
+  // Stores without notifying, checking or indexing. A derived column takes no
+  // value from outside: its slots hold what the field computed and owns.
+  virtual void SetValeur(std::int32_t ligne, const Type& valeur) {
+    if (infosAccesPourChamp_) return;
+    colonne_->SetCase(valeur, ligne);
+  }
   // The value of a path's end: the value, in the field at that position of its
   // table, of the first record reached; the empty value when none was.
   virtual Type ValeurDepuisArticles(TArrayOfReferenceArticle* articles, std::int32_t numeroChamp) const {
@@ -155,6 +159,7 @@ class TChamp : public TCustomChamp {
   void ValeurDepuisParametre(std::int32_t ligne, TCustomParametre* parametre) override {
     Type valeur = E::Vide();
     if (!ParametresDeChamp<E>::Lire(parametre, valeur)) throw EInvalidCast("Transtypage incorrect");
+    if (infosAccesPourChamp_) return;
     SetValeur(ligne, valeur);
   }
   String TracerContenu(bool detail, TCustomTraceur* traceur) override {

@@ -77,7 +77,9 @@ TObject* TChampObject::ValeurDepuisArticles(TArrayOfReferenceArticle* articles, 
 void TChampObject::SetValeur(std::int32_t ligne, TObject* const& valeur) {
   // An object stored in a row is in use: the collector must not free it
   // under the row (a value read into a parameter belongs to the collector
-  // until its receiver takes it back).
+  // until its receiver takes it back). A derived column keeps none: the
+  // object stays with the collector.
+  if (AInfosAcces()) return;
   if (auto* t = dynamic_cast<TObjetTemporaire*>(valeur)) t->RendrePermanent();
   TChamp<ElementsObjet>::SetValeur(ligne, valeur);
 }

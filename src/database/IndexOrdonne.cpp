@@ -4,20 +4,43 @@
 #include <cstring>
 #include <utility>
 
-TIndexOrdonne::TIndexOrdonne(std::uint32_t tailleBloc) : Taille(std::max<std::uint32_t>(tailleBloc, 2)) {}
+namespace {
+
+// A block of the default size holds 64 groups of 8, so that a search reads the
+// records of one group alone, three at most; never more than 64 groups, so
+// that one word marks which are current, and no more summary bytes than twice
+// the bytes of the numbers, so that a wide key does not swell the order.
+std::uint32_t PasDesGroupes(std::uint32_t taille, std::uint32_t largeur) {
+  const std::uint64_t groupes =
+      std::clamp<std::uint64_t>(largeur == 0 ? 64 : 8 * std::uint64_t(taille) / largeur, 1, 64);
+  return std::max<std::uint32_t>(std::bit_ceil(std::uint32_t((taille + groupes - 1) / groupes)), 2);
+}
+
+}  // namespace
+
+TIndexOrdonne::TIndexOrdonne(std::uint32_t tailleBloc)
+    : Taille(std::max<std::uint32_t>(tailleBloc, 2)),
+      Pas_(PasDesGroupes(Taille, 0)),
+      NombreGroupes(Taille / Pas_) {}
 
 TIndexOrdonne::TIndexOrdonne(const TIndexOrdonne& autre)
     : Taille(autre.Taille),
+      Pas_(autre.Pas_),
+      NombreGroupes(autre.NombreGroupes),
+      MotsGroupes(autre.MotsGroupes),
       Total(autre.Total),
       Derniers(autre.Derniers),
       DebutResume_(autre.DebutResume_),
       Largeur(autre.Largeur),
+      ParNumero(autre.ParNumero),
       Resumes(autre.Resumes),
       Arbre(autre.Arbre) {
   Blocs.reserve(autre.Blocs.size());
   for (const TBloc& bloc : autre.Blocs) {
-    TBloc copie{NouveauBloc(), bloc.Nombre};
+    TBloc copie{NouveauBloc(), bloc.Nombre, bloc.Courants};
     std::copy(bloc.Numeros.get(), bloc.Numeros.get() + bloc.Nombre, copie.Numeros.get());
+    std::memcpy(Groupes(copie), Groupes(bloc), OctetsGroupes(bloc));
+    if (ParNumero) std::memcpy(Cles(copie), Cles(bloc), std::size_t(bloc.Nombre) * Largeur);
     Blocs.push_back(std::move(copie));
   }
 }
@@ -30,8 +53,14 @@ TIndexOrdonne& TIndexOrdonne::operator=(const TIndexOrdonne& autre) {
   return *this;
 }
 
-std::unique_ptr<std::uint32_t[]> TIndexOrdonne::NouveauBloc() {
-  return std::make_unique_for_overwrite<std::uint32_t[]>(Taille);
+std::unique_ptr<std::uint32_t[]> TIndexOrdonne::NouveauBloc() const {
+  return std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(Taille) + MotsGroupes);
+}
+
+std::size_t TIndexOrdonne::Octets() const {
+  const std::size_t bloc = (std::size_t(Taille) + MotsGroupes) * sizeof(std::uint32_t);
+  return (Blocs.size() + (Reserve ? 1 : 0)) * bloc + Blocs.capacity() * sizeof(TBloc) +
+         Derniers.capacity() * sizeof(std::uint32_t) + Resumes.capacity() + Arbre.capacity() * sizeof(std::uint32_t);
 }
 
 const std::uint32_t& TIndexOrdonne::Lire(std::uint32_t rang) const {
@@ -104,9 +133,36 @@ void TIndexOrdonne::DefinirResume(std::uint32_t debut, std::uint32_t largeur, co
   std::vector<std::uint8_t> resumes(Derniers.size() * largeur);
   for (std::size_t b = 0; largeur > 0 && b < Derniers.size(); ++b)
     std::memcpy(resumes.data() + b * largeur, source(Derniers[b]) + debut, largeur);
+  // Blocks with room for the summaries, all current.
+  const bool parNumero = largeur > 0 && largeur <= kLargeurParNumero;
+  const std::uint32_t pas = PasDesGroupes(Taille, largeur);
+  const std::uint32_t groupes = Taille / pas;
+  const auto mots = std::uint32_t((std::size_t(groupes + (parNumero ? Taille : 0)) * largeur + 3) / 4);
+  std::vector<std::unique_ptr<std::uint32_t[]>> places;
+  places.reserve(Blocs.size());
+  for (const TBloc& bloc : Blocs) {
+    places.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(Taille) + mots));
+    std::copy(bloc.Numeros.get(), bloc.Numeros.get() + bloc.Nombre, places.back().get());
+  }
   DebutResume_ = debut;
   Largeur = largeur;
   Resumes = std::move(resumes);
+  MotsGroupes = mots;
+  ParNumero = parNumero;
+  Pas_ = pas;
+  NombreGroupes = groupes;
+  Reserve.reset();
+  for (std::size_t b = 0; b < Blocs.size(); ++b) {
+    TBloc& bloc = Blocs[b];
+    bloc.Numeros = std::move(places[b]);
+    bloc.Courants = 0;
+    for (std::uint32_t p = 0; parNumero && p < bloc.Nombre; ++p)
+      std::memcpy(Cles(bloc) + std::size_t(p) * largeur, source(bloc.Numeros[p]) + debut, largeur);
+    if (parNumero) RefaireGroupes(bloc, 0);
+    for (std::uint32_t g = 0; largeur > 0 && !parNumero && (g + 1) * Pas_ <= bloc.Nombre; ++g)
+      Renouveler(bloc, g, source(bloc.Numeros[(g + 1) * Pas_ - 1]));
+  }
+  Repere = {};
 }
 
 void TIndexOrdonne::Dernier(std::size_t b, std::uint32_t numero, const TSource& source) noexcept {
@@ -129,6 +185,17 @@ void TIndexOrdonne::Couper(std::size_t b, const TSource& source) {
   TBloc suite{std::move(Reserve), plein.Nombre - moitie};
   std::copy(plein.Numeros.get() + moitie, plein.Numeros.get() + plein.Nombre, suite.Numeros.get());
   plein.Nombre = moitie;
+  // A cut between two groups keeps the summaries of the groups that move.
+  if (ParNumero) {
+    std::memcpy(Cles(suite), Cles(plein) + std::size_t(moitie) * Largeur, std::size_t(suite.Nombre) * Largeur);
+    RefaireGroupes(suite, 0);
+  } else if (Largeur > 0 && moitie % Pas_ == 0) {
+    const std::uint32_t avant = moitie / Pas_;
+    suite.Courants = plein.Courants >> avant;
+    std::memcpy(Groupes(suite), Groupes(plein) + std::size_t(avant) * Largeur,
+                std::size_t(NombreGroupes - avant) * Largeur);
+  }
+  Perimer(plein, moitie / Pas_);
   // The old last number ends the new block, its summary with it.
   const std::uint32_t dernier = Derniers[b];
   Derniers.insert(Derniers.begin() + std::ptrdiff_t(b) + 1, dernier);
@@ -145,7 +212,19 @@ void TIndexOrdonne::Fusionner(std::size_t b) noexcept {
   TBloc& gauche = Blocs[b];
   const TBloc& droite = Blocs[b + 1];
   std::copy(droite.Numeros.get(), droite.Numeros.get() + droite.Nombre, gauche.Numeros.get() + gauche.Nombre);
+  // Joined after a whole group, the right block's groups keep their summaries.
+  if (ParNumero) {
+    std::memcpy(Cles(gauche) + std::size_t(gauche.Nombre) * Largeur, Cles(droite),
+                std::size_t(droite.Nombre) * Largeur);
+  } else if (Largeur > 0 && gauche.Nombre % Pas_ == 0) {
+    const std::uint32_t avant = gauche.Nombre / Pas_;
+    const std::uint32_t pleins = droite.Nombre / Pas_;
+    gauche.Courants |= (droite.Courants & ((std::uint64_t(1) << pleins) - 1)) << avant;
+    std::memcpy(Groupes(gauche) + std::size_t(avant) * Largeur, Groupes(droite), std::size_t(pleins) * Largeur);
+  }
+  const std::uint32_t groupe = gauche.Nombre / Pas_;
   gauche.Nombre += droite.Nombre;
+  if (ParNumero) RefaireGroupes(gauche, groupe);
   Derniers[b] = Derniers[b + 1];
   if (Largeur > 0) std::memcpy(Resumes.data() + b * Largeur, Resumes.data() + (b + 1) * Largeur, Largeur);
   Enlever(b + 1);
@@ -200,6 +279,15 @@ void TIndexOrdonne::Inserer(std::uint32_t rang, std::uint32_t numero, const TSou
   numeros[place] = numero;
   bloc.Nombre += 1;
   if (place + 1 == bloc.Nombre) Dernier(r.Bloc, numero, source);
+  if (ParNumero) {
+    std::uint8_t* resumes = Cles(bloc) + std::size_t(place) * Largeur;
+    std::memmove(resumes + Largeur, resumes, std::size_t(bloc.Nombre - 1 - place) * Largeur);
+    std::memcpy(resumes, source(numero) + DebutResume_, Largeur);
+    RefaireGroupes(bloc, place / Pas_);
+  } else if (Largeur > 0) {
+    Perimer(bloc, place / Pas_);
+    if ((place + 1) % Pas_ == 0) Renouveler(bloc, place / Pas_, source(numero));
+  }
   Compter(r.Bloc, 1);
   Total += 1;
   Marquer(r.Bloc, r.Debut);
@@ -212,6 +300,12 @@ void TIndexOrdonne::Retirer(std::uint32_t rang, const TSource& source) noexcept 
   const std::uint32_t place = rang - r.Debut;
   std::copy(numeros + place + 1, numeros + bloc.Nombre, numeros + place);
   bloc.Nombre -= 1;
+  if (ParNumero) {
+    std::uint8_t* resumes = Cles(bloc) + std::size_t(place) * Largeur;
+    std::memmove(resumes, resumes + Largeur, std::size_t(bloc.Nombre - place) * Largeur);
+    RefaireGroupes(bloc, place / Pas_);
+  }
+  Perimer(bloc, place / Pas_);
   Total -= 1;
   if (bloc.Nombre == 0) {
     // Its neighbours held more than half a block each: they need no merging.
@@ -260,6 +354,24 @@ bool TIndexOrdonne::Verifier(const TSource& source) const {
   for (std::size_t b = 0; b < n; ++b) {
     const TBloc& bloc = Blocs[b];
     if (bloc.Nombre < 1 || bloc.Nombre > Taille) return false;
+    const std::uint32_t pleins = bloc.Nombre / Pas_;
+    if (pleins < 64 && bloc.Courants >> pleins != 0) return false;
+    if ((Largeur == 0 || ParNumero) && bloc.Courants != 0) return false;
+    for (std::uint32_t p = 0; source && ParNumero && p < bloc.Nombre; ++p) {
+      if (std::memcmp(Cles(bloc) + std::size_t(p) * Largeur, source(bloc.Numeros[p]) + DebutResume_, Largeur) != 0)
+        return false;
+    }
+    for (std::uint32_t g = 0; ParNumero && g < pleins; ++g) {
+      if (std::memcmp(Groupes(bloc) + std::size_t(g) * Largeur,
+                      Cles(bloc) + std::size_t((g + 1) * Pas_ - 1) * Largeur, Largeur) != 0)
+        return false;
+    }
+    for (std::uint32_t g = 0; source && g < pleins; ++g) {
+      if ((bloc.Courants >> g & 1) && std::memcmp(Groupes(bloc) + std::size_t(g) * Largeur,
+                                                  source(bloc.Numeros[(g + 1) * Pas_ - 1]) + DebutResume_,
+                                                  Largeur) != 0)
+        return false;
+    }
     if (b + 1 < n && bloc.Nombre + Blocs[b + 1].Nombre <= Taille / 2) return false;
     if (Derniers[b] != bloc.Numeros[bloc.Nombre - 1]) return false;
     if (Debut(b) != somme) return false;

@@ -16,7 +16,20 @@
 // records. The order learns a number's record from the source its caller
 // hands to every change.
 //
-// Invariants (Verifier checks the first five, and the seventh given a source):
+// Inside a block, the numbers fall in groups of Pas places; a block with
+// summaries also keeps the summary of each full group's last number, beside
+// its numbers. The search inside the block then reads those, and records only
+// within one group. A change in a block shifts the groups after it, whose
+// last numbers are then unknown without reading records: such groups are
+// marked stale, and the next search that reaches one reads its record once
+// and makes it current again (when its caller hands a source).
+//
+// A summary of at most kLargeurParNumero bytes is also kept for every number,
+// moved with the numbers: it costs at most twice the number itself, the groups
+// are taken from it without reading records, and the search inside the block
+// then reads no record at all.
+//
+// Invariants (Verifier checks 1 to 5 and 8, and 7 and 9 given a source):
 //  1. Every block holds from 1 to TailleBloc numbers; no order has an empty block.
 //  2. Two neighbouring blocks together hold more than TailleBloc / 2 numbers,
 //     so that there are at most 4 * Nombre / TailleBloc + 1 blocks.
@@ -29,15 +42,25 @@
 //  7. With summaries, Resumes holds Largeur bytes per block, those of block b
 //     being bytes [DebutResume, DebutResume + Largeur) of the record of
 //     Derniers[b], as the source gave it when the number became last.
+//  8. A group is current only when full: bit g of a block's Courants is set
+//     only if (g + 1) * Pas <= its count.
+//  9. The summary of a current group g holds the Largeur bytes from
+//     DebutResume of the record of the number at place (g + 1) * Pas - 1.
+//     With a summary per number, no group is marked: every full group's
+//     summary is current, and summary p of a block is that of its number at
+//     place p.
 //
 // States: the hint is set by a search, a reading or a change that leaves its
-// block in place, and cleared by a change that moves blocks. A reading moves
-// the hint, so readers of one order do not run at the same time (as for the
-// engine's own cursor and cache).
+// block in place, and cleared by a change that moves blocks. A group turns
+// stale on a change at or before its places, and current again when it fills
+// at its end or when a search reads its last record. A reading moves the hint
+// and a search may renew groups, so readers of one order do not run at the
+// same time (as for the engine's own cursor and cache).
 #include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <type_traits>
@@ -48,6 +71,7 @@
 class TIndexOrdonne {
  public:
   static constexpr std::uint32_t kTailleBlocParDefaut = 512;
+  static constexpr std::uint32_t kLargeurParNumero = 8;
 
   // The record of a number, for the summaries; a reference to the caller's
   // function, valid for the call it is handed to.
@@ -106,8 +130,13 @@ class TIndexOrdonne {
   // answer as avant would on that number's record. Without summaries, avant
   // alone is asked. Inside the block, `annoncer` is told the numbers the next
   // step may ask about, so that their records can be fetched meanwhile.
+  // avantResume is handed the number where it lies, so that a caller that
+  // needs it only on equal summaries reads it then, and the search touches
+  // the summaries alone. A stale group met on the way is asked of `avant`, or
+  // renewed from the source when one is given.
   template <class AvantResume, class Avant, class Annoncer>
-  std::uint32_t PremierRang(AvantResume&& avantResume, Avant&& avant, Annoncer&& annoncer) const;
+  std::uint32_t PremierRang(AvantResume&& avantResume, Avant&& avant, Annoncer&& annoncer,
+                            const TSource& source = {}) const;
 
   // Keeps summaries of `largeur` bytes from `debut` of each block's last record
   // (none when largeur is 0), taken at once for the numbers already in the
@@ -115,6 +144,8 @@ class TIndexOrdonne {
   void DefinirResume(std::uint32_t debut, std::uint32_t largeur, const TSource& source);
   std::uint32_t DebutResume() const { return DebutResume_; }
   std::uint32_t LargeurResume() const { return Largeur; }
+  // The bytes the order holds, its spare block included; for the benchmarks.
+  std::size_t Octets() const;
 
   // Room for the next insertion; may throw std::bad_alloc, and then changes
   // nothing that the order holds.
@@ -178,8 +209,10 @@ class TIndexOrdonne {
 
  private:
   struct TBloc {
-    std::unique_ptr<std::uint32_t[]> Numeros;  // TailleBloc places
+    // TailleBloc places, then with summaries those of its groups.
+    std::unique_ptr<std::uint32_t[]> Numeros;
     std::uint32_t Nombre = 0;
+    mutable std::uint64_t Courants = 0;  // bit g: group g's summary is current
   };
   // The hint's block, its first rank, and a copy of its place and count, so
   // that a reading in it touches the hint alone.
@@ -191,7 +224,28 @@ class TIndexOrdonne {
   };
   static constexpr std::size_t kAucun = ~std::size_t(0);
 
-  std::unique_ptr<std::uint32_t[]> NouveauBloc();
+  std::unique_ptr<std::uint32_t[]> NouveauBloc() const;
+  std::uint8_t* Groupes(const TBloc& bloc) const {
+    return reinterpret_cast<std::uint8_t*>(bloc.Numeros.get() + Taille);
+  }
+  // With a summary per number, those of the numbers, after the groups'.
+  std::uint8_t* Cles(const TBloc& bloc) const { return Groupes(bloc) + std::size_t(NombreGroupes) * Largeur; }
+  // The bytes of a block's group summaries that may hold something.
+  std::size_t OctetsGroupes(const TBloc& bloc) const { return std::size_t(bloc.Nombre / Pas_) * Largeur; }
+  // With a summary per number, the groups from `groupe` on take theirs again.
+  void RefaireGroupes(const TBloc& bloc, std::uint32_t groupe) const {
+    for (std::uint32_t g = groupe; (g + 1) * Pas_ <= bloc.Nombre; ++g)
+      std::memcpy(Groupes(bloc) + std::size_t(g) * Largeur, Cles(bloc) + std::size_t((g + 1) * Pas_ - 1) * Largeur,
+                  Largeur);
+  }
+  // Group `groupe` and every group after it turn stale.
+  static void Perimer(const TBloc& bloc, std::uint32_t groupe) {
+    bloc.Courants &= groupe >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << groupe) - 1;
+  }
+  void Renouveler(const TBloc& bloc, std::uint32_t groupe, const std::uint8_t* article) const {
+    std::memcpy(Groupes(bloc) + std::size_t(groupe) * Largeur, article + DebutResume_, Largeur);
+    bloc.Courants |= std::uint64_t(1) << groupe;
+  }
   const std::uint32_t& Lire(std::uint32_t rang) const;
   // The first rank of block b.
   std::uint32_t Debut(std::size_t b) const;
@@ -211,11 +265,15 @@ class TIndexOrdonne {
   void NouveauDernier(std::size_t b, std::uint32_t numero, const TSource& source) noexcept;
 
   std::uint32_t Taille;
+  std::uint32_t Pas_;                  // a power of two
+  std::uint32_t NombreGroupes;         // Taille / Pas_, at most 64
+  std::uint32_t MotsGroupes = 0;       // words after the numbers of a block
   std::uint32_t Total = 0;
   std::vector<TBloc> Blocs;
   std::vector<std::uint32_t> Derniers;
   std::uint32_t DebutResume_ = 0;
   std::uint32_t Largeur = 0;
+  bool ParNumero = false;  // a summary per number rather than per group
   std::vector<std::uint8_t> Resumes;
   std::vector<std::uint32_t> Arbre;  // Fenwick tree of the counts, from 1
   std::unique_ptr<std::uint32_t[]> Reserve;
@@ -239,7 +297,8 @@ std::uint32_t TIndexOrdonne::PremierRang(Avant&& avant) const {
 }
 
 template <class AvantResume, class Avant, class Annoncer>
-std::uint32_t TIndexOrdonne::PremierRang(AvantResume&& avantResume, Avant&& avant, Annoncer&& annoncer) const {
+std::uint32_t TIndexOrdonne::PremierRang(AvantResume&& avantResume, Avant&& avant, Annoncer&& annoncer,
+                                         const TSource& source) const {
   if (Largeur == 0) return PremierRang(avant);
   const auto n = std::int32_t(Derniers.size());
   const std::uint8_t* resumes = Resumes.data();
@@ -249,10 +308,31 @@ std::uint32_t TIndexOrdonne::PremierRang(AvantResume&& avantResume, Avant&& avan
   if (b == Derniers.size()) return Total;
   const TBloc& B = Blocs[b];
   const std::uint32_t* numeros = B.Numeros.get();
-  const auto place = std::uint32_t(BorneInferieure(
-      0, std::int32_t(B.Nombre) - 1, [&](std::int32_t p) { return avant(numeros[p]); },
-      [&](std::int32_t p) { annoncer(numeros[p]); }));
+  // The block's last number is refused: the groups ending before it are
+  // searched, then the places of the first group that ends on a refused one.
+  const auto fin = std::int32_t(B.Nombre) - 1;
+  const std::uint8_t* groupes = Groupes(B);
   std::uint32_t premier = Repere.Bloc == b ? Repere.Debut : Debut(b);
+  const auto g = BorneInferieure(0, fin / std::int32_t(Pas_), [&](std::int32_t p) {
+    const std::uint32_t& dernier = numeros[std::uint32_t(p + 1) * Pas_ - 1];
+    if (!ParNumero && !(B.Courants >> p & 1)) {
+      if (!source) return bool(avant(dernier));
+      Renouveler(B, std::uint32_t(p), source(dernier));
+    }
+    return bool(avantResume(groupes + std::size_t(p) * Largeur, dernier));
+  });
+  const std::int32_t debut = g * std::int32_t(Pas_);
+  if (ParNumero) {
+    const std::uint8_t* cles = Cles(B);
+    const auto place = std::uint32_t(
+        BorneInferieure(debut, std::min(fin, debut + std::int32_t(Pas_) - 1),
+                        [&](std::int32_t p) { return avantResume(cles + std::size_t(p) * Largeur, numeros[p]); }));
+    Marquer(b, premier);
+    return premier + place;
+  }
+  const auto place = std::uint32_t(BorneInferieure(
+      debut, std::min(fin, debut + std::int32_t(Pas_) - 1), [&](std::int32_t p) { return avant(numeros[p]); },
+      [&](std::int32_t p) { annoncer(numeros[p]); }));
   Marquer(b, premier);
   return premier + place;
 }

@@ -135,7 +135,8 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
   } else {
     const std::int32_t champ = index.Segments.empty() ? 0 : index.Segments[0].Decalage;
     rang = ordre.PremierRang(
-        [&](const std::uint8_t* resume, std::uint32_t numero) {
+        // The number is read only between equal keys.
+        [&](const std::uint8_t* resume, const std::uint32_t& numero) {
           int c = ComparerResume(index, resume, cle);
           return c < 0 || (c == 0 && numero < R);
         },
@@ -144,7 +145,7 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
           return c < 0 || (c == 0 && numero < R);
         },
         // A search inside a block is bound by memory, not by compares.
-        [&](std::uint32_t numero) { __builtin_prefetch(Adresse(e, numero) + champ); });
+        [&](std::uint32_t numero) { __builtin_prefetch(Adresse(e, numero) + champ); }, Source(e));
   }
   const auto position = std::int32_t(rang) + 1;
   if (position <= N) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,9 +24,13 @@ struct CasModele {
   Motif motif;
   int pas;
   bool resumes = false;  // blocks found on copies of their last keys
+  // Bytes copied: up to 8 a copy per number, beyond that one per group.
+  std::uint32_t largeur = 4;
+  bool renouveler = false;  // searches hand the source, renewing stale groups
   friend std::ostream& operator<<(std::ostream& os, const CasModele& c) {
     return os << "blocs de " << c.tailleBloc << ", motif " << int(c.motif) << ", " << c.pas << " pas"
-              << (c.resumes ? ", resumes" : "");
+              << (c.resumes ? ", resumes de " + std::to_string(c.largeur) : "")
+              << (c.renouveler ? ", renouveles" : "");
   }
 };
 
@@ -33,18 +38,21 @@ struct CasModele {
 // each insertion finds its rank with PremierRang, each step is compared with a
 // plain sorted vector, and the count rises then falls back to zero so that
 // blocks are cut, merged and dropped. With summaries, a summary left stale by
-// a cut, a merge or a new last number sends the search to the wrong block.
+// a cut, a merge or a new last number sends the search to the wrong block,
+// and one left behind by a shift inside a block to the wrong places; the
+// bytes after the key name the number, so that a copy of an equal key taken
+// from another record shows too.
 class IndexOrdonneModele : public ::testing::TestWithParam<CasModele> {};
 
 TEST_P(IndexOrdonneModele, SuiteConformeAuVecteurTrie) {
   const CasModele c = GetParam();
   TIndexOrdonne ordre(c.tailleBloc);
   std::map<std::uint32_t, std::int32_t> cles;
-  // Each number's record, its key at bytes 4 to 7; a removed number has none,
-  // so that reading it for a summary fails.
-  std::map<std::uint32_t, std::array<std::uint8_t, 8>> articles;
+  // Each number's record, its key at bytes 4 to 7 and its number at 8 to 11;
+  // a removed number has none, so that reading it for a summary fails.
+  std::map<std::uint32_t, std::array<std::uint8_t, 16>> articles;
   auto source = [&articles](std::uint32_t numero) -> const std::uint8_t* { return articles.at(numero).data(); };
-  if (c.resumes) ordre.DefinirResume(4, 4, source);
+  if (c.resumes) ordre.DefinirResume(4, c.largeur, source);
   V modele;
   std::uint32_t prochain = 1;
   std::uint64_t graine = 99;
@@ -66,6 +74,7 @@ TEST_P(IndexOrdonneModele, SuiteConformeAuVecteurTrie) {
     };
   };
   auto premierRang = [&](std::int32_t cle, std::uint32_t R) {
+    if (c.renouveler) return ordre.PremierRang(avantResume(cle, R), avant(cle, R), [](std::uint32_t) {}, source);
     return c.resumes ? ordre.PremierRang(avantResume(cle, R), avant(cle, R), [](std::uint32_t) {})
                      : ordre.PremierRang(avant(cle, R));
   };
@@ -76,8 +85,9 @@ TEST_P(IndexOrdonneModele, SuiteConformeAuVecteurTrie) {
       std::int32_t cle = c.motif == Motif::Hasard ? std::int32_t(alea(50)) : c.motif == Motif::Croissant ? pas : -pas;
       const std::uint32_t numero = prochain++;
       cles[numero] = cle;
-      std::array<std::uint8_t, 8> article{0xEE, 0xEE, 0xEE, 0xEE};
+      std::array<std::uint8_t, 16> article{0xEE, 0xEE, 0xEE, 0xEE};
       std::memcpy(article.data() + 4, &cle, 4);
+      std::memcpy(article.data() + 8, &numero, 4);
       articles[numero] = article;
       auto attendu =
           std::uint32_t(std::partition_point(modele.begin(), modele.end(), avant(cle, numero)) - modele.begin());
@@ -130,7 +140,55 @@ INSTANTIATE_TEST_SUITE_P(TaillesEtMotifs, IndexOrdonneModele,
                                            CasModele{4, Motif::Hasard, 3000, true},
                                            CasModele{4, Motif::Croissant, 1500, true},
                                            CasModele{5, Motif::Decroissant, 1500, true},
-                                           CasModele{16, Motif::Hasard, 3000, true}));
+                                           CasModele{16, Motif::Hasard, 3000, true},
+                                           CasModele{512, Motif::Hasard, 3000, true},
+                                           CasModele{16, Motif::Hasard, 3000, true, 12},
+                                           CasModele{16, Motif::Hasard, 3000, true, 12, true},
+                                           CasModele{5, Motif::Decroissant, 1500, true, 12, true},
+                                           CasModele{64, Motif::Croissant, 1500, true, 12, true},
+                                           CasModele{512, Motif::Hasard, 3000, true, 12, true}));
+
+// After a change at the front of a block every group is stale: a search that
+// hands the source renews those it meets, so that the same search again reads
+// the records of its last group alone.
+TEST(IndexOrdonne, RechercheRenouvelleLesGroupesPerimes) {
+  TIndexOrdonne ordre;
+  std::map<std::uint32_t, std::array<std::uint8_t, 12>> articles;
+  int lus = 0;
+  auto source = [&](std::uint32_t numero) -> const std::uint8_t* {
+    ++lus;
+    return articles.at(numero).data();
+  };
+  auto ajouter = [&](std::uint32_t numero, std::uint32_t rang) {
+    std::array<std::uint8_t, 12> a{};
+    std::memcpy(a.data(), &numero, 4);  // the key is the number
+    articles[numero] = a;
+    ordre.Inserer(rang, numero, source);
+  };
+  ordre.DefinirResume(0, 12, source);
+  for (std::uint32_t n = 1; n <= 400; ++n) ajouter(n, n - 1);
+  ajouter(0, 0);
+  ASSERT_EQ(ordre.NombreBlocs(), 1u);
+  auto chercher = [&](std::uint32_t cle) {
+    lus = 0;
+    const std::uint32_t rang = ordre.PremierRang(
+        [&](const std::uint8_t* resume, std::uint32_t) {
+          std::uint32_t k;
+          std::memcpy(&k, resume, 4);
+          return k < cle;
+        },
+        [&](std::uint32_t numero) {
+          ++lus;
+          return numero < cle;
+        },
+        [](std::uint32_t) {}, source);
+    EXPECT_EQ(rang, cle);
+    return lus;
+  };
+  EXPECT_GT(chercher(301), 3);
+  EXPECT_LE(chercher(301), 3) << "the groups met were not renewed";
+  EXPECT_TRUE(ordre.Verifier(source));
+}
 
 // Filling from either end must not leave half-empty blocks behind: a base
 // opened in key order would otherwise hold twice the blocks it needs.

@@ -10,6 +10,9 @@
 
 #include "Schema.h"
 #include "database/Champs.h"
+#include "kernel/parameters/Parametres.h"
+#include "kernel/services/ObjetTemporaire.h"
+#include "kernel/services/RamasseMiettes.h"
 
 namespace {
 
@@ -544,5 +547,63 @@ INSTANTIATE_TEST_SUITE_P(
                       CasPropriete{"CopieVersUneAutreLigne", Suite::CopieVersUneAutreLigne},
                       CasPropriete{"CopieDeLaBase", Suite::CopieDeLaBase}),
     [](const ::testing::TestParamInfo<CasPropriete>& i) { return std::string(i.param.nom); });
+
+// A derived row takes no value from outside, whichever way it is written: the
+// row would show the written value until the next change along the path, and
+// an object column would free an object its writer still holds.
+enum class Ecriture { Directe, DepuisParametre };
+
+struct CasEcriture {
+  const char* nom;
+  bool objet;
+  Ecriture ecriture;
+};
+
+void PrintTo(const CasEcriture& c, std::ostream* os) { *os << c.nom; }
+
+class EcritureDerivee : public Resumes, public ::testing::WithParamInterface<CasEcriture> {};
+
+TEST_P(EcritureDerivee, ValeurEcriteNeRemplacePasLaValeurCalculee) {
+  const std::int32_t fr = AjouterResume(resumes, "France");
+  AjouterVilleVers(villesMonde, "Nice", resumes, fr);
+  const std::int32_t ligne = fr - 1;
+  const Ecriture ecriture = GetParam().ecriture;
+  if (!GetParam().objet) {
+    auto* premiere = dynamic_cast<TChampString*>(resumes->Champ(kResumePremiereVille));
+    ASSERT_NE(premiere, nullptr);
+    ASSERT_EQ(premiere->Valeur(ligne), "Nice");
+    TParametreString p;
+    p.SetValeur("Rome");
+    if (ecriture == Ecriture::Directe)
+      premiere->SetValeur(ligne, "Rome");
+    else
+      premiere->ValeurDepuisParametre(ligne, &p);
+    EXPECT_EQ(premiere->Valeur(ligne), "Nice");
+    return;
+  }
+  TChampObject* liste = ChampObjet(resumes, kResumeVilles);
+  TObject* lu = liste->Valeur(ligne);
+  ASSERT_NE(lu, nullptr);
+  // The collector's object stays the collector's: the next pass frees it.
+  auto* etranger = new TObjetTemporaire(true);
+  TParametreObject p;
+  p.SetValeur(etranger);
+  if (ecriture == Ecriture::Directe)
+    liste->SetValeur(ligne, etranger);
+  else
+    liste->ValeurDepuisParametre(ligne, &p);
+  EXPECT_EQ(liste->Valeur(ligne), lu);
+  EXPECT_TRUE(etranger->EstTemporaire());
+  TSingletonRamasseMiettes::Executer();
+  EXPECT_EQ(liste->Valeur(ligne), lu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, EcritureDerivee,
+    ::testing::Values(CasEcriture{"TexteDirect", false, Ecriture::Directe},
+                      CasEcriture{"TexteDepuisParametre", false, Ecriture::DepuisParametre},
+                      CasEcriture{"ObjetDirect", true, Ecriture::Directe},
+                      CasEcriture{"ObjetDepuisParametre", true, Ecriture::DepuisParametre}),
+    [](const ::testing::TestParamInfo<CasEcriture>& i) { return std::string(i.param.nom); });
 
 }  // namespace
