@@ -10,6 +10,8 @@
 #include "network/TraceSimple.h"
 #include "network/users/BaseUtilisateurs.h"
 #include "network/users/ClientBaseUtilisateurs.h"
+#include "network/bases/NetFichier.h"
+#include "network/bases/NetFormatter.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ const TModule kModules[] = {
     {"BaseReseau", &InitialiserBaseReseau, nullptr, true, false},
     {"BaseUtilisateurs", &CreerBaseUtilisateurs, &LibererBaseUtilisateurs, true, false},
     {"ClientBaseUtilisateurs", &CreerClientBaseUtilisateurs, &LibererClientBaseUtilisateurs, true, false},
+    {"NetFormatter", &InitialiserNetFormatter, nullptr, true, false},
+    {"NetFichier", &InitialiserNetFichier, nullptr, true, false},
 };
 
 }  // namespace

@@ -1,0 +1,498 @@
+#include "network/bases/NetFichier.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "database/TraiterArticle.h"
+#include "database/translation/Dictionnaire.h"
+#include "kernel/parameters/Resultat.h"
+#include "kernel/system/Dialogues.h"
+#include "kernel/system/Fichiers.h"
+#include "network/OrdreReseau.h"
+#include "network/bases/NetDonnee.h"
+#include "platform/files/AccesFichiers.h"
+#include "platform/rtl/Format.h"
+
+VR_CLASSE_IMPL(TNetFichier, VR_INTERFACE(TNetFichier, INetFichier), VR_INTERFACE(TNetFichier, IEnvoiPartiel))
+
+TypeEventId EvenementAvantLectureFichier = 0;
+TypeEventId EvenementApresLectureFichier = 0;
+TypeEventId EvenementAvantEcritureFichier = 0;
+TypeEventId EvenementApresEcritureFichier = 0;
+TypeEventId EvenementAvantVerificationFichier = 0;
+TypeEventId EvenementApresVerificationFichier = 0;
+
+namespace {
+
+String AvecExtension(const String& nom, const String& extension) {
+  return nom.substr(0, nom.size() - TPath::Extension(nom).size()) + extension;
+}
+
+// An error whose child carries what the exception said, so nothing of it is lost.
+TErreur* ErreurDe(const String& texte, const Exception& exception) {
+  auto* erreur = new TErreur(texte);
+  erreur->AjouterFils(new TErreur(exception.Message));
+  return erreur;
+}
+
+TErreur* Envelopper(TErreur* erreur, const String& contexte) {
+  TResultat* resultat = nullptr;
+  TErreur::AjouterDans(erreur, resultat, contexte);
+  return static_cast<TErreur*>(resultat);
+}
+
+// A file without any write permission is read-only, as the system's
+// read-only attribute would make it.
+bool LectureSeule(const String& nom) {
+  struct stat st {};
+  return ::stat(Cp1252VersUtf8(nom).c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
+}
+
+String NomEtape(fichiers::TEtape etape) {
+  switch (etape) {
+    case fichiers::TEtape::Ouverture: return "ouverture";
+    case fichiers::TEtape::Ecriture: return "écriture"_cp;
+    case fichiers::TEtape::Synchronisation: return "synchronisation";
+    case fichiers::TEtape::Fermeture: return "fermeture";
+    case fichiers::TEtape::Renommage: return "renommage";
+    case fichiers::TEtape::SynchronisationDossier: return "synchronisation du dossier";
+  }
+  return "";
+}
+
+}  // namespace
+
+TNetFichier::TNetFichier(TNetBase* base, const String& extension, const TClasseFormatter& classeFormatter)
+    : extension_(extension), classeFormatter_(classeFormatter), base_(base) {}
+
+TNetFichier::~TNetFichier() {
+  // Turning the partial sending off reaches the data: they are still here.
+  envoiPartiel_.reset();
+  formatter_.reset();
+  reseau_.reset();
+  for (TCustomNetDonnee* donnee : donnees_) donnee->Fichier = nullptr;
+}
+
+void TNetFichier::VerifierInvariants() const {
+#ifndef NDEBUG
+  assert(!formatter_ && "a pass of a base file never nests in another");
+  for (const TCustomNetDonnee* donnee : donnees_) assert(donnee->Fichier == this);
+#endif
+}
+
+HRESULT TNetFichier::QueryInterface(const TGuid& iid, void** vue) {
+  if (iid == IVerifiable::IID) {
+    *vue = static_cast<IVerifiable*>(&Verifiable());
+    return S_OK;
+  }
+  return TObjetEvent::QueryInterface(iid, vue);
+}
+
+TCustomVerifiable& TNetFichier::Verifiable() {
+  if (!verifiable_) verifiable_ = std::make_unique<TCustomVerifiable>(false, static_cast<INetFichier*>(this));
+  return *verifiable_;
+}
+
+TNetEnvoiPartiel& TNetFichier::EnvoiPartiel() {
+  if (!envoiPartiel_) envoiPartiel_ = std::make_unique<TNetEnvoiPartiel>(static_cast<IEnvoiPartiel*>(this));
+  return *envoiPartiel_;
+}
+
+bool TNetFichier::GetActif() { return envoiPartiel_ && envoiPartiel_->GetActif(); }
+void TNetFichier::SetActif(bool valeur) { EnvoiPartiel().SetActif(valeur); }
+
+void TNetFichier::DebuterEnvoiPartiel() {
+  for (TCustomNetDonnee* donnee : donnees_)
+    if (auto* envoi = Supports<IEnvoiPartiel>(donnee)) envoi->SetActif(true);
+}
+
+void TNetFichier::TerminerEnvoiPartiel() {
+  for (TCustomNetDonnee* donnee : donnees_)
+    if (auto* envoi = Supports<IEnvoiPartiel>(donnee)) envoi->SetActif(false);
+}
+
+// --- names
+
+void TNetFichier::ChangerExtension(const String& extension) {
+  extension_ = extension;
+  if (!nomFichier_.empty()) nomFichier_ = AvecExtension(nomFichier_, extension_);
+}
+
+TErreur* TNetFichier::DefinirNomFichier(const String& nom, bool prendreExtension) {
+  if (nom.empty()) return nullptr;
+  if (prendreExtension && !TPath::Extension(nom).empty()) extension_ = TPath::Extension(nom);
+  nomFichier_ = TFile::CheminComplet(AvecExtension(nom, extension_));
+  if (!LectureSeule(nomFichier_)) return nullptr;
+  const String texte = Traduire("netbasesA", 0) + extension_ + Traduire("NetBases)", 0);
+  AfficherMessage(true, texte, Traduire("netbasesI", 0), GenreMessageInformation, BoutonOk);
+  return new TErreur(texte);
+}
+
+bool TNetFichier::Existe() { return FileExists(nomFichier_); }
+
+bool TNetFichier::Supprimer() { return !Existe() || fichiers::AccesFichiers().Supprimer(nomFichier_); }
+
+// --- data
+
+TCustomNetDonnee* TNetFichier::Donnee(std::int32_t i) {
+  return i >= 0 && i < NombreDonnees() ? donnees_[std::size_t(i)] : nullptr;
+}
+
+std::int32_t TNetFichier::AjouterDonnee(TCustomNetDonnee* donnee) {
+  if (donnee->Fichier && donnee->Fichier != this) donnee->Fichier->RetirerDonnee(donnee);
+  donnee->Fichier = this;
+  donnees_.push_back(donnee);
+  return NombreDonnees();
+}
+
+void TNetFichier::RetirerDonnee(TCustomNetDonnee* donnee) {
+  auto trouve = std::find(donnees_.begin(), donnees_.end(), donnee);
+  if (trouve == donnees_.end()) return;
+  donnees_.erase(trouve);
+  if (donnee->Fichier == this) donnee->Fichier = nullptr;
+}
+
+// --- disk
+
+TErreur* TNetFichier::Ouvrir(std::uint8_t mode, bool attendre) {
+  if (reseau_) return nullptr;
+  if (!Existe()) return new TErreur(Format("Le fichier %s n'existe pas"_cp, {nomFichier_}));
+  try {
+    reseau_ = TFichierReseau::CreateSurFichier(nomFichier_, mode, classeFormatter_, false, false, attendre);
+  } catch (const Exception& e) {
+    return ErreurDe(Format("Impossible d'ouvrir le fichier %s", {nomFichier_}), e);
+  }
+  return nullptr;
+}
+
+TErreur* TNetFichier::Creer() {
+  Fermer();
+  TMemoryStream vide;
+  if (TErreur* erreur = Enregistrer(vide, false))
+    return Envelopper(erreur, Format("Impossible de créer le fichier %s"_cp, {nomFichier_}));
+  try {
+    reseau_ = TFichierReseau::CreateSurFichier(nomFichier_, 1, classeFormatter_, true, false, false);
+  } catch (const Exception& e) {
+    return ErreurDe(Format("Impossible de créer le fichier %s"_cp, {nomFichier_}), e);
+  }
+  return nullptr;
+}
+
+// The new bytes replace the file whole, or the file stays as it was. A file
+// held by another program (its lock) or read-only is not replaced, as the
+// system would refuse to recreate it. A file this object held open is
+// reopened, read-write and exclusive, on the new bytes.
+TErreur* TNetFichier::Enregistrer(TStream& octets, bool etaitOuvert) {
+  const String refus = Format("Impossible de créer le fichier %s"_cp, {nomFichier_});
+  if (LectureSeule(nomFichier_)) return new TErreur(refus);
+  std::unique_ptr<TFileStream> verrou;
+  if (!etaitOuvert && Existe()) {
+    try {
+      verrou = std::make_unique<TFileStream>(nomFichier_, std::uint16_t(fmOpenRead | fmShareExclusive));
+    } catch (const Exception& e) {
+      return ErreurDe(refus, e);
+    }
+  }
+  fichiers::TEnregistrementAtomique enregistrement(nomFichier_);
+  std::vector<std::uint8_t> tampon(std::size_t(std::min<std::int64_t>(octets.Size(), 1 << 20)));
+  octets.SetPosition(0);
+  for (std::int64_t reste = octets.Size(); reste > 0 && !enregistrement.Echoue();) {
+    const auto n = std::int32_t(std::min<std::int64_t>(reste, std::int64_t(tampon.size())));
+    octets.ReadBuffer(tampon.data(), n);
+    enregistrement.Ecrire(tampon.data(), std::size_t(n));
+    reste -= n;
+  }
+  const bool valide = !enregistrement.Echoue() && enregistrement.Valider();
+  verrou.reset();
+  TErreur* erreur = nullptr;
+  if (!valide)
+    erreur = new TErreur(Format("Impossible d'enregistrer le fichier %s (%s : %s)"_cp,
+                                {nomFichier_, NomEtape(enregistrement.EtapeEchouee()),
+                                 String(std::strerror(enregistrement.Erreur()))}));
+  // After the rename the name holds the new file, even when the folder's
+  // sync failed: an open file follows it.
+  const bool renomme = valide || enregistrement.EtapeEchouee() == fichiers::TEtape::SynchronisationDossier;
+  if (etaitOuvert && renomme) {
+    try {
+      reseau_ = TFichierReseau::CreateSurFichier(nomFichier_, 1, classeFormatter_, false, false, false);
+    } catch (const Exception& e) {
+      reseau_.reset();
+      if (!erreur) erreur = ErreurDe(Format("Impossible d'ouvrir le fichier %s", {nomFichier_}), e);
+    }
+  }
+  return erreur;
+}
+
+TErreur* TNetFichier::Copier(const String& destination) {
+  if (!Existe()) return nullptr;
+  const String cible = AvecExtension(destination, extension_);
+  if (TFile::Copier(nomFichier_, cible, true)) return nullptr;
+  return new TErreur(Format("Impossible de copier le fichier %s en %s", {nomFichier_, cible}));
+}
+
+void TNetFichier::EcrireDansFormatter(IFormatter& formateur) {
+  const bool etaitOuvert = reseau_ != nullptr;
+  if (!etaitOuvert && Ouvrir(0, true)) return;
+  const std::int64_t position = reseau_->Position();
+  try {
+    formateur.EcrireFlux(reseau_->Flux());
+  } catch (...) {
+    if (!etaitOuvert) Fermer();
+    throw;
+  }
+  if (etaitOuvert)
+    reseau_->Flux().SetPosition(position);
+  else
+    Fermer();
+}
+
+bool TNetFichier::AjouterAuZip(TCompresseurZip& compresseur) { return compresseur.AjouterFichier(nomFichier_); }
+
+std::int64_t TNetFichier::Taille() {
+  const std::int64_t octets = reseau_ ? reseau_->Taille() : TFile::Taille(nomFichier_);
+  return octets + classeFormatter_.Surcout();
+}
+
+// --- passes
+
+// A memory image of the file stands in for the disk one during a pass
+// through another formatter, and during the building of a write.
+struct TNetFichier::TImage {
+  TImage(TNetFichier& fichier, std::unique_ptr<TMemoryStream> memoire) : fichier_(fichier) {
+    misDeCote_ = std::move(fichier.reseau_);
+    fichier.reseau_ = TFichierReseau::CreateSurFlux(memoire.release(), fichier.classeFormatter_, true);
+  }
+  // Frees the pass's formatter and puts the disk network file back; the
+  // image is handed over.
+  std::unique_ptr<TFichierReseau> Rendre() {
+    fichier_.formatter_.reset();
+    auto image = std::move(fichier_.reseau_);
+    fichier_.reseau_ = std::move(misDeCote_);
+    return image;
+  }
+  ~TImage() {
+    if (misDeCote_) Rendre();
+  }
+
+  TNetFichier& fichier_;
+  std::unique_ptr<TFichierReseau> misDeCote_;
+};
+
+TErreur* TNetFichier::LireDepuisReseau(const String& contexte, bool lecture) {
+  VerifierInvariants();
+  TErreur* erreur = lecture ? AvantLecture() : AvantVerification();
+  if (erreur) return erreur;
+  const TClasseNetFormatter* classe = TNetFormatter::ClasseLecture(*this);
+  if (!classe) return new TErreur(contexte + " : Format de fichier inconnu");
+  formatter_.reset(classe->Create(*this));
+  try {
+    if (lecture) {
+      if (!erreur) erreur = LireEntete();
+      if (!erreur) erreur = LireDonnees();
+      if (!erreur) erreur = LireCommandes();
+      if (!erreur) erreur = ApresLecture();
+    } else {
+      if (!erreur) erreur = VerifierEntete();
+      if (!erreur) erreur = VerifierDonnees();
+      if (!erreur) erreur = ApresVerification();
+    }
+  } catch (const Exception& e) {
+    erreur = ErreurDe(Format("%s : Erreur de lecture", {nomFichier_}), e);
+  }
+  formatter_.reset();
+  return erreur;
+}
+
+TErreur* TNetFichier::Lire(IFormatter* source, bool signalerAbsence) {
+  const String contexte = "TNetFichier.Lire : Erreur de lecture";
+  if (source) {
+    auto memoire = std::make_unique<TMemoryStream>();
+    try {
+      source->LireFlux(*memoire);
+    } catch (const Exception& e) {
+      return Envelopper(ErreurDe(Format("%s : Erreur de lecture", {nomFichier_}), e), contexte);
+    }
+    if (memoire->Size() == 0) return nullptr;
+    memoire->SetPosition(0);
+    TImage image(*this, std::move(memoire));
+    TErreur* erreur = LireDepuisReseau("TNetFichier.Lire", true);
+    image.Rendre();
+    return Envelopper(erreur, contexte);
+  }
+  const bool etaitOuvert = reseau_ != nullptr;
+  if (etaitOuvert) {
+    reseau_->Flux().SetPosition(0);
+  } else if (TErreur* erreur = Ouvrir(0, true)) {
+    return signalerAbsence ? Envelopper(erreur, contexte) : nullptr;
+  }
+  TErreur* erreur = LireDepuisReseau("TNetFichier.Lire", true);
+  if (!etaitOuvert) Fermer();
+  return Envelopper(erreur, contexte);
+}
+
+TErreur* TNetFichier::Verifier(IFormatter* source) {
+  const String contexte = "TNetFichier.Verifier : Erreur de lecture";
+  if (source) {
+    auto memoire = std::make_unique<TMemoryStream>();
+    try {
+      source->LireFlux(*memoire);
+    } catch (const Exception& e) {
+      return Envelopper(ErreurDe(Format("%s : Erreur de lecture", {nomFichier_}), e), contexte);
+    }
+    if (memoire->Size() == 0) return nullptr;
+    memoire->SetPosition(0);
+    TImage image(*this, std::move(memoire));
+    TErreur* erreur = LireDepuisReseau("TNetFichier.Verifier", false);
+    image.Rendre();
+    return Envelopper(erreur, contexte);
+  }
+  // A file held open (the control file's lock) stays open.
+  const bool etaitOuvert = reseau_ != nullptr;
+  if (etaitOuvert)
+    reseau_->Flux().SetPosition(0);
+  else if (Ouvrir(0, true))
+    return nullptr;
+  TErreur* erreur = LireDepuisReseau("TNetFichier.Verifier", false);
+  if (!etaitOuvert) Fermer();
+  return Envelopper(erreur, contexte);
+}
+
+TErreur* TNetFichier::Ecrire(IFormatter* destination) {
+  const String contexte = "TNetFichier.Ecrire : Erreur sur écriture"_cp;
+  const bool etaitOuvert = reseau_ != nullptr;
+  TErreur* erreur = nullptr;
+  std::unique_ptr<TFichierReseau> ecrit;
+  {
+    VerifierInvariants();
+    TImage image(*this, std::make_unique<TMemoryStream>());
+    erreur = AvantEcriture();
+    const TClasseNetFormatter* classe = erreur ? nullptr : TNetFormatter::ClasseEcriture(*this);
+    if (!erreur && !classe) erreur = new TErreur("TNetFichier.Ecrire : Aucune classe d'écriture trouvée"_cp);
+    if (!erreur) {
+      formatter_.reset(classe->Create(*this));
+      try {
+        if (!erreur) erreur = EcrireEntete();
+        if (!erreur) erreur = EcrireDonnees();
+        if (!erreur) erreur = ApresEcriture();
+      } catch (const Exception& e) {
+        erreur = ErreurDe(Format("%s : Erreur d'écriture"_cp, {nomFichier_}), e);
+      }
+    }
+    ecrit = image.Rendre();
+  }
+  if (destination) {
+    // Also after an error: the whole-base stream keeps one block per file.
+    try {
+      destination->EcrireFlux(ecrit->Flux());
+    } catch (const Exception& e) {
+      if (!erreur) erreur = ErreurDe(Format("%s : Erreur d'écriture"_cp, {nomFichier_}), e);
+    }
+  } else if (!erreur) {
+    erreur = Enregistrer(ecrit->Flux(), etaitOuvert);
+  }
+  return Envelopper(erreur, contexte);
+}
+
+// --- steps
+
+TErreur* TNetFichier::LireEntete() { return formatter_->LireEnteteFichier(); }
+
+// The first datum that fails ends the reading with its error: the rest of
+// the file could not be found after it anyway.
+TErreur* TNetFichier::LireDonnees() {
+  try {
+    while (formatter_->DonneeSuivante()) {
+      TCustomNetDonnee* donnee = nullptr;
+      if (TErreur* erreur = formatter_->LireDonnee(donnee)) return erreur;
+    }
+  } catch (const Exception& e) {
+    return ErreurDe(Format("%s : Erreur de lecture", {nomFichier_}), e);
+  }
+  return nullptr;
+}
+
+// Each command is applied here, in file order; the first that fails ends
+// the replay, so the base holds the commands before it and none after.
+TErreur* TNetFichier::LireCommandes() {
+  try {
+    while (formatter_->CommandeSuivante()) {
+      TOrdreReseau* lue = nullptr;
+      if (TErreur* erreur = formatter_->LireCommande(lue)) return erreur;
+      std::unique_ptr<TOrdreReseau> commande(lue);
+      if (!commande) continue;
+      TResultat* resultat = commande->Executer(&TComportementLocal::Classe());
+      if (resultat && resultat->EstErreur())
+        return new TErreur(Format("%s : %s", {commande->ClassName(), resultat->GetLibelle()}));
+    }
+  } catch (const Exception& e) {
+    return ErreurDe(Format("%s : Erreur de lecture", {nomFichier_}), e);
+  }
+  return nullptr;
+}
+
+TErreur* TNetFichier::AvantLecture() {
+  Notifier(EvenementAvantLectureFichier, this);
+  return nullptr;
+}
+
+TErreur* TNetFichier::ApresLecture() {
+  Notifier(EvenementApresLectureFichier, this);
+  return nullptr;
+}
+
+TErreur* TNetFichier::EcrireEntete() { return formatter_->EcrireEnteteFichier(); }
+
+// The first datum that fails ends the writing: the file is not saved.
+TErreur* TNetFichier::EcrireDonnees() {
+  try {
+    for (TCustomNetDonnee* donnee : donnees_)
+      if (TErreur* erreur = formatter_->EcrireDonnee(donnee)) return erreur;
+  } catch (const Exception& e) {
+    return ErreurDe(Format("%s : Erreur d'écriture"_cp, {nomFichier_}), e);
+  }
+  return nullptr;
+}
+
+TErreur* TNetFichier::AvantEcriture() {
+  Notifier(EvenementAvantEcritureFichier, this);
+  return nullptr;
+}
+
+TErreur* TNetFichier::ApresEcriture() {
+  Notifier(EvenementApresEcritureFichier, this);
+  return nullptr;
+}
+
+// Every datum verifies its part; their errors are gathered, none is dropped.
+TErreur* TNetFichier::VerifierDonnees() {
+  TResultat* resultat = nullptr;
+  const String contexte = Format("%s : Erreur de lecture", {nomFichier_});
+  try {
+    for (TCustomNetDonnee* donnee : donnees_) TErreur::AjouterDans(donnee->VerifierFichier(*formatter_), resultat, contexte);
+  } catch (const Exception& e) {
+    TErreur::AjouterDans(new TErreur(e.Message), resultat, contexte);
+  }
+  return static_cast<TErreur*>(resultat);
+}
+
+TErreur* TNetFichier::AvantVerification() {
+  Notifier(EvenementAvantVerificationFichier, this);
+  return nullptr;
+}
+
+TErreur* TNetFichier::ApresVerification() {
+  Notifier(EvenementApresVerificationFichier, this);
+  return nullptr;
+}
+
+void InitialiserNetFichier() {
+  EvenementAvantLectureFichier = TObjetAbonnant::NouvelEventId();
+  EvenementApresLectureFichier = TObjetAbonnant::NouvelEventId();
+  EvenementAvantEcritureFichier = TObjetAbonnant::NouvelEventId();
+  EvenementApresEcritureFichier = TObjetAbonnant::NouvelEventId();
+  EvenementAvantVerificationFichier = TObjetAbonnant::NouvelEventId();
+  EvenementApresVerificationFichier = TObjetAbonnant::NouvelEventId();
+}

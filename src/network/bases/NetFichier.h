@@ -1,0 +1,145 @@
+#pragma once
+// One file of a network base: its name and extension, its base, the pieces
+// of data stored in it, and its open form while it is open. It reads,
+// writes and verifies itself through the first registered base-file
+// formatter that accepts it, on disk or as one block of another formatter
+// (the whole-base stream); it copies itself, hands its bytes to a formatter
+// and adds itself to a zip archive.
+//
+// States:
+//   1. closed: no network file;
+//   2. open: a network file on the disk file (Ouvrir, Creer), holding its
+//      lock, or, during a read or write through another formatter, on a
+//      memory image while the disk one is set aside;
+//   3. in a pass: a base-file formatter exists for one read, write or
+//      verification, and is freed at its end.
+// Invariants:
+//   - Lire, Ecrire and Verifier leave the file as open as they found it, on
+//     the same disk file or, after a write, on the file just written;
+//   - a write on disk never changes the file in place: the whole new file is
+//     built in memory, then saved under a temporary name, synced and renamed
+//     over the old one (the atomic save of the file-access layer). Until the
+//     rename the old file stays whole; a failed write or save leaves it as it
+//     was and reports the first error;
+//   - each datum of the list has this file as its Fichier.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kernel/parameters/Verification.h"
+#include "kernel/services/ObjetEvent.h"
+#include "network/EnvoiPartiel.h"
+#include "network/bases/FichierReseau.h"
+#include "network/bases/InterfacesFichier.h"
+#include "network/bases/NetFormatter.h"
+
+class TNetFichier : public TObjetEvent, public INetFichier, public IEnvoiPartiel {
+  VR_CLASSE_DECLARER(TNetFichier, TObjetEvent)
+  // No data, no name, closed. The base is not owned.
+  TNetFichier(TNetBase* base, const String& extension, const TClasseFormatter& classeFormatter);
+  // Frees its open form; its data stay, without a file.
+  ~TNetFichier() override;
+
+  // IVerifiable through its verification delegate.
+  HRESULT QueryInterface(const TGuid& iid, void** vue) override;
+
+  void ChangerExtension(const String& extension) override;
+  String Extension() override { return extension_; }
+  String NomFichier() override { return nomFichier_; }
+  // The name with its extension replaced by the file's (which becomes the
+  // name's own first, with `prendreExtension`). A read-only file of that
+  // name is shown to the user and answered as an error.
+  TErreur* DefinirNomFichier(const String& nom, bool prendreExtension) override;
+  bool Existe() override;
+  // True when the file does not exist or is gone.
+  bool Supprimer() override;
+  TFichierReseau* FichierReseau() override { return reseau_.get(); }
+  // Takes the network file given (or none) and frees the one it held.
+  void DefinirFichierReseau(TFichierReseau* fichierReseau) override { reseau_.reset(fichierReseau); }
+  TNetBase* Base() override { return base_; }
+  std::int32_t NombreDonnees() override { return std::int32_t(donnees_.size()); }
+  TCustomNetDonnee* Donnee(std::int32_t i) override;
+  // To the destination with its extension replaced by the file's; a missing
+  // file is no error. The copy appears whole or not at all.
+  TErreur* Copier(const String& destination) override;
+  // The bytes of the disk file as one stream block of the formatter; nothing
+  // when it cannot be opened.
+  void EcrireDansFormatter(IFormatter& formateur) override;
+  bool AjouterAuZip(TCompresseurZip& compresseur) override;
+  // The file made empty (atomically) and opened read-write, exclusive.
+  TErreur* Creer() override;
+  // Mode 0 reads and lets others read; mode 1 reads and writes, exclusive.
+  // With `attendre` a file held by another program is waited for, within the
+  // bound of the network file. Nothing when already open.
+  TErreur* Ouvrir(std::uint8_t mode, bool attendre) override;
+  void Fermer() override { reseau_.reset(); }
+  // The bytes of the open stream, or of the disk file (EFOpenError when it
+  // is missing), plus the room the formatter class adds to a block.
+  std::int64_t Taille() override;
+  TErreur* Lire(IFormatter* source, bool signalerAbsence) override;
+  TErreur* Ecrire(IFormatter* destination) override;
+  TErreur* Verifier(IFormatter* source) override;
+
+  // The 1-based position of the datum, which takes this file as its own.
+  std::int32_t AjouterDonnee(TCustomNetDonnee* donnee);
+  void RetirerDonnee(TCustomNetDonnee* donnee);
+
+  // IEnvoiPartiel: the flag is the delegate's; turning it on or off turns on
+  // or off that of every datum of the file.
+  void Debuter() override { DebuterEnvoiPartiel(); }
+  void Terminer() override { TerminerEnvoiPartiel(); }
+  bool GetActif() override;
+  void SetActif(bool valeur) override;
+
+  const TClasseFormatter& ClasseFormatter() const { return classeFormatter_; }
+
+ protected:
+  virtual void DebuterEnvoiPartiel();
+  virtual void TerminerEnvoiPartiel();
+  virtual TErreur* LireEntete();
+  virtual TErreur* LireDonnees();
+  virtual TErreur* LireCommandes();
+  virtual TErreur* AvantLecture();
+  virtual TErreur* ApresLecture();
+  virtual TErreur* EcrireEntete();
+  virtual TErreur* EcrireDonnees();
+  virtual TErreur* AvantEcriture();
+  virtual TErreur* ApresEcriture();
+  virtual TErreur* VerifierEntete() { return nullptr; }
+  virtual TErreur* VerifierDonnees();
+  virtual TErreur* AvantVerification();
+  virtual TErreur* ApresVerification();
+
+  // The formatter of the pass under way, or none.
+  TNetFormatter* Formatter() { return formatter_.get(); }
+
+ private:
+  // The disk network file set aside while a memory image stands in for it.
+  struct TImage;
+  TErreur* LireDepuisReseau(const String& contexte, bool lecture);
+  TErreur* Enregistrer(TStream& octets, bool etaitOuvert);
+  // Debug builds: no pass under way, and every datum has this file as its own.
+  void VerifierInvariants() const;
+  TNetEnvoiPartiel& EnvoiPartiel();
+  TCustomVerifiable& Verifiable();
+
+  std::unique_ptr<TCustomVerifiable> verifiable_;
+  std::unique_ptr<TNetEnvoiPartiel> envoiPartiel_;
+  String extension_;
+  const TClasseFormatter& classeFormatter_;
+  String nomFichier_;
+  std::vector<TCustomNetDonnee*> donnees_;
+  std::unique_ptr<TNetFormatter> formatter_;
+  TNetBase* base_ = nullptr;
+  std::unique_ptr<TFichierReseau> reseau_;
+};
+
+// Notified with the file around each read, write and verification.
+extern TypeEventId EvenementAvantLectureFichier;
+extern TypeEventId EvenementApresLectureFichier;
+extern TypeEventId EvenementAvantEcritureFichier;
+extern TypeEventId EvenementApresEcritureFichier;
+extern TypeEventId EvenementAvantVerificationFichier;
+extern TypeEventId EvenementApresVerificationFichier;
+
+void InitialiserNetFichier();
