@@ -63,6 +63,13 @@ TErreur* TNetDatabaseFormatter::LireEnteteFichier() {
   if (lus != kTailleEntete || LectureEchouee())
     return new TErreur(Format("LireEnteteFichier %s : Erreur chargement", {Fichier().NomFichier()}));
   if (TNetBase* base = Fichier().Base()) {
+    // Only the control file holds a whole base: a version taken from any
+    // other file would drop the base's files, the one being read among them.
+    if (static_cast<INetFichier*>(base->Fichier(0)) != &Fichier()) {
+      auto* erreur = new TErreur(Format("LireEnteteFichier %s : Erreur chargement", {Fichier().NomFichier()}));
+      erreur->AjouterFils(new TErreur("Seul le fichier de contrôle d'une base contient la base entière"_cp));
+      return erreur;
+    }
     base->ChangerVersion(VersionDepuisOctets(entete_.data() + kDebutVersion));
     base->ReinitialiserTables();
   }

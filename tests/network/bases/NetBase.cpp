@@ -143,6 +143,20 @@ INSTANTIATE_TEST_SUITE_P(Cas, LectureBase,
                          ::testing::Values(TCasLecture{"Signale", false, true},
                                            TCasLecture{"VersionAncienne", true, false}));
 
+TEST_F(BaseReseauEntiere, FichierDeTableAuFormatDeBaseEntiereRefuseSansToucherAuxFichiers) {
+  ASSERT_EQ(base.Ecrire(nullptr), nullptr);
+  // A whole-base header of version 7 where the countries table should be.
+  std::vector<std::uint8_t> entete = Octets({"0B 0D 01 00"});
+  entete.resize(276, 0);
+  entete[260] = 7;
+  outils::EcrireDisque(Chemin(".PAY"), entete);
+  const auto textes = TextesDe(base.Lire(nullptr));
+  ASSERT_GE(textes.size(), 2u);
+  EXPECT_EQ(textes[1], "LireEnteteFichier " + Chemin(".PAY") + " : Erreur chargement");
+  EXPECT_EQ(base.NombreFichiers(), 3) << "the files of the base are kept";
+  EXPECT_TRUE(VersionEgaleA(base.Version(), {6, 0, 7, 2}));
+}
+
 TEST_F(BaseReseauEntiere, VersionDifferenteSurLesTroisPremiersNumerosSeulementReconstruit) {
   EXPECT_EQ(base.Declarations, 1);
   EXPECT_EQ(base.NombreFichiers(), 3);

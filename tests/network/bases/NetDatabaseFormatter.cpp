@@ -22,11 +22,18 @@ using outils::TextesDe;
 
 const TClasseFormatter& Binaire() { return TClasseFormatter::De<TBinaryFormatter>(); }
 
+// The table-file formatter writes every file but the control file: a
+// database file is always the base's control file.
+TNetControleBase* ControleZyt(TNetBase* base, const TClasseFormatter& classe) {
+  return new TNetControleBase(base, ".ZYT", classe);
+}
+
 // Its data are declared again for every version it takes, as the tables of
 // a base are.
 class TBaseEssai : public TNetBase {
   VR_CLASSE_DECLARER(TBaseEssai, TNetBase)
-  TBaseEssai() : TNetBase(TypeVersion::De("Base", 6, 0, 7, 2)) {}
+  explicit TBaseEssai(TFabriqueControle controle = &ControleZyt)
+      : TNetBase(TypeVersion::De("Base", 6, 0, 7, 2), Binaire(), controle) {}
   void Declarer(TCustomNetDonnee* donnee) {
     declarees_.push_back(donnee);
     EnregistrerDonnee(donnee);
@@ -131,9 +138,7 @@ class FichierBaseReseau : public ::testing::Test {
   TDossierTemporaire dossier;
   std::string chemin = dossier.Chemin() + "/Base.ZYT";
   TBaseEssai base;
-  // The table-file formatter writes every file but the control file: a
-  // database file is always the base's control file.
-  TNetControleBase fichier{&base, ".ZYT", Binaire()};
+  TNetControleBase& fichier = base.Controle();
   TDonneeComptee pays{&base, ".PAY"};
 };
 
@@ -209,23 +214,27 @@ TEST_F(FichierBaseReseau, CommandeAjouteeApresLeDernierOctetOuQueSoitLeFlux) {
 }
 
 TEST_F(FichierBaseReseau, ExtensionEnMinusculesEcriteEtRelue) {
-  TNetControleBase minuscules{&base, ".zyt", Binaire()};
+  TBaseEssai autre([](TNetBase* b, const TClasseFormatter& c) { return new TNetControleBase(b, ".zyt", c); });
+  TNetControleBase& minuscules = autre.Controle();
   const std::string nom = dossier.Chemin() + "/Autre.zyt";
   minuscules.DefinirNomFichier(nom, false);
-  fichier.RetirerDonnee(&pays);
-  minuscules.AjouterDonnee(&pays);
-  pays.Octets = {0xAA, 0xBB};
+  TDonneeComptee villes{&autre, ".VIL"};
+  autre.Declarer(&villes);
+  minuscules.AjouterDonnee(&villes);
+  villes.Octets = {0xAA, 0xBB};
   ASSERT_EQ(minuscules.Ecrire(nullptr), nullptr);
-  pays.Octets.clear();
+  villes.Octets.clear();
   ASSERT_EQ(minuscules.Lire(nullptr, true), nullptr);
-  EXPECT_EQ(pays.Octets, (std::vector<std::uint8_t>{0xAA, 0xBB}));
+  EXPECT_EQ(villes.Octets, (std::vector<std::uint8_t>{0xAA, 0xBB}));
 }
 
 TEST(FichierBaseReseauParametres, ParametresJusteApresLEntete) {
   TDossierTemporaire dossier;
   const std::string chemin = dossier.Chemin() + "/Base.ZYT";
-  TBaseEssai base;
-  TFichierParametresEssai fichier(&base, ".ZYT", Binaire());
+  TBaseEssai base([](TNetBase* b, const TClasseFormatter& c) -> TNetControleBase* {
+    return new TFichierParametresEssai(b, ".ZYT", c);
+  });
+  auto& fichier = static_cast<TFichierParametresEssai&>(base.Controle());
   fichier.DefinirNomFichier(chemin, false);
   TDonneeComptee pays(&base, ".PAY");
   base.Declarer(&pays);
