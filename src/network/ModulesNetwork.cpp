@@ -10,8 +10,13 @@
 #include "network/TraceSimple.h"
 #include "network/users/BaseUtilisateurs.h"
 #include "network/users/ClientBaseUtilisateurs.h"
+#include "network/bases/NetBase.h"
+#include "network/bases/NetControleBase.h"
+#include "network/bases/NetDatabaseFormatter.h"
+#include "network/bases/NetDonnee.h"
 #include "network/bases/NetFichier.h"
 #include "network/bases/NetFormatter.h"
+#include "network/bases/NetSessionDeTravail.h"
 
 namespace {
 
@@ -30,6 +35,11 @@ const TModule kModules[] = {
     {"ClientBaseUtilisateurs", &CreerClientBaseUtilisateurs, &LibererClientBaseUtilisateurs, true, false},
     {"NetFormatter", &InitialiserNetFormatter, nullptr, true, false},
     {"NetFichier", &InitialiserNetFichier, nullptr, true, false},
+    {"NetDonnee", &InitialiserNetDonnee, nullptr, true, false},
+    {"NetDatabaseFormatter", &InitialiserNetDatabaseFormatter, nullptr, true, false},
+    {"NetControleBase", &InitialiserNetControleBase, nullptr, true, false},
+    {"NetSessionDeTravail", &InitialiserNetSessionDeTravail, nullptr, true, false},
+    {"NetBase", &InitialiserNetBase, nullptr, true, false},
 };
 
 }  // namespace

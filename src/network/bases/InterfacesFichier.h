@@ -38,8 +38,22 @@ class INetFichier : public virtual IInterface {
 };
 
 // Answered by the control file of a base alone: the file that carries the
-// base's parameters and its lock. Its operations come with the control file.
+// base's parameters and its lock (TNetControleBase).
 class IControleBase : public virtual IInterface {
  public:
   VR_GUID("{1CD102C6-5150-4AA3-910F-4811F606704D}");
+  virtual std::int32_t NombreVerrous() = 0;
+  virtual bool EstVerrouillee() = 0;
+  virtual bool GetSansVerrouillage() = 0;
+  virtual void SetSansVerrouillage(bool valeur) = 0;
+  virtual bool GetLectureAutorisee() = 0;
+  virtual void SetLectureAutorisee(bool valeur) = 0;
+  virtual bool GetLireParametresAuVerrouillage() = 0;
+  virtual void SetLireParametresAuVerrouillage(bool valeur) = 0;
+  // `mode` is the open mode of the file (1: read-write, exclusive); `niveau`
+  // the grouped-broadcast level asked. Whether the lock was taken is asked
+  // of EstVerrouillee; the answer is the error of reading the parameters.
+  virtual TErreur* Verrouiller(bool attendre, std::uint8_t mode, std::uint8_t niveau) = 0;
+  // The answer is the error of writing the parameters back.
+  virtual TErreur* Deverrouiller(bool tout) = 0;
 };

@@ -1,12 +1,23 @@
 #pragma once
 // A piece of data of a network base (a table, the base's parameters) as its
-// file sees it: a name in its base, and the three operations through which
-// it reads, writes and verifies its part of the file. The data of a base
-// derive from it and add their own.
+// file sees it: a name in its base, and the three passes through which it
+// reads, writes and verifies its part of the file, each a fixed sequence of
+// steps with an event before and after. The data of a base derive from it
+// and give the steps.
 //
-// Invariant: while Fichier is set, the data is in that file's list of data;
-// freeing either side takes the data out of the other.
+// Invariants:
+//   1. while Fichier is set, the data is in that file's list of data;
+//      freeing either side takes the data out of the other;
+//   2. a pass runs its steps in order up to the first that fails, always
+//      ends with its "after" step (so the events come in pairs), and
+//      answers the first error: none is dropped.
+#include <cstdint>
+#include <memory>
+#include <optional>
+
 #include "kernel/services/ObjetEvent.h"
+#include "kernel/values/TableauIndices.h"
+#include "network/bases/InterfacesFichier.h"
 
 class IFormatter;
 class TErreur;
@@ -15,18 +26,97 @@ class TNetFichier;
 
 class TCustomNetDonnee : public TObjetEvent {
   VR_CLASSE_DECLARER(TCustomNetDonnee, TObjetEvent)
-  TCustomNetDonnee(TNetBase* base, const String& nom) : Nom(nom), Base(base) {}
+  // The control file (not owned) answers IControleBase for the data.
+  TCustomNetDonnee(TNetBase* base, const String& nom, IControleBase* controle = nullptr)
+      : Nom(nom), Base(base), controle_(controle) {}
   // Leaves its file.
   ~TCustomNetDonnee() override;
 
-  // Its part of the file, read from or written to the formatter placed at
-  // its start; an error or nothing. A read leaves the formatter right after
-  // the part.
-  virtual TErreur* Lire(IFormatter& lecteur) = 0;
-  virtual TErreur* Ecrire(IFormatter& ecrivain) = 0;
-  virtual TErreur* VerifierFichier(IFormatter& lecteur) = 0;
+  HRESULT QueryInterface(const TGuid& iid, void** vue) override;
+
+  // The data's part of the file, read from or written to the formatter
+  // placed at its start; a read leaves the formatter right after the part.
+  virtual TErreur* Lire(IFormatter& lecteur);
+  virtual TErreur* Ecrire(IFormatter& ecrivain);
+  // Checks the part without changing the data; the data part is not looked
+  // at when the header is wrong, since its place is then unknown.
+  virtual TErreur* VerifierFichier(IFormatter& lecteur);
+
+  IControleBase* ControleBase() const { return controle_; }
 
   String Nom;
+  // For a table, its 0-based position among the tables of its base.
+  std::int32_t Numero = 0;
   TNetBase* Base = nullptr;
   TNetFichier* Fichier = nullptr;
+
+ protected:
+  virtual TErreur* LireEntete(IFormatter&) { return nullptr; }
+  virtual TErreur* LireDonnee(IFormatter&) { return nullptr; }
+  virtual TErreur* AvantLecture();
+  virtual TErreur* ApresLecture();
+  virtual TErreur* EcrireEntete(IFormatter&) { return nullptr; }
+  virtual TErreur* EcrireDonnee(IFormatter&) { return nullptr; }
+  virtual TErreur* AvantEcriture();
+  virtual TErreur* ApresEcriture();
+  virtual TErreur* VerifierEntete(IFormatter&) { return nullptr; }
+  virtual TErreur* VerifierDonnee(IFormatter&) { return nullptr; }
+  virtual TErreur* AvantVerification();
+  virtual TErreur* ApresVerification();
+
+ private:
+  IControleBase* controle_ = nullptr;
 };
+
+// A piece of data that is a table of fixed records: the record length in
+// its file, a buffer for one record in file form, and the set of its file's
+// free slots, which can be saved before an operation and restored after it.
+//
+// States of the saved set: 1. none; 2. saved (SauverTable). RestaurerTable
+// with `garder` stays in 2, without it returns to 1; LibererTableSauvee
+// returns to 1. Restoring or freeing in state 1 is an error and changes
+// nothing.
+class TCustomNetTable : public TCustomNetDonnee {
+  VR_CLASSE_DECLARER(TCustomNetTable, TCustomNetDonnee)
+  TCustomNetTable(TNetBase* base, const String& nom, std::int32_t tailleArticle, IControleBase* controle = nullptr);
+  ~TCustomNetTable() override;
+
+  // Merge modes a merge of this table accepts (bit n for mode n).
+  static constexpr std::uint8_t kModesFusionParDefaut = (1u << 1) | (1u << 3);
+  bool AccepteFusion(std::uint8_t mode) const { return mode < 8 && (ModesFusion >> mode) & 1u; }
+
+  TErreur* SauverTable();
+  TErreur* RestaurerTable(bool garder);
+  TErreur* LibererTableSauvee();
+  bool TableSauvee() const { return sauvees_ != nullptr; }
+
+  // Emptied of its content before its file is read again.
+  virtual void Vider() { PositionsLibres.Vider(); }
+  // The default records of a table that has some; nothing here.
+  virtual TErreur* CreerDonneesParDefaut() { return nullptr; }
+
+  std::int32_t TailleArticle() const { return tailleArticle_; }
+  std::uint8_t ModesFusion = kModesFusionParDefaut;
+  // Byte offsets of the free slots of the table file.
+  TTableauIndices PositionsLibres{16};
+  // One record in file form, TailleArticle bytes.
+  std::vector<std::uint8_t> TamponArticle;
+
+ protected:
+  // A table read without error gets its default records.
+  TErreur* ApresLecture() override;
+
+ private:
+  std::int32_t tailleArticle_ = 0;
+  std::unique_ptr<TTableauIndices> sauvees_;
+};
+
+// Notified with the data around each of its passes.
+extern TypeEventId EvenementAvantLectureDonnee;
+extern TypeEventId EvenementApresLectureDonnee;
+extern TypeEventId EvenementAvantEcritureDonnee;
+extern TypeEventId EvenementApresEcritureDonnee;
+extern TypeEventId EvenementAvantVerificationDonnee;
+extern TypeEventId EvenementApresVerificationDonnee;
+
+void InitialiserNetDonnee();

@@ -113,11 +113,14 @@ class TNetFichier : public TObjetEvent, public INetFichier, public IEnvoiPartiel
   // The formatter of the pass under way, or none.
   TNetFormatter* Formatter() { return formatter_.get(); }
 
+  // Saves the bytes as the whole file (atomically); a file held open stays
+  // held, on the new bytes.
+  TErreur* Enregistrer(TStream& octets, bool etaitOuvert);
+
  private:
   // The disk network file set aside while a memory image stands in for it.
   struct TImage;
   TErreur* LireDepuisReseau(const String& contexte, bool lecture);
-  TErreur* Enregistrer(TStream& octets, bool etaitOuvert);
   // Debug builds: no pass under way, and every datum has this file as its own.
   void VerifierInvariants() const;
   TNetEnvoiPartiel& EnvoiPartiel();

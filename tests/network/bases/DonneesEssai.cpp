@@ -1,7 +1,7 @@
 #include "DonneesEssai.h"
 
 VR_CLASSE_IMPL(TDonneeOctets, VR_INTERFACE(TDonneeOctets, IEnvoiPartiel))
-VR_CLASSE_IMPL(TFichierControleEssai, VR_INTERFACE(TFichierControleEssai, IControleBase))
+VR_CLASSE_IMPL(TFichierControleEssai)
 
 TErreur* TDonneeOctets::Lire(IFormatter& lecteur) {
   if (ErreurLecture) return new TErreur(*ErreurLecture);

@@ -8,6 +8,7 @@
 
 #include "kernel/parameters/Resultat.h"
 #include "network/EnvoiPartiel.h"
+#include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"
 #include "network/bases/NetFichier.h"
 
@@ -38,7 +39,7 @@ class TDonneeOctets : public TCustomNetDonnee, public IEnvoiPartiel {
   int Debuts = 0, Fins = 0, Verifications = 0;
 };
 
-class TFichierControleEssai : public TNetFichier, public IControleBase {
-  VR_CLASSE_DECLARER(TFichierControleEssai, TNetFichier)
-  using TNetFichier::TNetFichier;
+class TFichierControleEssai : public TNetControleBase {
+  VR_CLASSE_DECLARER(TFichierControleEssai, TNetControleBase)
+  using TNetControleBase::TNetControleBase;
 };

@@ -17,17 +17,8 @@ namespace {
 
 const TClasseFormatter& Binaire() { return TClasseFormatter::De<TBinaryFormatter>(); }
 
-// Stand-ins for the network database file formatter and the control-file
-// formatter, which register after the table-file one.
-class TFormatterBaseEssai : public TNetFormatter {
-  VR_CLASSE_DECLARER(TFormatterBaseEssai, TNetFormatter)
-  using TNetFormatter::TNetFormatter;
-  static bool AccepteLecture(std::int16_t mot, const String&) { return mot == 3339; }
-  static bool AccepteEcriture(INetFichier& fichier) {
-    return ComparerTexteLocaleSansCasse(fichier.Extension(), ".ZYT") == 0;
-  }
-};
-
+// A stand-in for the control-file formatter, which registers after the
+// table-file one and the network database file one.
 class TFormatterControleEssai : public TNetFormatter {
   VR_CLASSE_DECLARER(TFormatterControleEssai, TNetFormatter)
   using TNetFormatter::TNetFormatter;
@@ -39,7 +30,6 @@ class TFormatterControleEssai : public TNetFormatter {
 
 }  // namespace
 
-VR_CLASSE_IMPL(TFormatterBaseEssai)
 VR_CLASSE_IMPL(TFormatterControleEssai)
 
 namespace {
@@ -48,12 +38,10 @@ namespace {
 class ListeDesTroisFormatters {
  public:
   ListeDesTroisFormatters() {
-    TNetFormatter::EnregistrerClasse<TFormatterBaseEssai>();
     TNetFormatter::EnregistrerClasse<TFormatterControleEssai>();
   }
   ~ListeDesTroisFormatters() {
     TGestionnaireListeClasses::Retirer(TClasseNetFormatter::De<TFormatterControleEssai>());
-    TGestionnaireListeClasses::Retirer(TClasseNetFormatter::De<TFormatterBaseEssai>());
   }
 };
 
@@ -98,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TCasLecture{"FichierDeTable", "FF FF FF FF 00 00", ".PAY", "TNetOldXiFormatter"},
         TCasLecture{"FichierDeTableNommeSMP", "FF FF", ".SMP", "TNetOldXiFormatter"},
-        TCasLecture{"BaseReseau", "0B 0D 01 00", ".PAY", "TFormatterBaseEssai"},
-        TCasLecture{"BaseReseauNommeeSMP", "0B 0D", ".SMP", "TFormatterBaseEssai"},
+        TCasLecture{"BaseReseau", "0B 0D 01 00", ".PAY", "TNetDatabaseFormatter"},
+        TCasLecture{"BaseReseauNommeeSMP", "0B 0D", ".SMP", "TNetDatabaseFormatter"},
         TCasLecture{"VideNommeSMP", "", ".SMP", "TFormatterControleEssai"},
         TCasLecture{"UnOctetFFEnMinuscules", "FF", ".smp", "TFormatterControleEssai"},
         TCasLecture{"UnOctetFFAutreExtension", "FF", ".PAY", "(aucune)"},
@@ -137,8 +125,8 @@ TEST_P(ChoixEcriture, LeFichierDeControleSeulEchappeAuFormatterDeTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, ChoixEcriture,
-                         ::testing::Values(TCasEcriture{"ControleZYT", true, ".ZYT", "TFormatterBaseEssai"},
-                                           TCasEcriture{"ControleZytMinuscules", true, ".zyt", "TFormatterBaseEssai"},
+                         ::testing::Values(TCasEcriture{"ControleZYT", true, ".ZYT", "TNetDatabaseFormatter"},
+                                           TCasEcriture{"ControleZytMinuscules", true, ".zyt", "TNetDatabaseFormatter"},
                                            TCasEcriture{"ControleSMP", true, ".SMP", "TFormatterControleEssai"},
                                            TCasEcriture{"TableZYT", false, ".ZYT", "TNetOldXiFormatter"},
                                            TCasEcriture{"TableSMP", false, ".SMP", "TNetOldXiFormatter"},

@@ -1,0 +1,149 @@
+#pragma once
+// One open base as the network library sees it: its files, the first of
+// which is its control file (its parameters and its lock), the pieces of
+// data stored in them by name, the tables by number, its version, its
+// states and its work session. It reads and writes all its files, renames
+// and copies them as a whole, and rebuilds its tables when its version
+// changes.
+//
+// Invariants:
+//   1. the control file is always the first file, and the only one the
+//      base keeps when it drops its files;
+//   2. every table of Tables() is also in the data by name, and its Numero
+//      is its position in Tables();
+//   3. the data by name are sorted by name, case ignored, one per name;
+//   4. a write of the base ends its work session only when every file was
+//      written: after a failure the base still counts as changed, and the
+//      first error is the one answered.
+// The base owns its files; it does not own its data: whoever made a datum
+// frees it, and the datum leaves its file when it goes. Every file saves
+// itself atomically, so a failed write leaves each file whole, old or new;
+// the base's copies made before a save are what bring a whole set back.
+//
+// States (one bit each, set by ActiverEtat, cleared by DesactiverEtat):
+//   0 reading its files; 2 a new base; 3 a conversion; 4 an older version
+//   (missing files are not reported); 5 another base read on top (merge);
+//   6 partial sending of every file; 7 loading from a stream.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kernel/services/ObjetEvent.h"
+#include "kernel/values/Version.h"
+#include "network/bases/FichierReseau.h"
+#include "network/bases/NetSessionDeTravail.h"
+
+class IFormatter;
+class TCustomNetDonnee;
+class TCustomNetTable;
+class TErreur;
+class TNetControleBase;
+class TNetFichier;
+
+class TNetBase : public TObjetEvent {
+  VR_CLASSE_DECLARER(TNetBase, TObjetEvent)
+  using TFabriqueControle = TNetControleBase* (*)(TNetBase* base, const TClasseFormatter& classeFormatter);
+  using TFabriqueFichier = TNetFichier* (*)(TNetBase* base, const TClasseFormatter& classeFormatter,
+                                            const String& extension);
+
+  // `versionProgramme`: the version of this program's base format, which
+  // every file written takes. The base starts at the null version, with its
+  // control file alone (made by `controle`, a plain control file without)
+  // and a session of the given class (a plain one, which never begins,
+  // without).
+  explicit TNetBase(const TypeVersion& versionProgramme,
+                    const TClasseFormatter& classeFormatter = TClasseFormatter::De<TBinaryFormatter>(),
+                    TFabriqueControle controle = nullptr, TFabriqueSession session = nullptr);
+  ~TNetBase() override;
+
+  // IControleBase and INetFichierParametres through the control file,
+  // ISessionDeTravail through the session.
+  HRESULT QueryInterface(const TGuid& iid, void** vue) override;
+
+  const TypeVersion& Version() const { return version_; }
+  const TypeVersion& VersionProgramme() const { return versionProgramme_; }
+  // Takes the version read from a file. A version that differs on its first
+  // three parts drops every file but the control file and declares the
+  // tables again for it (DeclarerTables); the null version leaves the base
+  // without tables.
+  void ChangerVersion(const TypeVersion& version);
+
+  void ActiverEtat(std::uint8_t etat);
+  void DesactiverEtat(std::uint8_t etat);
+  bool EtatActif(std::uint8_t etat) const { return etat < 8 && (etats_ >> etat) & 1u; }
+
+  // Stored under its name, a table also among the tables, numbered. A datum
+  // of a name already held takes its place.
+  void EnregistrerDonnee(TCustomNetDonnee* donnee);
+  TCustomNetDonnee* DonneeParNom(const String& nom) const;
+  const std::vector<TCustomNetTable*>& Tables() const { return tables_; }
+  // The tables and the data by name are forgotten, not freed.
+  void ViderTables();
+  // Every table emptied of its content, before a file is read into it.
+  virtual void ReinitialiserTables();
+
+  // The file of that extension (case ignored), made by `fabrique` (a plain
+  // base file without) and named after the base when there is none; the
+  // datum, when given, registered in the base and stored in that file.
+  TNetFichier* FichierPourDonnee(const String& extension, TFabriqueFichier fabrique = nullptr,
+                                 TCustomNetDonnee* donnee = nullptr);
+  std::int32_t NombreFichiers() const { return std::int32_t(fichiers_.size()); }
+  TNetFichier* Fichier(std::int32_t position) const;
+  TNetControleBase& Controle() const { return *controle_; }
+  ISessionDeTravail& Session();
+  const String& Nom() const { return nom_; }
+
+  // Every file read in order, from the reader (a whole-base stream) or from
+  // disk; the first error ends the reading, is recorded as an interrupted
+  // reading and answered.
+  TErreur* Lire(IFormatter* lecteur);
+  // Every file written in order, under the base's lock (taken for the write
+  // when it was not held); the first error ends the writing and is answered.
+  TErreur* Ecrire(IFormatter* ecrivain);
+  // The control file takes the name with that name's extension, every other
+  // file the name with its own; a refusal puts the names back as they were.
+  // With `ecrire` the base is then written under its new name.
+  bool Renommer(const String& nom, bool ecrire);
+  // Every file copied to the name with its own extension; the first error.
+  TErreur* CopierFichiers(const String& destination);
+  // Every file deleted until one cannot be.
+  bool Supprimer();
+  std::int32_t NombreFichiersManquants() const;
+  // Drops the files from the last, keeping the control file or not.
+  void RetirerFichiers(bool garderControle);
+
+  TErreur* SauverTables();
+  TErreur* RestaurerTables(bool garder);
+  TErreur* LibererTablesSauvees();
+  bool TablesSauvees() const { return tablesSauvees_; }
+
+ protected:
+  // Declares the tables of the base for the version; nothing here.
+  virtual void DeclarerTables(const TypeVersion&) {}
+
+ private:
+  void VerifierInvariants() const;
+
+  TypeVersion versionProgramme_;
+  TypeVersion version_{};
+  const TClasseFormatter& classeFormatter_;
+  TFabriqueSession fabriqueSession_ = nullptr;
+  std::uint8_t etats_ = 0;
+  bool tablesSauvees_ = false;
+  String nom_;
+  std::vector<std::unique_ptr<TNetFichier>> fichiers_;
+  TNetControleBase* controle_ = nullptr;  // the first file
+  std::unique_ptr<TNetSessionDeTravail> session_;
+  std::vector<TCustomNetDonnee*> donnees_;
+  std::vector<TCustomNetTable*> tables_;
+};
+
+// Notified with the base around its reading, with each file before it is
+// read or written, and when its name changed.
+extern TypeEventId EvenementAvantLectureBase;
+extern TypeEventId EvenementApresLectureBase;
+extern TypeEventId EvenementLectureFichierBase;
+extern TypeEventId EvenementEcritureFichierBase;
+extern TypeEventId EvenementBaseRenommee;
+
+void InitialiserNetBase();

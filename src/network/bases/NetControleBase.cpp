@@ -1,0 +1,125 @@
+#include "network/bases/NetControleBase.h"
+
+#include <cassert>
+
+#include "kernel/parameters/Resultat.h"
+#include "platform/files/AccesFichiers.h"
+#include "platform/rtl/Format.h"
+
+VR_CLASSE_IMPL(TNetFichierParametres, VR_INTERFACE(TNetFichierParametres, INetFichierParametres))
+VR_CLASSE_IMPL(TNetControleBase, VR_INTERFACE(TNetControleBase, IControleBase))
+
+TypeEventId EvenementVerrouillageBase = 0;
+TypeEventId EvenementDeverrouillageBase = 0;
+
+// --- parameters file
+
+TErreur* TNetFichierParametres::ChargerParametres() {
+  if (!avecParametres_ || !FichierReseau()) return nullptr;
+  return LireParametres(*FichierReseau(), kTailleMaxParametres);
+}
+
+TErreur* TNetFichierParametres::EnregistrerParametres() {
+  if (!avecParametres_ || !FichierReseau()) return nullptr;
+  TMemoryStream image;
+  TStream& ancien = FichierReseau()->Flux();
+  ancien.SetPosition(0);
+  image.CopyFrom(ancien, ancien.Size());
+  image.SetPosition(0);
+  {
+    auto ecrivain = TFichierReseau::CreateSurFlux(&image, ClasseFormatter(), false);
+    TErreur* erreur = nullptr;
+    try {
+      erreur = EcrireParametres(*ecrivain, kTailleMaxParametres);
+    } catch (const Exception& e) {
+      erreur = new TErreur(Format("%s : Erreur d'écriture"_cp, {NomFichier()}));
+      erreur->AjouterFils(new TErreur(e.Message));
+    }
+    // Nothing is saved from parameters that could not be written whole.
+    if (erreur) return erreur;
+  }
+  return Enregistrer(image, true);
+}
+
+// --- control file
+
+TNetControleBase::TNetControleBase(TNetBase* base, const String& extension, const TClasseFormatter& classeFormatter,
+                                   bool sansVerrouillage)
+    : TNetFichierParametres(base, extension, classeFormatter), sansVerrouillage_(sansVerrouillage) {}
+
+TNetControleBase::~TNetControleBase() = default;
+
+void TNetControleBase::VerifierInvariants() const {
+#ifndef NDEBUG
+  assert(verrous_ >= 0);
+  assert((verrous_ > 0) == (const_cast<TNetControleBase*>(this)->FichierReseau() != nullptr) || sansVerrouillage_);
+#endif
+}
+
+TErreur* TNetControleBase::Verrouiller(bool, std::uint8_t mode, std::uint8_t niveau) {
+  if (sansVerrouillage_) return nullptr;
+  TGlobalesBase& globales = GlobalesBase();
+  if (verrous_ > 0) {
+    if (niveau > *globales.ModeDiffusionGroupee) *globales.ModeDiffusionGroupee = niveau;
+    ++verrous_;
+    return nullptr;
+  }
+  globales.LectureBaseInterrompue = false;
+  globales.MotifInterruptionLecture = 0;
+  // A missing file is made empty, only while its name is free: a file
+  // another process has just made is not replaced.
+  if (!Existe()) {
+    fichiers::TEnregistrementAtomique vide(NomFichier());
+    vide.Valider(false);
+  }
+  try {
+    DefinirFichierReseau(TFichierReseau::CreateSurFichier(NomFichier(), mode, ClasseFormatter(), false, false, false)
+                             .release());
+  } catch (const Exception&) {
+    return nullptr;
+  }
+  if (niveau > *globales.ModeDiffusionGroupee) *globales.ModeDiffusionGroupee = niveau;
+  TErreur* erreur = nullptr;
+  if (GetAvecParametres() && lireParametresAuVerrouillage_ && !globales.ChargementBaseEnCours) {
+    FichierReseau()->Flux().SetPosition(0);
+    try {
+      erreur = LireParametres(*FichierReseau(), kTailleMaxParametres);
+    } catch (const Exception& e) {
+      erreur = new TErreur(Format("%s : Erreur de lecture", {NomFichier()}));
+      erreur->AjouterFils(new TErreur(e.Message));
+    }
+  }
+  verrous_ = 1;
+  VerifierInvariants();
+  Notifier(EvenementVerrouillageBase, this);
+  return erreur;
+}
+
+TErreur* TNetControleBase::Deverrouiller(bool tout) {
+  if (sansVerrouillage_ || verrous_ == 0) return nullptr;
+  TGlobalesBase& globales = GlobalesBase();
+  const bool dernier = verrous_ == 1 || tout;
+  if (dernier) *globales.ModeDiffusionGroupee = 0;
+  TErreur* erreur = nullptr;
+  // After a failed reading the half-read parameters are not written.
+  if (verrous_ == 2 && !globales.LectureBaseInterrompue) erreur = EnregistrerParametres();
+  // A save that could not reopen the file has lost the lock already.
+  if (!FichierReseau() && !dernier) {
+    verrous_ = 0;
+    *globales.ModeDiffusionGroupee = 0;
+    Notifier(EvenementDeverrouillageBase, this);
+    return erreur;
+  }
+  if (dernier) {
+    Fermer();
+    Notifier(EvenementDeverrouillageBase, this);
+  }
+  verrous_ = tout ? 0 : verrous_ - 1;
+  VerifierInvariants();
+  return erreur;
+}
+
+void InitialiserNetControleBase() {
+  EvenementVerrouillageBase = TObjetAbonnant::NouvelEventId();
+  EvenementDeverrouillageBase = TObjetAbonnant::NouvelEventId();
+}
