@@ -180,6 +180,13 @@ class TSessionClientEssai : public TSessionEssai {
   }
   TCommunicationTcpClient& Client() { return static_cast<TCommunicationTcpClient&>(*Tcp()); }
   TypeGenreProcess GenreDistant(std::int32_t) override { return GP_Serveur; }
+  // The value each hook received; the first one turns it over.
+  void AvantOrdreSynchrone(bool& afficher) override {
+    crochets.push_back(afficher);
+    afficher = !afficher;
+  }
+  void ApresOrdreSynchrone(bool& afficher) override { crochets.push_back(afficher); }
+  std::vector<bool> crochets;
 };
 
 // Everything a stream transfer shows on the receiving side.
@@ -688,6 +695,10 @@ TEST_F(Sessions, UnOrdreSynchroneRevientAvecSaReponseDansLOrdreEnvoye) {
   EXPECT_EQ(ordre->GetParametreChaine(1), "vu abc");
   EXPECT_EQ(TOrdreSession::Traites, 1);
   EXPECT_FALSE(client.OrdreEnAttente());
+  // The hooks share one Boolean, starting from the value given.
+  TResultat* second = client.EnvoyerOrdreReseauSynchrone(new TOrdreSession(), true);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(client.crochets, (std::vector<bool>{false, true, true, false}));
 }
 
 TEST_F(Sessions, UnOrdreAttenduSurvitAuRamasseMiettesDeLaBoucle) {
@@ -993,5 +1004,100 @@ INSTANTIATE_TEST_SUITE_P(Sessions, PerteDistant,
                                            CasPerte{"Controleur", kModeRelaisControleur, 5, false},
                                            CasPerte{"NumeroNul", kModeRelaisLocal, 0, false}),
                          [](const auto& info) { return std::string(info.param.nom); });
+
+// --- the users base sent to a peer ----------------------------------------------------
+
+// A users base of two records per table, each record's bytes naming it.
+struct BaseUtilisateursEssai : IParcoursBaseUtilisateurs {
+  void ParcourirProfilsServeurs(const TRoutineArticle& routine) override {
+    for (std::uint8_t i = 1; i <= 2; ++i) routine(OctetsV(kTailleProfilServeur, i));
+  }
+  void ParcourirGroupesUtilisateurs(const TRoutineArticle& routine) override {
+    for (std::uint8_t i = 1; i <= 2; ++i) routine(OctetsV(33, std::uint8_t(0x10 + i)));
+  }
+  void ParcourirUtilisateurs(bool masquer, const String& code, const TRoutineArticle& routine) override {
+    masquerRecu = masquer;
+    codeRecu = code;
+    for (std::uint8_t i = 1; i <= 2; ++i) routine(OctetsV(40, std::uint8_t(0x20 + i)));
+  }
+  void ParcourirAffectations(const TRoutineArticle& routine) override {
+    for (std::uint8_t i = 1; i <= 2; ++i) routine(OctetsV(kTailleAffectation, std::uint8_t(0x30 + i)));
+  }
+  bool masquerRecu = false;
+  String codeRecu;
+};
+
+class BaseUtilisateursEnvoyee : public StreamBrut {
+ protected:
+  // The codes and first data bytes that reached the peer, up to a mark.
+  std::vector<std::pair<std::int32_t, std::uint8_t>> Suite() {
+    Synchroniser();
+    std::vector<std::pair<std::int32_t, std::uint8_t>> suite;
+    for (const OctetsV& m : pair->MessagesRecus()) {
+      const std::int32_t code = tcp_test::CodeDe(m);
+      if (code == 0x7FFF02) break;
+      const OctetsV d = tcp_test::DonneesDe(m);
+      suite.push_back({code, d.empty() ? std::uint8_t(0) : d[0]});
+    }
+    return suite;
+  }
+  BaseUtilisateursEssai base;
+};
+
+TEST_F(BaseUtilisateursEnvoyee, ProfilsDansLOrdreDeLaTablePuisLaFin) {
+  client->BaseUtilisateurs = &base;
+  client->EnvoyerProfilsServeurs(client->Tcp()->DestinataireConnexion(0));
+  const std::vector<std::pair<std::int32_t, std::uint8_t>> attendu = {
+      {CM_ENVOYER_PROFIL_SRV, 1}, {CM_ENVOYER_PROFIL_SRV, 2}, {CM_FIN_ENVOI_PROFILS_SRV, 0}};
+  EXPECT_EQ(Suite(), attendu);
+}
+
+TEST_F(BaseUtilisateursEnvoyee, GroupesUtilisateursAffectationsPuisLaFin) {
+  client->BaseUtilisateurs = &base;
+  client->EnvoyerInfosUtilisateurs(client->Tcp()->DestinataireConnexion(0), true, "ABC");
+  const std::vector<std::pair<std::int32_t, std::uint8_t>> attendu = {
+      {CM_ENVOYER_PROFIL_UTIL, 0x11},      {CM_ENVOYER_PROFIL_UTIL, 0x12},      {CM_ENVOYER_UTILISATEUR, 0x21},
+      {CM_ENVOYER_UTILISATEUR, 0x22},      {CM_ENVOYER_AFFECTATION_UTIL, 0x31}, {CM_ENVOYER_AFFECTATION_UTIL, 0x32},
+      {CM_FIN_ENVOI_INFOS_UTILISATEURS, 0}};
+  EXPECT_EQ(Suite(), attendu);
+  EXPECT_TRUE(base.masquerRecu);
+  EXPECT_EQ(base.codeRecu, "ABC");
+}
+
+TEST_F(BaseUtilisateursEnvoyee, SansBaseSeulesLesFinsPartent) {
+  client->EnvoyerProfilsServeurs(client->Tcp()->DestinataireConnexion(0));
+  client->EnvoyerInfosUtilisateurs(client->Tcp()->DestinataireConnexion(0), false, "");
+  const std::vector<std::pair<std::int32_t, std::uint8_t>> attendu = {{CM_FIN_ENVOI_PROFILS_SRV, 0},
+                                                                      {CM_FIN_ENVOI_INFOS_UTILISATEURS, 0}};
+  EXPECT_EQ(Suite(), attendu);
+}
+
+// --- settings ------------------------------------------------------------------------------
+
+class TSessionCrochets : public TSessionServeurEssai {
+ public:
+  using TSessionServeurEssai::TSessionServeurEssai;
+  void IdentProfilChange() override { profilsVus.push_back(IdentProfil); }
+  std::vector<std::int32_t> profilsVus;
+};
+
+TEST_F(Sessions, SetIdentProfilGardeLIdentPuisAppelleLeCrochet) {
+  auto* s = new TSessionCrochets(boucle);
+  sessions.emplace_back(s);
+  s->SetIdentProfil(12);
+  EXPECT_EQ(s->IdentProfil, 12);
+  EXPECT_EQ(s->profilsVus, std::vector<std::int32_t>{12});
+}
+
+TEST_F(Sessions, InitialiserPortsMetLesQuatrePortsAZero) {
+  auto* s = new TSessionServeurEssai(boucle);
+  sessions.emplace_back(s);
+  s->Udp()->PortLocal = s->Udp()->PortServeur = s->Tcp()->PortLocal = s->Tcp()->PortServeur = "49300";
+  s->InitialiserPorts();
+  EXPECT_EQ(s->Udp()->PortLocal, "0");
+  EXPECT_EQ(s->Udp()->PortServeur, "0");
+  EXPECT_EQ(s->Tcp()->PortLocal, "0");
+  EXPECT_EQ(s->Tcp()->PortServeur, "0");
+}
 
 }  // namespace
