@@ -528,6 +528,23 @@ TEST_F(Sessions, DeuxTransfertsGardentLaVerificationArreteeJusquAuDernier) {
   verification->SetActif(avant);
 }
 
+TEST_F(Sessions, UnClientPartiEnCoursDeTransfertNeLaissePasLaVerificationArretee) {
+  TServiceVerifiables* verification = TSingletonVerifiables::Service();
+  const bool avant = verification->GetActif();
+  verification->SetActif(true);
+  auto& serveur = NouveauServeur();
+  auto& client = NouveauClient(serveur);
+  // This client never asks the pieces: the transfer stays announced.
+  client.ModeRelais = kModeRelaisControleur;
+  client.Tcp()->DemanderStream(client.Tcp()->DestinataireConnexion(0), StreamBase);
+  ASSERT_TRUE(Attendre([&] { return serveur.TransfertsEnCours() == 1; }));
+  EXPECT_FALSE(verification->GetActif());
+  client.Desactiver(MDA_Aucun, kGenreTcp, false);
+  ASSERT_TRUE(Attendre([&] { return serveur.TransfertsEnCours() == 0; }));
+  EXPECT_TRUE(verification->GetActif());
+  verification->SetActif(avant);
+}
+
 TEST_F(Sessions, UnTransfertRefuseEnvoieLeRefusEtNeCompteRien) {
   auto& serveur = NouveauServeur();
   auto& client = NouveauClient(serveur);
@@ -634,6 +651,19 @@ TEST_F(StreamBrut, LAnnonceEtLeMorceauEnvoyesOntLaFormeAttendue) {
   ASSERT_TRUE(Attendre([&] { return client->TransfertsEnCours() == 0; }));
   TEtatStream etat;
   EXPECT_FALSE(client->Tcp()->LireStreamEmission(0, etat));
+}
+
+TEST_F(StreamBrut, UneSecondeDemandeDuMemeDistantNeCompteQuUnTransfert) {
+  client->SurPreparerStream = [](TSvClientServeur*, TStream* stream, TypeGenreStream, const TypeCodeUtilisateur&) {
+    stream->WriteBuffer("abc", 3);
+    return true;
+  };
+  Envoyer(CM_DEMANDER_STREAM, Octets({"00"}));
+  Envoyer(CM_DEMANDER_STREAM, Octets({"00"}));
+  ASSERT_TRUE(Attendre([&] { return Recus(CM_STREAM_PRET).size() == 2; }));
+  EXPECT_EQ(client->TransfertsEnCours(), 1);
+  Envoyer(CM_STREAM_BIEN_RECU, Octets({"00"}));
+  ASSERT_TRUE(Attendre([&] { return client->TransfertsEnCours() == 0; }));
 }
 
 TEST_F(StreamBrut, UnStreamAnnonceDeTailleNulleDemandeUneFoisPuisLitUnFluxVide) {
