@@ -394,6 +394,10 @@ bool TSvClientServeur::StreamAutorise(std::int32_t, TypeGenreStream) { return fa
 
 std::int32_t TSvClientServeur::IdentPartenaire(std::int32_t) { return 0; }
 
+void TSvClientServeur::EnvoyerMessageClient(std::int32_t, std::uint8_t, std::int32_t, const String&) {}
+void TSvClientServeur::EnvoyerMessageClientSansTexte(std::int32_t, std::uint8_t, std::int32_t) {}
+void TSvClientServeur::EnvoyerMessageUtilisateur(const String&, const String&) {}
+
 void TSvClientServeur::AvantOrdreSynchrone(bool&) {}
 void TSvClientServeur::ApresOrdreSynchrone(bool&) {}
 

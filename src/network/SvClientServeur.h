@@ -217,6 +217,13 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   // The number on the partner's side of a connection of this side.
   virtual std::int32_t IdentPartenaire(std::int32_t identConnexion);
   virtual void InitialiserPorts();
+  // Text messages to one connection (with a text, or a kind and value only)
+  // and to every connection of a user: each session kind addresses them its
+  // own way; nothing here.
+  virtual void EnvoyerMessageClient(std::int32_t identConnexion, std::uint8_t genre, std::int32_t valeur,
+                                    const String& texte);
+  virtual void EnvoyerMessageClientSansTexte(std::int32_t identConnexion, std::uint8_t genre, std::int32_t valeur);
+  virtual void EnvoyerMessageUtilisateur(const String& code, const String& texte);
   // Hooks around a synchronous order.
   virtual void AvantOrdreSynchrone(bool& afficherAttente);
   virtual void ApresOrdreSynchrone(bool& afficherAttente);
