@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <span>
 
+#include "kernel/values/ShortString.h"
 #include "network/FileModificationsEnAttente.h"
 #include "network/PileCommandes.h"
 
@@ -55,6 +56,9 @@ struct TContexteRequete {
   // its parameters file there.
   void (*AvantReponseRequete)() = nullptr;
   TPileCommandes Pile;
+  // The user on whose behalf the base changes: the requester's code while
+  // its request runs, the administrator's otherwise.
+  TShortString<3> CodeUtilisateurCourant{};
   std::uint8_t ModeDiffusionGroupee = DiffusionImmediate;
   TFileModificationsEnAttente FileModificationsEnAttente;
 };

@@ -60,7 +60,9 @@ bool EnvoyerReponseRequeteCourante(std::uint32_t code, std::uint8_t resultat, st
   if (!serveur) return false;
   if (forcer)
     contexte.Pile.Vider();
-  else if (code != contexte.CodeRequeteCourante || contexte.Pile.Profondeur() != 1)
+  else if (code != contexte.CodeRequeteCourante || contexte.Pile.Profondeur() != 1 || contexte.RequeteRepondue)
+    // A second answer to one request would be taken by the client as the
+    // answer to its next one.
     return false;
   std::vector<std::uint8_t> reponse(1 + donnees.size());
   reponse[0] = resultat;

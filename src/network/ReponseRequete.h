@@ -31,7 +31,8 @@ void DiffuserModificationsEnAttente(std::uint8_t mode);
 void RepondreRequete(std::uint32_t code, std::uint8_t resultat, std::span<const std::uint8_t> donnees,
                      bool forcer);
 // Sends [result][data] to the requester as the answer. Unforced, only the
-// outermost command of the current request answers (its code, depth 1);
+// outermost command of the current request answers (its code, depth 1),
+// and only once;
 // forced, the code is not compared and the command stack is emptied. Answers
 // whether it sent.
 bool EnvoyerReponseRequeteCourante(std::uint32_t code, std::uint8_t resultat, std::span<const std::uint8_t> donnees,

@@ -208,6 +208,16 @@ INSTANTIATE_TEST_SUITE_P(
                       CasReponse{"ForceeAutreCode", 3, false, true, true, 0}),
     [](const auto& info) { return std::string(info.param.nom); });
 
+// The client takes one answer per request: a second one would be read as the
+// answer to its next request.
+TEST_F(Reponse, UneDeuxiemeReponseNonForceeNEstPasEnvoyee) {
+  EnRequete();
+  TCommandeEnCours commande(kCode);
+  EXPECT_TRUE(EnvoyerReponseRequeteCourante(kCode, 1, {}, false));
+  EXPECT_FALSE(EnvoyerReponseRequeteCourante(kCode, 1, {}, false));
+  EXPECT_EQ(serveur.De(ServeurFactice::Reponse).size(), 1u);
+}
+
 TEST_F(Reponse, UneReponseForceeDUnAutreCodeNeLancePasLeCrochetNiLaFile) {
   static int appels = 0;
   appels = 0;
