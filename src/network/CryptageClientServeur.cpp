@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 
+#include "network/users/ReglagesBaseUtilisateurs.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/rtl/PetitBoutiste.h"
 
@@ -176,17 +177,18 @@ TPositionsDefi TirerPositionsDefi() {
 }
 
 namespace {
-const char kSeparateurCle = '\x1E';
 String Morceau(const String& texte, std::size_t taille) { return texte.substr(0, taille); }
 }  // namespace
 
 String CleIdentification(const String& code, const String& nom) {
-  return Morceau(code, 3) + kSeparateurCle + Morceau(nom, 30) + kSeparateurCle;
+  const char separateur = ReglagesBaseUtilisateurs().SeparateurCleIdentification;
+  return Morceau(code, 3) + separateur + Morceau(nom, 30) + separateur;
 }
 
 String CleAuthentification(const String& code, const String& texte1, const String& texte2, const String& texte3) {
-  return Morceau(code, 3) + kSeparateurCle + Morceau(texte1, 30) + kSeparateurCle + Morceau(texte2, 30) +
-         kSeparateurCle + Morceau(texte3, 30) + kSeparateurCle;
+  const char separateur = ReglagesBaseUtilisateurs().SeparateurCleIdentification;
+  return Morceau(code, 3) + separateur + Morceau(texte1, 30) + separateur + Morceau(texte2, 30) +
+         separateur + Morceau(texte3, 30) + separateur;
 }
 
 std::vector<std::uint8_t> ConstruireDemandeIdentification(const TPositionsDefi& positions, const String& code,

@@ -94,8 +94,9 @@ std::array<std::uint8_t, 32> PlacerOctets(const std::array<std::uint8_t, 16>& oc
 // random bytes, enciphered under a key made of its code and three more texts.
 using TPositionsDefi = std::array<std::uint8_t, 16>;
 TPositionsDefi TirerPositionsDefi();
-// Key texts: the pieces cut to their sizes (code 3, texts 30) and joined with
-// the record separator, which no piece may hold.
+// Key texts: the pieces cut to their sizes (code 3, texts 30), each followed
+// by the separator of the settings (ReglagesBaseUtilisateurs), which no piece
+// may hold.
 String CleIdentification(const String& code, const String& nom);
 String CleAuthentification(const String& code, const String& texte1, const String& texte2, const String& texte3);
 // The 56-byte identification block.

@@ -8,6 +8,8 @@
 #include "network/OrdreReseau.h"
 #include "network/TraceProtocole.h"
 #include "network/TraceSimple.h"
+#include "network/users/BaseUtilisateurs.h"
+#include "network/users/ClientBaseUtilisateurs.h"
 
 namespace {
 
@@ -22,6 +24,8 @@ const TModule kModules[] = {
     {"FormatSerialisation", &InitialiserFormatSerialisation, nullptr, true, false},
     {"OrdreReseau", &InitialiserOrdreReseau, nullptr, true, false},
     {"BaseReseau", &InitialiserBaseReseau, nullptr, true, false},
+    {"BaseUtilisateurs", &CreerBaseUtilisateurs, &LibererBaseUtilisateurs, true, false},
+    {"ClientBaseUtilisateurs", &CreerClientBaseUtilisateurs, &LibererClientBaseUtilisateurs, true, false},
 };
 
 }  // namespace

@@ -1,0 +1,693 @@
+#include "network/users/BaseUtilisateurs.h"
+
+#include <cassert>
+#include <cstddef>
+#include <cstring>
+
+#include "database/translation/Dictionnaire.h"
+#include "kernel/values/Comparaisons.h"
+
+// ---------------------------------------------------------------------------
+// Settings
+
+TReglagesBaseUtilisateurs::TReglagesBaseUtilisateurs() : MarqueurMotDePasseVide("@pelumaqè52#"_cp) {}
+
+namespace {
+
+TReglagesBaseUtilisateurs& Reglages() {
+  static TReglagesBaseUtilisateurs reglages;
+  return reglages;
+}
+
+TLibellesGroupes& Libelles() {
+  static TLibellesGroupes libelles;
+  return libelles;
+}
+
+std::unique_ptr<TBaseUtilisateurs>& BaseDuProcessus() {
+  static std::unique_ptr<TBaseUtilisateurs> base;
+  return base;
+}
+
+void Segment(TypeTableXi table, std::int32_t index, std::int32_t segment, std::size_t decalage,
+             std::int32_t valeur, RoutineComparaisonXi routine) {
+  XiDefinirSegment(table, index, segment, table + decalage, valeur, routine);
+}
+
+// A length byte above the field's capacity, from a damaged or hostile image,
+// would make the key comparisons read past the field.
+template <std::size_t N>
+void Borner(TShortString<N>& s) {
+  if (s.Longueur > N) s.Longueur = std::uint8_t(N);
+}
+
+void Borner(TypeUtilisateur& a) {
+  Borner(a.Nom);
+  Borner(a.Code);
+  Borner(a.Login);
+  Borner(a.TexteLibre);
+}
+void Borner(TypeGroupeUtilisateurs& a) { Borner(a.Nom); }
+void Borner(TypeProfilServeur& a) {
+  Borner(a.Nom);
+  Borner(a.Port);
+  Borner(a.FichierBase);
+  Borner(a.NomHote);
+}
+
+bool CodeEst(const TypeCodeUtilisateur& code, const char* valeur) { return code.Vue() == valeur; }
+
+// Saves a table's cursor and restores it on leaving the scope.
+class TPositionSauvee {
+ public:
+  explicit TPositionSauvee(TypeTableXi table) : table_(table) { XiEmpilerPosition(table_); }
+  ~TPositionSauvee() { XiDepilerPosition(table_); }
+  TPositionSauvee(const TPositionSauvee&) = delete;
+  TPositionSauvee& operator=(const TPositionSauvee&) = delete;
+
+ private:
+  TypeTableXi table_;
+};
+
+}  // namespace
+
+const TReglagesBaseUtilisateurs& ReglagesBaseUtilisateurs() { return Reglages(); }
+void DefinirReglagesBaseUtilisateurs(const TReglagesBaseUtilisateurs& reglages) { Reglages() = reglages; }
+
+const TLibellesGroupes& LibellesGroupes() { return Libelles(); }
+
+void LireLibellesGroupes() {
+  Libelles().LibelleGroupeAdministration = TraduireCle("GroupeUtilisateursAdministration");
+  Libelles().LibelleGroupeModification = TraduireCle("GroupeUtilisateursModification");
+  Libelles().LibelleGroupeConsultation = TraduireCle("GroupeUtilisateursConsultation");
+}
+
+TBaseUtilisateurs* BaseUtilisateursProcessus() { return BaseDuProcessus().get(); }
+
+void CreerBaseUtilisateurs() {
+  BaseDuProcessus() = std::make_unique<TBaseUtilisateurs>();
+  LireLibellesGroupes();
+}
+
+void LibererBaseUtilisateurs() { BaseDuProcessus().reset(); }
+
+// ---------------------------------------------------------------------------
+// Defaults
+
+void InitialiserUtilisateur(TypeUtilisateur& u) {
+  std::memset(&u, 0, sizeof u);
+  u.AdministrateurPotentiel = 1;
+  u.Present = 1;
+}
+
+void InitialiserGroupeUtilisateurs(TypeGroupeUtilisateurs& g) {
+  std::memset(&g, 0, sizeof g);
+  g.Genre = GU_Modification;
+  for (std::uint32_t n = 1; n < 256; ++n) g.Droits.Ajouter(n);
+  g.DelaiDeconnexion = 900;
+  g.Present = 1;
+}
+
+void InitialiserProfilServeur(TypeProfilServeur& p) {
+  std::memset(&p, 0, sizeof p);
+  p.Drapeaux374[0] = 1;
+  p.Drapeaux374[1] = 1;
+  p.Drapeau656 = 1;
+}
+
+void InitialiserAffectation(TypeAffectationUtilisateur& a) {
+  std::memset(&a, 0, sizeof a);
+  a.Present = 1;
+}
+
+// ---------------------------------------------------------------------------
+// Tables
+
+TBaseUtilisateurs::TBaseUtilisateurs() {
+  CreerTableUtilisateurs();
+  CreerTableGroupesUtilisateurs();
+  CreerTableProfilServeur();
+  CreerTableAffectationsUtilisateurs();
+}
+
+TBaseUtilisateurs::~TBaseUtilisateurs() {
+  XiDetruireTable(affectations_);
+  XiDetruireTable(profils_);
+  XiDetruireTable(groupes_);
+  XiDetruireTable(utilisateurs_);
+}
+
+void TBaseUtilisateurs::CreerTableUtilisateurs() {
+  if (utilisateurs_) XiDetruireTable(utilisateurs_);
+  motsDePasse_.clear();
+  XiCreerTable(utilisateurs_, 0, sizeof(TypeUtilisateur), 5);
+  TypeTableXi t = utilisateurs_;
+  XiDefinirIndex(t, CLE_UTILISATEUR_NUMERO, 1, true);
+  Segment(t, CLE_UTILISATEUR_NUMERO, 1, offsetof(TypeUtilisateur, Numero), 4, &ComparerCardinaux);
+  XiDefinirIndex(t, CLE_UTILISATEUR_CODE, 1, true);
+  Segment(t, CLE_UTILISATEUR_CODE, 1, offsetof(TypeUtilisateur, Code), 4, &ComparerChainesCourtes);
+  XiDefinirIndex(t, CLE_UTILISATEUR_NOM, 1, false);
+  Segment(t, CLE_UTILISATEUR_NOM, 1, offsetof(TypeUtilisateur, Nom), 33, &ComparerChainesCourtes);
+  XiDefinirIndex(t, CLE_UTILISATEUR_TEXTE, 1, false);
+  Segment(t, CLE_UTILISATEUR_TEXTE, 1, offsetof(TypeUtilisateur, TexteLibre), 21, &ComparerChainesCourtes);
+  XiDefinirIndex(t, CLE_UTILISATEUR_LOGIN, 1, true);
+  Segment(t, CLE_UTILISATEUR_LOGIN, 1, offsetof(TypeUtilisateur, Login), 31, &ComparerChainesCourtes);
+}
+
+void TBaseUtilisateurs::CreerTableGroupesUtilisateurs() {
+  if (groupes_) XiDetruireTable(groupes_);
+  groupeAdministrateur_ = 0;
+  XiCreerTable(groupes_, 0, sizeof(TypeGroupeUtilisateurs), 3);
+  TypeTableXi t = groupes_;
+  XiDefinirIndex(t, CLE_GROUPE_NOM, 1, true);
+  Segment(t, CLE_GROUPE_NOM, 1, offsetof(TypeGroupeUtilisateurs, Nom), 33, &ComparerChainesCourtes);
+  XiDefinirIndex(t, CLE_GROUPE_GENRE, 1, false);
+  Segment(t, CLE_GROUPE_GENRE, 1, offsetof(TypeGroupeUtilisateurs, Genre), 1, &ComparerOctets);
+  XiDefinirIndex(t, CLE_GROUPE_NUMERO, 1, true);
+  Segment(t, CLE_GROUPE_NUMERO, 1, offsetof(TypeGroupeUtilisateurs, Numero), 4, &ComparerCardinaux);
+}
+
+void TBaseUtilisateurs::CreerTableProfilServeur() {
+  if (profils_) XiDetruireTable(profils_);
+  XiCreerTable(profils_, 0, sizeof(TypeProfilServeur), 4);
+  TypeTableXi t = profils_;
+  XiDefinirIndex(t, CLE_PROFIL_NOM, 1, true);
+  Segment(t, CLE_PROFIL_NOM, 1, offsetof(TypeProfilServeur, Nom), 33, &ComparerChainesCourtes);
+  XiDefinirIndex(t, CLE_PROFIL_NUMERO, 1, true);
+  Segment(t, CLE_PROFIL_NUMERO, 1, offsetof(TypeProfilServeur, Numero), 4, &ComparerCardinaux);
+  XiDefinirIndex(t, CLE_PROFIL_PORT, 1, true);
+  Segment(t, CLE_PROFIL_PORT, 1, offsetof(TypeProfilServeur, Port), 31, &ComparerChainesCourtes);
+  XiDefinirIndex(t, CLE_PROFIL_SERVICE, 2, false);
+  Segment(t, CLE_PROFIL_SERVICE, 1, offsetof(TypeProfilServeur, BaseEnService), 1, &ComparerOctetsInverse);
+  Segment(t, CLE_PROFIL_SERVICE, 2, offsetof(TypeProfilServeur, PlanningCharge), 1, &ComparerOctetsInverse);
+}
+
+void TBaseUtilisateurs::CreerTableAffectationsUtilisateurs() {
+  if (affectations_) XiDetruireTable(affectations_);
+  XiCreerTable(affectations_, 0, sizeof(TypeAffectationUtilisateur), 4);
+  TypeTableXi t = affectations_;
+  XiDefinirIndex(t, CLE_AFFECTATION_NUMERO, 1, true);
+  Segment(t, CLE_AFFECTATION_NUMERO, 1, offsetof(TypeAffectationUtilisateur, Numero), 4, &ComparerCardinaux);
+  XiDefinirIndex(t, CLE_AFFECTATION_PROFIL_UTILISATEUR, 2, true);
+  Segment(t, CLE_AFFECTATION_PROFIL_UTILISATEUR, 1, offsetof(TypeAffectationUtilisateur, ProfilServeur), 4,
+          &ComparerCardinaux);
+  Segment(t, CLE_AFFECTATION_PROFIL_UTILISATEUR, 2, offsetof(TypeAffectationUtilisateur, Utilisateur), 4,
+          &ComparerCardinaux);
+  XiDefinirIndex(t, CLE_AFFECTATION_GROUPE, 1, false);
+  Segment(t, CLE_AFFECTATION_GROUPE, 1, offsetof(TypeAffectationUtilisateur, GroupeUtilisateurs), 4,
+          &ComparerCardinaux);
+  XiDefinirIndex(t, CLE_AFFECTATION_UTILISATEUR, 1, false);
+  Segment(t, CLE_AFFECTATION_UTILISATEUR, 1, offsetof(TypeAffectationUtilisateur, Utilisateur), 4,
+          &ComparerCardinaux);
+}
+
+// ---------------------------------------------------------------------------
+// Password store
+
+std::uint32_t TBaseUtilisateurs::NouveauMotDePasse(const String& code) {
+  auto mot = std::make_unique<TMotDePasse>(TVierge{});
+  mot->SetCode(code);
+  for (std::size_t i = 0; i < motsDePasse_.size(); ++i)
+    if (!motsDePasse_[i]) {
+      motsDePasse_[i] = std::move(mot);
+      return std::uint32_t(i + 1);
+    }
+  motsDePasse_.push_back(std::move(mot));
+  return std::uint32_t(motsDePasse_.size());
+}
+
+void TBaseUtilisateurs::LibererMotDePasse(std::uint32_t poignee) {
+  if (poignee >= 1 && poignee <= motsDePasse_.size()) motsDePasse_[poignee - 1].reset();
+}
+
+const TMotDePasse* TBaseUtilisateurs::MotDePasse(const TypeUtilisateur& u) const {
+  if (u.MotDePasse < 1 || u.MotDePasse > motsDePasse_.size()) return nullptr;
+  return motsDePasse_[u.MotDePasse - 1].get();
+}
+
+// ---------------------------------------------------------------------------
+// Lookups
+
+bool TBaseUtilisateurs::Chercher(TypeTableXi table, std::int32_t cle) {
+  XiRechercher(table, cle);
+  return StatutXi == 1;
+}
+
+bool TBaseUtilisateurs::ChercherUtilisateur(std::int32_t numero) {
+  UtilisateurCourant().Numero = numero;
+  return Chercher(utilisateurs_, CLE_UTILISATEUR_NUMERO);
+}
+
+bool TBaseUtilisateurs::ChercherUtilisateurParCode(const String& code) {
+  UtilisateurCourant().Code = code;
+  return Chercher(utilisateurs_, CLE_UTILISATEUR_CODE);
+}
+
+bool TBaseUtilisateurs::ChercherUtilisateurParLogin(const String& login) {
+  UtilisateurCourant().Login = login;
+  return Chercher(utilisateurs_, CLE_UTILISATEUR_LOGIN);
+}
+
+bool TBaseUtilisateurs::TrouverGroupeUtilisateurs(std::int32_t numero) {
+  GroupeCourant().Numero = numero;
+  return Chercher(groupes_, CLE_GROUPE_NUMERO);
+}
+
+bool TBaseUtilisateurs::ChercherGroupeUtilisateursParNom(const String& nom) {
+  GroupeCourant().Nom = nom;
+  return Chercher(groupes_, CLE_GROUPE_NOM);
+}
+
+bool TBaseUtilisateurs::ChercherProfilServeur(std::int32_t numero) {
+  if (!profils_) return false;
+  ProfilCourant().Numero = numero;
+  return Chercher(profils_, CLE_PROFIL_NUMERO);
+}
+
+bool TBaseUtilisateurs::ChercherProfilServeurParNom(const String& nom) {
+  ProfilCourant().Nom = nom;
+  return Chercher(profils_, CLE_PROFIL_NOM);
+}
+
+bool TBaseUtilisateurs::ChercherAffectation(std::int32_t numero) {
+  AffectationCourante().Numero = numero;
+  return Chercher(affectations_, CLE_AFFECTATION_NUMERO);
+}
+
+bool TBaseUtilisateurs::ChercherAffectationProfilUtilisateur(std::int32_t profil, std::int32_t utilisateur) {
+  AffectationCourante().ProfilServeur = profil;
+  AffectationCourante().Utilisateur = utilisateur;
+  return Chercher(affectations_, CLE_AFFECTATION_PROFIL_UTILISATEUR);
+}
+
+// ---------------------------------------------------------------------------
+// Users
+
+bool TBaseUtilisateurs::InsererUtilisateur(const TypeUtilisateur& image, const String& codeMotDePasse) {
+  TypeUtilisateur article = image;
+  Borner(article);
+  article.MotDePasse = NouveauMotDePasse(codeMotDePasse);
+  UtilisateurCourant() = article;
+  if (!XiInserer(utilisateurs_)) {
+    std::memset(&UtilisateurCourant(), 0, sizeof(TypeUtilisateur));
+    LibererMotDePasse(article.MotDePasse);
+    return false;
+  }
+  NotificationsUtilisateurs.Notifier(GM_Creation, article.Numero, &UtilisateurCourant());
+  return true;
+}
+
+bool TBaseUtilisateurs::ModifierUtilisateurLocal(const TypeUtilisateur& image, const String& codeMotDePasse) {
+  TypeUtilisateur recu = image;
+  Borner(recu);
+  if (!ChercherUtilisateur(recu.Numero)) return false;
+  // Judged on the user as stored: an administrator keeps the flag whatever
+  // the image says.
+  const bool forcer = UtilisateurEstSuperviseur() || UtilisateurAdminDUnProfil();
+  TypeUtilisateur& u = UtilisateurCourant();
+  const std::uint32_t numeroArticle = XiNumeroCourant(utilisateurs_);
+  u.Nom = recu.Nom;
+  u.Code = recu.Code;
+  u.Login = recu.Login;
+  u.MotDePasseModifiable = recu.MotDePasseModifiable;
+  u.TexteLibre = recu.TexteLibre;
+  u.Present = recu.Present;
+  u.AdministrateurPotentiel = (recu.AdministrateurPotentiel || forcer) ? 1 : 0;
+  const std::uint32_t poignee = u.MotDePasse;
+  if (!XiModifier(utilisateurs_)) {
+    XiAccederArticle(utilisateurs_, numeroArticle);
+    return false;
+  }
+  XiAccederArticle(utilisateurs_, numeroArticle);
+  if (poignee >= 1 && poignee <= motsDePasse_.size() && motsDePasse_[poignee - 1])
+    motsDePasse_[poignee - 1]->SetCode(codeMotDePasse);
+  NotificationsUtilisateurs.Notifier(GM_Modification, UtilisateurCourant().Numero, &UtilisateurCourant());
+  return true;
+}
+
+bool TBaseUtilisateurs::SupprimerUtilisateurCourant() {
+  if (XiNumeroCourant(utilisateurs_) == 0) return false;
+  const std::int32_t numero = UtilisateurCourant().Numero;
+  const std::uint32_t poignee = UtilisateurCourant().MotDePasse;
+  if (!XiSupprimer(utilisateurs_)) return false;
+  LibererMotDePasse(poignee);
+  NotificationsUtilisateurs.Notifier(GM_Suppression, numero, nullptr);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// User groups
+
+bool TBaseUtilisateurs::InsererGroupeUtilisateurs(const TypeGroupeUtilisateurs& image) {
+  TypeGroupeUtilisateurs article = image;
+  Borner(article);
+  GroupeCourant() = article;
+  if (!XiInserer(groupes_)) {
+    std::memset(&GroupeCourant(), 0, sizeof(TypeGroupeUtilisateurs));
+    return false;
+  }
+  NotificationsGroupesUtilisateurs.Notifier(GM_Creation, article.Numero, &GroupeCourant());
+  return true;
+}
+
+bool TBaseUtilisateurs::ModifierGroupeUtilisateursLocal(const TypeGroupeUtilisateurs& image) {
+  TypeGroupeUtilisateurs recu = image;
+  Borner(recu);
+  if (!TrouverGroupeUtilisateurs(recu.Numero)) return false;
+  const std::uint32_t numeroArticle = XiNumeroCourant(groupes_);
+  TypeGroupeUtilisateurs& g = GroupeCourant();
+  g.Nom = recu.Nom;
+  g.Genre = recu.Genre;
+  g.Droits = recu.Droits;
+  g.DeconnexionAutomatique = recu.DeconnexionAutomatique;
+  g.DelaiDeconnexion = recu.DelaiDeconnexion;
+  g.Present = recu.Present;
+  const bool fait = XiModifier(groupes_);
+  XiAccederArticle(groupes_, numeroArticle);
+  if (!fait) return false;
+  NotificationsGroupesUtilisateurs.Notifier(GM_Modification, GroupeCourant().Numero, &GroupeCourant());
+  return true;
+}
+
+bool TBaseUtilisateurs::SupprimerGroupeUtilisateursCourant() {
+  if (XiNumeroCourant(groupes_) == 0) return false;
+  const std::int32_t numero = GroupeCourant().Numero;
+  if (XiNumeroCourant(groupes_) == groupeAdministrateur_) groupeAdministrateur_ = 0;
+  if (!XiSupprimer(groupes_)) return false;
+  NotificationsGroupesUtilisateurs.Notifier(GM_Suppression, numero, nullptr);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Server profiles
+
+bool TBaseUtilisateurs::InsererProfilServeur(const TypeProfilServeur& image) {
+  TypeProfilServeur article = image;
+  Borner(article);
+  ProfilCourant() = article;
+  if (!XiInserer(profils_)) {
+    std::memset(&ProfilCourant(), 0, sizeof(TypeProfilServeur));
+    return false;
+  }
+  NotificationsProfilsServeurs.Notifier(GM_Creation, article.Numero, &ProfilCourant());
+  return true;
+}
+
+bool TBaseUtilisateurs::ModifierProfilServeurLocal(const TypeProfilServeur& image) {
+  TypeProfilServeur recu = image;
+  Borner(recu);
+  if (!ChercherProfilServeur(recu.Numero)) return false;
+  const std::uint32_t numeroArticle = XiNumeroCourant(profils_);
+  ProfilCourant() = recu;
+  const bool fait = XiModifier(profils_);
+  XiAccederArticle(profils_, numeroArticle);
+  if (!fait) return false;
+  NotificationsProfilsServeurs.Notifier(GM_Modification, ProfilCourant().Numero, &ProfilCourant());
+  return true;
+}
+
+bool TBaseUtilisateurs::SupprimerProfilServeurCourant() {
+  if (XiNumeroCourant(profils_) == 0) return false;
+  const std::int32_t numero = ProfilCourant().Numero;
+  if (!XiSupprimer(profils_)) return false;
+  NotificationsProfilsServeurs.Notifier(GM_Suppression, numero, nullptr);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Assignments
+
+bool TBaseUtilisateurs::AffectationAdmise(const TypeAffectationUtilisateur& a) {
+  const TPositionSauvee g(groupes_);
+  const TPositionSauvee u(utilisateurs_);
+  if (!TrouverGroupeUtilisateurs(a.GroupeUtilisateurs) || !ChercherUtilisateur(a.Utilisateur)) return false;
+  return GroupeCourant().Genre != GU_Administration || UtilisateurCourant().AdministrateurPotentiel != 0;
+}
+
+bool TBaseUtilisateurs::InsererAffectation(const TypeAffectationUtilisateur& image) {
+  if (!AffectationAdmise(image)) return false;
+  AffectationCourante() = image;
+  if (!XiInserer(affectations_)) {
+    std::memset(&AffectationCourante(), 0, sizeof(TypeAffectationUtilisateur));
+    return false;
+  }
+  NotificationsAffectationsUtilisateurs.Notifier(GM_Creation, image.Numero, &AffectationCourante());
+  return true;
+}
+
+bool TBaseUtilisateurs::ModifierAffectationLocale(const TypeAffectationUtilisateur& image) {
+  if (!AffectationAdmise(image)) return false;
+  if (!ChercherAffectation(image.Numero)) return false;
+  const std::uint32_t numeroArticle = XiNumeroCourant(affectations_);
+  TypeAffectationUtilisateur& a = AffectationCourante();
+  a.ProfilServeur = image.ProfilServeur;
+  a.GroupeUtilisateurs = image.GroupeUtilisateurs;
+  a.Utilisateur = image.Utilisateur;
+  a.Present = image.Present;
+  const bool fait = XiModifier(affectations_);
+  XiAccederArticle(affectations_, numeroArticle);
+  if (!fait) return false;
+  NotificationsAffectationsUtilisateurs.Notifier(GM_Modification, AffectationCourante().Numero,
+                                                 &AffectationCourante());
+  return true;
+}
+
+bool TBaseUtilisateurs::SupprimerAffectationCourante() {
+  if (XiNumeroCourant(affectations_) == 0) return false;
+  const std::int32_t numero = AffectationCourante().Numero;
+  if (!XiSupprimer(affectations_)) return false;
+  NotificationsAffectationsUtilisateurs.Notifier(GM_Suppression, numero, nullptr);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Mark and sweep
+
+template <class Article>
+void TBaseUtilisateurs::Marquer(TypeTableXi table) {
+  const TPositionSauvee sauvee(table);
+  std::vector<std::uint32_t> numeros;
+  for (bool ok = XiAccederAuPremier(table, 0); ok && StatutXi > 0; ok = XiAccederAuSuivant(table, 0))
+    numeros.push_back(XiNumeroCourant(table));
+  for (std::uint32_t n : numeros)
+    if (XiAccederArticle(table, n)) {
+      reinterpret_cast<Article*>(table)->Present = 0;
+      XiModifier(table);
+    }
+}
+
+void TBaseUtilisateurs::MarquerUtilisateurs() { Marquer<TypeUtilisateur>(utilisateurs_); }
+void TBaseUtilisateurs::MarquerGroupesUtilisateurs() { Marquer<TypeGroupeUtilisateurs>(groupes_); }
+void TBaseUtilisateurs::MarquerAffectations() { Marquer<TypeAffectationUtilisateur>(affectations_); }
+
+void TBaseUtilisateurs::BalayerUtilisateurs() {
+  ParcourirUtilisateurs([this](const TypeUtilisateur& u) {
+    if (!u.Present) SupprimerUtilisateurCourant();
+    return false;
+  });
+}
+
+void TBaseUtilisateurs::BalayerGroupesUtilisateurs() {
+  ParcourirGroupesUtilisateurs([this](const TypeGroupeUtilisateurs& g) {
+    if (!g.Present) SupprimerGroupeUtilisateursCourant();
+    return false;
+  });
+}
+
+void TBaseUtilisateurs::BalayerAffectations() {
+  ParcourirAffectations([this](const TypeAffectationUtilisateur& a) {
+    if (!a.Present) SupprimerAffectationCourante();
+    return false;
+  });
+}
+
+void TBaseUtilisateurs::SupprimerUtilisateurs() {
+  ParcourirUtilisateurs([this](const TypeUtilisateur&) {
+    SupprimerUtilisateurCourant();
+    return false;
+  });
+}
+
+void TBaseUtilisateurs::SupprimerGroupesUtilisateurs() {
+  ParcourirGroupesUtilisateurs([this](const TypeGroupeUtilisateurs&) {
+    SupprimerGroupeUtilisateursCourant();
+    return false;
+  });
+}
+
+void TBaseUtilisateurs::SupprimerProfilsServeurs() {
+  ParcourirProfilsServeurs([this](const TypeProfilServeur&) {
+    SupprimerProfilServeurCourant();
+    return false;
+  });
+}
+
+void TBaseUtilisateurs::SupprimerAffectations() {
+  ParcourirAffectations([this](const TypeAffectationUtilisateur&) {
+    SupprimerAffectationCourante();
+    return false;
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Walks
+
+template <class Article>
+bool TBaseUtilisateurs::Parcourir(TypeTableXi table, std::int32_t cle,
+                                  const std::function<bool(const Article&)>& routine) {
+  return XiParcourirAvecContexte(
+      table, cle, nullptr, [&](void*) { return routine(*reinterpret_cast<const Article*>(table)); }, nullptr, nullptr,
+      true);
+}
+
+bool TBaseUtilisateurs::ParcourirUtilisateurs(const std::function<bool(const TypeUtilisateur&)>& routine) {
+  return Parcourir(utilisateurs_, 0, routine);
+}
+
+bool TBaseUtilisateurs::ParcourirGroupesUtilisateurs(
+    const std::function<bool(const TypeGroupeUtilisateurs&)>& routine) {
+  return Parcourir(groupes_, 0, routine);
+}
+
+bool TBaseUtilisateurs::ParcourirProfilsServeurs(const std::function<bool(const TypeProfilServeur&)>& routine) {
+  return Parcourir(profils_, 0, routine);
+}
+
+bool TBaseUtilisateurs::ParcourirAffectations(const std::function<bool(const TypeAffectationUtilisateur&)>& routine) {
+  return Parcourir(affectations_, 0, routine);
+}
+
+bool TBaseUtilisateurs::ParcourirAffectationsProfil(
+    std::int32_t profil, const std::function<bool(const TypeAffectationUtilisateur&)>& routine) {
+  return Parcourir<TypeAffectationUtilisateur>(affectations_, CLE_AFFECTATION_PROFIL_UTILISATEUR,
+                                               [&](const TypeAffectationUtilisateur& a) {
+                                                 return a.ProfilServeur == profil && routine(a);
+                                               });
+}
+
+// ---------------------------------------------------------------------------
+// Role tests
+
+bool TBaseUtilisateurs::UtilisateurEstSuperviseur() {
+  return XiNumeroCourant(utilisateurs_) != 0 && CodeEst(UtilisateurCourant().Code, kCodeSuperviseur);
+}
+
+bool TBaseUtilisateurs::UtilisateurEstInvite() {
+  return XiNumeroCourant(utilisateurs_) != 0 && CodeEst(UtilisateurCourant().Code, kCodeInvite);
+}
+
+bool TBaseUtilisateurs::UtilisateurAdminDuProfil(std::int32_t profil) {
+  if (XiNumeroCourant(utilisateurs_) == 0) return false;
+  if (UtilisateurEstSuperviseur()) return true;
+  if (UtilisateurEstInvite()) return false;
+  const TPositionSauvee a(affectations_);
+  const TPositionSauvee g(groupes_);
+  return ChercherAffectationProfilUtilisateur(profil, UtilisateurCourant().Numero) &&
+         TrouverGroupeUtilisateurs(AffectationCourante().GroupeUtilisateurs) &&
+         GroupeCourant().Genre == GU_Administration;
+}
+
+bool TBaseUtilisateurs::UtilisateurAffecteAuProfil(std::int32_t profil) {
+  if (XiNumeroCourant(utilisateurs_) == 0) return false;
+  if (UtilisateurEstSuperviseur() || UtilisateurEstInvite()) return true;
+  const TPositionSauvee a(affectations_);
+  return ChercherAffectationProfilUtilisateur(profil, UtilisateurCourant().Numero);
+}
+
+bool TBaseUtilisateurs::UtilisateurAdminDUnProfil() {
+  if (XiNumeroCourant(utilisateurs_) == 0) return false;
+  if (UtilisateurEstSuperviseur()) return true;
+  return ParcourirProfilsServeurs(
+      [this](const TypeProfilServeur& p) { return UtilisateurAdminDuProfil(p.Numero); });
+}
+
+bool TBaseUtilisateurs::UtilisateurAffecte() {
+  if (XiNumeroCourant(utilisateurs_) == 0) return false;
+  if (UtilisateurEstSuperviseur()) return true;
+  const TPositionSauvee a(affectations_);
+  AffectationCourante().Utilisateur = UtilisateurCourant().Numero;
+  return Chercher(affectations_, CLE_AFFECTATION_UTILISATEUR);
+}
+
+bool TBaseUtilisateurs::ChercherGroupeAdministrateur() {
+  if (groupeAdministrateur_ != 0 && XiAccederArticle(groupes_, groupeAdministrateur_) &&
+      GroupeCourant().Genre == GU_Administration)
+    return true;
+  groupeAdministrateur_ = 0;
+  ParcourirGroupesUtilisateurs([this](const TypeGroupeUtilisateurs& g) {
+    if (g.Genre != GU_Administration) return false;
+    groupeAdministrateur_ = XiNumeroCourant(groupes_);
+    return true;
+  });
+  return groupeAdministrateur_ != 0 && XiAccederArticle(groupes_, groupeAdministrateur_);
+}
+
+bool TBaseUtilisateurs::ChercherAffectationUtilisateurCourant(std::int32_t profil) {
+  if (XiNumeroCourant(utilisateurs_) == 0) return false;
+  if (UtilisateurEstSuperviseur()) return ChercherGroupeAdministrateur();
+  return ChercherAffectationProfilUtilisateur(profil, UtilisateurCourant().Numero) &&
+         TrouverGroupeUtilisateurs(AffectationCourante().GroupeUtilisateurs);
+}
+
+bool TBaseUtilisateurs::GroupeCourantEstAdmin() {
+  return XiNumeroCourant(groupes_) != 0 && GroupeCourant().Genre == GU_Administration;
+}
+
+bool TBaseUtilisateurs::GroupeCourantNonAffecte() {
+  if (XiNumeroCourant(groupes_) == 0) return false;
+  const TPositionSauvee a(affectations_);
+  AffectationCourante().GroupeUtilisateurs = GroupeCourant().Numero;
+  return !Chercher(affectations_, CLE_AFFECTATION_GROUPE);
+}
+
+// ---------------------------------------------------------------------------
+// Passwords
+
+bool TBaseUtilisateurs::VerifierMotDePasse(const String& code, const String& motDePasse, std::int32_t& resultat) {
+  if (!ChercherUtilisateurParCode(code)) {
+    resultat = VMP_UtilisateurInconnu;
+    return false;
+  }
+  const TMotDePasse* stocke = MotDePasse(UtilisateurCourant());
+  // A user without a password object cannot log in with anything.
+  if (!stocke) {
+    resultat = VMP_MotDePasseErrone;
+    return false;
+  }
+  String attendu = stocke->GetValeur();
+  if (attendu == ReglagesBaseUtilisateurs().MarqueurMotDePasseVide) attendu.clear();
+  const bool egal = attendu == motDePasse;
+  resultat = egal ? VMP_Succes : VMP_MotDePasseErrone;
+  return egal;
+}
+
+bool TBaseUtilisateurs::EstMotDePasseVide(const String& codeMotDePasse) const {
+  return TMotDePasse(TVierge{}).Decoder(codeMotDePasse) == ReglagesBaseUtilisateurs().MarqueurMotDePasseVide;
+}
+
+// ---------------------------------------------------------------------------
+// What the transports ask
+
+bool TBaseUtilisateurs::LibererProfilServeurServi(std::int32_t profil) {
+  const TPositionSauvee sauvee(profils_);
+  if (!ChercherProfilServeur(profil) || !ProfilCourant().PlanningCharge) return false;
+  TypeProfilServeur libre = ProfilCourant();
+  libre.PlanningCharge = 0;
+  libre.BaseEnService = 0;
+  return ModifierProfilServeurLocal(libre);
+}
+
+void TBaseUtilisateurs::ViderProfilsServeurs() { CreerTableProfilServeur(); }
+
+void TBaseUtilisateurs::PreparerInfosUtilisateurs() {
+  MarquerGroupesUtilisateurs();
+  MarquerUtilisateurs();
+  MarquerAffectations();
+}
+
+void TBaseUtilisateurs::TerminerInfosUtilisateurs() {
+  // The assignments go first: none is left naming a group or user swept after it.
+  BalayerAffectations();
+  BalayerUtilisateurs();
+  BalayerGroupesUtilisateurs();
+}
