@@ -15,6 +15,8 @@
 #include "network/SvClientControleur.h"
 #include "network/SvServeur.h"
 #include "network/users/BaseUtilisateurs.h"
+#include "network/users/ClientBaseUtilisateurs.h"
+#include "network/CommunicationUdp.h"
 #include "network/users/FormesUtilisateurs.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/loop/Horloge.h"
@@ -422,6 +424,69 @@ TEST_F(SessionClient, MessageTexteSansPartenaireRemisALaSession) {
   ASSERT_TRUE(Attendre([&] { return !textes.empty(); }));
   EXPECT_EQ(textes[0], "bonjour");
 }
+
+TEST_F(SessionClient, OrdreDeModificationDesUtilisateursAppliqueALaBaseLocaleAvantSonEvenement) {
+  TClientBaseUtilisateurs clientBase(base);
+  client->DefinirBaseLocale(&base, &clientBase);
+  std::vector<bool> presentAvantEvenement;
+  client->TraiterOrdreModifUtilisateur = [&](TSvClient*, const std::uint8_t*, std::int32_t) {
+    presentAvantEvenement.push_back(base.ChercherUtilisateur(3));
+  };
+  Connecter(*client);
+  Identifier(*client, controleur->comptes[0]);
+  ASSERT_TRUE(Attendre([&] { return base.ChercherUtilisateur(3) && base.ChercherAffectation(100); }));
+  // Deletion (2) in the users table (2) of user 3.
+  controleur->Envoyer(client->IdentConnexion(), CM_ENVOYER_ORDRE_MODIF_UTIL, {2, 2, 0, 0, 0, 3, 0, 0, 0});
+  ASSERT_TRUE(Attendre([&] { return !presentAvantEvenement.empty(); }));
+  EXPECT_EQ(presentAvantEvenement, std::vector<bool>{false});
+  EXPECT_TRUE(base.ChercherUtilisateur(2));
+}
+
+struct CasDecouverte {
+  const char* nom;
+  bool automatique;
+};
+
+class Decouverte : public SessionClient, public ::testing::WithParamInterface<CasDecouverte> {};
+
+TEST_P(Decouverte, ServeurTrouveParUdpConnecteSeulementEnModeAutomatique) {
+  TCommunicationUdpServeur udp(nullptr, &boucle);
+  udp.AdresseLocale = "127.0.0.1";
+  udp.PortLocal = "0";
+  udp.NomApplication = "VR";
+  udp.RemplirHostServeur = {[](void* d, TypeEnvoiHostServeur& h) {
+                              h.Port = static_cast<ControleurEssai*>(d)->tcp.PortEcoute();
+                            },
+                            controleur.get()};
+  ASSERT_TRUE(udp.Activer());
+  std::vector<std::uint16_t> signales;
+  client->SurReceptionHostServeur = [&](TSvClient*, std::int32_t, const TypeEnvoiHostServeur& h) {
+    signales.push_back(std::uint16_t(h.Port));
+    return true;
+  };
+  client->ConnexionTcpAutomatique = GetParam().automatique;
+  client->SetNomApplication("VR");
+  client->SetAdresseIpServeur("0.0.0.0");
+  client->SetPortTcpServeur("0");
+  client->Udp()->AdresseLocale = "127.0.0.1";
+  client->SetPortUdpServeur(IntToStr(udp.PortEcoute()));
+  client->Activer(kGenreUdp);
+  if (GetParam().automatique) {
+    ASSERT_TRUE(Attendre([&] { return client->IdentConnexion() != 0; }));
+    EXPECT_EQ(client->AdresseIpServeur(), "127.0.0.1");
+    EXPECT_FALSE(client->Udp()->Actif);
+    EXPECT_TRUE(signales.empty());
+  } else {
+    ASSERT_TRUE(Attendre([&] { return !signales.empty(); }));
+    EXPECT_EQ(signales[0], controleur->tcp.PortEcoute());
+    EXPECT_FALSE(client->TcpActif());
+    EXPECT_TRUE(client->Udp()->Actif);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionClient, Decouverte,
+                         ::testing::Values(CasDecouverte{"Automatique", true}, CasDecouverte{"Signalee", false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 // --- the controller connection and its partner, the data server
 
