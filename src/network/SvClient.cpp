@@ -210,13 +210,7 @@ void TSvClient::DemanderLogin(std::int32_t identConnexion, std::uint8_t statut) 
   Tcp()->EnvoyerOrdre(Tcp()->DestinataireConnexion(identConnexion), CM_DEMANDER_LOGIN, sizeof d, d);
 }
 
-void TSvClient::AnnulerLogin(std::int32_t identConnexion) {
-  TcpClient()->AnnulerLogin(identConnexion);
-  if (EstPropre(identConnexion)) {
-    TcpClient()->ModeExclusifServeur = false;
-    TcpClient()->VerrouServeur = false;
-  }
-}
+void TSvClient::AnnulerLogin(std::int32_t identConnexion) { TcpClient()->AnnulerLogin(identConnexion); }
 
 void TSvClient::DemanderIdentConnexion(std::int32_t identConnexion) {
   TcpClient()->DemanderIdentConnexion(identConnexion);

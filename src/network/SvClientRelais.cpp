@@ -91,7 +91,7 @@ void TSvClient::RelayerAuthentification(const TypeInfosEchange& origine, std::in
   if (statut == 0 && TcpClient()->ReglageReception.Mode != 2) {
     // The session key came in plain: anyone on the way has it. It protects
     // nothing, so the client is not switched to it.
-    TTraceSimple::TracerFormat(TraceReseau(), "TSvClient(%x).SurRepondreAuthentification : clé reçue en clair (%d)",
+    TTraceSimple::TracerFormat(TraceReseau(), "TSvClient(%x).SurRepondreAuthentification : clé reçue en clair (%d)"_cp,
                                {IdTrace(this), client.IdentConnexion}, 1);
     return;
   }

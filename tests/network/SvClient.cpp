@@ -580,6 +580,33 @@ TEST_F(ConnexionControleur, ClientDuServeurNumeroteApresSonIdentAuControleurPuis
   EXPECT_EQ(client->TcpClient()->ReglageReception.TexteCle(), cle);
 }
 
+TEST_F(ConnexionControleur, BaseDemandeeParLeClientLogueRecueEntiereEnPlusieursMorceaux) {
+  ConnecterControle(true);
+  Connecter(*client);
+  Identifier(*client, controleur->comptes[0]);
+  ASSERT_TRUE(Attendre([&] { return !reponses.empty(); }));
+  OctetsV contenu(3 * kTailleMorceauStream + 17);
+  for (std::size_t i = 0; i < contenu.size(); ++i) contenu[i] = std::uint8_t(i * 7);
+  serveur->SurVerifierAdministrateur = [](std::int32_t) { return true; };
+  serveur->SurPreparerStream = [&](TSvClientServeur*, TStream* s, TypeGenreStream, const TypeCodeUtilisateur&) {
+    s->Write(contenu.data(), std::int32_t(contenu.size()));
+    return true;
+  };
+  std::optional<OctetsV> recu;
+  client->SurLireStream = [&](TSvClientServeur*, TStream* s, TypeGenreStream genre, const TypeCodeUtilisateur&) {
+    EXPECT_EQ(genre, StreamBase);
+    // An inflating stream: its size is known only once read.
+    OctetsV o;
+    std::uint8_t morceau[1000];
+    for (std::int32_t n; (n = s->Read(morceau, sizeof morceau)) > 0;) o.insert(o.end(), morceau, morceau + n);
+    recu = o;
+    return true;
+  };
+  client->Tcp()->DemanderStream(client->Tcp()->DestinataireConnexion(0), StreamBase);
+  ASSERT_TRUE(Attendre([&] { return recu.has_value(); }));
+  EXPECT_EQ(*recu, contenu);
+}
+
 TEST_F(ConnexionControleur, CleDeSessionRecueEnClairNEstPasInstallee) {
   ConnecterControle(false);
   Connecter(*client);
