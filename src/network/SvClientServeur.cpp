@@ -24,8 +24,6 @@ TypeMessageStr ConstruireMessageStr(std::uint8_t genre, std::int32_t valeur, con
 TSvClientServeur::TSvClientServeur(TObject* proprietaire) : Proprietaire(proprietaire) {}
 
 TSvClientServeur::~TSvClientServeur() {
-  // The partner must not relay through a session that is going.
-  if (Partenaire && Partenaire->Partenaire == this) Partenaire->Partenaire = nullptr;
   if (udp_ && udp_->Actif) udp_->Desactiver(MDA_Aucun, false);
   if (tcp_ && tcp_->Actif) tcp_->Desactiver(MDA_Aucun, false);
   // Their events point at this session: nothing may fire them from now on.

@@ -116,7 +116,8 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
 
   // --- settings
   std::uint8_t ModeRelais = kModeRelaisLocal;
-  TSvClientServeur* Partenaire = nullptr;  // not owned
+  // Not owned; whoever links two sessions unlinks them before freeing either.
+  TSvClientServeur* Partenaire = nullptr;
   std::int32_t IdentProfil = 0;
   // The users base sent to peers; not owned, null for none.
   IParcoursBaseUtilisateurs* BaseUtilisateurs = nullptr;
@@ -251,6 +252,12 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   // the partner is away) and is not for this side.
   bool RelayerMessage(const TypeInfosEchange& origine, std::int32_t code, std::int32_t taille,
                       const std::uint8_t* donnees);
+  // The same for a received order and for an order's answer, sent on to the
+  // partner's connection of that number.
+  bool RelayerOrdre(const TypeInfosEchange& origine, const TypeNomOrdreReseau& nomOrdre,
+                    std::span<const std::uint8_t> donnees);
+  bool RelayerReponseOrdre(const TypeInfosEchange& origine, const TypeNomOrdreReseau& nomOrdre,
+                           std::span<const std::uint8_t> donnees);
   bool PartenaireActif() const { return Partenaire && Partenaire->TcpActif(); }
 
   void AjouterTransfert();

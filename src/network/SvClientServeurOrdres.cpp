@@ -44,7 +44,14 @@ TResultat* TSvClientServeur::EnvoyerOrdreReseauSynchrone(TOrdreReseau* ordre, bo
       reponseRecue_ = true;
     }
   }
-  if (attendreReponse) AttendreReponseOrdre();
+  if (attendreReponse) {
+    // The wait runs the loop, whose idle work frees temporary objects: the
+    // order must outlive its own wait.
+    const bool temporaire = ordre->EstTemporaire();
+    if (temporaire) ordre->RendrePermanent();
+    AttendreReponseOrdre();
+    if (temporaire) ordre->RendreTemporaire();
+  }
 
   TResultat* resultat = nullptr;
   if (reponsePresente_) {
@@ -144,4 +151,23 @@ TypeGenreProcess TSvClientServeur::GenreDistant(std::int32_t identConnexion) {
     if (serveur->TableClients() && serveur->ChercherClient(identConnexion))
       return TypeGenreProcess(ClientCourant(serveur->TableClients()).GenreProcess);
   return GP_Inconnu;
+}
+
+bool TSvClientServeur::RelayerOrdre(const TypeInfosEchange& origine, const TypeNomOrdreReseau& nomOrdre,
+                                    std::span<const std::uint8_t> donnees) {
+  if (ModeRelais != kModeRelaisRelais) return false;
+  if (!PartenaireActif()) return true;
+  TCommunicationTcp* tcp = Partenaire->Tcp();
+  tcp->EnvoyerOrdreReseau(tcp->DestinataireConnexion(IdentPartenaire(origine.Numero)), nomOrdre.Chaine(), donnees);
+  return true;
+}
+
+bool TSvClientServeur::RelayerReponseOrdre(const TypeInfosEchange& origine, const TypeNomOrdreReseau& nomOrdre,
+                                           std::span<const std::uint8_t> donnees) {
+  if (ModeRelais != kModeRelaisRelais) return false;
+  if (!PartenaireActif()) return true;
+  TCommunicationTcp* tcp = Partenaire->Tcp();
+  tcp->EnvoyerReponseOrdreReseau(tcp->DestinataireConnexion(IdentPartenaire(origine.Numero)), nomOrdre.Chaine(),
+                                 donnees);
+  return true;
 }
