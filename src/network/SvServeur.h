@@ -61,6 +61,11 @@ enum TypeResultatReponseLogin : std::uint8_t {
   ConnexionPointNetRefusee,
 };
 
+inline constexpr std::int32_t CM_DEMANDER_MODE_EXCLUSIF = 0x60001;
+inline constexpr std::int32_t CM_QUITTER_MODE_EXCLUSIF = 0x60003;
+inline constexpr std::size_t kTailleDemandeModeExclusif = 202;
+inline constexpr std::size_t kTailleQuitterModeExclusif = 2;
+
 // Options of a server session, as bits of Options.
 enum TOption : std::uint8_t { TrayIcon, ChargementBase, SPRObligatoire, IpMail };
 
@@ -153,12 +158,17 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   void SurDeconnexion(std::int32_t identConnexion, std::int32_t identConnexionServeur) override;
   bool TraiterMessageTexte(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
                            const std::uint8_t* donnees, std::int32_t code) override;
+  // Exclusive mode asked and left by a client: nothing here, the data server's.
+  virtual bool TraiterDemandeModeExclusif(const sockaddr_in& adresse, const TypeInfosEchange& origine,
+                                          std::int32_t taille, const std::uint8_t* donnees, std::int32_t code);
+  virtual bool TraiterQuitterModeExclusif(const sockaddr_in& adresse, const TypeInfosEchange& origine,
+                                          std::int32_t taille, const std::uint8_t* donnees, std::int32_t code);
+  // A copy of the record of a connection; False when unknown.
+  bool LireClient(std::int32_t identConnexion, TypeClient& client) const;
   bool TraiterStreamPretAdmis(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
                               const std::uint8_t* donnees, std::int32_t code);
 
  private:
-  // A copy of the record of a connection; False when unknown.
-  bool LireClient(std::int32_t identConnexion, TypeClient& client) const;
   // Whether a stream of that kind may travel over the connection, either way.
   bool StreamPermis(std::int32_t identConnexion, TypeGenreStream genre);
   void RemplirHostServeur(TypeEnvoiHostServeur& host);
@@ -171,4 +181,22 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
     TypeGenreStream Genre;
   };
   std::vector<TStreamDemande> streamsDemandes_;
+};
+
+// The data server: the server session that serves the planning base to the
+// product's clients. It grants exclusive mode to one logged-in client at a
+// time (a copy or a merge of the base) and, when that client leaves it,
+// locks the clients that must reload a base it changed.
+class TSvServeurDonnees : public TSvServeur {
+  VR_CLASSE_DECLARER(TSvServeurDonnees, TSvServeur)
+  using TSvServeur::TSvServeur;
+
+  // The client in exclusive mode said that it changed the base.
+  bool BaseModifiee = false;
+
+ protected:
+  bool TraiterDemandeModeExclusif(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
+                                  const std::uint8_t* donnees, std::int32_t code) override;
+  bool TraiterQuitterModeExclusif(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
+                                  const std::uint8_t* donnees, std::int32_t code) override;
 };

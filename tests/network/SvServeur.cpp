@@ -66,6 +66,13 @@ struct ClientEssai {
     };
     tcp.EnregistrerMessage(CM_ENVOYER_ORDRE_MODIF, "CM_ENVOYER_ORDRE_MODIF", modification, this, 9, -1);
     tcp.EnregistrerMessage(CM_ENVOYER_ORDRES_MODIFS, "CM_ENVOYER_ORDRES_MODIFS", modification, this, 0, -1);
+    auto exclusif = +[](void* d, const sockaddr_in&, const TypeInfosEchange&, std::int32_t, const std::uint8_t* o,
+                        std::int32_t code) {
+      Noter(d, std::string(code == CM_REPONDRE_DEM_MODE_EXCLUSIF ? "exclusif " : "libere ") + std::to_string(o[0]));
+      return true;
+    };
+    tcp.EnregistrerMessage(CM_REPONDRE_DEM_MODE_EXCLUSIF, "CM_REPONDRE_DEM_MODE_EXCLUSIF", exclusif, this, 1, 1);
+    tcp.EnregistrerMessage(CM_REPONDRE_LIB_MODE_EXCLUSIF, "CM_REPONDRE_LIB_MODE_EXCLUSIF", exclusif, this, 1, 1);
     tcp.EnregistrerMessage(
         CM_ENVOYER_MESSAGE, "CM_ENVOYER_MESSAGE",
         +[](void* d, const sockaddr_in&, const TypeInfosEchange&, std::int32_t, const std::uint8_t* o, std::int32_t) {
@@ -91,7 +98,7 @@ class Session : public ::testing::Test {
  protected:
   void SetUp() override {
     DefinirBoucleCourante(&boucle);
-    serveur = std::make_unique<TSvServeur>(nullptr, &boucle);
+    serveur = std::make_unique<TSvServeurDonnees>(nullptr, &boucle);
     serveur->UdpVoulu = false;
     serveur->Tcp()->AdresseLocale = "127.0.0.1";
     serveur->SurConnexionServeur = [this](TSvClientServeur*, std::int32_t n, std::int32_t) { connexions.push_back(n); };
@@ -351,6 +358,52 @@ TEST_F(Session, UnMessageVaAuxAutresConnexionsDuCodeNommeEtSeulementDUnConnecte)
   EXPECT_EQ(b.journal, (Journal{"message bonjour"}));
   EXPECT_EQ(c.journal, (Journal{"message bonjour", "message a moi-meme"}));
   EXPECT_EQ(intrus.journal, Journal{});
+}
+
+// --- exclusive mode
+
+TEST_F(Session, LeModeExclusifVaAUnSeulConnecteEtSaSortieVerrouilleLesAutres) {
+  ClientEssai& a = Connecter("AAA");
+  ClientEssai& b = Connecter("BBB");
+  ClientEssai& intrus = Connecter("XXX", NonAutorise);
+  auto demander = [](ClientEssai& c) {
+    OctetsV d(kTailleDemandeModeExclusif, 0);
+    d[0] = AE_CopieDeBase;
+    d[1] = 4;
+    std::memcpy(d.data() + 2, "poste", 4);
+    c.tcp.EnvoyerOrdre(c.tcp.DestinataireConnexion(0), CM_DEMANDER_MODE_EXCLUSIF, std::int32_t(d.size()), d.data());
+  };
+  demander(intrus);
+  Synchroniser();
+  EXPECT_EQ(intrus.journal, (Journal{"exclusif 0"}));
+  EXPECT_FALSE(serveur->EnModeExclusif());
+
+  demander(a);
+  Synchroniser();
+  demander(b);
+  Synchroniser();
+  EXPECT_EQ(a.journal, (Journal{"exclusif 1"}));
+  EXPECT_EQ(b.journal, (Journal{"exclusif 0"}));
+  EXPECT_TRUE(serveur->EnModeExclusif());
+  EXPECT_EQ(serveur->Tcp()->IdentDemandeur, Numero(a));
+  EXPECT_EQ(serveur->Tcp()->InfosDemandeur.Chaine(), "post");
+
+  // Leaving it is also for logged-in clients only.
+  const std::uint8_t quitter[2] = {1, 0};
+  intrus.tcp.EnvoyerOrdre(intrus.tcp.DestinataireConnexion(0), CM_QUITTER_MODE_EXCLUSIF, 2, quitter);
+  Synchroniser();
+  EXPECT_TRUE(serveur->EnModeExclusif());
+  a.tcp.EnvoyerOrdre(a.tcp.DestinataireConnexion(0), CM_QUITTER_MODE_EXCLUSIF, 2, quitter);
+  Synchroniser();
+  EXPECT_EQ(a.journal, (Journal{"exclusif 1", "libere 1"}));
+  EXPECT_FALSE(serveur->EnModeExclusif());
+  // The base changed: every other logged-in client must reload it.
+  ASSERT_TRUE(serveur->TcpServeur()->ChercherClient(Numero(b)));
+  EXPECT_TRUE(ClientCourant(serveur->TableClients()).VerrouModeExclusif);
+  ASSERT_TRUE(serveur->TcpServeur()->ChercherClient(Numero(a)));
+  EXPECT_FALSE(ClientCourant(serveur->TableClients()).VerrouModeExclusif);
+  ASSERT_TRUE(serveur->TcpServeur()->ChercherClient(Numero(intrus)));
+  EXPECT_FALSE(ClientCourant(serveur->TableClients()).VerrouModeExclusif);
 }
 
 // --- streams
