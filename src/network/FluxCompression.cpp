@@ -85,7 +85,15 @@ std::int32_t TDecompressionStream::Read(void* destination, std::int32_t n) {
   while (z_.avail_out != 0 && !fin_) {
     if (z_.avail_in == 0) {
       const std::int32_t lus = source_.Read(tampon_.data(), std::int32_t(tampon_.size()));
-      if (lus <= 0) throw EReadError("Flux compressé tronqué"_cp);
+      if (lus <= 0) {
+        // Nothing at all is an empty content, not a cut one.
+        if (!commence_) {
+          fin_ = true;
+          break;
+        }
+        throw EReadError("Flux compressé tronqué"_cp);
+      }
+      commence_ = true;
       z_.next_in = tampon_.data();
       z_.avail_in = uInt(lus);
     }

@@ -7,7 +7,8 @@
 // States of the compression stream: open (each Write deflates into the
 // destination), then finished (Terminer ran, or the destructor ran it; later
 // writes fail). The decompression stream reads until the zlib stream ends; a
-// corrupt stream raises EReadError.
+// source with no byte at all reads as empty; a corrupt or cut stream raises
+// EReadError.
 #include <zlib.h>
 
 #include <cstdint>
@@ -63,6 +64,7 @@ class TDecompressionStream : public TStream {
   TStream& source_;
   z_stream z_{};
   bool fin_ = false;
+  bool commence_ = false;  // some compressed bytes were read
   std::int64_t lus_ = 0;
   std::vector<std::uint8_t> tampon_;
 };

@@ -44,7 +44,14 @@ TResultat* TSvClientServeur::EnvoyerOrdreReseauSynchrone(TOrdreReseau* ordre, bo
       reponseRecue_ = true;
     }
   }
-  if (attendreReponse) AttendreReponseOrdre();
+  if (attendreReponse) {
+    // The wait runs the loop, whose idle work frees temporary objects: the
+    // order must outlive its own wait.
+    const bool temporaire = ordre->EstTemporaire();
+    if (temporaire) ordre->RendrePermanent();
+    AttendreReponseOrdre();
+    if (temporaire) ordre->RendreTemporaire();
+  }
 
   TResultat* resultat = nullptr;
   if (reponsePresente_) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -84,6 +85,18 @@ void TSocketTcp::FermerDescripteur() {
   ++tentative_;
 }
 
+namespace {
+
+// The protocol is one of small asks and answers, and a message leaves in
+// pieces of 1 KiB: with Nagle's delay each answer would wait for the peer's
+// delayed acknowledgement (some 40 ms per exchange on Linux).
+void EnvoyerSansDelai(int fd) {
+  const int oui = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &oui, sizeof oui);
+}
+
+}  // namespace
+
 bool TSocketTcp::Connecter(const sockaddr_in& serveur) {
   Fermer();
   if (!AdresseAtteignable(serveur)) {
@@ -92,6 +105,7 @@ bool TSocketTcp::Connecter(const sockaddr_in& serveur) {
   }
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
+  EnvoyerSansDelai(fd);
   // An interrupted non-blocking connect goes on in the background, as with EINPROGRESS.
   const int r = ::connect(fd, reinterpret_cast<const sockaddr*>(&serveur), sizeof serveur);
   const int erreur = r == 0 ? 0 : errno;
@@ -118,6 +132,7 @@ bool TSocketTcp::Connecter(const sockaddr_in& serveur) {
 
 void TSocketTcp::Adopter(int fd, const sockaddr_in& distante) {
   Fermer();
+  EnvoyerSansDelai(fd);
   fd_ = fd;
   distante_ = distante;
   connecte_ = true;

@@ -1,0 +1,675 @@
+#include "network/SvClientServeur.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "database/translation/Dictionnaire.h"
+#include "kernel/objects/GestionnaireNomsDeClasse.h"
+#include "kernel/parameters/Verification.h"
+#include "kernel/services/RamasseMiettes.h"
+#include "kernel/system/Dialogues.h"
+#include "network/CommunicationTcpClient.h"
+#include "network/CommunicationTcpServeur.h"
+#include "network/FluxCompression.h"
+#include "network/SupportTcp.h"
+#include "network/TableClients.h"
+#include "platform/loop/BoucleMessages.h"
+#include "platform/loop/Horloge.h"
+#include "platform/rtl/PetitBoutiste.h"
+#include "support/Boucle.h"
+#include "support/Octets.h"
+
+namespace {
+
+using OctetsV = std::vector<std::uint8_t>;
+using T = MorceauOctets;
+
+// --- orders run through the sessions -------------------------------------------
+
+// Number 0 answers its text back changed; 1 refuses with an error; 2 runs
+// the test's hook first.
+class TOrdreSession : public TOrdreReseau {
+  VR_CLASSE_DECLARER(TOrdreSession, TOrdreReseau)
+  TOrdreSession() = default;
+  explicit TOrdreSession(TVierge v) : TOrdreReseau(v) {}
+
+  TListeParametresPublies* CreerParametres() const override {
+    auto* liste = static_cast<TListeParametresPubliesReseau*>(TOrdreReseau::CreerParametres());
+    liste->ParametrePublie(1)->DefinirSens(3, nullptr);
+    return liste;
+  }
+  TResultat* Traiter() override {
+    ++Traites;
+    if (GetParametreEntier(0) == 1) throw EResultat(new TErreur("refus"));
+    if (GetParametreEntier(0) == 2 && PendantTraitement) PendantTraitement();
+    SetParametreChaine(1, "vu " + GetParametreChaine(1));
+    return nullptr;
+  }
+  static inline std::int32_t Traites = 0;
+  static inline std::function<void()> PendantTraitement;
+};
+
+class TCommandeSession : public TCommandeReseau {
+  VR_CLASSE_DECLARER(TCommandeSession, TCommandeReseau)
+  TCommandeSession() = default;
+  explicit TCommandeSession(TVierge v) : TCommandeReseau(v) {}
+  TResultat* Traiter() override {
+    ++Traitees;
+    return nullptr;
+  }
+  static inline std::int32_t Traitees = 0;
+};
+
+}  // namespace
+
+VR_CLASSE_IMPL(TOrdreSession)
+VR_CLASSE_IMPL(TCommandeSession)
+
+namespace {
+
+TInfoPropriete Propriete(const char* nom, const char* type, TTypeKind genre, std::int32_t index) {
+  TInfoPropriete p;
+  p.Nom = nom;
+  p.NomType = type;
+  p.Genre = genre;
+  p.Index = index;
+  return p;
+}
+
+void DeclarerClasses() {
+  static const bool faites = [] {
+    TOrdreSession::Classe().DeclarerPropriete(Propriete("Nombre", "Integer", TTypeKind::tkInteger, 0));
+    TOrdreSession::Classe().DeclarerPropriete(Propriete("Texte", "string", TTypeKind::tkLString, 1));
+    EnregistrerClasse(TOrdreSession::Classe());
+    EnregistrerClasse(TCommandeSession::Classe());
+    return true;
+  }();
+  (void)faites;
+}
+
+// --- the sessions under test ---------------------------------------------------
+
+// Admits every request of a known connection, ciphered or not: the tests
+// run in clear.
+class TServeurTcpEssai : public TCommunicationTcpServeur {
+ public:
+  using TCommunicationTcpServeur::TCommunicationTcpServeur;
+  bool RequeteAutorisee(std::int32_t connexion, std::uint32_t) override { return ChercherClient(connexion); }
+};
+
+// What both kinds of test session do with orders: relay them in relay mode,
+// else run them here and hand answers to the waiting order.
+class TSessionEssai : public TSvClientServeur {
+ public:
+  void SurOrdreReseau(const TypeInfosEchange& origine, const TypeNomOrdreReseau& nom, const std::uint8_t* donnees,
+                      std::uint32_t taille) override {
+    ++ordresRecus;
+    if (surOrdre) surOrdre();
+    if (ignorerOrdres) return;
+    const std::span<const std::uint8_t> octets(donnees, donnees ? taille : 0);
+    if (ModeRelais == kModeRelaisRelais && Partenaire && Partenaire->TcpActif()) {
+      TCommunicationTcp* tcp = Partenaire->Tcp();
+      tcp->EnvoyerOrdreReseau(tcp->DestinataireConnexion(IdentPartenaire(origine.Numero)), nom.Chaine(), octets);
+      return;
+    }
+    ExecuterOrdreRecu(origine, octets, nom.Chaine());
+  }
+  void SurReponseOrdre(const TypeInfosEchange&, const TypeNomOrdreReseau&, const std::uint8_t* donnees,
+                       std::uint32_t taille) override {
+    ++reponsesRecues;
+    RecevoirReponseOrdre(std::span<const std::uint8_t>(donnees, donnees ? taille : 0));
+  }
+  bool StreamAutorise(std::int32_t, TypeGenreStream) override { return streamAutorise; }
+  std::int32_t IdentPartenaire(std::int32_t) override { return identPartenaire; }
+
+  bool streamAutorise = true;
+  bool ignorerOrdres = false;
+  std::function<void()> surOrdre;
+  std::int32_t identPartenaire = 0;
+  int ordresRecus = 0;
+  int reponsesRecues = 0;
+};
+
+class TSessionServeurEssai : public TSessionEssai {
+ public:
+  explicit TSessionServeurEssai(TBoucleMessages& boucle) {
+    SetGenreApplication(GP_Serveur);
+    auto udp = std::make_unique<TCommunicationUdpServeur>(nullptr, &boucle);
+    udp->AdresseLocale = "127.0.0.1";
+    DefinirCommunicationUdp(std::move(udp));
+    auto tcp = std::make_unique<TServeurTcpEssai>(nullptr, &boucle);
+    tcp->AdresseLocale = "127.0.0.1";
+    tcp->SurOrdreReseauAutorise = {[](void*, std::int32_t, const String&) { return true; }, nullptr};
+    DefinirCommunicationTcp(std::move(tcp));
+    InitialiserPorts();
+  }
+  TCommunicationTcpServeur& Serveur() { return static_cast<TCommunicationTcpServeur&>(*Tcp()); }
+
+  // A client learns its number as the server session tells it.
+  void SurConnexion(std::int32_t identConnexion, std::int32_t identConnexionServeur) override {
+    Serveur().EnvoyerIdentConnexion(identConnexion, 0, identConnexion);
+    TSvClientServeur::SurConnexion(identConnexion, identConnexionServeur);
+  }
+
+  // Each acknowledgement: the transfers left and whether verification runs again.
+  bool TraiterStreamBienRecu(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
+                             const std::uint8_t* donnees, std::int32_t code) override {
+    const bool r = TSvClientServeur::TraiterStreamBienRecu(adresse, origine, taille, donnees, code);
+    accuses.push_back({TransfertsEnCours(), TSingletonVerifiables::Service()->GetActif()});
+    return r;
+  }
+  std::vector<std::pair<std::int32_t, bool>> accuses;
+};
+
+class TSessionClientEssai : public TSessionEssai {
+ public:
+  TSessionClientEssai(TBoucleMessages& boucle, std::uint16_t port) {
+    auto udp = std::make_unique<TCommunicationUdpClient>(nullptr, &boucle);
+    udp->AdresseLocale = "127.0.0.1";
+    DefinirCommunicationUdp(std::move(udp));
+    DefinirCommunicationTcp(std::make_unique<TCommunicationTcpClient>(nullptr, &boucle));
+    // The server keeps only clients of a known kind.
+    Tcp()->RemplirHostClient = {[](void* d, TypeEnvoiHostClient& host) {
+                                  host.GenreProcess = static_cast<TSessionClientEssai*>(d)->GenreApplication();
+                                },
+                                this};
+    InitialiserPorts();
+    Tcp()->AdresseServeur = "127.0.0.1";
+    SetPortTcpServeur(std::to_string(port));
+  }
+  TCommunicationTcpClient& Client() { return static_cast<TCommunicationTcpClient&>(*Tcp()); }
+  TypeGenreProcess GenreDistant(std::int32_t) override { return GP_Serveur; }
+};
+
+// Everything a stream transfer shows on the receiving side.
+struct Reception {
+  std::vector<std::pair<std::int32_t, std::int32_t>> progressions;  // (size, position)
+  std::vector<OctetsV> lus;
+  int refus = 0;
+
+  void Brancher(TSvClientServeur& session) {
+    session.SurProgressionStream = [this](TSvClientServeur*, TypeGenreStream, std::int32_t taille,
+                                          std::int32_t position) { progressions.push_back({taille, position}); };
+    session.SurLireStream = [this](TSvClientServeur*, TStream* stream, TypeGenreStream, const TypeCodeUtilisateur&) {
+      OctetsV contenu;
+      std::uint8_t tampon[65536];
+      for (std::int32_t n; (n = stream->Read(tampon, sizeof tampon)) > 0;) contenu.insert(contenu.end(), tampon, tampon + n);
+      lus.push_back(std::move(contenu));
+      return true;
+    };
+    session.SurStreamRefuse = [this](TSvClientServeur*, TStream* stream, TypeGenreStream, const TypeCodeUtilisateur&) {
+      EXPECT_EQ(stream, nullptr);
+      ++refus;
+      return true;
+    };
+  }
+};
+
+OctetsV Pseudoaleatoire(std::size_t n, std::uint32_t graine) {
+  OctetsV v(n);
+  std::uint32_t x = graine;
+  for (auto& o : v) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    o = std::uint8_t(x);
+  }
+  return v;
+}
+
+class Sessions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DeclarerClasses();
+    TOrdresAutorises::Finaliser();
+    TOrdresAutorises::Autoriser(GP_Client, TOrdreSession::Classe());
+    TOrdresAutorises::Autoriser(GP_Client, TCommandeSession::Classe());
+    TOrdresAutorises::Autoriser(GP_Serveur, TCommandeSession::Classe());
+    TOrdreSession::Traites = TCommandeSession::Traitees = 0;
+    TOrdreSession::PendantTraitement = nullptr;
+    DefinirBoucleCourante(&boucle);
+    DefinirHorloge(&horloge);
+  }
+  void TearDown() override {
+    for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) it->reset();
+    sessions.clear();
+    TSingletonRamasseMiettes::Executer();
+    TOrdresAutorises::Finaliser();
+    TOrdreSession::PendantTraitement = nullptr;
+    HookAfficherMessage = nullptr;
+    DefinirHorloge(nullptr);
+    DefinirBoucleCourante(nullptr);
+  }
+
+  bool Attendre(const std::function<bool()>& condition) { return tcp_test::Pomper(boucle, condition); }
+
+  TSessionServeurEssai& NouveauServeur() {
+    auto* s = new TSessionServeurEssai(boucle);
+    sessions.emplace_back(s);
+    s->Activer(kGenreTcp);
+    EXPECT_TRUE(s->TcpActif());
+    return *s;
+  }
+  // A client connected to the server, its number known on both sides and
+  // its kind recorded by the server.
+  TSessionClientEssai& NouveauClient(TSessionServeurEssai& serveur) {
+    auto* c = new TSessionClientEssai(boucle, serveur.Serveur().PortEcoute());
+    sessions.emplace_back(c);
+    c->Activer(kGenreTcp);
+    EXPECT_TRUE(Attendre([&] {
+      const std::int32_t n = c->Client().IdentConnexion;
+      return n != 0 && serveur.Serveur().ChercherClient(n) &&
+             ClientCourant(serveur.Serveur().TableClients()).GenreProcess == GP_Client;
+    }));
+    return *c;
+  }
+  // A client connected to a peer written without our transport.
+  TSessionClientEssai& ClientDe(tcp_test::PairFactice& pair) {
+    auto* c = new TSessionClientEssai(boucle, pair.Port());
+    sessions.emplace_back(c);
+    bool connecte = false;
+    c->SurConnexionServeur = [&connecte](TSvClientServeur*, std::int32_t, std::int32_t) { connecte = true; };
+    c->Activer(kGenreTcp);
+    EXPECT_TRUE(Attendre([&] { return connecte && pair.connexion; }));
+    c->SurConnexionServeur = nullptr;
+    return *c;
+  }
+
+  THorlogeManuelle horloge{45000.5};
+  TBoucleMessages boucle{horloge};
+  std::vector<std::unique_ptr<TSvClientServeur>> sessions;
+};
+
+// --- text messages --------------------------------------------------------------
+
+TEST(MessageStr, GenreDateTexteEtValeurAuxPlacesDuMessage) {
+  THorlogeManuelle horloge{45000.5};
+  DefinirHorloge(&horloge);
+  const TypeMessageStr message = ConstruireMessageStr(1, 15, "Arret dans 15 min");
+  DefinirHorloge(nullptr);
+  OctetsV attendu = Octets({"01 00 00 00 00 00 00 00", "00 00 00 00 00 00 00 00", "00 00 00 00 00 00 00 00",
+                            "00 00 00 00 10 f9 e5 40", "11", T::Texte("Arret dans 15 min")});
+  attendu.resize(288, 0);
+  const OctetsV fin = Octets({"0f 00 00 00 00 00 00 00"});
+  attendu.insert(attendu.end(), fin.begin(), fin.end());
+  OctetsV octets(sizeof message);
+  std::memcpy(octets.data(), &message, sizeof message);
+  EXPECT_EQ(octets, attendu);
+}
+
+TEST(MessageStr, TexteCoupeADeuxCentCinquanteCinqCaracteres) {
+  const TypeMessageStr message = ConstruireMessageStr(0, 0, String(300, 'x'));
+  OctetsV octets(sizeof message);
+  std::memcpy(octets.data(), &message, sizeof message);
+  EXPECT_EQ(octets[32], 255);
+  EXPECT_EQ(octets[32 + 255], 'x');
+  EXPECT_EQ(octets[288], 0);
+}
+
+struct CasMessage {
+  const char* nom;
+  int evenement;  // -1 unset, else its answer
+  bool affiche;
+};
+
+class MessageTexte : public Sessions, public ::testing::WithParamInterface<CasMessage> {};
+
+TEST_P(MessageTexte, UnMessageNonPrisParLaSessionEstAffiche) {
+  const CasMessage& cas = GetParam();
+  auto& serveur = NouveauServeur();
+  auto& client = NouveauClient(serveur);
+  std::vector<String> vus;
+  if (cas.evenement >= 0)
+    client.SurReceptionMessage = [&, rend = cas.evenement == 1](const TypeMessageStr& m) {
+      vus.push_back(m.Texte.Chaine());
+      return rend;
+    };
+  std::vector<std::pair<String, String>> affiches;
+  HookAfficherMessage = [&](bool, const String& texte, const String& titre, std::uint8_t, std::uint8_t, TObject*,
+                            bool) {
+    affiches.push_back({texte, titre});
+    return 1;
+  };
+  serveur.EnvoyerMessage(TCommunicationTcpServeur::DestinataireClient(client.Client().IdentConnexion), 0, 0, "bonjour");
+  ASSERT_TRUE(Attendre([&] { return !vus.empty() || !affiches.empty(); }));
+  tcp_test::Tourner(boucle, 20);
+  EXPECT_EQ(vus.size(), cas.evenement >= 0 ? 1u : 0u);
+  ASSERT_EQ(affiches.size(), cas.affiche ? 1u : 0u);
+  if (cas.affiche) {
+    EXPECT_EQ(affiches[0].first, "bonjour");
+    EXPECT_EQ(affiches[0].second, Traduire("VclCommIpMessageDuServeur", 0));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, MessageTexte,
+                         ::testing::Values(CasMessage{"SansEvenement", -1, true}, CasMessage{"Pris", 1, false},
+                                           CasMessage{"NonPris", 0, true}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+// --- activation -----------------------------------------------------------------
+
+struct CasActivation {
+  const char* nom;
+  std::uint8_t genres;
+  bool udpRefuse;
+  bool tcpRefuse;
+  bool udpActif;
+  bool tcpActif;
+};
+
+class Activation : public Sessions, public ::testing::WithParamInterface<CasActivation> {};
+
+TEST_P(Activation, UnEchecDeTcpRetireUdpEtUnEchecDUdpArreteTout) {
+  const CasActivation& cas = GetParam();
+  auto* s = new TSessionServeurEssai(boucle);
+  sessions.emplace_back(s);
+  if (cas.udpRefuse) s->SurRequeteActivationUdp = [](TSvClientServeur*) { return false; };
+  if (cas.tcpRefuse) s->SurRequeteActivationTcp = [](TSvClientServeur*) { return false; };
+  s->Activer(cas.genres);
+  EXPECT_EQ(s->Udp()->Actif, cas.udpActif);
+  EXPECT_EQ(s->TcpActif(), cas.tcpActif);
+  EXPECT_EQ(s->Actif(), cas.udpActif || cas.tcpActif);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, Activation,
+                         ::testing::Values(CasActivation{"LesDeux", 3, false, false, true, true},
+                                           CasActivation{"UdpRefuse", 3, true, false, false, false},
+                                           CasActivation{"TcpRefuse", 3, false, true, false, false},
+                                           CasActivation{"TcpSeulRefuseLaisseUdpInactif", 2, false, true, false, false},
+                                           CasActivation{"UdpSeul", 1, false, false, true, false},
+                                           CasActivation{"TcpSeulMalgreUdpRefuse", 2, true, false, false, true}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(Sessions, ActiverUdpDejaActifActiveQuandMemeTcp) {
+  auto* s = new TSessionServeurEssai(boucle);
+  sessions.emplace_back(s);
+  s->Activer(kGenreUdp);
+  ASSERT_TRUE(s->Udp()->Actif);
+  s->Activer(kGenresUdpTcp);
+  EXPECT_TRUE(s->TcpActif());
+}
+
+struct CasDesactivation {
+  const char* nom;
+  std::uint8_t genres;
+  bool udpRefuse;
+  bool udpActif;
+  bool tcpActif;
+};
+
+class Desactivation : public Sessions, public ::testing::WithParamInterface<CasDesactivation> {};
+
+TEST_P(Desactivation, TcpNeTombeAvecUdpQueSiUdpEstTombe) {
+  const CasDesactivation& cas = GetParam();
+  auto* s = new TSessionServeurEssai(boucle);
+  sessions.emplace_back(s);
+  s->Activer(kGenresUdpTcp);
+  ASSERT_TRUE(s->Udp()->Actif && s->TcpActif());
+  if (cas.udpRefuse) s->SurRequeteDesactivationUdp = [](TSvClientServeur*) { return false; };
+  s->Desactiver(MDA_Aucun, cas.genres, false);
+  EXPECT_EQ(s->Udp()->Actif, cas.udpActif);
+  EXPECT_EQ(s->TcpActif(), cas.tcpActif);
+  s->SurRequeteDesactivationUdp = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, Desactivation,
+                         ::testing::Values(CasDesactivation{"ZeroVeutDireLesDeux", 0, false, false, false},
+                                           CasDesactivation{"LesDeux", 3, false, false, false},
+                                           CasDesactivation{"UdpRefuseGardeTcp", 3, true, true, true},
+                                           CasDesactivation{"ZeroEtUdpRefuseGardeTcp", 0, true, true, true},
+                                           CasDesactivation{"TcpSeulMalgreUdpRefuse", 2, true, true, false},
+                                           CasDesactivation{"UdpSeul", 1, false, false, true}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(Sessions, UneRequeteDeDesactivationForceeEstIgnoree) {
+  auto* s = new TSessionServeurEssai(boucle);
+  sessions.emplace_back(s);
+  s->Activer(kGenresUdpTcp);
+  s->SurRequeteDesactivationUdp = [](TSvClientServeur*) { return false; };
+  s->SurRequeteDesactivationTcp = [](TSvClientServeur*) { return false; };
+  s->Desactiver(MDA_Aucun, 0, true);
+  EXPECT_FALSE(s->Actif());
+  s->SurRequeteDesactivationUdp = nullptr;
+  s->SurRequeteDesactivationTcp = nullptr;
+}
+
+TEST_F(Sessions, GenreEtNomDeLApplicationSuiventDansLesDeuxCommunications) {
+  auto* s = new TSessionServeurEssai(boucle);
+  sessions.emplace_back(s);
+  s->SetGenreApplication(GP_Relais);
+  s->SetNomApplication("NomTropLongPourDix");
+  EXPECT_EQ(s->Udp()->GenreApplication, GP_Relais);
+  EXPECT_EQ(s->Tcp()->GenreApplication, GP_Relais);
+  EXPECT_EQ(s->Udp()->NomApplication.Chaine(), "NomTropLon");
+  EXPECT_EQ(s->Tcp()->NomApplication.Chaine(), "NomTropLon");
+}
+
+// --- stream transfers ------------------------------------------------------------
+
+struct CasStream {
+  const char* nom;
+  std::size_t taille;
+  std::int32_t piecesAuMoins;
+};
+
+class TransfertStream : public Sessions, public ::testing::WithParamInterface<CasStream> {};
+
+TEST_P(TransfertStream, LeContenuArriveEntierEtLeTransfertEstSolde) {
+  const CasStream& cas = GetParam();
+  auto& serveur = NouveauServeur();
+  auto& client = NouveauClient(serveur);
+  const OctetsV contenu = Pseudoaleatoire(cas.taille, 7);
+  TypeGenreStream genreDemande = StreamInfosUtilisateur;
+  serveur.SurPreparerStream = [&](TSvClientServeur*, TStream* stream, TypeGenreStream genre,
+                                  const TypeCodeUtilisateur&) {
+    genreDemande = genre;
+    if (!contenu.empty()) stream->WriteBuffer(contenu.data(), std::int64_t(contenu.size()));
+    return true;
+  };
+  Reception reception;
+  reception.Brancher(client);
+  client.Tcp()->DemanderStream(client.Tcp()->DestinataireConnexion(0), StreamBase);
+  ASSERT_TRUE(test_boucle::Pomper(boucle, [&] { return !reception.lus.empty() && serveur.TransfertsEnCours() == 0; },
+                                  std::chrono::seconds(120)));
+  EXPECT_EQ(genreDemande, StreamBase);
+  ASSERT_EQ(reception.lus.size(), 1u);
+  EXPECT_TRUE(reception.lus[0] == contenu);
+  // One progression at the announcement, then one per piece, the last at the end.
+  ASSERT_GE(std::int32_t(reception.progressions.size()), 1 + cas.piecesAuMoins);
+  const std::int32_t taille = reception.progressions.front().first;
+  EXPECT_EQ(reception.progressions.front().second, 0);
+  EXPECT_EQ(reception.progressions.back(), std::make_pair(taille, taille));
+  EXPECT_EQ(std::int32_t(reception.progressions.size()) - 1, (taille + kTailleMorceauStream - 1) / kTailleMorceauStream);
+  TEtatStream etat;
+  EXPECT_FALSE(serveur.Tcp()->LireStreamEmission(client.Client().IdentConnexion, etat) && etat.Stream);
+  EXPECT_FALSE(client.Tcp()->LireStreamReception(0, etat));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, TransfertStream,
+                         ::testing::Values(CasStream{"ContenuVide", 0, 1}, CasStream{"UnMorceau", 100, 1},
+                                           CasStream{"PlusieursMorceaux", 20000, 4},
+                                           CasStream{"DixMegaOctets", 10u << 20, 2560}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(Sessions, DeuxTransfertsGardentLaVerificationArreteeJusquAuDernier) {
+  TServiceVerifiables* verification = TSingletonVerifiables::Service();
+  const bool avant = verification->GetActif();
+  verification->SetActif(true);
+  auto& serveur = NouveauServeur();
+  auto& a = NouveauClient(serveur);
+  auto& b = NouveauClient(serveur);
+  serveur.SurPreparerStream = [](TSvClientServeur*, TStream* stream, TypeGenreStream, const TypeCodeUtilisateur&) {
+    const OctetsV contenu = Pseudoaleatoire(9000, 3);
+    stream->WriteBuffer(contenu.data(), std::int64_t(contenu.size()));
+    return true;
+  };
+  Reception ra, rb;
+  ra.Brancher(a);
+  rb.Brancher(b);
+  // Both announcements go out before either transfer moves on.
+  a.Tcp()->DemanderStream(a.Tcp()->DestinataireConnexion(0), StreamBase);
+  b.Tcp()->DemanderStream(b.Tcp()->DestinataireConnexion(0), StreamBase);
+  ASSERT_TRUE(Attendre([&] { return ra.lus.size() == 1 && rb.lus.size() == 1 && serveur.accuses.size() == 2; }));
+  EXPECT_EQ(serveur.accuses[0], std::make_pair(1, false));
+  EXPECT_EQ(serveur.accuses[1], std::make_pair(0, true));
+  EXPECT_TRUE(verification->GetActif());
+  verification->SetActif(avant);
+}
+
+TEST_F(Sessions, UnTransfertRefuseEnvoieLeRefusEtNeCompteRien) {
+  auto& serveur = NouveauServeur();
+  auto& client = NouveauClient(serveur);
+  serveur.streamAutorise = false;
+  bool prepare = false;
+  serveur.SurPreparerStream = [&](TSvClientServeur*, TStream*, TypeGenreStream, const TypeCodeUtilisateur&) {
+    prepare = true;
+    return true;
+  };
+  Reception reception;
+  reception.Brancher(client);
+  client.Tcp()->DemanderStream(client.Tcp()->DestinataireConnexion(0), StreamInfosUtilisateur);
+  ASSERT_TRUE(Attendre([&] { return reception.refus == 1; }));
+  EXPECT_FALSE(prepare);
+  EXPECT_EQ(serveur.TransfertsEnCours(), 0);
+}
+
+TEST_F(Sessions, UnePreparationQuiEchoueNAnnonceRien) {
+  auto& serveur = NouveauServeur();
+  auto& client = NouveauClient(serveur);
+  serveur.SurPreparerStream = [](TSvClientServeur*, TStream*, TypeGenreStream, const TypeCodeUtilisateur&) {
+    return false;
+  };
+  Reception reception;
+  reception.Brancher(client);
+  client.Tcp()->DemanderStream(client.Tcp()->DestinataireConnexion(0), StreamBase);
+  tcp_test::Tourner(boucle, 100);
+  EXPECT_TRUE(reception.progressions.empty());
+  EXPECT_EQ(serveur.TransfertsEnCours(), 0);
+}
+
+// The stream messages as a peer of our own writing sees them.
+class StreamBrut : public Sessions {
+ protected:
+  void SetUp() override {
+    Sessions::SetUp();
+    pair = std::make_unique<tcp_test::PairFactice>(boucle);
+    client = &ClientDe(*pair);
+    reception.Brancher(*client);
+  }
+  void TearDown() override {
+    Sessions::TearDown();
+    pair.reset();
+  }
+  void Envoyer(std::int32_t code, const OctetsV& donnees) {
+    pair->Envoyer(tcp_test::Trame(tcp_test::MessageBrut(code, 0, 2, donnees)));
+  }
+  // The data of the messages of that code received so far.
+  std::vector<OctetsV> Recus(std::int32_t code) {
+    std::vector<OctetsV> r;
+    for (const OctetsV& m : pair->MessagesRecus())
+      if (tcp_test::CodeDe(m) == code) r.push_back(tcp_test::DonneesDe(m));
+    return r;
+  }
+  // Waits until a mark sent now comes back through the client: what the
+  // client sent before it has arrived.
+  void Synchroniser() {
+    const std::int32_t kMarque = 0x7FFF02;
+    client->Tcp()->EnvoyerOrdre(client->Tcp()->DestinataireConnexion(0), kMarque);
+    ASSERT_TRUE(Attendre([&] { return !Recus(kMarque).empty(); }));
+  }
+  static OctetsV Morceau(std::uint8_t genre, std::int32_t nombre, const OctetsV& donnees) {
+    OctetsV m = {genre, 0, 0, 0, 0, 0, 0, 0};
+    EcrirePetitBoutiste<std::int32_t>(m.data() + 4, nombre);
+    m.insert(m.end(), donnees.begin(), donnees.end());
+    m.resize(4108, 0);
+    return m;
+  }
+
+  std::unique_ptr<tcp_test::PairFactice> pair;
+  TSessionClientEssai* client = nullptr;
+  Reception reception;
+};
+
+TEST_F(StreamBrut, LAnnonceEtLeMorceauEnvoyesOntLaFormeAttendue) {
+  client->SurPreparerStream = [](TSvClientServeur*, TStream* stream, TypeGenreStream, const TypeCodeUtilisateur&) {
+    stream->WriteBuffer("0123456789", 10);
+    return true;
+  };
+  Envoyer(CM_DEMANDER_STREAM, Octets({"01"}));
+  ASSERT_TRUE(Attendre([&] { return Recus(CM_STREAM_PRET).size() == 1; }));
+  const OctetsV pret = Recus(CM_STREAM_PRET)[0];
+  ASSERT_EQ(pret.size(), 8u);
+  EXPECT_EQ(OctetsV(pret.begin(), pret.begin() + 4), Octets({"01 00 00 00"}));
+  const auto taille = LirePetitBoutiste<std::int32_t>(pret.data() + 4);
+  EXPECT_EQ(client->TransfertsEnCours(), 1);
+
+  Envoyer(CM_DEMANDER_STREAM_SUIVANT, Octets({"01 00 00 00", "00 00 00 00", "00 10 00 00"}));
+  ASSERT_TRUE(Attendre([&] { return Recus(CM_ENVOYER_STREAM).size() == 1; }));
+  const OctetsV piece = Recus(CM_ENVOYER_STREAM)[0];
+  ASSERT_EQ(piece.size(), 4108u);
+  OctetsV entete = Octets({"01 00 00 00"});
+  entete.resize(8);
+  EcrirePetitBoutiste<std::int32_t>(entete.data() + 4, taille);
+  EXPECT_EQ(OctetsV(piece.begin(), piece.begin() + 8), entete);
+  EXPECT_TRUE(std::all_of(piece.begin() + 8 + taille, piece.end(), [](std::uint8_t o) { return o == 0; }));
+  // zlib itself reads the data back.
+  char clair[64] = {};
+  uLongf n = sizeof clair;
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(clair), &n, piece.data() + 8, uLong(taille)), Z_OK);
+  EXPECT_EQ(std::string(clair, n), "0123456789");
+
+  Envoyer(CM_STREAM_BIEN_RECU, Octets({"01"}));
+  ASSERT_TRUE(Attendre([&] { return client->TransfertsEnCours() == 0; }));
+  TEtatStream etat;
+  EXPECT_FALSE(client->Tcp()->LireStreamEmission(0, etat));
+}
+
+TEST_F(StreamBrut, UnStreamAnnonceDeTailleNulleDemandeUneFoisPuisLitUnFluxVide) {
+  Envoyer(CM_STREAM_PRET, Octets({"01 00 00 00", "00 00 00 00"}));
+  ASSERT_TRUE(Attendre([&] { return Recus(CM_DEMANDER_STREAM_SUIVANT).size() == 1; }));
+  EXPECT_EQ(Recus(CM_DEMANDER_STREAM_SUIVANT)[0], Octets({"01 00 00 00", "00 00 00 00", "00 10 00 00"}));
+  Envoyer(CM_ENVOYER_STREAM, Morceau(1, 0, {}));
+  ASSERT_TRUE(Attendre([&] { return reception.lus.size() == 1; }));
+  EXPECT_TRUE(reception.lus[0].empty());
+  Synchroniser();
+  EXPECT_EQ(Recus(CM_STREAM_BIEN_RECU), std::vector<OctetsV>{Octets({"01"})});
+  EXPECT_EQ(Recus(CM_DEMANDER_STREAM_SUIVANT).size(), 1u);
+}
+
+TEST_F(StreamBrut, UnMorceauAuCompteHorsDuMorceauEstIgnore) {
+  uLongf n = compressBound(10);
+  OctetsV compresse(n);
+  ASSERT_EQ(compress(compresse.data(), &n, reinterpret_cast<const Bytef*>("abcdefghij"), 10), Z_OK);
+  compresse.resize(n);
+  OctetsV pret = Octets({"00 00 00 00", "00 00 00 00"});
+  EcrirePetitBoutiste<std::int32_t>(pret.data() + 4, std::int32_t(n));
+  Envoyer(CM_STREAM_PRET, pret);
+  ASSERT_TRUE(Attendre([&] { return Recus(CM_DEMANDER_STREAM_SUIVANT).size() == 1; }));
+  // A count past the 4096 bytes of the piece would read beyond the message.
+  Envoyer(CM_ENVOYER_STREAM, Morceau(0, 5000, compresse));
+  Synchroniser();
+  EXPECT_TRUE(Recus(CM_STREAM_BIEN_RECU).empty());
+  EXPECT_EQ(Recus(CM_DEMANDER_STREAM_SUIVANT).size(), 1u);
+  // The transfer goes on with the good piece.
+  Envoyer(CM_ENVOYER_STREAM, Morceau(0, std::int32_t(n), compresse));
+  ASSERT_TRUE(Attendre([&] { return reception.lus.size() == 1; }));
+  EXPECT_EQ(reception.lus[0], Octets({T::Texte("abcdefghij")}));
+}
+
+TEST_F(StreamBrut, UnAccuseSansTransfertNeCompteRien) {
+  Envoyer(CM_STREAM_BIEN_RECU, Octets({"00"}));
+  Synchroniser();
+  EXPECT_EQ(client->TransfertsEnCours(), 0);
+}
+
+TEST_F(StreamBrut, UnRefusArriveSansStream) {
+  Envoyer(CM_STREAM_REFUSE, Octets({"00 00 00 00", "00 00 00 00"}));
+  ASSERT_TRUE(Attendre([&] { return reception.refus == 1; }));
+}
+
+}  // namespace
