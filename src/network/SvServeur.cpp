@@ -160,6 +160,13 @@ void TSvServeur::EnvoyerMessageUtilisateur(const String& code, const String& tex
   for (std::int32_t n : destinataires) EnvoyerMessageA(TCommunicationTcpServeur::DestinataireClient(n), message);
 }
 
+void TSvServeur::DiffuserModificationUtilisateurs(std::uint8_t genre, std::int32_t table, bool avecTous,
+                                                  std::span<const std::uint8_t> octets, std::int32_t ident) {
+  if (!TcpActif()) return;
+  TcpServeur()->EnvoyerModificationUtilisateursAuxClients(DonneesModificationArticle(genre, table, ident, octets),
+                                                          avecTous);
+}
+
 // --- admission
 
 bool TSvServeur::RequeteAutorisee(std::int32_t identConnexion, std::uint32_t requete) {
@@ -398,5 +405,18 @@ bool TSvServeurDonnees::TraiterQuitterModeExclusif(const sockaddr_in&, const Typ
     tcp.ChangerVerrouModeExclusif(true, GP_Client, origine.Numero);
   }
   tcp.RepondreLiberationModeExclusif(TCommunicationTcpServeur::DestinataireClient(origine.Numero), 1);
+  return true;
+}
+
+bool TSvServeurDonnees::LireStream(TStream& stream, const TypeCodeUtilisateur& code, TypeGenreStream genre) {
+  const bool lu = TSvServeur::LireStream(stream, code, genre);
+  if (genre == StreamBase) BaseModifiee = true;
+  return lu;
+}
+
+bool TSvServeurDonnees::TraiterStreamBienRecu(const sockaddr_in& adresse, const TypeInfosEchange& origine,
+                                              std::int32_t taille, const std::uint8_t* donnees, std::int32_t code) {
+  TSvServeur::TraiterStreamBienRecu(adresse, origine, taille, donnees, code);
+  if (taille == 1 && ModeRelais == kModeRelaisLocal) TcpServeur()->ChangerVerrouModeExclusif(false, GP_Client, origine.Numero);
   return true;
 }

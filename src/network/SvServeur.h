@@ -125,6 +125,12 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
                             const String& texte);
   // A text to every connection of that user code.
   void EnvoyerMessageUtilisateur(const String& code, const String& texte);
+  // A change of the users base (kind 0 created, 1 modified, 2 deleted; table
+  // 1 server profiles, 2 users, 3 user groups, 4 assignments; the record
+  // bytes, none for a deletion), while TCP is active: to every connection
+  // with avecTous (server profiles), else to the logged-in ones.
+  void DiffuserModificationUtilisateurs(std::uint8_t genre, std::int32_t table, bool avecTous,
+                                        std::span<const std::uint8_t> octets, std::int32_t ident);
 
   // --- IServeurRequetes
   bool ServeurActif() override { return Actif(); }
@@ -191,10 +197,16 @@ class TSvServeurDonnees : public TSvServeur {
   VR_CLASSE_DECLARER(TSvServeurDonnees, TSvServeur)
   using TSvServeur::TSvServeur;
 
-  // The client in exclusive mode said that it changed the base.
+  // The client in exclusive mode said that it changed the base, or a whole
+  // base was received.
   bool BaseModifiee = false;
 
+  bool LireStream(TStream& stream, const TypeCodeUtilisateur& code, TypeGenreStream genre) override;
+
  protected:
+  // The client took the base it had to reload: its lock is released.
+  bool TraiterStreamBienRecu(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
+                             const std::uint8_t* donnees, std::int32_t code) override;
   bool TraiterDemandeModeExclusif(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
                                   const std::uint8_t* donnees, std::int32_t code) override;
   bool TraiterQuitterModeExclusif(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
