@@ -11,6 +11,7 @@
 #include "platform/net/SocketTcp.h"
 
 VR_CLASSE_IMPL(TSvServeur)
+VR_CLASSE_IMPL(TSvServeurDonnees)
 
 namespace {
 
@@ -159,6 +160,13 @@ void TSvServeur::EnvoyerMessageUtilisateur(const String& code, const String& tex
   for (std::int32_t n : destinataires) EnvoyerMessageA(TCommunicationTcpServeur::DestinataireClient(n), message);
 }
 
+void TSvServeur::DiffuserModificationUtilisateurs(std::uint8_t genre, std::int32_t table, bool avecTous,
+                                                  std::span<const std::uint8_t> octets, std::int32_t ident) {
+  if (!TcpActif()) return;
+  TcpServeur()->EnvoyerModificationUtilisateursAuxClients(DonneesModificationArticle(genre, table, ident, octets),
+                                                          avecTous);
+}
+
 // --- admission
 
 bool TSvServeur::RequeteAutorisee(std::int32_t identConnexion, std::uint32_t requete) {
@@ -216,7 +224,7 @@ void TSvServeur::EnvoyerRequeteAuxClients(std::uint32_t code, std::uint32_t vale
 
 void TSvServeur::SurOrdreReseau(const TypeInfosEchange& origine, const TypeNomOrdreReseau& nomOrdre,
                                 const std::uint8_t* donnees, std::uint32_t taille) {
-  if (origine.Genre != 2 && origine.Genre != 0) return;
+  if (origine.Genre != 2) return;
   ExecuterOrdreRecu(origine, std::span<const std::uint8_t>(donnees, taille), nomOrdre.Chaine());
 }
 
@@ -324,6 +332,12 @@ void TSvServeur::InitialiserTcp() {
   // a code is the one that stays.
   tcp.EnregistrerMessage(CM_STREAM_PRET, "CM_STREAM_PRET", Methode<&TSvServeur::TraiterStreamPretAdmis>(), this, 8, 8);
   TSvClientServeur::InitialiserTcp();
+  tcp.EnregistrerMessage(CM_DEMANDER_MODE_EXCLUSIF, "CM_DEMANDER_MODE_EXCLUSIF",
+                         Methode<&TSvServeur::TraiterDemandeModeExclusif>(), this, kTailleDemandeModeExclusif,
+                         kTailleDemandeModeExclusif);
+  tcp.EnregistrerMessage(CM_QUITTER_MODE_EXCLUSIF, "CM_QUITTER_MODE_EXCLUSIF",
+                         Methode<&TSvServeur::TraiterQuitterModeExclusif>(), this, kTailleQuitterModeExclusif,
+                         kTailleQuitterModeExclusif);
   tcp.RemplirHostServeur = {[](void* d, TypeEnvoiHostServeur& host) {
                               static_cast<TSvServeur*>(d)->RemplirHostServeur(host);
                             },
@@ -336,4 +350,73 @@ void TSvServeur::InitialiserTcp() {
                                   return static_cast<TSvServeur*>(d)->OrdreAutorise(n, nom);
                                 },
                                 this};
+}
+
+// --- exclusive mode
+
+bool TSvServeur::TraiterDemandeModeExclusif(const sockaddr_in&, const TypeInfosEchange&, std::int32_t,
+                                            const std::uint8_t*, std::int32_t) {
+  return true;
+}
+
+bool TSvServeur::TraiterQuitterModeExclusif(const sockaddr_in&, const TypeInfosEchange&, std::int32_t,
+                                            const std::uint8_t*, std::int32_t) {
+  return true;
+}
+
+bool TSvServeurDonnees::TraiterDemandeModeExclusif(const sockaddr_in&, const TypeInfosEchange& origine,
+                                                   std::int32_t taille, const std::uint8_t* donnees, std::int32_t) {
+  TypeClient client;
+  if (taille != std::int32_t(kTailleDemandeModeExclusif) || !LireClient(origine.Numero, client)) return true;
+  TCommunicationTcpServeur& tcp = *TcpServeur();
+  const auto destinataire = TCommunicationTcpServeur::DestinataireClient(origine.Numero);
+  // Holding every other client up is for logged-in clients only.
+  if (client.EtatLogin >= kEtatLoginConnecte) {
+    tcp.RepondreDemandeModeExclusif(destinataire, 0);
+    return true;
+  }
+  const bool accepte = !tcp.ModeExclusif && !tcp.VerrouModeExclusif;
+  BaseModifiee = false;
+  if (accepte) {
+    tcp.ActionDemandeur = TypeActionExclusive(donnees[0]);
+    tcp.IdentDemandeur = origine.Numero;
+    const std::size_t longueur = std::min<std::size_t>(donnees[1], 200);
+    tcp.InfosDemandeur = std::string_view(reinterpret_cast<const char*>(donnees + 2), longueur);
+    tcp.ChangerModeExclusif(true, GP_Client, origine.Numero);
+  }
+  tcp.RepondreDemandeModeExclusif(destinataire, accepte ? 1 : 0);
+  return true;
+}
+
+bool TSvServeurDonnees::TraiterQuitterModeExclusif(const sockaddr_in&, const TypeInfosEchange& origine,
+                                                   std::int32_t taille, const std::uint8_t* donnees, std::int32_t) {
+  TypeClient client;
+  if (taille != std::int32_t(kTailleQuitterModeExclusif) || !LireClient(origine.Numero, client) ||
+      client.EtatLogin >= kEtatLoginConnecte)
+    return true;
+  TCommunicationTcpServeur& tcp = *TcpServeur();
+  if (donnees[0] != 0) BaseModifiee = true;
+  tcp.ChangerModeExclusif(false, GP_Client, origine.Numero);
+  if (BaseModifiee) {
+    // Every other desktop client must reload the base before it goes on.
+    tcp.ChangerVerrouModeExclusif(true, GP_Client, 0);
+    tcp.ChangerVerrouModeExclusif(false, GP_Client, origine.Numero);
+  } else {
+    tcp.ChangerVerrouModeExclusif(true, GP_Client, origine.Numero);
+  }
+  tcp.RepondreLiberationModeExclusif(TCommunicationTcpServeur::DestinataireClient(origine.Numero), 1);
+  return true;
+}
+
+bool TSvServeurDonnees::LireStream(TStream& stream, const TypeCodeUtilisateur& code, TypeGenreStream genre) {
+  const bool lu = TSvServeur::LireStream(stream, code, genre);
+  if (genre == StreamBase) BaseModifiee = true;
+  return lu;
+}
+
+bool TSvServeurDonnees::TraiterStreamBienRecu(const sockaddr_in& adresse, const TypeInfosEchange& origine,
+                                              std::int32_t taille, const std::uint8_t* donnees, std::int32_t code) {
+  TSvServeur::TraiterStreamBienRecu(adresse, origine, taille, donnees, code);
+  if (taille == 1 && ModeRelais == kModeRelaisLocal) TcpServeur()->ChangerVerrouModeExclusif(false, GP_Client, origine.Numero);
+  return true;
 }

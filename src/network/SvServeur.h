@@ -61,6 +61,11 @@ enum TypeResultatReponseLogin : std::uint8_t {
   ConnexionPointNetRefusee,
 };
 
+inline constexpr std::int32_t CM_DEMANDER_MODE_EXCLUSIF = 0x60001;
+inline constexpr std::int32_t CM_QUITTER_MODE_EXCLUSIF = 0x60003;
+inline constexpr std::size_t kTailleDemandeModeExclusif = 202;
+inline constexpr std::size_t kTailleQuitterModeExclusif = 2;
+
 // Options of a server session, as bits of Options.
 enum TOption : std::uint8_t { TrayIcon, ChargementBase, SPRObligatoire, IpMail };
 
@@ -120,6 +125,12 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
                             const String& texte);
   // A text to every connection of that user code.
   void EnvoyerMessageUtilisateur(const String& code, const String& texte);
+  // A change of the users base (kind 0 created, 1 modified, 2 deleted; table
+  // 1 server profiles, 2 users, 3 user groups, 4 assignments; the record
+  // bytes, none for a deletion), while TCP is active: to every connection
+  // with avecTous (server profiles), else to the logged-in ones.
+  void DiffuserModificationUtilisateurs(std::uint8_t genre, std::int32_t table, bool avecTous,
+                                        std::span<const std::uint8_t> octets, std::int32_t ident);
 
   // --- IServeurRequetes
   bool ServeurActif() override { return Actif(); }
@@ -153,12 +164,17 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   void SurDeconnexion(std::int32_t identConnexion, std::int32_t identConnexionServeur) override;
   bool TraiterMessageTexte(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
                            const std::uint8_t* donnees, std::int32_t code) override;
+  // Exclusive mode asked and left by a client: nothing here, the data server's.
+  virtual bool TraiterDemandeModeExclusif(const sockaddr_in& adresse, const TypeInfosEchange& origine,
+                                          std::int32_t taille, const std::uint8_t* donnees, std::int32_t code);
+  virtual bool TraiterQuitterModeExclusif(const sockaddr_in& adresse, const TypeInfosEchange& origine,
+                                          std::int32_t taille, const std::uint8_t* donnees, std::int32_t code);
+  // A copy of the record of a connection; False when unknown.
+  bool LireClient(std::int32_t identConnexion, TypeClient& client) const;
   bool TraiterStreamPretAdmis(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
                               const std::uint8_t* donnees, std::int32_t code);
 
  private:
-  // A copy of the record of a connection; False when unknown.
-  bool LireClient(std::int32_t identConnexion, TypeClient& client) const;
   // Whether a stream of that kind may travel over the connection, either way.
   bool StreamPermis(std::int32_t identConnexion, TypeGenreStream genre);
   void RemplirHostServeur(TypeEnvoiHostServeur& host);
@@ -171,4 +187,28 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
     TypeGenreStream Genre;
   };
   std::vector<TStreamDemande> streamsDemandes_;
+};
+
+// The data server: the server session that serves the planning base to the
+// product's clients. It grants exclusive mode to one logged-in client at a
+// time (a copy or a merge of the base) and, when that client leaves it,
+// locks the clients that must reload a base it changed.
+class TSvServeurDonnees : public TSvServeur {
+  VR_CLASSE_DECLARER(TSvServeurDonnees, TSvServeur)
+  using TSvServeur::TSvServeur;
+
+  // The client in exclusive mode said that it changed the base, or a whole
+  // base was received.
+  bool BaseModifiee = false;
+
+  bool LireStream(TStream& stream, const TypeCodeUtilisateur& code, TypeGenreStream genre) override;
+
+ protected:
+  // The client took the base it had to reload: its lock is released.
+  bool TraiterStreamBienRecu(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
+                             const std::uint8_t* donnees, std::int32_t code) override;
+  bool TraiterDemandeModeExclusif(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
+                                  const std::uint8_t* donnees, std::int32_t code) override;
+  bool TraiterQuitterModeExclusif(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
+                                  const std::uint8_t* donnees, std::int32_t code) override;
 };

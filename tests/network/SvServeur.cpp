@@ -37,6 +37,11 @@ struct ClientEssai {
     tcp.AdresseServeur = "127.0.0.1";
     tcp.PortServeur = IntToStr(port);
     tcp.RemplirHostClient = {[](void*, TypeEnvoiHostClient& h) { h.GenreProcess = GP_Client; }, nullptr};
+    tcp.SurReceptionHostServeur = {[](void* d, std::int32_t, const TypeEnvoiHostServeur&) {
+                                     static_cast<ClientEssai*>(d)->hostServeurRecu = true;
+                                     return true;
+                                   },
+                                   this};
     tcp.SurDebutRequete = {[](void* d, TCommunicationTcpClient*, std::int32_t) { Noter(d, "debut"); }, this};
     tcp.SurFinRequete = {[](void* d, TCommunicationTcpClient*, std::int32_t) { Noter(d, "fin"); }, this};
     tcp.OnReceptionReponseRequete = {[](void* d, std::int32_t, const std::uint8_t* o, std::int32_t n) {
@@ -66,6 +71,13 @@ struct ClientEssai {
     };
     tcp.EnregistrerMessage(CM_ENVOYER_ORDRE_MODIF, "CM_ENVOYER_ORDRE_MODIF", modification, this, 9, -1);
     tcp.EnregistrerMessage(CM_ENVOYER_ORDRES_MODIFS, "CM_ENVOYER_ORDRES_MODIFS", modification, this, 0, -1);
+    auto exclusif = +[](void* d, const sockaddr_in&, const TypeInfosEchange&, std::int32_t, const std::uint8_t* o,
+                        std::int32_t code) {
+      Noter(d, std::string(code == CM_REPONDRE_DEM_MODE_EXCLUSIF ? "exclusif " : "libere ") + std::to_string(o[0]));
+      return true;
+    };
+    tcp.EnregistrerMessage(CM_REPONDRE_DEM_MODE_EXCLUSIF, "CM_REPONDRE_DEM_MODE_EXCLUSIF", exclusif, this, 1, 1);
+    tcp.EnregistrerMessage(CM_REPONDRE_LIB_MODE_EXCLUSIF, "CM_REPONDRE_LIB_MODE_EXCLUSIF", exclusif, this, 1, 1);
     tcp.EnregistrerMessage(
         CM_ENVOYER_MESSAGE, "CM_ENVOYER_MESSAGE",
         +[](void* d, const sockaddr_in&, const TypeInfosEchange&, std::int32_t, const std::uint8_t* o, std::int32_t) {
@@ -85,13 +97,14 @@ struct ClientEssai {
   TCommunicationTcpClient tcp;
   std::vector<std::string> journal;
   std::vector<OctetsV> reponses;
+  bool hostServeurRecu = false;
 };
 
 class Session : public ::testing::Test {
  protected:
   void SetUp() override {
     DefinirBoucleCourante(&boucle);
-    serveur = std::make_unique<TSvServeur>(nullptr, &boucle);
+    serveur = std::make_unique<TSvServeurDonnees>(nullptr, &boucle);
     serveur->UdpVoulu = false;
     serveur->Tcp()->AdresseLocale = "127.0.0.1";
     serveur->SurConnexionServeur = [this](TSvClientServeur*, std::int32_t n, std::int32_t) { connexions.push_back(n); };
@@ -113,8 +126,8 @@ class Session : public ::testing::Test {
 
   bool Attendre(const std::function<bool()>& condition) { return tcp_test::Pomper(boucle, condition); }
 
-  // A client connected, numbered, its host record received, then logged in
-  // with that status and ciphered both ways with the server.
+  // A client connected, numbered, the host records exchanged (the last plain
+  // frames), then logged in with that status and ciphered both ways.
   ClientEssai& Connecter(const char* code, std::uint8_t statut = AutoriseModif) {
     clients.push_back(std::make_unique<ClientEssai>(boucle, serveur->TcpServeur()->PortEcoute()));
     ClientEssai& c = *clients.back();
@@ -125,7 +138,7 @@ class Session : public ::testing::Test {
     serveur->TcpServeur()->EnvoyerIdentConnexion(n, 0, n);
     EXPECT_TRUE(Attendre([&] {
       return c.tcp.IdentConnexion == n && serveur->TcpServeur()->ChercherClient(n) &&
-             ClientCourant(serveur->TableClients()).GenreProcess == GP_Client;
+             ClientCourant(serveur->TableClients()).GenreProcess == GP_Client && c.hostServeurRecu;
     }));
     TypeReglageCryptage chiffre;
     chiffre.Mode = 2;
@@ -351,6 +364,83 @@ TEST_F(Session, UnMessageVaAuxAutresConnexionsDuCodeNommeEtSeulementDUnConnecte)
   EXPECT_EQ(b.journal, (Journal{"message bonjour"}));
   EXPECT_EQ(c.journal, (Journal{"message bonjour", "message a moi-meme"}));
   EXPECT_EQ(intrus.journal, Journal{});
+}
+
+// --- exclusive mode
+
+TEST_F(Session, LeModeExclusifVaAUnSeulConnecteEtSaSortieVerrouilleLesAutres) {
+  ClientEssai& a = Connecter("AAA");
+  ClientEssai& b = Connecter("BBB");
+  ClientEssai& intrus = Connecter("XXX", NonAutorise);
+  auto demander = [](ClientEssai& c) {
+    OctetsV d(kTailleDemandeModeExclusif, 0);
+    d[0] = AE_CopieDeBase;
+    d[1] = 4;
+    std::memcpy(d.data() + 2, "poste", 4);
+    c.tcp.EnvoyerOrdre(c.tcp.DestinataireConnexion(0), CM_DEMANDER_MODE_EXCLUSIF, std::int32_t(d.size()), d.data());
+  };
+  demander(intrus);
+  Synchroniser();
+  EXPECT_EQ(intrus.journal, (Journal{"exclusif 0"}));
+  EXPECT_FALSE(serveur->EnModeExclusif());
+
+  demander(a);
+  Synchroniser();
+  demander(b);
+  Synchroniser();
+  EXPECT_EQ(a.journal, (Journal{"exclusif 1"}));
+  EXPECT_EQ(b.journal, (Journal{"exclusif 0"}));
+  EXPECT_TRUE(serveur->EnModeExclusif());
+  EXPECT_EQ(serveur->Tcp()->IdentDemandeur, Numero(a));
+  EXPECT_EQ(serveur->Tcp()->InfosDemandeur.Chaine(), "post");
+
+  // Leaving it is also for logged-in clients only.
+  const std::uint8_t quitter[2] = {1, 0};
+  intrus.tcp.EnvoyerOrdre(intrus.tcp.DestinataireConnexion(0), CM_QUITTER_MODE_EXCLUSIF, 2, quitter);
+  Synchroniser();
+  EXPECT_TRUE(serveur->EnModeExclusif());
+  a.tcp.EnvoyerOrdre(a.tcp.DestinataireConnexion(0), CM_QUITTER_MODE_EXCLUSIF, 2, quitter);
+  Synchroniser();
+  EXPECT_EQ(a.journal, (Journal{"exclusif 1", "libere 1"}));
+  EXPECT_FALSE(serveur->EnModeExclusif());
+  // The base changed: every other logged-in client must reload it.
+  ASSERT_TRUE(serveur->TcpServeur()->ChercherClient(Numero(b)));
+  EXPECT_TRUE(ClientCourant(serveur->TableClients()).VerrouModeExclusif);
+  ASSERT_TRUE(serveur->TcpServeur()->ChercherClient(Numero(a)));
+  EXPECT_FALSE(ClientCourant(serveur->TableClients()).VerrouModeExclusif);
+  ASSERT_TRUE(serveur->TcpServeur()->ChercherClient(Numero(intrus)));
+  EXPECT_FALSE(ClientCourant(serveur->TableClients()).VerrouModeExclusif);
+  EXPECT_TRUE(serveur->VerrouModeExclusif());
+
+  // Once it has taken the new base, the client is free again, and so is the server.
+  const std::uint8_t recu = StreamBase;
+  b.tcp.EnvoyerOrdre(b.tcp.DestinataireConnexion(0), CM_STREAM_BIEN_RECU, 1, &recu);
+  Synchroniser();
+  ASSERT_TRUE(serveur->TcpServeur()->ChercherClient(Numero(b)));
+  EXPECT_FALSE(ClientCourant(serveur->TableClients()).VerrouModeExclusif);
+  EXPECT_FALSE(serveur->VerrouModeExclusif());
+}
+
+TEST_F(Session, UnChangementDesUtilisateursVaAuxConnectesSaufLesProfilsQuiVontATous) {
+  ClientEssai& a = Connecter("AAA");
+  ClientEssai& intrus = Connecter("XXX", NonAutorise);
+  for (auto* c : {&a, &intrus})
+    c->tcp.EnregistrerMessage(
+        CM_ENVOYER_ORDRE_MODIF_UTIL, "CM_ENVOYER_ORDRE_MODIF_UTIL",
+        +[](void* d, const sockaddr_in&, const TypeInfosEchange&, std::int32_t n, const std::uint8_t* o, std::int32_t) {
+          static_cast<ClientEssai*>(d)->reponses.emplace_back(o, o + n);
+          ClientEssai::Noter(d, "utilisateurs");
+          return true;
+        },
+        c, 9, -1);
+  serveur->DiffuserModificationUtilisateurs(1, 3, false, Octets({"AB CD"}), 0x0102);
+  serveur->DiffuserModificationUtilisateurs(2, 1, true, {}, 7);
+  Synchroniser();
+  EXPECT_EQ(a.journal, (Journal{"utilisateurs", "utilisateurs"}));
+  EXPECT_EQ(intrus.journal, (Journal{"utilisateurs"}));
+  ASSERT_EQ(a.reponses.size(), 2u);
+  EXPECT_EQ(a.reponses[0], Octets({"01", "03 00 00 00", "02 01 00 00", "AB CD"}));
+  EXPECT_EQ(a.reponses[1], Octets({"02", "01 00 00 00", "07 00 00 00"}));
 }
 
 // --- streams
