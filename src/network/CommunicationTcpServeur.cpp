@@ -789,7 +789,9 @@ bool TCommunicationTcpServeur::TraiterEnvoiTraitementLong(const sockaddr_in&, co
   if (taille < 1 || !ChercherClient(origine.Numero)) return true;
   const bool demande = donnees[0] != 0;
   std::uint8_t reponse = 0;
-  if (demande != TraitementLong) {
+  // Only a logged-in client may hold the other clients up; anyone else is
+  // answered as if it were already under way.
+  if (demande != TraitementLong && ClientCourant(table_).EtatLogin < kEtatLoginConnecte) {
     ChangerTraitementLong(demande, GP_Client, origine.Numero);
     reponse = donnees[0];
   }

@@ -336,6 +336,14 @@ TEST_F(ServeurTcp, TraitementLongDejaEnCoursRepondZeroEtNeChangeRien) {
   }
 }
 
+TEST_F(ServeurTcp, UnPairNonConnecteNeLancePasDeTraitementLong) {
+  Pair& a = Connecter();
+  a.Envoyer(CM_ENVOYER_TRAITEMENT_LONG, {1, 2}, TraitementLong(1));
+  ASSERT_TRUE(Attendre([&] { return !a.De(CM_REPONDRE_TRAITEMENT_LONG).empty(); }));
+  EXPECT_EQ(a.De(CM_REPONDRE_TRAITEMENT_LONG)[0].Donnees(), Octets({"00"}));
+  EXPECT_FALSE(serveur->TraitementLong);
+}
+
 TEST_F(ServeurTcp, LeTraitementLongDuServeurTombeQuandSonClientSeDeconnecte) {
   Pair& a = Connecter();
   Connecter();

@@ -1,0 +1,214 @@
+#pragma once
+// The server side of a session: it owns a TCP server and a UDP server
+// communication and the black-list of its peers, and turns the transport's
+// connection events and session messages into the session's rules: which
+// connection may run which request, how a request runs (the requester's user
+// code in force, begin and end messages around it), what answers and
+// broadcasts go through, which streams and text messages it takes, and how
+// presence requests are answered.
+//
+// Admission of what a peer asks:
+//  1. A request runs only for a logged-in connection (status 0 to 2) whose
+//     both directions are ciphered; a consultation connection (status 2)
+//     runs no modification command; then the session's event decides, else
+//     exclusive mode refuses every request.
+//  2. Text messages are taken only from logged-in connections.
+//  3. A base stream is sent or taken only for a logged-in administrator, a
+//     side file only under one of the declared side-file extensions, and a
+//     stream is taken only when this side asked that connection for it.
+//
+// States: inactive; active (TCP, and UDP when wanted). Base loaded or not:
+// going to not loaded stops UDP.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "network/CommunicationTcpServeur.h"
+#include "network/CommunicationUdp.h"
+#include "network/ContexteRequete.h"
+#include "network/SvClientServeur.h"
+
+class TClassBlackListageClientServeur;
+class TClassLimitationDemandeDePresence;
+class TClassParametreSecuriteClientServeur;
+
+// The login status of a connection: 0 to 2 granted, 3 and above not logged in.
+enum TypeStatutConnection : std::uint8_t {
+  AutoriseModif,
+  AutoriseModifRestreinte,
+  AutoriseConsult,
+  DemandeModif,
+  DemandeModifRestreinte,
+  DemandeConsult,
+  NonAutorise,
+  DemandeInvite,
+  DemandeAdmin,
+  DemandeAutomatique,
+};
+
+enum TypeResultatReponseLogin : std::uint8_t {
+  LoginOk,
+  UtilisateurDejaLogue,
+  LoginDejaConnecte,
+  MotDePasseIncorrect,
+  LoginInconnu,
+  GroupeInconnu,
+  GroupeRefuse,
+  ConnexionInternetInterdite,
+  ConnexionRefusee,
+  ConnexionPointNetRefusee,
+};
+
+inline constexpr std::int32_t CM_DEMANDER_MODE_EXCLUSIF = 0x60001;
+inline constexpr std::int32_t CM_QUITTER_MODE_EXCLUSIF = 0x60003;
+inline constexpr std::size_t kTailleDemandeModeExclusif = 202;
+inline constexpr std::size_t kTailleQuitterModeExclusif = 2;
+
+// Options of a server session, as bits of Options.
+enum TOption : std::uint8_t { TrayIcon, ChargementBase, SPRObligatoire, IpMail };
+
+// A modification command changes planning data: its code has bit 31 set.
+inline constexpr bool EstCommandeModification(std::uint32_t code) { return (code & 0x80000000u) != 0; }
+
+class TSvServeur : public TSvClientServeur, public IServeurRequetes {
+  VR_CLASSE_DECLARER(TSvServeur, TSvClientServeur)
+  // The loop runs the communications; none given: the current loop.
+  explicit TSvServeur(TObject* proprietaire = nullptr, TBoucleMessages* boucle = nullptr);
+  ~TSvServeur() override;
+
+  using TSurNotification = std::function<void(TSvServeur* emetteur)>;
+  using TSurTraitementRequeteAutorise = std::function<bool(std::int32_t identConnexion, std::uint32_t requeteId)>;
+  using TSurOrdreAutorise = std::function<bool(std::int32_t identConnexion, const String& nomClasse)>;
+  using TSurVerifierAdministrateur = std::function<bool(std::int32_t identConnexion)>;
+
+  // --- settings
+  bool UdpVoulu = true;
+  bool TcpVoulu = true;
+  std::uint8_t Options = 0;  // bits of TOption; stored only
+  // The side-file extensions of the open base that a stream may carry.
+  std::vector<String> ExtensionsAnnexes;
+
+  // --- events
+  TSurNotification OnNomBaseChange, OnBaseChargeeChange;
+  TSurTraitementRequeteAutorise SurTraitementRequeteAutorise;
+  TSurOrdreAutorise SurOrdreAutorise;
+  // Whether the user of the connection administers the base; unset: nobody.
+  TSurVerifierAdministrateur SurVerifierAdministrateur;
+
+  const String& NomBase() const { return nomBase_; }
+  void SetNomBase(const String& nom);
+  bool BaseChargee() const { return baseChargee_; }
+  void SetBaseChargee(bool valeur);
+
+  // --- parts
+  TCommunicationTcpServeur* TcpServeur() const;
+  TCommunicationUdpServeur* UdpServeur() const;
+  TClassBlackListageClientServeur* BlackListe() const { return blackListe_.get(); }
+  // The table of connected clients, read under the clients' lock.
+  TypeTableXi TableClients() const;
+  TClassLimitationDemandeDePresence* LimiteurPresence() const;
+  // Gives the security settings this session's black-list and presence limiter.
+  void AttacherParametresSecurite(TClassParametreSecuriteClientServeur& parametres);
+
+  // --- operations
+  using TSvClientServeur::Activer;
+  // UDP when wanted, then TCP when wanted; a TCP failure stops UDP again.
+  void Activer();
+  void DemanderReconnexion(std::int32_t identConnexion);
+  void DeconnecterClient(std::int32_t identConnexion, TypeModeDeconnexionApplicatif cause);
+  bool RequeteAutorisee(std::int32_t identConnexion, std::uint32_t requete);
+  bool OrdreAutorise(std::int32_t identConnexion, const String& nomClasse);
+  void EnvoyerReponseLogin(std::int32_t identConnexion, std::uint8_t statut, std::uint8_t resultat);
+  void EnvoyerMessageClient(std::int32_t identConnexion, std::uint8_t genre, std::int32_t valeur,
+                            const String& texte);
+  // A text to every connection of that user code.
+  void EnvoyerMessageUtilisateur(const String& code, const String& texte);
+  // A change of the users base (kind 0 created, 1 modified, 2 deleted; table
+  // 1 server profiles, 2 users, 3 user groups, 4 assignments; the record
+  // bytes, none for a deletion), while TCP is active: to every connection
+  // with avecTous (server profiles), else to the logged-in ones.
+  void DiffuserModificationUtilisateurs(std::uint8_t genre, std::int32_t table, bool avecTous,
+                                        std::span<const std::uint8_t> octets, std::int32_t ident);
+
+  // --- IServeurRequetes
+  bool ServeurActif() override { return Actif(); }
+  void EnvoyerReponseRequete(std::int32_t connexion, std::span<const std::uint8_t> reponse) override;
+  void EnvoyerModificationAuxClients(std::span<const std::uint8_t> octets) override;
+  void EnvoyerModificationsAuxClients(std::span<const std::uint8_t> octets) override;
+  void EnvoyerRequeteAuxClients(std::uint32_t code, std::uint32_t valeur,
+                                std::span<const std::uint8_t> parametres) override;
+
+  // --- TSvClientServeur
+  String PortUdpServeur() override;
+  void SetPortUdpServeur(const String& port) override;
+  String PortTcpServeur() override;
+  void SetPortTcpServeur(const String& port) override;
+  void ExecuterRequete(std::int32_t identConnexion, std::uint32_t requete, std::uint32_t valeur,
+                       const std::uint8_t* parametre, std::uint32_t taille) override;
+  bool StreamAutorise(std::int32_t identConnexion, TypeGenreStream genre) override;
+  TypeGenreProcess GenreDistant(std::int32_t identConnexion) override;
+  void SurOrdreReseau(const TypeInfosEchange& origine, const TypeNomOrdreReseau& nomOrdre,
+                      const std::uint8_t* donnees, std::uint32_t taille) override;
+  void SurReponseOrdre(const TypeInfosEchange& origine, const TypeNomOrdreReseau& nomOrdre,
+                       const std::uint8_t* donnees, std::uint32_t taille) override;
+  void InitialiserPorts() override;
+
+  // The TCP server asked that connection for a stream of that kind.
+  void StreamDemande(std::int32_t identConnexion, TypeGenreStream genre);
+
+ protected:
+  void InitialiserUdp() override;
+  void InitialiserTcp() override;
+  void SurDeconnexion(std::int32_t identConnexion, std::int32_t identConnexionServeur) override;
+  bool TraiterMessageTexte(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
+                           const std::uint8_t* donnees, std::int32_t code) override;
+  // Exclusive mode asked and left by a client: nothing here, the data server's.
+  virtual bool TraiterDemandeModeExclusif(const sockaddr_in& adresse, const TypeInfosEchange& origine,
+                                          std::int32_t taille, const std::uint8_t* donnees, std::int32_t code);
+  virtual bool TraiterQuitterModeExclusif(const sockaddr_in& adresse, const TypeInfosEchange& origine,
+                                          std::int32_t taille, const std::uint8_t* donnees, std::int32_t code);
+  // A copy of the record of a connection; False when unknown.
+  bool LireClient(std::int32_t identConnexion, TypeClient& client) const;
+  bool TraiterStreamPretAdmis(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
+                              const std::uint8_t* donnees, std::int32_t code);
+
+ private:
+  // Whether a stream of that kind may travel over the connection, either way.
+  bool StreamPermis(std::int32_t identConnexion, TypeGenreStream genre);
+  void RemplirHostServeur(TypeEnvoiHostServeur& host);
+
+  std::unique_ptr<TClassBlackListageClientServeur> blackListe_;
+  String nomBase_;
+  bool baseChargee_ = false;
+  struct TStreamDemande {
+    std::int32_t Connexion;
+    TypeGenreStream Genre;
+  };
+  std::vector<TStreamDemande> streamsDemandes_;
+};
+
+// The data server: the server session that serves the planning base to the
+// product's clients. It grants exclusive mode to one logged-in client at a
+// time (a copy or a merge of the base) and, when that client leaves it,
+// locks the clients that must reload a base it changed.
+class TSvServeurDonnees : public TSvServeur {
+  VR_CLASSE_DECLARER(TSvServeurDonnees, TSvServeur)
+  using TSvServeur::TSvServeur;
+
+  // The client in exclusive mode said that it changed the base, or a whole
+  // base was received.
+  bool BaseModifiee = false;
+
+  bool LireStream(TStream& stream, const TypeCodeUtilisateur& code, TypeGenreStream genre) override;
+
+ protected:
+  // The client took the base it had to reload: its lock is released.
+  bool TraiterStreamBienRecu(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
+                             const std::uint8_t* donnees, std::int32_t code) override;
+  bool TraiterDemandeModeExclusif(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
+                                  const std::uint8_t* donnees, std::int32_t code) override;
+  bool TraiterQuitterModeExclusif(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
+                                  const std::uint8_t* donnees, std::int32_t code) override;
+};
