@@ -24,8 +24,6 @@ TypeMessageStr ConstruireMessageStr(std::uint8_t genre, std::int32_t valeur, con
 TSvClientServeur::TSvClientServeur(TObject* proprietaire) : Proprietaire(proprietaire) {}
 
 TSvClientServeur::~TSvClientServeur() {
-  // The partner must not relay through a session that is going.
-  if (Partenaire && Partenaire->Partenaire == this) Partenaire->Partenaire = nullptr;
   if (udp_ && udp_->Actif) udp_->Desactiver(MDA_Aucun, false);
   if (tcp_ && tcp_->Actif) tcp_->Desactiver(MDA_Aucun, false);
   // Their events point at this session: nothing may fire them from now on.
@@ -39,10 +37,7 @@ TSvClientServeur::~TSvClientServeur() {
   }
   tcp_.reset();
   udp_.reset();
-  if (transfertsEnCours_ > 0) {
-    transfertsEnCours_ = 1;
-    RetirerTransfert();
-  }
+  RetirerTransferts();
 }
 
 // --- settings
@@ -156,6 +151,7 @@ void TSvClientServeur::InitialiserTcp() {
                       },
                       this};
   tcp.SurDeconnexion = {[](void* d, TCommunicationTcp*, std::int32_t n, std::int32_t serveur) {
+                          Session(d)->RetirerTransfert(n);
                           Session(d)->SurDeconnexion(n, serveur);
                         },
                         this};
@@ -166,7 +162,11 @@ void TSvClientServeur::InitialiserTcp() {
   tcp.OnDeconnexionApplicatif = {[](void* d, TCommunicationTcp*, std::int32_t n, TypeModeDeconnexionApplicatif cause,
                                     TDateTime parametre) { Session(d)->SurDeconnexionApplicatif(n, cause, parametre); },
                                  this};
-  tcp.SurPerteDistant = {[](void* d, std::int32_t n, std::int32_t) { Session(d)->SurPerteDistant(n); }, this};
+  tcp.SurPerteDistant = {[](void* d, std::int32_t n, std::int32_t) {
+                           Session(d)->RetirerTransfert(n);
+                           Session(d)->SurPerteDistant(n);
+                         },
+                         this};
   tcp.ExecuterRequete = {[](void* d, TCommunicationTcp*, std::int32_t n, std::uint32_t requete, std::uint32_t valeur,
                             const std::uint8_t* parametre,
                             std::uint32_t taille) { Session(d)->ExecuterRequete(n, requete, valeur, parametre, taille); },
@@ -222,6 +222,7 @@ void TSvClientServeur::InitialiserTcp() {
 
 void TSvClientServeur::SurDesactivationTcpCS() {
   if (attente_) reponseRecue_ = true;
+  RetirerTransferts();
   if (SurDesactivationTcp) SurDesactivationTcp(this);
 }
 
@@ -398,18 +399,23 @@ void TSvClientServeur::ApresOrdreSynchrone(bool&) {}
 
 // --- transfers in progress
 
-void TSvClientServeur::AjouterTransfert() {
-  if (transfertsEnCours_++ == 0) {
+void TSvClientServeur::AjouterTransfert(std::int32_t identConnexion) {
+  if (transferts_.empty()) {
     TServiceVerifiables* service = TSingletonVerifiables::Service();
     verificationActiveAvant_ = service && service->GetActif();
     if (service) service->SetActif(false);
   }
+  transferts_.insert(identConnexion);
 }
 
-void TSvClientServeur::RetirerTransfert() {
-  if (transfertsEnCours_ <= 0) return;
-  if (--transfertsEnCours_ == 0 && verificationActiveAvant_) {
+void TSvClientServeur::RetirerTransfert(std::int32_t identConnexion) {
+  if (transferts_.erase(identConnexion) == 0 || !transferts_.empty()) return;
+  if (verificationActiveAvant_) {
     verificationActiveAvant_ = false;
     if (TSingletonVerifiables::Existe()) TSingletonVerifiables::Service()->SetActif(true);
   }
+}
+
+void TSvClientServeur::RetirerTransferts() {
+  while (!transferts_.empty()) RetirerTransfert(*transferts_.begin());
 }

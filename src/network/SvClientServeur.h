@@ -13,9 +13,10 @@
 //  2. A waiting order ends when its answer comes, when the TCP communication
 //     is deactivated, when the loop ends, or when DelaiAttenteOrdre passes;
 //     the answer bytes belong to that wait only and are cleared after it.
-//  3. TransfertsEnCours never goes below 0; while it is above 0 the
-//     verification service is stopped, and it is started again when the count
-//     comes back to 0 only if it was active before the first transfer.
+//  3. A connection counts at most one transfer in progress; while any is in
+//     progress the verification service is stopped, and it is started again
+//     when the last one ends (acknowledged, or its connection gone) only if
+//     it was active before the first one.
 //  4. A received piece of a stream is appended only when its count fits in
 //     4096 bytes and in what the announced size leaves; memory grows with the
 //     bytes received, never with the size a peer announces.
@@ -29,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -116,7 +118,8 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
 
   // --- settings
   std::uint8_t ModeRelais = kModeRelaisLocal;
-  TSvClientServeur* Partenaire = nullptr;  // not owned
+  // Not owned; whoever links two sessions unlinks them before freeing either.
+  TSvClientServeur* Partenaire = nullptr;
   std::int32_t IdentProfil = 0;
   // The users base sent to peers; not owned, null for none.
   IParcoursBaseUtilisateurs* BaseUtilisateurs = nullptr;
@@ -148,8 +151,10 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
                                 const String& code);
   void SetIdentProfil(std::int32_t ident);
 
-  // --- stream transfers in progress (sent and not yet acknowledged)
-  std::int32_t TransfertsEnCours() const { return transfertsEnCours_; }
+  // --- stream transfers in progress (announced and not yet acknowledged),
+  // one per connection: asking again restarts that connection's transfer,
+  // and a connection that goes takes its transfer with it.
+  std::int32_t TransfertsEnCours() const { return std::int32_t(transferts_.size()); }
 
   // --- network orders
   // Sends the order to the addressee of a local change and waits for its
@@ -251,10 +256,17 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   // the partner is away) and is not for this side.
   bool RelayerMessage(const TypeInfosEchange& origine, std::int32_t code, std::int32_t taille,
                       const std::uint8_t* donnees);
+  // The same for a received order and for an order's answer, sent on to the
+  // partner's connection of that number.
+  bool RelayerOrdre(const TypeInfosEchange& origine, const TypeNomOrdreReseau& nomOrdre,
+                    std::span<const std::uint8_t> donnees);
+  bool RelayerReponseOrdre(const TypeInfosEchange& origine, const TypeNomOrdreReseau& nomOrdre,
+                           std::span<const std::uint8_t> donnees);
   bool PartenaireActif() const { return Partenaire && Partenaire->TcpActif(); }
 
-  void AjouterTransfert();
-  void RetirerTransfert();
+  void AjouterTransfert(std::int32_t identConnexion);
+  void RetirerTransfert(std::int32_t identConnexion);
+  void RetirerTransferts();
 
   TObject* Proprietaire = nullptr;
 
@@ -273,6 +285,6 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   std::vector<std::uint8_t> reponse_;
   bool reponsePresente_ = false;
   // Transfers.
-  std::int32_t transfertsEnCours_ = 0;
+  std::set<std::int32_t> transferts_;
   bool verificationActiveAvant_ = false;
 };

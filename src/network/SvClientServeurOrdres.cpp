@@ -152,3 +152,22 @@ TypeGenreProcess TSvClientServeur::GenreDistant(std::int32_t identConnexion) {
       return TypeGenreProcess(ClientCourant(serveur->TableClients()).GenreProcess);
   return GP_Inconnu;
 }
+
+bool TSvClientServeur::RelayerOrdre(const TypeInfosEchange& origine, const TypeNomOrdreReseau& nomOrdre,
+                                    std::span<const std::uint8_t> donnees) {
+  if (ModeRelais != kModeRelaisRelais) return false;
+  if (!PartenaireActif()) return true;
+  TCommunicationTcp* tcp = Partenaire->Tcp();
+  tcp->EnvoyerOrdreReseau(tcp->DestinataireConnexion(IdentPartenaire(origine.Numero)), nomOrdre.Chaine(), donnees);
+  return true;
+}
+
+bool TSvClientServeur::RelayerReponseOrdre(const TypeInfosEchange& origine, const TypeNomOrdreReseau& nomOrdre,
+                                           std::span<const std::uint8_t> donnees) {
+  if (ModeRelais != kModeRelaisRelais) return false;
+  if (!PartenaireActif()) return true;
+  TCommunicationTcp* tcp = Partenaire->Tcp();
+  tcp->EnvoyerReponseOrdreReseau(tcp->DestinataireConnexion(IdentPartenaire(origine.Numero)), nomOrdre.Chaine(),
+                                 donnees);
+  return true;
+}

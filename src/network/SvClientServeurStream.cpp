@@ -52,7 +52,7 @@ bool TSvClientServeur::TraiterDemanderStream(const sockaddr_in&, const TypeInfos
   tcp->EcrireStreamEmission(connexion, etat);
   if (!pret) return true;
   tcp->SignalerStreamPret(destinataire, genre, etat.Taille);
-  AjouterTransfert();
+  AjouterTransfert(connexion);
   return true;
 }
 
@@ -85,7 +85,7 @@ bool TSvClientServeur::TraiterStreamBienRecu(const sockaddr_in&, const TypeInfos
   // An acknowledgement with no transfer behind it counts nothing.
   if (!Tcp()->LireStreamEmission(origine.Numero, etat) || !etat.Stream) return true;
   Tcp()->LibererStreamEmission(origine.Numero);
-  RetirerTransfert();
+  RetirerTransfert(origine.Numero);
   return true;
 }
 

@@ -112,17 +112,13 @@ class TSessionEssai : public TSvClientServeur {
     if (surOrdre) surOrdre();
     if (ignorerOrdres) return;
     const std::span<const std::uint8_t> octets(donnees, donnees ? taille : 0);
-    if (ModeRelais == kModeRelaisRelais && Partenaire && Partenaire->TcpActif()) {
-      TCommunicationTcp* tcp = Partenaire->Tcp();
-      tcp->EnvoyerOrdreReseau(tcp->DestinataireConnexion(IdentPartenaire(origine.Numero)), nom.Chaine(), octets);
-      return;
-    }
-    ExecuterOrdreRecu(origine, octets, nom.Chaine());
+    if (!RelayerOrdre(origine, nom, octets)) ExecuterOrdreRecu(origine, octets, nom.Chaine());
   }
-  void SurReponseOrdre(const TypeInfosEchange&, const TypeNomOrdreReseau&, const std::uint8_t* donnees,
+  void SurReponseOrdre(const TypeInfosEchange& origine, const TypeNomOrdreReseau& nom, const std::uint8_t* donnees,
                        std::uint32_t taille) override {
     ++reponsesRecues;
-    RecevoirReponseOrdre(std::span<const std::uint8_t>(donnees, donnees ? taille : 0));
+    const std::span<const std::uint8_t> octets(donnees, donnees ? taille : 0);
+    if (!RelayerReponseOrdre(origine, nom, octets)) RecevoirReponseOrdre(octets);
   }
   bool StreamAutorise(std::int32_t, TypeGenreStream) override { return streamAutorise; }
   std::int32_t IdentPartenaire(std::int32_t) override { return identPartenaire; }
@@ -184,6 +180,13 @@ class TSessionClientEssai : public TSessionEssai {
   }
   TCommunicationTcpClient& Client() { return static_cast<TCommunicationTcpClient&>(*Tcp()); }
   TypeGenreProcess GenreDistant(std::int32_t) override { return GP_Serveur; }
+  // The value each hook received; the first one turns it over.
+  void AvantOrdreSynchrone(bool& afficher) override {
+    crochets.push_back(afficher);
+    afficher = !afficher;
+  }
+  void ApresOrdreSynchrone(bool& afficher) override { crochets.push_back(afficher); }
+  std::vector<bool> crochets;
 };
 
 // Everything a stream transfer shows on the receiving side.
@@ -236,8 +239,7 @@ class Sessions : public ::testing::Test {
     DefinirHorloge(&horloge);
   }
   void TearDown() override {
-    for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) it->reset();
-    sessions.clear();
+    Liberer();
     TSingletonRamasseMiettes::Executer();
     TOrdresAutorises::Finaliser();
     TOrdreSession::PendantTraitement = nullptr;
@@ -247,6 +249,11 @@ class Sessions : public ::testing::Test {
   }
 
   bool Attendre(const std::function<bool()>& condition) { return tcp_test::Pomper(boucle, condition); }
+  // The last made first: a session may name an earlier one as its partner.
+  void Liberer() {
+    for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) it->reset();
+    sessions.clear();
+  }
 
   TSessionServeurEssai& NouveauServeur() {
     auto* s = new TSessionServeurEssai(boucle);
@@ -521,6 +528,23 @@ TEST_F(Sessions, DeuxTransfertsGardentLaVerificationArreteeJusquAuDernier) {
   verification->SetActif(avant);
 }
 
+TEST_F(Sessions, UnClientPartiEnCoursDeTransfertNeLaissePasLaVerificationArretee) {
+  TServiceVerifiables* verification = TSingletonVerifiables::Service();
+  const bool avant = verification->GetActif();
+  verification->SetActif(true);
+  auto& serveur = NouveauServeur();
+  auto& client = NouveauClient(serveur);
+  // This client never asks the pieces: the transfer stays announced.
+  client.ModeRelais = kModeRelaisControleur;
+  client.Tcp()->DemanderStream(client.Tcp()->DestinataireConnexion(0), StreamBase);
+  ASSERT_TRUE(Attendre([&] { return serveur.TransfertsEnCours() == 1; }));
+  EXPECT_FALSE(verification->GetActif());
+  client.Desactiver(MDA_Aucun, kGenreTcp, false);
+  ASSERT_TRUE(Attendre([&] { return serveur.TransfertsEnCours() == 0; }));
+  EXPECT_TRUE(verification->GetActif());
+  verification->SetActif(avant);
+}
+
 TEST_F(Sessions, UnTransfertRefuseEnvoieLeRefusEtNeCompteRien) {
   auto& serveur = NouveauServeur();
   auto& client = NouveauClient(serveur);
@@ -629,6 +653,19 @@ TEST_F(StreamBrut, LAnnonceEtLeMorceauEnvoyesOntLaFormeAttendue) {
   EXPECT_FALSE(client->Tcp()->LireStreamEmission(0, etat));
 }
 
+TEST_F(StreamBrut, UneSecondeDemandeDuMemeDistantNeCompteQuUnTransfert) {
+  client->SurPreparerStream = [](TSvClientServeur*, TStream* stream, TypeGenreStream, const TypeCodeUtilisateur&) {
+    stream->WriteBuffer("abc", 3);
+    return true;
+  };
+  Envoyer(CM_DEMANDER_STREAM, Octets({"00"}));
+  Envoyer(CM_DEMANDER_STREAM, Octets({"00"}));
+  ASSERT_TRUE(Attendre([&] { return Recus(CM_STREAM_PRET).size() == 2; }));
+  EXPECT_EQ(client->TransfertsEnCours(), 1);
+  Envoyer(CM_STREAM_BIEN_RECU, Octets({"00"}));
+  ASSERT_TRUE(Attendre([&] { return client->TransfertsEnCours() == 0; }));
+}
+
 TEST_F(StreamBrut, UnStreamAnnonceDeTailleNulleDemandeUneFoisPuisLitUnFluxVide) {
   Envoyer(CM_STREAM_PRET, Octets({"01 00 00 00", "00 00 00 00"}));
   ASSERT_TRUE(Attendre([&] { return Recus(CM_DEMANDER_STREAM_SUIVANT).size() == 1; }));
@@ -670,6 +707,427 @@ TEST_F(StreamBrut, UnAccuseSansTransfertNeCompteRien) {
 TEST_F(StreamBrut, UnRefusArriveSansStream) {
   Envoyer(CM_STREAM_REFUSE, Octets({"00 00 00 00", "00 00 00 00"}));
   ASSERT_TRUE(Attendre([&] { return reception.refus == 1; }));
+}
+
+// --- network orders ---------------------------------------------------------------
+
+TEST_F(Sessions, UnOrdreSynchroneRevientAvecSaReponseDansLOrdreEnvoye) {
+  auto& serveur = NouveauServeur();
+  auto& client = NouveauClient(serveur);
+  auto* ordre = new TOrdreSession();
+  ordre->SetParametreChaine(1, "abc");
+  IInterlocuteurReseau* interlocuteur = Supports<IInterlocuteurReseau>(static_cast<TObjetInterfacable*>(&client));
+  ASSERT_NE(interlocuteur, nullptr);
+  TResultat* resultat = interlocuteur->EnvoyerOrdre(ordre, false);
+  ASSERT_NE(resultat, nullptr);
+  EXPECT_FALSE(resultat->EstErreur());
+  EXPECT_EQ(resultat, ordre->Resultat);
+  EXPECT_EQ(ordre->GetParametreChaine(1), "vu abc");
+  EXPECT_EQ(TOrdreSession::Traites, 1);
+  EXPECT_FALSE(client.OrdreEnAttente());
+  // The hooks share one Boolean, starting from the value given.
+  TResultat* second = client.EnvoyerOrdreReseauSynchrone(new TOrdreSession(), true);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(client.crochets, (std::vector<bool>{false, true, true, false}));
+}
+
+TEST_F(Sessions, UnOrdreAttenduSurvitAuRamasseMiettesDeLaBoucle) {
+  auto& serveur = NouveauServeur();
+  auto& client = NouveauClient(serveur);
+  // As in the program: the loop frees temporary objects whenever it is idle.
+  boucle.DefinirTraitementInactif([] { TSingletonRamasseMiettes::Executer(); });
+  auto* ordre = new TOrdreSession();
+  ordre->SetParametreChaine(1, "abc");
+  TResultat* resultat = client.EnvoyerOrdreReseauSynchrone(ordre, false);
+  ASSERT_NE(resultat, nullptr);
+  EXPECT_FALSE(resultat->EstErreur());
+  EXPECT_EQ(ordre->GetParametreChaine(1), "vu abc");
+  EXPECT_TRUE(ordre->EstTemporaire());
+  boucle.DefinirTraitementInactif(nullptr);
+}
+
+TEST_F(Sessions, UneErreurDuPairRevientCommeResultat) {
+  auto& serveur = NouveauServeur();
+  auto& client = NouveauClient(serveur);
+  auto* ordre = new TOrdreSession();
+  ordre->SetParametreEntier(0, 1);
+  TResultat* resultat = client.EnvoyerOrdreReseauSynchrone(ordre, false);
+  ASSERT_NE(resultat, nullptr);
+  EXPECT_TRUE(resultat->EstErreur());
+  EXPECT_EQ(resultat->GetLibelle(), "refus");
+}
+
+TEST_F(Sessions, UnOrdreSansReponseFinitASaBorne) {
+  auto& serveur = NouveauServeur();
+  auto& client = NouveauClient(serveur);
+  client.DelaiAttenteOrdre = 30000;
+  // The peer drops the order; the time passes while it does.
+  serveur.ignorerOrdres = true;
+  serveur.surOrdre = [&] { horloge.Avancer(30001); };
+  TResultat* resultat = client.EnvoyerOrdreReseauSynchrone(new TOrdreSession(), false);
+  ASSERT_NE(resultat, nullptr);
+  EXPECT_EQ(resultat->GetLibelle(), kTexteSansReponse);
+  EXPECT_EQ(serveur.ordresRecus, 1);
+  EXPECT_FALSE(client.OrdreEnAttente());
+}
+
+TEST_F(Sessions, LaDesactivationDeTcpFinitLAttente) {
+  auto& serveur = NouveauServeur();
+  auto& client = NouveauClient(serveur);
+  serveur.ignorerOrdres = true;
+  serveur.surOrdre = [&] { client.Desactiver(MDA_Aucun, kGenreTcp, true); };
+  TResultat* resultat = client.EnvoyerOrdreReseauSynchrone(new TOrdreSession(), false);
+  ASSERT_NE(resultat, nullptr);
+  EXPECT_EQ(resultat->GetLibelle(), kTexteSansReponse);
+  EXPECT_FALSE(client.TcpActif());
+}
+
+TEST_F(Sessions, UnSecondOrdreSynchronePendantLAttenteEstOccupeEtNEnvoieRien) {
+  auto& serveur = NouveauServeur();
+  auto& client = NouveauClient(serveur);
+  String texteSecond;
+  bool secondRendu = false;
+  TOrdreSession::PendantTraitement = [&] {
+    TResultat* r = client.EnvoyerOrdreReseauSynchrone(new TOrdreSession(), false);
+    secondRendu = r != nullptr;
+    if (r) texteSecond = r->GetLibelle();
+  };
+  auto* ordre = new TOrdreSession();
+  ordre->SetParametreEntier(0, 2);
+  ordre->SetParametreChaine(1, "x");
+  TResultat* resultat = client.EnvoyerOrdreReseauSynchrone(ordre, false);
+  ASSERT_NE(resultat, nullptr);
+  EXPECT_FALSE(resultat->EstErreur());
+  EXPECT_EQ(ordre->GetParametreChaine(1), "vu x");
+  ASSERT_TRUE(secondRendu);
+  EXPECT_NE(texteSecond.find("attend"), String::npos);
+  tcp_test::Tourner(boucle, 20);
+  EXPECT_EQ(serveur.ordresRecus, 1);
+  EXPECT_EQ(TOrdreSession::Traites, 1);
+}
+
+TEST_F(Sessions, UneCommandeSynchroneRendAussitotEtNAttendRien) {
+  auto& serveur = NouveauServeur();
+  auto& client = NouveauClient(serveur);
+  EXPECT_EQ(client.EnvoyerOrdreReseauSynchrone(new TCommandeSession(), false), nullptr);
+  ASSERT_TRUE(Attendre([&] { return TCommandeSession::Traitees == 1; }));
+  tcp_test::Tourner(boucle, 20);
+  EXPECT_EQ(client.reponsesRecues, 0);
+}
+
+TEST_F(Sessions, UneCommandePosteeParLeServeurVaATousSesClients) {
+  auto& serveur = NouveauServeur();
+  auto& a = NouveauClient(serveur);
+  auto& b = NouveauClient(serveur);
+  serveur.PosterOrdreReseau(new TCommandeSession(), 0);
+  ASSERT_TRUE(Attendre([&] { return TCommandeSession::Traitees == 2; }));
+  EXPECT_EQ(a.ordresRecus, 1);
+  EXPECT_EQ(b.ordresRecus, 1);
+  // To one connection only.
+  serveur.PosterOrdreReseau(new TCommandeSession(), b.Client().IdentConnexion);
+  ASSERT_TRUE(Attendre([&] { return TCommandeSession::Traitees == 3; }));
+  tcp_test::Tourner(boucle, 20);
+  EXPECT_EQ(a.ordresRecus, 1);
+  EXPECT_EQ(b.ordresRecus, 2);
+}
+
+TEST_F(Sessions, UnOrdreHorsDeLaListeDuGenreNEstNiConstruitNiRepondu) {
+  auto& serveur = NouveauServeur();
+  auto& client = NouveauClient(serveur);
+  TOrdresAutorises::Retirer(GP_Client, TOrdreSession::Classe());
+  client.DelaiAttenteOrdre = 1000;
+  serveur.surOrdre = [&] { horloge.Avancer(1001); };
+  TResultat* resultat = client.EnvoyerOrdreReseauSynchrone(new TOrdreSession(), false);
+  ASSERT_NE(resultat, nullptr);
+  EXPECT_EQ(resultat->GetLibelle(), kTexteSansReponse);
+  EXPECT_EQ(TOrdreSession::Traites, 0);
+}
+
+// --- requests and relays ------------------------------------------------------------
+
+struct Requete {
+  std::int32_t connexion;
+  std::uint32_t code, valeur;
+  OctetsV parametre;
+};
+
+TEST_F(Sessions, UneRequeteEstExecuteeEtSaReponseRevientAuDemandeur) {
+  auto& serveur = NouveauServeur();
+  auto& client = NouveauClient(serveur);
+  std::vector<Requete> requetes;
+  serveur.OnExecutionRequete = [&](TSvClientServeur* s, std::int32_t n, std::uint32_t code, std::uint32_t valeur,
+                                   const std::uint8_t* p, std::uint32_t taille) {
+    requetes.push_back({n, code, valeur, OctetsV(p, p + taille)});
+    const OctetsV reponse = {1, 9, 8};
+    s->Tcp()->EnvoyerReponseRequete(s->Tcp()->DestinataireConnexion(n), reponse);
+  };
+  std::vector<OctetsV> reponses;
+  client.TraiterReponseRequete = [&](std::int32_t, const std::uint8_t* p, std::int32_t taille) {
+    reponses.emplace_back(p, p + taille);
+  };
+  client.Tcp()->EnvoyerRequete(client.Tcp()->DestinataireConnexion(0), 0x1234, 5, OctetsV{7, 7});
+  ASSERT_TRUE(Attendre([&] { return reponses.size() == 1; }));
+  ASSERT_EQ(requetes.size(), 1u);
+  EXPECT_EQ(requetes[0].connexion, client.Client().IdentConnexion);
+  EXPECT_EQ(requetes[0].code, 0x1234u);
+  EXPECT_EQ(requetes[0].valeur, 5u);
+  EXPECT_EQ(requetes[0].parametre, (OctetsV{7, 7}));
+  EXPECT_EQ(reponses[0], (OctetsV{1, 9, 8}));
+  // Nobody waited: nothing was kept.
+  EXPECT_TRUE(client.OctetsReponse().empty());
+}
+
+// A client A talks to a relay R1 (server kind), whose partner R2 (client
+// kind) is connected to the data server D: what A sends reaches D and D's
+// answers come back to A.
+class Relais : public Sessions {
+ protected:
+  void SetUp() override {
+    Sessions::SetUp();
+    d = &NouveauServeur();
+    r1 = &NouveauServeur();
+    r2 = &NouveauClient(*d);
+    a = &NouveauClient(*r1);
+    r1->ModeRelais = r2->ModeRelais = kModeRelaisRelais;
+    r1->Partenaire = r2;
+    r2->Partenaire = r1;
+    r2->identPartenaire = a->Client().IdentConnexion;
+    r1->OnExecutionRequete = r2->OnExecutionRequete = [this](TSvClientServeur*, std::int32_t, std::uint32_t,
+                                                             std::uint32_t, const std::uint8_t*,
+                                                             std::uint32_t) { ++executeesAuRelais; };
+  }
+  TSessionServeurEssai* d = nullptr;
+  TSessionServeurEssai* r1 = nullptr;
+  TSessionClientEssai* r2 = nullptr;
+  TSessionClientEssai* a = nullptr;
+  int executeesAuRelais = 0;
+};
+
+TEST_F(Relais, UneRequeteTraverseLeRelaisEtSaReponseRevient) {
+  std::vector<Requete> requetes;
+  d->OnExecutionRequete = [&](TSvClientServeur* s, std::int32_t n, std::uint32_t code, std::uint32_t valeur,
+                              const std::uint8_t* p, std::uint32_t taille) {
+    requetes.push_back({n, code, valeur, OctetsV(p, p + taille)});
+    s->Tcp()->EnvoyerReponseRequete(s->Tcp()->DestinataireConnexion(n), OctetsV{1, 42});
+  };
+  std::vector<OctetsV> reponses;
+  a->TraiterReponseRequete = [&](std::int32_t, const std::uint8_t* p, std::int32_t taille) {
+    reponses.emplace_back(p, p + taille);
+  };
+  a->Tcp()->EnvoyerRequete(a->Tcp()->DestinataireConnexion(0), 0x4321, 3, OctetsV{5});
+  ASSERT_TRUE(Attendre([&] { return reponses.size() == 1; }));
+  ASSERT_EQ(requetes.size(), 1u);
+  EXPECT_EQ(requetes[0].connexion, r2->Client().IdentConnexion);
+  EXPECT_EQ(requetes[0].code, 0x4321u);
+  EXPECT_EQ(requetes[0].parametre, OctetsV{5});
+  EXPECT_EQ(reponses[0], (OctetsV{1, 42}));
+  EXPECT_EQ(executeesAuRelais, 0);
+}
+
+TEST_F(Relais, UnStreamEtUnMessageTraversentLeRelais) {
+  const OctetsV contenu = Pseudoaleatoire(30000, 11);
+  d->SurPreparerStream = [&](TSvClientServeur*, TStream* stream, TypeGenreStream, const TypeCodeUtilisateur&) {
+    stream->WriteBuffer(contenu.data(), std::int64_t(contenu.size()));
+    return true;
+  };
+  bool preparesAuRelais = false;
+  r1->SurPreparerStream = r2->SurPreparerStream = [&](TSvClientServeur*, TStream*, TypeGenreStream,
+                                                      const TypeCodeUtilisateur&) {
+    preparesAuRelais = true;
+    return true;
+  };
+  Reception reception, auRelais;
+  reception.Brancher(*a);
+  auRelais.Brancher(*r1);
+  auRelais.Brancher(*r2);
+  a->Tcp()->DemanderStream(a->Tcp()->DestinataireConnexion(0), StreamBase);
+  ASSERT_TRUE(Attendre([&] { return reception.lus.size() == 1 && d->TransfertsEnCours() == 0; }));
+  EXPECT_TRUE(reception.lus[0] == contenu);
+  EXPECT_FALSE(preparesAuRelais);
+  EXPECT_TRUE(auRelais.progressions.empty());
+  EXPECT_EQ(r1->TransfertsEnCours(), 0);
+
+  std::vector<String> textes;
+  a->SurReceptionMessage = [&](const TypeMessageStr& m) {
+    textes.push_back(m.Texte.Chaine());
+    return true;
+  };
+  bool vuAuRelais = false;
+  r1->SurReceptionMessage = r2->SurReceptionMessage = [&](const TypeMessageStr&) { return vuAuRelais = true; };
+  d->EnvoyerMessage(TCommunicationTcpServeur::DestinataireClient(r2->Client().IdentConnexion), 0, 0, "relaye");
+  ASSERT_TRUE(Attendre([&] { return textes.size() == 1; }));
+  EXPECT_EQ(textes[0], "relaye");
+  EXPECT_FALSE(vuAuRelais);
+}
+
+TEST_F(Relais, UnOrdreSynchroneTraverseLeRelais) {
+  auto* ordre = new TOrdreSession();
+  ordre->SetParametreChaine(1, "loin");
+  TResultat* resultat = a->EnvoyerOrdreReseauSynchrone(ordre, false);
+  ASSERT_NE(resultat, nullptr);
+  EXPECT_FALSE(resultat->EstErreur());
+  EXPECT_EQ(ordre->GetParametreChaine(1), "vu loin");
+  EXPECT_EQ(d->ordresRecus, 1);
+}
+
+TEST_F(Relais, EnModeControleurLesMessagesDeStreamNeSontNiExecutesNiRelayes) {
+  r1->ModeRelais = kModeRelaisControleur;
+  bool prepare = false;
+  r1->SurPreparerStream = d->SurPreparerStream = [&](TSvClientServeur*, TStream*, TypeGenreStream,
+                                                     const TypeCodeUtilisateur&) {
+    prepare = true;
+    return true;
+  };
+  r1->streamAutorise = false;
+  Reception reception;
+  reception.Brancher(*a);
+  a->Tcp()->DemanderStream(a->Tcp()->DestinataireConnexion(0), StreamBase);
+  tcp_test::Tourner(boucle, 100);
+  EXPECT_FALSE(prepare);
+  EXPECT_EQ(reception.refus, 0);
+  EXPECT_TRUE(reception.progressions.empty());
+}
+
+// --- peers lost ------------------------------------------------------------------------
+
+struct CasPerte {
+  const char* nom;
+  std::uint8_t mode;
+  std::int32_t numero;
+  bool signale;
+};
+
+class PerteDistant : public Sessions, public ::testing::WithParamInterface<CasPerte> {};
+
+TEST_P(PerteDistant, LePartenaireTaitLaConnexionPerdue) {
+  const CasPerte& cas = GetParam();
+  tcp_test::PairFactice pair(boucle);
+  auto& partenaire = ClientDe(pair);
+  auto* s = new TSessionServeurEssai(boucle);
+  sessions.emplace_back(s);
+  s->ModeRelais = cas.mode;
+  s->Partenaire = &partenaire;
+  s->SurPerteDistant(cas.numero);
+  constexpr std::int32_t kMarque = 0x7FFF03;
+  partenaire.Tcp()->EnvoyerOrdre(partenaire.Tcp()->DestinataireConnexion(0), kMarque);
+  std::vector<OctetsV> deconnexions;
+  ASSERT_TRUE(Attendre([&] {
+    deconnexions.clear();
+    bool marque = false;
+    for (const OctetsV& m : pair.MessagesRecus()) {
+      if (tcp_test::CodeDe(m) == kMarque) marque = true;
+      if (tcp_test::CodeDe(m) == CM_DECONNEXION) deconnexions.push_back(m);
+    }
+    return marque;
+  }));
+  ASSERT_EQ(deconnexions.size(), cas.signale ? 1u : 0u);
+  if (cas.signale) {
+    EXPECT_EQ(LirePetitBoutiste<std::int32_t>(deconnexions[0].data() + 6), cas.numero);
+    EXPECT_EQ(tcp_test::DonneesDe(deconnexions[0]), Octets({"01 00 00 00 00 00 00 00", "00 00 00 00 00 00 00 00"}));
+  }
+  Liberer();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, PerteDistant,
+                         ::testing::Values(CasPerte{"Local", kModeRelaisLocal, 5, true},
+                                           CasPerte{"Relais", kModeRelaisRelais, 5, true},
+                                           CasPerte{"Controleur", kModeRelaisControleur, 5, false},
+                                           CasPerte{"NumeroNul", kModeRelaisLocal, 0, false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+// --- the users base sent to a peer ----------------------------------------------------
+
+// A users base of two records per table, each record's bytes naming it.
+struct BaseUtilisateursEssai : IParcoursBaseUtilisateurs {
+  void ParcourirProfilsServeurs(const TRoutineArticle& routine) override {
+    for (std::uint8_t i = 1; i <= 2; ++i) routine(OctetsV(kTailleProfilServeur, i));
+  }
+  void ParcourirGroupesUtilisateurs(const TRoutineArticle& routine) override {
+    for (std::uint8_t i = 1; i <= 2; ++i) routine(OctetsV(33, std::uint8_t(0x10 + i)));
+  }
+  void ParcourirUtilisateurs(bool masquer, const String& code, const TRoutineArticle& routine) override {
+    masquerRecu = masquer;
+    codeRecu = code;
+    for (std::uint8_t i = 1; i <= 2; ++i) routine(OctetsV(40, std::uint8_t(0x20 + i)));
+  }
+  void ParcourirAffectations(const TRoutineArticle& routine) override {
+    for (std::uint8_t i = 1; i <= 2; ++i) routine(OctetsV(kTailleAffectation, std::uint8_t(0x30 + i)));
+  }
+  bool masquerRecu = false;
+  String codeRecu;
+};
+
+class BaseUtilisateursEnvoyee : public StreamBrut {
+ protected:
+  // The codes and first data bytes that reached the peer, up to a mark.
+  std::vector<std::pair<std::int32_t, std::uint8_t>> Suite() {
+    Synchroniser();
+    std::vector<std::pair<std::int32_t, std::uint8_t>> suite;
+    for (const OctetsV& m : pair->MessagesRecus()) {
+      const std::int32_t code = tcp_test::CodeDe(m);
+      if (code == 0x7FFF02) break;
+      const OctetsV d = tcp_test::DonneesDe(m);
+      suite.push_back({code, d.empty() ? std::uint8_t(0) : d[0]});
+    }
+    return suite;
+  }
+  BaseUtilisateursEssai base;
+};
+
+TEST_F(BaseUtilisateursEnvoyee, ProfilsDansLOrdreDeLaTablePuisLaFin) {
+  client->BaseUtilisateurs = &base;
+  client->EnvoyerProfilsServeurs(client->Tcp()->DestinataireConnexion(0));
+  const std::vector<std::pair<std::int32_t, std::uint8_t>> attendu = {
+      {CM_ENVOYER_PROFIL_SRV, 1}, {CM_ENVOYER_PROFIL_SRV, 2}, {CM_FIN_ENVOI_PROFILS_SRV, 0}};
+  EXPECT_EQ(Suite(), attendu);
+}
+
+TEST_F(BaseUtilisateursEnvoyee, GroupesUtilisateursAffectationsPuisLaFin) {
+  client->BaseUtilisateurs = &base;
+  client->EnvoyerInfosUtilisateurs(client->Tcp()->DestinataireConnexion(0), true, "ABC");
+  const std::vector<std::pair<std::int32_t, std::uint8_t>> attendu = {
+      {CM_ENVOYER_PROFIL_UTIL, 0x11},      {CM_ENVOYER_PROFIL_UTIL, 0x12},      {CM_ENVOYER_UTILISATEUR, 0x21},
+      {CM_ENVOYER_UTILISATEUR, 0x22},      {CM_ENVOYER_AFFECTATION_UTIL, 0x31}, {CM_ENVOYER_AFFECTATION_UTIL, 0x32},
+      {CM_FIN_ENVOI_INFOS_UTILISATEURS, 0}};
+  EXPECT_EQ(Suite(), attendu);
+  EXPECT_TRUE(base.masquerRecu);
+  EXPECT_EQ(base.codeRecu, "ABC");
+}
+
+TEST_F(BaseUtilisateursEnvoyee, SansBaseSeulesLesFinsPartent) {
+  client->EnvoyerProfilsServeurs(client->Tcp()->DestinataireConnexion(0));
+  client->EnvoyerInfosUtilisateurs(client->Tcp()->DestinataireConnexion(0), false, "");
+  const std::vector<std::pair<std::int32_t, std::uint8_t>> attendu = {{CM_FIN_ENVOI_PROFILS_SRV, 0},
+                                                                      {CM_FIN_ENVOI_INFOS_UTILISATEURS, 0}};
+  EXPECT_EQ(Suite(), attendu);
+}
+
+// --- settings ------------------------------------------------------------------------------
+
+class TSessionCrochets : public TSessionServeurEssai {
+ public:
+  using TSessionServeurEssai::TSessionServeurEssai;
+  void IdentProfilChange() override { profilsVus.push_back(IdentProfil); }
+  std::vector<std::int32_t> profilsVus;
+};
+
+TEST_F(Sessions, SetIdentProfilGardeLIdentPuisAppelleLeCrochet) {
+  auto* s = new TSessionCrochets(boucle);
+  sessions.emplace_back(s);
+  s->SetIdentProfil(12);
+  EXPECT_EQ(s->IdentProfil, 12);
+  EXPECT_EQ(s->profilsVus, std::vector<std::int32_t>{12});
+}
+
+TEST_F(Sessions, InitialiserPortsMetLesQuatrePortsAZero) {
+  auto* s = new TSessionServeurEssai(boucle);
+  sessions.emplace_back(s);
+  s->Udp()->PortLocal = s->Udp()->PortServeur = s->Tcp()->PortLocal = s->Tcp()->PortServeur = "49300";
+  s->InitialiserPorts();
+  EXPECT_EQ(s->Udp()->PortLocal, "0");
+  EXPECT_EQ(s->Udp()->PortServeur, "0");
+  EXPECT_EQ(s->Tcp()->PortLocal, "0");
+  EXPECT_EQ(s->Tcp()->PortServeur, "0");
 }
 
 }  // namespace
