@@ -141,6 +141,19 @@ bool XiSupprimer(TypeTableXi table);
 void XiEmpilerPosition(TypeTableXi table);
 bool XiDepilerPosition(TypeTableXi table);
 
+// Saves a table's position and restores it on leaving the scope, on every
+// way out.
+class TPositionSauvee {
+ public:
+  explicit TPositionSauvee(TypeTableXi table) : table_(table) { XiEmpilerPosition(table_); }
+  ~TPositionSauvee() { XiDepilerPosition(table_); }
+  TPositionSauvee(const TPositionSauvee&) = delete;
+  TPositionSauvee& operator=(const TPositionSauvee&) = delete;
+
+ private:
+  TypeTableXi table_;
+};
+
 // Walks: the records of the index are listed first (those the filter
 // accepts), then the action is called on each one that still exists and
 // still passes the filter, until an action answers True.

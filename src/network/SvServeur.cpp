@@ -233,12 +233,14 @@ void TSvServeur::SurReponseOrdre(const TypeInfosEchange&, const TypeNomOrdreRese
 
 // --- streams
 
-bool TSvServeur::StreamPermis(std::int32_t identConnexion, TypeGenreStream genre) {
+bool TSvServeur::StreamPermis(std::int32_t identConnexion, TypeGenreStream genre, bool reception) {
   TypeClient client;
   if (!LireClient(identConnexion, client) || client.EtatLogin >= kEtatLoginConnecte) return false;
   switch (genre) {
     case StreamBase:
-      return SurVerifierAdministrateur && SurVerifierAdministrateur(identConnexion);
+      // Every logged-in client loads the base it works on; only an
+      // administrator may replace it with one of its own.
+      return !reception || (SurVerifierAdministrateur && SurVerifierAdministrateur(identConnexion));
     case StreamInfosUtilisateur: {
       // The connection's code names the side file: it must be one the base declares.
       const String extension = client.CodeUtilisateur.Chaine();
@@ -250,7 +252,7 @@ bool TSvServeur::StreamPermis(std::int32_t identConnexion, TypeGenreStream genre
 }
 
 bool TSvServeur::StreamAutorise(std::int32_t identConnexion, TypeGenreStream genre) {
-  return StreamPermis(identConnexion, genre);
+  return StreamPermis(identConnexion, genre, false);
 }
 
 void TSvServeur::StreamDemande(std::int32_t identConnexion, TypeGenreStream genre) {
@@ -269,7 +271,7 @@ bool TSvServeur::TraiterStreamPretAdmis(const sockaddr_in& adresse, const TypeIn
     });
     if (demande == streamsDemandes_.end()) return true;
     streamsDemandes_.erase(demande);
-    if (!StreamPermis(origine.Numero, genre)) return true;
+    if (!StreamPermis(origine.Numero, genre, true)) return true;
   }
   return TraiterStreamPret(adresse, origine, taille, donnees, code);
 }

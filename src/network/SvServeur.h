@@ -176,7 +176,7 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
 
  private:
   // Whether a stream of that kind may travel over the connection, either way.
-  bool StreamPermis(std::int32_t identConnexion, TypeGenreStream genre);
+  bool StreamPermis(std::int32_t identConnexion, TypeGenreStream genre, bool reception);
   void RemplirHostServeur(TypeEnvoiHostServeur& host);
 
   std::unique_ptr<TClassBlackListageClientServeur> blackListe_;

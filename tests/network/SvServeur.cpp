@@ -451,17 +451,18 @@ struct CasStream {
   const char* code;
   bool administrateur;
   TypeGenreStream genre;
-  bool permis;
+  bool envoiPermis;
+  bool receptionPermise;
 };
 
 class StreamSession : public Session, public ::testing::WithParamInterface<CasStream> {};
 
-TEST_P(StreamSession, UnStreamNeVoyageQuePourQuiEnADroit) {
+TEST_P(StreamSession, UnStreamNeVoyageQuePourQuiEnADroitEtLaBaseNeSeRemplaceQueParUnAdministrateur) {
   const CasStream& cas = GetParam();
   ClientEssai& a = Connecter(cas.code, cas.statut);
   serveur->ExtensionsAnnexes = {"DIS", "pre"};
   serveur->SurVerifierAdministrateur = [&](std::int32_t) { return cas.administrateur; };
-  EXPECT_EQ(serveur->StreamAutorise(Numero(a), cas.genre), cas.permis);
+  EXPECT_EQ(serveur->StreamAutorise(Numero(a), cas.genre), cas.envoiPermis);
 
   // A stream announced by the client is taken only once this side asked for it.
   int progressions = 0;
@@ -476,22 +477,23 @@ TEST_P(StreamSession, UnStreamNeVoyageQuePourQuiEnADroit) {
   serveur->TcpServeur()->DemanderStream(TCommunicationTcpServeur::DestinataireClient(Numero(a)), cas.genre);
   a.tcp.EnvoyerOrdre(a.tcp.DestinataireConnexion(0), CM_STREAM_PRET, 8, pret.data());
   Synchroniser();
-  EXPECT_EQ(progressions, cas.permis ? 1 : 0);
+  EXPECT_EQ(progressions, cas.receptionPermise ? 1 : 0);
   // One request, one stream: the same announce again is not taken.
   a.tcp.EnvoyerOrdre(a.tcp.DestinataireConnexion(0), CM_STREAM_PRET, 8, pret.data());
   Synchroniser();
-  EXPECT_EQ(progressions, cas.permis ? 1 : 0);
+  EXPECT_EQ(progressions, cas.receptionPermise ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Session, StreamSession,
-    ::testing::Values(CasStream{"BaseAdministrateur", AutoriseModif, "AAA", true, StreamBase, true},
-                      CasStream{"BaseSansAdministrateur", AutoriseModif, "AAA", false, StreamBase, false},
-                      CasStream{"BaseNonConnecte", NonAutorise, "AAA", true, StreamBase, false},
-                      CasStream{"AnnexeDeclaree", AutoriseModif, "DIS", false, StreamInfosUtilisateur, true},
-                      CasStream{"AnnexeCasseIndifferente", AutoriseConsult, "PRE", false, StreamInfosUtilisateur, true},
-                      CasStream{"AnnexeNonDeclaree", AutoriseModif, "SMP", true, StreamInfosUtilisateur, false},
-                      CasStream{"AnnexeNonConnecte", NonAutorise, "DIS", true, StreamInfosUtilisateur, false}),
+    ::testing::Values(CasStream{"BaseAdministrateur", AutoriseModif, "AAA", true, StreamBase, true, true},
+                      CasStream{"BaseSansAdministrateur", AutoriseModif, "AAA", false, StreamBase, true, false},
+                      CasStream{"BaseConsultationLaCharge", AutoriseConsult, "AAA", false, StreamBase, true, false},
+                      CasStream{"BaseNonConnecte", NonAutorise, "AAA", true, StreamBase, false, false},
+                      CasStream{"AnnexeDeclaree", AutoriseModif, "DIS", false, StreamInfosUtilisateur, true, true},
+                      CasStream{"AnnexeCasseIndifferente", AutoriseConsult, "PRE", false, StreamInfosUtilisateur, true, true},
+                      CasStream{"AnnexeNonDeclaree", AutoriseModif, "SMP", true, StreamInfosUtilisateur, false, false},
+                      CasStream{"AnnexeNonConnecte", NonAutorise, "DIS", true, StreamInfosUtilisateur, false, false}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 // --- construction and activation

@@ -306,22 +306,24 @@ TErreur* TNetFichier::LireDepuisReseau(const String& contexte, bool lecture) {
   return erreur;
 }
 
+TErreur* TNetFichier::LireDepuisSource(IFormatter& source, const String& nom, bool lecture, const String& contexte) {
+  auto memoire = std::make_unique<TMemoryStream>();
+  try {
+    source.LireFlux(*memoire);
+  } catch (const Exception& e) {
+    return Envelopper(ErreurDe(Format("%s : Erreur de lecture", {nomFichier_}), e), contexte);
+  }
+  if (memoire->Size() == 0) return nullptr;
+  memoire->SetPosition(0);
+  TImage image(*this, std::move(memoire));
+  TErreur* erreur = LireDepuisReseau(nom, lecture);
+  image.Rendre();
+  return Envelopper(erreur, contexte);
+}
+
 TErreur* TNetFichier::Lire(IFormatter* source, bool signalerAbsence) {
   const String contexte = "TNetFichier.Lire : Erreur de lecture";
-  if (source) {
-    auto memoire = std::make_unique<TMemoryStream>();
-    try {
-      source->LireFlux(*memoire);
-    } catch (const Exception& e) {
-      return Envelopper(ErreurDe(Format("%s : Erreur de lecture", {nomFichier_}), e), contexte);
-    }
-    if (memoire->Size() == 0) return nullptr;
-    memoire->SetPosition(0);
-    TImage image(*this, std::move(memoire));
-    TErreur* erreur = LireDepuisReseau("TNetFichier.Lire", true);
-    image.Rendre();
-    return Envelopper(erreur, contexte);
-  }
+  if (source) return LireDepuisSource(*source, "TNetFichier.Lire", true, contexte);
   const bool etaitOuvert = reseau_ != nullptr;
   if (etaitOuvert) {
     reseau_->Flux().SetPosition(0);
@@ -335,20 +337,7 @@ TErreur* TNetFichier::Lire(IFormatter* source, bool signalerAbsence) {
 
 TErreur* TNetFichier::Verifier(IFormatter* source) {
   const String contexte = "TNetFichier.Verifier : Erreur de lecture";
-  if (source) {
-    auto memoire = std::make_unique<TMemoryStream>();
-    try {
-      source->LireFlux(*memoire);
-    } catch (const Exception& e) {
-      return Envelopper(ErreurDe(Format("%s : Erreur de lecture", {nomFichier_}), e), contexte);
-    }
-    if (memoire->Size() == 0) return nullptr;
-    memoire->SetPosition(0);
-    TImage image(*this, std::move(memoire));
-    TErreur* erreur = LireDepuisReseau("TNetFichier.Verifier", false);
-    image.Rendre();
-    return Envelopper(erreur, contexte);
-  }
+  if (source) return LireDepuisSource(*source, "TNetFichier.Verifier", false, contexte);
   // A file held open (the control file's lock) stays open.
   const bool etaitOuvert = reseau_ != nullptr;
   if (etaitOuvert)

@@ -57,17 +57,6 @@ void Borner(TypeProfilServeur& a) {
 
 bool CodeEst(const TypeCodeUtilisateur& code, const char* valeur) { return code.Vue() == valeur; }
 
-// Saves a table's cursor and restores it on leaving the scope.
-class TPositionSauvee {
- public:
-  explicit TPositionSauvee(TypeTableXi table) : table_(table) { XiEmpilerPosition(table_); }
-  ~TPositionSauvee() { XiDepilerPosition(table_); }
-  TPositionSauvee(const TPositionSauvee&) = delete;
-  TPositionSauvee& operator=(const TPositionSauvee&) = delete;
-
- private:
-  TypeTableXi table_;
-};
 
 }  // namespace
 

@@ -21,17 +21,6 @@ std::span<const std::uint8_t> Octets(const Article& article) {
   return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(&article), sizeof article);
 }
 
-// Saves a table's cursor and restores it on leaving the scope.
-class TPositionSauvee {
- public:
-  explicit TPositionSauvee(TypeTableXi table) : table_(table) { XiEmpilerPosition(table_); }
-  ~TPositionSauvee() { XiDepilerPosition(table_); }
-  TPositionSauvee(const TPositionSauvee&) = delete;
-  TPositionSauvee& operator=(const TPositionSauvee&) = delete;
-
- private:
-  TypeTableXi table_;
-};
 
 bool EstBouclage(std::uint32_t adresse) { return TIPAddress(adresse).EstBouclage(); }
 

@@ -32,17 +32,6 @@ ISessionDroits*& Session() {
   return session;
 }
 
-// Saves a table's cursor and restores it on leaving the scope.
-class TPositionSauvee {
- public:
-  explicit TPositionSauvee(TypeTableXi table) : table_(table) { XiEmpilerPosition(table_); }
-  ~TPositionSauvee() { XiDepilerPosition(table_); }
-  TPositionSauvee(const TPositionSauvee&) = delete;
-  TPositionSauvee& operator=(const TPositionSauvee&) = delete;
-
- private:
-  TypeTableXi table_;
-};
 
 bool Droit(std::size_t position) { return DroitsUtilisateurConnecte()[position] != 0; }
 

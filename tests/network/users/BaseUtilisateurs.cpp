@@ -2,9 +2,12 @@
 
 #include "network/CryptageClientServeur.h"
 #include "network/users/ClientBaseUtilisateurs.h"
+#include "network/users/FormesUtilisateurs.h"
+#include "network/users/ParcoursBaseUtilisateurs.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -398,3 +401,49 @@ TEST_F(BaseUtilisateurs, ModificationEnDoubleRefuseeGardeLArticleEtSonMotDePasse
 }
 
 }  // namespace
+
+// What a session sends of the users base: records in record-number order,
+// and no user form ever carries a password, even the asker's own.
+TEST_F(BaseUtilisateurs, ParcoursEnvoyeEnOrdreSansAucunMotDePasse) {
+  TParcoursBaseUtilisateurs parcours(base);
+  const String secret = Code("Secret");
+  for (const bool masquer : {false, true}) {
+    std::vector<std::int32_t> numeros;
+    parcours.ParcourirUtilisateurs(masquer, "MOD", [&](std::span<const std::uint8_t> octets) {
+      TFormatterUtilisateur lecteur(octets.data(), octets.size());
+      TSerializationTypeUtilisateurCrypte forme;
+      forme.Lire(lecteur);
+      numeros.push_back(forme.Numero);
+      EXPECT_TRUE(forme.MotDePasse.Code().empty()) << forme.Numero;
+      EXPECT_EQ(std::search(octets.begin(), octets.end(), secret.begin(), secret.end()), octets.end());
+    });
+    EXPECT_EQ(numeros, (std::vector<std::int32_t>{1, 2, 3}));
+  }
+
+  std::vector<std::int32_t> groupes;
+  parcours.ParcourirGroupesUtilisateurs([&](std::span<const std::uint8_t> octets) {
+    TFormatterGroupeUtilisateursCrypte lecteur(octets.data(), octets.size());
+    TSerializationTypeGroupeUtilisateursCrypte forme;
+    forme.Lire(lecteur);
+    groupes.push_back(forme.Numero);
+  });
+  EXPECT_EQ(groupes, (std::vector<std::int32_t>{20, 21}));
+
+  std::vector<std::int32_t> profils;
+  parcours.ParcourirProfilsServeurs([&](std::span<const std::uint8_t> octets) {
+    ASSERT_EQ(octets.size(), 664u);
+    std::int32_t numero;
+    std::memcpy(&numero, octets.data(), 4);
+    profils.push_back(numero);
+  });
+  EXPECT_EQ(profils, (std::vector<std::int32_t>{10, 11}));
+
+  std::vector<std::int32_t> affectations;
+  parcours.ParcourirAffectations([&](std::span<const std::uint8_t> octets) {
+    ASSERT_EQ(octets.size(), 20u);
+    std::int32_t numero;
+    std::memcpy(&numero, octets.data(), 4);
+    affectations.push_back(numero);
+  });
+  EXPECT_EQ(affectations, (std::vector<std::int32_t>{100, 101}));
+}
