@@ -139,7 +139,7 @@ class TSvClient : public TSvClientServeur {
   // --- text messages, all sent to the server
   void EnvoyerMessageConnexion(std::int32_t identConnexion, std::uint8_t genre, std::int32_t valeur,
                                const String& texte);
-  void EnvoyerMessageUtilisateur(const String& code, const String& texte);
+  void EnvoyerMessageUtilisateur(const String& code, const String& texte) override;
 
   // --- TSvClientServeur
   String PortUdpServeur() override;

@@ -122,9 +122,9 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   bool OrdreAutorise(std::int32_t identConnexion, const String& nomClasse);
   void EnvoyerReponseLogin(std::int32_t identConnexion, std::uint8_t statut, std::uint8_t resultat);
   void EnvoyerMessageClient(std::int32_t identConnexion, std::uint8_t genre, std::int32_t valeur,
-                            const String& texte);
+                            const String& texte) override;
   // A text to every connection of that user code.
-  void EnvoyerMessageUtilisateur(const String& code, const String& texte);
+  void EnvoyerMessageUtilisateur(const String& code, const String& texte) override;
   // A change of the users base (kind 0 created, 1 modified, 2 deleted; table
   // 1 server profiles, 2 users, 3 user groups, 4 assignments; the record
   // bytes, none for a deletion), while TCP is active: to every connection

@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::size_t kTailleVersion = 272;
 constexpr std::size_t kDebutVersion = 4;
+static_assert(kDebutVersion + kTailleVersion == TNetDatabaseFormatter::kTailleEntete);
 
 void EcrireMot32(std::uint8_t* octets, std::uint32_t valeur) {
   const std::uint8_t le[4] = {std::uint8_t(valeur), std::uint8_t(valeur >> 8), std::uint8_t(valeur >> 16),
