@@ -1,10 +1,10 @@
 #include "network/ReponseRequete.h"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "network/ContexteRequete.h"
-#include "platform/rtl/Exceptions.h"
 
 namespace {
 
@@ -88,7 +88,9 @@ void TraiterRequeteRecue(std::int32_t connexion, std::uint32_t code, std::uint32
   std::uint8_t resultat = 0;
   try {
     resultat = executer && executer(code, valeur, taille, parametre) ? 1 : 0;
-  } catch (const Exception&) {
+  } catch (const std::exception&) {
+    // The platform's errors and the standard library's alike: a command
+    // that failed.
     resultat = 0;
   } catch (...) {
     // The answer also resets the command stack that the command left.

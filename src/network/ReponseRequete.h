@@ -45,7 +45,8 @@ bool DiffuserRequete(std::uint32_t code, std::uint32_t valeur, std::span<const s
 using TExecuterCommande =
     std::function<bool(std::uint32_t code, std::uint32_t valeur, std::uint32_t taille, const std::uint8_t* parametre)>;
 // Runs one client request under the request context and makes sure it is
-// answered once. A platform exception of the command counts as result 0;
-// anything else raised goes on after the context is cleared.
+// answered once. An exception of the command (the platform's or the
+// standard library's) counts as result 0; anything else raised is answered
+// 0 and goes on after the context is cleared.
 void TraiterRequeteRecue(std::int32_t connexion, std::uint32_t code, std::uint32_t valeur,
                          const std::uint8_t* parametre, std::uint32_t taille, const TExecuterCommande& executer);

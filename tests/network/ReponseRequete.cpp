@@ -271,7 +271,8 @@ TEST_F(Reponse, DiffuserUneAutreRequeteQueLaCouranteNEnvoieRienSaufForcee) {
 
 struct CasRoute {
   const char* nom;
-  int comportement;  // 0 answers itself, 1 true without answer, 2 nested answer only, 3 platform exception
+  int comportement;  // 0 answers itself, 1 true without answer, 2 nested answer only, 3 platform exception,
+                    // 4 standard exception
   OctetsV reponse;
 };
 
@@ -293,8 +294,10 @@ TEST_P(RouteRequete, LeDemandeurRecoitExactementUneReponse) {
         RepondreRequete(code, 1, Octets({"44 00 00 00"}), false);
         return true;
       }
-      default:
+      case 3:
         throw EConvertError("x");
+      default:
+        throw std::runtime_error("x");
     }
   });
   const auto reponses = serveur.De(ServeurFactice::Reponse);
@@ -309,7 +312,8 @@ INSTANTIATE_TEST_SUITE_P(Reponse, RouteRequete,
                          ::testing::Values(CasRoute{"RepondSeule", 0, Octets({"01 44 00 00 00"})},
                                            CasRoute{"SansReponse", 1, Octets({"01"})},
                                            CasRoute{"ReponseImbriquee", 2, Octets({"01"})},
-                                           CasRoute{"Exception", 3, Octets({"00"})}),
+                                           CasRoute{"Exception", 3, Octets({"00"})},
+                                           CasRoute{"ExceptionStandard", 4, Octets({"00"})}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(Reponse, UneCommandeInconnueEstReponduZero) {
@@ -319,16 +323,16 @@ TEST_F(Reponse, UneCommandeInconnueEstReponduZero) {
   EXPECT_EQ(serveur.envois[0].octets, Octets({"00"}));
 }
 
-// An exception that is not the platform's still leaves the client answered
-// and the context clean before it goes on.
-TEST_F(Reponse, UneExceptionEtrangereEstReponduePuisPoursuitSonChemin) {
+// Something raised that is not an exception still leaves the client
+// answered and the context clean before it goes on.
+TEST_F(Reponse, UnObjetLanceEtrangerEstReponduPuisPoursuitSonChemin) {
   EXPECT_THROW(TraiterRequeteRecue(3, kCode, 0, nullptr, 0,
                                    [](std::uint32_t code, std::uint32_t, std::uint32_t, const std::uint8_t*) -> bool {
                                      TCommandeEnCours commande(code);
                                      EmpilerCodeCommande(code);  // a push the command never pops
-                                     throw std::runtime_error("x");
+                                     throw 7;
                                    }),
-               std::runtime_error);
+               int);
   ASSERT_EQ(serveur.envois.size(), 1u);
   EXPECT_EQ(serveur.envois[0].octets, Octets({"00"}));
   EXPECT_EQ(contexte->CodeRequeteCourante, 0u);

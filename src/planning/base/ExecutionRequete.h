@@ -1,34 +1,16 @@
 #pragma once
-// The server's handler of a client request: it records which request is
-// being executed, runs it through the dispatcher and, when no table routine
-// answered, answers with the result byte alone, so that every request gets
-// exactly one answer.
+// The server's handler of a client request: it runs the request through the
+// central dispatcher on the network layer's request road, which records the
+// request in the request context and makes sure the client gets exactly one
+// answer (the table routine's, else the dispatcher's result byte, else 0).
 #include <cstdint>
 
 class TExecuteursCommandes;
 
-// What the handler needs of the request context and of the answer rule,
-// which belong to the network layer. Held, not owned.
-class IContexteRequete {
- public:
-  virtual ~IContexteRequete() = default;
-  virtual void DefinirConnexionRequeteCourante(std::int32_t connexion) = 0;
-  virtual void DefinirCodeRequeteCourante(std::int32_t code) = 0;
-  virtual void DefinirRequeteRepondue(bool repondue) = 0;
-  virtual bool RequeteRepondue() const = 0;
-  // The answer rule: a forced answer is sent whatever the command depth and resets it.
-  virtual void RepondreRequete(std::int32_t code, std::uint8_t resultat, std::int32_t taille, bool forcer,
-                               const std::uint8_t* donnees) = 0;
-};
-
 class TExecutionRequete {
  public:
-  TExecutionRequete(const TExecuteursCommandes& commandes, IContexteRequete& contexte)
-      : commandes_(commandes), contexte_(contexte) {}
+  explicit TExecutionRequete(const TExecuteursCommandes& commandes) : commandes_(commandes) {}
 
-  // Runs one request. An execution that raises a standard exception answers
-  // 0; anything else raised passes through. The current request code is 0
-  // again on every way out.
   void ServeurDonneesExecuterRequete(std::int32_t connexion, std::uint32_t requete, std::uint32_t valeur,
                                      const std::uint8_t* parametre, std::uint32_t taille);
 
@@ -43,5 +25,4 @@ class TExecutionRequete {
 
  private:
   const TExecuteursCommandes& commandes_;
-  IContexteRequete& contexte_;
 };

@@ -8,56 +8,41 @@
 #include <vector>
 
 #include "network/CommunicationTcp.h"
+#include "network/ContexteRequete.h"
+#include "network/PileCommandes.h"
+#include "network/ReponseRequete.h"
 #include "planning/base/ExecuteursCommandes.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {
 
+using OctetsV = std::vector<std::uint8_t>;
+
 struct Reponse {
-  std::int32_t code;
-  std::uint8_t resultat;
-  std::int32_t taille;
-  bool forcer;
-  const std::uint8_t* donnees;
+  std::int32_t connexion;
+  OctetsV octets;
 };
 
-// The request context as the network layer keeps it, with a journal of what
-// the handler did to it.
-class ContexteEssai : public IContexteRequete {
- public:
-  std::int32_t connexion = -1;
-  std::int32_t code = -1;
-  bool repondue = true;
-  std::vector<std::string> journal;
+// A data server that keeps the answers it is asked to send.
+struct ServeurEssai : IServeurRequetes {
   std::vector<Reponse> reponses;
-
-  void DefinirConnexionRequeteCourante(std::int32_t c) override {
-    connexion = c;
-    journal.push_back("connexion");
+  bool ServeurActif() override { return true; }
+  void EnvoyerReponseRequete(std::int32_t connexion, std::span<const std::uint8_t> r) override {
+    reponses.push_back({connexion, OctetsV(r.begin(), r.end())});
   }
-  void DefinirCodeRequeteCourante(std::int32_t c) override {
-    code = c;
-    journal.push_back("code " + std::to_string(c));
-  }
-  void DefinirRequeteRepondue(bool r) override {
-    repondue = r;
-    journal.push_back(r ? "repondue" : "non repondue");
-  }
-  bool RequeteRepondue() const override { return repondue; }
-  void RepondreRequete(std::int32_t c, std::uint8_t resultat, std::int32_t taille, bool forcer,
-                       const std::uint8_t* donnees) override {
-    reponses.push_back({c, resultat, taille, forcer, donnees});
-    journal.push_back("reponse");
-    // As the answer rule does: an answer sent marks the request answered.
-    repondue = true;
-  }
+  void EnvoyerModificationAuxClients(std::span<const std::uint8_t>) override {}
+  void EnvoyerModificationsAuxClients(std::span<const std::uint8_t>) override {}
+  void EnvoyerRequeteAuxClients(std::uint32_t, std::uint32_t, std::span<const std::uint8_t>) override {}
 };
 
 class ExecutionRequete : public ::testing::Test {
  protected:
+  void SetUp() override { contexte->ServeurDonneesCourant = &serveur; }
+
+  TContexteRequeteLocal contexte;
+  ServeurEssai serveur;
   TExecuteursCommandes commandes;
-  ContexteEssai contexte;
-  TExecutionRequete execution{commandes, contexte};
+  TExecutionRequete execution{commandes};
 
   template <class F>
   void Pays(F executeur) {
@@ -66,22 +51,24 @@ class ExecutionRequete : public ::testing::Test {
 };
 
 TEST_F(ExecutionRequete, LeContexteEstPoseAvantLExecutionEtLeCodeRemisAZeroApres) {
-  std::int32_t connexionVue = 0, codeVu = 0;
+  std::int32_t connexionVue = 0;
+  std::uint32_t codeVu = 0;
   bool reponduVu = true;
+  contexte->RequeteRepondue = true;
   Pays([&](std::uint32_t, std::uint32_t, std::uint32_t, const std::uint8_t*) {
-    connexionVue = contexte.connexion;
-    codeVu = contexte.code;
-    reponduVu = contexte.repondue;
+    connexionVue = contexte->ConnexionRequeteCourante;
+    codeVu = contexte->CodeRequeteCourante;
+    reponduVu = contexte->RequeteRepondue;
     return true;
   });
   execution.ServeurDonneesExecuterRequete(42, 0x80280100u, 0, nullptr, 0);
   EXPECT_EQ(connexionVue, 42);
-  EXPECT_EQ(codeVu, std::int32_t(0x80280100u));
+  EXPECT_EQ(codeVu, 0x80280100u);
   EXPECT_FALSE(reponduVu);
-  EXPECT_EQ(contexte.code, 0);
-  EXPECT_EQ(contexte.journal, (std::vector<std::string>{"connexion", "non repondue",
-                                                        "code " + std::to_string(std::int32_t(0x80280100u)),
-                                                        "reponse", "code 0"}));
+  EXPECT_EQ(contexte->CodeRequeteCourante, 0u);
+  ASSERT_EQ(serveur.reponses.size(), 1u);
+  EXPECT_EQ(serveur.reponses[0].connexion, 42);
+  EXPECT_EQ(serveur.reponses[0].octets, OctetsV{1});
 }
 
 TEST_F(ExecutionRequete, LesArgumentsDeLaRequeteArriventTelsQuelsALExecuteur) {
@@ -113,8 +100,11 @@ void PrintTo(const CasReponse& c, std::ostream* os) { *os << c.nom; }
 
 class ReponseDeRepli : public ExecutionRequete, public ::testing::WithParamInterface<CasReponse> {};
 
+// The fallback answer is the result byte alone, and forced: it empties the
+// command stack that an interrupted command left behind.
 TEST_P(ReponseDeRepli, SansReponseDeLaRoutineLeResultatPartSeulEtForce) {
-  Pays([&](std::uint32_t, std::uint32_t, std::uint32_t, const std::uint8_t*) -> bool {
+  Pays([&](std::uint32_t code, std::uint32_t, std::uint32_t, const std::uint8_t*) -> bool {
+    EmpilerCodeCommande(code);  // never popped
     switch (GetParam().comportement) {
       case 0:
         return true;
@@ -127,14 +117,11 @@ TEST_P(ReponseDeRepli, SansReponseDeLaRoutineLeResultatPartSeulEtForce) {
     }
   });
   execution.ServeurDonneesExecuterRequete(3, GetParam().code, 0, nullptr, 0);
-  ASSERT_EQ(contexte.reponses.size(), 1u);
-  const Reponse& r = contexte.reponses[0];
-  EXPECT_EQ(r.code, std::int32_t(GetParam().code));
-  EXPECT_EQ(r.resultat, GetParam().resultat);
-  EXPECT_EQ(r.taille, 0);
-  EXPECT_TRUE(r.forcer);
-  EXPECT_EQ(r.donnees, nullptr);
-  EXPECT_EQ(contexte.code, 0);
+  ASSERT_EQ(serveur.reponses.size(), 1u);
+  EXPECT_EQ(serveur.reponses[0].connexion, 3);
+  EXPECT_EQ(serveur.reponses[0].octets, OctetsV{GetParam().resultat});
+  EXPECT_EQ(NombreCodesCommandeEnCours(), 0u);
+  EXPECT_EQ(contexte->CodeRequeteCourante, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -149,30 +136,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ExecutionRequete, UneRoutineQuiARepondNEstPasReponduUneSecondeFois) {
   Pays([&](std::uint32_t c, std::uint32_t, std::uint32_t, const std::uint8_t*) {
-    contexte.RepondreRequete(std::int32_t(c), 5, 0, false, nullptr);
+    TCommandeEnCours commande(c);
+    RepondreRequete(c, 5, {}, false);
     return true;
   });
   execution.ServeurDonneesExecuterRequete(3, 0x80280100u, 0, nullptr, 0);
-  ASSERT_EQ(contexte.reponses.size(), 1u);
-  EXPECT_EQ(contexte.reponses[0].resultat, 5);
-  EXPECT_FALSE(contexte.reponses[0].forcer);
+  ASSERT_EQ(serveur.reponses.size(), 1u);
+  EXPECT_EQ(serveur.reponses[0].octets, OctetsV{5});
 }
 
 TEST_F(ExecutionRequete, UneRoutineQuiARepondPuisEchoueNEstPasReponduUneSecondeFois) {
   Pays([&](std::uint32_t c, std::uint32_t, std::uint32_t, const std::uint8_t*) -> bool {
-    contexte.RepondreRequete(std::int32_t(c), 1, 0, false, nullptr);
+    TCommandeEnCours commande(c);
+    RepondreRequete(c, 1, {}, false);
     throw std::runtime_error("apres la reponse");
   });
   execution.ServeurDonneesExecuterRequete(3, 0x80280100u, 0, nullptr, 0);
-  EXPECT_EQ(contexte.reponses.size(), 1u);
-  EXPECT_EQ(contexte.code, 0);
+  EXPECT_EQ(serveur.reponses.size(), 1u);
+  EXPECT_EQ(contexte->CodeRequeteCourante, 0u);
 }
 
-TEST_F(ExecutionRequete, UnObjetLanceQuiNEstPasUneExceptionPasseSansReponseMaisRemetLeCodeAZero) {
+// Something raised that is no exception goes on, but the client is answered
+// first and the code is cleared.
+TEST_F(ExecutionRequete, UnObjetLanceQuiNEstPasUneExceptionPasseApresLaReponseEtRemetLeCodeAZero) {
   Pays([](std::uint32_t, std::uint32_t, std::uint32_t, const std::uint8_t*) -> bool { throw 7; });
   EXPECT_THROW(execution.ServeurDonneesExecuterRequete(3, 0x80280100u, 0, nullptr, 0), int);
-  EXPECT_TRUE(contexte.reponses.empty());
-  EXPECT_EQ(contexte.code, 0);
+  ASSERT_EQ(serveur.reponses.size(), 1u);
+  EXPECT_EQ(serveur.reponses[0].octets, OctetsV{0});
+  EXPECT_EQ(contexte->CodeRequeteCourante, 0u);
 }
 
 TEST_F(ExecutionRequete, LaRoutineDEvenementDuServeurExecuteLaRequete) {
@@ -181,9 +172,9 @@ TEST_F(ExecutionRequete, LaRoutineDEvenementDuServeurExecuteLaRequete) {
   TCommunicationTcp::TOnExecutionRequete routine = &TExecutionRequete::SurExecuterRequete<TCommunicationTcp>;
   routine(&execution, nullptr, 4, 0x80280100u, 0, nullptr, 0);
   EXPECT_TRUE(execute);
-  EXPECT_EQ(contexte.connexion, 4);
-  ASSERT_EQ(contexte.reponses.size(), 1u);
-  EXPECT_EQ(contexte.reponses[0].resultat, 1);
+  ASSERT_EQ(serveur.reponses.size(), 1u);
+  EXPECT_EQ(serveur.reponses[0].connexion, 4);
+  EXPECT_EQ(serveur.reponses[0].octets, OctetsV{1});
 }
 
 }  // namespace
