@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "database/ReferenceArticle.h"
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
 #include "network/BlackListe.h"
 #include "network/LimitationDemandeDePresence.h"
@@ -30,13 +31,6 @@ class TCommunicationTcpServeurSession : public TCommunicationTcpServeur {
  private:
   TSvServeur* session_;
 };
-
-bool MemeExtension(const String& a, const String& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto bas = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return bas(x) == bas(y);
-         });
-}
 
 }  // namespace
 
@@ -245,7 +239,7 @@ bool TSvServeur::StreamPermis(std::int32_t identConnexion, TypeGenreStream genre
       // The connection's code names the side file: it must be one the base declares.
       const String extension = client.CodeUtilisateur.Chaine();
       return std::any_of(ExtensionsAnnexes.begin(), ExtensionsAnnexes.end(),
-                         [&](const String& e) { return MemeExtension(e, extension); });
+                         [&](const String& e) { return ComparerNomsSansCasse(e, extension) == 0; });
     }
   }
   return false;
