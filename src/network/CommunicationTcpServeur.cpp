@@ -28,6 +28,14 @@ std::array<std::int32_t, 4> Octets(const sockaddr_in& adresse) {
   return {o[0], o[1], o[2], o[3]};
 }
 
+// Reads and drops what waits on the socket, up to a bound, so that a peer
+// that keeps sending cannot hold the loop.
+void JeterReception(net::TSocketTcp& socket) {
+  std::uint8_t tampon[16384];
+  for (int lectures = 0; lectures < 64 && socket.Recevoir(tampon, sizeof tampon) > 0; ++lectures) {
+  }
+}
+
 // The kinds of process a client may announce in its host record.
 bool GenreDeClientConnu(std::uint8_t genre) {
   return genre == GP_Serveur || genre == GP_Client || genre == GP_ServeurHttp || genre == GP_Relais ||
@@ -219,9 +227,7 @@ void TCommunicationTcpServeur::FermerSocketCourant() {
   // Bytes left unread would make the close a reset, and the peer would lose
   // the disconnection message with it: what the peer sent last is dropped
   // here instead.
-  std::uint8_t tampon[16384];
-  for (int lectures = 0; lectures < 64 && socket->Recevoir(tampon, sizeof tampon) > 0; ++lectures) {
-  }
+  JeterReception(*socket);
   socket->Fermer();
 }
 
@@ -428,9 +434,7 @@ bool TCommunicationTcpServeur::AdresseAutorisee(net::TSocketTcp* socket, const s
   // A connection told to go reads nothing more; its bytes are dropped so that
   // they neither reach a handler nor signal again.
   if (ChercherClientSocket(socket) && EnFermeture(ClientCourant(table_).IdentConnexion)) {
-    std::uint8_t tampon[16384];
-    for (int lectures = 0; lectures < 64 && socket->Recevoir(tampon, sizeof tampon) > 0; ++lectures) {
-    }
+    JeterReception(*socket);
     return false;
   }
   if (!BlackListe || BlackListe->AdresseAutorisee(TexteAdresse(adresse))) {

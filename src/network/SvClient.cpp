@@ -532,15 +532,7 @@ bool TSvClient::TraiterMessageTexte(const sockaddr_in& adresse, const TypeInfosE
   TypeMessageStr message;
   std::memcpy(&message, donnees, sizeof message);
   if (message.IdentConnexion != 0) return true;
-  std::vector<std::int32_t> destinataires;
-  if (TypeTableXi table = serveur->TableClients()) {
-    XiEmpilerPosition(table);
-    for (bool b = XiAccederAuPremier(table, CLE_CLIENT_IDENT); b; b = XiAccederAuSuivant(table, CLE_CLIENT_IDENT))
-      if (ClientCourant(table).CodeUtilisateur.Vue() == message.CodeUtilisateur.Vue())
-        destinataires.push_back(ClientCourant(table).IdentConnexion);
-    XiDepilerPosition(table);
-  }
-  for (std::int32_t n : destinataires)
+  for (std::int32_t n : serveur->ConnexionsUtilisateur(message.CodeUtilisateur.Vue()))
     serveur->Tcp()->EnvoyerOrdre(TCommunicationTcpServeur::DestinataireClient(n), code, taille, donnees);
   return true;
 }

@@ -102,25 +102,35 @@ namespace {
 
 TSvClientServeur* Session(void* donnee) { return static_cast<TSvClientServeur*>(donnee); }
 
+// The activation events of one communication, each to the session's event
+// of that communication: unset, a request is granted.
+template <TSvClientServeur::TSurRequeteActivation TSvClientServeur::*Requete,
+          TSvClientServeur::TSurRequeteActivation TSvClientServeur::*RequeteDesactivation,
+          TSvClientServeur::TSurActivation TSvClientServeur::*Activation>
+void BrancherActivation(TCommunicationIp& communication, TSvClientServeur* session) {
+  communication.SurRequeteActivation = {[](void* d, TCommunicationIp*) {
+                                          auto* s = Session(d);
+                                          return !(s->*Requete) || (s->*Requete)(s);
+                                        },
+                                        session};
+  communication.SurRequeteDesactivation = {[](void* d, TCommunicationIp*) {
+                                             auto* s = Session(d);
+                                             return !(s->*RequeteDesactivation) || (s->*RequeteDesactivation)(s);
+                                           },
+                                           session};
+  communication.SurActivation = {[](void* d, TCommunicationIp*) {
+                                   auto* s = Session(d);
+                                   if (s->*Activation) (s->*Activation)(s);
+                                 },
+                                 session};
+}
+
 }  // namespace
 
 void TSvClientServeur::InitialiserUdp() {
   TCommunicationUdp& udp = *udp_;
-  udp.SurRequeteActivation = {[](void* d, TCommunicationIp*) {
-                                auto* s = Session(d);
-                                return !s->SurRequeteActivationUdp || s->SurRequeteActivationUdp(s);
-                              },
-                              this};
-  udp.SurRequeteDesactivation = {[](void* d, TCommunicationIp*) {
-                                   auto* s = Session(d);
-                                   return !s->SurRequeteDesactivationUdp || s->SurRequeteDesactivationUdp(s);
-                                 },
-                                 this};
-  udp.SurActivation = {[](void* d, TCommunicationIp*) {
-                         auto* s = Session(d);
-                         if (s->SurActivationUdp) s->SurActivationUdp(s);
-                       },
-                       this};
+  BrancherActivation<&TSvClientServeur::SurRequeteActivationUdp, &TSvClientServeur::SurRequeteDesactivationUdp,
+                     &TSvClientServeur::SurActivationUdp>(udp, this);
   udp.SurDesactivation = {[](void* d, TCommunicationIp*) {
                             auto* s = Session(d);
                             if (s->SurDesactivationUdp) s->SurDesactivationUdp(s);
@@ -130,21 +140,8 @@ void TSvClientServeur::InitialiserUdp() {
 
 void TSvClientServeur::InitialiserTcp() {
   TCommunicationTcp& tcp = *tcp_;
-  tcp.SurRequeteActivation = {[](void* d, TCommunicationIp*) {
-                                auto* s = Session(d);
-                                return !s->SurRequeteActivationTcp || s->SurRequeteActivationTcp(s);
-                              },
-                              this};
-  tcp.SurRequeteDesactivation = {[](void* d, TCommunicationIp*) {
-                                   auto* s = Session(d);
-                                   return !s->SurRequeteDesactivationTcp || s->SurRequeteDesactivationTcp(s);
-                                 },
-                                 this};
-  tcp.SurActivation = {[](void* d, TCommunicationIp*) {
-                         auto* s = Session(d);
-                         if (s->SurActivationTcp) s->SurActivationTcp(s);
-                       },
-                       this};
+  BrancherActivation<&TSvClientServeur::SurRequeteActivationTcp, &TSvClientServeur::SurRequeteDesactivationTcp,
+                     &TSvClientServeur::SurActivationTcp>(tcp, this);
   tcp.SurDesactivation = {[](void* d, TCommunicationIp*) { Session(d)->SurDesactivationTcpCS(); }, this};
   tcp.SurConnexion = {[](void* d, TCommunicationTcp*, std::int32_t n, std::int32_t serveur) {
                         Session(d)->SurConnexion(n, serveur);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "database/ReferenceArticle.h"
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
 #include "network/BlackListe.h"
 #include "network/LimitationDemandeDePresence.h"
@@ -30,13 +31,6 @@ class TCommunicationTcpServeurSession : public TCommunicationTcpServeur {
  private:
   TSvServeur* session_;
 };
-
-bool MemeExtension(const String& a, const String& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto bas = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return bas(x) == bas(y);
-         });
-}
 
 }  // namespace
 
@@ -146,18 +140,22 @@ void TSvServeur::EnvoyerMessageClient(std::int32_t identConnexion, std::uint8_t 
 void TSvServeur::EnvoyerMessageUtilisateur(const String& code, const String& texte) {
   TypeMessageStr message = ConstruireMessageStr(0, 0, texte);
   message.CodeUtilisateur = std::string_view(code);
-  std::vector<std::int32_t> destinataires;
-  {
-    TypeTableXi table = TableClients();
-    if (!table) return;
-    std::lock_guard<std::mutex> verrou(VerrouTableClients());
-    XiEmpilerPosition(table);
-    for (bool b = XiAccederAuPremier(table, CLE_CLIENT_IDENT); b; b = XiAccederAuSuivant(table, CLE_CLIENT_IDENT))
-      if (ClientCourant(table).CodeUtilisateur.Vue() == message.CodeUtilisateur.Vue())
-        destinataires.push_back(ClientCourant(table).IdentConnexion);
-    XiDepilerPosition(table);
+  for (std::int32_t n : ConnexionsUtilisateur(message.CodeUtilisateur.Vue()))
+    EnvoyerMessageA(TCommunicationTcpServeur::DestinataireClient(n), message);
+}
+
+std::vector<std::int32_t> TSvServeur::ConnexionsUtilisateur(std::string_view code, std::int32_t exclue) const {
+  std::vector<std::int32_t> connexions;
+  TypeTableXi table = TableClients();
+  if (!table) return connexions;
+  std::lock_guard<std::mutex> verrou(VerrouTableClients());
+  TPositionSauvee position(table);
+  for (bool b = XiAccederAuPremier(table, CLE_CLIENT_IDENT); b; b = XiAccederAuSuivant(table, CLE_CLIENT_IDENT)) {
+    const TypeClient& c = ClientCourant(table);
+    if (c.IdentConnexion != exclue && c.IdentConnexionPorteuse != exclue && c.CodeUtilisateur.Vue() == code)
+      connexions.push_back(c.IdentConnexion);
   }
-  for (std::int32_t n : destinataires) EnvoyerMessageA(TCommunicationTcpServeur::DestinataireClient(n), message);
+  return connexions;
 }
 
 void TSvServeur::DiffuserModificationUtilisateurs(std::uint8_t genre, std::int32_t table, bool avecTous,
@@ -245,7 +243,7 @@ bool TSvServeur::StreamPermis(std::int32_t identConnexion, TypeGenreStream genre
       // The connection's code names the side file: it must be one the base declares.
       const String extension = client.CodeUtilisateur.Chaine();
       return std::any_of(ExtensionsAnnexes.begin(), ExtensionsAnnexes.end(),
-                         [&](const String& e) { return MemeExtension(e, extension); });
+                         [&](const String& e) { return ComparerNomsSansCasse(e, extension) == 0; });
     }
   }
   return false;
@@ -293,20 +291,8 @@ bool TSvServeur::TraiterMessageTexte(const sockaddr_in& adresse, const TypeInfos
   TypeMessageStr message;
   std::memcpy(&message, donnees, sizeof message);
   if (message.IdentConnexion != 0) return true;
-  std::vector<std::int32_t> destinataires;
-  {
-    TypeTableXi table = TableClients();
-    std::lock_guard<std::mutex> verrou(VerrouTableClients());
-    XiEmpilerPosition(table);
-    for (bool b = XiAccederAuPremier(table, CLE_CLIENT_IDENT); b; b = XiAccederAuSuivant(table, CLE_CLIENT_IDENT)) {
-      const TypeClient& c = ClientCourant(table);
-      if (c.IdentConnexion != origine.Numero && c.IdentConnexionPorteuse != origine.Numero &&
-          c.CodeUtilisateur.Vue() == message.CodeUtilisateur.Vue())
-        destinataires.push_back(c.IdentConnexion);
-    }
-    XiDepilerPosition(table);
-  }
-  for (std::int32_t n : destinataires) EnvoyerMessageA(TCommunicationTcpServeur::DestinataireClient(n), message);
+  for (std::int32_t n : ConnexionsUtilisateur(message.CodeUtilisateur.Vue(), origine.Numero))
+    EnvoyerMessageA(TCommunicationTcpServeur::DestinataireClient(n), message);
   return true;
 }
 

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "network/CommunicationTcpServeur.h"
@@ -125,6 +126,9 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
                             const String& texte) override;
   // A text to every connection of that user code.
   void EnvoyerMessageUtilisateur(const String& code, const String& texte) override;
+  // The connections of that user code, in number order, but the one
+  // numbered `exclue` and the clients it carries (0 leaves none out).
+  std::vector<std::int32_t> ConnexionsUtilisateur(std::string_view code, std::int32_t exclue = 0) const;
   // A change of the users base (kind 0 created, 1 modified, 2 deleted; table
   // 1 server profiles, 2 users, 3 user groups, 4 assignments; the record
   // bytes, none for a deletion), while TCP is active: to every connection

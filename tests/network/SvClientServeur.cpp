@@ -445,6 +445,22 @@ TEST_F(Sessions, UneRequeteDeDesactivationForceeEstIgnoree) {
   s->SurRequeteDesactivationTcp = nullptr;
 }
 
+TEST_F(Sessions, ChaqueCommunicationAnnonceSonActivationEtSaDesactivationASesPropresEvenements) {
+  auto* s = new TSessionServeurEssai(boucle);
+  sessions.emplace_back(s);
+  std::vector<std::string> journal;
+  s->SurActivationUdp = [&](TSvClientServeur*) { journal.push_back("udp actif"); };
+  s->SurDesactivationUdp = [&](TSvClientServeur*) { journal.push_back("udp inactif"); };
+  s->SurActivationTcp = [&](TSvClientServeur*) { journal.push_back("tcp actif"); };
+  s->SurDesactivationTcp = [&](TSvClientServeur*) { journal.push_back("tcp inactif"); };
+  s->Activer(kGenreUdp);
+  s->Activer(kGenreTcp);
+  s->Desactiver(MDA_Aucun, kGenreTcp, false);
+  s->Desactiver(MDA_Aucun, kGenreUdp, false);
+  EXPECT_EQ(journal, (std::vector<std::string>{"udp actif", "tcp actif", "tcp inactif", "udp inactif"}));
+  s->SurActivationUdp = s->SurDesactivationUdp = s->SurActivationTcp = s->SurDesactivationTcp = nullptr;
+}
+
 TEST_F(Sessions, GenreEtNomDeLApplicationSuiventDansLesDeuxCommunications) {
   auto* s = new TSessionServeurEssai(boucle);
   sessions.emplace_back(s);

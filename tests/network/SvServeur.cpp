@@ -366,6 +366,17 @@ TEST_F(Session, UnMessageVaAuxAutresConnexionsDuCodeNommeEtSeulementDUnConnecte)
   EXPECT_EQ(intrus.journal, Journal{});
 }
 
+TEST_F(Session, UnMessageDuServeurAUnCodeVaAToutesSesConnexionsEtAEllesSeules) {
+  ClientEssai& a = Connecter("AAA");
+  ClientEssai& b = Connecter("BBB");
+  ClientEssai& c = Connecter("BBB", AutoriseConsult);
+  serveur->EnvoyerMessageUtilisateur("BBB", "salut");
+  Synchroniser();
+  EXPECT_EQ(a.journal, Journal{});
+  EXPECT_EQ(b.journal, (Journal{"message salut"}));
+  EXPECT_EQ(c.journal, (Journal{"message salut"}));
+}
+
 // --- exclusive mode
 
 TEST_F(Session, LeModeExclusifVaAUnSeulConnecteEtSaSortieVerrouilleLesAutres) {
