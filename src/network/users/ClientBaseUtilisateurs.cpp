@@ -91,11 +91,7 @@ bool TClientBaseUtilisateurs::CreerUtilisateur(const String& code) {
 }
 
 bool TClientBaseUtilisateurs::ModifierUtilisateur(const TypeUtilisateur& utilisateur) {
-  TSerializationTypeUtilisateurCrypte forme;
-  UtilisateurEnFormeCryptee(utilisateur, forme);
-  TFormatterUtilisateur f;
-  forme.Ecrire(f);
-  return Demander(CM_MODIFIER_UTILISATEUR, f.Octets());
+  return Demander(CM_MODIFIER_UTILISATEUR, OctetsFormeCryptee(utilisateur));
 }
 
 bool TClientBaseUtilisateurs::SupprimerUtilisateur() {
@@ -113,11 +109,7 @@ bool TClientBaseUtilisateurs::CreerGroupeUtilisateurs(const String& nom) {
 }
 
 bool TClientBaseUtilisateurs::ModifierGroupeUtilisateurs(const TypeGroupeUtilisateurs& groupe) {
-  TSerializationTypeGroupeUtilisateursCrypte forme;
-  GroupeEnFormeCryptee(groupe, forme);
-  TFormatterGroupeUtilisateursCrypte f;
-  forme.Ecrire(f);
-  return Demander(CM_MODIFIER_PROFIL_UTIL, f.Octets());
+  return Demander(CM_MODIFIER_PROFIL_UTIL, OctetsFormeCryptee(groupe));
 }
 
 bool TClientBaseUtilisateurs::SupprimerGroupeUtilisateurs() {

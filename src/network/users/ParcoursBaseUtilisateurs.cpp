@@ -20,22 +20,14 @@ void TParcoursBaseUtilisateurs::ParcourirProfilsServeurs(const TRoutineArticle& 
 
 void TParcoursBaseUtilisateurs::ParcourirGroupesUtilisateurs(const TRoutineArticle& routine) {
   base_.ParcourirGroupesUtilisateurs([&](const TypeGroupeUtilisateurs& groupe) {
-    TSerializationTypeGroupeUtilisateursCrypte forme;
-    GroupeEnFormeCryptee(groupe, forme);
-    TFormatterGroupeUtilisateursCrypte formatter;
-    forme.Ecrire(formatter);
-    routine(formatter.Octets());
+    routine(OctetsFormeCryptee(groupe));
     return false;
   });
 }
 
 void TParcoursBaseUtilisateurs::ParcourirUtilisateurs(bool, const String&, const TRoutineArticle& routine) {
   base_.ParcourirUtilisateurs([&](const TypeUtilisateur& utilisateur) {
-    TSerializationTypeUtilisateurCrypte forme;
-    UtilisateurEnFormeCryptee(utilisateur, forme);
-    TFormatterUtilisateur formatter;
-    forme.Ecrire(formatter);
-    routine(formatter.Octets());
+    routine(OctetsFormeCryptee(utilisateur));
     return false;
   });
 }
