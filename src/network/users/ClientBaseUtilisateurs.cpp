@@ -16,12 +16,6 @@
 
 namespace {
 
-template <class Article>
-std::span<const std::uint8_t> Octets(const Article& article) {
-  return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(&article), sizeof article);
-}
-
-
 bool EstBouclage(std::uint32_t adresse) { return TIPAddress(adresse).EstBouclage(); }
 
 std::unique_ptr<TClientBaseUtilisateurs>& ClientDuProcessus() {
@@ -85,7 +79,7 @@ bool TClientBaseUtilisateurs::CreerUtilisateur(const String& code) {
   TypeCodeUtilisateur c{};
   c = code;
   std::int32_t numero = 0;
-  if (!Demander(CM_CREER_UTILISATEUR, Octets(c), &numero)) return false;
+  if (!Demander(CM_CREER_UTILISATEUR, OctetsArticle(c), &numero)) return false;
   base_.ChercherUtilisateur(numero);
   return true;
 }
@@ -103,7 +97,7 @@ bool TClientBaseUtilisateurs::CreerGroupeUtilisateurs(const String& nom) {
   TShortString<32> n{};
   n = nom;
   std::int32_t numero = 0;
-  if (!Demander(CM_CREER_PROFIL_UTIL, Octets(n), &numero)) return false;
+  if (!Demander(CM_CREER_PROFIL_UTIL, OctetsArticle(n), &numero)) return false;
   base_.TrouverGroupeUtilisateurs(numero);
   return true;
 }
@@ -119,7 +113,7 @@ bool TClientBaseUtilisateurs::SupprimerGroupeUtilisateurs() {
 
 bool TClientBaseUtilisateurs::CreerProfilServeur(const TypeProfilServeur& profil) {
   std::int32_t numero = 0;
-  if (!Demander(CM_CREER_PROFIL_SRV, Octets(profil), &numero)) return false;
+  if (!Demander(CM_CREER_PROFIL_SRV, OctetsArticle(profil), &numero)) return false;
   base_.ChercherProfilServeur(numero);
   return true;
 }
@@ -127,7 +121,7 @@ bool TClientBaseUtilisateurs::CreerProfilServeur(const TypeProfilServeur& profil
 bool TClientBaseUtilisateurs::ModifierProfilServeur(const TypeProfilServeur& profil) {
   TypeProfilServeur envoi = profil;
   PreparerModificationProfilServeur(envoi);
-  return Demander(CM_MODIFIER_PROFIL_SRV, Octets(envoi));
+  return Demander(CM_MODIFIER_PROFIL_SRV, OctetsArticle(envoi));
 }
 
 bool TClientBaseUtilisateurs::SupprimerProfilServeur() {
@@ -137,13 +131,13 @@ bool TClientBaseUtilisateurs::SupprimerProfilServeur() {
 
 bool TClientBaseUtilisateurs::CreerAffectation(const TypeAffectationUtilisateur& affectation) {
   std::int32_t numero = 0;
-  if (!Demander(CM_CREER_AFFECTATION_UTIL, Octets(affectation), &numero)) return false;
+  if (!Demander(CM_CREER_AFFECTATION_UTIL, OctetsArticle(affectation), &numero)) return false;
   base_.ChercherAffectation(numero);
   return true;
 }
 
 bool TClientBaseUtilisateurs::ModifierAffectation(const TypeAffectationUtilisateur& affectation) {
-  return Demander(CM_MODIFIER_AFFECTATION_UTIL, Octets(affectation));
+  return Demander(CM_MODIFIER_AFFECTATION_UTIL, OctetsArticle(affectation));
 }
 
 bool TClientBaseUtilisateurs::SupprimerAffectation() {

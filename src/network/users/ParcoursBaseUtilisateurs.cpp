@@ -2,15 +2,6 @@
 
 #include "network/users/FormesUtilisateurs.h"
 
-namespace {
-
-template <class Article>
-std::span<const std::uint8_t> OctetsArticle(const Article& article) {
-  return {reinterpret_cast<const std::uint8_t*>(&article), sizeof article};
-}
-
-}  // namespace
-
 void TParcoursBaseUtilisateurs::ParcourirProfilsServeurs(const TRoutineArticle& routine) {
   base_.ParcourirProfilsServeurs([&](const TypeProfilServeur& profil) {
     routine(OctetsArticle(profil));
