@@ -29,11 +29,6 @@ std::unique_ptr<TBaseUtilisateurs>& BaseDuProcessus() {
   return base;
 }
 
-void Segment(TypeTableXi table, std::int32_t index, std::int32_t segment, std::size_t decalage,
-             std::int32_t valeur, RoutineComparaisonXi routine) {
-  XiDefinirSegment(table, index, segment, table + decalage, valeur, routine);
-}
-
 // A length byte above the field's capacity, from a damaged or hostile image,
 // would make the key comparisons read past the field.
 template <std::size_t N>
@@ -130,64 +125,49 @@ void TBaseUtilisateurs::CreerTableUtilisateurs() {
   if (utilisateurs_) XiDetruireTable(utilisateurs_);
   motsDePasse_.clear();
   XiCreerTable(utilisateurs_, 0, sizeof(TypeUtilisateur), 5);
+  using U = TypeUtilisateur;
   TypeTableXi t = utilisateurs_;
-  XiDefinirIndex(t, CLE_UTILISATEUR_NUMERO, 1, true);
-  Segment(t, CLE_UTILISATEUR_NUMERO, 1, offsetof(TypeUtilisateur, Numero), 4, &ComparerCardinaux);
-  XiDefinirIndex(t, CLE_UTILISATEUR_CODE, 1, true);
-  Segment(t, CLE_UTILISATEUR_CODE, 1, offsetof(TypeUtilisateur, Code), 4, &ComparerChainesCourtes);
-  XiDefinirIndex(t, CLE_UTILISATEUR_NOM, 1, false);
-  Segment(t, CLE_UTILISATEUR_NOM, 1, offsetof(TypeUtilisateur, Nom), 33, &ComparerChainesCourtes);
-  XiDefinirIndex(t, CLE_UTILISATEUR_TEXTE, 1, false);
-  Segment(t, CLE_UTILISATEUR_TEXTE, 1, offsetof(TypeUtilisateur, TexteLibre), 21, &ComparerChainesCourtes);
-  XiDefinirIndex(t, CLE_UTILISATEUR_LOGIN, 1, true);
-  Segment(t, CLE_UTILISATEUR_LOGIN, 1, offsetof(TypeUtilisateur, Login), 31, &ComparerChainesCourtes);
+  XiDefinirCle(t, CLE_UTILISATEUR_NUMERO, true, {{offsetof(U, Numero), 4, &ComparerCardinaux}});
+  XiDefinirCle(t, CLE_UTILISATEUR_CODE, true, {{offsetof(U, Code), 4, &ComparerChainesCourtes}});
+  XiDefinirCle(t, CLE_UTILISATEUR_NOM, false, {{offsetof(U, Nom), 33, &ComparerChainesCourtes}});
+  XiDefinirCle(t, CLE_UTILISATEUR_TEXTE, false, {{offsetof(U, TexteLibre), 21, &ComparerChainesCourtes}});
+  XiDefinirCle(t, CLE_UTILISATEUR_LOGIN, true, {{offsetof(U, Login), 31, &ComparerChainesCourtes}});
 }
 
 void TBaseUtilisateurs::CreerTableGroupesUtilisateurs() {
   if (groupes_) XiDetruireTable(groupes_);
   groupeAdministrateur_ = 0;
   XiCreerTable(groupes_, 0, sizeof(TypeGroupeUtilisateurs), 3);
+  using G = TypeGroupeUtilisateurs;
   TypeTableXi t = groupes_;
-  XiDefinirIndex(t, CLE_GROUPE_NOM, 1, true);
-  Segment(t, CLE_GROUPE_NOM, 1, offsetof(TypeGroupeUtilisateurs, Nom), 33, &ComparerChainesCourtes);
-  XiDefinirIndex(t, CLE_GROUPE_GENRE, 1, false);
-  Segment(t, CLE_GROUPE_GENRE, 1, offsetof(TypeGroupeUtilisateurs, Genre), 1, &ComparerOctets);
-  XiDefinirIndex(t, CLE_GROUPE_NUMERO, 1, true);
-  Segment(t, CLE_GROUPE_NUMERO, 1, offsetof(TypeGroupeUtilisateurs, Numero), 4, &ComparerCardinaux);
+  XiDefinirCle(t, CLE_GROUPE_NOM, true, {{offsetof(G, Nom), 33, &ComparerChainesCourtes}});
+  XiDefinirCle(t, CLE_GROUPE_GENRE, false, {{offsetof(G, Genre), 1, &ComparerOctets}});
+  XiDefinirCle(t, CLE_GROUPE_NUMERO, true, {{offsetof(G, Numero), 4, &ComparerCardinaux}});
 }
 
 void TBaseUtilisateurs::CreerTableProfilServeur() {
   if (profils_) XiDetruireTable(profils_);
   XiCreerTable(profils_, 0, sizeof(TypeProfilServeur), 4);
+  using P = TypeProfilServeur;
   TypeTableXi t = profils_;
-  XiDefinirIndex(t, CLE_PROFIL_NOM, 1, true);
-  Segment(t, CLE_PROFIL_NOM, 1, offsetof(TypeProfilServeur, Nom), 33, &ComparerChainesCourtes);
-  XiDefinirIndex(t, CLE_PROFIL_NUMERO, 1, true);
-  Segment(t, CLE_PROFIL_NUMERO, 1, offsetof(TypeProfilServeur, Numero), 4, &ComparerCardinaux);
-  XiDefinirIndex(t, CLE_PROFIL_PORT, 1, true);
-  Segment(t, CLE_PROFIL_PORT, 1, offsetof(TypeProfilServeur, Port), 31, &ComparerChainesCourtes);
-  XiDefinirIndex(t, CLE_PROFIL_SERVICE, 2, false);
-  Segment(t, CLE_PROFIL_SERVICE, 1, offsetof(TypeProfilServeur, BaseEnService), 1, &ComparerOctetsInverse);
-  Segment(t, CLE_PROFIL_SERVICE, 2, offsetof(TypeProfilServeur, PlanningCharge), 1, &ComparerOctetsInverse);
+  XiDefinirCle(t, CLE_PROFIL_NOM, true, {{offsetof(P, Nom), 33, &ComparerChainesCourtes}});
+  XiDefinirCle(t, CLE_PROFIL_NUMERO, true, {{offsetof(P, Numero), 4, &ComparerCardinaux}});
+  XiDefinirCle(t, CLE_PROFIL_PORT, true, {{offsetof(P, Port), 31, &ComparerChainesCourtes}});
+  XiDefinirCle(t, CLE_PROFIL_SERVICE, false,
+               {{offsetof(P, BaseEnService), 1, &ComparerOctetsInverse},
+                {offsetof(P, PlanningCharge), 1, &ComparerOctetsInverse}});
 }
 
 void TBaseUtilisateurs::CreerTableAffectationsUtilisateurs() {
   if (affectations_) XiDetruireTable(affectations_);
   XiCreerTable(affectations_, 0, sizeof(TypeAffectationUtilisateur), 4);
+  using A = TypeAffectationUtilisateur;
   TypeTableXi t = affectations_;
-  XiDefinirIndex(t, CLE_AFFECTATION_NUMERO, 1, true);
-  Segment(t, CLE_AFFECTATION_NUMERO, 1, offsetof(TypeAffectationUtilisateur, Numero), 4, &ComparerCardinaux);
-  XiDefinirIndex(t, CLE_AFFECTATION_PROFIL_UTILISATEUR, 2, true);
-  Segment(t, CLE_AFFECTATION_PROFIL_UTILISATEUR, 1, offsetof(TypeAffectationUtilisateur, ProfilServeur), 4,
-          &ComparerCardinaux);
-  Segment(t, CLE_AFFECTATION_PROFIL_UTILISATEUR, 2, offsetof(TypeAffectationUtilisateur, Utilisateur), 4,
-          &ComparerCardinaux);
-  XiDefinirIndex(t, CLE_AFFECTATION_GROUPE, 1, false);
-  Segment(t, CLE_AFFECTATION_GROUPE, 1, offsetof(TypeAffectationUtilisateur, GroupeUtilisateurs), 4,
-          &ComparerCardinaux);
-  XiDefinirIndex(t, CLE_AFFECTATION_UTILISATEUR, 1, false);
-  Segment(t, CLE_AFFECTATION_UTILISATEUR, 1, offsetof(TypeAffectationUtilisateur, Utilisateur), 4,
-          &ComparerCardinaux);
+  XiDefinirCle(t, CLE_AFFECTATION_NUMERO, true, {{offsetof(A, Numero), 4, &ComparerCardinaux}});
+  XiDefinirCle(t, CLE_AFFECTATION_PROFIL_UTILISATEUR, true,
+               {{offsetof(A, ProfilServeur), 4, &ComparerCardinaux}, {offsetof(A, Utilisateur), 4, &ComparerCardinaux}});
+  XiDefinirCle(t, CLE_AFFECTATION_GROUPE, false, {{offsetof(A, GroupeUtilisateurs), 4, &ComparerCardinaux}});
+  XiDefinirCle(t, CLE_AFFECTATION_UTILISATEUR, false, {{offsetof(A, Utilisateur), 4, &ComparerCardinaux}});
 }
 
 // ---------------------------------------------------------------------------
