@@ -1,6 +1,5 @@
 #include "network/users/BaseUtilisateurs.h"
 
-#include <cassert>
 #include <cstddef>
 #include <cstring>
 

@@ -1,6 +1,5 @@
 #include "network/users/ClientBaseUtilisateurs.h"
 
-#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
 
