@@ -27,8 +27,10 @@
 // States of the cursor: no current record (NumeroCourant 0, buffer cleared or
 // holding what the caller put there), a record current by number
 // (IndexCourant -1), or current at a position of an index.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -113,6 +115,19 @@ void XiCreerTable(TypeTableXi& table, std::int32_t maximum, std::int32_t longueu
 void XiDefinirIndex(TypeTableXi table, std::int32_t index, std::int32_t nombreSegments, bool unique);
 void XiDefinirSegment(TypeTableXi table, std::int32_t index, std::int32_t segment, const void* champ,
                       std::int32_t valeur, RoutineComparaisonXi routine);
+// One segment of a key, on the field at that offset of the record buffer.
+struct TSegmentXi {
+  std::size_t Decalage;
+  std::int32_t Valeur;
+  RoutineComparaisonXi Routine;
+};
+// An index and its segments, numbered from 1 in the order given.
+inline void XiDefinirCle(TypeTableXi table, std::int32_t index, bool unique,
+                         std::initializer_list<TSegmentXi> segments) {
+  XiDefinirIndex(table, index, std::int32_t(segments.size()), unique);
+  std::int32_t n = 0;
+  for (const TSegmentXi& s : segments) XiDefinirSegment(table, index, ++n, table + s.Decalage, s.Valeur, s.Routine);
+}
 void XiDetruireTable(TypeTableXi table);
 void XiDupliquerTable(TypeTableXi table, TypeTableXi& copie);
 TypeEnteteXi* XiEntete(TypeTableXi table);

@@ -17,7 +17,7 @@ std::mt19937& Aleatoire() {
   return generateur;
 }
 
-std::int32_t LongueurBloc(std::int32_t n) { return n - n % 16 + 40; }
+std::int32_t LongueurBloc(std::int32_t n) { return n - n % 16 + kCroissanceChiffrement; }
 
 }  // namespace
 
@@ -45,7 +45,7 @@ void TClassCryptageClientServeur::DefinirEntree(const std::uint8_t* octets, std:
 
 std::int32_t TClassCryptageClientServeur::TailleSortie() const {
   if (Sens == 0) return LongueurBloc(longueurEntree_);
-  if (longueurEntree_ < kTailleEnteteBlocCryptage + 16) return -1;
+  if (longueurEntree_ < kCroissanceChiffrement) return -1;
   const std::int32_t t = LirePetitBoutiste<std::int32_t>(entree_ + 16);
   const std::int32_t n = LirePetitBoutiste<std::int32_t>(entree_ + 20);
   if (t != longueurEntree_ || n < 0 || n > t - kTailleEnteteBlocCryptage) return -1;

@@ -7,6 +7,7 @@
 // padding (checked below).
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 
 #include "kernel/values/ShortString.h"
@@ -110,6 +111,13 @@ static_assert(offsetof(TypeProfilServeur, Port) == 37 && offsetof(TypeProfilServ
               offsetof(TypeProfilServeur, Drapeau656) == 656 && offsetof(TypeProfilServeur, Reserve657) == 657);
 static_assert(std::is_trivially_copyable_v<TypeAffectationUtilisateur> && sizeof(TypeAffectationUtilisateur) == 20);
 static_assert(offsetof(TypeAffectationUtilisateur, Present) == 16);
+
+// The byte image of a record (or of a fixed text field), as it travels.
+template <class Article>
+  requires std::is_trivially_copyable_v<Article>
+std::span<const std::uint8_t> OctetsArticle(const Article& article) {
+  return {reinterpret_cast<const std::uint8_t*>(&article), sizeof article};
+}
 
 // Defaults of new records.
 void InitialiserUtilisateur(TypeUtilisateur& utilisateur);

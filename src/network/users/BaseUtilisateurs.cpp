@@ -1,6 +1,5 @@
 #include "network/users/BaseUtilisateurs.h"
 
-#include <cassert>
 #include <cstddef>
 #include <cstring>
 
@@ -27,11 +26,6 @@ TLibellesGroupes& Libelles() {
 std::unique_ptr<TBaseUtilisateurs>& BaseDuProcessus() {
   static std::unique_ptr<TBaseUtilisateurs> base;
   return base;
-}
-
-void Segment(TypeTableXi table, std::int32_t index, std::int32_t segment, std::size_t decalage,
-             std::int32_t valeur, RoutineComparaisonXi routine) {
-  XiDefinirSegment(table, index, segment, table + decalage, valeur, routine);
 }
 
 // A length byte above the field's capacity, from a damaged or hostile image,
@@ -130,64 +124,49 @@ void TBaseUtilisateurs::CreerTableUtilisateurs() {
   if (utilisateurs_) XiDetruireTable(utilisateurs_);
   motsDePasse_.clear();
   XiCreerTable(utilisateurs_, 0, sizeof(TypeUtilisateur), 5);
+  using U = TypeUtilisateur;
   TypeTableXi t = utilisateurs_;
-  XiDefinirIndex(t, CLE_UTILISATEUR_NUMERO, 1, true);
-  Segment(t, CLE_UTILISATEUR_NUMERO, 1, offsetof(TypeUtilisateur, Numero), 4, &ComparerCardinaux);
-  XiDefinirIndex(t, CLE_UTILISATEUR_CODE, 1, true);
-  Segment(t, CLE_UTILISATEUR_CODE, 1, offsetof(TypeUtilisateur, Code), 4, &ComparerChainesCourtes);
-  XiDefinirIndex(t, CLE_UTILISATEUR_NOM, 1, false);
-  Segment(t, CLE_UTILISATEUR_NOM, 1, offsetof(TypeUtilisateur, Nom), 33, &ComparerChainesCourtes);
-  XiDefinirIndex(t, CLE_UTILISATEUR_TEXTE, 1, false);
-  Segment(t, CLE_UTILISATEUR_TEXTE, 1, offsetof(TypeUtilisateur, TexteLibre), 21, &ComparerChainesCourtes);
-  XiDefinirIndex(t, CLE_UTILISATEUR_LOGIN, 1, true);
-  Segment(t, CLE_UTILISATEUR_LOGIN, 1, offsetof(TypeUtilisateur, Login), 31, &ComparerChainesCourtes);
+  XiDefinirCle(t, CLE_UTILISATEUR_NUMERO, true, {{offsetof(U, Numero), 4, &ComparerCardinaux}});
+  XiDefinirCle(t, CLE_UTILISATEUR_CODE, true, {{offsetof(U, Code), 4, &ComparerChainesCourtes}});
+  XiDefinirCle(t, CLE_UTILISATEUR_NOM, false, {{offsetof(U, Nom), 33, &ComparerChainesCourtes}});
+  XiDefinirCle(t, CLE_UTILISATEUR_TEXTE, false, {{offsetof(U, TexteLibre), 21, &ComparerChainesCourtes}});
+  XiDefinirCle(t, CLE_UTILISATEUR_LOGIN, true, {{offsetof(U, Login), 31, &ComparerChainesCourtes}});
 }
 
 void TBaseUtilisateurs::CreerTableGroupesUtilisateurs() {
   if (groupes_) XiDetruireTable(groupes_);
   groupeAdministrateur_ = 0;
   XiCreerTable(groupes_, 0, sizeof(TypeGroupeUtilisateurs), 3);
+  using G = TypeGroupeUtilisateurs;
   TypeTableXi t = groupes_;
-  XiDefinirIndex(t, CLE_GROUPE_NOM, 1, true);
-  Segment(t, CLE_GROUPE_NOM, 1, offsetof(TypeGroupeUtilisateurs, Nom), 33, &ComparerChainesCourtes);
-  XiDefinirIndex(t, CLE_GROUPE_GENRE, 1, false);
-  Segment(t, CLE_GROUPE_GENRE, 1, offsetof(TypeGroupeUtilisateurs, Genre), 1, &ComparerOctets);
-  XiDefinirIndex(t, CLE_GROUPE_NUMERO, 1, true);
-  Segment(t, CLE_GROUPE_NUMERO, 1, offsetof(TypeGroupeUtilisateurs, Numero), 4, &ComparerCardinaux);
+  XiDefinirCle(t, CLE_GROUPE_NOM, true, {{offsetof(G, Nom), 33, &ComparerChainesCourtes}});
+  XiDefinirCle(t, CLE_GROUPE_GENRE, false, {{offsetof(G, Genre), 1, &ComparerOctets}});
+  XiDefinirCle(t, CLE_GROUPE_NUMERO, true, {{offsetof(G, Numero), 4, &ComparerCardinaux}});
 }
 
 void TBaseUtilisateurs::CreerTableProfilServeur() {
   if (profils_) XiDetruireTable(profils_);
   XiCreerTable(profils_, 0, sizeof(TypeProfilServeur), 4);
+  using P = TypeProfilServeur;
   TypeTableXi t = profils_;
-  XiDefinirIndex(t, CLE_PROFIL_NOM, 1, true);
-  Segment(t, CLE_PROFIL_NOM, 1, offsetof(TypeProfilServeur, Nom), 33, &ComparerChainesCourtes);
-  XiDefinirIndex(t, CLE_PROFIL_NUMERO, 1, true);
-  Segment(t, CLE_PROFIL_NUMERO, 1, offsetof(TypeProfilServeur, Numero), 4, &ComparerCardinaux);
-  XiDefinirIndex(t, CLE_PROFIL_PORT, 1, true);
-  Segment(t, CLE_PROFIL_PORT, 1, offsetof(TypeProfilServeur, Port), 31, &ComparerChainesCourtes);
-  XiDefinirIndex(t, CLE_PROFIL_SERVICE, 2, false);
-  Segment(t, CLE_PROFIL_SERVICE, 1, offsetof(TypeProfilServeur, BaseEnService), 1, &ComparerOctetsInverse);
-  Segment(t, CLE_PROFIL_SERVICE, 2, offsetof(TypeProfilServeur, PlanningCharge), 1, &ComparerOctetsInverse);
+  XiDefinirCle(t, CLE_PROFIL_NOM, true, {{offsetof(P, Nom), 33, &ComparerChainesCourtes}});
+  XiDefinirCle(t, CLE_PROFIL_NUMERO, true, {{offsetof(P, Numero), 4, &ComparerCardinaux}});
+  XiDefinirCle(t, CLE_PROFIL_PORT, true, {{offsetof(P, Port), 31, &ComparerChainesCourtes}});
+  XiDefinirCle(t, CLE_PROFIL_SERVICE, false,
+               {{offsetof(P, BaseEnService), 1, &ComparerOctetsInverse},
+                {offsetof(P, PlanningCharge), 1, &ComparerOctetsInverse}});
 }
 
 void TBaseUtilisateurs::CreerTableAffectationsUtilisateurs() {
   if (affectations_) XiDetruireTable(affectations_);
   XiCreerTable(affectations_, 0, sizeof(TypeAffectationUtilisateur), 4);
+  using A = TypeAffectationUtilisateur;
   TypeTableXi t = affectations_;
-  XiDefinirIndex(t, CLE_AFFECTATION_NUMERO, 1, true);
-  Segment(t, CLE_AFFECTATION_NUMERO, 1, offsetof(TypeAffectationUtilisateur, Numero), 4, &ComparerCardinaux);
-  XiDefinirIndex(t, CLE_AFFECTATION_PROFIL_UTILISATEUR, 2, true);
-  Segment(t, CLE_AFFECTATION_PROFIL_UTILISATEUR, 1, offsetof(TypeAffectationUtilisateur, ProfilServeur), 4,
-          &ComparerCardinaux);
-  Segment(t, CLE_AFFECTATION_PROFIL_UTILISATEUR, 2, offsetof(TypeAffectationUtilisateur, Utilisateur), 4,
-          &ComparerCardinaux);
-  XiDefinirIndex(t, CLE_AFFECTATION_GROUPE, 1, false);
-  Segment(t, CLE_AFFECTATION_GROUPE, 1, offsetof(TypeAffectationUtilisateur, GroupeUtilisateurs), 4,
-          &ComparerCardinaux);
-  XiDefinirIndex(t, CLE_AFFECTATION_UTILISATEUR, 1, false);
-  Segment(t, CLE_AFFECTATION_UTILISATEUR, 1, offsetof(TypeAffectationUtilisateur, Utilisateur), 4,
-          &ComparerCardinaux);
+  XiDefinirCle(t, CLE_AFFECTATION_NUMERO, true, {{offsetof(A, Numero), 4, &ComparerCardinaux}});
+  XiDefinirCle(t, CLE_AFFECTATION_PROFIL_UTILISATEUR, true,
+               {{offsetof(A, ProfilServeur), 4, &ComparerCardinaux}, {offsetof(A, Utilisateur), 4, &ComparerCardinaux}});
+  XiDefinirCle(t, CLE_AFFECTATION_GROUPE, false, {{offsetof(A, GroupeUtilisateurs), 4, &ComparerCardinaux}});
+  XiDefinirCle(t, CLE_AFFECTATION_UTILISATEUR, false, {{offsetof(A, Utilisateur), 4, &ComparerCardinaux}});
 }
 
 // ---------------------------------------------------------------------------
@@ -270,20 +249,55 @@ bool TBaseUtilisateurs::ChercherAffectationProfilUtilisateur(std::int32_t profil
 }
 
 // ---------------------------------------------------------------------------
+// Changes shared by the four tables
+
+template <class Article>
+bool TBaseUtilisateurs::Inserer(TypeTableXi table, const Article& article,
+                                const TListeNotifications<Article>& notifications) {
+  Article& courant = *reinterpret_cast<Article*>(table);
+  courant = article;
+  if (!XiInserer(table)) {
+    std::memset(&courant, 0, sizeof(Article));
+    return false;
+  }
+  notifications.Notifier(GM_Creation, article.Numero, &courant);
+  return true;
+}
+
+template <class Article, class Apres>
+bool TBaseUtilisateurs::Reecrire(TypeTableXi table, std::uint32_t numeroArticle,
+                                 const TListeNotifications<Article>& notifications, Apres apres) {
+  // The buffer is read back either way: a refused update leaves the stored record current.
+  const bool fait = XiModifier(table);
+  XiAccederArticle(table, numeroArticle);
+  if (!fait) return false;
+  apres();
+  const Article& courant = *reinterpret_cast<const Article*>(table);
+  notifications.Notifier(GM_Modification, courant.Numero, &courant);
+  return true;
+}
+
+template <class Article, class Apres>
+bool TBaseUtilisateurs::SupprimerCourant(TypeTableXi table, const TListeNotifications<Article>& notifications,
+                                         Apres apres) {
+  if (XiNumeroCourant(table) == 0) return false;
+  const std::int32_t numero = reinterpret_cast<const Article*>(table)->Numero;
+  if (!XiSupprimer(table)) return false;
+  apres();
+  notifications.Notifier(GM_Suppression, numero, nullptr);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
 // Users
 
 bool TBaseUtilisateurs::InsererUtilisateur(const TypeUtilisateur& image, const String& codeMotDePasse) {
   TypeUtilisateur article = image;
   Borner(article);
   article.MotDePasse = NouveauMotDePasse(codeMotDePasse);
-  UtilisateurCourant() = article;
-  if (!XiInserer(utilisateurs_)) {
-    std::memset(&UtilisateurCourant(), 0, sizeof(TypeUtilisateur));
-    LibererMotDePasse(article.MotDePasse);
-    return false;
-  }
-  NotificationsUtilisateurs.Notifier(GM_Creation, article.Numero, &UtilisateurCourant());
-  return true;
+  if (Inserer(utilisateurs_, article, NotificationsUtilisateurs)) return true;
+  LibererMotDePasse(article.MotDePasse);
+  return false;
 }
 
 bool TBaseUtilisateurs::ModifierUtilisateurLocal(const TypeUtilisateur& image, const String& codeMotDePasse) {
@@ -303,25 +317,15 @@ bool TBaseUtilisateurs::ModifierUtilisateurLocal(const TypeUtilisateur& image, c
   u.Present = recu.Present;
   u.AdministrateurPotentiel = (recu.AdministrateurPotentiel || forcer) ? 1 : 0;
   const std::uint32_t poignee = u.MotDePasse;
-  if (!XiModifier(utilisateurs_)) {
-    XiAccederArticle(utilisateurs_, numeroArticle);
-    return false;
-  }
-  XiAccederArticle(utilisateurs_, numeroArticle);
-  if (poignee >= 1 && poignee <= motsDePasse_.size() && motsDePasse_[poignee - 1])
-    motsDePasse_[poignee - 1]->SetCode(codeMotDePasse);
-  NotificationsUtilisateurs.Notifier(GM_Modification, UtilisateurCourant().Numero, &UtilisateurCourant());
-  return true;
+  return Reecrire(utilisateurs_, numeroArticle, NotificationsUtilisateurs, [&] {
+    if (poignee >= 1 && poignee <= motsDePasse_.size() && motsDePasse_[poignee - 1])
+      motsDePasse_[poignee - 1]->SetCode(codeMotDePasse);
+  });
 }
 
 bool TBaseUtilisateurs::SupprimerUtilisateurCourant() {
-  if (XiNumeroCourant(utilisateurs_) == 0) return false;
-  const std::int32_t numero = UtilisateurCourant().Numero;
   const std::uint32_t poignee = UtilisateurCourant().MotDePasse;
-  if (!XiSupprimer(utilisateurs_)) return false;
-  LibererMotDePasse(poignee);
-  NotificationsUtilisateurs.Notifier(GM_Suppression, numero, nullptr);
-  return true;
+  return SupprimerCourant(utilisateurs_, NotificationsUtilisateurs, [&] { LibererMotDePasse(poignee); });
 }
 
 // ---------------------------------------------------------------------------
@@ -330,13 +334,7 @@ bool TBaseUtilisateurs::SupprimerUtilisateurCourant() {
 bool TBaseUtilisateurs::InsererGroupeUtilisateurs(const TypeGroupeUtilisateurs& image) {
   TypeGroupeUtilisateurs article = image;
   Borner(article);
-  GroupeCourant() = article;
-  if (!XiInserer(groupes_)) {
-    std::memset(&GroupeCourant(), 0, sizeof(TypeGroupeUtilisateurs));
-    return false;
-  }
-  NotificationsGroupesUtilisateurs.Notifier(GM_Creation, article.Numero, &GroupeCourant());
-  return true;
+  return Inserer(groupes_, article, NotificationsGroupesUtilisateurs);
 }
 
 bool TBaseUtilisateurs::ModifierGroupeUtilisateursLocal(const TypeGroupeUtilisateurs& image) {
@@ -351,20 +349,12 @@ bool TBaseUtilisateurs::ModifierGroupeUtilisateursLocal(const TypeGroupeUtilisat
   g.DeconnexionAutomatique = recu.DeconnexionAutomatique;
   g.DelaiDeconnexion = recu.DelaiDeconnexion;
   g.Present = recu.Present;
-  const bool fait = XiModifier(groupes_);
-  XiAccederArticle(groupes_, numeroArticle);
-  if (!fait) return false;
-  NotificationsGroupesUtilisateurs.Notifier(GM_Modification, GroupeCourant().Numero, &GroupeCourant());
-  return true;
+  return Reecrire(groupes_, numeroArticle, NotificationsGroupesUtilisateurs, [] {});
 }
 
 bool TBaseUtilisateurs::SupprimerGroupeUtilisateursCourant() {
-  if (XiNumeroCourant(groupes_) == 0) return false;
-  const std::int32_t numero = GroupeCourant().Numero;
   if (XiNumeroCourant(groupes_) == groupeAdministrateur_) groupeAdministrateur_ = 0;
-  if (!XiSupprimer(groupes_)) return false;
-  NotificationsGroupesUtilisateurs.Notifier(GM_Suppression, numero, nullptr);
-  return true;
+  return SupprimerCourant(groupes_, NotificationsGroupesUtilisateurs, [] {});
 }
 
 // ---------------------------------------------------------------------------
@@ -373,13 +363,7 @@ bool TBaseUtilisateurs::SupprimerGroupeUtilisateursCourant() {
 bool TBaseUtilisateurs::InsererProfilServeur(const TypeProfilServeur& image) {
   TypeProfilServeur article = image;
   Borner(article);
-  ProfilCourant() = article;
-  if (!XiInserer(profils_)) {
-    std::memset(&ProfilCourant(), 0, sizeof(TypeProfilServeur));
-    return false;
-  }
-  NotificationsProfilsServeurs.Notifier(GM_Creation, article.Numero, &ProfilCourant());
-  return true;
+  return Inserer(profils_, article, NotificationsProfilsServeurs);
 }
 
 bool TBaseUtilisateurs::ModifierProfilServeurLocal(const TypeProfilServeur& image) {
@@ -388,19 +372,11 @@ bool TBaseUtilisateurs::ModifierProfilServeurLocal(const TypeProfilServeur& imag
   if (!ChercherProfilServeur(recu.Numero)) return false;
   const std::uint32_t numeroArticle = XiNumeroCourant(profils_);
   ProfilCourant() = recu;
-  const bool fait = XiModifier(profils_);
-  XiAccederArticle(profils_, numeroArticle);
-  if (!fait) return false;
-  NotificationsProfilsServeurs.Notifier(GM_Modification, ProfilCourant().Numero, &ProfilCourant());
-  return true;
+  return Reecrire(profils_, numeroArticle, NotificationsProfilsServeurs, [] {});
 }
 
 bool TBaseUtilisateurs::SupprimerProfilServeurCourant() {
-  if (XiNumeroCourant(profils_) == 0) return false;
-  const std::int32_t numero = ProfilCourant().Numero;
-  if (!XiSupprimer(profils_)) return false;
-  NotificationsProfilsServeurs.Notifier(GM_Suppression, numero, nullptr);
-  return true;
+  return SupprimerCourant(profils_, NotificationsProfilsServeurs, [] {});
 }
 
 // ---------------------------------------------------------------------------
@@ -414,14 +390,7 @@ bool TBaseUtilisateurs::AffectationAdmise(const TypeAffectationUtilisateur& a) {
 }
 
 bool TBaseUtilisateurs::InsererAffectation(const TypeAffectationUtilisateur& image) {
-  if (!AffectationAdmise(image)) return false;
-  AffectationCourante() = image;
-  if (!XiInserer(affectations_)) {
-    std::memset(&AffectationCourante(), 0, sizeof(TypeAffectationUtilisateur));
-    return false;
-  }
-  NotificationsAffectationsUtilisateurs.Notifier(GM_Creation, image.Numero, &AffectationCourante());
-  return true;
+  return AffectationAdmise(image) && Inserer(affectations_, image, NotificationsAffectationsUtilisateurs);
 }
 
 bool TBaseUtilisateurs::ModifierAffectationLocale(const TypeAffectationUtilisateur& image) {
@@ -433,20 +402,11 @@ bool TBaseUtilisateurs::ModifierAffectationLocale(const TypeAffectationUtilisate
   a.GroupeUtilisateurs = image.GroupeUtilisateurs;
   a.Utilisateur = image.Utilisateur;
   a.Present = image.Present;
-  const bool fait = XiModifier(affectations_);
-  XiAccederArticle(affectations_, numeroArticle);
-  if (!fait) return false;
-  NotificationsAffectationsUtilisateurs.Notifier(GM_Modification, AffectationCourante().Numero,
-                                                 &AffectationCourante());
-  return true;
+  return Reecrire(affectations_, numeroArticle, NotificationsAffectationsUtilisateurs, [] {});
 }
 
 bool TBaseUtilisateurs::SupprimerAffectationCourante() {
-  if (XiNumeroCourant(affectations_) == 0) return false;
-  const std::int32_t numero = AffectationCourante().Numero;
-  if (!XiSupprimer(affectations_)) return false;
-  NotificationsAffectationsUtilisateurs.Notifier(GM_Suppression, numero, nullptr);
-  return true;
+  return SupprimerCourant(affectations_, NotificationsAffectationsUtilisateurs, [] {});
 }
 
 // ---------------------------------------------------------------------------

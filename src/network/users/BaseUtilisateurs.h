@@ -234,6 +234,19 @@ class TBaseUtilisateurs : public IBaseUtilisateursTransport {
   std::uint32_t NouveauMotDePasse(const String& code);
   void LibererMotDePasse(std::uint32_t poignee);
   bool Chercher(TypeTableXi table, std::int32_t cle);
+  // The image inserted as a new record and announced; on a refusal the
+  // table's buffer is cleared.
+  template <class Article>
+  bool Inserer(TypeTableXi table, const Article& article, const TListeNotifications<Article>& notifications);
+  // The current record, changed in the buffer, written back and made current
+  // again; on success `apres` runs, then the change is announced.
+  template <class Article, class Apres>
+  bool Reecrire(TypeTableXi table, std::uint32_t numeroArticle, const TListeNotifications<Article>& notifications,
+                Apres apres);
+  // The current record deleted; on success `apres` runs, then the deletion
+  // is announced.
+  template <class Article, class Apres>
+  bool SupprimerCourant(TypeTableXi table, const TListeNotifications<Article>& notifications, Apres apres);
   template <class Article>
   bool Parcourir(TypeTableXi table, std::int32_t cle, const std::function<bool(const Article&)>& routine);
   template <class Article>

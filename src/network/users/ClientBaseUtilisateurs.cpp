@@ -1,6 +1,5 @@
 #include "network/users/ClientBaseUtilisateurs.h"
 
-#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
 
@@ -15,12 +14,6 @@
 #include "platform/rtl/PetitBoutiste.h"
 
 namespace {
-
-template <class Article>
-std::span<const std::uint8_t> Octets(const Article& article) {
-  return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(&article), sizeof article);
-}
-
 
 bool EstBouclage(std::uint32_t adresse) { return TIPAddress(adresse).EstBouclage(); }
 
@@ -85,17 +78,13 @@ bool TClientBaseUtilisateurs::CreerUtilisateur(const String& code) {
   TypeCodeUtilisateur c{};
   c = code;
   std::int32_t numero = 0;
-  if (!Demander(CM_CREER_UTILISATEUR, Octets(c), &numero)) return false;
+  if (!Demander(CM_CREER_UTILISATEUR, OctetsArticle(c), &numero)) return false;
   base_.ChercherUtilisateur(numero);
   return true;
 }
 
 bool TClientBaseUtilisateurs::ModifierUtilisateur(const TypeUtilisateur& utilisateur) {
-  TSerializationTypeUtilisateurCrypte forme;
-  UtilisateurEnFormeCryptee(utilisateur, forme);
-  TFormatterUtilisateur f;
-  forme.Ecrire(f);
-  return Demander(CM_MODIFIER_UTILISATEUR, f.Octets());
+  return Demander(CM_MODIFIER_UTILISATEUR, OctetsFormeCryptee(utilisateur));
 }
 
 bool TClientBaseUtilisateurs::SupprimerUtilisateur() {
@@ -107,17 +96,13 @@ bool TClientBaseUtilisateurs::CreerGroupeUtilisateurs(const String& nom) {
   TShortString<32> n{};
   n = nom;
   std::int32_t numero = 0;
-  if (!Demander(CM_CREER_PROFIL_UTIL, Octets(n), &numero)) return false;
+  if (!Demander(CM_CREER_PROFIL_UTIL, OctetsArticle(n), &numero)) return false;
   base_.TrouverGroupeUtilisateurs(numero);
   return true;
 }
 
 bool TClientBaseUtilisateurs::ModifierGroupeUtilisateurs(const TypeGroupeUtilisateurs& groupe) {
-  TSerializationTypeGroupeUtilisateursCrypte forme;
-  GroupeEnFormeCryptee(groupe, forme);
-  TFormatterGroupeUtilisateursCrypte f;
-  forme.Ecrire(f);
-  return Demander(CM_MODIFIER_PROFIL_UTIL, f.Octets());
+  return Demander(CM_MODIFIER_PROFIL_UTIL, OctetsFormeCryptee(groupe));
 }
 
 bool TClientBaseUtilisateurs::SupprimerGroupeUtilisateurs() {
@@ -127,7 +112,7 @@ bool TClientBaseUtilisateurs::SupprimerGroupeUtilisateurs() {
 
 bool TClientBaseUtilisateurs::CreerProfilServeur(const TypeProfilServeur& profil) {
   std::int32_t numero = 0;
-  if (!Demander(CM_CREER_PROFIL_SRV, Octets(profil), &numero)) return false;
+  if (!Demander(CM_CREER_PROFIL_SRV, OctetsArticle(profil), &numero)) return false;
   base_.ChercherProfilServeur(numero);
   return true;
 }
@@ -135,7 +120,7 @@ bool TClientBaseUtilisateurs::CreerProfilServeur(const TypeProfilServeur& profil
 bool TClientBaseUtilisateurs::ModifierProfilServeur(const TypeProfilServeur& profil) {
   TypeProfilServeur envoi = profil;
   PreparerModificationProfilServeur(envoi);
-  return Demander(CM_MODIFIER_PROFIL_SRV, Octets(envoi));
+  return Demander(CM_MODIFIER_PROFIL_SRV, OctetsArticle(envoi));
 }
 
 bool TClientBaseUtilisateurs::SupprimerProfilServeur() {
@@ -145,13 +130,13 @@ bool TClientBaseUtilisateurs::SupprimerProfilServeur() {
 
 bool TClientBaseUtilisateurs::CreerAffectation(const TypeAffectationUtilisateur& affectation) {
   std::int32_t numero = 0;
-  if (!Demander(CM_CREER_AFFECTATION_UTIL, Octets(affectation), &numero)) return false;
+  if (!Demander(CM_CREER_AFFECTATION_UTIL, OctetsArticle(affectation), &numero)) return false;
   base_.ChercherAffectation(numero);
   return true;
 }
 
 bool TClientBaseUtilisateurs::ModifierAffectation(const TypeAffectationUtilisateur& affectation) {
-  return Demander(CM_MODIFIER_AFFECTATION_UTIL, Octets(affectation));
+  return Demander(CM_MODIFIER_AFFECTATION_UTIL, OctetsArticle(affectation));
 }
 
 bool TClientBaseUtilisateurs::SupprimerAffectation() {

@@ -62,51 +62,73 @@ String LireChaine(IFormatter& f) {
   return s;
 }
 
+// The two user forms differ only in how name, code and login travel: as plain
+// strings or as coded values.
+void EcrireTexte(IFormatter& f, const String& s) { f.EcrireString(s); }
+void EcrireTexte(IFormatter& f, TLogin& l) { l.Serialiser(f, nullptr); }
+void LireTexte(IFormatter& f, String& s) { s = LireChaine(f); }
+void LireTexte(IFormatter& f, TLogin& l) { l.Deserialiser(f, nullptr); }
+void PoserTexte(String& d, const String& valeur) { d = valeur; }
+// The record's texts fit the coded form (32 characters at most).
+void PoserTexte(TLogin& d, const String& valeur) { d.SetCode(TLogin(valeur).Code()); }
+const String& ValeurTexte(const String& s) { return s; }
+String ValeurTexte(const TLogin& l) { return l.GetValeur(); }
+
+template <class Forme>
+void EcrireUtilisateur(Forme& forme, IFormatter& f) {
+  f.EcrireInteger(forme.Numero);
+  EcrireTexte(f, forme.Nom);
+  EcrireTexte(f, forme.Code);
+  EcrireTexte(f, forme.Login);
+  forme.MotDePasse.Serialiser(f, nullptr);
+  EcrireOctet(f, forme.MotDePasseModifiable);
+  f.EcrireString(forme.TexteLibre);
+  EcrireOctet(f, forme.AdministrateurPotentiel);
+}
+
+template <class Forme>
+void LireUtilisateur(Forme& forme, IFormatter& f) {
+  forme.Numero = LireEntier(f);
+  LireTexte(f, forme.Nom);
+  LireTexte(f, forme.Code);
+  LireTexte(f, forme.Login);
+  forme.MotDePasse.Deserialiser(f, nullptr);
+  forme.MotDePasseModifiable = LireOctet(f);
+  forme.TexteLibre = LireChaine(f);
+  forme.AdministrateurPotentiel = LireOctet(f);
+}
+
+template <class Forme>
+void UtilisateurVersForme(const TypeUtilisateur& a, Forme& f) {
+  f.Numero = a.Numero;
+  PoserTexte(f.Nom, a.Nom.Chaine());
+  PoserTexte(f.Code, a.Code.Chaine());
+  PoserTexte(f.Login, a.Login.Chaine());
+  f.MotDePasse.SetCode(String());
+  f.MotDePasseModifiable = a.MotDePasseModifiable;
+  f.TexteLibre = a.TexteLibre.Chaine();
+  f.AdministrateurPotentiel = a.AdministrateurPotentiel;
+}
+
+template <class Forme>
+void FormeVersUtilisateur(const Forme& f, TypeUtilisateur& a) {
+  std::memset(&a, 0, sizeof a);
+  a.Numero = f.Numero;
+  a.Nom = ValeurTexte(f.Nom);
+  a.Code = ValeurTexte(f.Code);
+  a.Login = ValeurTexte(f.Login);
+  a.MotDePasseModifiable = f.MotDePasseModifiable;
+  a.TexteLibre = f.TexteLibre;
+  a.AdministrateurPotentiel = f.AdministrateurPotentiel;
+  a.Present = 1;
+}
+
 }  // namespace
 
-void TSerializationTypeUtilisateur::Ecrire(IFormatter& f) {
-  f.EcrireInteger(Numero);
-  f.EcrireString(Nom);
-  f.EcrireString(Code);
-  f.EcrireString(Login);
-  MotDePasse.Serialiser(f, nullptr);
-  EcrireOctet(f, MotDePasseModifiable);
-  f.EcrireString(TexteLibre);
-  EcrireOctet(f, AdministrateurPotentiel);
-}
-
-void TSerializationTypeUtilisateur::Lire(IFormatter& f) {
-  Numero = LireEntier(f);
-  Nom = LireChaine(f);
-  Code = LireChaine(f);
-  Login = LireChaine(f);
-  MotDePasse.Deserialiser(f, nullptr);
-  MotDePasseModifiable = LireOctet(f);
-  TexteLibre = LireChaine(f);
-  AdministrateurPotentiel = LireOctet(f);
-}
-
-void TSerializationTypeUtilisateurCrypte::Ecrire(IFormatter& f) {
-  f.EcrireInteger(Numero);
-  Nom.Serialiser(f, nullptr);
-  Code.Serialiser(f, nullptr);
-  Login.Serialiser(f, nullptr);
-  MotDePasse.Serialiser(f, nullptr);
-  EcrireOctet(f, MotDePasseModifiable);
-  f.EcrireString(TexteLibre);
-  EcrireOctet(f, AdministrateurPotentiel);
-}
-
-void TSerializationTypeUtilisateurCrypte::Lire(IFormatter& f) {
-  Numero = LireEntier(f);
-  Nom.Deserialiser(f, nullptr);
-  Code.Deserialiser(f, nullptr);
-  Login.Deserialiser(f, nullptr);
-  MotDePasse.Deserialiser(f, nullptr);
-  MotDePasseModifiable = LireOctet(f);
-  TexteLibre = LireChaine(f);
-  AdministrateurPotentiel = LireOctet(f);
-}
+void TSerializationTypeUtilisateur::Ecrire(IFormatter& f) { EcrireUtilisateur(*this, f); }
+void TSerializationTypeUtilisateur::Lire(IFormatter& f) { LireUtilisateur(*this, f); }
+void TSerializationTypeUtilisateurCrypte::Ecrire(IFormatter& f) { EcrireUtilisateur(*this, f); }
+void TSerializationTypeUtilisateurCrypte::Lire(IFormatter& f) { LireUtilisateur(*this, f); }
 
 void TSerializationTypeGroupeUtilisateursCrypte::Ecrire(IFormatter& f) {
   f.EcrireInteger(Numero);
@@ -129,32 +151,15 @@ void TSerializationTypeGroupeUtilisateursCrypte::Lire(IFormatter& f) {
 // ---------------------------------------------------------------------------
 // Converters
 
-void UtilisateurEnForme(const TypeUtilisateur& a, TSerializationTypeUtilisateur& f) {
-  f.Numero = a.Numero;
-  f.Nom = a.Nom.Chaine();
-  f.Code = a.Code.Chaine();
-  f.Login = a.Login.Chaine();
-  f.MotDePasse.SetCode(String());
-  f.MotDePasseModifiable = a.MotDePasseModifiable;
-  f.TexteLibre = a.TexteLibre.Chaine();
-  f.AdministrateurPotentiel = a.AdministrateurPotentiel;
-}
+void UtilisateurEnForme(const TypeUtilisateur& a, TSerializationTypeUtilisateur& f) { UtilisateurVersForme(a, f); }
 
 void UtilisateurEnFormeCryptee(const TypeUtilisateur& a, TSerializationTypeUtilisateurCrypte& f) {
-  f.Numero = a.Numero;
-  // The record's texts fit the coded form (32 characters at most).
-  f.Nom.SetCode(TLogin(a.Nom.Chaine()).Code());
-  f.Code.SetCode(TLogin(a.Code.Chaine()).Code());
-  f.Login.SetCode(TLogin(a.Login.Chaine()).Code());
-  f.MotDePasse.SetCode(String());
-  f.MotDePasseModifiable = a.MotDePasseModifiable;
-  f.TexteLibre = a.TexteLibre.Chaine();
-  f.AdministrateurPotentiel = a.AdministrateurPotentiel;
+  UtilisateurVersForme(a, f);
 }
 
 void GroupeEnFormeCryptee(const TypeGroupeUtilisateurs& a, TSerializationTypeGroupeUtilisateursCrypte& f) {
   f.Numero = a.Numero;
-  f.Nom.SetCode(TLogin(a.Nom.Chaine()).Code());
+  PoserTexte(f.Nom, a.Nom.Chaine());
   f.Genre = a.Genre;
   f.Droits[0] = 0;
   for (std::uint32_t n = 1; n < 256; ++n) f.Droits[n] = a.Droits.Contient(n) ? 1 : 0;
@@ -162,28 +167,10 @@ void GroupeEnFormeCryptee(const TypeGroupeUtilisateurs& a, TSerializationTypeGro
   f.DelaiDeconnexion = a.DelaiDeconnexion;
 }
 
-void FormeEnUtilisateur(const TSerializationTypeUtilisateur& f, TypeUtilisateur& a) {
-  std::memset(&a, 0, sizeof a);
-  a.Numero = f.Numero;
-  a.Nom = f.Nom;
-  a.Code = f.Code;
-  a.Login = f.Login;
-  a.MotDePasseModifiable = f.MotDePasseModifiable;
-  a.TexteLibre = f.TexteLibre;
-  a.AdministrateurPotentiel = f.AdministrateurPotentiel;
-  a.Present = 1;
-}
+void FormeEnUtilisateur(const TSerializationTypeUtilisateur& f, TypeUtilisateur& a) { FormeVersUtilisateur(f, a); }
 
 void FormeCrypteeEnUtilisateur(const TSerializationTypeUtilisateurCrypte& f, TypeUtilisateur& a) {
-  std::memset(&a, 0, sizeof a);
-  a.Numero = f.Numero;
-  a.Nom = f.Nom.GetValeur();
-  a.Code = f.Code.GetValeur();
-  a.Login = f.Login.GetValeur();
-  a.MotDePasseModifiable = f.MotDePasseModifiable;
-  a.TexteLibre = f.TexteLibre;
-  a.AdministrateurPotentiel = f.AdministrateurPotentiel;
-  a.Present = 1;
+  FormeVersUtilisateur(f, a);
 }
 
 void FormeCrypteeEnGroupe(const TSerializationTypeGroupeUtilisateursCrypte& f, TypeGroupeUtilisateurs& a) {
@@ -198,4 +185,20 @@ void FormeCrypteeEnGroupe(const TSerializationTypeGroupeUtilisateursCrypte& f, T
   a.DeconnexionAutomatique = f.DeconnexionAutomatique;
   a.DelaiDeconnexion = f.DelaiDeconnexion;
   a.Present = 1;
+}
+
+std::vector<std::uint8_t> OctetsFormeCryptee(const TypeUtilisateur& utilisateur) {
+  TSerializationTypeUtilisateurCrypte forme;
+  UtilisateurEnFormeCryptee(utilisateur, forme);
+  TFormatterUtilisateur formatter;
+  forme.Ecrire(formatter);
+  return formatter.Octets();
+}
+
+std::vector<std::uint8_t> OctetsFormeCryptee(const TypeGroupeUtilisateurs& groupe) {
+  TSerializationTypeGroupeUtilisateursCrypte forme;
+  GroupeEnFormeCryptee(groupe, forme);
+  TFormatterGroupeUtilisateursCrypte formatter;
+  forme.Ecrire(formatter);
+  return formatter.Octets();
 }

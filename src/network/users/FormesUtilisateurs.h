@@ -9,6 +9,7 @@
 // client ever receives another user's coded password (a coded value is clear
 // text to anyone holding the program).
 #include <cstdint>
+#include <vector>
 
 #include "kernel/coding/Codage.h"
 #include "kernel/objects/Formatter.h"
@@ -95,3 +96,8 @@ void FormeEnUtilisateur(const TSerializationTypeUtilisateur& forme, TypeUtilisat
 void FormeCrypteeEnUtilisateur(const TSerializationTypeUtilisateurCrypte& forme, TypeUtilisateur& article);
 // Right 0 never enters the set, whatever byte 0 holds.
 void FormeCrypteeEnGroupe(const TSerializationTypeGroupeUtilisateursCrypte& forme, TypeGroupeUtilisateurs& article);
+
+// The bytes of the coded form of a record, as the server sends it to the
+// controller and to its clients (without any password).
+std::vector<std::uint8_t> OctetsFormeCryptee(const TypeUtilisateur& utilisateur);
+std::vector<std::uint8_t> OctetsFormeCryptee(const TypeGroupeUtilisateurs& groupe);

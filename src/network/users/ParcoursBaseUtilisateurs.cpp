@@ -2,15 +2,6 @@
 
 #include "network/users/FormesUtilisateurs.h"
 
-namespace {
-
-template <class Article>
-std::span<const std::uint8_t> OctetsArticle(const Article& article) {
-  return {reinterpret_cast<const std::uint8_t*>(&article), sizeof article};
-}
-
-}  // namespace
-
 void TParcoursBaseUtilisateurs::ParcourirProfilsServeurs(const TRoutineArticle& routine) {
   base_.ParcourirProfilsServeurs([&](const TypeProfilServeur& profil) {
     routine(OctetsArticle(profil));
@@ -20,22 +11,14 @@ void TParcoursBaseUtilisateurs::ParcourirProfilsServeurs(const TRoutineArticle& 
 
 void TParcoursBaseUtilisateurs::ParcourirGroupesUtilisateurs(const TRoutineArticle& routine) {
   base_.ParcourirGroupesUtilisateurs([&](const TypeGroupeUtilisateurs& groupe) {
-    TSerializationTypeGroupeUtilisateursCrypte forme;
-    GroupeEnFormeCryptee(groupe, forme);
-    TFormatterGroupeUtilisateursCrypte formatter;
-    forme.Ecrire(formatter);
-    routine(formatter.Octets());
+    routine(OctetsFormeCryptee(groupe));
     return false;
   });
 }
 
 void TParcoursBaseUtilisateurs::ParcourirUtilisateurs(bool, const String&, const TRoutineArticle& routine) {
   base_.ParcourirUtilisateurs([&](const TypeUtilisateur& utilisateur) {
-    TSerializationTypeUtilisateurCrypte forme;
-    UtilisateurEnFormeCryptee(utilisateur, forme);
-    TFormatterUtilisateur formatter;
-    forme.Ecrire(formatter);
-    routine(formatter.Octets());
+    routine(OctetsFormeCryptee(utilisateur));
     return false;
   });
 }
