@@ -10,6 +10,7 @@
 #include "network/bases/NetDonnee.h"
 #include "platform/rtl/Collation.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/PetitBoutiste.h"
 
 VR_CLASSE_IMPL(TNetDatabaseFormatter)
 
@@ -19,37 +20,25 @@ constexpr std::size_t kTailleVersion = 272;
 constexpr std::size_t kDebutVersion = 4;
 static_assert(kDebutVersion + kTailleVersion == TNetDatabaseFormatter::kTailleEntete);
 
-void EcrireMot32(std::uint8_t* octets, std::uint32_t valeur) {
-  const std::uint8_t le[4] = {std::uint8_t(valeur), std::uint8_t(valeur >> 8), std::uint8_t(valeur >> 16),
-                              std::uint8_t(valeur >> 24)};
-  std::memcpy(octets, le, 4);
-}
-
-std::uint32_t LireMot32(const std::uint8_t* octets) {
-  std::uint8_t le[4];
-  std::memcpy(le, octets, 4);
-  return std::uint32_t(le[0]) | std::uint32_t(le[1]) << 8 | std::uint32_t(le[2]) << 16 | std::uint32_t(le[3]) << 24;
-}
-
 }  // namespace
 
 void VersionVersOctets(const TypeVersion& version, std::uint8_t* octets) {
   octets[0] = version.Nom.Longueur;
   std::memcpy(octets + 1, version.Nom.Octets, 255);
-  EcrireMot32(octets + 256, version.Partie1);
-  EcrireMot32(octets + 260, version.Partie2);
-  EcrireMot32(octets + 264, version.Partie3);
-  EcrireMot32(octets + 268, version.Partie4);
+  EcrirePetitBoutiste<std::uint32_t>(octets + 256, version.Partie1);
+  EcrirePetitBoutiste<std::uint32_t>(octets + 260, version.Partie2);
+  EcrirePetitBoutiste<std::uint32_t>(octets + 264, version.Partie3);
+  EcrirePetitBoutiste<std::uint32_t>(octets + 268, version.Partie4);
 }
 
 TypeVersion VersionDepuisOctets(const std::uint8_t* octets) {
   TypeVersion version{};
   version.Nom.Longueur = octets[0];
   std::memcpy(version.Nom.Octets, octets + 1, 255);
-  version.Partie1 = LireMot32(octets + 256);
-  version.Partie2 = LireMot32(octets + 260);
-  version.Partie3 = LireMot32(octets + 264);
-  version.Partie4 = LireMot32(octets + 268);
+  version.Partie1 = LirePetitBoutiste<std::uint32_t>(octets + 256);
+  version.Partie2 = LirePetitBoutiste<std::uint32_t>(octets + 260);
+  version.Partie3 = LirePetitBoutiste<std::uint32_t>(octets + 264);
+  version.Partie4 = LirePetitBoutiste<std::uint32_t>(octets + 268);
   return version;
 }
 
@@ -123,8 +112,8 @@ TErreur* TNetDatabaseFormatter::LireCommande(TOrdreReseau*& commande) {
 
 TErreur* TNetDatabaseFormatter::EcrireEnteteFichier() {
   entete_.fill(0);
-  const std::uint8_t debut[4] = {std::uint8_t(kMagique & 0xFF), std::uint8_t(kMagique >> 8), 1, 0};
-  std::memcpy(entete_.data(), debut, 4);
+  EcrirePetitBoutiste<std::int16_t>(entete_.data(), kMagique);
+  entete_[2] = 1;  // then the bytes 1 and 0
   if (TNetBase* base = Fichier().Base()) VersionVersOctets(base->VersionProgramme(), entete_.data() + kDebutVersion);
   if (EcrireTampon(entete_.data(), kTailleEntete) != kTailleEntete)
     return new TErreur(Format("EcrireEnteteFichier %s : Erreur écriture"_cp, {Fichier().NomFichier()}));
