@@ -5,6 +5,7 @@
 
 #include "kernel/parameters/Resultat.h"
 #include "kernel/system/Fichiers.h"
+#include "network/bases/ErreursBases.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"
 #include "network/bases/NetGlobales.h"
@@ -23,13 +24,6 @@ namespace {
 
 bool AvantParNom(const TCustomNetDonnee* donnee, const String& nom) {
   return ComparerTexteLocaleSansCasse(donnee->Nom, nom) < 0;
-}
-
-// The first error wins; a later one is kept beneath it.
-TErreur* Premiere(TErreur* premiere, TErreur* suivante) {
-  if (!premiere) return suivante;
-  if (suivante) premiere->AjouterFils(suivante);
-  return premiere;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "kernel/parameters/Resultat.h"
+#include "network/bases/ErreursBases.h"
 #include "platform/files/AccesFichiers.h"
 #include "platform/rtl/Format.h"
 
@@ -32,8 +33,7 @@ TErreur* TNetFichierParametres::EnregistrerParametres() {
     try {
       erreur = EcrireParametres(*ecrivain, kTailleMaxParametres);
     } catch (const Exception& e) {
-      erreur = new TErreur(Format("%s : Erreur d'écriture"_cp, {NomFichier()}));
-      erreur->AjouterFils(new TErreur(e.Message));
+      erreur = ErreurDe(Format("%s : Erreur d'écriture"_cp, {NomFichier()}), e);
     }
     // Nothing is saved from parameters that could not be written whole.
     if (erreur) return erreur;
@@ -85,8 +85,7 @@ TErreur* TNetControleBase::Verrouiller(bool, std::uint8_t mode, std::uint8_t niv
     try {
       erreur = LireParametres(*FichierReseau(), kTailleMaxParametres);
     } catch (const Exception& e) {
-      erreur = new TErreur(Format("%s : Erreur de lecture", {NomFichier()}));
-      erreur->AjouterFils(new TErreur(e.Message));
+      erreur = ErreurDe(Format("%s : Erreur de lecture", {NomFichier()}), e);
     }
   }
   verrous_ = 1;

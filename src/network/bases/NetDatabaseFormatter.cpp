@@ -5,6 +5,7 @@
 #include "kernel/parameters/Resultat.h"
 #include "network/FormatSerialisation.h"
 #include "network/OrdreReseau.h"
+#include "network/bases/ErreursBases.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"
@@ -55,11 +56,9 @@ TErreur* TNetDatabaseFormatter::LireEnteteFichier() {
   if (TNetBase* base = Fichier().Base()) {
     // Only the control file holds a whole base: a version taken from any
     // other file would drop the base's files, the one being read among them.
-    if (static_cast<INetFichier*>(base->Fichier(0)) != &Fichier()) {
-      auto* erreur = new TErreur(Format("LireEnteteFichier %s : Erreur chargement", {Fichier().NomFichier()}));
-      erreur->AjouterFils(new TErreur("Seul le fichier de contrôle d'une base contient la base entière"_cp));
-      return erreur;
-    }
+    if (static_cast<INetFichier*>(base->Fichier(0)) != &Fichier())
+      return Envelopper(new TErreur("Seul le fichier de contrôle d'une base contient la base entière"_cp),
+                        Format("LireEnteteFichier %s : Erreur chargement", {Fichier().NomFichier()}));
     base->ChangerVersion(VersionDepuisOctets(entete_.data() + kDebutVersion));
     base->ReinitialiserTables();
   }
@@ -90,17 +89,10 @@ TErreur* TNetDatabaseFormatter::LireDonnee(TCustomNetDonnee*& donnee) {
     TNetBase* base = Fichier().Base();
     donnee = base ? base->DonneeParNom(nom) : nullptr;
     if (!donnee) return new TErreur(Format("LireDonnee %s : Erreur chargement", {nom}));
-    if (TErreur* erreur = donnee->Lire(*this)) {
-      auto* enveloppe = new TErreur(Format("LireDonnee %s : Erreur chargement", {nom}));
-      enveloppe->AjouterFils(erreur);
-      return enveloppe;
-    }
+    return Envelopper(donnee->Lire(*this), Format("LireDonnee %s : Erreur chargement", {nom}));
   } catch (const Exception& e) {
-    auto* erreur = new TErreur(Format("LireDonnee %s : Erreur chargement", {nom}));
-    erreur->AjouterFils(new TErreur(e.Message));
-    return erreur;
+    return ErreurDe(Format("LireDonnee %s : Erreur chargement", {nom}), e);
   }
-  return nullptr;
 }
 
 TErreur* TNetDatabaseFormatter::LireCommande(TOrdreReseau*& commande) {
@@ -129,17 +121,10 @@ TErreur* TNetDatabaseFormatter::EcrireDonnee(TCustomNetDonnee* donnee) {
     EcrireString("DATA");
     EcrireString(donnee->Nom);
     EcrireString(donnee->ClassName());
-    if (TErreur* erreur = donnee->Ecrire(*this)) {
-      auto* enveloppe = new TErreur(erreurEcriture);
-      enveloppe->AjouterFils(erreur);
-      return enveloppe;
-    }
+    return Envelopper(donnee->Ecrire(*this), erreurEcriture);
   } catch (const Exception& e) {
-    auto* erreur = new TErreur(erreurEcriture);
-    erreur->AjouterFils(new TErreur(e.Message));
-    return erreur;
+    return ErreurDe(erreurEcriture, e);
   }
-  return nullptr;
 }
 
 TErreur* TNetDatabaseFormatter::EcrireCommande(TOrdreReseau* ordre) {

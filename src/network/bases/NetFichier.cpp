@@ -12,6 +12,7 @@
 #include "kernel/system/Dialogues.h"
 #include "kernel/system/Fichiers.h"
 #include "network/OrdreReseau.h"
+#include "network/bases/ErreursBases.h"
 #include "network/bases/NetDonnee.h"
 #include "platform/files/AccesFichiers.h"
 #include "platform/rtl/Format.h"
@@ -29,19 +30,6 @@ namespace {
 
 String AvecExtension(const String& nom, const String& extension) {
   return nom.substr(0, nom.size() - TPath::Extension(nom).size()) + extension;
-}
-
-// An error whose child carries what the exception said, so nothing of it is lost.
-TErreur* ErreurDe(const String& texte, const Exception& exception) {
-  auto* erreur = new TErreur(texte);
-  erreur->AjouterFils(new TErreur(exception.Message));
-  return erreur;
-}
-
-TErreur* Envelopper(TErreur* erreur, const String& contexte) {
-  TResultat* resultat = nullptr;
-  TErreur::AjouterDans(erreur, resultat, contexte);
-  return static_cast<TErreur*>(resultat);
 }
 
 // A file without any write permission is read-only, as the system's
