@@ -115,7 +115,7 @@ class TNetFichier : public TObjetEvent, public INetFichier, public IEnvoiPartiel
 
   // Saves the bytes as the whole file (atomically); a file held open stays
   // held, on the new bytes.
-  TErreur* Enregistrer(TStream& octets, bool etaitOuvert);
+  TErreur* Enregistrer(const TMemoryStream& octets, bool etaitOuvert);
 
  private:
   // The disk network file set aside while a memory image stands in for it.
