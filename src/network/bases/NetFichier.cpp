@@ -303,33 +303,27 @@ TErreur* TNetFichier::LireDepuisSource(IFormatter& source, const String& nom, bo
   return Envelopper(erreur, contexte);
 }
 
-TErreur* TNetFichier::Lire(IFormatter* source, bool signalerAbsence) {
-  const String contexte = "TNetFichier.Lire : Erreur de lecture";
-  if (source) return LireDepuisSource(*source, "TNetFichier.Lire", true, contexte);
+// A file held open (the control file's lock) stays open.
+TErreur* TNetFichier::LireOuVerifier(IFormatter* source, bool lecture, bool signalerAbsence) {
+  const String nom = lecture ? "TNetFichier.Lire" : "TNetFichier.Verifier";
+  const String contexte = nom + " : Erreur de lecture";
+  if (source) return LireDepuisSource(*source, nom, lecture, contexte);
   const bool etaitOuvert = reseau_ != nullptr;
   if (etaitOuvert) {
     reseau_->Flux().SetPosition(0);
   } else if (TErreur* erreur = Ouvrir(0, true)) {
     return signalerAbsence ? Envelopper(erreur, contexte) : nullptr;
   }
-  TErreur* erreur = LireDepuisReseau("TNetFichier.Lire", true);
+  TErreur* erreur = LireDepuisReseau(nom, lecture);
   if (!etaitOuvert) Fermer();
   return Envelopper(erreur, contexte);
 }
 
-TErreur* TNetFichier::Verifier(IFormatter* source) {
-  const String contexte = "TNetFichier.Verifier : Erreur de lecture";
-  if (source) return LireDepuisSource(*source, "TNetFichier.Verifier", false, contexte);
-  // A file held open (the control file's lock) stays open.
-  const bool etaitOuvert = reseau_ != nullptr;
-  if (etaitOuvert)
-    reseau_->Flux().SetPosition(0);
-  else if (Ouvrir(0, true))
-    return nullptr;
-  TErreur* erreur = LireDepuisReseau("TNetFichier.Verifier", false);
-  if (!etaitOuvert) Fermer();
-  return Envelopper(erreur, contexte);
+TErreur* TNetFichier::Lire(IFormatter* source, bool signalerAbsence) {
+  return LireOuVerifier(source, true, signalerAbsence);
 }
+
+TErreur* TNetFichier::Verifier(IFormatter* source) { return LireOuVerifier(source, false, false); }
 
 TErreur* TNetFichier::Ecrire(IFormatter* destination) {
   const String contexte = "TNetFichier.Ecrire : Erreur sur écriture"_cp;

@@ -257,6 +257,7 @@ TEST_F(FichierDeBase, FichierOuvertResteOuvertEtVerrouilleSurLeFichierEcrit) {
 struct TCasAbsence {
   const char* nom;
   bool signaler;
+  bool verifier = false;  // a verification, which never reports a missing file
 };
 
 void PrintTo(const TCasAbsence& cas, std::ostream* os) { *os << cas.nom; }
@@ -269,8 +270,10 @@ TEST_P(LectureFichierManquant, NeLitRienEtNeSignaleQueSiDemande) {
   fichier.DefinirNomFichier(dossier.Chemin() + "/absent.PAY", false);
   TDonneeOctets donnee(".PAY", {});
   fichier.AjouterDonnee(&donnee);
-  const auto textes = Textes(fichier.Lire(nullptr, GetParam().signaler));
+  const auto textes =
+      Textes(GetParam().verifier ? fichier.Verifier(nullptr) : fichier.Lire(nullptr, GetParam().signaler));
   EXPECT_FALSE(donnee.Lu);
+  EXPECT_EQ(donnee.Verifications, 0);
   if (!GetParam().signaler) {
     EXPECT_TRUE(textes.empty());
     return;
@@ -281,7 +284,8 @@ TEST_P(LectureFichierManquant, NeLitRienEtNeSignaleQueSiDemande) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, LectureFichierManquant,
-                         ::testing::Values(TCasAbsence{"Silencieux", false}, TCasAbsence{"Signale", true}),
+                         ::testing::Values(TCasAbsence{"Silencieux", false}, TCasAbsence{"Signale", true},
+                                           TCasAbsence{"VerificationSilencieuse", false, true}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(FichierDeBase, FormatInconnuEstRapporteALaLectureEtALaVerification) {
