@@ -1,5 +1,6 @@
 #include "network/bases/NetDatabaseFormatter.h"
 
+#include <array>
 #include <cstring>
 
 #include "kernel/parameters/Resultat.h"
@@ -50,7 +51,8 @@ bool TNetDatabaseFormatter::AccepteEcriture(INetFichier& fichier) {
 }
 
 TErreur* TNetDatabaseFormatter::LireEnteteFichier() {
-  const std::int32_t lus = LireTampon(entete_.data(), kTailleEntete);
+  std::array<std::uint8_t, kTailleEntete> entete{};
+  const std::int32_t lus = LireTampon(entete.data(), kTailleEntete);
   if (lus != kTailleEntete || LectureEchouee())
     return new TErreur(Format("LireEnteteFichier %s : Erreur chargement", {Fichier().NomFichier()}));
   if (TNetBase* base = Fichier().Base()) {
@@ -59,11 +61,11 @@ TErreur* TNetDatabaseFormatter::LireEnteteFichier() {
     if (static_cast<INetFichier*>(base->Fichier(0)) != &Fichier())
       return Envelopper(new TErreur("Seul le fichier de contrôle d'une base contient la base entière"_cp),
                         Format("LireEnteteFichier %s : Erreur chargement", {Fichier().NomFichier()}));
-    base->ChangerVersion(VersionDepuisOctets(entete_.data() + kDebutVersion));
+    base->ChangerVersion(VersionDepuisOctets(entete.data() + kDebutVersion));
     base->ReinitialiserTables();
   }
   if (auto* parametres = SupportsInterface<INetFichierParametres>(&Fichier()))
-    return parametres->LireParametres(*this, kTailleMaxParametres);
+    return parametres->LireParametres(*this, TNetFichierParametres::kTailleMaxParametres);
   return nullptr;
 }
 
@@ -83,9 +85,10 @@ TErreur* TNetDatabaseFormatter::LireDonnee(TCustomNetDonnee*& donnee) {
   donnee = nullptr;
   String nom;
   try {
+    // The base knows the datum by its name: the class name is passed over.
+    String classe;
     if (LireString(nom) < 0 || LectureEchouee()) throw EReadError("Erreur de lecture du flux");
-    dernierNom_ = nom;
-    if (LireString(derniereClasse_) < 0 || LectureEchouee()) throw EReadError("Erreur de lecture du flux");
+    if (LireString(classe) < 0 || LectureEchouee()) throw EReadError("Erreur de lecture du flux");
     TNetBase* base = Fichier().Base();
     donnee = base ? base->DonneeParNom(nom) : nullptr;
     if (!donnee) return new TErreur(Format("LireDonnee %s : Erreur chargement", {nom}));
@@ -103,14 +106,14 @@ TErreur* TNetDatabaseFormatter::LireCommande(TOrdreReseau*& commande) {
 }
 
 TErreur* TNetDatabaseFormatter::EcrireEnteteFichier() {
-  entete_.fill(0);
-  EcrirePetitBoutiste<std::int16_t>(entete_.data(), kMagique);
-  entete_[2] = 1;  // then the bytes 1 and 0
-  if (TNetBase* base = Fichier().Base()) VersionVersOctets(base->VersionProgramme(), entete_.data() + kDebutVersion);
-  if (EcrireTampon(entete_.data(), kTailleEntete) != kTailleEntete)
+  std::array<std::uint8_t, kTailleEntete> entete{};
+  EcrirePetitBoutiste<std::int16_t>(entete.data(), kMagique);
+  entete[2] = 1;  // then the bytes 1 and 0
+  if (TNetBase* base = Fichier().Base()) VersionVersOctets(base->VersionProgramme(), entete.data() + kDebutVersion);
+  if (EcrireTampon(entete.data(), kTailleEntete) != kTailleEntete)
     return new TErreur(Format("EcrireEnteteFichier %s : Erreur écriture"_cp, {Fichier().NomFichier()}));
   if (auto* parametres = SupportsInterface<INetFichierParametres>(&Fichier()))
-    return parametres->EcrireParametres(*this, kTailleMaxParametres);
+    return parametres->EcrireParametres(*this, TNetFichierParametres::kTailleMaxParametres);
   return nullptr;
 }
 
