@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cassert>
 
+#include "kernel/objects/Recherche.h"
 #include "kernel/parameters/Resultat.h"
 #include "kernel/system/Fichiers.h"
+#include "network/bases/ErreursBases.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"
 #include "network/bases/NetGlobales.h"
@@ -21,15 +23,14 @@ TypeEventId EvenementBaseRenommee = 0;
 
 namespace {
 
-bool AvantParNom(const TCustomNetDonnee* donnee, const String& nom) {
-  return ComparerTexteLocaleSansCasse(donnee->Nom, nom) < 0;
-}
-
-// The first error wins; a later one is kept beneath it.
-TErreur* Premiere(TErreur* premiere, TErreur* suivante) {
-  if (!premiere) return suivante;
-  if (suivante) premiere->AjouterFils(suivante);
-  return premiere;
+// Where the datum of that name (case ignored) stands among the data sorted
+// by name, or where it would go; `trouvee` tells which.
+std::size_t PlaceParNom(const std::vector<TCustomNetDonnee*>& donnees, const String& nom, bool& trouvee) {
+  const auto place = std::size_t(BorneInferieure(0, std::int32_t(donnees.size()), [&](std::int32_t p) {
+    return ComparerTexteLocaleSansCasse(donnees[std::size_t(p)]->Nom, nom) < 0;
+  }));
+  trouvee = place < donnees.size() && ComparerTexteLocaleSansCasse(donnees[place]->Nom, nom) == 0;
+  return place;
 }
 
 }  // namespace
@@ -107,14 +108,15 @@ void TNetBase::DesactiverEtat(std::uint8_t etat) {
 // --- data and files
 
 void TNetBase::EnregistrerDonnee(TCustomNetDonnee* donnee) {
-  auto place = std::lower_bound(donnees_.begin(), donnees_.end(), donnee->Nom, AvantParNom);
-  if (place != donnees_.end() && ComparerTexteLocaleSansCasse((*place)->Nom, donnee->Nom) == 0) {
+  bool trouvee = false;
+  const std::size_t place = PlaceParNom(donnees_, donnee->Nom, trouvee);
+  if (trouvee) {
     // The table it replaces leaves the tables, which are numbered again.
-    auto table = std::find(tables_.begin(), tables_.end(), *place);
+    auto table = std::find(tables_.begin(), tables_.end(), donnees_[place]);
     if (table != tables_.end()) tables_.erase(table);
-    *place = donnee;
+    donnees_[place] = donnee;
   } else {
-    donnees_.insert(place, donnee);
+    donnees_.insert(donnees_.begin() + std::ptrdiff_t(place), donnee);
   }
   if (auto* table = dynamic_cast<TCustomNetTable*>(donnee)) tables_.push_back(table);
   for (std::size_t i = 0; i < tables_.size(); ++i) tables_[i]->Numero = std::int32_t(i);
@@ -122,8 +124,9 @@ void TNetBase::EnregistrerDonnee(TCustomNetDonnee* donnee) {
 }
 
 TCustomNetDonnee* TNetBase::DonneeParNom(const String& nom) const {
-  auto place = std::lower_bound(donnees_.begin(), donnees_.end(), nom, AvantParNom);
-  return place != donnees_.end() && ComparerTexteLocaleSansCasse((*place)->Nom, nom) == 0 ? *place : nullptr;
+  bool trouvee = false;
+  const std::size_t place = PlaceParNom(donnees_, nom, trouvee);
+  return trouvee ? donnees_[place] : nullptr;
 }
 
 void TNetBase::ViderTables() {

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "kernel/parameters/Resultat.h"
+#include "network/bases/ErreursBases.h"
 #include "platform/files/AccesFichiers.h"
 #include "platform/rtl/Format.h"
 
@@ -32,8 +33,7 @@ TErreur* TNetFichierParametres::EnregistrerParametres() {
     try {
       erreur = EcrireParametres(*ecrivain, kTailleMaxParametres);
     } catch (const Exception& e) {
-      erreur = new TErreur(Format("%s : Erreur d'écriture"_cp, {NomFichier()}));
-      erreur->AjouterFils(new TErreur(e.Message));
+      erreur = ErreurDe(Format("%s : Erreur d'écriture"_cp, {NomFichier()}), e);
     }
     // Nothing is saved from parameters that could not be written whole.
     if (erreur) return erreur;
@@ -60,12 +60,11 @@ TErreur* TNetControleBase::Verrouiller(bool, std::uint8_t mode, std::uint8_t niv
   if (sansVerrouillage_) return nullptr;
   TGlobalesBase& globales = GlobalesBase();
   if (verrous_ > 0) {
-    if (niveau > *globales.ModeDiffusionGroupee) *globales.ModeDiffusionGroupee = niveau;
+    if (niveau > globales.ModeDiffusionGroupee) globales.ModeDiffusionGroupee = niveau;
     ++verrous_;
     return nullptr;
   }
   globales.LectureBaseInterrompue = false;
-  globales.MotifInterruptionLecture = 0;
   // A missing file is made empty, only while its name is free: a file
   // another process has just made is not replaced.
   if (!Existe()) {
@@ -78,15 +77,14 @@ TErreur* TNetControleBase::Verrouiller(bool, std::uint8_t mode, std::uint8_t niv
   } catch (const Exception&) {
     return nullptr;
   }
-  if (niveau > *globales.ModeDiffusionGroupee) *globales.ModeDiffusionGroupee = niveau;
+  if (niveau > globales.ModeDiffusionGroupee) globales.ModeDiffusionGroupee = niveau;
   TErreur* erreur = nullptr;
   if (GetAvecParametres() && lireParametresAuVerrouillage_ && !globales.ChargementBaseEnCours) {
     FichierReseau()->Flux().SetPosition(0);
     try {
       erreur = LireParametres(*FichierReseau(), kTailleMaxParametres);
     } catch (const Exception& e) {
-      erreur = new TErreur(Format("%s : Erreur de lecture", {NomFichier()}));
-      erreur->AjouterFils(new TErreur(e.Message));
+      erreur = ErreurDe(Format("%s : Erreur de lecture", {NomFichier()}), e);
     }
   }
   verrous_ = 1;
@@ -99,14 +97,14 @@ TErreur* TNetControleBase::Deverrouiller(bool tout) {
   if (sansVerrouillage_ || verrous_ == 0) return nullptr;
   TGlobalesBase& globales = GlobalesBase();
   const bool dernier = verrous_ == 1 || tout;
-  if (dernier) *globales.ModeDiffusionGroupee = 0;
+  if (dernier) globales.ModeDiffusionGroupee = 0;
   TErreur* erreur = nullptr;
   // After a failed reading the half-read parameters are not written.
   if (verrous_ == 2 && !globales.LectureBaseInterrompue) erreur = EnregistrerParametres();
   // A save that could not reopen the file has lost the lock already.
   if (!FichierReseau() && !dernier) {
     verrous_ = 0;
-    *globales.ModeDiffusionGroupee = 0;
+    globales.ModeDiffusionGroupee = 0;
     Notifier(EvenementDeverrouillageBase, this);
     return erreur;
   }

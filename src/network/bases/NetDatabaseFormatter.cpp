@@ -1,15 +1,18 @@
 #include "network/bases/NetDatabaseFormatter.h"
 
+#include <array>
 #include <cstring>
 
 #include "kernel/parameters/Resultat.h"
 #include "network/FormatSerialisation.h"
 #include "network/OrdreReseau.h"
+#include "network/bases/ErreursBases.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"
 #include "platform/rtl/Collation.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/PetitBoutiste.h"
 
 VR_CLASSE_IMPL(TNetDatabaseFormatter)
 
@@ -19,37 +22,25 @@ constexpr std::size_t kTailleVersion = 272;
 constexpr std::size_t kDebutVersion = 4;
 static_assert(kDebutVersion + kTailleVersion == TNetDatabaseFormatter::kTailleEntete);
 
-void EcrireMot32(std::uint8_t* octets, std::uint32_t valeur) {
-  const std::uint8_t le[4] = {std::uint8_t(valeur), std::uint8_t(valeur >> 8), std::uint8_t(valeur >> 16),
-                              std::uint8_t(valeur >> 24)};
-  std::memcpy(octets, le, 4);
-}
-
-std::uint32_t LireMot32(const std::uint8_t* octets) {
-  std::uint8_t le[4];
-  std::memcpy(le, octets, 4);
-  return std::uint32_t(le[0]) | std::uint32_t(le[1]) << 8 | std::uint32_t(le[2]) << 16 | std::uint32_t(le[3]) << 24;
-}
-
 }  // namespace
 
 void VersionVersOctets(const TypeVersion& version, std::uint8_t* octets) {
   octets[0] = version.Nom.Longueur;
   std::memcpy(octets + 1, version.Nom.Octets, 255);
-  EcrireMot32(octets + 256, version.Partie1);
-  EcrireMot32(octets + 260, version.Partie2);
-  EcrireMot32(octets + 264, version.Partie3);
-  EcrireMot32(octets + 268, version.Partie4);
+  EcrirePetitBoutiste<std::uint32_t>(octets + 256, version.Partie1);
+  EcrirePetitBoutiste<std::uint32_t>(octets + 260, version.Partie2);
+  EcrirePetitBoutiste<std::uint32_t>(octets + 264, version.Partie3);
+  EcrirePetitBoutiste<std::uint32_t>(octets + 268, version.Partie4);
 }
 
 TypeVersion VersionDepuisOctets(const std::uint8_t* octets) {
   TypeVersion version{};
   version.Nom.Longueur = octets[0];
   std::memcpy(version.Nom.Octets, octets + 1, 255);
-  version.Partie1 = LireMot32(octets + 256);
-  version.Partie2 = LireMot32(octets + 260);
-  version.Partie3 = LireMot32(octets + 264);
-  version.Partie4 = LireMot32(octets + 268);
+  version.Partie1 = LirePetitBoutiste<std::uint32_t>(octets + 256);
+  version.Partie2 = LirePetitBoutiste<std::uint32_t>(octets + 260);
+  version.Partie3 = LirePetitBoutiste<std::uint32_t>(octets + 264);
+  version.Partie4 = LirePetitBoutiste<std::uint32_t>(octets + 268);
   return version;
 }
 
@@ -60,22 +51,21 @@ bool TNetDatabaseFormatter::AccepteEcriture(INetFichier& fichier) {
 }
 
 TErreur* TNetDatabaseFormatter::LireEnteteFichier() {
-  const std::int32_t lus = LireTampon(entete_.data(), kTailleEntete);
+  std::array<std::uint8_t, kTailleEntete> entete{};
+  const std::int32_t lus = LireTampon(entete.data(), kTailleEntete);
   if (lus != kTailleEntete || LectureEchouee())
     return new TErreur(Format("LireEnteteFichier %s : Erreur chargement", {Fichier().NomFichier()}));
   if (TNetBase* base = Fichier().Base()) {
     // Only the control file holds a whole base: a version taken from any
     // other file would drop the base's files, the one being read among them.
-    if (static_cast<INetFichier*>(base->Fichier(0)) != &Fichier()) {
-      auto* erreur = new TErreur(Format("LireEnteteFichier %s : Erreur chargement", {Fichier().NomFichier()}));
-      erreur->AjouterFils(new TErreur("Seul le fichier de contrôle d'une base contient la base entière"_cp));
-      return erreur;
-    }
-    base->ChangerVersion(VersionDepuisOctets(entete_.data() + kDebutVersion));
+    if (static_cast<INetFichier*>(base->Fichier(0)) != &Fichier())
+      return Envelopper(new TErreur("Seul le fichier de contrôle d'une base contient la base entière"_cp),
+                        Format("LireEnteteFichier %s : Erreur chargement", {Fichier().NomFichier()}));
+    base->ChangerVersion(VersionDepuisOctets(entete.data() + kDebutVersion));
     base->ReinitialiserTables();
   }
   if (auto* parametres = SupportsInterface<INetFichierParametres>(&Fichier()))
-    return parametres->LireParametres(*this, kTailleMaxParametres);
+    return parametres->LireParametres(*this, TNetFichierParametres::kTailleMaxParametres);
   return nullptr;
 }
 
@@ -95,23 +85,17 @@ TErreur* TNetDatabaseFormatter::LireDonnee(TCustomNetDonnee*& donnee) {
   donnee = nullptr;
   String nom;
   try {
+    // The base knows the datum by its name: the class name is passed over.
+    String classe;
     if (LireString(nom) < 0 || LectureEchouee()) throw EReadError("Erreur de lecture du flux");
-    dernierNom_ = nom;
-    if (LireString(derniereClasse_) < 0 || LectureEchouee()) throw EReadError("Erreur de lecture du flux");
+    if (LireString(classe) < 0 || LectureEchouee()) throw EReadError("Erreur de lecture du flux");
     TNetBase* base = Fichier().Base();
     donnee = base ? base->DonneeParNom(nom) : nullptr;
     if (!donnee) return new TErreur(Format("LireDonnee %s : Erreur chargement", {nom}));
-    if (TErreur* erreur = donnee->Lire(*this)) {
-      auto* enveloppe = new TErreur(Format("LireDonnee %s : Erreur chargement", {nom}));
-      enveloppe->AjouterFils(erreur);
-      return enveloppe;
-    }
+    return Envelopper(donnee->Lire(*this), Format("LireDonnee %s : Erreur chargement", {nom}));
   } catch (const Exception& e) {
-    auto* erreur = new TErreur(Format("LireDonnee %s : Erreur chargement", {nom}));
-    erreur->AjouterFils(new TErreur(e.Message));
-    return erreur;
+    return ErreurDe(Format("LireDonnee %s : Erreur chargement", {nom}), e);
   }
-  return nullptr;
 }
 
 TErreur* TNetDatabaseFormatter::LireCommande(TOrdreReseau*& commande) {
@@ -122,14 +106,14 @@ TErreur* TNetDatabaseFormatter::LireCommande(TOrdreReseau*& commande) {
 }
 
 TErreur* TNetDatabaseFormatter::EcrireEnteteFichier() {
-  entete_.fill(0);
-  const std::uint8_t debut[4] = {std::uint8_t(kMagique & 0xFF), std::uint8_t(kMagique >> 8), 1, 0};
-  std::memcpy(entete_.data(), debut, 4);
-  if (TNetBase* base = Fichier().Base()) VersionVersOctets(base->VersionProgramme(), entete_.data() + kDebutVersion);
-  if (EcrireTampon(entete_.data(), kTailleEntete) != kTailleEntete)
+  std::array<std::uint8_t, kTailleEntete> entete{};
+  EcrirePetitBoutiste<std::int16_t>(entete.data(), kMagique);
+  entete[2] = 1;  // then the bytes 1 and 0
+  if (TNetBase* base = Fichier().Base()) VersionVersOctets(base->VersionProgramme(), entete.data() + kDebutVersion);
+  if (EcrireTampon(entete.data(), kTailleEntete) != kTailleEntete)
     return new TErreur(Format("EcrireEnteteFichier %s : Erreur écriture"_cp, {Fichier().NomFichier()}));
   if (auto* parametres = SupportsInterface<INetFichierParametres>(&Fichier()))
-    return parametres->EcrireParametres(*this, kTailleMaxParametres);
+    return parametres->EcrireParametres(*this, TNetFichierParametres::kTailleMaxParametres);
   return nullptr;
 }
 
@@ -140,17 +124,10 @@ TErreur* TNetDatabaseFormatter::EcrireDonnee(TCustomNetDonnee* donnee) {
     EcrireString("DATA");
     EcrireString(donnee->Nom);
     EcrireString(donnee->ClassName());
-    if (TErreur* erreur = donnee->Ecrire(*this)) {
-      auto* enveloppe = new TErreur(erreurEcriture);
-      enveloppe->AjouterFils(erreur);
-      return enveloppe;
-    }
+    return Envelopper(donnee->Ecrire(*this), erreurEcriture);
   } catch (const Exception& e) {
-    auto* erreur = new TErreur(erreurEcriture);
-    erreur->AjouterFils(new TErreur(e.Message));
-    return erreur;
+    return ErreurDe(erreurEcriture, e);
   }
-  return nullptr;
 }
 
 TErreur* TNetDatabaseFormatter::EcrireCommande(TOrdreReseau* ordre) {

@@ -9,7 +9,6 @@
 // datum's name, its class name and its own content, which has no length of
 // its own: a reader reads exactly what the writer wrote. A CMD block is
 // "CMD" and one command written as an object in request mode.
-#include <array>
 #include <cstdint>
 
 #include "kernel/values/Version.h"
@@ -21,8 +20,6 @@ class TNetDatabaseFormatter : public TNetFormatter {
 
   static constexpr std::int16_t kMagique = 3339;
   static constexpr std::int32_t kTailleEntete = 276;
-  // Parameters of any size the file holds: the bound is the file's own.
-  static constexpr std::int32_t kTailleMaxParametres = 2147483647;
 
   // By the first word alone, whatever the extension.
   static bool AccepteLecture(std::int16_t premierMot, const String& extension);
@@ -43,16 +40,8 @@ class TNetDatabaseFormatter : public TNetFormatter {
   // After the last byte, wherever the stream stood.
   TErreur* EcrireCommande(TOrdreReseau* ordre) override;
 
-  const std::array<std::uint8_t, kTailleEntete>& Entete() const { return entete_; }
-  const String& DernierNomLu() const { return dernierNom_; }
-  const String& DerniereClasseLue() const { return derniereClasse_; }
-
  private:
   bool MotSuivant(const char* mot);
-
-  std::array<std::uint8_t, kTailleEntete> entete_{};
-  String dernierNom_;
-  String derniereClasse_;
 };
 
 // The version in its 272-byte file form: the name as a length byte and 255

@@ -1,6 +1,7 @@
 #include "network/bases/NetDonnee.h"
 
 #include "kernel/parameters/Resultat.h"
+#include "network/bases/ErreursBases.h"
 #include "network/bases/NetFichier.h"
 #include "platform/rtl/Format.h"
 
@@ -14,18 +15,6 @@ TypeEventId EvenementApresEcritureDonnee = 0;
 TypeEventId EvenementAvantVerificationDonnee = 0;
 TypeEventId EvenementApresVerificationDonnee = 0;
 
-namespace {
-
-// The first error of a pass wins; the closing step's, when there is one
-// too, is kept beneath it.
-TErreur* Premiere(TErreur* premiere, TErreur* suivante) {
-  if (!premiere) return suivante;
-  if (suivante) premiere->AjouterFils(suivante);
-  return premiere;
-}
-
-}  // namespace
-
 TCustomNetDonnee::~TCustomNetDonnee() {
   if (Fichier) Fichier->RetirerDonnee(this);
 }
@@ -38,6 +27,8 @@ HRESULT TCustomNetDonnee::QueryInterface(const TGuid& iid, void** vue) {
   return TObjetEvent::QueryInterface(iid, vue);
 }
 
+// The first error of a pass wins; the closing step's, when there is one
+// too, is kept beneath it.
 TErreur* TCustomNetDonnee::Lire(IFormatter& lecteur) {
   TErreur* erreur = AvantLecture();
   if (!erreur) erreur = LireEntete(lecteur);

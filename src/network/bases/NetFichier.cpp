@@ -12,6 +12,7 @@
 #include "kernel/system/Dialogues.h"
 #include "kernel/system/Fichiers.h"
 #include "network/OrdreReseau.h"
+#include "network/bases/ErreursBases.h"
 #include "network/bases/NetDonnee.h"
 #include "platform/files/AccesFichiers.h"
 #include "platform/rtl/Format.h"
@@ -29,19 +30,6 @@ namespace {
 
 String AvecExtension(const String& nom, const String& extension) {
   return nom.substr(0, nom.size() - TPath::Extension(nom).size()) + extension;
-}
-
-// An error whose child carries what the exception said, so nothing of it is lost.
-TErreur* ErreurDe(const String& texte, const Exception& exception) {
-  auto* erreur = new TErreur(texte);
-  erreur->AjouterFils(new TErreur(exception.Message));
-  return erreur;
-}
-
-TErreur* Envelopper(TErreur* erreur, const String& contexte) {
-  TResultat* resultat = nullptr;
-  TErreur::AjouterDans(erreur, resultat, contexte);
-  return static_cast<TErreur*>(resultat);
 }
 
 // A file without any write permission is read-only, as the system's
@@ -185,7 +173,7 @@ TErreur* TNetFichier::Creer() {
 // held by another program (its lock) or read-only is not replaced, as the
 // system would refuse to recreate it. A file this object held open is
 // reopened, read-write and exclusive, on the new bytes.
-TErreur* TNetFichier::Enregistrer(TStream& octets, bool etaitOuvert) {
+TErreur* TNetFichier::Enregistrer(const TMemoryStream& octets, bool etaitOuvert) {
   const String refus = Format("Impossible de créer le fichier %s"_cp, {nomFichier_});
   if (LectureSeule(nomFichier_)) return new TErreur(refus);
   std::unique_ptr<TFileStream> verrou;
@@ -196,25 +184,19 @@ TErreur* TNetFichier::Enregistrer(TStream& octets, bool etaitOuvert) {
       return ErreurDe(refus, e);
     }
   }
-  fichiers::TEnregistrementAtomique enregistrement(nomFichier_);
-  std::vector<std::uint8_t> tampon(std::size_t(std::min<std::int64_t>(octets.Size(), 1 << 20)));
-  octets.SetPosition(0);
-  for (std::int64_t reste = octets.Size(); reste > 0 && !enregistrement.Echoue();) {
-    const auto n = std::int32_t(std::min<std::int64_t>(reste, std::int64_t(tampon.size())));
-    octets.ReadBuffer(tampon.data(), n);
-    enregistrement.Ecrire(tampon.data(), std::size_t(n));
-    reste -= n;
-  }
-  const bool valide = !enregistrement.Echoue() && enregistrement.Valider();
+  fichiers::TEchecEnregistrement echec;
+  const bool valide = fichiers::EnregistrerAtomiquement(
+      nomFichier_,
+      std::string_view(reinterpret_cast<const char*>(octets.Octets().data()), octets.Octets().size()), 0644,
+      &echec);
   verrou.reset();
   TErreur* erreur = nullptr;
   if (!valide)
     erreur = new TErreur(Format("Impossible d'enregistrer le fichier %s (%s : %s)"_cp,
-                                {nomFichier_, NomEtape(enregistrement.EtapeEchouee()),
-                                 String(std::strerror(enregistrement.Erreur()))}));
+                                {nomFichier_, NomEtape(echec.Etape), String(std::strerror(echec.Erreur))}));
   // After the rename the name holds the new file, even when the folder's
   // sync failed: an open file follows it.
-  const bool renomme = valide || enregistrement.EtapeEchouee() == fichiers::TEtape::SynchronisationDossier;
+  const bool renomme = valide || echec.Etape == fichiers::TEtape::SynchronisationDossier;
   if (etaitOuvert && renomme) {
     try {
       reseau_ = TFichierReseau::CreateSurFichier(nomFichier_, 1, classeFormatter_, false, false, false);
@@ -321,42 +303,40 @@ TErreur* TNetFichier::LireDepuisSource(IFormatter& source, const String& nom, bo
   return Envelopper(erreur, contexte);
 }
 
-TErreur* TNetFichier::Lire(IFormatter* source, bool signalerAbsence) {
-  const String contexte = "TNetFichier.Lire : Erreur de lecture";
-  if (source) return LireDepuisSource(*source, "TNetFichier.Lire", true, contexte);
+// A file held open (the control file's lock) stays open.
+TErreur* TNetFichier::LireOuVerifier(IFormatter* source, bool lecture, bool signalerAbsence) {
+  const String nom = lecture ? "TNetFichier.Lire" : "TNetFichier.Verifier";
+  const String contexte = nom + " : Erreur de lecture";
+  if (source) return LireDepuisSource(*source, nom, lecture, contexte);
   const bool etaitOuvert = reseau_ != nullptr;
   if (etaitOuvert) {
     reseau_->Flux().SetPosition(0);
   } else if (TErreur* erreur = Ouvrir(0, true)) {
     return signalerAbsence ? Envelopper(erreur, contexte) : nullptr;
   }
-  TErreur* erreur = LireDepuisReseau("TNetFichier.Lire", true);
+  TErreur* erreur = LireDepuisReseau(nom, lecture);
   if (!etaitOuvert) Fermer();
   return Envelopper(erreur, contexte);
 }
 
-TErreur* TNetFichier::Verifier(IFormatter* source) {
-  const String contexte = "TNetFichier.Verifier : Erreur de lecture";
-  if (source) return LireDepuisSource(*source, "TNetFichier.Verifier", false, contexte);
-  // A file held open (the control file's lock) stays open.
-  const bool etaitOuvert = reseau_ != nullptr;
-  if (etaitOuvert)
-    reseau_->Flux().SetPosition(0);
-  else if (Ouvrir(0, true))
-    return nullptr;
-  TErreur* erreur = LireDepuisReseau("TNetFichier.Verifier", false);
-  if (!etaitOuvert) Fermer();
-  return Envelopper(erreur, contexte);
+TErreur* TNetFichier::Lire(IFormatter* source, bool signalerAbsence) {
+  return LireOuVerifier(source, true, signalerAbsence);
 }
+
+TErreur* TNetFichier::Verifier(IFormatter* source) { return LireOuVerifier(source, false, false); }
 
 TErreur* TNetFichier::Ecrire(IFormatter* destination) {
   const String contexte = "TNetFichier.Ecrire : Erreur sur écriture"_cp;
   const bool etaitOuvert = reseau_ != nullptr;
   TErreur* erreur = nullptr;
+  // The bytes built: the image's memory stream, which its network file owns.
   std::unique_ptr<TFichierReseau> ecrit;
+  const TMemoryStream* octets = nullptr;
   {
     VerifierInvariants();
-    TImage image(*this, std::make_unique<TMemoryStream>());
+    auto memoire = std::make_unique<TMemoryStream>();
+    octets = memoire.get();
+    TImage image(*this, std::move(memoire));
     erreur = AvantEcriture();
     const TClasseNetFormatter* classe = erreur ? nullptr : TNetFormatter::ClasseEcriture(*this);
     if (!erreur && !classe) erreur = new TErreur("TNetFichier.Ecrire : Aucune classe d'écriture trouvée"_cp);
@@ -380,7 +360,7 @@ TErreur* TNetFichier::Ecrire(IFormatter* destination) {
       if (!erreur) erreur = ErreurDe(Format("%s : Erreur d'écriture"_cp, {nomFichier_}), e);
     }
   } else if (!erreur) {
-    erreur = Enregistrer(ecrit->Flux(), etaitOuvert);
+    erreur = Enregistrer(*octets, etaitOuvert);
   }
   return Envelopper(erreur, contexte);
 }

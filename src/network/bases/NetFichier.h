@@ -115,12 +115,14 @@ class TNetFichier : public TObjetEvent, public INetFichier, public IEnvoiPartiel
 
   // Saves the bytes as the whole file (atomically); a file held open stays
   // held, on the new bytes.
-  TErreur* Enregistrer(TStream& octets, bool etaitOuvert);
+  TErreur* Enregistrer(const TMemoryStream& octets, bool etaitOuvert);
 
  private:
   // The disk network file set aside while a memory image stands in for it.
   struct TImage;
   TErreur* LireDepuisReseau(const String& contexte, bool lecture);
+  // Lire and Verifier: a missing file is reported only with `signalerAbsence`.
+  TErreur* LireOuVerifier(IFormatter* source, bool lecture, bool signalerAbsence);
   // Reads or verifies the bytes another formatter holds, as an image of this file.
   TErreur* LireDepuisSource(IFormatter& source, const String& nom, bool lecture, const String& contexte);
   // Debug builds: no pass under way, and every datum has this file as its own.

@@ -4,6 +4,7 @@
 
 #include "network/bases/FichierReseau.h"
 #include "network/bases/NetDonnee.h"
+#include "platform/rtl/PetitBoutiste.h"
 
 VR_CLASSE_IMPL(TNetFormatter, VR_INTERFACE(TNetFormatter, INetFormatter))
 VR_CLASSE_IMPL(TGestionnaireListeClasses)
@@ -33,7 +34,7 @@ const TClasseNetFormatter* TNetFormatter::ClasseLecture(INetFichier& fichier) {
       flux.SetPosition(0);
       flux.Read(octets, 2);
       flux.SetPosition(position);
-      mot = std::int16_t(std::uint16_t(octets[0] | (octets[1] << 8)));
+      mot = LirePetitBoutiste<std::int16_t>(octets);
     }
   }
   const String extension = fichier.Extension();

@@ -6,13 +6,4 @@ TGlobalesBase globales;
 
 TGlobalesBase& GlobalesBase() { return globales; }
 
-void ReinitialiserGlobalesBase() { globales.Reinitialiser(); }
-
-void TGlobalesBase::Reinitialiser() {
-  NumeroBaseCourante = 0;
-  LectureBaseInterrompue = false;
-  MotifInterruptionLecture = 0;
-  ChargementBaseEnCours = false;
-  modeDiffusionGroupee_ = 0;
-  ModeDiffusionGroupee = &modeDiffusionGroupee_;
-}
+void ReinitialiserGlobalesBase() { globales = TGlobalesBase{}; }

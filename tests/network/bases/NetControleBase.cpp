@@ -54,7 +54,7 @@ class FichierDeControle : public ::testing::Test {
     controle.Desabonner(&journal);
     ReinitialiserGlobalesBase();
   }
-  std::uint8_t Niveau() { return *GlobalesBase().ModeDiffusionGroupee; }
+  std::uint8_t Niveau() { return GlobalesBase().ModeDiffusionGroupee; }
 
   const std::vector<std::uint8_t> kAncien = Octets({"06 00 00 00", MorceauOctets::Texte("ancien")});
   TDossierTemporaire dossier;
@@ -167,7 +167,7 @@ class NiveauDiffusion : public FichierDeControle, public ::testing::WithParamInt
 
 TEST_P(NiveauDiffusion, LePlusHautDemandeJusquAuDernierVerrouLache) {
   const TCasNiveau& cas = GetParam();
-  *GlobalesBase().ModeDiffusionGroupee = cas.depart;
+  GlobalesBase().ModeDiffusionGroupee = cas.depart;
   for (const char* o = cas.operations; *o; ++o) {
     if (*o == 'd') controle.Deverrouiller(false);
     else if (*o == 'D') controle.Deverrouiller(true);
@@ -204,7 +204,7 @@ TEST_F(FichierDeControle, VerrouTenuRefuseAUnAutreProcessusSansMonterSonNiveau) 
     TControleEssai autre(chemin);
     autre.Verrouiller(false, 1, 2);
     if (autre.EstVerrouillee()) return 1;
-    return *GlobalesBase().ModeDiffusionGroupee == 0 ? 0 : 2;
+    return GlobalesBase().ModeDiffusionGroupee == 0 ? 0 : 2;
   };
   EXPECT_EQ(DansUnAutreProcessus(essai), 0);
   controle.Deverrouiller(false);

@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "DonneesEssai.h"
+#include "OutilsBases.h"
 #include "database/TraiterArticle.h"
 #include "network/OrdreReseau.h"
 #include "support/AccesFichiersDefaillant.h"
@@ -31,24 +31,7 @@ using fichiers::TEtape;
 
 const TClasseFormatter& Binaire() { return TClasseFormatter::De<TBinaryFormatter>(); }
 
-std::vector<std::uint8_t> Disque(const std::string& chemin) {
-  std::ifstream f(chemin, std::ios::binary);
-  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(f)), {});
-}
-
-void Poser(const std::string& chemin, const std::vector<std::uint8_t>& octets) {
-  std::ofstream(chemin, std::ios::binary).write(reinterpret_cast<const char*>(octets.data()), std::streamsize(octets.size()));
-}
-
-// The labels of a result tree, depth first.
-std::vector<String> Textes(TResultat* resultat) {
-  std::vector<String> textes;
-  if (!resultat) return textes;
-  textes.push_back(resultat->GetLibelle());
-  for (std::int32_t i = 0; i < resultat->NombreFils(); ++i)
-    for (const String& t : Textes(resultat->Fils(i))) textes.push_back(t);
-  return textes;
-}
+using outils::TextesDe;
 
 bool Contient(const std::vector<String>& textes, const String& morceau) {
   for (const String& t : textes)
@@ -64,7 +47,7 @@ class FichierDeBase : public ::testing::Test {
  protected:
   FichierDeBase() : fichier(nullptr, ".PAY", Binaire()), donnee(".PAY", kNouveau) {
     chemin = dossier.Chemin() + "/t.PAY";
-    Poser(chemin, kAncien);
+    outils::EcrireDisque(chemin, kAncien);
     EXPECT_EQ(fichier.DefinirNomFichier(chemin, false), nullptr);
     fichier.AjouterDonnee(&donnee);
   }
@@ -104,7 +87,7 @@ TEST_P(EcritureDefaillante, EchecDUneEtapeGardeLAncienFichierEtRapporteLEtape) {
     erreur = fichier.Ecrire(nullptr);
     EXPECT_EQ(acces.Echecs(), 1) << "the write goes through the file access";
   }
-  const auto textes = Textes(erreur);
+  const auto textes = TextesDe(erreur);
   ASSERT_FALSE(textes.empty()) << "the failure is reported";
   EXPECT_EQ(textes[0], "TNetFichier.Ecrire : Erreur sur écriture"_cp);
   EXPECT_TRUE(Contient(textes, "Impossible d'enregistrer le fichier " + chemin));
@@ -112,7 +95,7 @@ TEST_P(EcritureDefaillante, EchecDUneEtapeGardeLAncienFichierEtRapporteLEtape) {
 
   // Past the rename the name holds the new bytes; before it, the old ones.
   const bool renomme = etape == TEtape::SynchronisationDossier;
-  EXPECT_EQ(Disque(chemin), renomme ? kNouveau : kAncien);
+  EXPECT_EQ(outils::LireDisque(chemin), renomme ? kNouveau : kAncien);
   EXPECT_EQ(fichier.FichierReseau() != nullptr, ouvert) << "the file stays as open as it was";
   if (ouvert) {
     auto& flux = fichier.FichierReseau()->Flux();
@@ -136,7 +119,7 @@ TEST_F(FichierDeBase, EcritureReussieSauveParLesSixEtapesEtRelitLeNouveauFichier
   EXPECT_EQ(acces.Journal(), (std::vector<TEtape>{TEtape::Ouverture, TEtape::Ecriture, TEtape::Synchronisation,
                                                   TEtape::Fermeture, TEtape::Renommage,
                                                   TEtape::SynchronisationDossier}));
-  EXPECT_EQ(Disque(chemin), kNouveau);
+  EXPECT_EQ(outils::LireDisque(chemin), kNouveau);
   TDonneeOctets relue(".PAY", {});
   TNetFichier autre(nullptr, ".PAY", Binaire());
   autre.DefinirNomFichier(chemin, false);
@@ -151,13 +134,13 @@ TEST_F(FichierDeBase, CreationDefaillanteGardeLAncienFichier) {
     TAccesFichiersDefaillant acces(TEtape::Renommage);
     erreur = fichier.Creer();
   }
-  const auto textes = Textes(erreur);
+  const auto textes = TextesDe(erreur);
   ASSERT_FALSE(textes.empty());
   EXPECT_EQ(textes[0], "Impossible de créer le fichier "_cp + chemin);
-  EXPECT_EQ(Disque(chemin), kAncien);
+  EXPECT_EQ(outils::LireDisque(chemin), kAncien);
   EXPECT_EQ(fichier.FichierReseau(), nullptr);
   ASSERT_EQ(fichier.Creer(), nullptr);
-  EXPECT_TRUE(Disque(chemin).empty());
+  EXPECT_TRUE(outils::LireDisque(chemin).empty());
   EXPECT_NE(fichier.FichierReseau(), nullptr) << "a created file is left open, exclusive";
   EXPECT_THROW(TFichierReseau::CreateSurFichier(chemin, 0, Binaire(), false, false, false), EFOpenError);
 }
@@ -201,7 +184,7 @@ TEST_F(FichierDeBase, ProcessusTueEnPleineEcritureLaisseLAncienFichierLisible) {
   ::close(tube[1]);
   ASSERT_TRUE(WIFSIGNALED(statut));
 
-  EXPECT_EQ(Disque(chemin), kAncien);
+  EXPECT_EQ(outils::LireDisque(chemin), kAncien);
   TDonneeOctets relue(".PAY", {});
   TNetFichier autre(nullptr, ".PAY", Binaire());
   autre.DefinirNomFichier(chemin, false);
@@ -214,19 +197,19 @@ TEST_F(FichierDeBase, ProcessusTueEnPleineEcritureLaisseLAncienFichierLisible) {
 
 TEST_F(FichierDeBase, ErreurDUneDonneeEmpecheLaSauvegardeEtEstRapportee) {
   donnee.ErreurEcriture = "table illisible";
-  const auto textes = Textes(fichier.Ecrire(nullptr));
+  const auto textes = TextesDe(fichier.Ecrire(nullptr));
   EXPECT_TRUE(Contient(textes, "table illisible")) << "the datum's error is not swallowed";
   donnee.ErreurEcriture.reset();
   donnee.LeverEcriture = true;
-  const auto textesLeves = Textes(fichier.Ecrire(nullptr));
+  const auto textesLeves = TextesDe(fichier.Ecrire(nullptr));
   EXPECT_TRUE(Contient(textesLeves, chemin + " : Erreur d'écriture"_cp));
   EXPECT_TRUE(Contient(textesLeves, "disque plein"));
-  EXPECT_EQ(Disque(chemin), kAncien);
+  EXPECT_EQ(outils::LireDisque(chemin), kAncien);
 }
 
 TEST_F(FichierDeBase, ErreurDeLectureDUneDonneeEstRapportee) {
   donnee.ErreurLecture = "enregistrement tronqué"_cp;
-  const auto textes = Textes(fichier.Lire(nullptr, true));
+  const auto textes = TextesDe(fichier.Lire(nullptr, true));
   ASSERT_FALSE(textes.empty());
   EXPECT_EQ(textes[0], "TNetFichier.Lire : Erreur de lecture");
   EXPECT_TRUE(Contient(textes, "enregistrement tronqué"_cp));
@@ -234,15 +217,15 @@ TEST_F(FichierDeBase, ErreurDeLectureDUneDonneeEstRapportee) {
 
 TEST_F(FichierDeBase, FichierTenuParUnAutreNEstPasRemplace) {
   auto autre = TFichierReseau::CreateSurFichier(chemin, 1, Binaire(), false, false, false);
-  const auto textes = Textes(fichier.Ecrire(nullptr));
+  const auto textes = TextesDe(fichier.Ecrire(nullptr));
   EXPECT_TRUE(Contient(textes, "Impossible de créer le fichier "_cp + chemin));
-  EXPECT_EQ(Disque(chemin), kAncien);
+  EXPECT_EQ(outils::LireDisque(chemin), kAncien);
 }
 
 TEST_F(FichierDeBase, FichierEnLectureSeuleNEstPasRemplace) {
   std::filesystem::permissions(chemin, std::filesystem::perms::owner_read);
-  EXPECT_TRUE(Contient(Textes(fichier.Ecrire(nullptr)), "Impossible de créer le fichier "_cp + chemin));
-  EXPECT_EQ(Disque(chemin), kAncien);
+  EXPECT_TRUE(Contient(TextesDe(fichier.Ecrire(nullptr)), "Impossible de créer le fichier "_cp + chemin));
+  EXPECT_EQ(outils::LireDisque(chemin), kAncien);
 }
 
 TEST_F(FichierDeBase, FichierOuvertResteOuvertEtVerrouilleSurLeFichierEcrit) {
@@ -257,6 +240,7 @@ TEST_F(FichierDeBase, FichierOuvertResteOuvertEtVerrouilleSurLeFichierEcrit) {
 struct TCasAbsence {
   const char* nom;
   bool signaler;
+  bool verifier = false;  // a verification, which never reports a missing file
 };
 
 void PrintTo(const TCasAbsence& cas, std::ostream* os) { *os << cas.nom; }
@@ -269,8 +253,10 @@ TEST_P(LectureFichierManquant, NeLitRienEtNeSignaleQueSiDemande) {
   fichier.DefinirNomFichier(dossier.Chemin() + "/absent.PAY", false);
   TDonneeOctets donnee(".PAY", {});
   fichier.AjouterDonnee(&donnee);
-  const auto textes = Textes(fichier.Lire(nullptr, GetParam().signaler));
+  const auto textes =
+      TextesDe(GetParam().verifier ? fichier.Verifier(nullptr) : fichier.Lire(nullptr, GetParam().signaler));
   EXPECT_FALSE(donnee.Lu);
+  EXPECT_EQ(donnee.Verifications, 0);
   if (!GetParam().signaler) {
     EXPECT_TRUE(textes.empty());
     return;
@@ -281,14 +267,15 @@ TEST_P(LectureFichierManquant, NeLitRienEtNeSignaleQueSiDemande) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, LectureFichierManquant,
-                         ::testing::Values(TCasAbsence{"Silencieux", false}, TCasAbsence{"Signale", true}),
+                         ::testing::Values(TCasAbsence{"Silencieux", false}, TCasAbsence{"Signale", true},
+                                           TCasAbsence{"VerificationSilencieuse", false, true}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(FichierDeBase, FormatInconnuEstRapporteALaLectureEtALaVerification) {
-  Poser(chemin, Octets({"00 01 02"}));
-  EXPECT_EQ(Textes(fichier.Lire(nullptr, true)),
+  outils::EcrireDisque(chemin, Octets({"00 01 02"}));
+  EXPECT_EQ(TextesDe(fichier.Lire(nullptr, true)),
             (std::vector<String>{"TNetFichier.Lire : Erreur de lecture", "TNetFichier.Lire : Format de fichier inconnu"}));
-  EXPECT_EQ(Textes(fichier.Verifier(nullptr)), (std::vector<String>{"TNetFichier.Verifier : Erreur de lecture",
+  EXPECT_EQ(TextesDe(fichier.Verifier(nullptr)), (std::vector<String>{"TNetFichier.Verifier : Erreur de lecture",
                                                                      "TNetFichier.Verifier : Format de fichier inconnu"}));
   EXPECT_FALSE(donnee.Lu);
 }
@@ -299,7 +286,7 @@ TEST_F(FichierDeBase, VerificationRassembleLesErreursDeToutesLesDonnees) {
   donnee.ErreurVerification = "premier";
   seconde.ErreurVerification = "second";
   ASSERT_EQ(fichier.Ouvrir(0, false), nullptr);
-  const auto textes = Textes(fichier.Verifier(nullptr));
+  const auto textes = TextesDe(fichier.Verifier(nullptr));
   EXPECT_EQ(textes, (std::vector<String>{"TNetFichier.Verifier : Erreur de lecture", chemin + " : Erreur de lecture",
                                          "premier", "second"}));
   EXPECT_NE(fichier.FichierReseau(), nullptr) << "a file held open (a lock) is not let go by a verification";
@@ -361,12 +348,12 @@ TEST_P(RejeuDesCommandes, CommandesAppliqueesDansLOrdreJusquALaPremiereQuiEchoue
   const auto& cas = GetParam();
   TDossierTemporaire dossier;
   const std::string chemin = dossier.Chemin() + "/base.CMD";
-  Poser(chemin, Octets({"34 12 01 02 03"}));
+  outils::EcrireDisque(chemin, Octets({"34 12 01 02 03"}));
   TNetFichier fichier(nullptr, ".CMD", Binaire());
   fichier.DefinirNomFichier(chemin, false);
   TCommandeRejouee::Rejouees.clear();
   TCommandeRejouee::Echec = cas.echec;
-  const auto textes = Textes(fichier.Lire(nullptr, true));
+  const auto textes = TextesDe(fichier.Lire(nullptr, true));
   EXPECT_EQ(TCommandeRejouee::Rejouees, cas.rejouees);
   EXPECT_EQ(Contient(textes, "TCommandeRejouee : commande refusée"_cp), cas.echec != 0);
 }
@@ -381,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(Cas, RejeuDesCommandes,
 TEST_F(FichierDeBase, EcritureVersUnFluxSansClasseDEcritureDonneQuandMemeUnBlocVide) {
   TFichierControleEssai controle(nullptr, ".SMP", Binaire());
   TBinaryFormatterWithSize destination;
-  const auto textes = Textes(controle.Ecrire(&destination));
+  const auto textes = TextesDe(controle.Ecrire(&destination));
   EXPECT_EQ(textes, (std::vector<String>{"TNetFichier.Ecrire : Erreur sur écriture"_cp,
                                          "TNetFichier.Ecrire : Aucune classe d'écriture trouvée"_cp}));
   EXPECT_EQ(OctetsEcrits(destination), Octets({"00 00 00 00"}));
@@ -397,7 +384,7 @@ TEST_F(FichierDeBase, AllerRetourParUnFluxNeToucheNiAuDisqueNiAuFichierOuvert) {
   ASSERT_EQ(fichier.Lire(&flux, true), nullptr);
   EXPECT_EQ(donnee.Lus, kNouveau);
   EXPECT_EQ(fichier.FichierReseau(), disque);
-  EXPECT_EQ(Disque(chemin), kAncien);
+  EXPECT_EQ(outils::LireDisque(chemin), kAncien);
 }
 
 TEST_F(FichierDeBase, LectureDUnBlocVideNeLitRienEtGardeLeFichierOuvert) {
@@ -482,12 +469,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FichierDeBase, CopieVersLeNomVersionneGardeLExtensionDuFichier) {
   const std::string versionne = dossier.Chemin() + "/Lycee_V_6_0_7.SMP";
   ASSERT_EQ(fichier.Copier(versionne), nullptr);
-  EXPECT_EQ(Disque(dossier.Chemin() + "/Lycee_V_6_0_7.PAY"), kAncien);
+  EXPECT_EQ(outils::LireDisque(dossier.Chemin() + "/Lycee_V_6_0_7.PAY"), kAncien);
   EXPECT_FALSE(std::filesystem::exists(versionne));
   TNetFichier absent(nullptr, ".PAY", Binaire());
   absent.DefinirNomFichier(dossier.Chemin() + "/absent.PAY", false);
   EXPECT_EQ(absent.Copier(versionne), nullptr) << "a missing file is no error";
-  EXPECT_TRUE(Contient(Textes(fichier.Copier(dossier.Chemin() + "/manquant/x.SMP")),
+  EXPECT_TRUE(Contient(TextesDe(fichier.Copier(dossier.Chemin() + "/manquant/x.SMP")),
                        "Impossible de copier le fichier " + chemin + " en " + dossier.Chemin() + "/manquant/x.PAY"));
 }
 

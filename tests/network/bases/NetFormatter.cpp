@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "DonneesEssai.h"
+#include "OutilsBases.h"
 #include "platform/rtl/Collation.h"
 #include "support/DossierTemporaire.h"
 #include "support/Octets.h"
@@ -143,9 +144,7 @@ TEST(NetFormatter, FichierDeTableNAjouteNiEnteteNiBlocNiCommande) {
   fichier.AjouterDonnee(&donnee);
   ASSERT_EQ(fichier.Ecrire(nullptr), nullptr);
 
-  std::ifstream f(chemin, std::ios::binary);
-  const std::vector<std::uint8_t> disque((std::istreambuf_iterator<char>(f)), {});
-  EXPECT_EQ(disque, Octets({"FF FF FF FF", "07 00 00 00"}));
+  EXPECT_EQ(outils::LireDisque(chemin), Octets({"FF FF FF FF", "07 00 00 00"}));
 }
 
 // Only the first datum of a table file is read, and it takes the whole rest.
