@@ -2,6 +2,7 @@
 // The field template: one value column per value type, kept in an array of
 // that type indexed by row. Each instance names its type names and its text.
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "database/ArraysArticle.h"
@@ -112,13 +113,13 @@ class TChamp : public TCustomChamp {
   }
   bool EstValeurParDefaut(std::int32_t ligne) const override {
     if (infosAccesPourChamp_) Valeur(ligne);
-    const ValeursEnPlace enPlace(*this, {ligne});
+    const ValeursEnPlace enPlace(*this, {&ligne, 1});
     return colonne_->Comparer(E::Vide(), ligne, true) == 0;
   }
   std::int8_t ComparerAvecValeur(const Type& valeur, std::int32_t ligne, std::intptr_t parametre,
                                  std::int32_t donnee) {
     if (infosAccesPourChamp_) Valeur(ligne);
-    const ValeursEnPlace enPlace(*this, {ligne});
+    const ValeursEnPlace enPlace(*this, {&ligne, 1});
     colonne_->SetParametreComparaison(parametre);
     colonne_->SetDonneeComparaison(donnee);
     return colonne_->Comparer(valeur, ligne, true);
@@ -213,7 +214,7 @@ class TChamp : public TCustomChamp {
   bool ValeurEgale(const Type& valeur, std::int32_t ligne) const {
     if (colonne_->CaseVide(ligne)) return false;
     if (infosAccesPourChamp_) Valeur(ligne);
-    const ValeursEnPlace enPlace(*this, {ligne});
+    const ValeursEnPlace enPlace(*this, {&ligne, 1});
     return colonne_->Comparer(valeur, ligne, true) == 0;
   }
   const Type& ValeurCalculee(std::int32_t ligne) const {
@@ -238,7 +239,7 @@ class TChamp : public TCustomChamp {
   // object freed since.
   class ValeursEnPlace {
    public:
-    ValeursEnPlace(const TChamp& champ, const std::vector<std::int32_t>& lignes) : champ_(champ) {
+    ValeursEnPlace(const TChamp& champ, std::span<const std::int32_t> lignes) : champ_(champ) {
       if (!champ.infosAccesPourChamp_) return;
       for (const std::int32_t ligne : lignes) {
         std::int32_t ligneCache = ligne;

@@ -39,8 +39,10 @@ TIndexOrdonne::TIndexOrdonne(const TIndexOrdonne& autre)
   for (const TBloc& bloc : autre.Blocs) {
     TBloc copie{NouveauBloc(), bloc.Nombre, bloc.Courants};
     std::copy(bloc.Numeros.get(), bloc.Numeros.get() + bloc.Nombre, copie.Numeros.get());
-    std::memcpy(Groupes(copie), Groupes(bloc), OctetsGroupes(bloc));
-    if (ParNumero) std::memcpy(Cles(copie), Cles(bloc), std::size_t(bloc.Nombre) * Largeur);
+    if (ParNumero)
+      std::memcpy(Cles(copie), Cles(bloc), std::size_t(bloc.Nombre) * Largeur);
+    else
+      std::memcpy(Groupes(copie), Groupes(bloc), OctetsGroupes(bloc));
     Blocs.push_back(std::move(copie));
   }
 }
@@ -137,7 +139,7 @@ void TIndexOrdonne::DefinirResume(std::uint32_t debut, std::uint32_t largeur, co
   const bool parNumero = largeur > 0 && largeur <= kLargeurParNumero;
   const std::uint32_t pas = PasDesGroupes(Taille, largeur);
   const std::uint32_t groupes = Taille / pas;
-  const auto mots = std::uint32_t((std::size_t(groupes + (parNumero ? Taille : 0)) * largeur + 3) / 4);
+  const auto mots = std::uint32_t((std::size_t(parNumero ? Taille : groupes) * largeur + 3) / 4);
   std::vector<std::unique_ptr<std::uint32_t[]>> places;
   places.reserve(Blocs.size());
   for (const TBloc& bloc : Blocs) {
@@ -158,7 +160,6 @@ void TIndexOrdonne::DefinirResume(std::uint32_t debut, std::uint32_t largeur, co
     bloc.Courants = 0;
     for (std::uint32_t p = 0; parNumero && p < bloc.Nombre; ++p)
       std::memcpy(Cles(bloc) + std::size_t(p) * largeur, source(bloc.Numeros[p]) + debut, largeur);
-    if (parNumero) RefaireGroupes(bloc, 0);
     for (std::uint32_t g = 0; largeur > 0 && !parNumero && (g + 1) * Pas_ <= bloc.Nombre; ++g)
       Renouveler(bloc, g, source(bloc.Numeros[(g + 1) * Pas_ - 1]));
   }
@@ -188,7 +189,6 @@ void TIndexOrdonne::Couper(std::size_t b, const TSource& source) {
   // A cut between two groups keeps the summaries of the groups that move.
   if (ParNumero) {
     std::memcpy(Cles(suite), Cles(plein) + std::size_t(moitie) * Largeur, std::size_t(suite.Nombre) * Largeur);
-    RefaireGroupes(suite, 0);
   } else if (Largeur > 0 && moitie % Pas_ == 0) {
     const std::uint32_t avant = moitie / Pas_;
     suite.Courants = plein.Courants >> avant;
@@ -222,9 +222,7 @@ void TIndexOrdonne::Fusionner(std::size_t b) noexcept {
     gauche.Courants |= (droite.Courants & ((std::uint64_t(1) << pleins) - 1)) << avant;
     std::memcpy(Groupes(gauche) + std::size_t(avant) * Largeur, Groupes(droite), std::size_t(pleins) * Largeur);
   }
-  const std::uint32_t groupe = gauche.Nombre / Pas_;
   gauche.Nombre += droite.Nombre;
-  if (ParNumero) RefaireGroupes(gauche, groupe);
   Derniers[b] = Derniers[b + 1];
   if (Largeur > 0) std::memcpy(Resumes.data() + b * Largeur, Resumes.data() + (b + 1) * Largeur, Largeur);
   Enlever(b + 1);
@@ -283,7 +281,6 @@ void TIndexOrdonne::Inserer(std::uint32_t rang, std::uint32_t numero, const TSou
     std::uint8_t* resumes = Cles(bloc) + std::size_t(place) * Largeur;
     std::memmove(resumes + Largeur, resumes, std::size_t(bloc.Nombre - 1 - place) * Largeur);
     std::memcpy(resumes, source(numero) + DebutResume_, Largeur);
-    RefaireGroupes(bloc, place / Pas_);
   } else if (Largeur > 0) {
     Perimer(bloc, place / Pas_);
     if ((place + 1) % Pas_ == 0) Renouveler(bloc, place / Pas_, source(numero));
@@ -303,7 +300,6 @@ void TIndexOrdonne::Retirer(std::uint32_t rang, const TSource& source) noexcept 
   if (ParNumero) {
     std::uint8_t* resumes = Cles(bloc) + std::size_t(place) * Largeur;
     std::memmove(resumes, resumes + Largeur, std::size_t(bloc.Nombre - place) * Largeur);
-    RefaireGroupes(bloc, place / Pas_);
   }
   Perimer(bloc, place / Pas_);
   Total -= 1;
@@ -359,11 +355,6 @@ bool TIndexOrdonne::Verifier(const TSource& source) const {
     if ((Largeur == 0 || ParNumero) && bloc.Courants != 0) return false;
     for (std::uint32_t p = 0; source && ParNumero && p < bloc.Nombre; ++p) {
       if (std::memcmp(Cles(bloc) + std::size_t(p) * Largeur, source(bloc.Numeros[p]) + DebutResume_, Largeur) != 0)
-        return false;
-    }
-    for (std::uint32_t g = 0; ParNumero && g < pleins; ++g) {
-      if (std::memcmp(Groupes(bloc) + std::size_t(g) * Largeur,
-                      Cles(bloc) + std::size_t((g + 1) * Pas_ - 1) * Largeur, Largeur) != 0)
         return false;
     }
     for (std::uint32_t g = 0; source && g < pleins; ++g) {

@@ -24,10 +24,9 @@
 // marked stale, and the next search that reaches one reads its record once
 // and makes it current again (when its caller hands a source).
 //
-// A summary of at most kLargeurParNumero bytes is also kept for every number,
-// moved with the numbers: it costs at most twice the number itself, the groups
-// are taken from it without reading records, and the search inside the block
-// then reads no record at all.
+// A summary of at most kLargeurParNumero bytes is kept for every number
+// instead, moved with the numbers: it costs at most twice the number itself,
+// and the search inside the block reads those alone, no record at all.
 //
 // Invariants (Verifier checks 1 to 5 and 8, and 7 and 9 given a source):
 //  1. Every block holds from 1 to TailleBloc numbers; no order has an empty block.
@@ -46,9 +45,8 @@
 //     only if (g + 1) * Pas <= its count.
 //  9. The summary of a current group g holds the Largeur bytes from
 //     DebutResume of the record of the number at place (g + 1) * Pas - 1.
-//     With a summary per number, no group is marked: every full group's
-//     summary is current, and summary p of a block is that of its number at
-//     place p.
+//     With a summary per number, no group is marked and the block keeps no
+//     group summaries: summary p of a block is that of its number at place p.
 //
 // States: the hint is set by a search, a reading or a change that leaves its
 // block in place, and cleared by a change that moves blocks. A group turns
@@ -209,7 +207,8 @@ class TIndexOrdonne {
 
  private:
   struct TBloc {
-    // TailleBloc places, then with summaries those of its groups.
+    // TailleBloc places, then with summaries those of its groups, or of its
+    // numbers.
     std::unique_ptr<std::uint32_t[]> Numeros;
     std::uint32_t Nombre = 0;
     mutable std::uint64_t Courants = 0;  // bit g: group g's summary is current
@@ -228,16 +227,10 @@ class TIndexOrdonne {
   std::uint8_t* Groupes(const TBloc& bloc) const {
     return reinterpret_cast<std::uint8_t*>(bloc.Numeros.get() + Taille);
   }
-  // With a summary per number, those of the numbers, after the groups'.
-  std::uint8_t* Cles(const TBloc& bloc) const { return Groupes(bloc) + std::size_t(NombreGroupes) * Largeur; }
+  // With a summary per number, those of the numbers, where the groups' would be.
+  std::uint8_t* Cles(const TBloc& bloc) const { return Groupes(bloc); }
   // The bytes of a block's group summaries that may hold something.
   std::size_t OctetsGroupes(const TBloc& bloc) const { return std::size_t(bloc.Nombre / Pas_) * Largeur; }
-  // With a summary per number, the groups from `groupe` on take theirs again.
-  void RefaireGroupes(const TBloc& bloc, std::uint32_t groupe) const {
-    for (std::uint32_t g = groupe; (g + 1) * Pas_ <= bloc.Nombre; ++g)
-      std::memcpy(Groupes(bloc) + std::size_t(g) * Largeur, Cles(bloc) + std::size_t((g + 1) * Pas_ - 1) * Largeur,
-                  Largeur);
-  }
   // Group `groupe` and every group after it turn stale.
   static void Perimer(const TBloc& bloc, std::uint32_t groupe) {
     bloc.Courants &= groupe >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << groupe) - 1;
@@ -308,28 +301,28 @@ std::uint32_t TIndexOrdonne::PremierRang(AvantResume&& avantResume, Avant&& avan
   if (b == Derniers.size()) return Total;
   const TBloc& B = Blocs[b];
   const std::uint32_t* numeros = B.Numeros.get();
-  // The block's last number is refused: the groups ending before it are
-  // searched, then the places of the first group that ends on a refused one.
+  // The block's last number is refused: the places before it are searched,
+  // on their own summaries when the block keeps them; else the groups ending
+  // before it, then the places of the first group that ends on a refused one.
   const auto fin = std::int32_t(B.Nombre) - 1;
-  const std::uint8_t* groupes = Groupes(B);
   std::uint32_t premier = Repere.Bloc == b ? Repere.Debut : Debut(b);
+  if (ParNumero) {
+    const std::uint8_t* cles = Cles(B);
+    const auto place = std::uint32_t(BorneInferieure(
+        0, fin, [&](std::int32_t p) { return avantResume(cles + std::size_t(p) * Largeur, numeros[p]); }));
+    Marquer(b, premier);
+    return premier + place;
+  }
+  const std::uint8_t* groupes = Groupes(B);
   const auto g = BorneInferieure(0, fin / std::int32_t(Pas_), [&](std::int32_t p) {
     const std::uint32_t& dernier = numeros[std::uint32_t(p + 1) * Pas_ - 1];
-    if (!ParNumero && !(B.Courants >> p & 1)) {
+    if (!(B.Courants >> p & 1)) {
       if (!source) return bool(avant(dernier));
       Renouveler(B, std::uint32_t(p), source(dernier));
     }
     return bool(avantResume(groupes + std::size_t(p) * Largeur, dernier));
   });
   const std::int32_t debut = g * std::int32_t(Pas_);
-  if (ParNumero) {
-    const std::uint8_t* cles = Cles(B);
-    const auto place = std::uint32_t(
-        BorneInferieure(debut, std::min(fin, debut + std::int32_t(Pas_) - 1),
-                        [&](std::int32_t p) { return avantResume(cles + std::size_t(p) * Largeur, numeros[p]); }));
-    Marquer(b, premier);
-    return premier + place;
-  }
   const auto place = std::uint32_t(BorneInferieure(
       debut, std::min(fin, debut + std::int32_t(Pas_) - 1), [&](std::int32_t p) { return avant(numeros[p]); },
       [&](std::int32_t p) { annoncer(numeros[p]); }));

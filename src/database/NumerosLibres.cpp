@@ -77,11 +77,6 @@ void TNumerosLibres::Retirer(std::uint32_t numero) noexcept {
   }
 }
 
-void TNumerosLibres::Vider() noexcept {
-  for (auto& niveau : Niveaux) std::fill(niveau.begin(), niveau.end(), 0);
-  Compte = 0;
-}
-
 std::vector<std::uint32_t> TNumerosLibres::Lister() const {
   std::vector<std::uint32_t> numeros;
   numeros.reserve(Compte);

@@ -38,7 +38,6 @@ class TNumerosLibres {
   void Ajouter(std::uint32_t numero) noexcept;
   // Marks a number in use; numero < Portee().
   void Retirer(std::uint32_t numero) noexcept;
-  void Vider() noexcept;
 
   // The free numbers in increasing order.
   std::vector<std::uint32_t> Lister() const;

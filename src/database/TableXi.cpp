@@ -51,22 +51,13 @@ bool EnUsage(const TypeEnteteXi* e, std::uint32_t numero) {
 }
 
 // Key comparison of a record with a key on an index: the first segment that
-// differs decides.
-inline int ComparerCle(const TypeIndexXi& index, const std::uint8_t* article, const std::uint8_t* cle) {
+// differs decides. The record's side may be an index's summary of a block,
+// which holds the record's bytes from `debut` on.
+inline int ComparerCle(const TypeIndexXi& index, const std::uint8_t* article, const std::uint8_t* cle,
+                       std::int32_t debut = 0) {
   for (const TypeSegmentXi& s : index.Segments) {
     if (!s.Routine) continue;
-    std::int32_t c = s.Routine(article + s.Decalage, cle + s.Decalage, s.Valeur);
-    if (c != 0) return c < 0 ? -1 : 1;
-  }
-  return 0;
-}
-
-// The same, the record's side read from an index's summary of a block.
-inline int ComparerResume(const TypeIndexXi& index, const std::uint8_t* resume, const std::uint8_t* cle) {
-  const auto debut = std::int32_t(index.Ordre.DebutResume());
-  for (const TypeSegmentXi& s : index.Segments) {
-    if (!s.Routine) continue;
-    std::int32_t c = s.Routine(resume + (s.Decalage - debut), cle + s.Decalage, s.Valeur);
+    std::int32_t c = s.Routine(article + (s.Decalage - debut), cle + s.Decalage, s.Valeur);
     if (c != 0) return c < 0 ? -1 : 1;
   }
   return 0;
@@ -134,10 +125,11 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
     rang = ordre.PremierRang([&](std::uint32_t numero) { return numero < R; });
   } else {
     const std::int32_t champ = index.Segments.empty() ? 0 : index.Segments[0].Decalage;
+    const auto debut = std::int32_t(ordre.DebutResume());
     rang = ordre.PremierRang(
         // The number is read only between equal keys.
         [&](const std::uint8_t* resume, const std::uint32_t& numero) {
-          int c = ComparerResume(index, resume, cle);
+          int c = ComparerCle(index, resume, cle, debut);
           return c < 0 || (c == 0 && numero < R);
         },
         [&](std::uint32_t numero) {
