@@ -518,6 +518,85 @@ TEST_F(Controleur, PreuveFausseRefuseeEtLeDefiNeSertQuUneFois) {
   EXPECT_EQ(ClientCourant(controleur->TableClients()).CryptageReception.Mode, 1);
 }
 
+// --- presence, and a server between a client and the controller
+
+TEST_F(Controleur, TrouveParSaPresenceUdpPuisConnecteEnTcp) {
+  controleur->UdpVoulu = true;
+  controleur->SetPortUdpServeur("0");
+  Demarrer();
+  ASSERT_TRUE(controleur->Udp()->Actif);
+  Client& c = NouveauClient();
+  c.session.SetNomApplication("VR");
+  c.session.SetAdresseIpServeur("0.0.0.0");
+  c.session.SetPortTcpServeur("0");
+  c.session.Udp()->AdresseLocale = "127.0.0.1";
+  c.session.SetPortUdpServeur(IntToStr(controleur->UdpServeur()->PortEcoute()));
+  c.session.Activer(kGenreUdp);
+  ASSERT_TRUE(Attendre([&] { return c.session.IdentConnexion() != 0; }));
+  EXPECT_EQ(c.session.PortTcpServeur(), IntToStr(controleur->TcpServeur()->PortEcoute()));
+  Identifier(c, kAdm);
+  ASSERT_TRUE(Attendre([&] { return !c.reponses.empty(); }));
+  EXPECT_EQ(c.reponses[0].resultat, LoginOk);
+}
+
+// The data server and its controller connection, as the server program links
+// them, with a desktop client of the data server logged in by the controller.
+TEST_F(Controleur, ClientDUnServeurLogueParLeControleurATraversCeServeur) {
+  Demarrer();
+  TBaseUtilisateurs baseServeur;
+  TClientBaseUtilisateurs clientBaseServeur(baseServeur);
+  TSvClientControleur controle(nullptr, &boucle);
+  TSvServeurDonnees serveur(nullptr, &boucle);
+  controle.DefinirBaseLocale(&baseServeur, &clientBaseServeur);
+  controle.SetAdresseIpServeur("127.0.0.1");
+  controle.SetPortTcpServeur(IntToStr(controleur->TcpServeur()->PortEcoute()));
+  controle.SetIdentProfil(10);
+  controle.OnVerifierVersionServeur = [](const TypeVersion& v) {
+    return VersionsEgales(v, VersionControleurParDefaut(), 3);
+  };
+  bool controleLogue = false;
+  controle.SurReponseLogin = [&](std::int32_t, std::int32_t, std::uint8_t, std::uint8_t resultat) {
+    controleLogue = resultat == LoginOk;
+  };
+  serveur.UdpVoulu = false;
+  serveur.Tcp()->AdresseLocale = "127.0.0.1";
+  serveur.SetIdentProfil(10);
+  serveur.DefinirBaseLocale(&baseServeur);
+  serveur.Partenaire = &controle;
+  controle.Partenaire = &serveur;
+
+  controle.Activer(kGenreTcp);
+  ASSERT_TRUE(Attendre([&] { return controle.IdentConnexion() != 0; }));
+  controle.Identifier(0, "ADM", "adm", "admin", "");
+  ASSERT_TRUE(Attendre([&] { return controleLogue && baseServeur.ChercherAffectation(100); }));
+  serveur.Activer();
+  ASSERT_TRUE(serveur.TcpActif());
+
+  Client& c = NouveauClient();
+  c.session.SetPortTcpServeur(IntToStr(serveur.TcpServeur()->PortEcoute()));
+  Connecter(c);
+  Identifier(c, kMod);
+  ASSERT_TRUE(Attendre([&] { return !c.reponses.empty(); }));
+  EXPECT_EQ(c.reponses[0].statut, AutoriseModif);
+  EXPECT_EQ(c.reponses[0].resultat, LoginOk);
+  EXPECT_EQ(c.session.TcpClient()->ReglageReception.Mode, 2);
+  // The controller knows the client by its ident, as MOD, logged in.
+  ASSERT_TRUE(serveur.TcpServeur()->ChercherClient(c.session.IdentConnexion()));
+  const std::int32_t ident = ClientCourant(serveur.TableClients()).IdentEtendu;
+  ASSERT_TRUE(controleur->TcpServeur()->ChercherClient(ident));
+  const TypeClient relaye = ClientCourant(controleur->TableClients());
+  EXPECT_EQ(relaye.CodeUtilisateur.Chaine(), "MOD");
+  EXPECT_EQ(relaye.EtatLogin, AutoriseModif);
+  EXPECT_NE(relaye.IdentConnexionPorteuse, relaye.IdentConnexion);
+
+  c.session.Desactiver(MDA_Aucun, kGenresUdpTcp, false);
+  serveur.Desactiver(MDA_Aucun, kGenresUdpTcp, false);
+  controle.Desactiver(MDA_Aucun, kGenresUdpTcp, false);
+  serveur.Partenaire = nullptr;
+  controle.Partenaire = nullptr;
+  serveur.DefinirBaseLocale(nullptr);
+}
+
 // --- the program
 
 TEST(ProgrammeControleur, PretPuisLoginPuisArretPropreSurSigterm) {
