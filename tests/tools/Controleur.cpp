@@ -609,6 +609,15 @@ TEST(ProgrammeControleur, PretPuisLoginPuisArretPropreSurSigterm) {
   ASSERT_EQ(pipe(tube), 0);
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
+  // A failed check leaves no controller behind.
+  struct Enfant {
+    pid_t pid;
+    ~Enfant() {
+      if (pid <= 0) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } enfant{pid};
   if (pid == 0) {
     dup2(tube[1], STDOUT_FILENO);
     close(tube[0]);
@@ -643,6 +652,7 @@ TEST(ProgrammeControleur, PretPuisLoginPuisArretPropreSurSigterm) {
   std::fclose(sortie);
   int statut = 0;
   ASSERT_EQ(waitpid(pid, &statut, 0), pid);
+  enfant.pid = 0;
   ASSERT_TRUE(WIFEXITED(statut));
   EXPECT_EQ(WEXITSTATUS(statut), 0);
   EXPECT_NE(reste.find("authentification #1 : ADM"), String::npos) << reste;

@@ -112,6 +112,8 @@ int main(int argc, char** argv) {
     return code;
   }
 
+  // A reader of the journal that went away must not end the controller.
+  std::signal(SIGPIPE, SIG_IGN);
   // Signals arrive as a readable descriptor of the loop.
   sigset_t signaux;
   sigemptyset(&signaux);
