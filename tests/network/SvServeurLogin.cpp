@@ -89,6 +89,13 @@ struct ClientLogin {
         },
         this, 0, 0);
     tcp.EnregistrerMessage(
+        CM_FIN_ENVOI_PROFILS_SRV, "CM_FIN_ENVOI_PROFILS_SRV",
+        +[](void* d, const sockaddr_in&, const TypeInfosEchange&, std::int32_t, const std::uint8_t*, std::int32_t) {
+          static_cast<ClientLogin*>(d)->finProfils = true;
+          return true;
+        },
+        this, 0, 0);
+    tcp.EnregistrerMessage(
         CM_ENVOYER_ORDRE_MODIF_UTIL, "CM_ENVOYER_ORDRE_MODIF_UTIL",
         +[](void* d, const sockaddr_in&, const TypeInfosEchange&, std::int32_t n, const std::uint8_t* o,
             std::int32_t) {
@@ -117,7 +124,7 @@ struct ClientLogin {
   std::vector<std::pair<std::uint8_t, std::uint8_t>> reponses;
   std::vector<OctetsV> utilisateurs, changements;
   std::vector<TypeModeDeconnexionApplicatif> causes;
-  bool finInfos = false;
+  bool finInfos = false, finProfils = false;
 };
 
 // What a session is asked when it sends the users to a client, and one user
@@ -376,6 +383,45 @@ TEST_F(LoginServeur, AnnulerLoginRemetLaConnexionNonAutoriseeEnClair) {
   EXPECT_EQ(client.CryptageReception.Mode, 1);
 }
 
+TEST_F(LoginServeur, DeconnexionDuClientFermeSaConnexion) {
+  ClientLogin& c = Connecter(*serveur);
+  const std::int32_t n = c.tcp.IdentConnexion;
+  std::vector<TypeModeDeconnexionApplicatif> causes;
+  serveur->DeconnexionApplicatif = [&](TSvClientServeur*, std::int32_t, TypeModeDeconnexionApplicatif cause,
+                                       TDateTime) { causes.push_back(cause); };
+  c.tcp.EnvoyerDeconnexion(c.tcp.DestinataireConnexion(0), MDA_DeconnexionParAdministrateur, 0);
+  ASSERT_TRUE(Attendre([&] { return !serveur->TcpServeur()->ChercherClient(n); }));
+  EXPECT_EQ(causes, (std::vector<TypeModeDeconnexionApplicatif>{MDA_DeconnexionParAdministrateur}));
+}
+
+struct CasProfils {
+  const char* nom;
+  std::uint8_t genre;
+  bool envoye;
+};
+
+class ProfilsServeurs : public LoginServeur, public ::testing::WithParamInterface<CasProfils> {};
+
+TEST_P(ProfilsServeurs, EnvoyesAuxGenresDeClientConnus) {
+  ParcoursEssai parcours;
+  serveur->BaseUtilisateurs = &parcours;
+  ClientLogin& c = Connecter(*serveur);
+  Changer(*serveur, c.tcp.IdentConnexion, [&](TypeClient& client) { client.GenreProcess = GetParam().genre; });
+  c.Envoyer(CM_DEMANDER_PROFILS_SRV);
+  ASSERT_TRUE(c.Synchroniser());
+  tcp_test::Tourner(boucle, 20);
+  EXPECT_EQ(c.finProfils, GetParam().envoye);
+  serveur->BaseUtilisateurs = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(LoginServeur, ProfilsServeurs,
+                         ::testing::Values(CasProfils{"Serveur", GP_Serveur, true},
+                                           CasProfils{"Client", GP_Client, true},
+                                           CasProfils{"ServiceWeb", GP_ServiceWeb, true},
+                                           CasProfils{"Controleur", GP_Controleur, false},
+                                           CasProfils{"Inconnu", GP_Inconnu, false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
 // --- the users sent to a client
 
 struct CasInfos {
@@ -524,6 +570,9 @@ TEST_F(RouteControleur, LoginDecideParLeControleurPourLeProfilServiEtRelayeAuCli
   // The controller sees a client relayed by the data server's connection.
   EXPECT_EQ(Lire(*serveur, ident).IdentConnexionPorteuse, controle->IdentConnexion());
   EXPECT_EQ(Lire(*donnees, n).ProfilServeur, 10);
+
+  // Its host record reached the controller once the controller named it.
+  ASSERT_TRUE(Attendre([&] { return Lire(*serveur, ident).GenreProcess == GP_Client; }));
 
   // Profile 11 would find no assignment: the served profile (10) is asked.
   c.Login(11, DemandeModif);
