@@ -146,6 +146,12 @@ class ServeurControleur : public TSvServeurDonnees {
  public:
   using TSvServeurDonnees::TSvServeurDonnees;
   std::vector<std::pair<std::int32_t, std::int32_t>> ordres;  // connection, code
+  std::vector<std::pair<std::int32_t, String>> ordresReseau;   // connection, class
+
+  void SurOrdreReseau(const TypeInfosEchange& origine, const TypeNomOrdreReseau& nom, const std::uint8_t*,
+                      std::uint32_t) override {
+    ordresReseau.push_back({origine.Numero, nom.Chaine()});
+  }
 
  protected:
   bool TraiterOrdreUtilisateurs(const sockaddr_in&, const TypeInfosEchange& origine, std::int32_t,
@@ -616,6 +622,15 @@ TEST_F(RouteControleur, ClientQueLeControleurNAPasNommeNeParlePasAuNomDuServeur)
   // Number 0 at the controller would be the data server's own connection.
   EXPECT_EQ(Lire(*serveur, controle->IdentConnexion()).EtatLogin, kEtatLoginInitial);
   EXPECT_TRUE(serveur->ordres.empty());
+}
+
+TEST_F(RouteControleur, OrdreQuiNEstPasUneRequeteVaAuControleur) {
+  ConnecterControle();
+  ClientLogin& c = ClientIdentifie("ADM");
+  const std::int32_t ident = Lire(*donnees, c.tcp.IdentConnexion).IdentEtendu;
+  c.tcp.EnvoyerOrdreReseau(c.tcp.DestinataireConnexion(0), "TOrdreUtilisateurs", Octets({"01 02"}));
+  ASSERT_TRUE(Attendre([&] { return !serveur->ordresReseau.empty(); }));
+  EXPECT_EQ(serveur->ordresReseau, (std::vector<std::pair<std::int32_t, String>>{{ident, "TOrdreUtilisateurs"}}));
 }
 
 struct CasOrdre {
