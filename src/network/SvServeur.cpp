@@ -8,6 +8,7 @@
 #include "network/BlackListe.h"
 #include "network/LimitationDemandeDePresence.h"
 #include "network/ParametreSecuriteClientServeur.h"
+#include "network/TraceProtocole.h"
 #include "platform/loop/Horloge.h"
 #include "platform/net/SocketTcp.h"
 
@@ -57,6 +58,7 @@ TSvServeur::~TSvServeur() {
   if (Udp()) Udp()->BlackListe = nullptr;
   if (Tcp()) Tcp()->BlackListe = nullptr;
   if (ContexteRequete().ServeurDonneesCourant == this) ContexteRequete().ServeurDonneesCourant = nullptr;
+  ::FermerTraceProtocole();
 }
 
 TCommunicationTcpServeur* TSvServeur::TcpServeur() const { return static_cast<TCommunicationTcpServeur*>(Tcp()); }
@@ -121,6 +123,8 @@ TypeGenreProcess TSvServeur::GenreDistant(std::int32_t identConnexion) {
 }
 
 void TSvServeur::DemanderReconnexion(std::int32_t identConnexion) { TcpServeur()->EnvoyerReconnexion(identConnexion); }
+
+void TSvServeur::AfficherTraceProtocole() { ::AfficherTraceProtocole(); }
 
 void TSvServeur::DeconnecterClient(std::int32_t identConnexion, TypeModeDeconnexionApplicatif cause) {
   TcpServeur()->FermerClientNumero(identConnexion, cause, 0);

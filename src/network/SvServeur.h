@@ -118,6 +118,8 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   // UDP when wanted, then TCP when wanted; a TCP failure stops UDP again.
   void Activer();
   void DemanderReconnexion(std::int32_t identConnexion);
+  // Shows the protocol trace window; the session's destruction closes it.
+  void AfficherTraceProtocole();
   void DeconnecterClient(std::int32_t identConnexion, TypeModeDeconnexionApplicatif cause);
   bool RequeteAutorisee(std::int32_t identConnexion, std::uint32_t requete);
   bool OrdreAutorise(std::int32_t identConnexion, const String& nomClasse);
