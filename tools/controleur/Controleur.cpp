@@ -139,11 +139,9 @@ TSvControleur::TSvControleur(TBaseUtilisateurs& base, TBoucleMessages* boucle)
   };
   for (const auto& o : ordres)
     tcp.RemplacerMessage(o.code, o.nom, Methode<&C::TraiterOrdreBase>(), this, o.minimum, o.maximum);
-  EcouterBase();
 }
 
 TSvControleur::~TSvControleur() {
-  base_.NotificationsUtilisateurs.Retirer(this);
   // The connections close before the parts they call back into go.
   Desactiver(MDA_Aucun, kGenresUdpTcp, false);
 }
@@ -569,16 +567,13 @@ bool TSvControleur::TraiterOrdreBase(const sockaddr_in&, const TypeInfosEchange&
 
 // --- broadcast of the changes
 
-void TSvControleur::EcouterBase() {
-  // The session broadcasts the changes of its base (DefinirBaseLocale), the
-  // users always without password. The controller gives an administrator
-  // the coded password with them: the session's handler of the users table
-  // (the first one this object owns there) gives way to its own.
-  base_.NotificationsUtilisateurs.Retirer(this);
-  base_.NotificationsUtilisateurs.Ajouter(
-      this, [this](TypeGenreModif genre, std::int32_t numero, const TypeUtilisateur* u) {
-        DiffuserUtilisateur(genre, numero, u);
-      });
+// The session broadcasts the changes of its base, users always without
+// password; the controller gives an administrator the coded password with
+// them.
+void TSvControleur::NotifierChangementUtilisateurs(TypeGenreModif genre, std::int32_t numero,
+                                                   const TypeUtilisateur* utilisateur) {
+  DiffuserUtilisateur(genre, numero, utilisateur);
+  TSvClientServeur::NotifierChangementUtilisateurs(genre, numero, utilisateur);
 }
 
 void TSvControleur::DiffuserUtilisateur(TypeGenreModif genre, std::int32_t numero, const TypeUtilisateur* u) {

@@ -74,6 +74,8 @@ class TSvControleur : public TSvServeur {
 
  public:
   void SurPerteDistant(std::int32_t numero) override;
+  void NotifierChangementUtilisateurs(TypeGenreModif genre, std::int32_t numero,
+                                      const TypeUtilisateur* utilisateur) override;
 
   // --- message handlers
   bool TraiterIdentification(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
@@ -109,7 +111,6 @@ class TSvControleur : public TSvServeur {
   bool AppliquerOrdre(std::int32_t code, std::span<const std::uint8_t> donnees, std::int32_t& numero);
   // The changes of the base, broadcast as they happen.
   void DiffuserUtilisateur(TypeGenreModif genre, std::int32_t numero, const TypeUtilisateur* utilisateur);
-  void EcouterBase();
 
   TBaseUtilisateurs& base_;
   std::unique_ptr<TParcours> parcours_;
