@@ -1,0 +1,397 @@
+// A planning table as a section of its base: each change goes to its slot
+// of the table file and to the clients, slots are handed out without ever
+// landing on a live record, a change that cannot be made changes nothing,
+// and a save keeps the identifiers the clients hold.
+#include "network/bases/NetTableXi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "OutilsBases.h"
+#include "network/ContexteRequete.h"
+#include "network/ReponseRequete.h"
+#include "network/bases/NetBase.h"
+#include "network/bases/NetControleBase.h"
+#include "network/bases/NetFichier.h"
+#include "network/bases/NetGlobales.h"
+#include "platform/rtl/PetitBoutiste.h"
+#include "support/DossierTemporaire.h"
+#include "support/Octets.h"
+
+namespace {
+
+using OctetsV = std::vector<std::uint8_t>;
+
+constexpr std::int32_t L = 66;
+// A record whose form starts with this byte cannot be converted either way.
+constexpr std::uint8_t kInconvertible = 0xEE;
+
+struct Article {
+  std::int32_t Identifiant;
+  std::uint32_t Cle;
+  std::uint8_t Forme[L];
+};
+
+// The file form of the record of that value.
+OctetsV Forme(std::uint8_t valeur) {
+  OctetsV f(L, 0);
+  f[0] = valeur;
+  f[L - 1] = 0x5A;
+  return f;
+}
+OctetsV Vide() { return OctetsV(L, 0xFF); }
+// A table file: slot 0, then the slots given.
+OctetsV Fichier(std::initializer_list<OctetsV> emplacements) {
+  OctetsV f = Vide();
+  for (const OctetsV& e : emplacements) f.insert(f.end(), e.begin(), e.end());
+  return f;
+}
+OctetsV Concat(OctetsV a, const OctetsV& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A data server that keeps what it is asked to broadcast.
+struct ServeurEssai : IServeurRequetes {
+  bool clients = false;
+  std::vector<OctetsV> modifications, paquets;
+  bool ServeurActif() override { return true; }
+  bool ClientsConnectes() override { return clients; }
+  void EnvoyerReponseRequete(std::int32_t, std::span<const std::uint8_t>) override {}
+  void EnvoyerModificationAuxClients(std::span<const std::uint8_t> o) override { modifications.emplace_back(o.begin(), o.end()); }
+  void EnvoyerModificationsAuxClients(std::span<const std::uint8_t> o) override { paquets.emplace_back(o.begin(), o.end()); }
+  void EnvoyerRequeteAuxClients(std::uint32_t, std::uint32_t, std::span<const std::uint8_t>) override {}
+};
+
+}  // namespace
+
+// One table of 66-byte slots (".PAY") in a base named Base, in a fresh folder;
+// its records keep their file form as it stands after two header words.
+class TableXiReseau : public ::testing::Test {
+ public:
+  TableXiReseau() {
+    ReinitialiserGlobalesBase();
+    contexte->ServeurDonneesCourant = &serveur;
+    XiCreerTable(table, -1, sizeof(Article), 1);
+    XiDefinirCle(table, 1, false, {{offsetof(Article, Identifiant), 4, &ComparerEntiers}});
+    TProceduresNetXi p;
+    p.ProcConvertionNetXiToXi = [](const std::uint8_t* s, std::uint8_t* d, std::int32_t, TypeGenreModif) {
+      if (s[0] == kInconvertible) return false;
+      std::memcpy(d + offsetof(Article, Forme), s, L);
+      return true;
+    };
+    p.ProcConvertionXiToNetXi = [](const std::uint8_t* s, std::uint8_t* d, std::int32_t, TypeGenreModif) {
+      if (s[offsetof(Article, Forme)] == kInconvertible) return false;
+      std::memcpy(d, s + offsetof(Article, Forme), L);
+      return true;
+    };
+    p.ProcAllerAIdentifiant = [this](TIdentifiant identifiant) {
+      EcrirePetitBoutiste<std::int32_t>(table, identifiant.Valeur);
+      return XiRechercher(table, 1) > 0 && StatutXi == 1;
+    };
+    EXPECT_TRUE(base.Renommer(dossier.Chemin() + "/Base.SMP", false));
+    xi = DeclarerTableXi(base, &table, L, ".PAY", std::move(p));
+    chemin = dossier.Chemin() + "/Base.PAY";
+  }
+  ~TableXiReseau() override {
+    base.Controle().Deverrouiller(true);
+    xi.reset();
+    XiDetruireTable(table);
+    ReinitialiserGlobalesBase();
+  }
+
+  void Charger(const OctetsV& octets) {
+    outils::EcrireDisque(chemin, octets);
+    ASSERT_EQ(xi->Fichier->Lire(nullptr, true), nullptr);
+  }
+  OctetsV Disque() { return outils::LireDisque(chemin); }
+  void Servie(bool servie) { base.Controle().SetLireParametresAuVerrouillage(servie); }
+
+  void Remplir(std::uint8_t valeur) {
+    const OctetsV forme = Forme(valeur);
+    std::memcpy(table + offsetof(Article, Forme), forme.data(), L);
+  }
+  TErreur* Creer(std::uint8_t valeur) {
+    std::memset(table, 0, sizeof(Article));
+    Remplir(valeur);
+    return xi->Creer();
+  }
+  TErreur* Modifier(std::int32_t identifiant, std::uint8_t valeur) {
+    EXPECT_TRUE(xi->AllerAIdentifiant(TIdentifiant(identifiant)));
+    Remplir(valeur);
+    return xi->Modifier();
+  }
+  TErreur* Detruire(std::int32_t identifiant) {
+    EXPECT_TRUE(xi->AllerAIdentifiant(TIdentifiant(identifiant)));
+    return xi->Detruire();
+  }
+  // The identifier of the record of that value, -1 when there is none.
+  std::int32_t IdentifiantDe(std::uint8_t valeur) {
+    TPositionSauvee garde(table);
+    for (bool b = XiAccederAuPremier(table, 0); b; b = XiAccederAuSuivant(table, 0))
+      if (table[offsetof(Article, Forme)] == valeur) return xi->IdentifiantCourant().Valeur;
+    return -1;
+  }
+
+  TContexteRequeteLocal contexte;
+  ServeurEssai serveur;
+  TDossierTemporaire dossier;
+  TNetBase base{TypeVersion::De("Base", 1)};
+  TypeTableXi table = nullptr;
+  std::unique_ptr<TNetXi> xi;
+  std::string chemin;
+};
+
+// --- one change, one slot
+
+struct CasChangement {
+  const char* nom;
+  TErreur* (*action)(TableXiReseau&);
+  OctetsV fichier;
+  OctetsV diffusion;
+};
+
+void PrintTo(const CasChangement& cas, std::ostream* os) { *os << cas.nom; }
+
+class UnChangement : public TableXiReseau, public ::testing::WithParamInterface<CasChangement> {};
+
+// Slot 0 is spoiled on disk after the reading: the change must write it
+// again, and touch no slot but its own.
+TEST_P(UnChangement, EcritSonSeulEmplacementEtLeVideEtDiffuseSaForme) {
+  Charger(Fichier({Forme(1), Forme(2), Forme(3)}));
+  OctetsV abime = Disque();
+  std::fill(abime.begin(), abime.begin() + L, 0);
+  outils::EcrireDisque(chemin, abime);
+  ASSERT_EQ(GetParam().action(*this), nullptr);
+  EXPECT_EQ(Disque(), GetParam().fichier);
+  EXPECT_EQ(serveur.modifications, std::vector<OctetsV>{GetParam().diffusion});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, UnChangement,
+    ::testing::Values(
+        CasChangement{"Creation", [](TableXiReseau& t) { return t.Creer(4); },
+                      Fichier({Forme(1), Forme(2), Forme(3), Forme(4)}),
+                      Concat(Octets({"00 00 00 00 00 08 01 00 00"}), Forme(4))},
+        CasChangement{"Modification", [](TableXiReseau& t) { return t.Modifier(132, 9); },
+                      Fichier({Forme(1), Forme(9), Forme(3)}),
+                      Concat(Octets({"01 00 00 00 00 84 00 00 00"}), Forme(9))},
+        CasChangement{"Suppression", [](TableXiReseau& t) { return t.Detruire(198); },
+                      Fichier({Forme(1), Forme(2), Vide()}),
+                      Concat(Octets({"02 00 00 00 00 C6 00 00 00"}), Vide())}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// --- slots handed out
+
+struct CasEmplacement {
+  const char* nom;
+  OctetsV fichier;
+  std::vector<std::int32_t> detruits;
+  std::int32_t attendu;
+  std::size_t tailleFichier;
+};
+
+void PrintTo(const CasEmplacement& cas, std::ostream* os) { *os << cas.nom; }
+
+class NouvelEmplacement : public TableXiReseau, public ::testing::WithParamInterface<CasEmplacement> {};
+
+TEST_P(NouvelEmplacement, LePlusBasDesLibresSinonLePremierApresLeFichier) {
+  const CasEmplacement& cas = GetParam();
+  Charger(cas.fichier);
+  for (std::int32_t identifiant : cas.detruits) ASSERT_EQ(Detruire(identifiant), nullptr);
+  ASSERT_EQ(Creer(7), nullptr);
+  EXPECT_EQ(IdentifiantDe(7), cas.attendu);
+  const OctetsV disque = Disque();
+  ASSERT_EQ(disque.size(), cas.tailleFichier);
+  EXPECT_EQ(OctetsV(disque.begin() + cas.attendu, disque.begin() + cas.attendu + L), Forme(7));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, NouvelEmplacement,
+    ::testing::Values(CasEmplacement{"PremierDUnFichierVide", Fichier({}), {}, 66, 132},
+                      CasEmplacement{"ApresLeDernier", Fichier({Forme(1), Forme(2), Forme(3)}), {}, 264, 330},
+                      CasEmplacement{"LibreDuFichier", Fichier({Forme(1), Vide(), Forme(3)}), {}, 132, 264},
+                      CasEmplacement{"DernierLibereSansRaccourcir", Fichier({Forme(1), Forme(2), Forme(3)}), {198}, 198,
+                                     264},
+                      CasEmplacement{"PlusBasDeDeuxLiberes", Fichier({Forme(1), Forme(2), Forme(3)}), {198, 66}, 66,
+                                     264}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(TableXiReseau, LeSecondArticleDUnFichierVidePrendLEmplacementSuivant) {
+  Charger(Fichier({}));
+  ASSERT_EQ(Creer(1), nullptr);
+  ASSERT_EQ(Creer(2), nullptr);
+  EXPECT_EQ(IdentifiantDe(1), 66);
+  EXPECT_EQ(IdentifiantDe(2), 132);
+  EXPECT_EQ(Disque(), Fichier({Forme(1), Forme(2)}));
+}
+
+// Deleted while nothing was written, two records still hold their slots in
+// the file; the record count (3 with the new one) would name slot 4, a live
+// record's.
+TEST_F(TableXiReseau, UneCreationApresDesSuppressionsNonEcritesNEcrasePasUnArticle) {
+  Charger(Fichier({Forme(1), Forme(2), Forme(3), Forme(4), Forme(5)}));
+  Servie(false);
+  ASSERT_EQ(Detruire(66), nullptr);
+  ASSERT_EQ(Detruire(132), nullptr);
+  Servie(true);
+  ASSERT_EQ(Creer(6), nullptr);
+  EXPECT_EQ(IdentifiantDe(6), 396);
+  EXPECT_EQ(IdentifiantDe(4), 264);
+  EXPECT_EQ(Disque(), Fichier({Forme(1), Forme(2), Forme(3), Forme(4), Forme(5), Forme(6)}));
+}
+
+// Written while nothing was, a record has no slot: a change gives it one as
+// a creation does, never slot 0, the file's empty record.
+TEST_F(TableXiReseau, UnArticleSansEmplacementModifieEnPrendUnEtSeDiffuseCree) {
+  Charger(Fichier({Forme(1)}));
+  Servie(false);
+  ASSERT_EQ(Creer(2), nullptr);
+  EXPECT_EQ(IdentifiantDe(2), 0);
+  EXPECT_TRUE(serveur.modifications.empty());
+  Servie(true);
+  ASSERT_TRUE(XiAccederArticle(table, 2));
+  Remplir(3);
+  ASSERT_EQ(xi->Modifier(), nullptr);
+  EXPECT_EQ(IdentifiantDe(3), 132);
+  EXPECT_EQ(Disque(), Fichier({Forme(1), Forme(3)}));
+  EXPECT_EQ(serveur.modifications, std::vector<OctetsV>{Concat(Octets({"00 00 00 00 00 84 00 00 00"}), Forme(3))});
+}
+
+// --- a change that cannot be made changes nothing
+
+struct CasInconvertible {
+  const char* nom;
+  TErreur* (*action)(TableXiReseau&);
+};
+
+void PrintTo(const CasInconvertible& cas, std::ostream* os) { *os << cas.nom; }
+
+class ChangementInconvertible : public TableXiReseau, public ::testing::WithParamInterface<CasInconvertible> {};
+
+// A free slot waits at 66: a creation that failed must not have taken it.
+TEST_P(ChangementInconvertible, NEcritNiNeDiffuseRienEtNePrendPasDEmplacement) {
+  Charger(Fichier({Forme(1), Forme(2), Forme(3)}));
+  ASSERT_EQ(Detruire(66), nullptr);
+  const OctetsV avant = Disque();
+  serveur.modifications.clear();
+  EXPECT_NE(GetParam().action(*this), nullptr);
+  EXPECT_EQ(Disque(), avant);
+  EXPECT_TRUE(serveur.modifications.empty());
+  ASSERT_EQ(Creer(8), nullptr);
+  EXPECT_EQ(IdentifiantDe(8), 66);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, ChangementInconvertible,
+                         ::testing::Values(CasInconvertible{"Creation", [](TableXiReseau& t) { return t.Creer(kInconvertible); }},
+                                           CasInconvertible{"Modification",
+                                                            [](TableXiReseau& t) { return t.Modifier(132, kInconvertible); }}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+// The buffer still names a record, but none is current: the engine refuses
+// the deletion, and the clients must not hear of one.
+TEST_F(TableXiReseau, UneSuppressionRefuseeParLeMoteurNEcritNiNeDiffuseRien) {
+  Charger(Fichier({Forme(1), Forme(2)}));
+  ASSERT_FALSE(XiAccederArticle(table, 99));
+  EcrirePetitBoutiste<std::int32_t>(table, 132);
+  EXPECT_NE(xi->Detruire(), nullptr);
+  EXPECT_EQ(Disque(), Fichier({Forme(1), Forme(2)}));
+  EXPECT_TRUE(serveur.modifications.empty());
+  EXPECT_EQ(IdentifiantDe(2), 132);
+}
+
+// --- grouped broadcast
+
+// The lock of the base raises the level the table reads.
+TEST_F(TableXiReseau, SousUnVerrouGroupeLeChangementAttendEtPartEnPaquet) {
+  Charger(Fichier({Forme(1), Forme(2)}));
+  base.Controle().Verrouiller(true, 1, DiffusionALaReponse);
+  ASSERT_TRUE(base.Controle().EstVerrouillee());
+  ASSERT_EQ(Modifier(132, 9), nullptr);
+  ASSERT_EQ(Creer(3), nullptr);
+  EXPECT_TRUE(serveur.modifications.empty());
+  DiffuserModificationsEnAttente(1);
+  EXPECT_EQ(serveur.paquets,
+            std::vector<OctetsV>{Concat(Concat(Octets({"4B 00 00 00 01 00 00 00 00 84 00 00 00"}), Forme(9)),
+                                        Concat(Octets({"4B 00 00 00 00 00 00 00 00 C6 00 00 00"}), Forme(3)))});
+}
+
+// --- whole write
+
+// Without clients the file is packed; a slot freed before must not be
+// handed out afterwards, since a live record now holds it.
+TEST_F(TableXiReseau, SansClientLEnregistrementTasseEtNeGardeAucunLibre) {
+  Charger(Fichier({Forme(1), Forme(2), Forme(3)}));
+  ASSERT_EQ(Detruire(66), nullptr);
+  ASSERT_EQ(xi->Fichier->Ecrire(nullptr), nullptr);
+  EXPECT_EQ(Disque(), Fichier({Forme(2), Forme(3)}));
+  EXPECT_EQ(IdentifiantDe(2), 66);
+  EXPECT_EQ(IdentifiantDe(3), 132);
+  ASSERT_EQ(Creer(4), nullptr);
+  EXPECT_EQ(IdentifiantDe(4), 198);
+  EXPECT_EQ(Disque(), Fichier({Forme(2), Forme(3), Forme(4)}));
+}
+
+// The clients hold the identifiers: every record stays at its slot, the
+// freed one stays free, and a record that never had a slot takes one past
+// the others.
+TEST_F(TableXiReseau, AvecDesClientsLEnregistrementGardeChaqueArticleASonEmplacement) {
+  serveur.clients = true;
+  Charger(Fichier({Forme(1), Forme(2), Forme(3)}));
+  ASSERT_EQ(Detruire(66), nullptr);
+  Servie(false);
+  ASSERT_EQ(Creer(5), nullptr);
+  Servie(true);
+  ASSERT_EQ(xi->Fichier->Ecrire(nullptr), nullptr);
+  EXPECT_EQ(Disque(), Fichier({Vide(), Forme(2), Forme(3), Forme(5)}));
+  EXPECT_EQ(IdentifiantDe(2), 132);
+  EXPECT_EQ(IdentifiantDe(3), 198);
+  EXPECT_EQ(IdentifiantDe(5), 264);
+  ASSERT_EQ(Creer(4), nullptr);
+  EXPECT_EQ(IdentifiantDe(4), 66);
+}
+
+// --- reading and verifying
+
+TEST_F(TableXiReseau, LeFichierRelutApresDesChangementsSeVerifieSansErreur) {
+  Charger(Fichier({Forme(1), Forme(2), Forme(3)}));
+  ASSERT_EQ(Detruire(132), nullptr);
+  ASSERT_EQ(Modifier(198, 9), nullptr);
+  ASSERT_EQ(Creer(4), nullptr);
+  EXPECT_EQ(xi->Fichier->Verifier(nullptr), nullptr);
+  OctetsV abime = Disque();
+  abime[198 + 1] = 0x11;
+  outils::EcrireDisque(chemin, abime);
+  const auto textes = outils::TextesDe(xi->Fichier->Verifier(nullptr));
+  EXPECT_NE(std::find(textes.begin(), textes.end(), "Articles différents"_cp), textes.end());
+  EXPECT_NE(std::find(textes.begin(), textes.end(), "Donnee = .PAY; Position = 198"), textes.end());
+}
+
+TEST_F(TableXiReseau, UnFichierPlusCourtQuUnEmplacementSeLitVideEtSeSignaleALaVerification) {
+  Charger(OctetsV(10, 0xFF));
+  EXPECT_EQ(xi->NombreArticles(), 0);
+  EXPECT_EQ(xi->PositionsLibres.Nombre(), 0);
+  const auto textes = outils::TextesDe(xi->Fichier->Verifier(nullptr));
+  EXPECT_NE(std::find(textes.begin(), textes.end(), "TNetXi.VerifierEntete : Fin de fichier atteinte prématurément"_cp),
+            textes.end());
+}
+
+// --- identifiers and record numbers
+
+TEST_F(TableXiReseau, LesIdentifiantsDesNumerosExistantsSEmballentDansLOrdreDonne) {
+  Charger(Fichier({Forme(1), Forme(2), Forme(3)}));
+  ASSERT_EQ(Detruire(132), nullptr);
+  // Records 1 and 3 hold slots 66 and 198; record 2 is gone.
+  const std::vector<TNumeroArticle> numeros{TNumeroArticle(3), TNumeroArticle(2), TNumeroArticle(1)};
+  EXPECT_EQ(EmballerIdentifiantsXi(*xi, numeros), Octets({"02 00 00 00 C6 00 00 00 42 00 00 00"}));
+  std::vector<TNumeroArticle> lus;
+  // 132 is no record's any more, and is left out; the buffer is still read whole.
+  const OctetsV tampon = Octets({"03 00 00 00 42 00 00 00 84 00 00 00 C6 00 00 00 FF"});
+  EXPECT_EQ(DeballerIdentifiantsXi(*xi, tampon, lus), 16u);
+  EXPECT_EQ(lus, (std::vector<TNumeroArticle>{TNumeroArticle(1), TNumeroArticle(3)}));
+}
