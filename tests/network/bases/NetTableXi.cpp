@@ -13,12 +13,18 @@
 #include <vector>
 
 #include "OutilsBases.h"
+#include "network/CommunicationTcpClient.h"
 #include "network/ContexteRequete.h"
+#include "network/PileCommandes.h"
 #include "network/ReponseRequete.h"
+#include "network/SupportTcp.h"
+#include "network/SvServeur.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetFichier.h"
 #include "network/bases/NetGlobales.h"
+#include "platform/loop/BoucleMessages.h"
+#include "platform/loop/Horloge.h"
 #include "platform/rtl/PetitBoutiste.h"
 #include "support/DossierTemporaire.h"
 #include "support/Octets.h"
@@ -394,4 +400,196 @@ TEST_F(TableXiReseau, LesIdentifiantsDesNumerosExistantsSEmballentDansLOrdreDonn
   const OctetsV tampon = Octets({"03 00 00 00 42 00 00 00 84 00 00 00 C6 00 00 00 FF"});
   EXPECT_EQ(DeballerIdentifiantsXi(*xi, tampon, lus), 16u);
   EXPECT_EQ(lus, (std::vector<TNumeroArticle>{TNumeroArticle(1), TNumeroArticle(3)}));
+}
+
+// --- a real server and its clients on loopback
+
+namespace {
+
+constexpr std::uint32_t kCodeModification = 0x80280100;
+
+// A desktop client, logged in, that keeps the payload of every change,
+// every pack of changes and every answer it receives, in order.
+struct ClientModifications {
+  ClientModifications(TBoucleMessages& boucle, std::uint16_t port) : tcp(nullptr, &boucle) {
+    tcp.AdresseServeur = "127.0.0.1";
+    tcp.PortServeur = IntToStr(port);
+    tcp.RemplirHostClient = {[](void*, TypeEnvoiHostClient& h) { h.GenreProcess = GP_Client; }, nullptr};
+    tcp.SurReceptionHostServeur = {[](void* d, std::int32_t, const TypeEnvoiHostServeur&) {
+                                     static_cast<ClientModifications*>(d)->hostServeurRecu = true;
+                                     return true;
+                                   },
+                                   this};
+    tcp.OnReceptionReponseRequete = {[](void* d, std::int32_t, const std::uint8_t* o, std::int32_t n) {
+                                       static_cast<ClientModifications*>(d)->reponses.emplace_back(o, o + n);
+                                     },
+                                     this};
+    auto recevoir = +[](void* d, const sockaddr_in&, const TypeInfosEchange&, std::int32_t n, const std::uint8_t* o,
+                        std::int32_t code) {
+      auto* client = static_cast<ClientModifications*>(d);
+      (code == CM_ENVOYER_ORDRE_MODIF ? client->modifications : client->paquets).emplace_back(o, o + n);
+      return true;
+    };
+    tcp.EnregistrerMessage(CM_ENVOYER_ORDRE_MODIF, "CM_ENVOYER_ORDRE_MODIF", recevoir, this, 9, -1);
+    tcp.EnregistrerMessage(CM_ENVOYER_ORDRES_MODIFS, "CM_ENVOYER_ORDRES_MODIFS", recevoir, this, 0, -1);
+  }
+
+  TCommunicationTcpClient tcp;
+  std::vector<OctetsV> modifications, paquets, reponses;
+  bool hostServeurRecu = false;
+};
+
+}  // namespace
+
+class TableXiServie : public TableXiReseau {
+ protected:
+  void SetUp() override {
+    DefinirBoucleCourante(&boucle);
+    serveurDonnees = std::make_unique<TSvServeurDonnees>(nullptr, &boucle);
+    serveurDonnees->UdpVoulu = false;
+    serveurDonnees->Tcp()->AdresseLocale = "127.0.0.1";
+    serveurDonnees->SurConnexionServeur = [this](TSvClientServeur*, std::int32_t n, std::int32_t) {
+      connexions.push_back(n);
+    };
+    serveurDonnees->OnExecutionRequete = [this](TSvClientServeur*, std::int32_t n, std::uint32_t requete,
+                                                std::uint32_t valeur, const std::uint8_t* p, std::uint32_t taille) {
+      TraiterRequeteRecue(n, requete, valeur, p, taille, commande);
+    };
+    contexte->ServeurDonneesCourant = serveurDonnees.get();
+    serveurDonnees->Activer();
+    ASSERT_TRUE(serveurDonnees->TcpActif());
+  }
+  void TearDown() override {
+    clients.clear();
+    serveurDonnees.reset();
+    DefinirBoucleCourante(nullptr);
+  }
+
+  bool Attendre(const std::function<bool()>& condition) { return tcp_test::Pomper(boucle, condition); }
+
+  ClientModifications& Connecter(const char* code) {
+    clients.push_back(std::make_unique<ClientModifications>(boucle, serveurDonnees->TcpServeur()->PortEcoute()));
+    ClientModifications& c = *clients.back();
+    const std::size_t avant = connexions.size();
+    EXPECT_TRUE(c.tcp.Activer());
+    EXPECT_TRUE(Attendre([&] { return connexions.size() > avant; }));
+    const std::int32_t n = connexions.back();
+    serveurDonnees->TcpServeur()->EnvoyerIdentConnexion(n, 0, n);
+    EXPECT_TRUE(Attendre([&] {
+      return c.tcp.IdentConnexion == n && serveurDonnees->TcpServeur()->ChercherClient(n) && c.hostServeurRecu;
+    }));
+    TypeReglageCryptage chiffre;
+    chiffre.Mode = 2;
+    chiffre.DefinirCle("cle " + std::to_string(n));
+    TypeClient& client = ClientCourant(serveurDonnees->TableClients());
+    client.EtatLogin = AutoriseModif;
+    client.CodeUtilisateur = std::string_view(code);
+    client.CryptageEnvoi = chiffre;
+    client.CryptageReception = chiffre;
+    serveurDonnees->TcpServeur()->ModifierClientCourant(false);
+    c.tcp.ReglageEnvoi = chiffre;
+    c.tcp.ReglageReception = chiffre;
+    return c;
+  }
+
+  void Requete(ClientModifications& c) { c.tcp.EnvoyerRequete(c.tcp.DestinataireConnexion(0), kCodeModification, 0, {}); }
+
+  THorlogeManuelle horloge{EncoderDateHeure(2026, 12, 16, 10, 0, 0), 1000000};
+  TBoucleMessages boucle{horloge};
+  std::unique_ptr<TSvServeurDonnees> serveurDonnees;
+  std::vector<std::unique_ptr<ClientModifications>> clients;
+  std::vector<std::int32_t> connexions;
+  TExecuterCommande commande;
+};
+
+// The entries of a pack, each checked against the length that carries it:
+// the pack must end exactly after the last.
+std::vector<OctetsV> EntreesDuPaquet(const OctetsV& paquet) {
+  std::vector<OctetsV> entrees;
+  std::size_t position = 0;
+  while (paquet.size() - position >= 4) {
+    const auto longueur = std::size_t(LirePetitBoutiste<std::int32_t>(paquet.data() + position));
+    EXPECT_LE(longueur, paquet.size() - position - 4);
+    if (longueur > paquet.size() - position - 4) break;
+    entrees.emplace_back(paquet.begin() + std::ptrdiff_t(position + 4),
+                         paquet.begin() + std::ptrdiff_t(position + 4 + longueur));
+    position += 4 + longueur;
+  }
+  EXPECT_EQ(position, paquet.size());
+  return entrees;
+}
+
+TEST_F(TableXiServie, ChaqueChangementDUneRequeteEcritSonEmplacementEtArriveAuxClients) {
+  Charger(Fichier({}));
+  ClientModifications& a = Connecter("AAA");
+  ClientModifications& b = Connecter("BBB");
+  commande = [this](std::uint32_t code, std::uint32_t, std::uint32_t, const std::uint8_t*) {
+    TCommandeEnCours enCours(code);
+    EXPECT_EQ(Creer(4), nullptr);
+    EXPECT_EQ(Creer(5), nullptr);
+    EXPECT_EQ(Modifier(66, 6), nullptr);
+    const std::vector<TNumeroArticle> crees{TNumeroArticle(1), TNumeroArticle(2)};
+    RepondreRequete(code, 1, EmballerIdentifiantsXi(*xi, crees), false);
+    return true;
+  };
+  Requete(a);
+  ASSERT_TRUE(Attendre([&] { return !a.reponses.empty() && b.modifications.size() == 3; }));
+  const std::vector<OctetsV> attendues{Concat(Octets({"00 00 00 00 00 42 00 00 00"}), Forme(4)),
+                                       Concat(Octets({"00 00 00 00 00 84 00 00 00"}), Forme(5)),
+                                       Concat(Octets({"01 00 00 00 00 42 00 00 00"}), Forme(6))};
+  EXPECT_EQ(a.modifications, attendues);
+  EXPECT_EQ(b.modifications, attendues);
+  ASSERT_EQ(a.reponses.size(), 1u);
+  EXPECT_EQ(a.reponses[0], Octets({"01 02 00 00 00 42 00 00 00 84 00 00 00"}));
+  // The count is the number of identifiers that follow it.
+  EXPECT_EQ(LirePetitBoutiste<std::int32_t>(a.reponses[0].data() + 1), std::int32_t(a.reponses[0].size() - 5) / 4);
+  EXPECT_EQ(Disque(), Fichier({Forme(6), Forme(5)}));
+
+  // A second request: the freed slot goes to the next record, and the
+  // clients learn both in order.
+  commande = [this](std::uint32_t code, std::uint32_t, std::uint32_t, const std::uint8_t*) {
+    TCommandeEnCours enCours(code);
+    EXPECT_EQ(Detruire(66), nullptr);
+    EXPECT_EQ(Creer(7), nullptr);
+    return true;
+  };
+  Requete(a);
+  ASSERT_TRUE(Attendre([&] { return a.reponses.size() == 2 && b.modifications.size() == 5; }));
+  EXPECT_EQ(b.modifications[3], Concat(Octets({"02 00 00 00 00 42 00 00 00"}), Vide()));
+  EXPECT_EQ(b.modifications[4], Concat(Octets({"00 00 00 00 00 42 00 00 00"}), Forme(7)));
+  EXPECT_EQ(Disque(), Fichier({Forme(7), Forme(5)}));
+}
+
+// Under a lock that groups by packs, the 21st change sends the 10 oldest;
+// the answer sends the rest first.
+TEST_F(TableXiServie, SousUnVerrouLesChangementsPartentEnPaquetsDeDixAvantLaReponse) {
+  Charger(Fichier({}));
+  ClientModifications& a = Connecter("AAA");
+  ClientModifications& b = Connecter("BBB");
+  commande = [this](std::uint32_t code, std::uint32_t, std::uint32_t, const std::uint8_t*) {
+    TCommandeEnCours enCours(code);
+    base.Controle().Verrouiller(true, 1, DiffusionParPaquets);
+    for (std::uint8_t v = 1; v <= 21; ++v) EXPECT_EQ(Creer(v), nullptr);
+    RepondreRequete(code, 1, {}, false);
+    base.Controle().Deverrouiller(false);
+    return true;
+  };
+  Requete(a);
+  ASSERT_TRUE(Attendre([&] { return !a.reponses.empty() && b.paquets.size() == 3; }));
+  EXPECT_TRUE(b.modifications.empty());
+  std::vector<std::size_t> tailles;
+  std::uint8_t valeur = 0;
+  for (const OctetsV& paquet : b.paquets) {
+    const auto entrees = EntreesDuPaquet(paquet);
+    tailles.push_back(entrees.size());
+    for (const OctetsV& entree : entrees) {
+      ++valeur;
+      OctetsV tete(9, 0);
+      EcrirePetitBoutiste<std::int32_t>(tete.data() + 5, 66 * valeur);
+      EXPECT_EQ(entree, Concat(tete, Forme(valeur)));
+    }
+  }
+  EXPECT_EQ(tailles, (std::vector<std::size_t>{10, 10, 1}));
+  EXPECT_EQ(a.paquets, b.paquets);
+  EXPECT_EQ(Disque().size(), std::size_t(22 * L));
 }
