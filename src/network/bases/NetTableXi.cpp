@@ -62,6 +62,27 @@ bool TNetXi::IdentifiantsTenusParDesClients() {
   return serveur && serveur->ClientsConnectes();
 }
 
+void TNetXi::VerifierInvariants() {
+#ifndef NDEBUG
+  TypeTableXi table = Table();
+  if (!table) return;
+  std::vector<std::int32_t> tenus;
+  {
+    TPositionSauvee garde(table);
+    for (bool b = XiAccederAuPremier(table, 0); b; b = XiAccederAuSuivant(table, 0))
+      if (IdentifiantCourant().Attribue()) tenus.push_back(IdentifiantCourant().Valeur);
+  }
+  std::sort(tenus.begin(), tenus.end());
+  assert(std::adjacent_find(tenus.begin(), tenus.end()) == tenus.end() && "two records share a slot");
+  for (std::int32_t position : tenus) {
+    std::int32_t place = 0;
+    assert(!PositionsLibres.Chercher(std::uint32_t(position), place) && "a record holds a free slot");
+    assert(EmplacementDePosition(position) <= dernierEmplacement_);
+    (void)place;
+  }
+#endif
+}
+
 void TNetXi::DebuterSession() {
   if (Base) Base->Session().Debuter();
 }
@@ -207,8 +228,8 @@ TErreur* TNetXi::EcrireEtDiffuser(TypeGenreModif genre, TIdentifiant identifiant
     if (TErreur* erreur = SerialiserArticle(Table(), TamponArticle.data(), diffuse)) return erreur;
   }
 
-  const String contexte = Format("TNetXi.EnregistrerModification : %s : erreur d'écriture"_cp, {Nom});
-  if (!Fichier) return new TErreur(contexte);
+  auto contexte = [this] { return Format("TNetXi.EnregistrerModification : %s : erreur d'écriture"_cp, {Nom}); };
+  if (!Fichier) return new TErreur(contexte());
   std::int32_t emplacement = creation ? 0 : EmplacementDePosition(identifiant.Valeur);
   bool libre = false;
   try {
@@ -227,9 +248,9 @@ TErreur* TNetXi::EcrireEtDiffuser(TypeGenreModif genre, TIdentifiant identifiant
     std::int32_t ecrits = fichier->EcrireTampon(vide.data(), longueur);
     fichier->DefinirPosition(PositionEmplacement(emplacement));
     ecrits += fichier->EcrireTampon(TamponArticle.data(), longueur);
-    if (ecrits != 2 * longueur) return new TErreur(contexte);
+    if (ecrits != 2 * longueur) return new TErreur(contexte());
   } catch (const Exception& e) {
-    return ErreurDe(contexte, e);
+    return ErreurDe(contexte(), e);
   }
 
   const TIdentifiant position(PositionEmplacement(emplacement));
@@ -241,6 +262,7 @@ TErreur* TNetXi::EcrireEtDiffuser(TypeGenreModif genre, TIdentifiant identifiant
     XiModifier(Table());
   }
   dernierEmplacement_ = std::max(dernierEmplacement_, emplacement);
+  VerifierInvariants();
 
   const std::span<const std::uint8_t> octets(TamponArticle.data(), std::size_t(longueur));
   if (ContexteRequete().ModeDiffusionGroupee != DiffusionImmediate)
@@ -358,6 +380,7 @@ TErreur* TNetXi::EcrireEnPaquet(IFormatter& ecrivain) {
   }
   PositionsLibres.Vider();
   dernierEmplacement_ = emplacement;
+  VerifierInvariants();
   return static_cast<TErreur*>(ignores);
 }
 
@@ -421,6 +444,7 @@ TErreur* TNetXi::EcrireAuxEmplacements(IFormatter& ecrivain) {
   PositionsLibres.Vider();
   for (std::uint32_t position : libres) PositionsLibres.Ajouter(position);
   dernierEmplacement_ = std::int32_t(occupants.size()) - 1;
+  VerifierInvariants();
   return static_cast<TErreur*>(ignores);
 }
 

@@ -129,6 +129,8 @@ class TNetXi : public TCustomNetTable {
   TErreur* EcrireAuxEmplacements(IFormatter& ecrivain);
   void DefinirIdentifiantCourant(TIdentifiant identifiant);
   void DebuterSession();
+  // Debug builds: invariants 1 and 2.
+  void VerifierInvariants();
   bool EstVide(const std::uint8_t* octets) const;
 
   TypeTableXi* adresseTable_ = nullptr;
