@@ -336,6 +336,7 @@ TErreur* TNetXi::EcrireEntete(IFormatter& ecrivain) {
 }
 
 TErreur* TNetXi::EcrireDonnee(IFormatter& ecrivain) {
+  disposition_.reset();
   if (!Table()) return nullptr;
   return IdentifiantsTenusParDesClients() ? EcrireAuxEmplacements(ecrivain) : EcrireEnPaquet(ecrivain);
 }
@@ -350,9 +351,8 @@ const String& TexteIgnores() {
 }  // namespace
 
 // Without clients: the records in number order in slots 1, 2, 3..., the file
-// without a free slot. The identifiers change only once every record was
-// written; a record skipped (a cancelled conversion) loses its slot, which
-// another record now holds.
+// without a free slot. A record skipped (a cancelled conversion) loses its
+// slot, which another record now holds.
 TErreur* TNetXi::EcrireEnPaquet(IFormatter& ecrivain) {
   TypeTableXi table = Table();
   const std::int32_t longueur = TailleArticle();
@@ -373,14 +373,7 @@ TErreur* TNetXi::EcrireEnPaquet(IFormatter& ecrivain) {
     nouveaux.emplace_back(numero, TIdentifiant(PositionEmplacement(emplacement)));
     ecrivain.EcrireTampon(TamponArticle.data(), longueur);
   }
-  for (auto [numero, identifiant] : nouveaux) {
-    XiAccederArticle(table, numero);
-    DefinirIdentifiantCourant(identifiant);
-    XiModifier(table);
-  }
-  PositionsLibres.Vider();
-  dernierEmplacement_ = emplacement;
-  VerifierInvariants();
+  disposition_ = TDisposition{std::move(nouveaux), {}, emplacement};
   return static_cast<TErreur*>(ignores);
 }
 
@@ -436,16 +429,31 @@ TErreur* TNetXi::EcrireAuxEmplacements(IFormatter& ecrivain) {
     }
     ecrivain.EcrireTampon(octets, longueur);
   }
-  for (std::size_t i = 0; i < sansPlace.size(); ++i) {
-    XiAccederArticle(table, sansPlace[i]);
-    DefinirIdentifiantCourant(TIdentifiant(PositionEmplacement(std::int32_t(occupants.size() - sansPlace.size() + i))));
-    XiModifier(table);
+  TDisposition disposition{{}, std::move(libres), std::int32_t(occupants.size()) - 1};
+  for (std::size_t i = 0; i < sansPlace.size(); ++i)
+    disposition.Identifiants.emplace_back(
+        sansPlace[i], TIdentifiant(PositionEmplacement(std::int32_t(occupants.size() - sansPlace.size() + i))));
+  disposition_ = std::move(disposition);
+  return static_cast<TErreur*>(ignores);
+}
+
+void TNetXi::ApresEnregistrementFichier(bool enregistre) {
+  std::optional<TDisposition> disposition = std::move(disposition_);
+  disposition_.reset();
+  TypeTableXi table = Table();
+  if (!disposition || !enregistre || !table) return;
+  {
+    TPositionSauvee garde(table);
+    for (auto [numero, identifiant] : disposition->Identifiants) {
+      XiAccederArticle(table, numero);
+      DefinirIdentifiantCourant(identifiant);
+      XiModifier(table);
+    }
   }
   PositionsLibres.Vider();
-  for (std::uint32_t position : libres) PositionsLibres.Ajouter(position);
-  dernierEmplacement_ = std::int32_t(occupants.size()) - 1;
+  for (std::uint32_t position : disposition->Libres) PositionsLibres.Ajouter(position);
+  dernierEmplacement_ = disposition->DernierEmplacement;
   VerifierInvariants();
-  return static_cast<TErreur*>(ignores);
 }
 
 // --- verification

@@ -22,11 +22,15 @@
 //   4. While clients are connected, no record's identifier changes: a whole
 //      write puts every record back at its slot. Only without clients does a
 //      whole write pack the records into slots 1, 2, 3... and renumber them.
+//   5. The identifiers and the free slots are those of the table file on
+//      disk: a whole write changes them only once its bytes have replaced
+//      that file.
 // States of a record: 1. without slot (identifier 0: never written, or
 // written while immediate writing was off); 2. at its slot.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -96,6 +100,8 @@ class TNetXi : public TCustomNetTable {
   std::vector<TNumeroArticle> IdentifiantsVersNumeros(std::span<const TIdentifiant> identifiants);
   std::vector<TIdentifiant> NumerosVersIdentifiants(std::span<const TNumeroArticle> numeros);
 
+  // Takes the layout of the last whole write once it is the file on disk.
+  void ApresEnregistrementFichier(bool enregistre) override;
   void Vider() override;
   // Frees the engine table (not the section) and clears the handle.
   void Liberer();
@@ -133,6 +139,16 @@ class TNetXi : public TCustomNetTable {
   void VerifierInvariants();
   bool EstVide(const std::uint8_t* octets) const;
 
+  // The layout a whole write gave the file: the records' new identifiers
+  // (by record number), the free slots and the last slot. Memory takes it
+  // only once those bytes are the file on disk, so that the identifiers
+  // always name the slots of the file the single writes go to.
+  struct TDisposition {
+    std::vector<std::pair<std::uint32_t, TIdentifiant>> Identifiants;
+    std::vector<std::uint32_t> Libres;
+    std::int32_t DernierEmplacement = 0;
+  };
+  std::optional<TDisposition> disposition_;
   TypeTableXi* adresseTable_ = nullptr;
   TProceduresNetXi procedures_;
   std::int32_t dernierEmplacement_ = 0;

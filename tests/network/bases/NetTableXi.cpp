@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,13 @@
 #include "network/SvServeur.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
+#include "network/bases/FichierReseau.h"
 #include "network/bases/NetFichier.h"
 #include "network/bases/NetGlobales.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/loop/Horloge.h"
 #include "platform/rtl/PetitBoutiste.h"
+#include "support/AccesFichiersDefaillant.h"
 #include "support/DossierTemporaire.h"
 #include "support/Octets.h"
 
@@ -342,6 +345,46 @@ TEST_F(TableXiReseau, SansClientLEnregistrementTasseEtNeGardeAucunLibre) {
   EXPECT_EQ(IdentifiantDe(4), 198);
   EXPECT_EQ(Disque(), Fichier({Forme(2), Forme(3), Forme(4)}));
 }
+
+// The identifiers follow the file on disk: a whole write that did not
+// become the table file (into another formatter, or a save that failed)
+// leaves them, and the free slots, as the disk file has them.
+struct CasEcritureEntiere {
+  const char* nom;
+  bool dansUnFlux;
+  std::optional<fichiers::TEtape> echec;
+  OctetsV fichier;  // after the record of value 2 became 9
+};
+
+void PrintTo(const CasEcritureEntiere& cas, std::ostream* os) { *os << cas.nom; }
+
+class EcritureEntiere : public TableXiReseau, public ::testing::WithParamInterface<CasEcritureEntiere> {};
+
+TEST_P(EcritureEntiere, LesIdentifiantsSuiventLeFichierSurDisque) {
+  const CasEcritureEntiere& cas = GetParam();
+  Charger(Fichier({Forme(1), Forme(2), Forme(3)}));
+  ASSERT_EQ(Detruire(66), nullptr);
+  {
+    TAccesFichiersDefaillant acces(cas.echec);
+    auto flux = TFichierReseau::CreateSurFlux(new TMemoryStream, TClasseFormatter::De<TBinaryFormatter>(), true);
+    xi->Fichier->Ecrire(cas.dansUnFlux ? flux.get() : nullptr);
+  }
+  ASSERT_EQ(Modifier(IdentifiantDe(2), 9), nullptr);
+  EXPECT_EQ(Disque(), cas.fichier);
+  ASSERT_EQ(Creer(4), nullptr);
+  EXPECT_EQ(xi->Fichier->Verifier(nullptr), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, EcritureEntiere,
+    ::testing::Values(
+        CasEcritureEntiere{"DansUnAutreFormatter", true, std::nullopt, Fichier({Vide(), Forme(9), Forme(3)})},
+        CasEcritureEntiere{"EnregistrementEchoue", false, fichiers::TEtape::Renommage,
+                           Fichier({Vide(), Forme(9), Forme(3)})},
+        CasEcritureEntiere{"RemplaceMaisDossierNonSynchronise", false, fichiers::TEtape::SynchronisationDossier,
+                           Fichier({Forme(9), Forme(3)})},
+        CasEcritureEntiere{"Enregistre", false, std::nullopt, Fichier({Forme(9), Forme(3)})}),
+    [](const auto& info) { return std::string(info.param.nom); });
 
 // The clients hold the identifiers: every record stays at its slot, the
 // freed one stays free, and a record that never had a slot takes one past
