@@ -272,6 +272,28 @@ TEST_F(TableXiReseau, UnArticleSansEmplacementModifieEnPrendUnEtSeDiffuseCree) {
   EXPECT_EQ(serveur.modifications, std::vector<OctetsV>{Concat(Octets({"00 00 00 00 00 84 00 00 00"}), Forme(3))});
 }
 
+// A table module drives the engine itself and tells the base by table
+// number; a deletion it would tell before the engine took it is refused.
+TEST_F(TableXiReseau, UnModuleAnnonceSesChangementsParLeNumeroDeSaTable) {
+  Charger(Fichier({Forme(1), Forme(2)}));
+  std::memset(table, 0, sizeof(Article));
+  Remplir(3);
+  ASSERT_TRUE(XiInserer(table));
+  ASSERT_EQ(EnregistrerModificationTableXi(base, GM_Creation, xi->Numero), nullptr);
+  EXPECT_EQ(IdentifiantDe(3), 198);
+
+  ASSERT_TRUE(xi->AllerAIdentifiant(TIdentifiant(66)));
+  EXPECT_NE(EnregistrerModificationTableXi(base, GM_Suppression, xi->Numero), nullptr);
+  EXPECT_EQ(Disque(), Fichier({Forme(1), Forme(2), Forme(3)}));
+  ASSERT_TRUE(XiSupprimer(table));
+  ASSERT_EQ(EnregistrerSuppressionTableXi(base, xi->Numero, TIdentifiant(66)), nullptr);
+  EXPECT_EQ(EnregistrerModificationTableXi(base, GM_Creation, xi->Numero + 1), nullptr);
+  EXPECT_EQ(Disque(), Fichier({Vide(), Forme(2), Forme(3)}));
+  EXPECT_EQ(serveur.modifications,
+            (std::vector<OctetsV>{Concat(Octets({"00 00 00 00 00 C6 00 00 00"}), Forme(3)),
+                                  Concat(Octets({"02 00 00 00 00 42 00 00 00"}), Vide())}));
+}
+
 // --- a change that cannot be made changes nothing
 
 struct CasInconvertible {
