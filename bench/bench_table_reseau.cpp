@@ -98,7 +98,7 @@ void BM_Modification(benchmark::State& state) {
   for (auto _ : state) {
     t.xi->AllerAIdentifiant(TIdentifiant(t.L * (1 + i)));
     ++t.table[kEntete + 1];
-    if (t.xi->Modifier()) state.SkipWithError("modification refusée");
+    if (t.xi->Modifier()) state.SkipWithError("modification refused");
     i = i == kArticles - 1 ? 0 : i + 1;
   }
   state.SetItemsProcessed(state.iterations());
@@ -111,10 +111,10 @@ void BM_SuppressionPuisCreation(benchmark::State& state) {
   std::int32_t i = 0;
   for (auto _ : state) {
     t.xi->AllerAIdentifiant(TIdentifiant(t.L * (1 + i)));
-    if (t.xi->Detruire()) state.SkipWithError("suppression refusée");
+    if (t.xi->Detruire()) state.SkipWithError("deletion refused");
     std::memset(t.table, 0, std::size_t(kEntete + t.L));
     t.table[kEntete] = std::uint8_t(i);
-    if (t.xi->Creer()) state.SkipWithError("création refusée");
+    if (t.xi->Creer()) state.SkipWithError("creation refused");
     i = i == kArticles - 1 ? 0 : i + 1;
   }
   state.SetItemsProcessed(2 * state.iterations());
@@ -129,7 +129,7 @@ void BM_DeuxEcrituresBrutes(benchmark::State& state) {
   std::vector<std::uint8_t> fichier((kArticles + 1) * L, 0);
   {
     const int fd = ::open(chemin.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-    if (::write(fd, fichier.data(), fichier.size()) < 0) state.SkipWithError("écriture");
+    if (::write(fd, fichier.data(), fichier.size()) < 0) state.SkipWithError("write failed");
     ::close(fd);
   }
   const std::vector<std::uint8_t> vide(L, 0xFF), forme(L, 1);
@@ -137,7 +137,7 @@ void BM_DeuxEcrituresBrutes(benchmark::State& state) {
   for (auto _ : state) {
     const int fd = ::open(chemin.c_str(), O_RDWR);
     if (::pwrite(fd, vide.data(), L, 0) < 0 || ::pwrite(fd, forme.data(), L, off_t((1 + i) * L)) < 0)
-      state.SkipWithError("écriture");
+      state.SkipWithError("write failed");
     ::close(fd);
     i = i == kArticles - 1 ? 0 : i + 1;
   }
