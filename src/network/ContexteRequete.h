@@ -29,6 +29,10 @@ class IServeurRequetes {
   virtual ~IServeurRequetes() = default;
   // Its TCP or its UDP communication is active.
   virtual bool ServeurActif() = 0;
+  // Some client is connected, and may hold identifiers of records: a save
+  // must then keep every record at its slot. An active server is taken to
+  // have clients unless it knows better.
+  virtual bool ClientsConnectes() { return ServeurActif(); }
   // CM_REPONDRE_REQUETE to the connection.
   virtual void EnvoyerReponseRequete(std::int32_t connexion, std::span<const std::uint8_t> reponse) = 0;
   // CM_ENVOYER_ORDRE_MODIF, then CM_ENVOYER_ORDRES_MODIFS, to every logged-in connection.

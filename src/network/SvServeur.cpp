@@ -212,6 +212,13 @@ void TSvServeur::EnvoyerReponseRequete(std::int32_t connexion, std::span<const s
   TcpServeur()->EnvoyerReponseRequete(TCommunicationTcpServeur::DestinataireClient(connexion), reponse);
 }
 
+bool TSvServeur::ClientsConnectes() {
+  TypeTableXi table = TableClients();
+  if (!Actif() || !table) return false;
+  std::lock_guard<std::mutex> verrou(VerrouTableClients());
+  return XiNombreArticles(table) > 0;
+}
+
 void TSvServeur::EnvoyerModificationAuxClients(std::span<const std::uint8_t> octets) {
   TcpServeur()->EnvoyerModificationAuxClients(octets);
 }

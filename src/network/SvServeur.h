@@ -181,6 +181,8 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
 
   // --- IServeurRequetes
   bool ServeurActif() override { return Actif(); }
+  // A connection of the table of clients, logged in or not.
+  bool ClientsConnectes() override;
   void EnvoyerReponseRequete(std::int32_t connexion, std::span<const std::uint8_t> reponse) override;
   void EnvoyerModificationAuxClients(std::span<const std::uint8_t> octets) override;
   void EnvoyerModificationsAuxClients(std::span<const std::uint8_t> octets) override;

@@ -43,6 +43,10 @@ class TCustomNetDonnee : public TObjetEvent {
   virtual TErreur* VerifierFichier(IFormatter& lecteur);
 
   IControleBase* ControleBase() const { return controle_; }
+  // Told by its file once a write of the file is over: `enregistre` when
+  // the bytes written became the file on disk (not for a write into another
+  // formatter, nor a save that failed before replacing the file).
+  virtual void ApresEnregistrementFichier(bool /*enregistre*/) {}
 
   String Nom;
   // For a table, its 0-based position among the tables of its base.

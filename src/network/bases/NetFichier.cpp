@@ -173,7 +173,7 @@ TErreur* TNetFichier::Creer() {
 // held by another program (its lock) or read-only is not replaced, as the
 // system would refuse to recreate it. A file this object held open is
 // reopened, read-write and exclusive, on the new bytes.
-TErreur* TNetFichier::Enregistrer(const TMemoryStream& octets, bool etaitOuvert) {
+TErreur* TNetFichier::Enregistrer(const TMemoryStream& octets, bool etaitOuvert, bool* remplace) {
   const String refus = Format("Impossible de créer le fichier %s"_cp, {nomFichier_});
   if (LectureSeule(nomFichier_)) return new TErreur(refus);
   std::unique_ptr<TFileStream> verrou;
@@ -197,6 +197,7 @@ TErreur* TNetFichier::Enregistrer(const TMemoryStream& octets, bool etaitOuvert)
   // After the rename the name holds the new file, even when the folder's
   // sync failed: an open file follows it.
   const bool renomme = valide || echec.Etape == fichiers::TEtape::SynchronisationDossier;
+  if (remplace) *remplace = renomme;
   if (etaitOuvert && renomme) {
     try {
       reseau_ = TFichierReseau::CreateSurFichier(nomFichier_, 1, classeFormatter_, false, false, false);
@@ -359,9 +360,10 @@ TErreur* TNetFichier::Ecrire(IFormatter* destination) {
     } catch (const Exception& e) {
       if (!erreur) erreur = ErreurDe(Format("%s : Erreur d'écriture"_cp, {nomFichier_}), e);
     }
-  } else if (!erreur) {
-    erreur = Enregistrer(*octets, etaitOuvert);
   }
+  bool enregistre = false;
+  if (!destination && !erreur) erreur = Enregistrer(*octets, etaitOuvert, &enregistre);
+  for (TCustomNetDonnee* donnee : donnees_) donnee->ApresEnregistrementFichier(enregistre);
   return Envelopper(erreur, contexte);
 }
 

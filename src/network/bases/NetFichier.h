@@ -114,8 +114,9 @@ class TNetFichier : public TObjetEvent, public INetFichier, public IEnvoiPartiel
   TNetFormatter* Formatter() { return formatter_.get(); }
 
   // Saves the bytes as the whole file (atomically); a file held open stays
-  // held, on the new bytes.
-  TErreur* Enregistrer(const TMemoryStream& octets, bool etaitOuvert);
+  // held, on the new bytes. `remplace`, when given, tells whether the file
+  // on disk now holds the new bytes (also after a failure of the last step).
+  TErreur* Enregistrer(const TMemoryStream& octets, bool etaitOuvert, bool* remplace = nullptr);
 
  private:
   // The disk network file set aside while a memory image stands in for it.
