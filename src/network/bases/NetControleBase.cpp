@@ -65,6 +65,7 @@ TErreur* TNetControleBase::Verrouiller(bool, std::uint8_t mode, std::uint8_t niv
     return nullptr;
   }
   globales.LectureBaseInterrompue = false;
+  globales.MotifInterruptionLecture = 0;
   // A missing file is made empty, only while its name is free: a file
   // another process has just made is not replaced.
   if (!Existe()) {

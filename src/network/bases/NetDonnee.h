@@ -20,7 +20,9 @@
 #include "network/bases/InterfacesFichier.h"
 
 class IFormatter;
+class TCommandeModification;
 class TErreur;
+class TResultat;
 class TNetBase;
 class TNetFichier;
 
@@ -41,6 +43,9 @@ class TCustomNetDonnee : public TObjetEvent {
   // Checks the part without changing the data; the data part is not looked
   // at when the header is wrong, since its place is then unknown.
   virtual TErreur* VerifierFichier(IFormatter& lecteur);
+
+  // A modification command addressed to the data; nothing here.
+  virtual TResultat* TraiterCommande(TCommandeModification*) { return nullptr; }
 
   IControleBase* ControleBase() const { return controle_; }
 

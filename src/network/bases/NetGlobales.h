@@ -5,6 +5,8 @@
 // alone reads and changes it.
 #include <cstdint>
 
+class TNetBase;
+
 struct TGlobalesBase {
   // The last reading of the base failed or was interrupted: readers stop,
   // and the parameters are not written back over a half-read base.
@@ -13,7 +15,18 @@ struct TGlobalesBase {
   bool ChargementBaseEnCours = false;
   // Changes are queued rather than sent while it is not 0.
   std::uint8_t ModeDiffusionGroupee = 0;
+  // Why the last reading was interrupted, set by the reader that stopped it:
+  // 1, 2 and 3 choose a message, 6 means the reader has shown its own.
+  std::uint8_t MotifInterruptionLecture = 0;
+  // The base the base routines work on.
+  std::int32_t NumeroBaseCourante = 0;
+  // The application's network base of a number, made on first use; the
+  // application (or a test) gives it.
+  TNetBase* (*FournisseurNetBase)(std::int32_t numero) = nullptr;
 };
+
+// The network base of that number, or none without a provider.
+TNetBase* ObtenirNetBase(std::int32_t numero);
 
 // The process's state.
 TGlobalesBase& GlobalesBase();

@@ -10,7 +10,9 @@
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
 #include "network/FormatSerialisation.h"
 #include "network/OrdreReseau.h"
+#include "network/bases/CommandeModification.h"
 #include "network/bases/NetBase.h"
+#include "network/bases/NetGlobales.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"
 #include "support/DossierTemporaire.h"
@@ -54,6 +56,12 @@ class TDonneeComptee : public TCustomNetDonnee {
   VR_CLASSE_DECLARER(TDonneeComptee, TCustomNetDonnee)
   TDonneeComptee(TNetBase* base, const String& nom) : TCustomNetDonnee(base, nom) {}
   std::vector<std::uint8_t> Octets;
+  std::vector<std::vector<std::uint8_t>> Commandes;
+
+  TResultat* TraiterCommande(TCommandeModification* commande) override {
+    if (auto* article = dynamic_cast<TCommandeModificationArticle*>(commande)) Commandes.push_back(article->Article);
+    return nullptr;
+  }
 
  protected:
   TErreur* LireDonnee(IFormatter& lecteur) override {
@@ -72,10 +80,10 @@ class TDonneeComptee : public TCustomNetDonnee {
 
 // A command of one number, its request part that number alone; applying
 // it notes the number.
-class TCommandeNumero : public TCommandeReseau {
-  VR_CLASSE_DECLARER(TCommandeNumero, TCommandeReseau)
-  explicit TCommandeNumero(std::int32_t numero) : Numero(numero) {}
-  explicit TCommandeNumero(TVierge v) : TCommandeReseau(v) {}
+class TCommandeNumero : public TCommandeModification {
+  VR_CLASSE_DECLARER(TCommandeNumero, TCommandeModification)
+  explicit TCommandeNumero(std::int32_t numero) : TCommandeModification(nullptr), Numero(numero) {}
+  explicit TCommandeNumero(TVierge v) : TCommandeModification(v) {}
   void EcrireRequete(IFormatter& formatter) override { formatter.EcrireInteger(Numero); }
   void LireRequete(IFormatter& formatter) override { formatter.LireInteger(Numero); }
   TResultat* Traiter() override {
@@ -84,6 +92,18 @@ class TCommandeNumero : public TCommandeReseau {
   }
   std::int32_t Numero = 0;
   static inline std::vector<std::int32_t> Appliquees;
+};
+
+// A network command that is not a modification of a base.
+class TCommandeAutre : public TCommandeReseau {
+  VR_CLASSE_DECLARER(TCommandeAutre, TCommandeReseau)
+  TCommandeAutre() = default;
+  explicit TCommandeAutre(TVierge v) : TCommandeReseau(v) {}
+  TResultat* Traiter() override {
+    ++Traitees;
+    return nullptr;
+  }
+  static inline int Traitees = 0;
 };
 
 // A database file whose parameters are one string.
@@ -192,14 +212,36 @@ TEST_F(FichierBaseReseau, MotDeBlocEtrangerArreteLaLectureSansErreur) {
   EXPECT_TRUE(TCommandeNumero::Appliquees.empty());
 }
 
+// A registered class that is no order, and an order that is no
+// modification command: neither is built nor run.
 TEST_F(FichierBaseReseau, CommandeDeClasseEtrangereRefuseeALaLecture) {
-  // A registered class that is no order.
   TGestionnaireNomsDeClasse::Enregistrer(TBaseEssai::Classe());
-  auto etrangere = Octets({"03 00 00 00", MorceauOctets::Texte("CMD"), "0A 00 00 00", MorceauOctets::Texte("TBaseEssai"),
-                           "0E 00 00 00", MorceauOctets::Texte("TFSModeRequete"), "01 00 00 00"});
-  outils::EcrireDisque(chemin, Plus(Entete(), etrangere));
-  EXPECT_NE(fichier.Lire(nullptr, true), nullptr);
-  EXPECT_TRUE(TCommandeNumero::Appliquees.empty());
+  TGestionnaireNomsDeClasse::Enregistrer(TCommandeAutre::Classe());
+  const std::pair<const char*, const char*> classes[] = {{"0A 00 00 00", "TBaseEssai"},
+                                                        {"0E 00 00 00", "TCommandeAutre"}};
+  for (const auto& [longueur, classe] : classes) {
+    auto etrangere = Octets({"03 00 00 00", MorceauOctets::Texte("CMD"), longueur, MorceauOctets::Texte(classe),
+                             "0E 00 00 00", MorceauOctets::Texte("TFSModeRequete"), "00"});
+    outils::EcrireDisque(chemin, Plus(Entete(), etrangere));
+    EXPECT_NE(fichier.Lire(nullptr, true), nullptr) << classe;
+    EXPECT_EQ(TCommandeAutre::Traitees, 0);
+  }
+}
+
+// A record command stored in the file reaches the datum it names, found in
+// base 0, when the file is read.
+TEST_F(FichierBaseReseau, CommandeDArticleRejoueeVersSaDonnee) {
+  static TNetBase* s_base = nullptr;
+  s_base = &base;
+  GlobalesBase().FournisseurNetBase = [](std::int32_t) { return s_base; };
+  const auto commande = Octets({"03 00 00 00", MorceauOctets::Texte("CMD"), "1C 00 00 00",
+                                MorceauOctets::Texte("TCommandeModificationArticle"), "0E 00 00 00",
+                                MorceauOctets::Texte("TFSModeRequete"), "00", "04 00 00 00", MorceauOctets::Texte(".PAY"),
+                                "02 00 00 00", "0C 0D"});
+  outils::EcrireDisque(chemin, Plus(Plus(Entete(), kBlocPays), commande));
+  EXPECT_EQ(fichier.Lire(nullptr, true), nullptr);
+  ReinitialiserGlobalesBase();
+  EXPECT_EQ(pays.Commandes, (std::vector<std::vector<std::uint8_t>>{{0x0C, 0x0D}}));
 }
 
 TEST_F(FichierBaseReseau, CommandeAjouteeApresLeDernierOctetOuQueSoitLeFlux) {
@@ -256,4 +298,5 @@ TEST(FichierBaseReseauParametres, ParametresJusteApresLEntete) {
 VR_CLASSE_IMPL(TBaseEssai)
 VR_CLASSE_IMPL(TDonneeComptee)
 VR_CLASSE_IMPL(TCommandeNumero)
+VR_CLASSE_IMPL(TCommandeAutre)
 VR_CLASSE_IMPL(TFichierParametresEssai)
