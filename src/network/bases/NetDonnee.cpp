@@ -1,12 +1,17 @@
 #include "network/bases/NetDonnee.h"
 
 #include "kernel/parameters/Resultat.h"
+#include "database/ReferenceArticle.h"
+#include "network/OrdreReseau.h"
 #include "network/bases/ErreursBases.h"
+#include "network/bases/NetBase.h"
+#include "network/bases/NetControleBase.h"
 #include "network/bases/NetFichier.h"
 #include "platform/rtl/Format.h"
 
 VR_CLASSE_IMPL(TCustomNetDonnee)
 VR_CLASSE_IMPL(TCustomNetTable)
+VR_CLASSE_IMPL(TInfoCustomNetTable)
 
 TypeEventId EvenementAvantLectureDonnee = 0;
 TypeEventId EvenementApresLectureDonnee = 0;
@@ -14,6 +19,7 @@ TypeEventId EvenementAvantEcritureDonnee = 0;
 TypeEventId EvenementApresEcritureDonnee = 0;
 TypeEventId EvenementAvantVerificationDonnee = 0;
 TypeEventId EvenementApresVerificationDonnee = 0;
+TypeEventId EvenementDonneeEnregistree = 0;
 
 TCustomNetDonnee::~TCustomNetDonnee() {
   if (Fichier) Fichier->RetirerDonnee(this);
@@ -24,7 +30,49 @@ HRESULT TCustomNetDonnee::QueryInterface(const TGuid& iid, void** vue) {
     *vue = controle_;
     return S_OK;
   }
+  if (iid == IVerifiable::IID) {
+    *vue = static_cast<IVerifiable*>(&Verifiable());
+    return S_OK;
+  }
   return TObjetEvent::QueryInterface(iid, vue);
+}
+
+TCustomVerifiable& TCustomNetDonnee::Verifiable() {
+  if (!verifiable_)
+    verifiable_ = std::make_unique<TVerifiableDelegue>(
+        [this](TOptionsVerification* options) { return VerifierArticles(options); });
+  return *verifiable_;
+}
+
+void TCustomNetDonnee::DesactiverVerification() { Verifiable().SetVerificationActive(false); }
+
+TErreur* TCustomNetDonnee::Enregistrer() {
+  IControleBase* controle = controle_ ? controle_ : Base ? &static_cast<IControleBase&>(Base->Controle()) : nullptr;
+  if ((controle && controle->GetSansVerrouillage()) || (Base && Base->EtatActif(0))) return nullptr;
+  AvantEnregistrementObjet();
+  TErreur* erreur = nullptr;
+  if (Base && Base->Controle().GetLireParametresAuVerrouillage()) {
+    IControleBase& verrou = Base->Controle();
+    erreur = verrou.Verrouiller(true, 1, 0);
+    if (verrou.EstVerrouillee()) {
+      // Parameters that could not be read leave the base's state unknown:
+      // nothing is added to its file then.
+      if (!erreur) {
+        std::unique_ptr<TOrdreReseau> objet = ObjetAEnregistrer();
+        if (objet && Fichier) {
+          erreur = Fichier->AjouterCommande(objet.get());
+          if (!erreur) Notifier(EvenementDonneeEnregistree, objet.get());
+        }
+      }
+      erreur = Premiere(erreur, verrou.Deverrouiller(false));
+    } else if (!verrou.GetSansVerrouillage()) {
+      erreur = Premiere(new TErreur(Format("%s.Enregistrer : La base %s est utilisée par un autre programme"_cp,
+                                           {ClassName(), Base->Nom()})),
+                        erreur);
+    }
+  }
+  ApresEnregistrementObjet();
+  return Envelopper(erreur, Format("%s.Enregistrer : Erreur d'enregistrement de la donnée '%s'"_cp, {ClassName(), Nom}));
 }
 
 // The first error of a pass wins; the closing step's, when there is one
@@ -129,4 +177,5 @@ void InitialiserNetDonnee() {
   EvenementApresEcritureDonnee = TObjetAbonnant::NouvelEventId();
   EvenementAvantVerificationDonnee = TObjetAbonnant::NouvelEventId();
   EvenementApresVerificationDonnee = TObjetAbonnant::NouvelEventId();
+  EvenementDonneeEnregistree = TObjetAbonnant::NouvelEventId();
 }

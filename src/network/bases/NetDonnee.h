@@ -16,7 +16,9 @@
 #include <optional>
 
 #include "kernel/services/ObjetEvent.h"
+#include "kernel/parameters/Verification.h"
 #include "kernel/values/TableauIndices.h"
+#include "network/OrdreReseau.h"
 #include "network/bases/InterfacesFichier.h"
 
 class IFormatter;
@@ -34,6 +36,8 @@ class TCustomNetDonnee : public TObjetEvent {
   // Leaves its file.
   ~TCustomNetDonnee() override;
 
+  // IControleBase through the control file, IVerifiable through its
+  // verification delegate, whose pass is VerifierArticles.
   HRESULT QueryInterface(const TGuid& iid, void** vue) override;
 
   // The data's part of the file, read from or written to the formatter
@@ -46,6 +50,19 @@ class TCustomNetDonnee : public TObjetEvent {
 
   // A modification command addressed to the data; nothing here.
   virtual TResultat* TraiterCommande(TCommandeModification*) { return nullptr; }
+
+  // Appends the data's object (ObjetAEnregistrer) to its file as a command
+  // block, under the base's lock, when the base's control file reads its
+  // parameters at each lock; EvenementDonneeEnregistree is then notified with
+  // the object, which is freed. Nothing while the lock is off or the base
+  // reads its files. A lock held by another program, or a failed append,
+  // is answered and nothing is notified.
+  TErreur* Enregistrer();
+
+  // The records' check of a verification pass; nothing here.
+  virtual TErreur* VerifierArticles(TOptionsVerification*) { return nullptr; }
+  // The data's verification switched off: its passes find nothing.
+  void DesactiverVerification();
 
   IControleBase* ControleBase() const { return controle_; }
 
@@ -68,9 +85,23 @@ class TCustomNetDonnee : public TObjetEvent {
   virtual TErreur* VerifierDonnee(IFormatter&) { return nullptr; }
   virtual TErreur* AvantVerification();
   virtual TErreur* ApresVerification();
+  // The object Enregistrer appends; none here, so nothing is appended.
+  virtual std::unique_ptr<TOrdreReseau> ObjetAEnregistrer() { return nullptr; }
+  virtual void AvantEnregistrementObjet() {}
+  virtual void ApresEnregistrementObjet() {}
 
  private:
+  TCustomVerifiable& Verifiable();
+
   IControleBase* controle_ = nullptr;
+  std::unique_ptr<TCustomVerifiable> verifiable_;
+};
+
+// What a table keeps of itself across a change of its base's version, while
+// its section is declared again; the tables that keep something derive it.
+class TInfoCustomNetTable : public TObject {
+  VR_CLASSE(TInfoCustomNetTable, TObject)
+  TInfoCustomNetTable() = default;
 };
 
 // A piece of data that is a table of fixed records: the record length in
@@ -94,6 +125,20 @@ class TCustomNetTable : public TCustomNetDonnee {
   TErreur* RestaurerTable(bool garder);
   TErreur* LibererTableSauvee();
   bool TableSauvee() const { return sauvees_ != nullptr; }
+
+  // Across a change of the base's version: the object to keep the table's
+  // information in (none here: nothing is kept), filled from the table
+  // before, and given to the table declared anew under the same name after.
+  virtual std::unique_ptr<TInfoCustomNetTable> CreerInfo() { return nullptr; }
+  virtual void EcrireInfo(TInfoCustomNetTable&) {}
+  virtual void LireInfo(TInfoCustomNetTable&) {}
+
+  // The position in the table, kept across an operation that moves it; and
+  // the table closed or freed; nothing here.
+  virtual void EmpilerPosition() {}
+  virtual void DepilerPosition() {}
+  virtual void Fermer() {}
+  virtual void Liberer() {}
 
   // Emptied of its content before its file is read again.
   virtual void Vider() { PositionsLibres.Vider(); }
@@ -123,5 +168,8 @@ extern TypeEventId EvenementAvantEcritureDonnee;
 extern TypeEventId EvenementApresEcritureDonnee;
 extern TypeEventId EvenementAvantVerificationDonnee;
 extern TypeEventId EvenementApresVerificationDonnee;
+// Notified by a datum, and passed on by its base, with the object appended
+// to the datum's file.
+extern TypeEventId EvenementDonneeEnregistree;
 
 void InitialiserNetDonnee();

@@ -5,6 +5,8 @@
 // alone reads and changes it.
 #include <cstdint>
 
+#include "kernel/values/Version.h"
+
 class TNetBase;
 
 struct TGlobalesBase {
@@ -18,6 +20,9 @@ struct TGlobalesBase {
   // Why the last reading was interrupted, set by the reader that stopped it:
   // 1, 2 and 3 choose a message, 6 means the reader has shown its own.
   std::uint8_t MotifInterruptionLecture = 0;
+  // The format version of the open base, which the table modules read to
+  // choose their record layouts; the network base alone writes it.
+  TypeVersion VersionBaseCourante{};
   // The base the base routines work on.
   std::int32_t NumeroBaseCourante = 0;
   // The application's network base of a number, made on first use; the

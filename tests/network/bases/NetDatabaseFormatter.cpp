@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "OutilsBases.h"
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
 #include "network/FormatSerialisation.h"
@@ -57,6 +60,8 @@ class TDonneeComptee : public TCustomNetDonnee {
   TDonneeComptee(TNetBase* base, const String& nom) : TCustomNetDonnee(base, nom) {}
   std::vector<std::uint8_t> Octets;
   std::vector<std::vector<std::uint8_t>> Commandes;
+  // What Enregistrer appends.
+  std::function<std::unique_ptr<TOrdreReseau>()> Objet;
 
   TResultat* TraiterCommande(TCommandeModification* commande) override {
     if (auto* article = dynamic_cast<TCommandeModificationArticle*>(commande)) Commandes.push_back(article->Article);
@@ -76,6 +81,7 @@ class TDonneeComptee : public TCustomNetDonnee {
     ecrivain.EcrireTampon(Octets.data(), std::int32_t(Octets.size()));
     return nullptr;
   }
+  std::unique_ptr<TOrdreReseau> ObjetAEnregistrer() override { return Objet ? Objet() : nullptr; }
 };
 
 // A command of one number, its request part that number alone; applying
@@ -253,6 +259,93 @@ TEST_F(FichierBaseReseau, CommandeAjouteeApresLeDernierOctetOuQueSoitLeFlux) {
   EXPECT_EQ(formatter.EcrireCommande(&commande), nullptr);
   fichier.Fermer();
   EXPECT_EQ(outils::LireDisque(chemin), Plus(Plus(Entete(), kBlocPays), BlocCommande(5)));
+}
+
+// A datum's object appended to its file under the base's lock, as a CMD
+// block after the last byte; the base's subscribers are told and the lock
+// is back as it was.
+TEST_F(FichierBaseReseau, ObjetEnregistreAjouteEnBlocDeCommandeSousLeVerrou) {
+  outils::EcrireDisque(chemin, Plus(Entete(), kBlocPays));
+  outils::TJournal journal;
+  base.Abonner(&journal, {EvenementDonneeEnregistree});
+  pays.Objet = [] { return std::make_unique<TCommandeNumero>(7); };
+
+  EXPECT_EQ(pays.Enregistrer(), nullptr);
+
+  EXPECT_EQ(outils::LireDisque(chemin), Plus(Plus(Entete(), kBlocPays), BlocCommande(7)));
+  EXPECT_EQ(journal.Ids, std::vector<TypeEventId>{EvenementDonneeEnregistree});
+  EXPECT_FALSE(fichier.EstVerrouillee());
+  EXPECT_EQ(fichier.FichierReseau(), nullptr);
+  base.Desabonner(&journal);
+}
+
+// The base already locked (a server holding its base): the block goes
+// through the file it holds, which it still holds, on the new bytes.
+TEST_F(FichierBaseReseau, ObjetEnregistreSousUnVerrouTenuLeGarde) {
+  outils::EcrireDisque(chemin, Plus(Entete(), kBlocPays));
+  ASSERT_EQ(fichier.Verrouiller(false, 1, 0), nullptr);
+  ASSERT_TRUE(fichier.EstVerrouillee());
+  pays.Objet = [] { return std::make_unique<TCommandeNumero>(7); };
+
+  EXPECT_EQ(pays.Enregistrer(), nullptr);
+
+  EXPECT_EQ(fichier.NombreVerrous(), 1);
+  ASSERT_NE(fichier.FichierReseau(), nullptr);
+  EXPECT_EQ(fichier.FichierReseau()->Taille(), std::int64_t(Plus(Plus(Entete(), kBlocPays), BlocCommande(7)).size()));
+  EXPECT_THROW(TFileStream(chemin, fmOpenReadWrite | fmShareExclusive), EFOpenError) << "the lock is still held";
+  fichier.Deverrouiller(true);
+  EXPECT_EQ(outils::LireDisque(chemin), Plus(Plus(Entete(), kBlocPays), BlocCommande(7)));
+}
+
+struct CasSansEnregistrement {
+  const char* nom;
+  void (*preparer)(TNetBase& base);
+};
+
+void PrintTo(const CasSansEnregistrement& c, std::ostream* os) { *os << c.nom; }
+
+class SansEnregistrement : public FichierBaseReseau, public ::testing::WithParamInterface<CasSansEnregistrement> {};
+
+TEST_P(SansEnregistrement, RienNEstAjouteNiAnnonce) {
+  outils::EcrireDisque(chemin, Plus(Entete(), kBlocPays));
+  GetParam().preparer(base);
+  outils::TJournal journal;
+  base.Abonner(&journal, {EvenementDonneeEnregistree});
+  int objets = 0;
+  pays.Objet = [&objets] {
+    ++objets;
+    return std::make_unique<TCommandeNumero>(7);
+  };
+  EXPECT_EQ(pays.Enregistrer(), nullptr);
+  EXPECT_EQ(outils::LireDisque(chemin), Plus(Entete(), kBlocPays));
+  EXPECT_EQ(objets, 0);
+  EXPECT_TRUE(journal.Ids.empty());
+  base.Desabonner(&journal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, SansEnregistrement,
+    ::testing::Values(CasSansEnregistrement{"BaseEnLecture", [](TNetBase& b) { b.ActiverEtat(0); }},
+                      CasSansEnregistrement{"SansVerrouillage", [](TNetBase& b) { b.Controle().SetSansVerrouillage(true); }},
+                      CasSansEnregistrement{"ParametresNonLusAuVerrouillage",
+                                            [](TNetBase& b) { b.Controle().SetLireParametresAuVerrouillage(false); }}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// A datum stored in a file that is not on disk: nothing is made, the error
+// is answered and nothing is announced.
+TEST_F(FichierBaseReseau, FichierAbsentNEstPasCreeParUnEnregistrement) {
+  outils::EcrireDisque(chemin, Plus(Entete(), kBlocPays));
+  TDonneeComptee classes{&base, ".CLA"};
+  TNetFichier* fichierClasses = base.FichierPourDonnee(".CLA", nullptr, &classes);
+  fichierClasses->DefinirNomFichier(dossier.Chemin() + "/Base.CLA", false);
+  classes.Objet = [] { return std::make_unique<TCommandeNumero>(7); };
+  outils::TJournal journal;
+  base.Abonner(&journal, {EvenementDonneeEnregistree});
+  EXPECT_NE(classes.Enregistrer(), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(dossier.Chemin() + "/Base.CLA"));
+  EXPECT_TRUE(journal.Ids.empty());
+  EXPECT_FALSE(fichier.EstVerrouillee());
+  base.Desabonner(&journal);
 }
 
 TEST_F(FichierBaseReseau, ExtensionEnMinusculesEcriteEtRelue) {
