@@ -12,6 +12,8 @@
 #include "DonneesEssai.h"
 #include "OutilsBases.h"
 #include "database/TraiterArticle.h"
+#include "database/translation/Dictionnaire.h"
+#include "kernel/system/Dialogues.h"
 #include "kernel/system/Fichiers.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"
@@ -144,6 +146,112 @@ TEST_P(LectureBase, FichierManquantInterrompLaLectureSaufVersionAncienne) {
 INSTANTIATE_TEST_SUITE_P(Cas, LectureBase,
                          ::testing::Values(TCasLecture{"Signale", false, true},
                                            TCasLecture{"VersionAncienne", true, false}));
+
+// --- reading the current base under its control file
+
+TNetBase* g_baseCourante = nullptr;
+
+class LectureSousControle : public BaseReseauEntiere {
+ protected:
+  LectureSousControle() {
+    g_baseCourante = &base;
+    GlobalesBase().FournisseurNetBase = [](std::int32_t numero) { return numero == 0 ? g_baseCourante : nullptr; };
+    HookAfficherMessage = [this](bool, const String& texte, const String& titre, std::uint8_t, std::uint8_t, TObject*,
+                                 bool) {
+      Messages.push_back(texte);
+      Titres.push_back(titre);
+      return 1;
+    };
+    HookPatienterPendant = [this](const String& texte, const std::function<void()>& routine) {
+      Attentes.push_back(texte);
+      routine();
+    };
+    EXPECT_EQ(base.Ecrire(nullptr), nullptr);
+    pays.Lu = classes.Lu = false;
+  }
+  ~LectureSousControle() override {
+    HookAfficherMessage = messagePrecedent_;
+    HookPatienterPendant = attentePrecedente_;
+    g_baseCourante = nullptr;
+  }
+  bool Confirmer(const String& titre = String()) {
+    return ConfirmerConversionBase([this] { ++Declarations; }, titre);
+  }
+
+  std::vector<String> Messages, Titres, Attentes;
+  int Declarations = 0;
+
+ private:
+  THookAfficherMessage messagePrecedent_ = HookAfficherMessage;
+  THookPatienterPendant attentePrecedente_ = HookPatienterPendant;
+};
+
+TEST_F(LectureSousControle, LectureReussieSousAttenteEtParametresPlusLusAuVerrou) {
+  EXPECT_TRUE(Confirmer());
+  EXPECT_EQ(Declarations, 1);
+  EXPECT_TRUE(pays.Lu && classes.Lu);
+  EXPECT_EQ(Attentes, std::vector<String>{Traduire("netconneLec", 0) + " Base"});
+  EXPECT_FALSE(base.Controle().GetLireParametresAuVerrouillage());
+  EXPECT_TRUE(GlobalesBase().ChargementBaseEnCours);
+  EXPECT_TRUE(Messages.empty());
+
+  IControleBase* vu = nullptr;
+  AvecControleBase([&vu](IControleBase& controle) { vu = &controle; });
+  EXPECT_EQ(vu, static_cast<IControleBase*>(&base.Controle()));
+  EXPECT_FALSE(GlobalesBase().ChargementBaseEnCours);
+}
+
+TEST_F(LectureSousControle, ConversionAnnonceeEtTitreDonneGarde) {
+  base.ActiverEtat(4);
+  EXPECT_TRUE(Confirmer());
+  base.Controle().SetLireParametresAuVerrouillage(true);
+  EXPECT_TRUE(Confirmer("Ouverture"));
+  EXPECT_EQ(Attentes, (std::vector<String>{Traduire("netconneConv", 0) + " Base", "Ouverture"}));
+}
+
+TEST_F(LectureSousControle, LectureEchoueeRepondFauxEtParametresRelusAuProchainVerrou) {
+  std::filesystem::remove(Chemin(".PAY"));
+  EXPECT_FALSE(Confirmer());
+  EXPECT_TRUE(GlobalesBase().LectureBaseInterrompue);
+  EXPECT_TRUE(base.Controle().GetLireParametresAuVerrouillage());
+  EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(LectureSousControle, SansProcedureRienNEstLu) {
+  EXPECT_TRUE(ConfirmerConversionBase(nullptr, String()));
+  EXPECT_FALSE(pays.Lu);
+  EXPECT_TRUE(Attentes.empty());
+  EXPECT_TRUE(base.Controle().GetLireParametresAuVerrouillage());
+}
+
+struct CasMotif {
+  std::uint8_t motif;
+  const char* cle;  // none: no message
+};
+
+class MotifInterruption : public LectureSousControle, public ::testing::WithParamInterface<CasMotif> {};
+
+// A reading that failed before is not tried again; the reason recorded
+// chooses the message, and 6 means the reader showed its own.
+TEST_P(MotifInterruption, MessageDuMotifSansRelire) {
+  GlobalesBase().LectureBaseInterrompue = true;
+  GlobalesBase().MotifInterruptionLecture = GetParam().motif;
+  EXPECT_FALSE(Confirmer());
+  EXPECT_EQ(Declarations, 0);
+  EXPECT_FALSE(pays.Lu);
+  EXPECT_TRUE(GlobalesBase().LectureBaseInterrompue);
+  if (!GetParam().cle) {
+    EXPECT_TRUE(Messages.empty());
+    return;
+  }
+  EXPECT_EQ(Messages, std::vector<String>{Traduire(GetParam().cle, 0)});
+  EXPECT_EQ(Titres, std::vector<String>{String()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, MotifInterruption,
+                         ::testing::Values(CasMotif{1, "netconneCe"}, CasMotif{2, "netconneCet"},
+                                           CasMotif{3, "netconneCett"}, CasMotif{0, "netconneVo"},
+                                           CasMotif{5, "netconneVo"}, CasMotif{6, nullptr}));
 
 TEST_F(BaseReseauEntiere, FichierDeTableAuFormatDeBaseEntiereRefuseSansToucherAuxFichiers) {
   ASSERT_EQ(base.Ecrire(nullptr), nullptr);
