@@ -12,6 +12,7 @@
 VR_CLASSE_IMPL(TCustomNetDonnee)
 VR_CLASSE_IMPL(TCustomNetTable)
 VR_CLASSE_IMPL(TInfoCustomNetTable)
+VR_CLASSE_IMPL(TParametresFusion)
 
 TypeEventId EvenementAvantLectureDonnee = 0;
 TypeEventId EvenementApresLectureDonnee = 0;
@@ -20,6 +21,10 @@ TypeEventId EvenementApresEcritureDonnee = 0;
 TypeEventId EvenementAvantVerificationDonnee = 0;
 TypeEventId EvenementApresVerificationDonnee = 0;
 TypeEventId EvenementDonneeEnregistree = 0;
+TypeEventId EvenementFusionA = 0;
+TypeEventId EvenementFusionMode0 = 0;
+TypeEventId EvenementFusionTable = 0;
+TypeEventId EvenementFusionB = 0;
 
 TCustomNetDonnee::~TCustomNetDonnee() {
   if (Fichier) Fichier->RetirerDonnee(this);
@@ -170,6 +175,187 @@ TErreur* TCustomNetTable::LibererTableSauvee() {
   return nullptr;
 }
 
+// --- merges
+
+void AjouterErreurFusion(TParametresFusion& parametres, TResultat* resultat) {
+  TResultat* erreur = parametres.Erreur;
+  TErreur::AjouterDans(resultat, erreur, "Erreur pendant la fusion");
+  parametres.Erreur = static_cast<TErreur*>(erreur);
+}
+
+TErreur* TCustomNetTable::Fusionner(TParametresFusion& parametres) {
+  if (!AccepteFusion(parametres.Mode)) return nullptr;
+  return parametres.Mode == 0 ? FusionnerMode0(parametres) : FusionnerTable(parametres);
+}
+
+TErreur* TCustomNetTable::FusionnerArticle(TCustomNetTable&, TParametresFusion&) { return nullptr; }
+
+TErreur* TCustomNetTable::FusionnerEvenementA(TParametresFusion& parametres) {
+  Notifier(EvenementFusionA, &parametres);
+  return parametres.Erreur;
+}
+
+TErreur* TCustomNetTable::FusionnerMode0(TParametresFusion& parametres) {
+  Notifier(EvenementFusionMode0, &parametres);
+  return parametres.Erreur;
+}
+
+TErreur* TCustomNetTable::FusionnerTable(TParametresFusion& parametres) {
+  Notifier(EvenementFusionTable, &parametres);
+  return parametres.Erreur;
+}
+
+TErreur* TCustomNetTable::FusionnerEvenementB(TParametresFusion& parametres) {
+  Notifier(EvenementFusionB, &parametres);
+  return parametres.Erreur;
+}
+
+// --- conversions
+
+namespace {
+
+// The table's position pushed for the life of a conversion.
+class TPositionGardee {
+ public:
+  explicit TPositionGardee(TCustomNetTable& table) : table_(table) { table_.EmpilerPosition(); }
+  ~TPositionGardee() { table_.DepilerPosition(); }
+  TPositionGardee(const TPositionGardee&) = delete;
+  TPositionGardee& operator=(const TPositionGardee&) = delete;
+
+ private:
+  TCustomNetTable& table_;
+};
+
+}  // namespace
+
+bool TCustomNetTable::IdentifiantDeCle(std::uint32_t cle, std::int32_t& identifiant) {
+  TPositionGardee garde(*this);
+  if (!AllerACle(cle)) return false;
+  identifiant = IdentifiantCourant();
+  return true;
+}
+
+bool TCustomNetTable::CleDIdentifiant(std::int32_t identifiant, std::uint32_t& cle) {
+  TPositionGardee garde(*this);
+  if (!AllerAIdentifiant(identifiant)) return false;
+  cle = CleCourante();
+  return true;
+}
+
+bool TCustomNetTable::IdentifiantDeNumero(std::int32_t numero, std::int32_t& identifiant) {
+  TPositionGardee garde(*this);
+  const bool trouve = AccederNumero(numero);
+  identifiant = trouve ? IdentifiantCourant() : 0;
+  return trouve;
+}
+
+bool TCustomNetTable::NumeroDIdentifiant(std::int32_t identifiant, std::int32_t& numero) {
+  TPositionGardee garde(*this);
+  if (!AllerAIdentifiant(identifiant)) return false;
+  numero = NumeroCourant();
+  return true;
+}
+
+bool TCustomNetTable::CleDeNumero(std::int32_t numero, std::uint32_t& cle) {
+  TPositionGardee garde(*this);
+  const bool trouve = AccederNumero(numero);
+  cle = trouve ? CleCourante() : 0;
+  return trouve;
+}
+
+bool TCustomNetTable::NumeroDeCle(std::uint32_t cle, std::int32_t& numero) {
+  TPositionGardee garde(*this);
+  if (!AllerACle(cle)) return false;
+  numero = NumeroCourant();
+  return true;
+}
+
+void TCustomNetTable::IdentifiantsVersNumeros(const TypeTableInd& identifiants, TypeTableInd& numeros) {
+  ViderTableInd(numeros);
+  if (!TableExiste()) return;
+  TPositionGardee garde(*this);
+  for (std::int32_t i = 1; i <= identifiants.Nombre; ++i)
+    if (AllerAIdentifiant(std::int32_t(identifiants[i]))) AjouterTableInd(std::uint32_t(NumeroCourant()), numeros);
+}
+
+void TCustomNetTable::NumerosVersIdentifiants(const TypeTableInd& numeros, TypeTableInd& identifiants) {
+  ViderTableInd(identifiants);
+  TPositionGardee garde(*this);
+  for (std::int32_t i = 1; i <= numeros.Nombre; ++i)
+    if (AccederNumero(std::int32_t(numeros[i]))) AjouterTableInd(std::uint32_t(IdentifiantCourant()), identifiants);
+}
+
+void TCustomNetTable::ClesVersNumeros(const TypeTableInd& cles, TypeTableInd& numeros) {
+  ViderTableInd(numeros);
+  TPositionGardee garde(*this);
+  for (std::int32_t i = 1; i <= cles.Nombre; ++i)
+    if (AllerACle(cles[i])) AjouterTableInd(std::uint32_t(NumeroCourant()), numeros);
+}
+
+std::unique_ptr<TTableauIndices> TCustomNetTable::TableauClesVersNumeros(const TTableauIndices& cles) {
+  auto numeros = std::make_unique<TTableauIndices>(16);
+  TPositionGardee garde(*this);
+  for (std::int32_t i = 1; i <= cles.Nombre(); ++i)
+    if (AllerACle(cles.Element(i))) numeros->Empiler(std::uint32_t(NumeroCourant()));
+  return numeros;
+}
+
+void TCustomNetTable::TableauClesVersListeNumeros(const TTableauIndices& cles, TypeTableInd& numeros) {
+  ViderTableInd(numeros);
+  TPositionGardee garde(*this);
+  for (std::int32_t i = 1; i <= cles.Nombre(); ++i)
+    if (AllerACle(cles.Element(i))) AjouterTableInd(std::uint32_t(NumeroCourant()), numeros);
+}
+
+void TCustomNetTable::NumerosVersCles(const TypeTableInd& numeros, TypeTableInd& cles) {
+  ViderTableInd(cles);
+  TPositionGardee garde(*this);
+  for (std::int32_t i = 1; i <= numeros.Nombre; ++i)
+    if (AccederNumero(std::int32_t(numeros[i]))) AjouterTableInd(CleCourante(), cles);
+}
+
+std::unique_ptr<TTableauIndices> TCustomNetTable::TableauNumerosVersCles(const TTableauIndices& numeros) {
+  auto cles = std::make_unique<TTableauIndices>(16);
+  TPositionGardee garde(*this);
+  for (std::int32_t i = 1; i <= numeros.Nombre(); ++i)
+    if (AccederNumero(std::int32_t(numeros.Element(i)))) cles->Empiler(CleCourante());
+  return cles;
+}
+
+std::unique_ptr<TTableauIndices> TCustomNetTable::ListeNumerosVersTableauCles(const TypeTableInd& numeros) {
+  auto cles = std::make_unique<TTableauIndices>(16);
+  TPositionGardee garde(*this);
+  for (std::int32_t i = 1; i <= numeros.Nombre; ++i)
+    if (AccederNumero(std::int32_t(numeros[i]))) cles->Empiler(CleCourante());
+  return cles;
+}
+
+bool TCustomNetTable::ClesVersNumerosArray(const TArrayOfNumero& cles, std::unique_ptr<TArrayOfNumero>& numeros) {
+  numeros = std::make_unique<TArrayOfNumero>();
+  bool tous = true;
+  TPositionGardee garde(*this);
+  for (std::int32_t rang = 0; rang < cles.NombreElements(); ++rang) {
+    if (AllerACle(cles.GetElement(rang)))
+      numeros->Ajouter(std::uint32_t(NumeroCourant()));
+    else
+      tous = false;
+  }
+  return tous;
+}
+
+bool TCustomNetTable::NumerosVersClesArray(const TArrayOfNumero& numeros, std::unique_ptr<TArrayOfNumero>& cles) {
+  cles = std::make_unique<TArrayOfNumero>();
+  bool tous = true;
+  TPositionGardee garde(*this);
+  for (std::int32_t rang = 0; rang < numeros.NombreElements(); ++rang) {
+    if (AccederNumero(std::int32_t(numeros.GetElement(rang))))
+      cles->Ajouter(CleCourante());
+    else
+      tous = false;
+  }
+  return tous;
+}
+
 void InitialiserNetDonnee() {
   EvenementAvantLectureDonnee = TObjetAbonnant::NouvelEventId();
   EvenementApresLectureDonnee = TObjetAbonnant::NouvelEventId();
@@ -178,4 +364,8 @@ void InitialiserNetDonnee() {
   EvenementAvantVerificationDonnee = TObjetAbonnant::NouvelEventId();
   EvenementApresVerificationDonnee = TObjetAbonnant::NouvelEventId();
   EvenementDonneeEnregistree = TObjetAbonnant::NouvelEventId();
+  EvenementFusionA = TObjetAbonnant::NouvelEventId();
+  EvenementFusionMode0 = TObjetAbonnant::NouvelEventId();
+  EvenementFusionTable = TObjetAbonnant::NouvelEventId();
+  EvenementFusionB = TObjetAbonnant::NouvelEventId();
 }

@@ -104,6 +104,25 @@ class TInfoCustomNetTable : public TObject {
   TInfoCustomNetTable() = default;
 };
 
+class TCustomNetTable;
+
+// What a merge of a table is given: the mode, the table merged from, the
+// table merged into, and the error gathered on the way ("Erreur pendant la
+// fusion", made at the first failure).
+class TParametresFusion : public TObject {
+  VR_CLASSE(TParametresFusion, TObject)
+  TParametresFusion(std::uint8_t mode, TCustomNetTable* source, TCustomNetTable* cible)
+      : Mode(mode), Source(source), Cible(cible) {}
+
+  std::uint8_t Mode = 0;
+  TCustomNetTable* Source = nullptr;
+  TCustomNetTable* Cible = nullptr;
+  TErreur* Erreur = nullptr;
+};
+
+// A failure of a merge added to the parameters' error.
+void AjouterErreurFusion(TParametresFusion& parametres, TResultat* resultat);
+
 // A piece of data that is a table of fixed records: the record length in
 // its file, a buffer for one record in file form, and the set of its file's
 // free slots, which can be saved before an operation and restored after it.
@@ -140,6 +159,52 @@ class TCustomNetTable : public TCustomNetDonnee {
   virtual void Fermer() {}
   virtual void Liberer() {}
 
+  // A merge whose mode the table accepts: mode 0 by FusionnerMode0, any
+  // other by FusionnerTable; nothing for another mode.
+  TErreur* Fusionner(TParametresFusion& parametres);
+  // One record of the source, current there, merged into this table;
+  // nothing here.
+  virtual TErreur* FusionnerArticle(TCustomNetTable& source, TParametresFusion& parametres);
+  // Each notifies its merge event with the parameters and answers their error.
+  virtual TErreur* FusionnerEvenementA(TParametresFusion& parametres);
+  virtual TErreur* FusionnerMode0(TParametresFusion& parametres);
+  virtual TErreur* FusionnerTable(TParametresFusion& parametres);
+  virtual TErreur* FusionnerEvenementB(TParametresFusion& parametres);
+
+  // --- identifiers, second keys and record numbers
+  // What a table of records gives the conversions below; here a table
+  // without records. Moving to a record makes it current.
+  virtual bool TableExiste() { return false; }
+  virtual bool AllerAIdentifiant(std::int32_t) { return false; }
+  virtual bool AllerACle(std::uint32_t) { return false; }
+  virtual bool AccederNumero(std::int32_t) { return false; }
+  virtual std::int32_t NumeroCourant() { return 0; }
+  virtual std::int32_t IdentifiantCourant() { return 0; }
+  virtual std::uint32_t CleCourante() { return 0; }
+
+  // Each keeps the current record: the position is pushed first and popped
+  // last. A single conversion answers whether the record was found, and
+  // changes its out value only then, except where a 0 is given for a record
+  // that is absent. Lists are emptied first and take the values found, in
+  // the given order; sets are made anew, in the given order.
+  bool IdentifiantDeCle(std::uint32_t cle, std::int32_t& identifiant);
+  bool CleDIdentifiant(std::int32_t identifiant, std::uint32_t& cle);
+  bool IdentifiantDeNumero(std::int32_t numero, std::int32_t& identifiant);  // 0 when absent
+  bool NumeroDIdentifiant(std::int32_t identifiant, std::int32_t& numero);
+  bool CleDeNumero(std::int32_t numero, std::uint32_t& cle);  // 0 when absent
+  bool NumeroDeCle(std::uint32_t cle, std::int32_t& numero);
+  void IdentifiantsVersNumeros(const TypeTableInd& identifiants, TypeTableInd& numeros);
+  void NumerosVersIdentifiants(const TypeTableInd& numeros, TypeTableInd& identifiants);
+  void ClesVersNumeros(const TypeTableInd& cles, TypeTableInd& numeros);
+  std::unique_ptr<TTableauIndices> TableauClesVersNumeros(const TTableauIndices& cles);
+  void TableauClesVersListeNumeros(const TTableauIndices& cles, TypeTableInd& numeros);
+  void NumerosVersCles(const TypeTableInd& numeros, TypeTableInd& cles);
+  std::unique_ptr<TTableauIndices> TableauNumerosVersCles(const TTableauIndices& numeros);
+  std::unique_ptr<TTableauIndices> ListeNumerosVersTableauCles(const TypeTableInd& numeros);
+  // False when a key (a number) is not found; the others are still given.
+  bool ClesVersNumerosArray(const TArrayOfNumero& cles, std::unique_ptr<TArrayOfNumero>& numeros);
+  bool NumerosVersClesArray(const TArrayOfNumero& numeros, std::unique_ptr<TArrayOfNumero>& cles);
+
   // Emptied of its content before its file is read again.
   virtual void Vider() { PositionsLibres.Vider(); }
   // The default records of a table that has some; nothing here.
@@ -171,5 +236,11 @@ extern TypeEventId EvenementApresVerificationDonnee;
 // Notified by a datum, and passed on by its base, with the object appended
 // to the datum's file.
 extern TypeEventId EvenementDonneeEnregistree;
+
+// Notified with the merge parameters at each step of a table's merge.
+extern TypeEventId EvenementFusionA;
+extern TypeEventId EvenementFusionMode0;
+extern TypeEventId EvenementFusionTable;
+extern TypeEventId EvenementFusionB;
 
 void InitialiserNetDonnee();
