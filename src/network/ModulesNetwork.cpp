@@ -11,6 +11,7 @@
 #include "network/TraceSimple.h"
 #include "network/users/BaseUtilisateurs.h"
 #include "network/users/ClientBaseUtilisateurs.h"
+#include "network/bases/CommandeModification.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetDatabaseFormatter.h"
@@ -42,6 +43,7 @@ const TModule kModules[] = {
     {"NetControleBase", &InitialiserNetControleBase, nullptr, true, false},
     {"NetSessionDeTravail", &InitialiserNetSessionDeTravail, nullptr, true, false},
     {"NetBase", &InitialiserNetBase, nullptr, true, false},
+    {"CommandeModification", &InitialiserCommandeModification, nullptr, true, false},
 };
 
 }  // namespace

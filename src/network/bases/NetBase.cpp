@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
+#include <filesystem>
 
 #include "kernel/objects/Recherche.h"
 #include "kernel/parameters/Resultat.h"
+#include "database/ReferenceArticle.h"
+#include "database/TraiterArticle.h"
 #include "kernel/system/Fichiers.h"
+#include "platform/files/AccesFichiers.h"
+#include "network/OrdreReseau.h"
 #include "network/bases/ErreursBases.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"
@@ -14,6 +20,7 @@
 #include "platform/rtl/Format.h"
 
 VR_CLASSE_IMPL(TNetBase)
+VR_CLASSE_IMPL(TOptionsVerificationBase)
 
 TypeEventId EvenementAvantLectureBase = 0;
 TypeEventId EvenementApresLectureBase = 0;
@@ -35,17 +42,42 @@ std::size_t PlaceParNom(const std::vector<TCustomNetDonnee*>& donnees, const Str
 
 }  // namespace
 
+TOptionsVerificationBase::TOptionsVerificationBase(TNetBase* base, TypeGenreVerification genre,
+                                                   TypeOptionsVerification options)
+    : TOptionsVerification(genre, options, false),
+      Base(base),
+      Tables(base ? std::int32_t(base->Tables().size()) + 1 : 1) {}
+
+void TOptionsVerificationBase::MarquerTable(std::int32_t numero) {
+  if (numero >= 0 && numero < Tables.GetTaille()) Tables.DefinirBit(numero, true);
+}
+
+bool TOptionsVerificationBase::TableMarquee(std::int32_t numero) const {
+  return numero >= 0 && numero < Tables.GetTaille() && Tables.Bit(numero);
+}
+
 TNetBase::TNetBase(const TypeVersion& versionProgramme, const TClasseFormatter& classeFormatter,
                    TFabriqueControle controle, TFabriqueSession session)
     : versionProgramme_(versionProgramme), classeFormatter_(classeFormatter), fabriqueSession_(session) {
   controle_ = controle ? controle(this, classeFormatter) : new TNetControleBase(this, classeFormatter);
   fichiers_.emplace_back(controle_);
+  verifiable_ = std::make_unique<TVerifiableDelegue>([this](TOptionsVerification* options) { return Verifier(options); });
+  TSingletonVerifiables::Ajouter(static_cast<IVerifiable*>(verifiable_.get()));
 }
 
 TNetBase::~TNetBase() {
+  if (TSingletonVerifiables::Existe()) TSingletonVerifiables::Retirer(static_cast<IVerifiable*>(verifiable_.get()));
   session_.reset();
   ViderTables();
   fichiers_.clear();
+}
+
+bool TNetBase::RecevoirEvenement(TObject* emetteur, TypeEventId id, TObject* parametre) {
+  if (id == EvenementDonneeEnregistree) {
+    Notifier(id, parametre);
+    return true;
+  }
+  return TObjetEvent::RecevoirEvenement(emetteur, id, parametre);
 }
 
 HRESULT TNetBase::QueryInterface(const TGuid& iid, void** vue) {
@@ -55,6 +87,10 @@ HRESULT TNetBase::QueryInterface(const TGuid& iid, void** vue) {
   }
   if (iid == INetFichierParametres::IID) {
     *vue = static_cast<INetFichierParametres*>(controle_);
+    return S_OK;
+  }
+  if (iid == IVerifiable::IID) {
+    *vue = static_cast<IVerifiable*>(verifiable_.get());
     return S_OK;
   }
   if (iid == ISessionDeTravail::IID) {
@@ -86,9 +122,21 @@ ISessionDeTravail& TNetBase::Session() {
 void TNetBase::ChangerVersion(const TypeVersion& version) {
   if (VersionsEgales(version_, version, 3)) return;
   version_ = version;
+  GlobalesBase().VersionBaseCourante = version;
+  const bool nulle = VersionsEgales(version_, TypeVersion{}, 3);
+  std::vector<std::pair<String, std::unique_ptr<TInfoCustomNetTable>>> infos;
+  if (!nulle)
+    for (TCustomNetTable* table : tables_)
+      if (auto info = table->CreerInfo()) {
+        table->EcrireInfo(*info);
+        infos.emplace_back(table->Nom, std::move(info));
+      }
   ViderTables();
   RetirerFichiers(true);
-  if (!VersionsEgales(version_, TypeVersion{}, 3)) DeclarerTables(version_);
+  if (nulle) return;
+  DeclarerTables(version_);
+  for (auto& [nom, info] : infos)
+    if (auto* table = dynamic_cast<TCustomNetTable*>(DonneeParNom(nom))) table->LireInfo(*info);
 }
 
 void TNetBase::ActiverEtat(std::uint8_t etat) {
@@ -112,6 +160,10 @@ void TNetBase::EnregistrerDonnee(TCustomNetDonnee* donnee) {
   const std::size_t place = PlaceParNom(donnees_, donnee->Nom, trouvee);
   if (trouvee) {
     // The table it replaces leaves the tables, which are numbered again.
+    if (donnees_[place] != donnee) {
+      donnees_[place]->Desabonner(this);
+      std::erase_if(emetteurs_, [remplacee = donnees_[place]](const auto& e) { return e.second == remplacee; });
+    }
     auto table = std::find(tables_.begin(), tables_.end(), donnees_[place]);
     if (table != tables_.end()) tables_.erase(table);
     donnees_[place] = donnee;
@@ -120,6 +172,10 @@ void TNetBase::EnregistrerDonnee(TCustomNetDonnee* donnee) {
   }
   if (auto* table = dynamic_cast<TCustomNetTable*>(donnee)) tables_.push_back(table);
   for (std::size_t i = 0; i < tables_.size(); ++i) tables_[i]->Numero = std::int32_t(i);
+  if (std::none_of(emetteurs_.begin(), emetteurs_.end(), [donnee](const auto& e) { return e.second == donnee; })) {
+    donnee->Abonner(this, {EvenementDonneeEnregistree});
+    emetteurs_.emplace_back(donnee, donnee);
+  }
   VerifierInvariants();
 }
 
@@ -129,7 +185,23 @@ TCustomNetDonnee* TNetBase::DonneeParNom(const String& nom) const {
   return trouvee ? donnees_[place] : nullptr;
 }
 
+void TNetBase::EmetteurDetruit(TObjetAbonnant* emetteur) {
+  TObjetEvent::EmetteurDetruit(emetteur);
+  auto trouve = std::find_if(emetteurs_.begin(), emetteurs_.end(), [emetteur](const auto& e) { return e.first == emetteur; });
+  if (trouve == emetteurs_.end()) return;
+  const void* donnee = trouve->second;
+  emetteurs_.erase(trouve);
+  const auto est = [donnee](const void* d) { return d == donnee; };
+  donnees_.erase(std::remove_if(donnees_.begin(), donnees_.end(), est), donnees_.end());
+  const auto avant = tables_.size();
+  tables_.erase(std::remove_if(tables_.begin(), tables_.end(), est), tables_.end());
+  if (tables_.size() != avant)
+    for (std::size_t i = 0; i < tables_.size(); ++i) tables_[i]->Numero = std::int32_t(i);
+}
+
 void TNetBase::ViderTables() {
+  for (TCustomNetDonnee* donnee : donnees_) donnee->Desabonner(this);
+  emetteurs_.clear();
   tables_.clear();
   donnees_.clear();
 }
@@ -254,7 +326,165 @@ TErreur* TNetBase::CopierFichiers(const String& destination) {
 bool TNetBase::Supprimer() {
   for (auto& fichier : fichiers_)
     if (!fichier->Supprimer()) return false;
+  SupprimerFichiersAnnexes(nom_);
   return true;
+}
+
+namespace {
+
+// The regular files of the folder of `nom` whose name is the name's own
+// (without its extension) followed by an extension that `accepte` takes;
+// full names, in name order.
+std::vector<String> FichiersNommesComme(const String& nom, bool (*accepte)(const String& extension)) {
+  const String complet = TFile::CheminComplet(nom);
+  const String dossier = TPath::Dossier(complet);
+  const String fichier = TPath::NomFichier(complet);
+  const String racine = fichier.substr(0, fichier.size() - TPath::Extension(fichier).size());
+  std::vector<String> noms;
+  if (racine.empty()) return noms;
+  std::error_code ec;
+  for (const auto& entree : std::filesystem::directory_iterator(Cp1252VersUtf8(dossier), ec)) {
+    std::error_code ecType;
+    if (!entree.is_regular_file(ecType)) continue;
+    const String nomEntree = Utf8VersCp1252(entree.path().filename().string());
+    if (nomEntree.size() <= racine.size() || nomEntree.compare(0, racine.size(), racine) != 0) continue;
+    const String extension = nomEntree.substr(racine.size());
+    // The extension is what follows the last dot: "Base.x.SMP" is not Base's.
+    if (extension[0] != '.' || extension.find('.', 1) != String::npos) continue;
+    if (accepte(extension)) noms.push_back(TPath::Combiner(dossier, nomEntree));
+  }
+  std::sort(noms.begin(), noms.end());
+  return noms;
+}
+
+bool ExtensionDeBase(const String& extension) {
+  String minuscules = extension;
+  for (char& c : minuscules) c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* exclue : {".sem", ".bak", ".tmp", ".zip"})
+    if (minuscules == exclue) return false;
+  return true;
+}
+
+bool ExtensionAnnexe(const String& extension) { return extension.size() == 3; }
+
+bool ExtensionSpr(const String& extension) { return ComparerTexteLocaleSansCasse(extension, ".SPR") == 0; }
+
+}  // namespace
+
+void TNetBase::SupprimerFichiersAnnexes(const String& nom) {
+  if (nom.empty()) return;
+  for (bool (*accepte)(const String&) : {&ExtensionAnnexe, &ExtensionSpr})
+    for (const String& fichier : FichiersNommesComme(nom, accepte)) TFile::Supprimer(fichier);
+}
+
+bool TNetBase::ZipperFichiers(TCompresseurZip& compresseur) {
+  bool tous = true;
+  for (auto& fichier : fichiers_)
+    if (!(tous = fichier->AjouterAuZip(compresseur))) break;
+  if (!nom_.empty()) {
+    for (const String& annexe : FichiersNommesComme(nom_, &ExtensionAnnexe)) compresseur.AjouterFichier(annexe);
+    const auto spr = FichiersNommesComme(nom_, &ExtensionSpr);
+    if (!spr.empty()) compresseur.AjouterFichier(spr.front());
+  }
+  return tous;
+}
+
+std::int64_t TNetBase::TailleFichiers() {
+  std::int64_t taille = 0;
+  for (auto& fichier : fichiers_) taille += fichier->Taille();
+  return taille;
+}
+
+void TNetBase::EcrireFichiersDansFormatter(IFormatter& formateur) {
+  for (auto& fichier : fichiers_) fichier->EcrireDansFormatter(formateur);
+}
+
+std::vector<String> ListerFichiersBase(const String& nomBase) {
+  // An unfinished save leaves "Base.SMP.tmp-..." beside the base: it is not
+  // named like the base, so it is not listed.
+  return FichiersNommesComme(nomBase, &ExtensionDeBase);
+}
+
+TErreur* TransfererFichiersBase(const String& nomBase, const String& nouveauNom, bool renommer) {
+  const String nouveau = TFile::CheminComplet(nouveauNom);
+  const String racine = nouveau.substr(0, nouveau.size() - TPath::Extension(nouveau).size());
+  for (const String& source : ListerFichiersBase(nomBase)) {
+    const String cible = racine + TPath::Extension(source);
+    if (cible == source) continue;
+    if (renommer) {
+      if (!fichiers::AccesFichiers().Renommer(source, cible, true))
+        return new TErreur(Format("Erreur de renommage du fichier %s en %s", {source, cible}));
+    } else if (!TFile::Copier(source, cible, true)) {
+      return new TErreur(Format("Erreur de copie du fichier %s en %s", {source, cible}));
+    }
+  }
+  return nullptr;
+}
+
+TErreur* TransfererFichiersBaseVersAncien(const String& nomBase, bool renommer) {
+  String ancien = TFile::CheminComplet(nomBase);
+  TFile::NomAncien(ancien);
+  return TransfererFichiersBase(nomBase, ancien, renommer);
+}
+
+void ZipperFichiersBase(const String& nomBase, TCompresseurZip& compresseur) {
+  for (const String& fichier : ListerFichiersBase(nomBase)) compresseur.AjouterFichier(fichier);
+}
+
+bool SupprimerFichiersBase(const String& nomBase) {
+  for (const String& fichier : ListerFichiersBase(nomBase)) TFile::Supprimer(fichier);
+  return true;
+}
+
+// --- verification
+
+bool TNetBase::VerificationActive() { return verifiable_->GetVerificationActive(); }
+
+IVerifiable& TNetBase::Verifiable() { return *verifiable_; }
+
+void TNetBase::SignalerErreursVerification(TOptionsVerificationBase&, TErreur*) {
+  verifiable_->SetVerificationActive(false);
+}
+
+void TNetBase::FermerTables() {
+  for (TCustomNetTable* table : tables_) table->Fermer();
+}
+
+void TNetBase::LibererTables() {
+  for (TCustomNetTable* table : tables_) table->Liberer();
+}
+
+void TNetBase::EmpilerPositions() {
+  for (TCustomNetTable* table : tables_) table->EmpilerPosition();
+}
+
+void TNetBase::DepilerPositions() {
+  for (TCustomNetTable* table : tables_) table->DepilerPosition();
+}
+
+TErreur* TNetBase::Verifier(TOptionsVerification* options) {
+  if (!options || !verifiable_->GetVerificationActive()) return nullptr;
+  const auto communes = TypeOptionsVerification(verifiable_->GetOptions(options->Genre) & options->Options);
+  if (communes == 0) return nullptr;
+  TOptionsVerificationBase passe(this, options->Genre, communes);
+  TResultat* resultat = nullptr;
+  EmpilerPositions();
+  try {
+    TErreur::AjouterDans(TraiterAvantVerifier(passe), resultat, "TNetBase.Verifier : TraiterAvantVerifier");
+    for (TCustomNetTable* table : std::vector<TCustomNetTable*>(tables_)) {
+      TErreur* erreur = table->VerifierArticles(&passe);
+      if (!erreur) continue;
+      passe.MarquerTable(table->Numero);
+      TErreur::AjouterDans(erreur, resultat, "TNetBase.Verifier : Erreur de vérification"_cp);
+    }
+    TErreur::AjouterDans(TraiterApresVerifier(passe), resultat, "TNetBase.Verifier : TraiterApresVerifier");
+    if (resultat) SignalerErreursVerification(passe, static_cast<TErreur*>(resultat));
+  } catch (...) {
+    DepilerPositions();
+    throw;
+  }
+  DepilerPositions();
+  return static_cast<TErreur*>(resultat);
 }
 
 // --- saved state of the tables

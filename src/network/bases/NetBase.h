@@ -28,7 +28,9 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/parameters/Verification.h"
 #include "kernel/services/ObjetEvent.h"
+#include "kernel/values/ArrayOfBit.h"
 #include "kernel/values/Version.h"
 #include "network/bases/FichierReseau.h"
 #include "network/bases/NetSessionDeTravail.h"
@@ -39,6 +41,22 @@ class TCustomNetTable;
 class TErreur;
 class TNetControleBase;
 class TNetFichier;
+
+class TCompresseurZip;
+class TNetBase;
+class TVerifiableDelegue;
+
+// What a verification pass of a base carries down to its tables: the base,
+// and a mark for each table whose records were found in error.
+class TOptionsVerificationBase : public TOptionsVerification {
+  VR_CLASSE(TOptionsVerificationBase, TOptionsVerification)
+  TOptionsVerificationBase(TNetBase* base, TypeGenreVerification genre, TypeOptionsVerification options);
+  void MarquerTable(std::int32_t numero);
+  bool TableMarquee(std::int32_t numero) const;
+
+  TNetBase* Base = nullptr;
+  TArrayOfBit Tables;
+};
 
 class TNetBase : public TObjetEvent {
   VR_CLASSE_DECLARER(TNetBase, TObjetEvent)
@@ -57,15 +75,24 @@ class TNetBase : public TObjetEvent {
   ~TNetBase() override;
 
   // IControleBase and INetFichierParametres through the control file,
-  // ISessionDeTravail through the session.
+  // ISessionDeTravail through the session, IVerifiable through its
+  // verification delegate, whose pass is Verifier. The base is known to the
+  // verification service for its whole life.
   HRESULT QueryInterface(const TGuid& iid, void** vue) override;
+  // Passes on to its own subscribers the objects its data append to their
+  // files (EvenementDonneeEnregistree).
+  bool RecevoirEvenement(TObject* emetteur, TypeEventId id, TObject* parametre) override;
+  // A datum freed while the base holds it leaves the data and the tables,
+  // which are numbered again.
+  void EmetteurDetruit(TObjetAbonnant* emetteur) override;
 
   const TypeVersion& Version() const { return version_; }
   const TypeVersion& VersionProgramme() const { return versionProgramme_; }
-  // Takes the version read from a file. A version that differs on its first
-  // three parts drops every file but the control file and declares the
-  // tables again for it (DeclarerTables); the null version leaves the base
-  // without tables.
+  // Takes the version read from a file, which becomes the process's
+  // VersionBaseCourante. A version that differs on its first three parts
+  // drops every file but the control file and declares the tables again for
+  // it (DeclarerTables), each new table taking back what the table of its
+  // name kept (CreerInfo); the null version leaves the base without tables.
   void ChangerVersion(const TypeVersion& version);
 
   void ActiverEtat(std::uint8_t etat);
@@ -106,8 +133,20 @@ class TNetBase : public TObjetEvent {
   bool Renommer(const String& nom, bool ecrire);
   // Every file copied to the name with its own extension; the first error.
   TErreur* CopierFichiers(const String& destination);
-  // Every file deleted until one cannot be.
+  // Every file deleted until one cannot be; when all went, the side files
+  // too (SupprimerFichiersAnnexes).
   bool Supprimer();
+  // Every file added to the archive, until one cannot be; then the side
+  // files of the base (".??" and ".SPR") by full name. True when every file
+  // of the base was added.
+  bool ZipperFichiers(TCompresseurZip& compresseur);
+  // The files named like the base with an extension of two characters, then
+  // the one with the extension ".SPR", deleted; failures are ignored.
+  static void SupprimerFichiersAnnexes(const String& nom);
+  // The sum of the files' sizes as a whole-base stream holds them.
+  std::int64_t TailleFichiers();
+  // Every file as one block of the formatter, in order.
+  void EcrireFichiersDansFormatter(IFormatter& formateur);
   std::int32_t NombreFichiersManquants() const;
   // Drops the files from the last, keeping the control file or not.
   void RetirerFichiers(bool garderControle);
@@ -117,9 +156,35 @@ class TNetBase : public TObjetEvent {
   TErreur* LibererTablesSauvees();
   bool TablesSauvees() const { return tablesSauvees_; }
 
+  // The operation of the same name on every table, in order.
+  void FermerTables();
+  void LibererTables();
+  void EmpilerPositions();
+  void DepilerPositions();
+
+  // A verification pass over the records of every table, with the options
+  // the base and the pass share; nothing without options, while the base's
+  // verification is off, or when no option is shared. The tables in error
+  // are marked in the pass's options; what was found is reported
+  // (SignalerErreursVerification) and answered. The tables' positions are
+  // put back, also on a raise.
+  virtual TErreur* Verifier(TOptionsVerification* options);
+  bool VerificationActive();
+  // The base's verification settings: options per scope, on or off.
+  IVerifiable& Verifiable();
+
+  // Tables may number their records only when the base allows it.
+  bool NumerotationPermise = false;
+
  protected:
   // Declares the tables of the base for the version; nothing here.
   virtual void DeclarerTables(const TypeVersion&) {}
+  // Around the tables' checks of a pass; nothing here.
+  virtual TErreur* TraiterAvantVerifier(TOptionsVerificationBase&) { return nullptr; }
+  virtual TErreur* TraiterApresVerifier(TOptionsVerificationBase&) { return nullptr; }
+  // Told what a pass found: switches the base's verification off, so that
+  // the same faults are reported once.
+  virtual void SignalerErreursVerification(TOptionsVerificationBase& options, TErreur* resultat);
 
  private:
   void VerifierInvariants() const;
@@ -136,7 +201,27 @@ class TNetBase : public TObjetEvent {
   std::unique_ptr<TNetSessionDeTravail> session_;
   std::vector<TCustomNetDonnee*> donnees_;
   std::vector<TCustomNetTable*> tables_;
+  std::unique_ptr<TVerifiableDelegue> verifiable_;
+  // Each datum held, as the publisher it is: a datum being freed is known
+  // by that address alone.
+  std::vector<std::pair<TObjetAbonnant*, TCustomNetDonnee*>> emetteurs_;
 };
+
+// The files of the base of that file name, on disk, without a base object:
+// the full names of the regular files of its folder named like it with any
+// extension, except the extensions ".sem", ".bak", ".tmp", ".zip" (any
+// letter case) and the temporary files of an unfinished save; in name order.
+std::vector<String> ListerFichiersBase(const String& nomBase);
+// Each listed file copied, or renamed (replacing a file in place), to the
+// new name with its own extension; the first failure ends the transfer and
+// is answered.
+TErreur* TransfererFichiersBase(const String& nomBase, const String& nouveauNom, bool renommer);
+// To the base's "_ancien" name.
+TErreur* TransfererFichiersBaseVersAncien(const String& nomBase, bool renommer);
+// Each listed file added to the archive.
+void ZipperFichiersBase(const String& nomBase, TCompresseurZip& compresseur);
+// Each listed file deleted; failures are ignored. True.
+bool SupprimerFichiersBase(const String& nomBase);
 
 // Notified with the base around its reading, with each file before it is
 // read or written, and when its name changed.

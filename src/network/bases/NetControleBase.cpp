@@ -2,9 +2,13 @@
 
 #include <cassert>
 
+#include "database/translation/Dictionnaire.h"
 #include "kernel/parameters/Resultat.h"
+#include "kernel/system/Dialogues.h"
+#include "kernel/system/Fichiers.h"
 #include "network/ContexteRequete.h"
 #include "network/bases/ErreursBases.h"
+#include "network/bases/NetBase.h"
 #include "platform/files/AccesFichiers.h"
 #include "platform/rtl/Format.h"
 
@@ -67,6 +71,7 @@ TErreur* TNetControleBase::Verrouiller(bool, std::uint8_t mode, std::uint8_t niv
     return nullptr;
   }
   globales.LectureBaseInterrompue = false;
+  globales.MotifInterruptionLecture = 0;
   // A missing file is made empty, only while its name is free: a file
   // another process has just made is not replaced.
   if (!Existe()) {
@@ -118,6 +123,55 @@ TErreur* TNetControleBase::Deverrouiller(bool tout) {
   verrous_ = tout ? 0 : verrous_ - 1;
   VerifierInvariants();
   return erreur;
+}
+
+// --- reading a base under its control file
+
+bool ConfirmerConversionBase(const std::function<void()>& avant, const String& titre) {
+  TGlobalesBase& globales = GlobalesBase();
+  TNetBase* base = ObtenirNetBase(globales.NumeroBaseCourante);
+  if (!base) return false;
+  TNetControleBase& controle = base->Controle();
+  if (globales.LectureBaseInterrompue) {
+    const char* cle = "netconneVo";
+    switch (globales.MotifInterruptionLecture) {
+      case 1: cle = "netconneCe"; break;
+      case 2: cle = "netconneCet"; break;
+      case 3: cle = "netconneCett"; break;
+      default: break;
+    }
+    if (globales.MotifInterruptionLecture != 6)
+      AfficherMessage(true, Traduire(cle, 0), String(), GenreMessageInformation, BoutonOk);
+    globales.LectureBaseInterrompue = true;
+    return false;
+  }
+  globales.LectureBaseInterrompue = false;
+  globales.ChargementBaseEnCours = true;
+  if (controle.GetLireParametresAuVerrouillage() && avant) {
+    avant();
+    controle.SetLireParametresAuVerrouillage(false);
+    String texte = titre;
+    if (texte.empty()) {
+      const String fichier = TPath::NomFichier(base->Nom());
+      texte = Traduire(base->EtatActif(3) || base->EtatActif(4) ? "netconneConv" : "netconneLec", 0) + " " +
+              fichier.substr(0, fichier.size() - TPath::Extension(fichier).size());
+    }
+    // The reading records its outcome in LectureBaseInterrompue, which is
+    // what is asked below; its error tree adds nothing to that answer.
+    PatienterPendant(texte, [base] { base->Lire(nullptr); });
+    if (globales.LectureBaseInterrompue) {
+      controle.SetLireParametresAuVerrouillage(true);
+      return false;
+    }
+  }
+  return true;
+}
+
+void AvecControleBase(const std::function<void(IControleBase&)>& action) {
+  TGlobalesBase& globales = GlobalesBase();
+  if (action)
+    if (TNetBase* base = ObtenirNetBase(globales.NumeroBaseCourante)) action(base->Controle());
+  globales.ChargementBaseEnCours = false;
 }
 
 void InitialiserNetControleBase() {

@@ -19,6 +19,7 @@
 //   - the parameters are written back through the atomic save: a failed or
 //     interrupted write leaves the last good file, and the lock is kept.
 #include <cstdint>
+#include <functional>
 
 #include "network/bases/NetFichier.h"
 #include "network/bases/NetGlobales.h"
@@ -86,6 +87,20 @@ class TNetControleBase : public TNetFichierParametres, public IControleBase {
   bool lireParametresAuVerrouillage_ = true;
   bool lectureAutorisee_ = true;
 };
+
+// Reads the current base (NumeroBaseCourante) from its files, under a wait
+// screen, after running `avant` (which declares its tables), when the base
+// reads its parameters at each lock: True when the reading went through.
+// After a reading that failed before, the reason recorded
+// (MotifInterruptionLecture) is shown, unless the reader showed its own,
+// and the answer is False without reading. A reading that fails here
+// answers False, and the parameters are read again at the next first lock.
+// While the base is read this way the first lock does not read the
+// parameters (ChargementBaseEnCours), until AvecControleBase.
+bool ConfirmerConversionBase(const std::function<void()>& avant, const String& titre);
+// Runs `action` with the control file of the current base, then ends the
+// loading begun by ConfirmerConversionBase.
+void AvecControleBase(const std::function<void(IControleBase&)>& action);
 
 // Notified with the control file when the first lock is taken and when the
 // last is released.

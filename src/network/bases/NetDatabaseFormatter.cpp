@@ -6,6 +6,7 @@
 #include "kernel/parameters/Resultat.h"
 #include "network/FormatSerialisation.h"
 #include "network/OrdreReseau.h"
+#include "network/bases/CommandeModification.h"
 #include "network/bases/ErreursBases.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
@@ -100,7 +101,9 @@ TErreur* TNetDatabaseFormatter::LireDonnee(TCustomNetDonnee*& donnee) {
 
 TErreur* TNetDatabaseFormatter::LireCommande(TOrdreReseau*& commande) {
   commande = nullptr;
-  TObject* objet = LireObjet(TOrdreReseau::Classe());
+  // Only modification commands are stored: any other class is refused
+  // before it is built.
+  TObject* objet = LireObjet(TCommandeModification::Classe());
   commande = static_cast<TOrdreReseau*>(objet);
   return nullptr;
 }

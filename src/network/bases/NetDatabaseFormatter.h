@@ -32,6 +32,8 @@ class TNetDatabaseFormatter : public TNetFormatter {
   bool DonneeSuivante() override;
   TErreur* LireDonnee(TCustomNetDonnee*& donnee) override;
   bool CommandeSuivante() override;
+  // A TCommandeModification; an object of another class raises
+  // EClasseInconnue, which the file reports as its read error.
   TErreur* LireCommande(TOrdreReseau*& commande) override;
   // The program's version, not the one read: a file written is in this
   // program's format.

@@ -1,12 +1,18 @@
 #include "network/bases/NetDonnee.h"
 
 #include "kernel/parameters/Resultat.h"
+#include "database/ReferenceArticle.h"
+#include "network/OrdreReseau.h"
 #include "network/bases/ErreursBases.h"
+#include "network/bases/NetBase.h"
+#include "network/bases/NetControleBase.h"
 #include "network/bases/NetFichier.h"
 #include "platform/rtl/Format.h"
 
 VR_CLASSE_IMPL(TCustomNetDonnee)
 VR_CLASSE_IMPL(TCustomNetTable)
+VR_CLASSE_IMPL(TInfoCustomNetTable)
+VR_CLASSE_IMPL(TParametresFusion)
 
 TypeEventId EvenementAvantLectureDonnee = 0;
 TypeEventId EvenementApresLectureDonnee = 0;
@@ -14,6 +20,11 @@ TypeEventId EvenementAvantEcritureDonnee = 0;
 TypeEventId EvenementApresEcritureDonnee = 0;
 TypeEventId EvenementAvantVerificationDonnee = 0;
 TypeEventId EvenementApresVerificationDonnee = 0;
+TypeEventId EvenementDonneeEnregistree = 0;
+TypeEventId EvenementFusionA = 0;
+TypeEventId EvenementFusionMode0 = 0;
+TypeEventId EvenementFusionTable = 0;
+TypeEventId EvenementFusionB = 0;
 
 TCustomNetDonnee::~TCustomNetDonnee() {
   if (Fichier) Fichier->RetirerDonnee(this);
@@ -24,7 +35,49 @@ HRESULT TCustomNetDonnee::QueryInterface(const TGuid& iid, void** vue) {
     *vue = controle_;
     return S_OK;
   }
+  if (iid == IVerifiable::IID) {
+    *vue = static_cast<IVerifiable*>(&Verifiable());
+    return S_OK;
+  }
   return TObjetEvent::QueryInterface(iid, vue);
+}
+
+TCustomVerifiable& TCustomNetDonnee::Verifiable() {
+  if (!verifiable_)
+    verifiable_ = std::make_unique<TVerifiableDelegue>(
+        [this](TOptionsVerification* options) { return VerifierArticles(options); });
+  return *verifiable_;
+}
+
+void TCustomNetDonnee::DesactiverVerification() { Verifiable().SetVerificationActive(false); }
+
+TErreur* TCustomNetDonnee::Enregistrer() {
+  IControleBase* controle = controle_ ? controle_ : Base ? &static_cast<IControleBase&>(Base->Controle()) : nullptr;
+  if ((controle && controle->GetSansVerrouillage()) || (Base && Base->EtatActif(0))) return nullptr;
+  AvantEnregistrementObjet();
+  TErreur* erreur = nullptr;
+  if (Base && Base->Controle().GetLireParametresAuVerrouillage()) {
+    IControleBase& verrou = Base->Controle();
+    erreur = verrou.Verrouiller(true, 1, 0);
+    if (verrou.EstVerrouillee()) {
+      // Parameters that could not be read leave the base's state unknown:
+      // nothing is added to its file then.
+      if (!erreur) {
+        std::unique_ptr<TOrdreReseau> objet = ObjetAEnregistrer();
+        if (objet && Fichier) {
+          erreur = Fichier->AjouterCommande(objet.get());
+          if (!erreur) Notifier(EvenementDonneeEnregistree, objet.get());
+        }
+      }
+      erreur = Premiere(erreur, verrou.Deverrouiller(false));
+    } else if (!verrou.GetSansVerrouillage()) {
+      erreur = Premiere(new TErreur(Format("%s.Enregistrer : La base %s est utilisée par un autre programme"_cp,
+                                           {ClassName(), Base->Nom()})),
+                        erreur);
+    }
+  }
+  ApresEnregistrementObjet();
+  return Envelopper(erreur, Format("%s.Enregistrer : Erreur d'enregistrement de la donnée '%s'"_cp, {ClassName(), Nom}));
 }
 
 // The first error of a pass wins; the closing step's, when there is one
@@ -122,6 +175,187 @@ TErreur* TCustomNetTable::LibererTableSauvee() {
   return nullptr;
 }
 
+// --- merges
+
+void AjouterErreurFusion(TParametresFusion& parametres, TResultat* resultat) {
+  TResultat* erreur = parametres.Erreur;
+  TErreur::AjouterDans(resultat, erreur, "Erreur pendant la fusion");
+  parametres.Erreur = static_cast<TErreur*>(erreur);
+}
+
+TErreur* TCustomNetTable::Fusionner(TParametresFusion& parametres) {
+  if (!AccepteFusion(parametres.Mode)) return nullptr;
+  return parametres.Mode == 0 ? FusionnerMode0(parametres) : FusionnerTable(parametres);
+}
+
+TErreur* TCustomNetTable::FusionnerArticle(TCustomNetTable&, TParametresFusion&) { return nullptr; }
+
+TErreur* TCustomNetTable::FusionnerEvenementA(TParametresFusion& parametres) {
+  Notifier(EvenementFusionA, &parametres);
+  return parametres.Erreur;
+}
+
+TErreur* TCustomNetTable::FusionnerMode0(TParametresFusion& parametres) {
+  Notifier(EvenementFusionMode0, &parametres);
+  return parametres.Erreur;
+}
+
+TErreur* TCustomNetTable::FusionnerTable(TParametresFusion& parametres) {
+  Notifier(EvenementFusionTable, &parametres);
+  return parametres.Erreur;
+}
+
+TErreur* TCustomNetTable::FusionnerEvenementB(TParametresFusion& parametres) {
+  Notifier(EvenementFusionB, &parametres);
+  return parametres.Erreur;
+}
+
+// --- conversions
+
+namespace {
+
+// The table's position pushed for the life of a conversion.
+class TPositionGardee {
+ public:
+  explicit TPositionGardee(TCustomNetTable& table) : table_(table) { table_.EmpilerPosition(); }
+  ~TPositionGardee() { table_.DepilerPosition(); }
+  TPositionGardee(const TPositionGardee&) = delete;
+  TPositionGardee& operator=(const TPositionGardee&) = delete;
+
+ private:
+  TCustomNetTable& table_;
+};
+
+}  // namespace
+
+bool TCustomNetTable::IdentifiantDeCle(std::uint32_t cle, std::int32_t& identifiant) {
+  TPositionGardee garde(*this);
+  if (!AllerACle(cle)) return false;
+  identifiant = IdentifiantCourant();
+  return true;
+}
+
+bool TCustomNetTable::CleDIdentifiant(std::int32_t identifiant, std::uint32_t& cle) {
+  TPositionGardee garde(*this);
+  if (!AllerAIdentifiant(identifiant)) return false;
+  cle = CleCourante();
+  return true;
+}
+
+bool TCustomNetTable::IdentifiantDeNumero(std::int32_t numero, std::int32_t& identifiant) {
+  TPositionGardee garde(*this);
+  const bool trouve = AccederNumero(numero);
+  identifiant = trouve ? IdentifiantCourant() : 0;
+  return trouve;
+}
+
+bool TCustomNetTable::NumeroDIdentifiant(std::int32_t identifiant, std::int32_t& numero) {
+  TPositionGardee garde(*this);
+  if (!AllerAIdentifiant(identifiant)) return false;
+  numero = NumeroCourant();
+  return true;
+}
+
+bool TCustomNetTable::CleDeNumero(std::int32_t numero, std::uint32_t& cle) {
+  TPositionGardee garde(*this);
+  const bool trouve = AccederNumero(numero);
+  cle = trouve ? CleCourante() : 0;
+  return trouve;
+}
+
+bool TCustomNetTable::NumeroDeCle(std::uint32_t cle, std::int32_t& numero) {
+  TPositionGardee garde(*this);
+  if (!AllerACle(cle)) return false;
+  numero = NumeroCourant();
+  return true;
+}
+
+void TCustomNetTable::IdentifiantsVersNumeros(const TypeTableInd& identifiants, TypeTableInd& numeros) {
+  ViderTableInd(numeros);
+  if (!TableExiste()) return;
+  TPositionGardee garde(*this);
+  for (std::int32_t i = 1; i <= identifiants.Nombre; ++i)
+    if (AllerAIdentifiant(std::int32_t(identifiants[i]))) AjouterTableInd(std::uint32_t(NumeroCourant()), numeros);
+}
+
+void TCustomNetTable::NumerosVersIdentifiants(const TypeTableInd& numeros, TypeTableInd& identifiants) {
+  ViderTableInd(identifiants);
+  TPositionGardee garde(*this);
+  for (std::int32_t i = 1; i <= numeros.Nombre; ++i)
+    if (AccederNumero(std::int32_t(numeros[i]))) AjouterTableInd(std::uint32_t(IdentifiantCourant()), identifiants);
+}
+
+void TCustomNetTable::ClesVersNumeros(const TypeTableInd& cles, TypeTableInd& numeros) {
+  ViderTableInd(numeros);
+  TPositionGardee garde(*this);
+  for (std::int32_t i = 1; i <= cles.Nombre; ++i)
+    if (AllerACle(cles[i])) AjouterTableInd(std::uint32_t(NumeroCourant()), numeros);
+}
+
+std::unique_ptr<TTableauIndices> TCustomNetTable::TableauClesVersNumeros(const TTableauIndices& cles) {
+  auto numeros = std::make_unique<TTableauIndices>(16);
+  TPositionGardee garde(*this);
+  for (std::int32_t i = 1; i <= cles.Nombre(); ++i)
+    if (AllerACle(cles.Element(i))) numeros->Empiler(std::uint32_t(NumeroCourant()));
+  return numeros;
+}
+
+void TCustomNetTable::TableauClesVersListeNumeros(const TTableauIndices& cles, TypeTableInd& numeros) {
+  ViderTableInd(numeros);
+  TPositionGardee garde(*this);
+  for (std::int32_t i = 1; i <= cles.Nombre(); ++i)
+    if (AllerACle(cles.Element(i))) AjouterTableInd(std::uint32_t(NumeroCourant()), numeros);
+}
+
+void TCustomNetTable::NumerosVersCles(const TypeTableInd& numeros, TypeTableInd& cles) {
+  ViderTableInd(cles);
+  TPositionGardee garde(*this);
+  for (std::int32_t i = 1; i <= numeros.Nombre; ++i)
+    if (AccederNumero(std::int32_t(numeros[i]))) AjouterTableInd(CleCourante(), cles);
+}
+
+std::unique_ptr<TTableauIndices> TCustomNetTable::TableauNumerosVersCles(const TTableauIndices& numeros) {
+  auto cles = std::make_unique<TTableauIndices>(16);
+  TPositionGardee garde(*this);
+  for (std::int32_t i = 1; i <= numeros.Nombre(); ++i)
+    if (AccederNumero(std::int32_t(numeros.Element(i)))) cles->Empiler(CleCourante());
+  return cles;
+}
+
+std::unique_ptr<TTableauIndices> TCustomNetTable::ListeNumerosVersTableauCles(const TypeTableInd& numeros) {
+  auto cles = std::make_unique<TTableauIndices>(16);
+  TPositionGardee garde(*this);
+  for (std::int32_t i = 1; i <= numeros.Nombre; ++i)
+    if (AccederNumero(std::int32_t(numeros[i]))) cles->Empiler(CleCourante());
+  return cles;
+}
+
+bool TCustomNetTable::ClesVersNumerosArray(const TArrayOfNumero& cles, std::unique_ptr<TArrayOfNumero>& numeros) {
+  numeros = std::make_unique<TArrayOfNumero>();
+  bool tous = true;
+  TPositionGardee garde(*this);
+  for (std::int32_t rang = 0; rang < cles.NombreElements(); ++rang) {
+    if (AllerACle(cles.GetElement(rang)))
+      numeros->Ajouter(std::uint32_t(NumeroCourant()));
+    else
+      tous = false;
+  }
+  return tous;
+}
+
+bool TCustomNetTable::NumerosVersClesArray(const TArrayOfNumero& numeros, std::unique_ptr<TArrayOfNumero>& cles) {
+  cles = std::make_unique<TArrayOfNumero>();
+  bool tous = true;
+  TPositionGardee garde(*this);
+  for (std::int32_t rang = 0; rang < numeros.NombreElements(); ++rang) {
+    if (AccederNumero(std::int32_t(numeros.GetElement(rang))))
+      cles->Ajouter(CleCourante());
+    else
+      tous = false;
+  }
+  return tous;
+}
+
 void InitialiserNetDonnee() {
   EvenementAvantLectureDonnee = TObjetAbonnant::NouvelEventId();
   EvenementApresLectureDonnee = TObjetAbonnant::NouvelEventId();
@@ -129,4 +363,9 @@ void InitialiserNetDonnee() {
   EvenementApresEcritureDonnee = TObjetAbonnant::NouvelEventId();
   EvenementAvantVerificationDonnee = TObjetAbonnant::NouvelEventId();
   EvenementApresVerificationDonnee = TObjetAbonnant::NouvelEventId();
+  EvenementDonneeEnregistree = TObjetAbonnant::NouvelEventId();
+  EvenementFusionA = TObjetAbonnant::NouvelEventId();
+  EvenementFusionMode0 = TObjetAbonnant::NouvelEventId();
+  EvenementFusionTable = TObjetAbonnant::NouvelEventId();
+  EvenementFusionB = TObjetAbonnant::NouvelEventId();
 }

@@ -16,11 +16,15 @@
 #include <optional>
 
 #include "kernel/services/ObjetEvent.h"
+#include "kernel/parameters/Verification.h"
 #include "kernel/values/TableauIndices.h"
+#include "network/OrdreReseau.h"
 #include "network/bases/InterfacesFichier.h"
 
 class IFormatter;
+class TCommandeModification;
 class TErreur;
+class TResultat;
 class TNetBase;
 class TNetFichier;
 
@@ -32,6 +36,8 @@ class TCustomNetDonnee : public TObjetEvent {
   // Leaves its file.
   ~TCustomNetDonnee() override;
 
+  // IControleBase through the control file, IVerifiable through its
+  // verification delegate, whose pass is VerifierArticles.
   HRESULT QueryInterface(const TGuid& iid, void** vue) override;
 
   // The data's part of the file, read from or written to the formatter
@@ -41,6 +47,22 @@ class TCustomNetDonnee : public TObjetEvent {
   // Checks the part without changing the data; the data part is not looked
   // at when the header is wrong, since its place is then unknown.
   virtual TErreur* VerifierFichier(IFormatter& lecteur);
+
+  // A modification command addressed to the data; nothing here.
+  virtual TResultat* TraiterCommande(TCommandeModification*) { return nullptr; }
+
+  // Appends the data's object (ObjetAEnregistrer) to its file as a command
+  // block, under the base's lock, when the base's control file reads its
+  // parameters at each lock; EvenementDonneeEnregistree is then notified with
+  // the object, which is freed. Nothing while the lock is off or the base
+  // reads its files. A lock held by another program, or a failed append,
+  // is answered and nothing is notified.
+  TErreur* Enregistrer();
+
+  // The records' check of a verification pass; nothing here.
+  virtual TErreur* VerifierArticles(TOptionsVerification*) { return nullptr; }
+  // The data's verification switched off: its passes find nothing.
+  void DesactiverVerification();
 
   IControleBase* ControleBase() const { return controle_; }
   // Told by its file once a write of the file is over: `enregistre` when
@@ -67,10 +89,43 @@ class TCustomNetDonnee : public TObjetEvent {
   virtual TErreur* VerifierDonnee(IFormatter&) { return nullptr; }
   virtual TErreur* AvantVerification();
   virtual TErreur* ApresVerification();
+  // The object Enregistrer appends; none here, so nothing is appended.
+  virtual std::unique_ptr<TOrdreReseau> ObjetAEnregistrer() { return nullptr; }
+  virtual void AvantEnregistrementObjet() {}
+  virtual void ApresEnregistrementObjet() {}
 
  private:
+  TCustomVerifiable& Verifiable();
+
   IControleBase* controle_ = nullptr;
+  std::unique_ptr<TCustomVerifiable> verifiable_;
 };
+
+// What a table keeps of itself across a change of its base's version, while
+// its section is declared again; the tables that keep something derive it.
+class TInfoCustomNetTable : public TObject {
+  VR_CLASSE(TInfoCustomNetTable, TObject)
+  TInfoCustomNetTable() = default;
+};
+
+class TCustomNetTable;
+
+// What a merge of a table is given: the mode, the table merged from, the
+// table merged into, and the error gathered on the way ("Erreur pendant la
+// fusion", made at the first failure).
+class TParametresFusion : public TObject {
+  VR_CLASSE(TParametresFusion, TObject)
+  TParametresFusion(std::uint8_t mode, TCustomNetTable* source, TCustomNetTable* cible)
+      : Mode(mode), Source(source), Cible(cible) {}
+
+  std::uint8_t Mode = 0;
+  TCustomNetTable* Source = nullptr;
+  TCustomNetTable* Cible = nullptr;
+  TErreur* Erreur = nullptr;
+};
+
+// A failure of a merge added to the parameters' error.
+void AjouterErreurFusion(TParametresFusion& parametres, TResultat* resultat);
 
 // A piece of data that is a table of fixed records: the record length in
 // its file, a buffer for one record in file form, and the set of its file's
@@ -93,6 +148,66 @@ class TCustomNetTable : public TCustomNetDonnee {
   TErreur* RestaurerTable(bool garder);
   TErreur* LibererTableSauvee();
   bool TableSauvee() const { return sauvees_ != nullptr; }
+
+  // Across a change of the base's version: the object to keep the table's
+  // information in (none here: nothing is kept), filled from the table
+  // before, and given to the table declared anew under the same name after.
+  virtual std::unique_ptr<TInfoCustomNetTable> CreerInfo() { return nullptr; }
+  virtual void EcrireInfo(TInfoCustomNetTable&) {}
+  virtual void LireInfo(TInfoCustomNetTable&) {}
+
+  // The position in the table, kept across an operation that moves it; and
+  // the table closed or freed; nothing here.
+  virtual void EmpilerPosition() {}
+  virtual void DepilerPosition() {}
+  virtual void Fermer() {}
+  virtual void Liberer() {}
+
+  // A merge whose mode the table accepts: mode 0 by FusionnerMode0, any
+  // other by FusionnerTable; nothing for another mode.
+  TErreur* Fusionner(TParametresFusion& parametres);
+  // One record of the source, current there, merged into this table;
+  // nothing here.
+  virtual TErreur* FusionnerArticle(TCustomNetTable& source, TParametresFusion& parametres);
+  // Each notifies its merge event with the parameters and answers their error.
+  virtual TErreur* FusionnerEvenementA(TParametresFusion& parametres);
+  virtual TErreur* FusionnerMode0(TParametresFusion& parametres);
+  virtual TErreur* FusionnerTable(TParametresFusion& parametres);
+  virtual TErreur* FusionnerEvenementB(TParametresFusion& parametres);
+
+  // --- identifiers, second keys and record numbers
+  // What a table of records gives the conversions below; here a table
+  // without records. Moving to a record makes it current.
+  virtual bool TableExiste() { return false; }
+  virtual bool AllerAIdentifiant(std::int32_t) { return false; }
+  virtual bool AllerACle(std::uint32_t) { return false; }
+  virtual bool AccederNumero(std::int32_t) { return false; }
+  virtual std::int32_t NumeroCourant() { return 0; }
+  virtual std::int32_t IdentifiantCourant() { return 0; }
+  virtual std::uint32_t CleCourante() { return 0; }
+
+  // Each keeps the current record: the position is pushed first and popped
+  // last. A single conversion answers whether the record was found, and
+  // changes its out value only then, except where a 0 is given for a record
+  // that is absent. Lists are emptied first and take the values found, in
+  // the given order; sets are made anew, in the given order.
+  bool IdentifiantDeCle(std::uint32_t cle, std::int32_t& identifiant);
+  bool CleDIdentifiant(std::int32_t identifiant, std::uint32_t& cle);
+  bool IdentifiantDeNumero(std::int32_t numero, std::int32_t& identifiant);  // 0 when absent
+  bool NumeroDIdentifiant(std::int32_t identifiant, std::int32_t& numero);
+  bool CleDeNumero(std::int32_t numero, std::uint32_t& cle);  // 0 when absent
+  bool NumeroDeCle(std::uint32_t cle, std::int32_t& numero);
+  void IdentifiantsVersNumeros(const TypeTableInd& identifiants, TypeTableInd& numeros);
+  void NumerosVersIdentifiants(const TypeTableInd& numeros, TypeTableInd& identifiants);
+  void ClesVersNumeros(const TypeTableInd& cles, TypeTableInd& numeros);
+  std::unique_ptr<TTableauIndices> TableauClesVersNumeros(const TTableauIndices& cles);
+  void TableauClesVersListeNumeros(const TTableauIndices& cles, TypeTableInd& numeros);
+  void NumerosVersCles(const TypeTableInd& numeros, TypeTableInd& cles);
+  std::unique_ptr<TTableauIndices> TableauNumerosVersCles(const TTableauIndices& numeros);
+  std::unique_ptr<TTableauIndices> ListeNumerosVersTableauCles(const TypeTableInd& numeros);
+  // False when a key (a number) is not found; the others are still given.
+  bool ClesVersNumerosArray(const TArrayOfNumero& cles, std::unique_ptr<TArrayOfNumero>& numeros);
+  bool NumerosVersClesArray(const TArrayOfNumero& numeros, std::unique_ptr<TArrayOfNumero>& cles);
 
   // Emptied of its content before its file is read again.
   virtual void Vider() { PositionsLibres.Vider(); }
@@ -122,5 +237,14 @@ extern TypeEventId EvenementAvantEcritureDonnee;
 extern TypeEventId EvenementApresEcritureDonnee;
 extern TypeEventId EvenementAvantVerificationDonnee;
 extern TypeEventId EvenementApresVerificationDonnee;
+// Notified by a datum, and passed on by its base, with the object appended
+// to the datum's file.
+extern TypeEventId EvenementDonneeEnregistree;
+
+// Notified with the merge parameters at each step of a table's merge.
+extern TypeEventId EvenementFusionA;
+extern TypeEventId EvenementFusionMode0;
+extern TypeEventId EvenementFusionTable;
+extern TypeEventId EvenementFusionB;
 
 void InitialiserNetDonnee();

@@ -13,6 +13,7 @@
 #include "kernel/system/Fichiers.h"
 #include "network/OrdreReseau.h"
 #include "network/bases/ErreursBases.h"
+#include "network/bases/NetDatabaseFormatter.h"
 #include "network/bases/NetDonnee.h"
 #include "platform/files/AccesFichiers.h"
 #include "platform/rtl/Format.h"
@@ -364,6 +365,35 @@ TErreur* TNetFichier::Ecrire(IFormatter* destination) {
   bool enregistre = false;
   if (!destination && !erreur) erreur = Enregistrer(*octets, etaitOuvert, &enregistre);
   for (TCustomNetDonnee* donnee : donnees_) donnee->ApresEnregistrementFichier(enregistre);
+  return Envelopper(erreur, contexte);
+}
+
+TErreur* TNetFichier::AjouterCommande(TOrdreReseau* commande) {
+  const String contexte = Format("TNetFichier.AjouterCommande : Erreur sur écriture de %s"_cp, {nomFichier_});
+  const bool etaitOuvert = reseau_ != nullptr;
+  if (!etaitOuvert)
+    if (TErreur* erreur = Ouvrir(1, true)) return Envelopper(erreur, contexte);
+  TErreur* erreur = nullptr;
+  std::unique_ptr<TFichierReseau> ecrit;
+  const TMemoryStream* octets = nullptr;
+  try {
+    VerifierInvariants();
+    auto memoire = std::make_unique<TMemoryStream>();
+    TStream& disque = reseau_->Flux();
+    const std::int64_t position = disque.Position();
+    disque.SetPosition(0);
+    memoire->CopyFrom(disque, disque.Size());
+    disque.SetPosition(position);
+    octets = memoire.get();
+    TImage image(*this, std::move(memoire));
+    TNetDatabaseFormatter formatter(*this);
+    erreur = formatter.EcrireCommande(commande);
+    ecrit = image.Rendre();
+  } catch (const Exception& e) {
+    erreur = ErreurDe(Format("%s : Erreur d'écriture"_cp, {nomFichier_}), e);
+  }
+  if (!erreur) erreur = Enregistrer(*octets, true);
+  if (!etaitOuvert) Fermer();
   return Envelopper(erreur, contexte);
 }
 

@@ -33,6 +33,8 @@
 #include "network/bases/InterfacesFichier.h"
 #include "network/bases/NetFormatter.h"
 
+class TOrdreReseau;
+
 class TNetFichier : public TObjetEvent, public INetFichier, public IEnvoiPartiel {
   VR_CLASSE_DECLARER(TNetFichier, TObjetEvent)
   // No data, no name, closed. The base is not owned.
@@ -79,6 +81,14 @@ class TNetFichier : public TObjetEvent, public INetFichier, public IEnvoiPartiel
   TErreur* Lire(IFormatter* source, bool signalerAbsence) override;
   TErreur* Ecrire(IFormatter* destination) override;
   TErreur* Verifier(IFormatter* source) override;
+
+  // The command appended as a command block at the end of the file on disk,
+  // through the database formatter: the whole new file is saved atomically,
+  // so a failure leaves the file as it was. A file held open stays held, on
+  // the new bytes; a closed one is opened (read-write, exclusive, waited
+  // for within the bound of the network file) and closed again. A missing
+  // file is an error, and nothing is made.
+  TErreur* AjouterCommande(TOrdreReseau* commande);
 
   // The 1-based position of the datum, which takes this file as its own.
   std::int32_t AjouterDonnee(TCustomNetDonnee* donnee);

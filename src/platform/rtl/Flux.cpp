@@ -100,18 +100,33 @@ TFileStream::TFileStream(const String& nomFichier, std::uint16_t mode) : nom_(no
     return;
   }
   int acces = (mode & 3) == fmOpenWrite ? O_WRONLY : (mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
-  fd_ = ::open(chemin.c_str(), acces | O_CLOEXEC);
-  if (fd_ < 0)
-    throw EFOpenError("Impossible d'ouvrir le fichier \"" + nomFichier + "\". " + std::strerror(errno));
   // Exclusive and deny-write sharing become advisory locks between our own processes.
-  int partage = mode & 0xF0;
-  if (partage == fmShareExclusive || partage == fmShareDenyWrite) {
+  const int partage = mode & 0xF0;
+  const bool verrouille = partage == fmShareExclusive || partage == fmShareDenyWrite;
+  for (int essai = 1;; ++essai) {
+    fd_ = ::open(chemin.c_str(), acces | O_CLOEXEC);
+    if (fd_ < 0)
+      throw EFOpenError("Impossible d'ouvrir le fichier \"" + nomFichier + "\". " + std::strerror(errno));
+    if (!verrouille) return;
+    if (EntreOuvertureEtVerrou) EntreOuvertureEtVerrou(nomFichier);
     int verrou = (partage == fmShareExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
     if (::flock(fd_, verrou) != 0) {
       ::close(fd_);
       fd_ = -1;
       throw EFOpenError("Impossible d'ouvrir le fichier \"" + nomFichier + "\". Le fichier est utilisé."_cp);
     }
+    // A save of another program renames its new file over the name and then
+    // lets go of the old one: a lock taken on the old file after that guards
+    // nothing, since the next opening finds the new file, unlocked.
+    struct stat ouvert {}, nomme {};
+    if (::fstat(fd_, &ouvert) == 0 && ::stat(chemin.c_str(), &nomme) == 0 && ouvert.st_dev == nomme.st_dev &&
+        ouvert.st_ino == nomme.st_ino)
+      return;
+    ::close(fd_);
+    fd_ = -1;
+    if (essai >= kEssaisVerrou)
+      throw EFOpenError("Impossible d'ouvrir le fichier \"" + nomFichier +
+                        "\". Le fichier est remplacé pendant son ouverture."_cp);
   }
 }
 

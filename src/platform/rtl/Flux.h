@@ -62,7 +62,17 @@ inline constexpr std::uint16_t fmCreate = 0xFF00;
 // File names are 1252 text, handed to the system as UTF-8.
 class TFileStream : public TStream {
  public:
+  // An exclusive or deny-write opening holds an advisory lock on the file
+  // that the name designates once the lock is taken: a file renamed over
+  // the name between the opening and the lock is opened again, at most
+  // kEssaisVerrou times in all (EFOpenError after that).
   TFileStream(const String& nomFichier, std::uint16_t mode);
+
+  static constexpr int kEssaisVerrou = 8;
+  // Runs between the opening and the lock, where another program's rename
+  // can land; for the tests that put one there.
+  static inline void (*EntreOuvertureEtVerrou)(const String& nomFichier) = nullptr;
+
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;

@@ -11,6 +11,10 @@
 
 #include "DonneesEssai.h"
 #include "OutilsBases.h"
+#include "database/TraiterArticle.h"
+#include "database/translation/Dictionnaire.h"
+#include "kernel/system/Dialogues.h"
+#include "kernel/system/Fichiers.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"
 #include "network/bases/NetGlobales.h"
@@ -143,6 +147,112 @@ INSTANTIATE_TEST_SUITE_P(Cas, LectureBase,
                          ::testing::Values(TCasLecture{"Signale", false, true},
                                            TCasLecture{"VersionAncienne", true, false}));
 
+// --- reading the current base under its control file
+
+TNetBase* g_baseCourante = nullptr;
+
+class LectureSousControle : public BaseReseauEntiere {
+ protected:
+  LectureSousControle() {
+    g_baseCourante = &base;
+    GlobalesBase().FournisseurNetBase = [](std::int32_t numero) { return numero == 0 ? g_baseCourante : nullptr; };
+    HookAfficherMessage = [this](bool, const String& texte, const String& titre, std::uint8_t, std::uint8_t, TObject*,
+                                 bool) {
+      Messages.push_back(texte);
+      Titres.push_back(titre);
+      return 1;
+    };
+    HookPatienterPendant = [this](const String& texte, const std::function<void()>& routine) {
+      Attentes.push_back(texte);
+      routine();
+    };
+    EXPECT_EQ(base.Ecrire(nullptr), nullptr);
+    pays.Lu = classes.Lu = false;
+  }
+  ~LectureSousControle() override {
+    HookAfficherMessage = messagePrecedent_;
+    HookPatienterPendant = attentePrecedente_;
+    g_baseCourante = nullptr;
+  }
+  bool Confirmer(const String& titre = String()) {
+    return ConfirmerConversionBase([this] { ++Declarations; }, titre);
+  }
+
+  std::vector<String> Messages, Titres, Attentes;
+  int Declarations = 0;
+
+ private:
+  THookAfficherMessage messagePrecedent_ = HookAfficherMessage;
+  THookPatienterPendant attentePrecedente_ = HookPatienterPendant;
+};
+
+TEST_F(LectureSousControle, LectureReussieSousAttenteEtParametresPlusLusAuVerrou) {
+  EXPECT_TRUE(Confirmer());
+  EXPECT_EQ(Declarations, 1);
+  EXPECT_TRUE(pays.Lu && classes.Lu);
+  EXPECT_EQ(Attentes, std::vector<String>{Traduire("netconneLec", 0) + " Base"});
+  EXPECT_FALSE(base.Controle().GetLireParametresAuVerrouillage());
+  EXPECT_TRUE(GlobalesBase().ChargementBaseEnCours);
+  EXPECT_TRUE(Messages.empty());
+
+  IControleBase* vu = nullptr;
+  AvecControleBase([&vu](IControleBase& controle) { vu = &controle; });
+  EXPECT_EQ(vu, static_cast<IControleBase*>(&base.Controle()));
+  EXPECT_FALSE(GlobalesBase().ChargementBaseEnCours);
+}
+
+TEST_F(LectureSousControle, ConversionAnnonceeEtTitreDonneGarde) {
+  base.ActiverEtat(4);
+  EXPECT_TRUE(Confirmer());
+  base.Controle().SetLireParametresAuVerrouillage(true);
+  EXPECT_TRUE(Confirmer("Ouverture"));
+  EXPECT_EQ(Attentes, (std::vector<String>{Traduire("netconneConv", 0) + " Base", "Ouverture"}));
+}
+
+TEST_F(LectureSousControle, LectureEchoueeRepondFauxEtParametresRelusAuProchainVerrou) {
+  std::filesystem::remove(Chemin(".PAY"));
+  EXPECT_FALSE(Confirmer());
+  EXPECT_TRUE(GlobalesBase().LectureBaseInterrompue);
+  EXPECT_TRUE(base.Controle().GetLireParametresAuVerrouillage());
+  EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(LectureSousControle, SansProcedureRienNEstLu) {
+  EXPECT_TRUE(ConfirmerConversionBase(nullptr, String()));
+  EXPECT_FALSE(pays.Lu);
+  EXPECT_TRUE(Attentes.empty());
+  EXPECT_TRUE(base.Controle().GetLireParametresAuVerrouillage());
+}
+
+struct CasMotif {
+  std::uint8_t motif;
+  const char* cle;  // none: no message
+};
+
+class MotifInterruption : public LectureSousControle, public ::testing::WithParamInterface<CasMotif> {};
+
+// A reading that failed before is not tried again; the reason recorded
+// chooses the message, and 6 means the reader showed its own.
+TEST_P(MotifInterruption, MessageDuMotifSansRelire) {
+  GlobalesBase().LectureBaseInterrompue = true;
+  GlobalesBase().MotifInterruptionLecture = GetParam().motif;
+  EXPECT_FALSE(Confirmer());
+  EXPECT_EQ(Declarations, 0);
+  EXPECT_FALSE(pays.Lu);
+  EXPECT_TRUE(GlobalesBase().LectureBaseInterrompue);
+  if (!GetParam().cle) {
+    EXPECT_TRUE(Messages.empty());
+    return;
+  }
+  EXPECT_EQ(Messages, std::vector<String>{Traduire(GetParam().cle, 0)});
+  EXPECT_EQ(Titres, std::vector<String>{String()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, MotifInterruption,
+                         ::testing::Values(CasMotif{1, "netconneCe"}, CasMotif{2, "netconneCet"},
+                                           CasMotif{3, "netconneCett"}, CasMotif{0, "netconneVo"},
+                                           CasMotif{5, "netconneVo"}, CasMotif{6, nullptr}));
+
 TEST_F(BaseReseauEntiere, FichierDeTableAuFormatDeBaseEntiereRefuseSansToucherAuxFichiers) {
   ASSERT_EQ(base.Ecrire(nullptr), nullptr);
   // A whole-base header of version 7 where the countries table should be.
@@ -229,6 +339,292 @@ TEST(DonneesDeLaBase, EnvoiPartielBasculeUneFoisParChangementSurChaqueFichier) {
   EXPECT_EQ(pays.Fins, 1);
 }
 
+// A datum freed while its base still holds it leaves the base: the base
+// never reaches a freed datum, and the tables stay numbered by position.
+TEST(DonneesDeLaBase, DonneeLibereeQuitteLaBaseEtLesTablesRenumerotees) {
+  TNetBase base(TypeVersion::De("Base", 1));
+  TTableEssai b(".CLA");
+  auto a = std::make_unique<TTableEssai>(".PAY");
+  base.EnregistrerDonnee(a.get());
+  base.EnregistrerDonnee(&b);
+  a.reset();
+  EXPECT_EQ(base.DonneeParNom(".PAY"), nullptr);
+  ASSERT_EQ(base.Tables().size(), 1u);
+  EXPECT_EQ(b.Numero, 0);
+  base.ViderTables();
+}
+
+// A table that keeps its numbering across a change of version.
+class TInfoCompteur : public TInfoCustomNetTable {
+  VR_CLASSE_DECLARER(TInfoCompteur, TInfoCustomNetTable)
+  TInfoCompteur() = default;
+  std::int32_t Compteur = 0;
+};
+
+class TTableCompteur : public TTableEssai {
+  VR_CLASSE_DECLARER(TTableCompteur, TTableEssai)
+  using TTableEssai::TTableEssai;
+  std::unique_ptr<TInfoCustomNetTable> CreerInfo() override { return std::make_unique<TInfoCompteur>(); }
+  void EcrireInfo(TInfoCustomNetTable& info) override { static_cast<TInfoCompteur&>(info).Compteur = Compteur; }
+  void LireInfo(TInfoCustomNetTable& info) override { Compteur = static_cast<TInfoCompteur&>(info).Compteur; }
+  std::int32_t Compteur = 0;
+};
+
+// Each version declares fresh tables, as the planning base does.
+class TBaseVersions : public TNetBase {
+  VR_CLASSE_DECLARER(TBaseVersions, TNetBase)
+  TBaseVersions() : TNetBase(TypeVersion::De("Base", 6, 0, 7, 2)) {}
+  std::vector<std::unique_ptr<TTableCompteur>> Declarees;
+
+ protected:
+  void DeclarerTables(const TypeVersion&) override {
+    Declarees.push_back(std::make_unique<TTableCompteur>(".PAY"));
+    EnregistrerDonnee(Declarees.back().get());
+  }
+};
+
+TEST(DonneesDeLaBase, ChangementDeVersionRendSesInformationsALaTableDeMemeNom) {
+  ReinitialiserGlobalesBase();
+  TBaseVersions base;
+  base.ChangerVersion(TypeVersion::De("Base", 5, 1, 0));
+  EXPECT_TRUE(VersionEgaleA(GlobalesBase().VersionBaseCourante, {5, 1, 0, 0}));
+  base.Declarees.back()->Compteur = 42;
+  base.ChangerVersion(TypeVersion::De("Base", 6, 0, 7));
+  ASSERT_EQ(base.Declarees.size(), 2u);
+  EXPECT_EQ(base.Declarees.back()->Compteur, 42);
+  EXPECT_EQ(base.Tables().front(), base.Declarees.back().get());
+  EXPECT_TRUE(VersionEgaleA(GlobalesBase().VersionBaseCourante, {6, 0, 7, 0}));
+  base.ChangerVersion(TypeVersion{});
+  EXPECT_TRUE(base.Tables().empty());
+  EXPECT_TRUE(VersionEgaleA(GlobalesBase().VersionBaseCourante, {0, 0, 0, 0}));
+  ReinitialiserGlobalesBase();
+}
+
+// The object a datum appends to its file reaches the base's subscribers.
+TEST(DonneesDeLaBase, ObjetEnregistreTransmisParLaBase) {
+  TNetBase base(TypeVersion::De("Base", 1));
+  TDonneeOctets pays(".PAY", {});
+  base.EnregistrerDonnee(&pays);
+  outils::TJournal journal;
+  base.Abonner(&journal, {EvenementDonneeEnregistree});
+  pays.Notifier(EvenementDonneeEnregistree, &pays);
+  EXPECT_EQ(journal.Ids, std::vector<TypeEventId>{EvenementDonneeEnregistree});
+  base.ViderTables();
+  pays.Notifier(EvenementDonneeEnregistree, &pays);
+  EXPECT_EQ(journal.Ids.size(), 1u) << "a datum the base forgot is not passed on";
+  base.Desabonner(&journal);
+}
+
+// --- verification
+
+// A table whose records fail when told, and that counts the positions it
+// pushed and popped.
+class TTableVerifiee : public TTableEssai {
+  VR_CLASSE_DECLARER(TTableVerifiee, TTableEssai)
+  TTableVerifiee(const String& nom, bool echoue, bool leve = false)
+      : TTableEssai(nom), echoue_(echoue), leve_(leve) {}
+  TErreur* VerifierArticles(TOptionsVerification* options) override {
+    ++Passes;
+    Options = options->Options;
+    if (leve_) throw EConvertError("table illisible");
+    return echoue_ ? new TErreur(Nom + " en erreur") : nullptr;
+  }
+  void EmpilerPosition() override { ++Profondeur; }
+  void DepilerPosition() override { --Profondeur; }
+  int Passes = 0, Profondeur = 0;
+  TypeOptionsVerification Options = 0;
+
+ private:
+  bool echoue_, leve_;
+};
+
+// Notes the tables a pass marked.
+class TBaseVerifiee : public TNetBase {
+  VR_CLASSE_DECLARER(TBaseVerifiee, TNetBase)
+  TBaseVerifiee() : TNetBase(TypeVersion::De("Base", 1)) {}
+  std::vector<bool> Marquees;
+
+ protected:
+  void SignalerErreursVerification(TOptionsVerificationBase& options, TErreur* resultat) override {
+    for (std::size_t i = 0; i < Tables().size(); ++i) Marquees.push_back(options.TableMarquee(std::int32_t(i)));
+    TNetBase::SignalerErreursVerification(options, resultat);
+  }
+};
+
+TEST(VerificationBase, TablesEnErreurMarqueesRassembleesPuisVerificationArretee) {
+  TBaseVerifiee base;
+  TTableVerifiee pays(".PAY", true), classes(".CLA", false), salles(".SAL", true);
+  for (TCustomNetTable* t : std::initializer_list<TCustomNetTable*>{&pays, &classes, &salles}) base.EnregistrerDonnee(t);
+  base.Verifiable().SetOptions(OV_Globale, OV_AvecCorrection | OV_ArretSurErreur);
+  TOptionsVerification options(OV_Globale, OV_AvecCorrection | OV_AvecMessage, false);
+
+  EXPECT_EQ(TextesDe(base.Verifier(&options)),
+            (std::vector<String>{"TNetBase.Verifier : Erreur de vérification"_cp, ".PAY en erreur", ".SAL en erreur"}));
+  EXPECT_EQ(base.Marquees, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(pays.Options, OV_AvecCorrection) << "the options both the base and the pass have";
+  EXPECT_EQ(classes.Passes, 1);
+  EXPECT_EQ(pays.Profondeur + classes.Profondeur + salles.Profondeur, 0);
+  EXPECT_FALSE(base.VerificationActive());
+  EXPECT_EQ(base.Verifier(&options), nullptr);
+  EXPECT_EQ(pays.Passes, 1) << "a base whose faults were reported is not checked again";
+  base.ViderTables();
+}
+
+TEST(VerificationBase, SansOptionCommuneNiOptionsRienNEstVerifie) {
+  TBaseVerifiee base;
+  TTableVerifiee pays(".PAY", true);
+  base.EnregistrerDonnee(&pays);
+  base.Verifiable().SetOptions(OV_Partielle, OV_AvecTrace);
+  TOptionsVerification options(OV_Partielle, OV_AvecCorrection, false);
+  EXPECT_EQ(base.Verifier(&options), nullptr);
+  EXPECT_EQ(base.Verifier(nullptr), nullptr);
+  EXPECT_EQ(pays.Passes, 0);
+  EXPECT_TRUE(base.VerificationActive());
+  base.ViderTables();
+}
+
+TEST(VerificationBase, PositionsRemisesMemeSurUneLevee) {
+  TBaseVerifiee base;
+  TTableVerifiee pays(".PAY", false), classes(".CLA", false, true);
+  base.EnregistrerDonnee(&pays);
+  base.EnregistrerDonnee(&classes);
+  TOptionsVerification options(OV_Globale, OV_Toutes, false);
+  EXPECT_THROW(base.Verifier(&options), EConvertError);
+  EXPECT_EQ(pays.Profondeur, 0);
+  EXPECT_EQ(classes.Profondeur, 0);
+  base.ViderTables();
+}
+
+// The base is what the verification service runs.
+TEST(VerificationBase, BaseConnueDuServicePendantSaVie) {
+  auto base = std::make_unique<TNetBase>(TypeVersion::De("Base", 1));
+  IVerifiable* verifiable = Supports<IVerifiable>(static_cast<TObject*>(base.get()));
+  ASSERT_NE(verifiable, nullptr);
+  // By address alone: once the base is gone, the interface cannot be asked anything.
+  IInterface* interface = verifiable;
+  const auto inscrite = [interface] {
+    const auto& elements = TSingletonVerifiables::Service()->Liste()->Elements();
+    return std::find(elements.begin(), elements.end(), interface) != elements.end();
+  };
+  EXPECT_TRUE(inscrite());
+  base.reset();
+  EXPECT_FALSE(inscrite());
+}
+
+// --- files of a base as a set, by name
+
+class FichiersDeBase : public ::testing::Test {
+ protected:
+  FichiersDeBase() {
+    for (const char* nom : {"Base.SMP", "Base.PAY", "Base.bak", "Base.ZIP", "Base.Tmp", "Base.sem", "Base.SMP.tmp-7-1",
+                            "Base.x.PAY", "Autre.PAY", "BaseBis.PAY", "Base.LG", "Base.SPR"})
+      outils::EcrireDisque(Chemin(nom), {std::uint8_t(nom[5])});
+    std::filesystem::create_directory(Chemin("Base.DIR"));
+  }
+  std::string Chemin(const std::string& nom) const { return dossier.Chemin() + "/" + nom; }
+
+  TDossierTemporaire dossier;
+};
+
+TEST_F(FichiersDeBase, ListeLesFichiersDuNomSaufCopiesTemporairesEtArchives) {
+  EXPECT_EQ(ListerFichiersBase(Chemin("Base.SMP")),
+            (std::vector<String>{Chemin("Base.LG"), Chemin("Base.PAY"), Chemin("Base.SMP"), Chemin("Base.SPR")}));
+}
+
+struct CasTransfert {
+  const char* nom;
+  bool renommer;
+};
+
+void PrintTo(const CasTransfert& c, std::ostream* os) { *os << c.nom; }
+
+class TransfertFichiersBase : public FichiersDeBase, public ::testing::WithParamInterface<CasTransfert> {};
+
+TEST_P(TransfertFichiersBase, ChaqueFichierSousLeNouveauNomAvecSonExtension) {
+  const bool renommer = GetParam().renommer;
+  outils::EcrireDisque(Chemin("Neuve.PAY"), {0xEE});
+  ASSERT_EQ(TransfererFichiersBase(Chemin("Base.SMP"), Chemin("Neuve.SMP"), renommer), nullptr);
+  for (const char* extension : {".SMP", ".PAY", ".LG", ".SPR"}) {
+    EXPECT_EQ(outils::LireDisque(Chemin(std::string("Neuve") + extension)), std::vector<std::uint8_t>{std::uint8_t(extension[1])})
+        << extension;
+    EXPECT_EQ(std::filesystem::exists(Chemin(std::string("Base") + extension)), !renommer) << extension;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Chemin("Neuve.bak")));
+  EXPECT_TRUE(std::filesystem::exists(Chemin("Base.bak")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, TransfertFichiersBase,
+                         ::testing::Values(CasTransfert{"Copie", false}, CasTransfert{"Renommage", true}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(FichiersDeBase, TransfertEchoueNommeSourceEtDestination) {
+  const String cible = Chemin("absent/Neuve.SMP");
+  const auto textes = TextesDe(TransfererFichiersBase(Chemin("Base.SMP"), cible, false));
+  ASSERT_EQ(textes.size(), 1u);
+  EXPECT_EQ(textes[0], "Erreur de copie du fichier " + Chemin("Base.LG") + " en " + Chemin("absent/Neuve.LG"));
+  EXPECT_EQ(TextesDe(TransfererFichiersBase(Chemin("Base.SMP"), cible, true)),
+            std::vector<String>{"Erreur de renommage du fichier " + Chemin("Base.LG") + " en " +
+                                Chemin("absent/Neuve.LG")});
+  EXPECT_TRUE(std::filesystem::exists(Chemin("Base.LG")));
+}
+
+TEST_F(FichiersDeBase, VersAncienPuisSuppressionDesFichiersListes) {
+  ASSERT_EQ(TransfererFichiersBaseVersAncien(Chemin("Base.SMP"), false), nullptr);
+  EXPECT_EQ(outils::LireDisque(Chemin("Base_ancien.PAY")), std::vector<std::uint8_t>{'P'});
+  EXPECT_TRUE(SupprimerFichiersBase(Chemin("Base.SMP")));
+  EXPECT_TRUE(ListerFichiersBase(Chemin("Base.SMP")).empty());
+  EXPECT_TRUE(std::filesystem::exists(Chemin("Base.bak")));
+  EXPECT_TRUE(std::filesystem::exists(Chemin("Base_ancien.SMP")));
+}
+
+// Notes the files added; refuses one.
+class TCompresseurEssai : public TCompresseurZip {
+  VR_CLASSE_DECLARER(TCompresseurEssai, TCompresseurZip)
+  TCompresseurEssai() = default;
+  bool AjouterFichier(const String& nom) override {
+    Ajoutes.push_back(TPath::NomFichier(nom));
+    return nom != Refuse;
+  }
+  std::vector<String> Ajoutes;
+  String Refuse;
+};
+
+TEST_F(FichiersDeBase, ZipperFichiersArreteAuPremierRefusMaisAjouteLesAnnexes) {
+  TNetBase base(TypeVersion::De("Base", 1));
+  TDonneeOctets pays(".PAY", {}), classes(".CLA", {});
+  base.FichierPourDonnee(".PAY", nullptr, &pays);
+  base.FichierPourDonnee(".CLA", nullptr, &classes);
+  ASSERT_TRUE(base.Renommer(Chemin("Base.SMP"), false));
+  TCompresseurEssai compresseur;
+  compresseur.Refuse = Chemin("Base.PAY");
+  EXPECT_FALSE(base.ZipperFichiers(compresseur));
+  EXPECT_EQ(compresseur.Ajoutes, (std::vector<String>{"Base.SMP", "Base.PAY", "Base.LG", "Base.SPR"}));
+  compresseur.Ajoutes.clear();
+  compresseur.Refuse.clear();
+  EXPECT_TRUE(base.ZipperFichiers(compresseur));
+  EXPECT_EQ(compresseur.Ajoutes, (std::vector<String>{"Base.SMP", "Base.PAY", "Base.CLA", "Base.LG", "Base.SPR"}));
+  base.ViderTables();
+}
+
+TEST_F(FichiersDeBase, ZipperFichiersBaseAjouteChaqueFichierListe) {
+  TCompresseurEssai compresseur;
+  ZipperFichiersBase(Chemin("Base.SMP"), compresseur);
+  EXPECT_EQ(compresseur.Ajoutes, (std::vector<String>{"Base.LG", "Base.PAY", "Base.SMP", "Base.SPR"}));
+}
+
+TEST_F(FichiersDeBase, SuppressionDeLaBaseEmporteSesAnnexes) {
+  TNetBase base(TypeVersion::De("Base", 1));
+  TDonneeOctets pays(".PAY", {});
+  base.FichierPourDonnee(".PAY", nullptr, &pays);
+  ASSERT_TRUE(base.Renommer(Chemin("Base.SMP"), false));
+  EXPECT_TRUE(base.Supprimer());
+  for (const char* nom : {"Base.SMP", "Base.PAY", "Base.LG", "Base.SPR"})
+    EXPECT_FALSE(std::filesystem::exists(Chemin(nom))) << nom;
+  for (const char* nom : {"Base.bak", "Base.Tmp", "Autre.PAY", "BaseBis.PAY"})
+    EXPECT_TRUE(std::filesystem::exists(Chemin(nom))) << nom;
+  base.ViderTables();
+}
+
 // --- work session
 
 TEST(SessionDeTravail, SessionOrdinaireNeDebuteJamais) {
@@ -262,3 +658,9 @@ TEST(SessionDeTravail, DebutsRepetesAnnoncentUneFoisEtLaFinUneFois) {
 VR_CLASSE_IMPL(TSessionOuverte)
 VR_CLASSE_IMPL(TBaseEssai)
 VR_CLASSE_IMPL(TTableEssai)
+VR_CLASSE_IMPL(TInfoCompteur)
+VR_CLASSE_IMPL(TTableCompteur)
+VR_CLASSE_IMPL(TBaseVersions)
+VR_CLASSE_IMPL(TTableVerifiee)
+VR_CLASSE_IMPL(TBaseVerifiee)
+VR_CLASSE_IMPL(TCompresseurEssai)

@@ -214,6 +214,61 @@ TEST_F(FichierDeControle, VerrouTenuRefuseAUnAutreProcessusSansMonterSonNiveau) 
   EXPECT_EQ(DansUnAutreProcessus(essai), 1) << "a lock released is free for another process";
 }
 
+// Another program's save renames its new file over the name between our
+// opening and our lock, `g_remplacements` times: the lock must end on the
+// file the name designates, or the next program would find it free.
+int g_remplacements = 0;
+int g_ouvertures = 0;
+void RemplacerEntreOuvertureEtVerrou(const String& nom) {
+  ++g_ouvertures;
+  if (g_remplacements == 0) return;
+  --g_remplacements;
+  const String neuf = nom + ".neuf";
+  outils::EcrireDisque(neuf, Octets({"03 00 00 00", MorceauOctets::Texte("neu")}));
+  std::filesystem::rename(neuf, nom);
+}
+
+struct CasRemplacement {
+  const char* nom;
+  int remplacements;
+  bool verrouille;
+  int ouvertures;
+};
+
+void PrintTo(const CasRemplacement& c, std::ostream* os) { *os << c.nom; }
+
+class RemplacementAvantVerrou : public FichierDeControle, public ::testing::WithParamInterface<CasRemplacement> {
+ protected:
+  RemplacementAvantVerrou() { TFileStream::EntreOuvertureEtVerrou = &RemplacerEntreOuvertureEtVerrou; }
+  ~RemplacementAvantVerrou() override {
+    TFileStream::EntreOuvertureEtVerrou = nullptr;
+    g_remplacements = g_ouvertures = 0;
+  }
+};
+
+TEST_P(RemplacementAvantVerrou, VerrouPrisSurLeFichierDuNomOuPasDuTout) {
+  const CasRemplacement& c = GetParam();
+  g_remplacements = c.remplacements;
+  controle.Verrouiller(false, 1, 0);
+  TFileStream::EntreOuvertureEtVerrou = nullptr;
+  EXPECT_EQ(g_ouvertures, c.ouvertures);
+  ASSERT_EQ(controle.EstVerrouillee(), c.verrouille);
+  if (!c.verrouille) return;
+  EXPECT_EQ(controle.Parametres, "neu");
+  auto essai = [this] {
+    TControleEssai autre(chemin);
+    autre.Verrouiller(false, 1, 0);
+    return autre.EstVerrouillee() ? 1 : 0;
+  };
+  EXPECT_EQ(DansUnAutreProcessus(essai), 0) << "the base is held by one program only";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, RemplacementAvantVerrou,
+    ::testing::Values(CasRemplacement{"UnRemplacementRouvert", 1, true, 2},
+                      CasRemplacement{"RemplaceSansCesseAbandonneABorne", 1000, false, TFileStream::kEssaisVerrou}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
 // An access whose writing stops halfway and waits to be killed.
 class TAccesArreteEnEcriture : public fichiers::TAccesFichiersPosix {
  public:

@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "OutilsBases.h"
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
 #include "network/FormatSerialisation.h"
 #include "network/OrdreReseau.h"
+#include "network/bases/CommandeModification.h"
 #include "network/bases/NetBase.h"
+#include "network/bases/NetGlobales.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"
 #include "support/DossierTemporaire.h"
@@ -54,6 +59,14 @@ class TDonneeComptee : public TCustomNetDonnee {
   VR_CLASSE_DECLARER(TDonneeComptee, TCustomNetDonnee)
   TDonneeComptee(TNetBase* base, const String& nom) : TCustomNetDonnee(base, nom) {}
   std::vector<std::uint8_t> Octets;
+  std::vector<std::vector<std::uint8_t>> Commandes;
+  // What Enregistrer appends.
+  std::function<std::unique_ptr<TOrdreReseau>()> Objet;
+
+  TResultat* TraiterCommande(TCommandeModification* commande) override {
+    if (auto* article = dynamic_cast<TCommandeModificationArticle*>(commande)) Commandes.push_back(article->Article);
+    return nullptr;
+  }
 
  protected:
   TErreur* LireDonnee(IFormatter& lecteur) override {
@@ -68,14 +81,15 @@ class TDonneeComptee : public TCustomNetDonnee {
     ecrivain.EcrireTampon(Octets.data(), std::int32_t(Octets.size()));
     return nullptr;
   }
+  std::unique_ptr<TOrdreReseau> ObjetAEnregistrer() override { return Objet ? Objet() : nullptr; }
 };
 
 // A command of one number, its request part that number alone; applying
 // it notes the number.
-class TCommandeNumero : public TCommandeReseau {
-  VR_CLASSE_DECLARER(TCommandeNumero, TCommandeReseau)
-  explicit TCommandeNumero(std::int32_t numero) : Numero(numero) {}
-  explicit TCommandeNumero(TVierge v) : TCommandeReseau(v) {}
+class TCommandeNumero : public TCommandeModification {
+  VR_CLASSE_DECLARER(TCommandeNumero, TCommandeModification)
+  explicit TCommandeNumero(std::int32_t numero) : TCommandeModification(nullptr), Numero(numero) {}
+  explicit TCommandeNumero(TVierge v) : TCommandeModification(v) {}
   void EcrireRequete(IFormatter& formatter) override { formatter.EcrireInteger(Numero); }
   void LireRequete(IFormatter& formatter) override { formatter.LireInteger(Numero); }
   TResultat* Traiter() override {
@@ -84,6 +98,18 @@ class TCommandeNumero : public TCommandeReseau {
   }
   std::int32_t Numero = 0;
   static inline std::vector<std::int32_t> Appliquees;
+};
+
+// A network command that is not a modification of a base.
+class TCommandeAutre : public TCommandeReseau {
+  VR_CLASSE_DECLARER(TCommandeAutre, TCommandeReseau)
+  TCommandeAutre() = default;
+  explicit TCommandeAutre(TVierge v) : TCommandeReseau(v) {}
+  TResultat* Traiter() override {
+    ++Traitees;
+    return nullptr;
+  }
+  static inline int Traitees = 0;
 };
 
 // A database file whose parameters are one string.
@@ -192,14 +218,36 @@ TEST_F(FichierBaseReseau, MotDeBlocEtrangerArreteLaLectureSansErreur) {
   EXPECT_TRUE(TCommandeNumero::Appliquees.empty());
 }
 
+// A registered class that is no order, and an order that is no
+// modification command: neither is built nor run.
 TEST_F(FichierBaseReseau, CommandeDeClasseEtrangereRefuseeALaLecture) {
-  // A registered class that is no order.
   TGestionnaireNomsDeClasse::Enregistrer(TBaseEssai::Classe());
-  auto etrangere = Octets({"03 00 00 00", MorceauOctets::Texte("CMD"), "0A 00 00 00", MorceauOctets::Texte("TBaseEssai"),
-                           "0E 00 00 00", MorceauOctets::Texte("TFSModeRequete"), "01 00 00 00"});
-  outils::EcrireDisque(chemin, Plus(Entete(), etrangere));
-  EXPECT_NE(fichier.Lire(nullptr, true), nullptr);
-  EXPECT_TRUE(TCommandeNumero::Appliquees.empty());
+  TGestionnaireNomsDeClasse::Enregistrer(TCommandeAutre::Classe());
+  const std::pair<const char*, const char*> classes[] = {{"0A 00 00 00", "TBaseEssai"},
+                                                        {"0E 00 00 00", "TCommandeAutre"}};
+  for (const auto& [longueur, classe] : classes) {
+    auto etrangere = Octets({"03 00 00 00", MorceauOctets::Texte("CMD"), longueur, MorceauOctets::Texte(classe),
+                             "0E 00 00 00", MorceauOctets::Texte("TFSModeRequete"), "00"});
+    outils::EcrireDisque(chemin, Plus(Entete(), etrangere));
+    EXPECT_NE(fichier.Lire(nullptr, true), nullptr) << classe;
+    EXPECT_EQ(TCommandeAutre::Traitees, 0);
+  }
+}
+
+// A record command stored in the file reaches the datum it names, found in
+// base 0, when the file is read.
+TEST_F(FichierBaseReseau, CommandeDArticleRejoueeVersSaDonnee) {
+  static TNetBase* s_base = nullptr;
+  s_base = &base;
+  GlobalesBase().FournisseurNetBase = [](std::int32_t) { return s_base; };
+  const auto commande = Octets({"03 00 00 00", MorceauOctets::Texte("CMD"), "1C 00 00 00",
+                                MorceauOctets::Texte("TCommandeModificationArticle"), "0E 00 00 00",
+                                MorceauOctets::Texte("TFSModeRequete"), "00", "04 00 00 00", MorceauOctets::Texte(".PAY"),
+                                "02 00 00 00", "0C 0D"});
+  outils::EcrireDisque(chemin, Plus(Plus(Entete(), kBlocPays), commande));
+  EXPECT_EQ(fichier.Lire(nullptr, true), nullptr);
+  ReinitialiserGlobalesBase();
+  EXPECT_EQ(pays.Commandes, (std::vector<std::vector<std::uint8_t>>{{0x0C, 0x0D}}));
 }
 
 TEST_F(FichierBaseReseau, CommandeAjouteeApresLeDernierOctetOuQueSoitLeFlux) {
@@ -211,6 +259,93 @@ TEST_F(FichierBaseReseau, CommandeAjouteeApresLeDernierOctetOuQueSoitLeFlux) {
   EXPECT_EQ(formatter.EcrireCommande(&commande), nullptr);
   fichier.Fermer();
   EXPECT_EQ(outils::LireDisque(chemin), Plus(Plus(Entete(), kBlocPays), BlocCommande(5)));
+}
+
+// A datum's object appended to its file under the base's lock, as a CMD
+// block after the last byte; the base's subscribers are told and the lock
+// is back as it was.
+TEST_F(FichierBaseReseau, ObjetEnregistreAjouteEnBlocDeCommandeSousLeVerrou) {
+  outils::EcrireDisque(chemin, Plus(Entete(), kBlocPays));
+  outils::TJournal journal;
+  base.Abonner(&journal, {EvenementDonneeEnregistree});
+  pays.Objet = [] { return std::make_unique<TCommandeNumero>(7); };
+
+  EXPECT_EQ(pays.Enregistrer(), nullptr);
+
+  EXPECT_EQ(outils::LireDisque(chemin), Plus(Plus(Entete(), kBlocPays), BlocCommande(7)));
+  EXPECT_EQ(journal.Ids, std::vector<TypeEventId>{EvenementDonneeEnregistree});
+  EXPECT_FALSE(fichier.EstVerrouillee());
+  EXPECT_EQ(fichier.FichierReseau(), nullptr);
+  base.Desabonner(&journal);
+}
+
+// The base already locked (a server holding its base): the block goes
+// through the file it holds, which it still holds, on the new bytes.
+TEST_F(FichierBaseReseau, ObjetEnregistreSousUnVerrouTenuLeGarde) {
+  outils::EcrireDisque(chemin, Plus(Entete(), kBlocPays));
+  ASSERT_EQ(fichier.Verrouiller(false, 1, 0), nullptr);
+  ASSERT_TRUE(fichier.EstVerrouillee());
+  pays.Objet = [] { return std::make_unique<TCommandeNumero>(7); };
+
+  EXPECT_EQ(pays.Enregistrer(), nullptr);
+
+  EXPECT_EQ(fichier.NombreVerrous(), 1);
+  ASSERT_NE(fichier.FichierReseau(), nullptr);
+  EXPECT_EQ(fichier.FichierReseau()->Taille(), std::int64_t(Plus(Plus(Entete(), kBlocPays), BlocCommande(7)).size()));
+  EXPECT_THROW(TFileStream(chemin, fmOpenReadWrite | fmShareExclusive), EFOpenError) << "the lock is still held";
+  fichier.Deverrouiller(true);
+  EXPECT_EQ(outils::LireDisque(chemin), Plus(Plus(Entete(), kBlocPays), BlocCommande(7)));
+}
+
+struct CasSansEnregistrement {
+  const char* nom;
+  void (*preparer)(TNetBase& base);
+};
+
+void PrintTo(const CasSansEnregistrement& c, std::ostream* os) { *os << c.nom; }
+
+class SansEnregistrement : public FichierBaseReseau, public ::testing::WithParamInterface<CasSansEnregistrement> {};
+
+TEST_P(SansEnregistrement, RienNEstAjouteNiAnnonce) {
+  outils::EcrireDisque(chemin, Plus(Entete(), kBlocPays));
+  GetParam().preparer(base);
+  outils::TJournal journal;
+  base.Abonner(&journal, {EvenementDonneeEnregistree});
+  int objets = 0;
+  pays.Objet = [&objets] {
+    ++objets;
+    return std::make_unique<TCommandeNumero>(7);
+  };
+  EXPECT_EQ(pays.Enregistrer(), nullptr);
+  EXPECT_EQ(outils::LireDisque(chemin), Plus(Entete(), kBlocPays));
+  EXPECT_EQ(objets, 0);
+  EXPECT_TRUE(journal.Ids.empty());
+  base.Desabonner(&journal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, SansEnregistrement,
+    ::testing::Values(CasSansEnregistrement{"BaseEnLecture", [](TNetBase& b) { b.ActiverEtat(0); }},
+                      CasSansEnregistrement{"SansVerrouillage", [](TNetBase& b) { b.Controle().SetSansVerrouillage(true); }},
+                      CasSansEnregistrement{"ParametresNonLusAuVerrouillage",
+                                            [](TNetBase& b) { b.Controle().SetLireParametresAuVerrouillage(false); }}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// A datum stored in a file that is not on disk: nothing is made, the error
+// is answered and nothing is announced.
+TEST_F(FichierBaseReseau, FichierAbsentNEstPasCreeParUnEnregistrement) {
+  outils::EcrireDisque(chemin, Plus(Entete(), kBlocPays));
+  TDonneeComptee classes{&base, ".CLA"};
+  TNetFichier* fichierClasses = base.FichierPourDonnee(".CLA", nullptr, &classes);
+  fichierClasses->DefinirNomFichier(dossier.Chemin() + "/Base.CLA", false);
+  classes.Objet = [] { return std::make_unique<TCommandeNumero>(7); };
+  outils::TJournal journal;
+  base.Abonner(&journal, {EvenementDonneeEnregistree});
+  EXPECT_NE(classes.Enregistrer(), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(dossier.Chemin() + "/Base.CLA"));
+  EXPECT_TRUE(journal.Ids.empty());
+  EXPECT_FALSE(fichier.EstVerrouillee());
+  base.Desabonner(&journal);
 }
 
 TEST_F(FichierBaseReseau, ExtensionEnMinusculesEcriteEtRelue) {
@@ -256,4 +391,5 @@ TEST(FichierBaseReseauParametres, ParametresJusteApresLEntete) {
 VR_CLASSE_IMPL(TBaseEssai)
 VR_CLASSE_IMPL(TDonneeComptee)
 VR_CLASSE_IMPL(TCommandeNumero)
+VR_CLASSE_IMPL(TCommandeAutre)
 VR_CLASSE_IMPL(TFichierParametresEssai)

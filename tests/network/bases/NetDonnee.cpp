@@ -178,7 +178,220 @@ TEST(TableReseau, TableLueSansErreurCreeSesDonneesParDefautUneFois) {
   EXPECT_FALSE(table.AccepteFusion(0) || table.AccepteFusion(2));
 }
 
+// --- merges
+
+class TTableFusion : public TCustomNetTable {
+  VR_CLASSE_DECLARER(TTableFusion, TCustomNetTable)
+  TTableFusion() : TCustomNetTable(nullptr, ".FUS", 4) {}
+};
+
+struct CasFusion {
+  const char* nom;
+  std::uint8_t modes;
+  std::uint8_t mode;
+  TypeEventId* evenement;  // none: the merge does nothing
+};
+
+void PrintTo(const CasFusion& c, std::ostream* os) { *os << c.nom; }
+
+class FusionTable : public ::testing::TestWithParam<CasFusion> {};
+
+TEST_P(FusionTable, SeulsLesModesAcceptesFusionnent) {
+  const CasFusion& c = GetParam();
+  TTableFusion table;
+  table.ModesFusion = c.modes;
+  outils::TJournal journal;
+  table.Abonner(&journal, {EvenementFusionA, EvenementFusionMode0, EvenementFusionTable, EvenementFusionB});
+  TParametresFusion parametres(c.mode, &table, &table);
+  AjouterErreurFusion(parametres, nullptr);
+  EXPECT_EQ(parametres.Erreur, nullptr) << "nothing to add makes no error";
+  AjouterErreurFusion(parametres, new TErreur("doublon"));
+  AjouterErreurFusion(parametres, new TErreur("clé"_cp));
+
+  TErreur* erreur = table.Fusionner(parametres);
+
+  if (!c.evenement) {
+    EXPECT_EQ(erreur, nullptr);
+    EXPECT_TRUE(journal.Ids.empty());
+  } else {
+    EXPECT_EQ(journal.Ids, std::vector<TypeEventId>{*c.evenement});
+    EXPECT_EQ(TextesDe(erreur), (std::vector<String>{"Erreur pendant la fusion", "doublon", "clé"_cp}));
+  }
+  table.Desabonner(&journal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, FusionTable,
+    ::testing::Values(CasFusion{"Mode0RefuseParDefaut", TCustomNetTable::kModesFusionParDefaut, 0, nullptr},
+                      CasFusion{"Mode2RefuseParDefaut", TCustomNetTable::kModesFusionParDefaut, 2, nullptr},
+                      CasFusion{"Mode1FusionneLaTable", TCustomNetTable::kModesFusionParDefaut, 1, &EvenementFusionTable},
+                      CasFusion{"Mode3FusionneLaTable", TCustomNetTable::kModesFusionParDefaut, 3, &EvenementFusionTable},
+                      CasFusion{"Mode0AccepteParSonPropreChemin", 1, 0, &EvenementFusionMode0},
+                      CasFusion{"ModeHorsEnsemble", 0xFF, 9, nullptr}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// --- identifiers, second keys and record numbers
+
+// Records in memory as the conversions see them: a record number, an
+// identifier (its slot offset) and a second key; a current record and a
+// stack of positions.
+class TTableMemoire : public TCustomNetTable {
+  VR_CLASSE_DECLARER(TTableMemoire, TCustomNetTable)
+  struct Article {
+    std::int32_t numero, identifiant;
+    std::uint32_t cle;
+  };
+  explicit TTableMemoire(std::vector<Article> articles)
+      : TCustomNetTable(nullptr, ".MEM", 8), Articles(std::move(articles)) {}
+
+  bool TableExiste() override { return Existe; }
+  bool AllerAIdentifiant(std::int32_t id) override {
+    return Aller([id](const Article& a) { return a.identifiant == id; });
+  }
+  bool AllerACle(std::uint32_t cle) override {
+    return Aller([cle](const Article& a) { return a.cle == cle; });
+  }
+  bool AccederNumero(std::int32_t numero) override {
+    return Aller([numero](const Article& a) { return a.numero == numero; });
+  }
+  std::int32_t NumeroCourant() override { return Articles[Courant].numero; }
+  std::int32_t IdentifiantCourant() override { return Articles[Courant].identifiant; }
+  std::uint32_t CleCourante() override { return Articles[Courant].cle; }
+  void EmpilerPosition() override { Pile.push_back(Courant); }
+  void DepilerPosition() override {
+    Courant = Pile.back();
+    Pile.pop_back();
+  }
+
+  std::vector<Article> Articles;
+  std::size_t Courant = 0;
+  std::vector<std::size_t> Pile;
+  bool Existe = true;
+
+ private:
+  template <class P>
+  bool Aller(P predicat) {
+    for (std::size_t i = 0; i < Articles.size(); ++i)
+      if (predicat(Articles[i])) {
+        Courant = i;
+        return true;
+      }
+    return false;
+  }
+};
+
+struct TableInd {
+  TableInd(std::initializer_list<std::uint32_t> valeurs) {
+    InitialiserTableInd(t);
+    for (std::uint32_t v : valeurs) AjouterTableInd(v, t);
+  }
+  ~TableInd() { LibererTableInd(t); }
+  std::vector<std::uint32_t> Valeurs() const { return std::vector<std::uint32_t>(t.Valeurs, t.Valeurs + t.Nombre); }
+  TypeTableInd t;
+};
+
+std::vector<std::uint32_t> ValeursDe(const TTableauIndices& tableau) {
+  std::vector<std::uint32_t> v;
+  for (std::int32_t i = 1; i <= tableau.Nombre(); ++i) v.push_back(tableau.Element(i));
+  return v;
+}
+
+class Conversions : public ::testing::Test {
+ protected:
+  // Numbers 1, 2, 4 (3 was deleted); identifiers at 8-byte slots; keys
+  // out of order, one above 2^31.
+  Conversions() { table.Courant = 1; }
+  ~Conversions() override {
+    EXPECT_EQ(table.Courant, 1u) << "a conversion keeps the current record";
+    EXPECT_TRUE(table.Pile.empty());
+  }
+  TTableMemoire table{{{1, 8, 30}, {2, 16, 0x80000001u}, {4, 24, 10}}};
+};
+
+TEST_F(Conversions, UneValeurTrouveeOuAbsente) {
+  std::int32_t id = -1, numero = -1;
+  std::uint32_t cle = 99;
+  EXPECT_TRUE(table.IdentifiantDeCle(10, id));
+  EXPECT_EQ(id, 24);
+  EXPECT_TRUE(table.CleDIdentifiant(16, cle));
+  EXPECT_EQ(cle, 0x80000001u);
+  EXPECT_TRUE(table.NumeroDIdentifiant(24, numero));
+  EXPECT_EQ(numero, 4);
+  EXPECT_TRUE(table.NumeroDeCle(30, numero));
+  EXPECT_EQ(numero, 1);
+
+  id = numero = -1;
+  cle = 99;
+  EXPECT_FALSE(table.IdentifiantDeCle(11, id));
+  EXPECT_FALSE(table.CleDIdentifiant(12, cle));
+  EXPECT_FALSE(table.NumeroDIdentifiant(32, numero));
+  EXPECT_FALSE(table.NumeroDeCle(11, numero));
+  EXPECT_EQ(id, -1) << "not found leaves the value";
+  EXPECT_EQ(cle, 99u);
+  EXPECT_EQ(numero, -1);
+  // By record number, an absent record gives 0.
+  EXPECT_FALSE(table.IdentifiantDeNumero(3, id));
+  EXPECT_FALSE(table.CleDeNumero(3, cle));
+  EXPECT_EQ(id, 0);
+  EXPECT_EQ(cle, 0u);
+  EXPECT_TRUE(table.IdentifiantDeNumero(2, id));
+  EXPECT_EQ(id, 16);
+}
+
+TEST_F(Conversions, ListesViderPuisValeursTrouveesDansLOrdreDonne) {
+  TableInd sortie{7, 7, 7};
+  TableInd identifiants{24, 12, 8};
+  table.IdentifiantsVersNumeros(identifiants.t, sortie.t);
+  EXPECT_EQ(sortie.Valeurs(), (std::vector<std::uint32_t>{4, 1}));
+  TableInd numeros{4, 3, 2};
+  table.NumerosVersIdentifiants(numeros.t, sortie.t);
+  EXPECT_EQ(sortie.Valeurs(), (std::vector<std::uint32_t>{24, 16}));
+  table.NumerosVersCles(numeros.t, sortie.t);
+  EXPECT_EQ(sortie.Valeurs(), (std::vector<std::uint32_t>{10, 0x80000001u}));
+  TableInd cles{0x80000001u, 11, 30};
+  table.ClesVersNumeros(cles.t, sortie.t);
+  EXPECT_EQ(sortie.Valeurs(), (std::vector<std::uint32_t>{2, 1}));
+
+  table.Existe = false;
+  table.IdentifiantsVersNumeros(identifiants.t, sortie.t);
+  EXPECT_TRUE(sortie.Valeurs().empty()) << "no table, no numbers";
+}
+
+TEST_F(Conversions, EnsemblesNeufsDansLOrdreDonneSansTri) {
+  TTableauIndices cles(16);
+  for (std::uint32_t c : {30u, 11u, 10u}) cles.Empiler(c);
+  EXPECT_EQ(ValeursDe(*table.TableauClesVersNumeros(cles)), (std::vector<std::uint32_t>{1, 4}));
+  TableInd liste{5};
+  table.TableauClesVersListeNumeros(cles, liste.t);
+  EXPECT_EQ(liste.Valeurs(), (std::vector<std::uint32_t>{1, 4}));
+  TTableauIndices numeros(16);
+  for (std::uint32_t n : {4u, 1u}) numeros.Empiler(n);
+  EXPECT_EQ(ValeursDe(*table.TableauNumerosVersCles(numeros)), (std::vector<std::uint32_t>{10, 30}));
+  TableInd listeNumeros{4, 9, 1};
+  EXPECT_EQ(ValeursDe(*table.ListeNumerosVersTableauCles(listeNumeros.t)), (std::vector<std::uint32_t>{10, 30}));
+}
+
+TEST_F(Conversions, TableauxFauxQuandUnManqueLesAutresDonnes) {
+  TArrayOfNumero cles;
+  for (std::uint32_t c : {10u, 30u}) cles.Ajouter(c);
+  std::unique_ptr<TArrayOfNumero> numeros;
+  EXPECT_TRUE(table.ClesVersNumerosArray(cles, numeros));
+  EXPECT_EQ(numeros->NombreElements(), 2);
+  cles.Ajouter(11);
+  EXPECT_FALSE(table.ClesVersNumerosArray(cles, numeros));
+  EXPECT_EQ(numeros->NombreElements(), 2);
+
+  TArrayOfNumero listeNumeros;
+  for (std::uint32_t n : {1u, 3u}) listeNumeros.Ajouter(n);
+  std::unique_ptr<TArrayOfNumero> sortie;
+  EXPECT_FALSE(table.NumerosVersClesArray(listeNumeros, sortie));
+  ASSERT_EQ(sortie->NombreElements(), 1);
+  EXPECT_EQ(sortie->GetElement(0), 30u);
+}
+
 }  // namespace
 
+VR_CLASSE_IMPL(TTableFusion)
+VR_CLASSE_IMPL(TTableMemoire)
 VR_CLASSE_IMPL(TDonneeEtapes)
 VR_CLASSE_IMPL(TTableEssai)
