@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 
 #include "network/CommunicationTcp.h"
@@ -32,8 +33,17 @@ std::string Hex32(std::uint32_t valeur) {
 // protected virtuals.
 class TClientScripte::TSession : public TSvClient {
  public:
-  TSession(TBoucleMessages& boucle, std::function<void()> finUtilisateurs)
-      : TSvClient(nullptr, &boucle), finUtilisateurs_(std::move(finUtilisateurs)) {}
+  TSession(TBoucleMessages& boucle, std::function<void()> finUtilisateurs, bool autreVersion)
+      : TSvClient(nullptr, &boucle), finUtilisateurs_(std::move(finUtilisateurs)), autreVersion_(autreVersion) {}
+
+  void RemplirHostClient(TypeEnvoiHostClient& host) override {
+    TSvClient::RemplirHostClient(host);
+    const TypeVersion version =
+        autreVersion_ ? TypeVersion::De("vr-client", 1, 0, 0, 0) : TypeVersion::De("vr-client", 6, 0, 7, 2);
+    // The version sits unaligned in the packed record.
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&host) + offsetof(TypeEnvoiHostClient, Version), &version,
+                sizeof version);
+  }
 
  protected:
   bool FinInfosUtilisateurs() override {
@@ -44,6 +54,7 @@ class TClientScripte::TSession : public TSvClient {
 
  private:
   std::function<void()> finUtilisateurs_;
+  bool autreVersion_;
 };
 
 TClientScripte::TClientScripte(TBoucleMessages& boucle, TReglagesClient reglages, TSortie sortie)
@@ -70,7 +81,7 @@ TClientScripte::TClientScripte(TBoucleMessages& boucle, TReglagesClient reglages
     Ecrire("utilisateurs " + std::to_string(utilisateurs) + " " + std::to_string(groupes) + " " +
            std::to_string(affectations));
     ++finsUtilisateurs_;
-  });
+  }, reglages_.Mal == TMalfacon::Version);
   session_->DefinirBaseLocale(&base_, clientBase_.get());
   Brancher();
 }
@@ -97,15 +108,15 @@ void TClientScripte::Brancher() {
   s.SetAdresseIpServeur(reglages_.Adresse);
   s.SetPortTcpServeur(IntToStr(reglages_.Port));
   s.TcpClient()->DelaiAttenteSansLimite = reglages_.DelaiMs;
-  s.RemplirHost = [this](TSvClient*, TypeEnvoiHostClient& host) {
-    host.Version = reglages_.Mal == TMalfacon::Version ? TypeVersion::De("vr-client", 1, 0, 0, 0)
-                                                        : TypeVersion::De("vr-client", 6, 0, 7, 2);
-  };
   s.SurCommunicationPrete = [this](TSvClientServeur*, std::int32_t premier) {
     if (premier == 0) Ecrire("connexion " + std::to_string(session_->IdentConnexion()));
   };
   s.SurReceptionHostServeur = [this](TSvClient*, std::int32_t, const TypeEnvoiHostServeur& host) {
-    Ecrire("serveur " + Utf8(host.Nom.Chaine()) + " " + TexteVersion(host.Version));
+    // The version sits unaligned in the packed record: it is copied out.
+    TypeVersion version;
+    std::memcpy(&version, reinterpret_cast<const std::uint8_t*>(&host) + offsetof(TypeEnvoiHostServeur, Version),
+                sizeof version);
+    Ecrire("serveur " + Utf8(host.Nom.Chaine()) + " " + TexteVersion(version));
     return true;
   };
   s.SurReponseLogin = [this](std::int32_t, std::int32_t, std::uint8_t statut, std::uint8_t resultat) {
@@ -114,12 +125,13 @@ void TClientScripte::Brancher() {
     resultatLogin_ = resultat;
     ++reponsesLogin_;
   };
-  s.TraiterDebutRequete = [this](TSvClient*, std::int32_t n) {
-    Ecrire("debut " + std::to_string(n));
+  // They go to every logged-in connection and name none.
+  s.TraiterDebutRequete = [this](TSvClient*, std::int32_t) {
+    Ecrire("debut");
     ++debuts_;
   };
-  s.TraiterFinRequete = [this](TSvClient*, std::int32_t n) {
-    Ecrire("fin " + std::to_string(n));
+  s.TraiterFinRequete = [this](TSvClient*, std::int32_t) {
+    Ecrire("fin");
     ++fins_;
   };
   s.TraiterReponseRequete = [this](std::int32_t, const std::uint8_t* o, std::int32_t n) {
@@ -222,6 +234,11 @@ bool TClientScripte::Attendre(const std::function<bool()>& condition, const std:
 }
 
 bool TClientScripte::Connecter() {
+  if (!connexion_) connexion_ = reglages_.Mal == TMalfacon::Silence ? ConnecterEnSilence() : ConnecterSession();
+  return *connexion_;
+}
+
+bool TClientScripte::ConnecterSession() {
   session_->Activer(kGenreTcp);
   if (!session_->TcpActif()) {
     Ecrire("echec connexion : " + reglages_.Adresse + ":" + std::to_string(reglages_.Port));
@@ -231,13 +248,29 @@ bool TClientScripte::Connecter() {
   // A connection the server closes at once is reported by the first step
   // that waits for it.
   if (!Attendre([this] { return session_->IdentConnexion() != 0 || deconnecte_; }, "connexion", true)) return false;
-  if (reglages_.Mal == TMalfacon::Trames && !deconnecte_) {
-    // Marker and mode of a plain frame, then a length no frame may have.
-    static const std::uint8_t kTrame[] = {1, 1, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0};
-    Ecrire("mal trame");
-    session_->TcpClient()->Socket->Envoyer(kTrame, sizeof kTrame);
-  }
+  if (reglages_.Mal == TMalfacon::Trames && !deconnecte_) EnvoyerMauvaiseTrame();
   return true;
+}
+
+void TClientScripte::EnvoyerMauvaiseTrame() {
+  // Marker and mode of a plain frame, then a length no frame may have.
+  static const std::uint8_t kTrame[] = {1, 1, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0};
+  Ecrire("mal trame");
+  TCommunicationTcpClient& tcp = *session_->TcpClient();
+  tcp.Socket->Envoyer(kTrame, sizeof kTrame);
+  // A server drops what came in the same read as a bad frame, and judges the
+  // connection at its next read: the connection is probed (the server's
+  // version asked) until the server answers or closes it.
+  tcp.VersionServeur = TypeVersion{};
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(reglages_.DelaiMs);
+  auto repondu = [&] { return tcp.VersionServeur.Partie1 != 0 || !tcp.VersionServeur.Nom.Chaine().empty(); };
+  while (!repondu() && !deconnecte_ && !arrete_ && std::chrono::steady_clock::now() < fin) {
+    tcp.EnvoyerOrdre(tcp.DestinataireConnexion(0), CM_DEMANDER_INFOS_VERSION);
+    const auto sonde = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (!repondu() && !deconnecte_ && std::chrono::steady_clock::now() < sonde)
+      if (boucle_.TraiterMessages() == 0) boucle_.AttendreEvenement(10);
+  }
+  if (repondu()) Ecrire("mal trame toleree");
 }
 
 bool TClientScripte::ConnecterEnSilence() {
@@ -277,7 +310,7 @@ bool TClientScripte::ConnecterEnSilence() {
 }
 
 TIssueScript TClientScripte::Executer(const std::vector<TEtape>& etapes) {
-  bool reussi = reglages_.Mal == TMalfacon::Silence ? ConnecterEnSilence() : Connecter();
+  bool reussi = Connecter();
   for (std::size_t i = 0; reussi && i < etapes.size(); ++i) reussi = Etape(etapes[i]);
   if (silencieux_) silencieux_->Fermer();
   if (session_->TcpActif()) session_->Desactiver(MDA_Aucun, kGenreTcp, false);

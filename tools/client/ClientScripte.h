@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ class TSocketTcp;
 enum class TMalfacon {
   Aucune,
   Version,  // announces a version of another generation in its host record
-  Trames,   // once numbered, sends a frame whose length is past any bound
+  Trames,   // once numbered, sends a frame whose length is past any bound,
+            // then probes the connection until the server answers or closes it
   Silence,  // opens the connection and never sends a byte
 };
 
@@ -51,6 +53,9 @@ class TClientScripte {
   TClientScripte(const TClientScripte&) = delete;
   TClientScripte& operator=(const TClientScripte&) = delete;
 
+  // Opens the connection and waits until the server numbers it (or closes
+  // it). Done once; Executer does it when it was not.
+  bool Connecter();
   // Connects, then runs the steps in order; closes the connection at the end.
   TIssueScript Executer(const std::vector<TEtape>& etapes);
   // Safe from a loop handler (a signal read from the loop).
@@ -61,8 +66,9 @@ class TClientScripte {
  private:
   class TSession;
   void Ecrire(const std::string& ligne) { sortie_(ligne); }
-  bool Connecter();
+  bool ConnecterSession();
   bool ConnecterEnSilence();
+  void EnvoyerMauvaiseTrame();
   bool Etape(const TEtape& etape);
   // Runs the loop until the condition holds; False (with a line saying why)
   // when the time runs out, the script is stopped, or the connection goes
@@ -80,6 +86,7 @@ class TClientScripte {
   std::unique_ptr<TSession> session_;
   std::unique_ptr<net::TSocketTcp> silencieux_;
   bool arrete_ = false;
+  std::optional<bool> connexion_;  // once tried, whether it went
   bool deconnecte_ = false;
   // What came, counted since the start.
   int diffusions_ = 0, debuts_ = 0, fins_ = 0, messages_ = 0, finsUtilisateurs_ = 0, streams_ = 0,
