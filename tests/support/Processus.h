@@ -30,15 +30,21 @@ using Duree = std::chrono::milliseconds;
 class TProcessus {
  public:
   // Starts `programme` with the arguments, in the test's environment plus
-  // `environnement` (NAME=value each). Started() tells whether it went.
+  // `environnement` (NAME=value each), with `entree` on its standard input
+  // (a few lines at most: they are written at once). Demarre() tells whether
+  // it went.
   TProcessus(std::string nom, const std::string& programme, const std::vector<std::string>& arguments,
-             const std::vector<std::string>& environnement = {})
+             const std::vector<std::string>& environnement = {}, const std::string& entree = {})
       : nom_(std::move(nom)) {
-    int sortie[2], erreur[2];
+    int sortie[2], erreur[2], lecture[2];
     if (::pipe2(sortie, O_CLOEXEC) != 0) return;
     if (::pipe2(erreur, O_CLOEXEC) != 0) {
       ::close(sortie[0]);
       ::close(sortie[1]);
+      return;
+    }
+    if (::pipe2(lecture, O_CLOEXEC) != 0) {
+      for (int fd : {sortie[0], sortie[1], erreur[0], erreur[1]}) ::close(fd);
       return;
     }
     // Everything the child needs is built before the fork.
@@ -60,6 +66,7 @@ class TProcessus {
     envp.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ == 0) {
+      ::dup2(lecture[0], STDIN_FILENO);
       ::dup2(sortie[1], STDOUT_FILENO);
       ::dup2(erreur[1], STDERR_FILENO);
       // A signal the test ignores or blocks is not the program's business.
@@ -72,6 +79,13 @@ class TProcessus {
     }
     ::close(sortie[1]);
     ::close(erreur[1]);
+    ::close(lecture[0]);
+    if (pid_ > 0 && !entree.empty()) {
+      // A child that ends without reading must not end the test with it.
+      ::signal(SIGPIPE, SIG_IGN);
+      [[maybe_unused]] const ssize_t ecrits = ::write(lecture[1], entree.data(), entree.size());
+    }
+    ::close(lecture[1]);
     if (pid_ < 0) {
       ::close(sortie[0]);
       ::close(erreur[0]);
