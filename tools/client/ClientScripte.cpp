@@ -8,6 +8,8 @@
 
 #include "network/CommunicationTcp.h"
 #include "network/CommunicationTcpClient.h"
+#include "network/CryptageClientServeur.h"
+#include "network/users/ReglagesBaseUtilisateurs.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/net/SocketTcp.h"
 #include "platform/rtl/PetitBoutiste.h"
@@ -29,12 +31,37 @@ std::string Hex32(std::uint32_t valeur) {
 
 }  // namespace
 
+// The client's TCP communication: sees the identification answer before the
+// session does.
+class TTcpClientScripte : public TCommunicationTcpClient {
+ public:
+  using TCommunicationTcpClient::TCommunicationTcpClient;
+  // Answers True when it took the message, which the session then never sees.
+  std::function<bool(const TypeInfosEchange& origine, std::int32_t taille, const std::uint8_t* donnees)>
+      AvantIdentification;
+
+  bool TraiterOrdreReseau(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
+                          const std::uint8_t* donnees, std::int32_t code) override {
+    if (code == CM_REPONDRE_IDENTIFICATION && AvantIdentification && AvantIdentification(origine, taille, donnees))
+      return true;
+    return TCommunicationTcpClient::TraiterOrdreReseau(adresse, origine, taille, donnees, code);
+  }
+};
+
 // The session: the steps of the road it only reports are reached through its
 // protected virtuals.
 class TClientScripte::TSession : public TSvClient {
  public:
   TSession(TBoucleMessages& boucle, std::function<void()> finUtilisateurs, bool autreVersion)
-      : TSvClient(nullptr, &boucle), finUtilisateurs_(std::move(finUtilisateurs)), autreVersion_(autreVersion) {}
+      : TSvClient(nullptr, &boucle), finUtilisateurs_(std::move(finUtilisateurs)), autreVersion_(autreVersion) {
+    auto tcp = std::make_unique<TTcpClientScripte>(nullptr, &boucle);
+    tcp->AvantIdentification = [this](const TypeInfosEchange& origine, std::int32_t taille,
+                                      const std::uint8_t* donnees) {
+      return ChallengeIndechiffrable(origine, taille, donnees);
+    };
+    DefinirCommunicationTcp(std::move(tcp));
+    InitialiserPorts();
+  }
 
   void RemplirHostClient(TypeEnvoiHostClient& host) override {
     TSvClient::RemplirHostClient(host);
@@ -45,6 +72,17 @@ class TClientScripte::TSession : public TSvClient {
                 sizeof version);
   }
 
+  void MemoriserIdentite(std::int32_t identConnexion, const String& code, const String& motDePasse,
+                         const String& login, const String& motDePasse2) override {
+    TSvClient::MemoriserIdentite(identConnexion, code, motDePasse, login, motDePasse2);
+    if (!EstPropre(identConnexion)) return;
+    const String& vide = ReglagesBaseUtilisateurs().MarqueurMotDePasseVide;
+    code_ = code;
+    motDePasse_ = motDePasse.empty() ? vide : motDePasse;
+    login_ = login;
+    motDePasse2_ = motDePasse2.empty() ? vide : motDePasse2;
+  }
+
  protected:
   bool FinInfosUtilisateurs() override {
     const bool r = TSvClient::FinInfosUtilisateurs();
@@ -53,8 +91,26 @@ class TClientScripte::TSession : public TSvClient {
   }
 
  private:
+  // A challenge that the remembered password cannot decipher would end the
+  // road in silence. A person at a desktop client is told instead that the
+  // password is wrong: the challenge is answered all the same, with a proof
+  // that cannot match, and the controller refuses the authentication (the
+  // login answer then says 6, 3).
+  bool ChallengeIndechiffrable(const TypeInfosEchange& origine, std::int32_t taille, const std::uint8_t* donnees) {
+    if (taille <= 40 || !EstPropre(origine.Numero) || donnees[kIdentificationStatut] != 0) return false;
+    TClassCryptageClientServeur cryptage;
+    cryptage.Cle = CleCredits();
+    std::vector<std::uint8_t> defi;
+    if (cryptage.Dechiffrer({donnees + kIdentificationDefi, std::size_t(taille - 39)}, defi) && defi.size() == 16)
+      return false;
+    Tcp()->DemanderAuthentification(IdentConnexion(), PlacerOctets({}, Tcp()->PositionsIdentification), motDePasse_,
+                                    login_, motDePasse2_, code_);
+    return true;
+  }
+
   std::function<void()> finUtilisateurs_;
   bool autreVersion_;
+  String code_, motDePasse_, login_, motDePasse2_;
 };
 
 TClientScripte::TClientScripte(TBoucleMessages& boucle, TReglagesClient reglages, TSortie sortie)

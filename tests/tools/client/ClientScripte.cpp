@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "network/BlackListe.h"
+#include "network/ControleurEssai.h"
 #include "network/CommunicationTcpClient.h"
 #include "network/ContexteRequete.h"
 #include "network/PileCommandes.h"
@@ -256,5 +257,71 @@ TEST_F(ClientContreServeur, ArretPendantUneAttenteInterromptSansEchec) {
   EXPECT_EQ(lignes.back(), "script interrompu");
   EXPECT_FALSE(Vu("etape attendre message 1"));
 }
+
+// --- the login road, straight to a controller that checks the challenges
+
+struct CasLogin {
+  const char* nom;
+  const char* code;
+  const char* login;
+  const char* motDePasse;
+  std::uint8_t statutControleur, resultatControleur;
+  const char* script;
+  TIssueScript issue;
+  Lignes attendues;
+};
+
+class LoginDirect : public ::testing::TestWithParam<CasLogin> {
+ protected:
+  void SetUp() override { DefinirBoucleCourante(&boucle); }
+  void TearDown() override { DefinirBoucleCourante(nullptr); }
+  THorlogeManuelle horloge{EncoderDateHeure(2026, 12, 16, 10, 0, 0), 1000000};
+  TBoucleMessages boucle{horloge};
+};
+
+TEST_P(LoginDirect, LIssueDuLoginDecideDeLaSuiteDuScript) {
+  const CasLogin& cas = GetParam();
+  tcp_test::ControleurEssai controleur(boucle);
+  controleur.statutLogin = cas.statutControleur;
+  controleur.resultatLogin = cas.resultatControleur;
+  ASSERT_TRUE(controleur.tcp.Activer());
+  TReglagesClient reglages;
+  reglages.Port = controleur.tcp.PortEcoute();
+  reglages.Code = cas.code;
+  reglages.Login = cas.login;
+  reglages.MotDePasse = cas.motDePasse;
+  reglages.Profil = 10;
+  Lignes lignes;
+  TClientScripte client(boucle, reglages, [&](const std::string& l) { lignes.push_back(l); });
+  std::vector<TEtape> etapes;
+  std::string erreur;
+  ASSERT_TRUE(LireEtapes(MotsDuTexte(cas.script), etapes, erreur)) << erreur;
+  EXPECT_EQ(client.Executer(etapes), cas.issue) << ::testing::PrintToString(lignes);
+  for (const auto& l : cas.attendues)
+    EXPECT_NE(std::find(lignes.begin(), lignes.end(), l), lignes.end()) << l << ::testing::PrintToString(lignes);
+  // The password is never written out.
+  for (const auto& l : lignes) EXPECT_EQ(l.find(cas.motDePasse), std::string::npos) << l;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ClientScripte, LoginDirect,
+    ::testing::Values(
+        CasLogin{"AccordeAvecLaBaseDesUtilisateurs", "ADM", "ADMlogin", "adm", AutoriseModif, LoginOk,
+                 "login utilisateurs", TIssueScript::Reussi,
+                 {"login 0 0", "groupe 20 Admin", "utilisateur 2 ADM", "utilisateur 3 MOD", "affectation 100 2 20 10",
+                  "utilisateurs 2 1 1"}},
+        CasLogin{"MauvaisMotDePasseAttendu", "ADM", "ADMlogin", "faux", AutoriseModif, LoginOk, "login-refuse 3",
+                 TIssueScript::Reussi, {"login 6 3"}},
+        CasLogin{"MauvaisMotDePasseInattendu", "ADM", "ADMlogin", "faux", AutoriseModif, LoginOk, "login utilisateurs",
+                 TIssueScript::Echoue, {"login 6 3", "echec login : statut 6 resultat 3"}},
+        CasLogin{"LoginInconnu", "ADM", "personne", "adm", AutoriseModif, LoginOk, "login-refuse 4",
+                 TIssueScript::Reussi, {"login 6 4"}},
+        // Refused, but for another reason than the one the script expects.
+        CasLogin{"RefusDUneAutreCause", "ADM", "ADMlogin", "adm", NonAutorise, GroupeRefuse, "login-refuse 3",
+                 TIssueScript::Echoue, {"login 6 6", "echec login-refuse 3 : statut 6 resultat 6"}},
+        // A status that is not granted is no login, even with result 0.
+        CasLogin{"StatutNonAccorde", "ADM", "ADMlogin", "adm", DemandeAdmin, LoginOk, "login", TIssueScript::Echoue,
+                 {"login 8 0", "echec login : statut 8 resultat 0"}}),
+    [](const auto& info) { return std::string(info.param.nom); });
 
 }  // namespace
