@@ -198,7 +198,7 @@ void TSvServeur::ExecuterRequete(std::int32_t identConnexion, std::uint32_t requ
   if (LireClient(identConnexion, client))
     contexte.CodeUtilisateurCourant = client.CodeUtilisateur;
   else
-    contexte.CodeUtilisateurCourant = std::string_view();
+    contexte.CodeUtilisateurCourant = std::string_view("");
   TcpServeur()->EnvoyerDebutRequeteAuxClients();
   TSvClientServeur::ExecuterRequete(identConnexion, requete, valeur, parametre, taille);
   TcpServeur()->EnvoyerFinRequeteAuxClients();
@@ -436,7 +436,7 @@ bool TSvServeur::DecoderLogin(const sockaddr_in&, const TypeInfosEchange& origin
   if (!tcp->ChercherClient(origine.Numero)) return true;
   TypeClient& courant = ClientCourant(TableClients());
   courant.EtatLogin = statut;
-  if (statut >= kEtatLoginConnecte) courant.CodeUtilisateur = std::string_view();
+  if (statut >= kEtatLoginConnecte) courant.CodeUtilisateur = std::string_view("");
   tcp->ModifierClientCourant(true);
   EnvoyerReponseLogin(origine.Numero, statut, resultat);
   return true;
@@ -449,8 +449,8 @@ bool TSvServeur::AnnulerLogin(const sockaddr_in&, const TypeInfosEchange& origin
   const std::int32_t ident = IdentControleur(origine.Numero);
   tcp->ChercherClient(origine.Numero);
   TypeClient& client = ClientCourant(TableClients());
-  client.CodeUtilisateur = std::string_view();
-  client.Login = std::string_view();
+  client.CodeUtilisateur = std::string_view("");
+  client.Login = std::string_view("");
   client.EtatLogin = NonAutorise;
   client.CryptageEnvoi = TypeReglageCryptage{};
   client.CryptageReception = TypeReglageCryptage{};
@@ -731,9 +731,11 @@ void TSvServeurDonnees::SurDeconnexionApplicatif(std::int32_t identConnexion, Ty
 }
 
 void TSvServeurDonnees::SurCommunicationPreteCS(std::int32_t premier, std::int32_t second) {
-  // With a partner the controller's number comes first: the partner numbers
-  // the client once the controller named it.
-  if (!Partenaire && premier == 0) TcpServeur()->EnvoyerIdentConnexion(second, second, second);
+  // The connection learns its number: a direct one as [0][number]; a client
+  // relayed by a server as [the server's number for it][number], which tells
+  // that server whom it names. With a partner the controller's number comes
+  // first: the partner numbers the client once the controller named it.
+  if (!Partenaire) TcpServeur()->EnvoyerIdentConnexion(second, premier, second);
   TSvServeur::SurCommunicationPreteCS(premier, second);
 }
 
