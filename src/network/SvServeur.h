@@ -262,7 +262,12 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
 // The data server: the server session that serves the planning base to the
 // product's clients. It grants exclusive mode to one logged-in client at a
 // time (a copy or a merge of the base) and, when that client leaves it,
-// locks the clients that must reload a base it changed.
+// locks the clients that must reload a base it changed. With a partner (its
+// controller connection) every new client is first named by the controller,
+// and its identification, authentication, login, host record, users-base
+// orders and the orders that are not requests go there; while the partner is
+// away new clients are turned away. Without partner (as the controller runs
+// it) a new client is numbered at once.
 class TSvServeurDonnees : public TSvServeur {
   VR_CLASSE_DECLARER(TSvServeurDonnees, TSvServeur)
   using TSvServeur::TSvServeur;

@@ -89,6 +89,13 @@ struct ClientLogin {
         },
         this, 0, 0);
     tcp.EnregistrerMessage(
+        CM_FIN_ENVOI_PROFILS_SRV, "CM_FIN_ENVOI_PROFILS_SRV",
+        +[](void* d, const sockaddr_in&, const TypeInfosEchange&, std::int32_t, const std::uint8_t*, std::int32_t) {
+          static_cast<ClientLogin*>(d)->finProfils = true;
+          return true;
+        },
+        this, 0, 0);
+    tcp.EnregistrerMessage(
         CM_ENVOYER_ORDRE_MODIF_UTIL, "CM_ENVOYER_ORDRE_MODIF_UTIL",
         +[](void* d, const sockaddr_in&, const TypeInfosEchange&, std::int32_t n, const std::uint8_t* o,
             std::int32_t) {
@@ -117,7 +124,7 @@ struct ClientLogin {
   std::vector<std::pair<std::uint8_t, std::uint8_t>> reponses;
   std::vector<OctetsV> utilisateurs, changements;
   std::vector<TypeModeDeconnexionApplicatif> causes;
-  bool finInfos = false;
+  bool finInfos = false, finProfils = false;
 };
 
 // What a session is asked when it sends the users to a client, and one user
@@ -139,6 +146,12 @@ class ServeurControleur : public TSvServeurDonnees {
  public:
   using TSvServeurDonnees::TSvServeurDonnees;
   std::vector<std::pair<std::int32_t, std::int32_t>> ordres;  // connection, code
+  std::vector<std::pair<std::int32_t, String>> ordresReseau;   // connection, class
+
+  void SurOrdreReseau(const TypeInfosEchange& origine, const TypeNomOrdreReseau& nom, const std::uint8_t*,
+                      std::uint32_t) override {
+    ordresReseau.push_back({origine.Numero, nom.Chaine()});
+  }
 
  protected:
   bool TraiterOrdreUtilisateurs(const sockaddr_in&, const TypeInfosEchange& origine, std::int32_t,
@@ -376,6 +389,45 @@ TEST_F(LoginServeur, AnnulerLoginRemetLaConnexionNonAutoriseeEnClair) {
   EXPECT_EQ(client.CryptageReception.Mode, 1);
 }
 
+TEST_F(LoginServeur, DeconnexionDuClientFermeSaConnexion) {
+  ClientLogin& c = Connecter(*serveur);
+  const std::int32_t n = c.tcp.IdentConnexion;
+  std::vector<TypeModeDeconnexionApplicatif> causes;
+  serveur->DeconnexionApplicatif = [&](TSvClientServeur*, std::int32_t, TypeModeDeconnexionApplicatif cause,
+                                       TDateTime) { causes.push_back(cause); };
+  c.tcp.EnvoyerDeconnexion(c.tcp.DestinataireConnexion(0), MDA_DeconnexionParAdministrateur, 0);
+  ASSERT_TRUE(Attendre([&] { return !serveur->TcpServeur()->ChercherClient(n); }));
+  EXPECT_EQ(causes, (std::vector<TypeModeDeconnexionApplicatif>{MDA_DeconnexionParAdministrateur}));
+}
+
+struct CasProfils {
+  const char* nom;
+  std::uint8_t genre;
+  bool envoye;
+};
+
+class ProfilsServeurs : public LoginServeur, public ::testing::WithParamInterface<CasProfils> {};
+
+TEST_P(ProfilsServeurs, EnvoyesAuxGenresDeClientConnus) {
+  ParcoursEssai parcours;
+  serveur->BaseUtilisateurs = &parcours;
+  ClientLogin& c = Connecter(*serveur);
+  Changer(*serveur, c.tcp.IdentConnexion, [&](TypeClient& client) { client.GenreProcess = GetParam().genre; });
+  c.Envoyer(CM_DEMANDER_PROFILS_SRV);
+  ASSERT_TRUE(c.Synchroniser());
+  tcp_test::Tourner(boucle, 20);
+  EXPECT_EQ(c.finProfils, GetParam().envoye);
+  serveur->BaseUtilisateurs = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(LoginServeur, ProfilsServeurs,
+                         ::testing::Values(CasProfils{"Serveur", GP_Serveur, true},
+                                           CasProfils{"Client", GP_Client, true},
+                                           CasProfils{"ServiceWeb", GP_ServiceWeb, true},
+                                           CasProfils{"Controleur", GP_Controleur, false},
+                                           CasProfils{"Inconnu", GP_Inconnu, false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
 // --- the users sent to a client
 
 struct CasInfos {
@@ -525,6 +577,9 @@ TEST_F(RouteControleur, LoginDecideParLeControleurPourLeProfilServiEtRelayeAuCli
   EXPECT_EQ(Lire(*serveur, ident).IdentConnexionPorteuse, controle->IdentConnexion());
   EXPECT_EQ(Lire(*donnees, n).ProfilServeur, 10);
 
+  // Its host record reached the controller once the controller named it.
+  ASSERT_TRUE(Attendre([&] { return Lire(*serveur, ident).GenreProcess == GP_Client; }));
+
   // Profile 11 would find no assignment: the served profile (10) is asked.
   c.Login(11, DemandeModif);
   ASSERT_TRUE(Attendre([&] { return !c.reponses.empty(); }));
@@ -567,6 +622,15 @@ TEST_F(RouteControleur, ClientQueLeControleurNAPasNommeNeParlePasAuNomDuServeur)
   // Number 0 at the controller would be the data server's own connection.
   EXPECT_EQ(Lire(*serveur, controle->IdentConnexion()).EtatLogin, kEtatLoginInitial);
   EXPECT_TRUE(serveur->ordres.empty());
+}
+
+TEST_F(RouteControleur, OrdreQuiNEstPasUneRequeteVaAuControleur) {
+  ConnecterControle();
+  ClientLogin& c = ClientIdentifie("ADM");
+  const std::int32_t ident = Lire(*donnees, c.tcp.IdentConnexion).IdentEtendu;
+  c.tcp.EnvoyerOrdreReseau(c.tcp.DestinataireConnexion(0), "TOrdreUtilisateurs", Octets({"01 02"}));
+  ASSERT_TRUE(Attendre([&] { return !serveur->ordresReseau.empty(); }));
+  EXPECT_EQ(serveur->ordresReseau, (std::vector<std::pair<std::int32_t, String>>{{ident, "TOrdreUtilisateurs"}}));
 }
 
 struct CasOrdre {
