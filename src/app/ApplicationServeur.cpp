@@ -88,6 +88,8 @@ TApplicationServeur::TApplicationServeur(TBoucleMessages& boucle)
   if (base) {
     parcours_ = std::make_unique<TParcoursBaseUtilisateurs>(*base);
     serveur_->BaseUtilisateurs = parcours_.get();
+    // Its changes, which the controller orders, reach the clients.
+    serveur_->DefinirBaseLocale(base);
   }
   controle_->DefinirBaseLocale(base, clientBase);
   if (clientBase) clientBase->DefinirClient(this);
@@ -141,6 +143,7 @@ TApplicationServeur::~TApplicationServeur() {
   HookIdentiteProduit = hookPrecedent_;
   controle_->DefinirBaseLocale(nullptr, nullptr);
   serveur_->BaseUtilisateurs = nullptr;
+  serveur_->DefinirBaseLocale(nullptr);
   serveur_->OnExecutionRequete = nullptr;
   // Unlinked before either goes.
   serveur_->Partenaire = nullptr;

@@ -33,6 +33,8 @@ using tcp_test::ControleurEssai;
 using tcp_test::OctetsV;
 
 const String kCle = "Software\\Essai\\Serveur\\";
+// The module whose executor the tests register.
+constexpr std::uint8_t kModulePays = 0x28;
 
 // The server program on loopback, its settings in a temporary hive, with a
 // stand-in controller in the same loop. The stand-in knows the account ADM
@@ -53,6 +55,7 @@ class ApplicationServeurEssai : public ::testing::Test {
     application->SurServeurPret = [this](std::uint16_t port) { prets.push_back(port); };
   }
   void TearDown() override {
+    ContextePlanning().Commandes.EnregistrerExecuteur(kModulePays, {});
     application.reset();
     controleur.reset();
     DefinirBoucleCourante(nullptr);
@@ -336,6 +339,73 @@ TEST_F(ApplicationServeurEssai, DemandeDeLaBaseDesUtilisateursPasseParLeControle
   EXPECT_TRUE(codesCrees.empty());
   EXPECT_TRUE(client.CreerUtilisateur("NEW"));
   EXPECT_EQ(codesCrees, std::vector<String>{"NEW"});
+}
+
+// --- the data server's clients
+
+// A desktop client of the data server, on loopback.
+struct ClientBureau {
+  ClientBureau(TBoucleMessages& boucle, std::uint16_t port) : session(nullptr, &boucle) {
+    session.SetAdresseIpServeur("127.0.0.1");
+    session.SetPortTcpServeur(IntToStr(port));
+    session.SurReponseLogin = [this](std::int32_t, std::int32_t, std::uint8_t statut, std::uint8_t resultat) {
+      logins.push_back({statut, resultat});
+    };
+    session.DeconnexionApplicatif = [this](TSvClientServeur*, std::int32_t, TypeModeDeconnexionApplicatif cause,
+                                           TDateTime) { causes.push_back(cause); };
+    session.TraiterReponseRequete = [this](std::int32_t, const std::uint8_t* d, std::int32_t n) {
+      reponses.emplace_back(d, d + n);
+    };
+  }
+  TSvClient session;
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> logins;
+  std::vector<TypeModeDeconnexionApplicatif> causes;
+  std::vector<OctetsV> reponses;
+};
+
+struct CommandeVue {
+  std::uint32_t code, valeur;
+  OctetsV parametres;
+  String utilisateur;
+  bool operator==(const CommandeVue&) const = default;
+};
+
+TEST_F(ApplicationServeurEssai, RequeteDUnClientLogueExecuteeParLeDispatcheurPourLuiEtRepondue) {
+  std::vector<CommandeVue> vues;
+  ContextePlanning().Commandes.EnregistrerExecuteur(
+      kModulePays, [&](std::uint32_t code, std::uint32_t valeur, std::uint32_t taille, const std::uint8_t* p) {
+        vues.push_back({code, valeur, OctetsV(p, p + taille), ContexteRequete().CodeUtilisateurCourant.Chaine()});
+        return true;
+      });
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ClientBureau client(boucle, prets.at(0));
+  client.session.Activer(kGenreTcp);
+  ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
+  // Another account than the service's: the login goes through the controller.
+  client.session.Identifier(0, "MOD", "mod", "MODlogin", "");
+  ASSERT_TRUE(Attendre([&] { return !client.logins.empty(); }));
+  ASSERT_EQ(client.logins[0], (std::pair<std::uint8_t, std::uint8_t>{AutoriseModif, LoginOk}));
+
+  client.session.Tcp()->EnvoyerRequete(client.session.Tcp()->DestinataireConnexion(0), 0x80280100, 7, OctetsV{1, 2, 3});
+  ASSERT_TRUE(Attendre([&] { return !client.reponses.empty(); }));
+  EXPECT_EQ(vues, (std::vector<CommandeVue>{{0x80280100, 7, {1, 2, 3}, "MOD"}}));
+  // Nothing answered it on the way: the dispatcher's result byte, without data.
+  EXPECT_EQ(client.reponses, std::vector<OctetsV>{{1}});
+  EXPECT_EQ(ContexteRequete().CodeRequeteCourante, 0u);
+}
+
+TEST_F(ApplicationServeurEssai, NouveauClientRenvoyeAvecLaCauseTroisTantQueLeControleurManque) {
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  controleur.reset();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Attente));
+  ClientBureau client(boucle, prets.at(0));
+  client.session.Activer(kGenreTcp);
+  ASSERT_TRUE(Attendre([&] { return !client.causes.empty(); }));
+  EXPECT_EQ(client.causes[0], MDA_ArretFonctionServeur);
+  EXPECT_EQ(client.session.IdentConnexion(), 0);
+  EXPECT_TRUE(application->ServeurDonnees().TcpActif());
 }
 
 // --- who the rights are computed for
