@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "kernel/parameters/Resultat.h"
+#include "network/ContexteRequete.h"
 #include "network/bases/ErreursBases.h"
 #include "platform/files/AccesFichiers.h"
 #include "platform/rtl/Format.h"
@@ -60,7 +61,7 @@ TErreur* TNetControleBase::Verrouiller(bool, std::uint8_t mode, std::uint8_t niv
   if (sansVerrouillage_) return nullptr;
   TGlobalesBase& globales = GlobalesBase();
   if (verrous_ > 0) {
-    if (niveau > globales.ModeDiffusionGroupee) globales.ModeDiffusionGroupee = niveau;
+    if (niveau > ContexteRequete().ModeDiffusionGroupee) ContexteRequete().ModeDiffusionGroupee = niveau;
     ++verrous_;
     return nullptr;
   }
@@ -77,7 +78,7 @@ TErreur* TNetControleBase::Verrouiller(bool, std::uint8_t mode, std::uint8_t niv
   } catch (const Exception&) {
     return nullptr;
   }
-  if (niveau > globales.ModeDiffusionGroupee) globales.ModeDiffusionGroupee = niveau;
+  if (niveau > ContexteRequete().ModeDiffusionGroupee) ContexteRequete().ModeDiffusionGroupee = niveau;
   TErreur* erreur = nullptr;
   if (GetAvecParametres() && lireParametresAuVerrouillage_ && !globales.ChargementBaseEnCours) {
     FichierReseau()->Flux().SetPosition(0);
@@ -97,14 +98,14 @@ TErreur* TNetControleBase::Deverrouiller(bool tout) {
   if (sansVerrouillage_ || verrous_ == 0) return nullptr;
   TGlobalesBase& globales = GlobalesBase();
   const bool dernier = verrous_ == 1 || tout;
-  if (dernier) globales.ModeDiffusionGroupee = 0;
+  if (dernier) ContexteRequete().ModeDiffusionGroupee = 0;
   TErreur* erreur = nullptr;
   // After a failed reading the half-read parameters are not written.
   if (verrous_ == 2 && !globales.LectureBaseInterrompue) erreur = EnregistrerParametres();
   // A save that could not reopen the file has lost the lock already.
   if (!FichierReseau() && !dernier) {
     verrous_ = 0;
-    globales.ModeDiffusionGroupee = 0;
+    ContexteRequete().ModeDiffusionGroupee = 0;
     Notifier(EvenementDeverrouillageBase, this);
     return erreur;
   }

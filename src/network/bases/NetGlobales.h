@@ -1,8 +1,9 @@
 #pragma once
 // The state a base's reading and its lock share across the process: whether
-// the base's last reading went through, and the grouped-broadcast level that
-// the lock raises. One object, which tests build afresh; the main thread
-// alone reads and changes it.
+// the base's last reading went through. The grouped-broadcast level that the
+// lock raises is the request context's (ContexteRequete().ModeDiffusionGroupee),
+// the one value the broadcast reads. One object, which tests build afresh;
+// the main thread alone reads and changes it.
 #include <cstdint>
 
 struct TGlobalesBase {
@@ -11,8 +12,6 @@ struct TGlobalesBase {
   bool LectureBaseInterrompue = false;
   // A base is being read; the first lock does not read the parameters then.
   bool ChargementBaseEnCours = false;
-  // Changes are queued rather than sent while it is not 0.
-  std::uint8_t ModeDiffusionGroupee = 0;
 };
 
 // The process's state.

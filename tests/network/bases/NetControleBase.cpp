@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "OutilsBases.h"
+#include "network/ContexteRequete.h"
 #include "support/AccesFichiersDefaillant.h"
 #include "support/DossierTemporaire.h"
 #include "support/Octets.h"
@@ -54,9 +55,11 @@ class FichierDeControle : public ::testing::Test {
     controle.Desabonner(&journal);
     ReinitialiserGlobalesBase();
   }
-  std::uint8_t Niveau() { return GlobalesBase().ModeDiffusionGroupee; }
+  // The lock raises the level the broadcast reads.
+  std::uint8_t Niveau() { return contexte->ModeDiffusionGroupee; }
 
   const std::vector<std::uint8_t> kAncien = Octets({"06 00 00 00", MorceauOctets::Texte("ancien")});
+  TContexteRequeteLocal contexte;
   TDossierTemporaire dossier;
   std::string chemin = dossier.Chemin() + "/Base.SMP";
   TControleEssai controle{chemin};
@@ -167,7 +170,7 @@ class NiveauDiffusion : public FichierDeControle, public ::testing::WithParamInt
 
 TEST_P(NiveauDiffusion, LePlusHautDemandeJusquAuDernierVerrouLache) {
   const TCasNiveau& cas = GetParam();
-  GlobalesBase().ModeDiffusionGroupee = cas.depart;
+  contexte->ModeDiffusionGroupee = cas.depart;
   for (const char* o = cas.operations; *o; ++o) {
     if (*o == 'd') controle.Deverrouiller(false);
     else if (*o == 'D') controle.Deverrouiller(true);
@@ -204,7 +207,7 @@ TEST_F(FichierDeControle, VerrouTenuRefuseAUnAutreProcessusSansMonterSonNiveau) 
     TControleEssai autre(chemin);
     autre.Verrouiller(false, 1, 2);
     if (autre.EstVerrouillee()) return 1;
-    return GlobalesBase().ModeDiffusionGroupee == 0 ? 0 : 2;
+    return ContexteRequete().ModeDiffusionGroupee == 0 ? 0 : 2;
   };
   EXPECT_EQ(DansUnAutreProcessus(essai), 0);
   controle.Deverrouiller(false);
