@@ -69,8 +69,12 @@ class TroisProcessus : public ::testing::Test {
   void TearDown() override {
     // Every program stops cleanly on SIGTERM: each is asked, then checked.
     for (auto& c : clients_) c->Arreter();
-    if (serveur) EXPECT_EQ(serveur->Arreter(), 0) << serveur->Journal();
-    if (controleur && !controleurTue) EXPECT_EQ(controleur->Arreter(), 0) << controleur->Journal();
+    if (serveur) {
+      EXPECT_EQ(serveur->Arreter(), 0) << serveur->Journal();
+    }
+    if (controleur && !controleurTue) {
+      EXPECT_EQ(controleur->Arreter(), 0) << controleur->Journal();
+    }
     // No password crosses into any program's output.
     for (const Compte& c : {kAdministrateur, kProfesseur, kService})
       EXPECT_EQ(Journaux().find(c.motDePasse), std::string::npos) << c.code;
@@ -147,13 +151,15 @@ TEST_F(TroisProcessus, LoginRelayeJusquAuControleurPuisBaseDesUtilisateursRecue)
     EXPECT_TRUE(client.AVu(ligne)) << ligne << Journaux();
 }
 
-TEST_F(TroisProcessus, MauvaisMotDePasseRefuseSixTroisEtLaConnexionResteOuverte) {
-  // After the refusal, the right password on the same connection goes through.
-  TProcessus& client = Client(kProfesseur, {"login-refuse", "3"}, "faux");
+TEST_F(TroisProcessus, MauvaisMotDePasseRefuseSixTroisEtLaConnexionResteOuverteSansRequete) {
+  // The connection stays open after the refusal, and the server refuses its
+  // requests (result 0) without running them: nothing begins.
+  TProcessus& client = Client(kProfesseur, {"login-refuse", "3", "requete", "0x8f000000", "0", "-", "reponse", "00"},
+                              "faux");
   ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
   EXPECT_TRUE(client.AVu("login 6 3")) << Journaux();
-  EXPECT_FALSE(client.AVu("ferme")) << Journaux();
-  EXPECT_TRUE(client.AVu("script reussi"));
+  EXPECT_FALSE(client.AVu("debut")) << Journaux();
+  EXPECT_FALSE(client.AVu("utilisateurs 3 2 3")) << Journaux();
 }
 
 TEST_F(TroisProcessus, OrdreDesUtilisateursAppliqueParLeControleurEtDiffuseAUnSecondClient) {
@@ -176,7 +182,8 @@ TEST_F(TroisProcessus, RequeteRepondueAuSeulDemandeurEtDebutFinVusParLesAutres) 
   ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))
       << Journaux();
   // A code that reaches no table module: answered with its result alone.
-  TProcessus& demandeur = Client(kAdministrateur, {"login", "requete", "0x8f000000", "0", "-"});
+  TProcessus& demandeur =
+      Client(kAdministrateur, {"login", "requete", "0x8f000000", "0", "-", "attendre", "fin", "1"});
   ASSERT_EQ(demandeur.AttendreFin(), 0) << Journaux();
   ASSERT_EQ(temoin.AttendreFin(), 0) << Journaux();
   const auto vu = Depuis(demandeur, "debut");
@@ -184,7 +191,7 @@ TEST_F(TroisProcessus, RequeteRepondueAuSeulDemandeurEtDebutFinVusParLesAutres) 
   EXPECT_EQ(vu[0], "debut");
   EXPECT_EQ(vu[1].rfind("reponse ", 0), 0u) << Journaux();
   EXPECT_EQ(vu[2], "fin");
-  EXPECT_EQ(Depuis(temoin, "debut"), (std::vector<std::string>{"debut", "fin", "script reussi"})) << Journaux();
+  EXPECT_EQ(Depuis(temoin, "debut"), (std::vector<std::string>{"debut", "fin", "ferme", "script reussi"})) << Journaux();
   for (const auto& l : temoin.Lignes()) EXPECT_NE(l.rfind("reponse", 0), 0u) << l;
 }
 
