@@ -308,7 +308,12 @@ void TApplicationServeur::SurTimer(TMessage& message) {
       break;
     case kTimerEtape:
       boucle_.KillTimer(fenetre_, kTimerEtape);
-      Rapporter("Le contrôleur ne répond pas (étape "_cp + NomEtat(etat_) + ")");
+      // A password the controller does not know leaves its challenge
+      // unreadable: nothing more comes, which only this limit ends.
+      if (etat_ == TEtatServeur::Login)
+        Rapporter("Le contrôleur n'a pas admis le service (code, login ou mot de passe erronés ?)"_cp);
+      else
+        Rapporter("Le contrôleur ne répond pas (étape "_cp + NomEtat(etat_) + ")");
       PlanifierReprise();
       break;
     case kTimerEnregistrement:
