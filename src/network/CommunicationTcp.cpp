@@ -313,6 +313,9 @@ void TCommunicationTcp::TraiterErreurSocket(net::TSocketTcp* socket, net::TEvene
   const sockaddr_in adresse = socket ? socket->AdresseDistante() : sockaddr_in{};
   if (evenement != net::TEvenementErreur::Envoi && socket) socket->Fermer();
   if (evenement == net::TEvenementErreur::Deconnexion) return;
+  // A connection that could not be made closes its side, as a lost one does:
+  // a client left active without a connection could never be opened again.
+  if (evenement == net::TEvenementErreur::Connexion && socket) FermerConnexion(socket, MDA_Aucun);
   AfficherMessageAvecDelai(TexteErreurSocket(evenement, adresse), String(), kDelaiMessageErreur);
 }
 

@@ -494,4 +494,26 @@ INSTANTIATE_TEST_SUITE_P(
                          CM_DEMANDER_INFOS_UTILISATEURS, CM_FIN_ENVOI_INFOS_UTILISATEURS, false,
                          {"preparer", "envoi", "terminer"}}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+// A connection that cannot be made (nobody listens) leaves the client
+// inactive, with its deactivation told once, so that it can be opened again.
+TEST(ClientTcpReel, ConnexionRefuseeRendLaCommunicationInactiveEtRouvrable) {
+  TBoucleMessages boucle;
+  std::uint16_t port = 0;
+  {
+    net::TSocketServeurTcp ecoute(boucle);
+    ASSERT_TRUE(ecoute.Ecouter(Bouclage(0)));
+    port = ecoute.Port();
+  }
+  TCommunicationTcpClient client(nullptr, &boucle);
+  client.AdresseServeur = "127.0.0.1";
+  client.PortServeur = IntToStr(port);
+  int desactivations = 0;
+  client.SurDesactivation = {[](void* d, TCommunicationIp*) { ++*static_cast<int*>(d); }, &desactivations};
+  for (int essai = 1; essai <= 2; ++essai) {
+    ASSERT_TRUE(client.Activer()) << essai;
+    ASSERT_TRUE(Pomper(boucle, [&] { return !client.Actif; })) << essai;
+    EXPECT_EQ(desactivations, essai);
+  }
+}
 }  // namespace

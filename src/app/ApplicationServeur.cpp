@@ -1,0 +1,362 @@
+#include "app/ApplicationServeur.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "database/TableXi.h"
+#include "kernel/parameters/Resultat.h"
+#include "kernel/values/Version.h"
+#include "network/ContexteRequete.h"
+#include "network/users/BaseUtilisateurs.h"
+#include "planning/base/ContextePlanning.h"
+#include "planning/base/IdentiteProduit.h"
+#include "platform/net/SocketTcp.h"
+
+VR_CLASSE_IMPL(TClientControleurServeur)
+
+namespace {
+
+constexpr WPARAM kTimerReprise = 1;
+constexpr WPARAM kTimerEtape = 2;
+constexpr WPARAM kTimerEnregistrement = 3;
+
+// Both sessions carry the product's short name: the controller answers the
+// discovery of its own product only.
+constexpr const char* kNomApplication = "VR";
+
+// Leaves the profiles table's cursor where it was.
+bool ProfilPresent(std::int32_t profil) {
+  TBaseUtilisateurs* base = BaseUtilisateursProcessus();
+  if (!base) return false;
+  const TPositionSauvee position(base->TableProfilServeur());
+  return base->ChercherProfilServeur(profil);
+}
+
+bool VersionControleurCompatible(const TypeVersion& version) {
+  TypeVersion propre{};
+  InitialiserIdentiteProduit(propre);
+  return VersionsEgales(propre, version, 3);
+}
+
+}  // namespace
+
+bool TClientControleurServeur::FinInfosUtilisateurs() {
+  const bool traite = TSvClientControleur::FinInfosUtilisateurs();
+  if (SurFinInfosUtilisateurs) SurFinInfosUtilisateurs();
+  return traite;
+}
+
+bool TClientControleurServeur::FinProfilsServeurs() {
+  const bool traite = TSvClientControleur::FinProfilsServeurs();
+  if (SurFinProfilsServeurs) SurFinProfilsServeurs();
+  return traite;
+}
+
+const char* NomEtat(TEtatServeur etat) {
+  switch (etat) {
+    case TEtatServeur::Arrete: return "Arrete";
+    case TEtatServeur::Recherche: return "Recherche";
+    case TEtatServeur::Connexion: return "Connexion";
+    case TEtatServeur::Login: return "Login";
+    case TEtatServeur::BaseUtilisateurs: return "BaseUtilisateurs";
+    case TEtatServeur::ProfilAbsent: return "ProfilAbsent";
+    case TEtatServeur::Actif: return "Actif";
+    case TEtatServeur::Attente: return "Attente";
+  }
+  return "?";
+}
+
+TApplicationServeur::TApplicationServeur(TBoucleMessages& boucle)
+    : boucle_(boucle), securite_(&boucle.HorlogeBoucle()) {
+  fenetre_ = boucle_.CreerFenetre([this](TMessage& message) { SurTimer(message); });
+  serveur_ = std::make_unique<TSvServeurDonnees>(nullptr, &boucle_);
+  controle_ = std::make_unique<TClientControleurServeur>(nullptr, &boucle_);
+  serveur_->Partenaire = controle_.get();
+  controle_->Partenaire = serveur_.get();
+  serveur_->SetNomApplication(kNomApplication);
+  controle_->SetNomApplication(kNomApplication);
+  ContexteRequete().ServeurDonneesCourant = serveur_.get();
+
+  securite_.NomFichier = "serveur.txt";
+  securite_.DossierEnregistrements = "journaux";
+  securite_.SousDossierEnregistrements = "connexions_relais";
+  serveur_->AttacherParametresSecurite(securite_);
+
+  // The users base: the controller fills it, the data server sends it on.
+  TBaseUtilisateurs* base = BaseUtilisateursProcessus();
+  TClientBaseUtilisateurs* clientBase = ClientBaseUtilisateursProcessus();
+  if (base) {
+    parcours_ = std::make_unique<TParcoursBaseUtilisateurs>(*base);
+    serveur_->BaseUtilisateurs = parcours_.get();
+    // Its changes, which the controller orders, reach the clients.
+    serveur_->DefinirBaseLocale(base);
+  }
+  controle_->DefinirBaseLocale(base, clientBase);
+  if (clientBase) clientBase->DefinirClient(this);
+  DefinirSessionDroits(this);
+  hookPrecedent_ = HookIdentiteProduit;
+  HookIdentiteProduit = &InitialiserIdentiteProduit;
+
+  execution_ = std::make_unique<TExecutionRequete>(ContextePlanning().Commandes);
+  serveur_->OnExecutionRequete = [this](TSvClientServeur*, std::int32_t connexion, std::uint32_t requete,
+                                        std::uint32_t valeur, const std::uint8_t* parametre, std::uint32_t taille) {
+    execution_->ServeurDonneesExecuterRequete(connexion, requete, valeur, parametre, taille);
+  };
+
+  // The road to the controller.
+  controle_->OnVerifierVersionServeur = &VersionControleurCompatible;
+  controle_->SurActivationTcp = [this](TSvClientServeur*) {
+    if (etat_ != TEtatServeur::Recherche && etat_ != TEtatServeur::Connexion) return;
+    etat_ = TEtatServeur::Connexion;
+    ArmerEtape();
+  };
+  controle_->SurDesactivationUdp = [this](TSvClientServeur*) {
+    // Discovery ends by itself once the controller's TCP link opens; ended
+    // otherwise, it found nothing it could open.
+    if (etat_ == TEtatServeur::Recherche && !arrete_) LienPerdu();
+  };
+  controle_->SurDesactivationTcp = [this](TSvClientServeur*) { LienPerdu(); };
+  controle_->SurCommunicationPrete = [this](TSvClientServeur*, std::int32_t premier) {
+    if (premier == 0 && etat_ == TEtatServeur::Connexion) Identifier();
+  };
+  controle_->SurReponseLogin = [this](std::int32_t, std::int32_t, std::uint8_t statut, std::uint8_t resultat) {
+    if (etat_ == TEtatServeur::Login) ReponseLogin(statut, resultat);
+  };
+  controle_->SurFinInfosUtilisateurs = [this] {
+    if (etat_ == TEtatServeur::BaseUtilisateurs) controle_->DemanderProfilsServeurs();
+  };
+  controle_->SurFinProfilsServeurs = [this] {
+    if (etat_ == TEtatServeur::BaseUtilisateurs) ChoisirProfil();
+  };
+  controle_->OnChangementUtilisateur = [this](TSvClient*) {
+    if (etat_ == TEtatServeur::ProfilAbsent) ChoisirProfil();
+  };
+  controle_->TraiterOrdreModifUtilisateur = [this](TSvClient*, const std::uint8_t*, std::int32_t) {
+    if (etat_ == TEtatServeur::ProfilAbsent) ChoisirProfil();
+  };
+}
+
+TApplicationServeur::~TApplicationServeur() {
+  Arreter();
+  if (SessionDroits() == this) DefinirSessionDroits(nullptr);
+  if (TClientBaseUtilisateurs* clientBase = ClientBaseUtilisateursProcessus()) clientBase->DefinirClient(nullptr);
+  HookIdentiteProduit = hookPrecedent_;
+  controle_->DefinirBaseLocale(nullptr, nullptr);
+  serveur_->BaseUtilisateurs = nullptr;
+  serveur_->DefinirBaseLocale(nullptr);
+  serveur_->OnExecutionRequete = nullptr;
+  // Unlinked before either goes.
+  serveur_->Partenaire = nullptr;
+  controle_->Partenaire = nullptr;
+  controle_.reset();
+  serveur_.reset();
+  boucle_.DetruireFenetre(fenetre_);
+}
+
+void TApplicationServeur::Rapporter(const String& texte) {
+  if (Journal) {
+    Journal(texte);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", Cp1252VersUtf8(texte).c_str());
+  std::fflush(stderr);
+}
+
+// --- start and stop
+
+void TApplicationServeur::Demarrer(const String& cleProgramme, const String& dossierReglages) {
+  arrete_ = false;
+  reglages_ = LireReglagesServeur(cleProgramme);
+  AppliquerReglages();
+  securite_.Dossier = dossierReglages;
+  if (TErreur* erreur = securite_.Lire()) Rapporter("Règles de sécurité : "_cp + erreur->LeMessage());
+  if (securite_.EnregistrementConnexionsActif())
+    boucle_.SetTimer(fenetre_, kTimerEnregistrement, std::uint32_t(securite_.IntervalleEnregistrementConnexions()));
+  delaiReprise_ = DelaiRepriseMinMs;
+  Connecter();
+}
+
+void TApplicationServeur::AppliquerReglages() {
+  serveur_->InitialiserPorts();
+  controle_->InitialiserPorts();
+  // The data server is found through the controller's profiles, never by discovery.
+  serveur_->UdpVoulu = false;
+  serveur_->SetPortTcpServeur(reglages_.PortTcpServeur);
+  controle_->SetPortUdpServeur(reglages_.PortUdpControleur);
+  controle_->SetPortTcpServeur(reglages_.PortTcpControleur);
+  controle_->SetAdresseIpServeur(reglages_.AdresseControleur);
+  if (reglages_.ChargementBase) serveur_->Options |= std::uint8_t(1u << ChargementBase);
+  serveur_->SetNomBase(reglages_.NomBase);
+}
+
+void TApplicationServeur::Arreter() {
+  if (arrete_ && etat_ == TEtatServeur::Arrete) return;
+  arrete_ = true;
+  etat_ = TEtatServeur::Arrete;
+  boucle_.KillTimer(fenetre_, kTimerReprise);
+  boucle_.KillTimer(fenetre_, kTimerEtape);
+  boucle_.KillTimer(fenetre_, kTimerEnregistrement);
+  controle_->Desactiver(MDA_Aucun, kGenresUdpTcp, false);
+  serveur_->Desactiver(MDA_ArretFonctionServeur, kGenresUdpTcp, false);
+}
+
+// --- the road
+
+void TApplicationServeur::Connecter() {
+  if (arrete_) return;
+  boucle_.KillTimer(fenetre_, kTimerReprise);
+  if (!reglages_.AdresseControleur.empty()) {
+    controle_->SetAdresseIpServeur(reglages_.AdresseControleur);
+    controle_->SetPortTcpServeur(reglages_.PortTcpControleur);
+    etat_ = TEtatServeur::Connexion;
+    controle_->Activer(kGenreTcp);
+    if (etat_ == TEtatServeur::Connexion && !controle_->TcpActif()) {
+      Rapporter("Contrôleur injoignable à "_cp + reglages_.AdresseControleur + ":" + reglages_.PortTcpControleur);
+      PlanifierReprise();
+    }
+    return;
+  }
+  // Without an address, only the controller's UDP port finds it.
+  if (net::ResoudrePort(reglages_.PortUdpControleur, "udp").value_or(0) == 0) {
+    Rapporter("Ni l'adresse ni le port UDP du contrôleur ne sont réglés (AdresseControleur, PortUdpControleur)"_cp);
+    etat_ = TEtatServeur::Arrete;
+    return;
+  }
+  etat_ = TEtatServeur::Recherche;
+  controle_->Activer(kGenreUdp);
+  if (etat_ == TEtatServeur::Recherche && !controle_->Udp()->Actif) {
+    Rapporter("Recherche du contrôleur impossible sur le port UDP "_cp + reglages_.PortUdpControleur);
+    PlanifierReprise();
+  }
+}
+
+void TApplicationServeur::Identifier() {
+  etat_ = TEtatServeur::Login;
+  ArmerEtape();
+  controle_->Identifier(0, reglages_.CodeService, reglages_.MotDePasseServiceEnClair(), reglages_.LoginService,
+                        String());
+}
+
+void TApplicationServeur::ReponseLogin(std::uint8_t statut, std::uint8_t resultat) {
+  // The session asks for the users base on its own once the login is granted.
+  if (resultat == LoginOk && statut < DemandeModif) {
+    etat_ = TEtatServeur::BaseUtilisateurs;
+    ArmerEtape();
+    return;
+  }
+  Rapporter("Connexion au contrôleur refusée (statut "_cp + IntToStr(statut) + ", résultat "_cp + IntToStr(resultat) +
+            ")");
+  PlanifierReprise();
+}
+
+void TApplicationServeur::ChoisirProfil() {
+  const std::int32_t profil = reglages_.ProfilServeur;
+  if (profil != 0 && !ProfilPresent(profil)) {
+    boucle_.KillTimer(fenetre_, kTimerEtape);
+    if (etat_ != TEtatServeur::ProfilAbsent)
+      Rapporter("Le profil serveur "_cp + IntToStr(profil) + " est absent de la base des utilisateurs"_cp);
+    etat_ = TEtatServeur::ProfilAbsent;
+    return;
+  }
+  serveur_->SetIdentProfil(profil);
+  controle_->SetIdentProfil(profil);
+  DefinirNumeroProfilServeurCourant(profil);
+  ActiverServeurDonnees();
+}
+
+void TApplicationServeur::ActiverServeurDonnees() {
+  boucle_.KillTimer(fenetre_, kTimerEtape);
+  if (!serveur_->TcpActif()) serveur_->Activer();
+  if (!serveur_->TcpActif()) {
+    Rapporter("Le serveur de données n'écoute pas sur le port "_cp + reglages_.PortTcpServeur);
+    PlanifierReprise();
+    return;
+  }
+  etat_ = TEtatServeur::Actif;
+  delaiReprise_ = DelaiRepriseMinMs;
+  if (pretSignale_) return;
+  pretSignale_ = true;
+  if (SurServeurPret) SurServeurPret(serveur_->TcpServeur()->PortEcoute());
+}
+
+void TApplicationServeur::LienPerdu() {
+  if (arrete_ || etat_ == TEtatServeur::Attente || etat_ == TEtatServeur::Arrete) return;
+  Rapporter("Lien au contrôleur perdu (étape "_cp + NomEtat(etat_) + ")");
+  PlanifierReprise();
+}
+
+void TApplicationServeur::PlanifierReprise() {
+  if (arrete_) return;
+  // The state first: the deactivation below reports the loss again.
+  etat_ = TEtatServeur::Attente;
+  boucle_.KillTimer(fenetre_, kTimerEtape);
+  controle_->Desactiver(MDA_Aucun, kGenresUdpTcp, false);
+  const std::uint32_t delai = std::max<std::uint32_t>(delaiReprise_, 1);
+  boucle_.SetTimer(fenetre_, kTimerReprise, delai);
+  Rapporter("Nouvel essai de connexion au contrôleur dans "_cp + IntToStr(std::int64_t(delai)) + " ms");
+  delaiReprise_ = std::min<std::uint32_t>(std::max<std::uint32_t>(delai, delai * 2), DelaiRepriseMaxMs);
+}
+
+void TApplicationServeur::ArmerEtape() { boucle_.SetTimer(fenetre_, kTimerEtape, DelaiEtapeMs); }
+
+void TApplicationServeur::SurTimer(TMessage& message) {
+  if (message.Msg != WM_TIMER) return;
+  switch (message.WParam) {
+    case kTimerReprise:
+      boucle_.KillTimer(fenetre_, kTimerReprise);
+      Connecter();
+      break;
+    case kTimerEtape:
+      boucle_.KillTimer(fenetre_, kTimerEtape);
+      // A password the controller does not know leaves its challenge
+      // unreadable: nothing more comes, which only this limit ends.
+      if (etat_ == TEtatServeur::Login)
+        Rapporter("Le contrôleur n'a pas admis le service (code, login ou mot de passe erronés ?)"_cp);
+      else
+        Rapporter("Le contrôleur ne répond pas (étape "_cp + NomEtat(etat_) + ")");
+      PlanifierReprise();
+      break;
+    case kTimerEnregistrement:
+      if (TErreur* erreur = securite_.EnregistrerConnexions())
+        Rapporter("Enregistrement des connexions : "_cp + erreur->LeMessage());
+      break;
+    default:
+      break;
+  }
+}
+
+// --- rights
+
+TIdentiteDroits TApplicationServeur::IdentiteCourante() {
+  const TContexteRequete& contexte = ContexteRequete();
+  TIdentiteDroits identite;
+  identite.CodeUtilisateur = contexte.CodeUtilisateurCourant.Chaine();
+  // Outside a client's request, with nobody named, the server's own
+  // administrator is at work.
+  identite.AdministrateurLocal = identite.CodeUtilisateur.empty() && contexte.CodeRequeteCourante == 0;
+  return identite;
+}
+
+bool TApplicationServeur::ModifierGroupeUtilisateurs(const TypeGroupeUtilisateurs& groupe) {
+  TClientBaseUtilisateurs* clientBase = ClientBaseUtilisateursProcessus();
+  return clientBase && clientBase->ModifierGroupeUtilisateurs(groupe);
+}
+
+// --- the users base's requests to the controller
+
+bool TApplicationServeur::ControleurConnecte() {
+  const bool logue = etat_ == TEtatServeur::BaseUtilisateurs || etat_ == TEtatServeur::ProfilAbsent ||
+                     etat_ == TEtatServeur::Actif;
+  return logue && controle_->TcpActif();
+}
+
+bool TApplicationServeur::DemanderControleur(std::int32_t code, std::span<const std::uint8_t> donnees,
+                                             std::int32_t* numero) {
+  if (!ControleurConnecte()) return false;
+  TCommunicationTcpClient& tcp = *controle_->TcpClient();
+  if (!tcp.EnvoyerEtAttendre(tcp.DestinataireConnexion(0), code, 0, std::int32_t(donnees.size()), donnees.data(),
+                             CM_REPONDRE_ORDRE_UTIL))
+    return false;
+  if (numero) *numero = tcp.IdentifiantOrdreUtilisateur;
+  return tcp.ResultatOrdreUtilisateur != 0;
+}

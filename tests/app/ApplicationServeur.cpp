@@ -1,0 +1,547 @@
+#include "app/ApplicationServeur.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kernel/system/RegistreComposant.h"
+#include "network/CommunicationUdp.h"
+#include "network/ContexteRequete.h"
+#include "network/ControleurEssai.h"
+#include "network/LimitationDemandeDePresence.h"
+#include "network/users/BaseUtilisateurs.h"
+#include "network/users/ClientBaseUtilisateurs.h"
+#include "planning/base/ContextePlanning.h"
+#include "platform/loop/Horloge.h"
+#include "support/Boucle.h"
+#include "support/DossierTemporaire.h"
+
+namespace {
+
+using tcp_test::ControleurEssai;
+using tcp_test::OctetsV;
+
+const String kCle = "Software\\Essai\\Serveur\\";
+// The module whose executor the tests register.
+constexpr std::uint8_t kModulePays = 0x28;
+
+// The server program on loopback, its settings in a temporary hive, with a
+// stand-in controller in the same loop. The stand-in knows the account ADM
+// (password "adm") and sends the server profiles of profilsControleur.
+class ApplicationServeurEssai : public ::testing::Test {
+ public:
+  void SetUp() override {
+    // Each test fills the process's users base afresh.
+    LibererClientBaseUtilisateurs();
+    LibererBaseUtilisateurs();
+    CreerBaseUtilisateurs();
+    CreerClientBaseUtilisateurs();
+    DefinirBoucleCourante(&boucle);
+    DemarrerControleur("0");
+    EcrireReglages(kCle);
+    application = std::make_unique<TApplicationServeur>(boucle);
+    application->Journal = [this](const String& texte) { journal.push_back(texte); };
+    application->SurServeurPret = [this](std::uint16_t port) { prets.push_back(port); };
+  }
+  void TearDown() override {
+    ContextePlanning().Commandes.EnregistrerExecuteur(kModulePays, {});
+    application.reset();
+    controleur.reset();
+    DefinirBoucleCourante(nullptr);
+    DefinirNumeroProfilServeurCourant(0);
+  }
+
+  // The settings that lead to the stand-in, under that program key.
+  void EcrireReglages(const String& cle) {
+    registre.SetRacine(CleReglagesServeur(cle));
+    registre.EcrireChaineMachine("AdresseControleur", "127.0.0.1");
+    registre.EcrireChaineMachine("PortTcpControleur", IntToStr(portControleur));
+    registre.EcrireChaineMachine("CodeService", "ADM");
+    registre.EcrireChaineMachine("LoginService", "ADMlogin");
+    registre.EcrireEntierMachine("ProfilServeur", 10);
+    ASSERT_EQ(EnregistrerMotDePasseService(cle, "adm"), nullptr);
+  }
+
+  // The stand-in, listening on that port ("0": any), with the server profiles.
+  void DemarrerControleur(const String& port) {
+    controleur = std::make_unique<ControleurEssai>(boucle);
+    controleur->tcp.PortLocal = port;
+    auto profils = +[](void* d, const sockaddr_in&, const TypeInfosEchange& origine, std::int32_t,
+                       const std::uint8_t*, std::int32_t) {
+      auto* f = static_cast<ApplicationServeurEssai*>(d);
+      TCommunicationTcpServeur& tcp = f->controleur->tcp;
+      const TypeInfosEchange destinataire = tcp.DestinataireClient(origine.Numero);
+      for (std::int32_t numero : f->profilsControleur) {
+        const OctetsV profil = Profil(numero);
+        tcp.EnvoyerProfilServeur(destinataire, std::span<const std::uint8_t, kTailleProfilServeur>(profil));
+      }
+      tcp.TerminerEnvoiProfilsServeurs(destinataire);
+      return true;
+    };
+    controleur->tcp.EnregistrerMessage(CM_DEMANDER_PROFILS_SRV, "CM_DEMANDER_PROFILS_SRV", profils, this, 0, 0);
+    ASSERT_TRUE(controleur->tcp.Activer());
+    portControleur = controleur->tcp.PortEcoute();
+  }
+
+  static OctetsV Profil(std::int32_t numero) {
+    TypeProfilServeur p;
+    InitialiserProfilServeur(p);
+    p.Numero = numero;
+    p.Nom = "Profil " + IntToStr(numero);
+    p.Port = IntToStr(49152 + numero);
+    const auto* o = reinterpret_cast<const std::uint8_t*>(&p);
+    return OctetsV(o, o + sizeof p);
+  }
+
+  // The reports, for a failure's message.
+  std::string Journal() const {
+    std::string t;
+    for (const String& ligne : journal) t += "\n" + Cp1252VersUtf8(ligne);
+    return t;
+  }
+
+  void Demarrer() { application->Demarrer(kCle, String(ruches.Chemin())); }
+  bool Attendre(const std::function<bool()>& condition) { return test_boucle::Pomper(boucle, condition); }
+  bool AttendreEtat(TEtatServeur etat) {
+    return Attendre([&] { return application->Etat() == etat; });
+  }
+
+  TContexteRequeteLocal contexte;
+  TRegistreTemporaire ruches;
+  ComposantRegistre::TRegistre registre;
+  THorlogeManuelle horloge{EncoderDateHeure(2026, 12, 16, 10, 0, 0), 1000000};
+  TBoucleMessages boucle{horloge};
+  std::vector<std::int32_t> profilsControleur = {10};
+  std::unique_ptr<ControleurEssai> controleur;
+  std::uint16_t portControleur = 0;
+  std::unique_ptr<TApplicationServeur> application;
+  std::vector<String> journal;
+  std::vector<std::uint16_t> prets;
+  std::vector<String> codesCrees;  // users the stand-in was asked to create
+};
+
+// --- the road to the controller
+
+struct CasRoute {
+  const char* nom;
+  bool decouverte;
+};
+
+class RouteControleur : public ApplicationServeurEssai, public ::testing::WithParamInterface<CasRoute> {};
+
+TEST_P(RouteControleur, ServeurDeDonneesOuvertSeulementApresLaBaseEtLeProfilPuisPretUneFois) {
+  std::unique_ptr<TCommunicationUdpServeur> presence;
+  if (GetParam().decouverte) {
+    // The controller's presence answer names its TCP port.
+    presence = std::make_unique<TCommunicationUdpServeur>(nullptr, &boucle);
+    presence->AdresseLocale = "127.0.0.1";
+    presence->PortLocal = "0";
+    presence->NomApplication = "VR";
+    presence->RemplirHostServeur = {[](void* d, TypeEnvoiHostServeur& h) {
+                                      h.Port = static_cast<ApplicationServeurEssai*>(d)->portControleur;
+                                    },
+                                    this};
+    ASSERT_TRUE(presence->Activer());
+    registre.EcrireChaineMachine("AdresseControleur", "");
+    registre.EcrireChaineMachine("PortUdpControleur", IntToStr(presence->PortEcoute()));
+  }
+  TSvServeurDonnees& serveur = application->ServeurDonnees();
+  bool baseAvantOuverture = false;
+  serveur.SurActivationTcp = [&](TSvClientServeur*) {
+    TBaseUtilisateurs* base = BaseUtilisateursProcessus();
+    baseAvantOuverture = base->ChercherUtilisateurParCode("ADM") && base->ChercherProfilServeur(10);
+  };
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif)) << NomEtat(application->Etat());
+
+  EXPECT_TRUE(baseAvantOuverture);
+  ASSERT_TRUE(serveur.TcpActif());
+  EXPECT_FALSE(serveur.Udp()->Actif);
+  EXPECT_EQ(prets, std::vector<std::uint16_t>{serveur.TcpServeur()->PortEcoute()});
+  EXPECT_NE(prets[0], 0);
+  EXPECT_EQ(controleur->logins.size(), 1u);
+  EXPECT_EQ(serveur.IdentProfil, 10);
+  EXPECT_EQ(application->ClientControleur().IdentProfil, 10);
+  EXPECT_EQ(NumeroProfilServeurCourant(), 10);
+  EXPECT_EQ(ContexteRequete().ServeurDonneesCourant, static_cast<IServeurRequetes*>(&serveur));
+  EXPECT_EQ(serveur.Partenaire, &application->ClientControleur());
+  EXPECT_EQ(application->ClientControleur().Partenaire, &serveur);
+  EXPECT_EQ(serveur.NomApplication().Chaine(), "VR");
+  tcp_test::Tourner(boucle, 50);
+  EXPECT_EQ(prets.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(ApplicationServeur, RouteControleur,
+                         ::testing::Values(CasRoute{"AdresseFixe", false}, CasRoute{"Decouverte", true}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(ApplicationServeurEssai, ProfilAbsentAttendQueLaBaseDesUtilisateursLApporte) {
+  profilsControleur = {11};
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ProfilAbsent));
+  tcp_test::Tourner(boucle, 50);
+  EXPECT_FALSE(application->ServeurDonnees().TcpActif());
+  EXPECT_TRUE(prets.empty());
+
+  // The controller creates profile 10: [created][server profiles][number][record].
+  OctetsV ordre = {0, 1, 0, 0, 0, 10, 0, 0, 0};
+  const OctetsV profil = Profil(10);
+  ordre.insert(ordre.end(), profil.begin(), profil.end());
+  controleur->Envoyer(application->ClientControleur().IdentConnexion(), CM_ENVOYER_ORDRE_MODIF_UTIL, ordre);
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif)) << NomEtat(application->Etat()) << Journal();
+  EXPECT_EQ(prets.size(), 1u);
+}
+
+// --- failures on the road: the data server stays closed and the road waits
+
+struct CasEchec {
+  const char* nom;
+  void (*preparer)(ApplicationServeurEssai& f, ComposantRegistre::TRegistre& registre);
+  // The step where the road hangs until its time limit, Attente when a
+  // refusal ends it at once.
+  TEtatServeur bloqueEn;
+};
+
+class EchecRoute : public ApplicationServeurEssai, public ::testing::WithParamInterface<CasEchec> {};
+
+TEST_P(EchecRoute, ServeurDeDonneesFermeEtNouvelEssaiPlanifie) {
+  application->DelaiRepriseMinMs = 1000;
+  GetParam().preparer(*this, registre);
+  Demarrer();
+  const TEtatServeur bloqueEn = GetParam().bloqueEn;
+  if (bloqueEn != TEtatServeur::Attente) {
+    ASSERT_TRUE(AttendreEtat(bloqueEn));
+    tcp_test::Tourner(boucle, 50);
+    EXPECT_EQ(application->Etat(), bloqueEn);
+    horloge.Avancer(application->DelaiEtapeMs);
+  }
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Attente)) << NomEtat(application->Etat()) << Journal();
+  EXPECT_FALSE(application->ServeurDonnees().TcpActif());
+  EXPECT_FALSE(application->ClientControleur().TcpActif());
+  EXPECT_TRUE(prets.empty());
+  EXPECT_EQ(application->DelaiReprise(), 2000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ApplicationServeur, EchecRoute,
+    ::testing::Values(
+        CasEchec{"MotDePasseFaux",
+                 [](ApplicationServeurEssai&, ComposantRegistre::TRegistre&) {
+                   // The controller's challenge does not decipher: the road hears nothing more.
+                   ASSERT_EQ(EnregistrerMotDePasseService(kCle, "faux"), nullptr);
+                 },
+                 TEtatServeur::Login},
+        CasEchec{"LoginRefuse",
+                 [](ApplicationServeurEssai& f, ComposantRegistre::TRegistre&) {
+                   ControleurEssai& c = *f.controleur;
+                   c.statutLogin = NonAutorise;
+                   c.resultatLogin = GroupeRefuse;
+                 },
+                 TEtatServeur::Attente},
+        CasEchec{"VersionAutre",
+                 [](ApplicationServeurEssai& f, ComposantRegistre::TRegistre&) {
+                   f.controleur->tcp.RemplirHostServeur = {
+                       [](void*, TypeEnvoiHostServeur& h) { h.Version = TypeVersion::De("", 5, 0, 7); }, nullptr};
+                 },
+                 TEtatServeur::Attente},
+        CasEchec{"ControleurAbsent",
+                 [](ApplicationServeurEssai& f, ComposantRegistre::TRegistre&) {
+                   f.controleur->tcp.Desactiver(MDA_Aucun, false);
+                 },
+                 TEtatServeur::Attente},
+        CasEchec{"ControleurMuet",
+                 [](ApplicationServeurEssai& f, ComposantRegistre::TRegistre&) {
+                   // Connections are accepted and never numbered.
+                   f.controleur->tcp.SurConnexion = {
+                       [](void*, TCommunicationTcp*, std::int32_t, std::int32_t) {}, nullptr};
+                 },
+                 TEtatServeur::Connexion}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(ApplicationServeurEssai, EssaisEspacesDuDoubleJusquAuMaximum) {
+  application->DelaiRepriseMinMs = 1000;
+  application->DelaiRepriseMaxMs = 4000;
+  controleur->statutLogin = NonAutorise;
+  controleur->resultatLogin = GroupeRefuse;
+  Demarrer();
+  for (std::uint32_t attente : {1000u, 2000u, 4000u, 4000u}) {
+    ASSERT_TRUE(AttendreEtat(TEtatServeur::Attente));
+    const int identifications = controleur->identifications;
+    horloge.Avancer(attente - 1);
+    tcp_test::Tourner(boucle, 30);
+    EXPECT_EQ(controleur->identifications, identifications) << attente;
+    horloge.Avancer(1);
+    ASSERT_TRUE(Attendre([&] { return controleur->identifications == identifications + 1; })) << attente;
+  }
+}
+
+TEST_F(ApplicationServeurEssai, ControleurPerduPuisRevenuSansFermerLeServeurDeDonnees) {
+  application->DelaiRepriseMinMs = 1000;
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  const std::uint16_t port = portControleur;
+  controleur.reset();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Attente));
+  EXPECT_TRUE(application->ServeurDonnees().TcpActif());
+  EXPECT_FALSE(application->ControleurConnecte());
+
+  DemarrerControleur(IntToStr(port));
+  horloge.Avancer(1000);
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  EXPECT_EQ(prets.size(), 1u);
+  EXPECT_EQ(application->DelaiReprise(), 1000u);
+}
+
+TEST_F(ApplicationServeurEssai, ArretFermeToutEtNeRepartPlus) {
+  application->DelaiRepriseMinMs = 1000;
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  application->Arreter();
+  EXPECT_EQ(application->Etat(), TEtatServeur::Arrete);
+  EXPECT_FALSE(application->ServeurDonnees().Actif());
+  EXPECT_FALSE(application->ClientControleur().Actif());
+  const int identifications = controleur->identifications;
+  horloge.Avancer(60000);
+  tcp_test::Tourner(boucle, 50);
+  EXPECT_EQ(application->Etat(), TEtatServeur::Arrete);
+  EXPECT_EQ(controleur->identifications, identifications);
+}
+
+// --- the users base's requests go to the controller once logged in
+
+TEST_F(ApplicationServeurEssai, DemandeDeLaBaseDesUtilisateursPasseParLeControleurUneFoisLogue) {
+  controleur->tcp.EnregistrerMessage(
+      CM_CREER_UTILISATEUR, "CM_CREER_UTILISATEUR",
+      +[](void* d, const sockaddr_in&, const TypeInfosEchange& origine, std::int32_t taille,
+          const std::uint8_t* donnees, std::int32_t) {
+        auto* f = static_cast<ApplicationServeurEssai*>(d);
+        f->codesCrees.push_back(String(reinterpret_cast<const char*>(donnees + 1), std::size_t(donnees[0])));
+        f->controleur->tcp.RepondreOrdreUtilisateur(f->controleur->tcp.DestinataireClient(origine.Numero), 1,
+                                                     taille == 4 ? 42 : 0);
+        return true;
+      },
+      this, 0, 100);
+  TClientBaseUtilisateurs& client = *ClientBaseUtilisateursProcessus();
+  EXPECT_FALSE(client.CreerUtilisateur("NEW"));
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  EXPECT_TRUE(codesCrees.empty());
+  EXPECT_TRUE(client.CreerUtilisateur("NEW"));
+  EXPECT_EQ(codesCrees, std::vector<String>{"NEW"});
+}
+
+// --- the data server's clients
+
+// A desktop client of the data server, on loopback.
+struct ClientBureau {
+  ClientBureau(TBoucleMessages& boucle, std::uint16_t port) : session(nullptr, &boucle) {
+    session.SetAdresseIpServeur("127.0.0.1");
+    session.SetPortTcpServeur(IntToStr(port));
+    session.SurReponseLogin = [this](std::int32_t, std::int32_t, std::uint8_t statut, std::uint8_t resultat) {
+      logins.push_back({statut, resultat});
+    };
+    session.DeconnexionApplicatif = [this](TSvClientServeur*, std::int32_t, TypeModeDeconnexionApplicatif cause,
+                                           TDateTime) { causes.push_back(cause); };
+    session.TraiterReponseRequete = [this](std::int32_t, const std::uint8_t* d, std::int32_t n) {
+      reponses.emplace_back(d, d + n);
+    };
+  }
+  TSvClient session;
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> logins;
+  std::vector<TypeModeDeconnexionApplicatif> causes;
+  std::vector<OctetsV> reponses;
+};
+
+struct CommandeVue {
+  std::uint32_t code, valeur;
+  OctetsV parametres;
+  String utilisateur;
+  bool operator==(const CommandeVue&) const = default;
+};
+
+TEST_F(ApplicationServeurEssai, RequeteDUnClientLogueExecuteeParLeDispatcheurPourLuiEtRepondue) {
+  std::vector<CommandeVue> vues;
+  ContextePlanning().Commandes.EnregistrerExecuteur(
+      kModulePays, [&](std::uint32_t code, std::uint32_t valeur, std::uint32_t taille, const std::uint8_t* p) {
+        vues.push_back({code, valeur, OctetsV(p, p + taille), ContexteRequete().CodeUtilisateurCourant.Chaine()});
+        return true;
+      });
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ClientBureau client(boucle, prets.at(0));
+  client.session.Activer(kGenreTcp);
+  ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
+  // Another account than the service's: the login goes through the controller.
+  client.session.Identifier(0, "MOD", "mod", "MODlogin", "");
+  ASSERT_TRUE(Attendre([&] { return !client.logins.empty(); }));
+  ASSERT_EQ(client.logins[0], (std::pair<std::uint8_t, std::uint8_t>{AutoriseModif, LoginOk}));
+
+  client.session.Tcp()->EnvoyerRequete(client.session.Tcp()->DestinataireConnexion(0), 0x80280100, 7, OctetsV{1, 2, 3});
+  ASSERT_TRUE(Attendre([&] { return !client.reponses.empty(); }));
+  EXPECT_EQ(vues, (std::vector<CommandeVue>{{0x80280100, 7, {1, 2, 3}, "MOD"}}));
+  // Nothing answered it on the way: the dispatcher's result byte, without data.
+  EXPECT_EQ(client.reponses, std::vector<OctetsV>{{1}});
+  EXPECT_EQ(ContexteRequete().CodeRequeteCourante, 0u);
+}
+
+TEST_F(ApplicationServeurEssai, NouveauClientRenvoyeAvecLaCauseTroisTantQueLeControleurManque) {
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  controleur.reset();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Attente));
+  ClientBureau client(boucle, prets.at(0));
+  client.session.Activer(kGenreTcp);
+  ASSERT_TRUE(Attendre([&] { return !client.causes.empty(); }));
+  EXPECT_EQ(client.causes[0], MDA_ArretFonctionServeur);
+  EXPECT_EQ(client.session.IdentConnexion(), 0);
+  EXPECT_TRUE(application->ServeurDonnees().TcpActif());
+}
+
+// --- who the rights are computed for
+
+struct CasIdentite {
+  const char* nom;
+  const char* code;
+  std::uint32_t requete;
+  bool administrateurLocal;
+};
+
+class IdentiteDroits : public ApplicationServeurEssai, public ::testing::WithParamInterface<CasIdentite> {};
+
+TEST_P(IdentiteDroits, LeDemandeurDeLaRequeteOuLAdministrateurDuServeur) {
+  ASSERT_EQ(SessionDroits(), application.get());
+  contexte->CodeUtilisateurCourant = std::string_view(GetParam().code);
+  contexte->CodeRequeteCourante = GetParam().requete;
+  const TIdentiteDroits identite = SessionDroits()->IdentiteCourante();
+  EXPECT_EQ(identite.CodeUtilisateur, GetParam().code);
+  EXPECT_EQ(identite.AdministrateurLocal, GetParam().administrateurLocal);
+}
+
+INSTANTIATE_TEST_SUITE_P(ApplicationServeur, IdentiteDroits,
+                         ::testing::Values(CasIdentite{"Demandeur", "ADM", 0x80280100, false},
+                                           CasIdentite{"AdministrateurDuServeur", "", 0, true},
+                                           CasIdentite{"RequeteSansCode", "", 0x80280100, false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+// --- the security rules and the connection recordings
+
+TEST_F(ApplicationServeurEssai, ReglesLuesAuDemarrageEtConnexionsEnregistreesAuRythmeDuNiveau) {
+  std::ofstream(ruches.Chemin() + "/serveur.txt") << "version 1.0;NiveauSecurite:4;\n";
+  Demarrer();
+  EXPECT_EQ(application->ParametresSecurite().NiveauSecurite, 4);
+  EXPECT_EQ(application->ServeurDonnees().LimiteurPresence()->MaxParSeconde, 50);
+  const std::filesystem::path jour =
+      std::filesystem::path(ruches.Chemin()) / "journaux" / "connexions_relais" / "2026-12-16.log";
+  horloge.Avancer(600000 - 1);
+  tcp_test::Tourner(boucle, 30);
+  EXPECT_FALSE(std::filesystem::exists(jour));
+  horloge.Avancer(1);
+  ASSERT_TRUE(Attendre([&] { return std::filesystem::exists(jour); }));
+}
+
+}  // namespace
+
+// --- the program itself, stopped by a signal
+
+namespace {
+
+// A program started with its standard output and error in pipes read
+// without blocking, so that the test's loop runs while it waits.
+struct Programme {
+  pid_t pid = -1;
+  int sortie = -1, erreurs = -1;
+  std::string texteSortie, texteErreurs;
+
+  explicit Programme(const char* chemin) {
+    int s[2], e[2];
+    if (::pipe2(s, O_CLOEXEC) != 0 || ::pipe2(e, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, s[1], 1);
+    ::posix_spawn_file_actions_adddup2(&actions, e[1], 2);
+    char* argv[] = {const_cast<char*>(chemin), nullptr};
+    if (::posix_spawn(&pid, chemin, &actions, nullptr, argv, environ) != 0) pid = -1;
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(s[1]);
+    ::close(e[1]);
+    sortie = s[0];
+    erreurs = e[0];
+    ::fcntl(sortie, F_SETFL, O_NONBLOCK);
+    ::fcntl(erreurs, F_SETFL, O_NONBLOCK);
+  }
+  ~Programme() {
+    if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    if (sortie >= 0) ::close(sortie);
+    if (erreurs >= 0) ::close(erreurs);
+  }
+  void Lire() {
+    char tampon[4096];
+    for (auto [fd, texte] : {std::pair{sortie, &texteSortie}, std::pair{erreurs, &texteErreurs}})
+      for (ssize_t n; (n = ::read(fd, tampon, sizeof tampon)) > 0;) texte->append(tampon, std::size_t(n));
+  }
+  // The exit status once it ended, nothing while it runs.
+  std::optional<int> Fin() {
+    int statut = 0;
+    if (pid <= 0 || ::waitpid(pid, &statut, WNOHANG) != pid) return std::nullopt;
+    pid = -1;
+    return statut;
+  }
+};
+
+struct CasProgramme {
+  const char* nom;
+  bool controleur;
+  const char* signe;  // what the program writes once its loop runs
+};
+
+class ProgrammeServeur : public ApplicationServeurEssai, public ::testing::WithParamInterface<CasProgramme> {};
+
+TEST_P(ProgrammeServeur, SignalDeFinArreteProprementAvecLeCodeZero) {
+  // The program's own key.
+  EcrireReglages("Software\\Sorvane\\VARDELLO\\6.0\\");
+  if (!GetParam().controleur) controleur->tcp.Desactiver(MDA_Aucun, false);
+  Programme programme(VR_PROGRAMME_SERVEUR);
+  ASSERT_GT(programme.pid, 0);
+  const bool parSortie = GetParam().controleur;
+  ASSERT_TRUE(Attendre([&] {
+    programme.Lire();
+    return (parSortie ? programme.texteSortie : programme.texteErreurs).find(GetParam().signe) != std::string::npos;
+  })) << programme.texteErreurs;
+  if (parSortie) {
+    EXPECT_EQ(programme.texteSortie.rfind("PRET ", 0), 0u);
+    EXPECT_EQ(programme.texteSortie.back(), '\n');
+    EXPECT_GT(std::stoi(programme.texteSortie.substr(5)), 0);
+  }
+  ASSERT_EQ(::kill(programme.pid, SIGTERM), 0);
+  std::optional<int> statut;
+  ASSERT_TRUE(Attendre([&] {
+    programme.Lire();
+    return (statut = programme.Fin()).has_value();
+  }));
+  programme.Lire();
+  ASSERT_TRUE(WIFEXITED(*statut)) << programme.texteErreurs;
+  EXPECT_EQ(WEXITSTATUS(*statut), 0) << programme.texteErreurs;
+  // Standard output carries the ready line alone.
+  EXPECT_EQ(programme.texteSortie.find('\n'), parSortie ? programme.texteSortie.size() - 1 : std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(ApplicationServeur, ProgrammeServeur,
+                         ::testing::Values(CasProgramme{"AvecControleur", true, "PRET "},
+                                           CasProgramme{"SansControleur", false, "Nouvel essai"}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+}  // namespace

@@ -1,0 +1,214 @@
+// The controller, the server and test clients as separate processes on
+// loopback: a client logs in through the server, which relays its road to
+// the controller; users-base orders go to the controller and come back to
+// every client; a request is answered to its requester alone while every
+// client sees it begin and end; a server that lost its controller turns new
+// clients away.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/system/AccesRegistre.h"
+#include "platform/registry/Magasin.h"
+#include "support/DossierTemporaire.h"
+#include "support/Processus.h"
+
+namespace {
+
+using test_processus::TProcessus;
+using namespace std::chrono_literals;
+
+// The server's settings key: the product's session key, then "Connexion".
+constexpr const char* kCleConnexion = "Software\\Sorvane\\VARDELLO\\6.0\\Connexion";
+
+struct Compte {
+  const char* code;
+  const char* login;
+  const char* motDePasse;
+};
+constexpr Compte kAdministrateur{"ADM", "admin", "adm-secret"};
+constexpr Compte kProfesseur{"PRF", "prof", "prf-secret"};
+constexpr Compte kService{"SRV", "service", "srv-secret"};
+constexpr std::int32_t kProfil = 10;
+
+class TroisProcessus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EcrireUtilisateurs();
+    controleur = std::make_unique<TProcessus>(
+        "vr-controleur", VR_PROGRAMME_CONTROLEUR,
+        std::vector<std::string>{"--utilisateurs", registre.Chemin() + "/utilisateurs.txt", "--port-tcp", "0",
+                                 "--port-udp", "0"});
+    const std::uint16_t portControleur = controleur->AttendrePret();
+    ASSERT_NE(portControleur, 0) << controleur->Journal();
+
+    ASSERT_TRUE(registre::CreerCle(registre::TRuche::Machine, kCleConnexion));
+    auto texte = [](const char* nom, const std::string& valeur) {
+      ASSERT_TRUE(registre::EcrireValeur(registre::TRuche::Machine, kCleConnexion, nom,
+                                         AccesRegistre::ValeurChaine(valeur)));
+    };
+    texte("PortTcpServeur", "0");
+    texte("AdresseControleur", "127.0.0.1");
+    texte("PortTcpControleur", std::to_string(portControleur));
+    texte("CodeService", kService.code);
+    texte("LoginService", kService.login);
+    ASSERT_TRUE(registre::EcrireValeur(registre::TRuche::Machine, kCleConnexion, "ProfilServeur",
+                                       AccesRegistre::ValeurEntier(kProfil)));
+    TProcessus motDePasse("VrServeur --mot-de-passe-service", VR_PROGRAMME_SERVEUR, {"--mot-de-passe-service"}, {},
+                          std::string(kService.motDePasse) + "\n");
+    ASSERT_EQ(motDePasse.AttendreFin(), 0) << motDePasse.Journal();
+
+    serveur = std::make_unique<TProcessus>("VrServeur", VR_PROGRAMME_SERVEUR, std::vector<std::string>{});
+    port = serveur->AttendrePret();
+    ASSERT_NE(port, 0) << serveur->Journal() << controleur->Journal();
+  }
+
+  void TearDown() override {
+    // Every program stops cleanly on SIGTERM: each is asked, then checked.
+    for (auto& c : clients_) c->Arreter();
+    if (serveur) {
+      EXPECT_EQ(serveur->Arreter(), 0) << serveur->Journal();
+    }
+    if (controleur && !controleurTue) {
+      EXPECT_EQ(controleur->Arreter(), 0) << controleur->Journal();
+    }
+    // No password crosses into any program's output.
+    for (const Compte& c : {kAdministrateur, kProfesseur, kService})
+      EXPECT_EQ(Journaux().find(c.motDePasse), std::string::npos) << c.code;
+  }
+
+  // The users file: the administrators' group and a teachers' group, the
+  // three users, the served profile and one assignment each.
+  void EcrireUtilisateurs() {
+    std::ofstream f(registre.Chemin() + "/utilisateurs.txt");
+    f << "groupe 1 administration Administrateurs\n"
+         "groupe 2 modification Enseignants\n";
+    int numero = 2;
+    for (const Compte& c : {kAdministrateur, kProfesseur, kService}) {
+      const bool admin = &c != &kProfesseur;
+      f << "utilisateur " << numero++ << " " << c.code << " " << c.login << " " << Coder(c.motDePasse) << " "
+        << (admin ? 1 : 0) << " Nom " << c.code << "\n";
+    }
+    f << "profil " << kProfil << " 0 Lycee\n"
+      << "affectation 100 " << kProfil << " 1 2\n"
+      << "affectation 101 " << kProfil << " 2 3\n"
+      << "affectation 102 " << kProfil << " 1 4\n";
+  }
+
+  // The coded form of a password as the controller's users file takes it.
+  std::string Coder(const char* motDePasse) {
+    TProcessus codeur("vr-controleur --coder", VR_PROGRAMME_CONTROLEUR, {"--coder", motDePasse});
+    EXPECT_EQ(codeur.AttendreFin(), 0) << codeur.Journal();
+    return codeur.Lignes().empty() ? std::string("-") : codeur.Lignes().back();
+  }
+
+  // A client of that account running the steps; its password in its
+  // environment.
+  TProcessus& Client(const Compte& compte, const std::vector<std::string>& etapes,
+                     const char* motDePasse = nullptr) {
+    std::vector<std::string> arguments = {"--serveur", "127.0.0.1:" + std::to_string(port), "--code", compte.code,
+                                          "--login", compte.login};
+    arguments.insert(arguments.end(), etapes.begin(), etapes.end());
+    clients_.push_back(std::make_unique<TProcessus>(
+        std::string("vr-client ") + compte.code, VR_PROGRAMME_CLIENT, arguments,
+        std::vector<std::string>{"VR_CLIENT_MOT_DE_PASSE=" + std::string(motDePasse ? motDePasse : compte.motDePasse)}));
+    return *clients_.back();
+  }
+
+  std::string Journaux() {
+    std::string t;
+    for (auto& c : clients_) t += c->Journal();
+    if (serveur) t += serveur->Journal();
+    if (controleur) t += controleur->Journal();
+    return t;
+  }
+
+  // The lines of a client from the first that begins with `debut`.
+  static std::vector<std::string> Depuis(const TProcessus& p, const std::string& debut) {
+    const auto& l = p.Lignes();
+    auto i = std::find_if(l.begin(), l.end(), [&](const std::string& x) { return x.rfind(debut, 0) == 0; });
+    return std::vector<std::string>(i, l.end());
+  }
+
+  TRegistreTemporaire registre;
+  std::unique_ptr<TProcessus> controleur, serveur;
+  bool controleurTue = false;
+  std::uint16_t port = 0;
+  std::vector<std::unique_ptr<TProcessus>> clients_;
+};
+
+TEST_F(TroisProcessus, LoginRelayeJusquAuControleurPuisBaseDesUtilisateursRecue) {
+  TProcessus& client = Client(kAdministrateur, {"login", "utilisateurs", "quitter"});
+  ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
+  // Granted with the rights of the administrators' group on the profile the
+  // server serves; the users base follows, passwords of others blanked.
+  EXPECT_TRUE(client.AVu("login 0 0")) << Journaux();
+  for (const char* ligne : {"utilisateur 2 ADM", "utilisateur 3 PRF", "utilisateur 4 SRV", "groupe 1 Administrateurs",
+                            "affectation 100 2 1 10", "utilisateurs 3 2 3"})
+    EXPECT_TRUE(client.AVu(ligne)) << ligne << Journaux();
+}
+
+TEST_F(TroisProcessus, MauvaisMotDePasseRefuseSixTroisEtLaConnexionResteOuverteSansRequete) {
+  // The connection stays open after the refusal, and the server refuses its
+  // requests (result 0) without running them: nothing begins.
+  TProcessus& client = Client(kProfesseur, {"login-refuse", "3", "requete", "0x8f000000", "0", "-", "reponse", "00"},
+                              "faux");
+  ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(client.AVu("login 6 3")) << Journaux();
+  EXPECT_FALSE(client.AVu("debut")) << Journaux();
+  EXPECT_FALSE(client.AVu("utilisateurs 3 2 3")) << Journaux();
+}
+
+TEST_F(TroisProcessus, OrdreDesUtilisateursAppliqueParLeControleurEtDiffuseAUnSecondClient) {
+  TProcessus& temoin = Client(kProfesseur, {"login", "utilisateurs", "attendre", "diffusion", "1"});
+  ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))
+      << Journaux();
+  TProcessus& administrateur = Client(kAdministrateur, {"login", "utilisateurs", "creer-utilisateur", "NEW"});
+  ASSERT_EQ(administrateur.AttendreFin(), 0) << Journaux();
+  const auto reponse =
+      administrateur.AttendreLigne([](const std::string& l) { return l.rfind("ordre-util ", 0) == 0; }, 0ms);
+  ASSERT_TRUE(reponse);
+  const std::string ident = reponse->substr(reponse->rfind(' ') + 1);
+  ASSERT_EQ(temoin.AttendreFin(), 0) << Journaux();
+  // A creation (0) in the users table (2) of the new record.
+  EXPECT_TRUE(temoin.AVu("diffusion utilisateurs 0 2 " + ident)) << Journaux();
+}
+
+TEST_F(TroisProcessus, RequeteRepondueAuSeulDemandeurEtDebutFinVusParLesAutres) {
+  TProcessus& temoin = Client(kProfesseur, {"login", "utilisateurs", "attendre", "fin", "1"});
+  ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))
+      << Journaux();
+  // A code that reaches no table module: answered with its result alone.
+  TProcessus& demandeur =
+      Client(kAdministrateur, {"login", "requete", "0x8f000000", "0", "-", "attendre", "fin", "1"});
+  ASSERT_EQ(demandeur.AttendreFin(), 0) << Journaux();
+  ASSERT_EQ(temoin.AttendreFin(), 0) << Journaux();
+  const auto vu = Depuis(demandeur, "debut");
+  ASSERT_GE(vu.size(), 3u) << Journaux();
+  EXPECT_EQ(vu[0], "debut");
+  EXPECT_EQ(vu[1].rfind("reponse ", 0), 0u) << Journaux();
+  EXPECT_EQ(vu[2], "fin");
+  EXPECT_EQ(Depuis(temoin, "debut"), (std::vector<std::string>{"debut", "fin", "ferme", "script reussi"})) << Journaux();
+  for (const auto& l : temoin.Lignes()) EXPECT_NE(l.rfind("reponse", 0), 0u) << l;
+}
+
+TEST_F(TroisProcessus, ServeurSansControleurFermeLesNouvellesConnexionsCauseTrois) {
+  TProcessus& avant = Client(kAdministrateur, {"login", "quitter"});
+  ASSERT_EQ(avant.AttendreFin(), 0) << Journaux();
+  controleur->Tuer();
+  controleurTue = true;
+  // The server learns the loss from its socket; a client that came before
+  // that is served as usual and tries again.
+  bool refuse = false;
+  for (int essai = 0; essai < 50 && !refuse; ++essai) {
+    TProcessus& client = Client(kAdministrateur, {"--delai", "500", "attendre", "deconnexion"});
+    ASSERT_TRUE(client.AttendreFin()) << Journaux();
+    refuse = client.AVu("deconnexion 3");
+  }
+  EXPECT_TRUE(refuse) << Journaux();
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#pragma once
+// The steps of the test client, read from words (the command line's, or a
+// file's). One step is a word followed by its arguments:
+//
+//   login                       identify, authenticate, log in; the login must
+//                               be granted (status 0 to 2, result 0)
+//   login-refuse R              the same, and the login must be refused with
+//                               result R (status 6)
+//   utilisateurs                wait for the end of the users base
+//   base                        ask the base stream and wait for it (or its refusal)
+//   requete CODE VALEUR OCTETS  send a request and wait for its answer. CODE is
+//                               a number (decimal or 0x...) or a command name;
+//                               OCTETS the parameters in hex, "-" for none
+//   reponse OCTETS              the last answer was exactly these bytes (hex,
+//                               result byte first; "-" for an empty answer)
+//   attendre diffusion|debut|fin|message N
+//                               wait until N of these have come since the start
+//   attendre deconnexion        wait until the server closes the connection
+//   creer-utilisateur CODE      users-base order, waited for; must be accepted
+//   supprimer-utilisateur N     the same, for a deletion by number
+//   annuler-login               cancel the login (the connection stays)
+//   quitter                     close the connection
+//
+// A file holds the same words; "#" starts a comment that runs to the end of
+// its line.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class TGenreEtape {
+  Login,
+  LoginRefuse,
+  Utilisateurs,
+  Base,
+  Requete,
+  Reponse,
+  Attendre,
+  CreerUtilisateur,
+  SupprimerUtilisateur,
+  AnnulerLogin,
+  Quitter,
+};
+
+enum class TEvenementAttendu { Diffusion, Debut, Fin, Message, Deconnexion };
+
+struct TEtape {
+  TGenreEtape Genre = TGenreEtape::Login;
+  std::uint32_t Code = 0;
+  std::uint32_t Valeur = 0;
+  std::vector<std::uint8_t> Octets;
+  std::int32_t Nombre = 0;  // a count, a result or a number, by kind
+  TEvenementAttendu Evenement = TEvenementAttendu::Diffusion;
+  std::string Texte;  // the step as written, for the messages
+};
+
+// Reads the steps; on a fault, answers False with a text naming the word.
+bool LireEtapes(const std::vector<std::string>& mots, std::vector<TEtape>& etapes, std::string& erreur);
+// The words of a script file's text.
+std::vector<std::string> MotsDuTexte(const std::string& texte);
+// A request code: a number, or the name of exactly one command.
+bool LireCodeRequete(const std::string& mot, std::uint32_t& code);
+// Hex pairs ("0a1B"), or "-" for none.
+bool LireOctetsHex(const std::string& mot, std::vector<std::uint8_t>& octets);
+std::string TexteHex(const std::uint8_t* octets, std::size_t n);
