@@ -113,6 +113,15 @@ bool TCommunicationIp::EnregistrerMessage(std::int32_t code, const String& nom, 
   return XiInserer(TableMessages);
 }
 
+bool TCommunicationIp::RemplacerMessage(std::int32_t code, const String& nom, TTraiterMessage traiter,
+                                        void* proprietaire, std::int64_t minimum, std::int64_t maximum) {
+  TypeInfosMessage cle{};
+  cle.Code = code;
+  std::memcpy(TableMessages, &cle, sizeof cle);
+  if (XiRechercher(TableMessages, 1) > 0 && StatutXi == 1 && !XiSupprimer(TableMessages)) return false;
+  return EnregistrerMessage(code, nom, traiter, proprietaire, minimum, maximum);
+}
+
 std::optional<TypeInfosMessage> TCommunicationIp::InfosMessage(std::int32_t code) {
   TypeInfosMessage cle{};
   cle.Code = code;

@@ -225,6 +225,11 @@ class TCommunicationIp : public TObject {
   // is cut to 50 characters; both bounds are capped at 0xA00000.
   bool EnregistrerMessage(std::int32_t code, const String& nom, TTraiterMessage traiter, void* proprietaire,
                           std::int64_t minimum, std::int64_t maximum);
+  // Puts this handler in place of the one the code has (or registers it): a
+  // session built over another, whose constructor registered the base's
+  // handlers first, takes over a code this way.
+  bool RemplacerMessage(std::int32_t code, const String& nom, TTraiterMessage traiter, void* proprietaire,
+                        std::int64_t minimum, std::int64_t maximum);
   bool MessageConnu(std::int32_t code);
   String NomMessage(std::int32_t code);
   std::optional<TypeInfosMessage> InfosMessage(std::int32_t code);

@@ -9,6 +9,7 @@
 #include "network/LimitationDemandeDePresence.h"
 #include "network/ParametreSecuriteClientServeur.h"
 #include "network/SvClient.h"
+#include "network/TraceProtocole.h"
 #include "network/users/BaseUtilisateurs.h"
 #include "network/users/FormesUtilisateurs.h"
 #include "platform/loop/Horloge.h"
@@ -56,12 +57,12 @@ TSvServeur::TSvServeur(TObject* proprietaire, TBoucleMessages* boucle)
 }
 
 TSvServeur::~TSvServeur() {
-  RetirerNotifications();
   // The communications report to the black-list until they are closed.
   Desactiver(MDA_Aucun, kGenresUdpTcp, false);
   if (Udp()) Udp()->BlackListe = nullptr;
   if (Tcp()) Tcp()->BlackListe = nullptr;
   if (ContexteRequete().ServeurDonneesCourant == this) ContexteRequete().ServeurDonneesCourant = nullptr;
+  ::FermerTraceProtocole();
 }
 
 TCommunicationTcpServeur* TSvServeur::TcpServeur() const { return static_cast<TCommunicationTcpServeur*>(Tcp()); }
@@ -126,6 +127,8 @@ TypeGenreProcess TSvServeur::GenreDistant(std::int32_t identConnexion) {
 }
 
 void TSvServeur::DemanderReconnexion(std::int32_t identConnexion) { TcpServeur()->EnvoyerReconnexion(identConnexion); }
+
+void TSvServeur::AfficherTraceProtocole() { ::AfficherTraceProtocole(); }
 
 void TSvServeur::DeconnecterClient(std::int32_t identConnexion, TypeModeDeconnexionApplicatif cause) {
   TcpServeur()->FermerClientNumero(identConnexion, cause, 0);
@@ -509,50 +512,54 @@ void TSvServeur::HostClientRecu(std::int32_t identConnexion, const TypeEnvoiHost
 // --- changes of the users base, to the clients
 
 void TSvServeur::DefinirBaseLocale(TBaseUtilisateurs* base) {
-  RetirerNotifications();
   baseLocale_ = base;
-  if (!base) return;
-  const auto octets = [](const auto* article) {
-    std::vector<std::uint8_t> o;
-    if (article) {
-      const auto vue = OctetsArticle(*article);
-      o.assign(vue.begin(), vue.end());
-    }
-    return o;
-  };
-  base->NotificationsProfilsServeurs.Ajouter(this, [this, octets](TypeGenreModif g, std::int32_t n,
-                                                                  const TypeProfilServeur* a) {
-    DiffuserModificationUtilisateurs(std::uint8_t(g), 1, true, octets(a), n);
-  });
-  base->NotificationsUtilisateurs.Ajouter(this, [this](TypeGenreModif g, std::int32_t n, const TypeUtilisateur* a) {
-    std::vector<std::uint8_t> forme;
-    if (a) {
-      // The plain form made from a record carries no password.
-      TSerializationTypeUtilisateur f;
-      UtilisateurEnForme(*a, f);
-      TFormatterUtilisateur ecrivain;
-      f.Ecrire(ecrivain);
-      forme = ecrivain.Octets();
-    }
-    DiffuserModificationUtilisateurs(std::uint8_t(g), 2, false, forme, n);
-  });
-  base->NotificationsGroupesUtilisateurs.Ajouter(this, [this, octets](TypeGenreModif g, std::int32_t n,
-                                                                      const TypeGroupeUtilisateurs* a) {
-    DiffuserModificationUtilisateurs(std::uint8_t(g), 3, false, octets(a), n);
-  });
-  base->NotificationsAffectationsUtilisateurs.Ajouter(this, [this, octets](TypeGenreModif g, std::int32_t n,
-                                                                           const TypeAffectationUtilisateur* a) {
-    DiffuserModificationUtilisateurs(std::uint8_t(g), 4, false, octets(a), n);
-  });
+  AbonnerBaseUtilisateurs(base ? base : BaseUtilisateursProcessus());
 }
 
-void TSvServeur::RetirerNotifications() {
-  if (!baseLocale_) return;
-  baseLocale_->NotificationsProfilsServeurs.Retirer(this);
-  baseLocale_->NotificationsUtilisateurs.Retirer(this);
-  baseLocale_->NotificationsGroupesUtilisateurs.Retirer(this);
-  baseLocale_->NotificationsAffectationsUtilisateurs.Retirer(this);
-  baseLocale_ = nullptr;
+namespace {
+
+std::vector<std::uint8_t> OctetsOuRien(const auto* article) {
+  std::vector<std::uint8_t> o;
+  if (article) {
+    const auto vue = OctetsArticle(*article);
+    o.assign(vue.begin(), vue.end());
+  }
+  return o;
+}
+
+}  // namespace
+
+void TSvServeur::NotifierChangementProfilsServeurs(TypeGenreModif genre, std::int32_t numero,
+                                                   const TypeProfilServeur* profil) {
+  DiffuserModificationUtilisateurs(std::uint8_t(genre), 1, true, OctetsOuRien(profil), numero);
+  TSvClientServeur::NotifierChangementProfilsServeurs(genre, numero, profil);
+}
+
+void TSvServeur::NotifierChangementUtilisateurs(TypeGenreModif genre, std::int32_t numero,
+                                                const TypeUtilisateur* utilisateur) {
+  std::vector<std::uint8_t> forme;
+  if (utilisateur) {
+    // The plain form made from a record carries no password.
+    TSerializationTypeUtilisateur f;
+    UtilisateurEnForme(*utilisateur, f);
+    TFormatterUtilisateur ecrivain;
+    f.Ecrire(ecrivain);
+    forme = ecrivain.Octets();
+  }
+  DiffuserModificationUtilisateurs(std::uint8_t(genre), 2, false, forme, numero);
+  TSvClientServeur::NotifierChangementUtilisateurs(genre, numero, utilisateur);
+}
+
+void TSvServeur::NotifierChangementGroupesUtilisateurs(TypeGenreModif genre, std::int32_t numero,
+                                                       const TypeGroupeUtilisateurs* groupe) {
+  DiffuserModificationUtilisateurs(std::uint8_t(genre), 3, false, OctetsOuRien(groupe), numero);
+  TSvClientServeur::NotifierChangementGroupesUtilisateurs(genre, numero, groupe);
+}
+
+void TSvServeur::NotifierChangementAffectations(TypeGenreModif genre, std::int32_t numero,
+                                                const TypeAffectationUtilisateur* affectation) {
+  DiffuserModificationUtilisateurs(std::uint8_t(genre), 4, false, OctetsOuRien(affectation), numero);
+  TSvClientServeur::NotifierChangementAffectations(genre, numero, affectation);
 }
 
 // --- set-up of the communications

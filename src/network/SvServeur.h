@@ -122,11 +122,22 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
       SurVerifierAccesEtendu;
   TSurReceptionHostClient SurReceptionHostClient;
 
-  // The users base the logins are decided on, and whose changes go to the
-  // clients; not owned, null for none. Whoever sets it unsets it (or frees
-  // this session) before freeing the base.
+  // The users base the logins are decided on; not owned, null for none.
+  // Its changes go to the clients (the process users base's while none is
+  // set). Whoever sets it unsets it (or frees this session) before freeing
+  // the base.
   TBaseUtilisateurs* BaseLocale() const { return baseLocale_; }
   void DefinirBaseLocale(TBaseUtilisateurs* base);
+  // A change of that base goes to the clients while TCP is active, then
+  // fires the session's event.
+  void NotifierChangementProfilsServeurs(TypeGenreModif genre, std::int32_t numero,
+                                         const TypeProfilServeur* profil) override;
+  void NotifierChangementUtilisateurs(TypeGenreModif genre, std::int32_t numero,
+                                      const TypeUtilisateur* utilisateur) override;
+  void NotifierChangementGroupesUtilisateurs(TypeGenreModif genre, std::int32_t numero,
+                                             const TypeGroupeUtilisateurs* groupe) override;
+  void NotifierChangementAffectations(TypeGenreModif genre, std::int32_t numero,
+                                      const TypeAffectationUtilisateur* affectation) override;
 
   const String& NomBase() const { return nomBase_; }
   void SetNomBase(const String& nom);
@@ -148,6 +159,8 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   // UDP when wanted, then TCP when wanted; a TCP failure stops UDP again.
   void Activer();
   void DemanderReconnexion(std::int32_t identConnexion);
+  // Shows the protocol trace window; the session's destruction closes it.
+  void AfficherTraceProtocole();
   void DeconnecterClient(std::int32_t identConnexion, TypeModeDeconnexionApplicatif cause);
   bool RequeteAutorisee(std::int32_t identConnexion, std::uint32_t requete);
   bool OrdreAutorise(std::int32_t identConnexion, const String& nomClasse);
@@ -245,7 +258,6 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
                     std::uint8_t& statut, std::uint8_t& resultat);
   // Whether the connection's frames come over a link ciphered both ways.
   bool Authentifie(const TypeClient& client);
-  void RetirerNotifications();
 
   TBaseUtilisateurs* baseLocale_ = nullptr;
 

@@ -268,6 +268,27 @@ TEST(TableMessages, PremierEnregistrementGardeNomCoupeEtBornesPlafonnees) {
   EXPECT_FALSE(c.MessageConnu(0));
 }
 
+TEST(TableMessages, RemplacementPrendLaPlaceDuGestionnaireEnregistreEtDeSesBornes) {
+  Communication c;
+  static int appels = 0;
+  appels = 0;
+  auto autre = +[](void*, const sockaddr_in&, const TypeInfosEchange&, std::int32_t, const std::uint8_t*,
+                   std::int32_t) {
+    ++appels;
+    return true;
+  };
+  ASSERT_TRUE(c.RemplacerMessage(0x500, "CM_AUTRE", autre, nullptr, 2, 4));
+  EXPECT_EQ(c.NomMessage(0x500), "CM_AUTRE");
+  const std::uint8_t d[5] = {};
+  for (std::int32_t taille : {1, 3, 5}) c.TraiterOrdreReseau(Pair(), {1, 2}, taille, d, 0x500);
+  EXPECT_EQ(appels, 1);
+  EXPECT_TRUE(c.recus.empty());
+  EXPECT_EQ(c.NomMessage(0x501), "CM_LEVE");
+  // A code nobody registered is registered.
+  EXPECT_TRUE(c.RemplacerMessage(0x503, "CM_NOUVEAU", autre, nullptr, 0, 0));
+  EXPECT_TRUE(c.MessageConnu(0x503));
+}
+
 TEST(Trame, UnGestionnaireQuiLeveNArretePasLaLectureDesTramesRecues) {
   Communication c;
   c.EnvoyerOrdre({1, 2}, 0x501);

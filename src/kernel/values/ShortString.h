@@ -21,7 +21,7 @@ struct TShortString {
   void Affecter(std::string_view texte) {
     std::size_t n = std::min(texte.size(), N);
     Longueur = std::uint8_t(n);
-    std::memcpy(Octets, texte.data(), n);
+    if (n != 0) std::memcpy(Octets, texte.data(), n);  // an empty view may have no data
     std::memset(Octets + n, 0, N - n);
   }
   TShortString& operator=(std::string_view texte) {
