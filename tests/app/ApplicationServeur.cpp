@@ -463,7 +463,9 @@ struct Programme {
   int sortie = -1, erreurs = -1;
   std::string texteSortie, texteErreurs;
 
-  explicit Programme(const char* chemin) {
+  // With `ignore`, the program starts with that signal ignored, as a shell
+  // starts a program in the background.
+  explicit Programme(const char* chemin, int ignore = 0) {
     int s[2], e[2];
     if (::pipe2(s, O_CLOEXEC) != 0 || ::pipe2(e, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -471,7 +473,15 @@ struct Programme {
     ::posix_spawn_file_actions_adddup2(&actions, s[1], 1);
     ::posix_spawn_file_actions_adddup2(&actions, e[1], 2);
     char* argv[] = {const_cast<char*>(chemin), nullptr};
+    // An ignored signal stays ignored across the start of a program.
+    struct sigaction avant {};
+    if (ignore) {
+      struct sigaction ignorer {};
+      ignorer.sa_handler = SIG_IGN;
+      ::sigaction(ignore, &ignorer, &avant);
+    }
     if (::posix_spawn(&pid, chemin, &actions, nullptr, argv, environ) != 0) pid = -1;
+    if (ignore) ::sigaction(ignore, &avant, nullptr);
     ::posix_spawn_file_actions_destroy(&actions);
     ::close(s[1]);
     ::close(e[1]);
@@ -506,15 +516,17 @@ struct CasProgramme {
   const char* nom;
   bool controleur;
   const char* signe;  // what the program writes once its loop runs
+  int signal;
+  bool ignoreAuLancement;
 };
 
 class ProgrammeServeur : public ApplicationServeurEssai, public ::testing::WithParamInterface<CasProgramme> {};
 
-TEST_P(ProgrammeServeur, SignalDeFinArreteProprementAvecLeCodeZero) {
+TEST_P(ProgrammeServeur, SignalDArretTermineProprementAvecLeCodeZero) {
   // The program's own key.
   EcrireReglages("Software\\Sorvane\\VARDELLO\\6.0\\");
   if (!GetParam().controleur) controleur->tcp.Desactiver(MDA_Aucun, false);
-  Programme programme(VR_PROGRAMME_SERVEUR);
+  Programme programme(VR_PROGRAMME_SERVEUR, GetParam().ignoreAuLancement ? GetParam().signal : 0);
   ASSERT_GT(programme.pid, 0);
   const bool parSortie = GetParam().controleur;
   ASSERT_TRUE(Attendre([&] {
@@ -526,7 +538,7 @@ TEST_P(ProgrammeServeur, SignalDeFinArreteProprementAvecLeCodeZero) {
     EXPECT_EQ(programme.texteSortie.back(), '\n');
     EXPECT_GT(std::stoi(programme.texteSortie.substr(5)), 0);
   }
-  ASSERT_EQ(::kill(programme.pid, SIGTERM), 0);
+  ASSERT_EQ(::kill(programme.pid, GetParam().signal), 0);
   std::optional<int> statut;
   ASSERT_TRUE(Attendre([&] {
     programme.Lire();
@@ -540,8 +552,10 @@ TEST_P(ProgrammeServeur, SignalDeFinArreteProprementAvecLeCodeZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ApplicationServeur, ProgrammeServeur,
-                         ::testing::Values(CasProgramme{"AvecControleur", true, "PRET "},
-                                           CasProgramme{"SansControleur", false, "Nouvel essai"}),
+                         ::testing::Values(CasProgramme{"AvecControleur", true, "PRET ", SIGTERM, false},
+                                           CasProgramme{"SansControleur", false, "Nouvel essai", SIGTERM, false},
+                                           CasProgramme{"InterruptionIgnoreeAuLancement", true, "PRET ", SIGINT,
+                                                        true}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
 }  // namespace
