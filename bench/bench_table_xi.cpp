@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -38,7 +39,7 @@ TypeTableXi Creer() {
   XiDefinirIndex(t, 2, 1, true);
   XiDefinirSegment(t, 2, 1, t + offsetof(Article, Unique), 4, &ComparerCardinaux);
   XiDefinirIndex(t, 3, 2, false);
-  XiDefinirSegment(t, 3, 1, t + offsetof(Article, Nom), 0, &ComparerChainesCourtes);
+  XiDefinirSegment(t, 3, 1, t + offsetof(Article, Nom), sizeof(TShortString<15>), &ComparerChainesCourtes);
   XiDefinirSegment(t, 3, 2, t + offsetof(Article, Octet), 1, &ComparerOctets);
   return t;
 }
@@ -431,16 +432,29 @@ void SuppressionAleatoire(benchmark::State& state, S&& s, std::size_t lot = 1000
 }
 
 // Changes the signed key of a random record to a random value; the other two
-// indexes keep their keys.
+// indexes keep their keys. Every 1000 changes the records get their keys back,
+// off the clock, so that the searches that share the table find them.
 template <class S>
 void ChangementDeCle(benchmark::State& state, S&& s) {
   std::mt19937 alea(6);
   std::uniform_int_distribution<std::uint32_t> numero(1, std::uint32_t(state.range(0)));
   std::uniform_int_distribution<std::int32_t> cle(1, 2 * std::int32_t(state.range(0)));
+  std::vector<std::pair<std::uint32_t, std::int32_t>> changes;  // number, key before
+  auto remettre = [&] {
+    for (auto c = changes.rbegin(); c != changes.rend(); ++c) s.ChangerCle(c->first, c->second);
+    changes.clear();
+  };
   for (auto _ : state) {
     const std::uint32_t n = numero(alea);
+    changes.emplace_back(n, s.Lire(n).Cle);
     s.ChangerCle(n, cle(alea));
+    if (changes.size() == 1000) {
+      state.PauseTiming();
+      remettre();
+      state.ResumeTiming();
+    }
   }
+  remettre();
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -474,6 +488,7 @@ class Releve : public benchmark::ConsoleReporter {
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
       if (r.run_type == Run::RT_Iteration && r.repetitions > 1) continue;
       Temps[r.run_name.str()] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+      for (const auto& [nom, compteur] : r.counters) Compteurs[r.run_name.str()][nom] = compteur.value;
     }
   }
 
@@ -511,10 +526,31 @@ class Releve : public benchmark::ConsoleReporter {
       Ligne(std::string(o.quoi) + " from 100k to 1M", Cherche(o.nous, 1000000, o.parArticle),
             Cherche(o.nous, 100000, o.parArticle), "itself at 100k", 2);
     }
+    // The room each index takes, against the 4 bytes of its numbers alone:
+    // loaded in key order, its blocks are full; filled at random, they are
+    // cut in halves and hold about three quarters.
+    const char* index[] = {"signed key", "unique number", "short string and byte"};
+    for (std::size_t i = 0; i < std::size(index); ++i) {
+      const std::string compteur = "index" + std::to_string(i + 1) + "_octets_par_article";
+      const double enOrdre = Compteur("BM_Construction/1000000", compteur);
+      const double auHasard = Compteur("BM_MemoireIndex/100000", compteur);
+      if (enOrdre <= 0 && auHasard <= 0) continue;
+      std::printf("engine index memory, %s: %.1f bytes per record loaded in order at 1M, %.1f filled at random "
+                  "(numbers alone: 4)\n",
+                  index[i], enOrdre, auHasard);
+    }
     std::fflush(stdout);
   }
 
  private:
+  double Compteur(const std::string& nom, const std::string& compteur) const {
+    for (const auto& [nomRun, compteurs] : Compteurs) {
+      if (nomRun != nom && nomRun.rfind(nom + "/", 0) != 0) continue;
+      if (auto c = compteurs.find(compteur); c != compteurs.end()) return c->second;
+    }
+    return 0;
+  }
+
   double Cherche(const char* nom, std::int64_t taille, bool parArticle) const {
     const std::string cle = std::string(nom) + "/" + std::to_string(taille);
     for (const auto& [nomRun, temps] : Temps) {
@@ -531,6 +567,7 @@ class Releve : public benchmark::ConsoleReporter {
   }
 
   std::map<std::string, double> Temps;
+  std::map<std::string, std::map<std::string, double>> Compteurs;  // by run, then by name
 };
 
 }  // namespace
@@ -558,6 +595,17 @@ BENCHMARK(BM_Map_SuppressionAleatoire)->Apply(Tailles)->Unit(benchmark::kMicrose
 BENCHMARK(BM_Map_ChangementDeCle)->Apply(Tailles)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
+  // The runs of the engine and of its peers are shuffled together, so that a
+  // shared machine's load weighs on both alike; a flag given says otherwise.
+  std::vector<char*> arguments(argv, argv + argc);
+  char melange[] = "--benchmark_enable_random_interleaving=true";
+  if (std::none_of(arguments.begin(), arguments.end(), [](const char* a) {
+        return std::strncmp(a, "--benchmark_enable_random_interleaving", 38) == 0;
+      }))
+    arguments.insert(arguments.begin() + 1, melange);
+  argc = int(arguments.size());
+  arguments.push_back(nullptr);
+  argv = arguments.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Releve releve;
