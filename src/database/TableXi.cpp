@@ -69,10 +69,13 @@ auto Source(TypeEnteteXi* e) {
 }
 
 // How many bytes from its field a segment's routine reads, for the routines
-// of fixed width; 0 for a short string or an unknown routine, which read no
-// further than the record when the record is sound.
+// of fixed width, and for a short string whose field's size the caller gives
+// (length byte included), which it reads no further than when the record is
+// sound; 0 for a short string of unknown size or an unknown routine, which
+// read no further than the record.
 std::int64_t Largeur(const TypeSegmentXi& s) {
   const RoutineComparaisonXi r = s.Routine;
+  if (r == &ComparerChainesCourtes) return std::clamp(s.Valeur, 0, 256);
   if (r == &ComparerOctets || r == &ComparerOctetsInverse) return 1;
   if (r == &ComparerCardinaux || r == &ComparerCardinauxInverse || r == &ComparerEntiers) return 4;
   if (r == &ComparerMemoire || r == &ComparerTableauxCardinaux || r == &ComparerTableauxReels ||

@@ -502,7 +502,7 @@ TEST_P(ResumeDeBloc, CouvreLesOctetsLusEtRienAuDela) {
     if (c.routine == &ComparerChainesCourtes) {
       TShortString<15> nom;
       nom = std::to_string(cle + 1000);
-      std::memcpy(t + c.decalage, &nom, sizeof nom);
+      std::memcpy(t + c.decalage, &nom, c.valeur > 0 ? std::size_t(c.valeur) : sizeof nom);
     } else {
       std::memcpy(t + c.decalage, &cle, 4);
     }
@@ -532,7 +532,10 @@ INSTANTIATE_TEST_SUITE_P(
     Segments, ResumeDeBloc,
     ::testing::Values(CasResume{"Entier", 2, 4, &ComparerEntiers, 0, 6},
                       CasResume{"MemoireJusquAuBout", 18, 4, &ComparerMemoire, 0, 22},
-                      CasResume{"ChaineJusquAuBout", 6, 0, &ComparerChainesCourtes, 0, 22}),
+                      CasResume{"ChaineJusquAuBout", 6, 0, &ComparerChainesCourtes, 0, 22},
+                      // A short string of a size given ends where its field ends.
+                      CasResume{"ChaineDeSaTaille", 2, 16, &ComparerChainesCourtes, 0, 18},
+                      CasResume{"ChaineCourteParNumero", 2, 6, &ComparerChainesCourtes, 0, 8}),
     [](const ::testing::TestParamInfo<CasResume>& i) { return std::string(i.param.nom); });
 
 TEST_F(Table, CopieIndependante) {
