@@ -19,6 +19,8 @@ namespace {
 
 constexpr std::int64_t kTaillePageMaximale = 0x40000;
 constexpr std::int32_t kArticlesParPageSansMaximum = 1024;
+// The most bytes of a record found by a search that are fetched ahead.
+constexpr std::int32_t kOctetsAnnonces = 512;
 
 // The buffer follows the header in one allocation, so that the handle leads
 // back to the header.
@@ -145,7 +147,14 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
   const auto position = std::int32_t(rang) + 1;
   if (position <= N) {
     std::uint32_t numero = ordre[rang];
-    if (numero == R || ComparerCle(index, Adresse(e, numero), cle) == 0) index.PositionCache = position;
+    // The record found is most often read whole next: its lines are fetched
+    // together rather than one miss after the other.
+    const std::uint8_t* article = Adresse(e, numero);
+    const auto adresse = reinterpret_cast<std::uintptr_t>(article);
+    const std::uintptr_t bout = adresse + std::uintptr_t(std::min(e->LongueurArticle, kOctetsAnnonces));
+    for (std::uintptr_t ligne = adresse & ~std::uintptr_t(63); ligne < bout; ligne += 64)
+      __builtin_prefetch(reinterpret_cast<const void*>(ligne));
+    if (numero == R || ComparerCle(index, article, cle) == 0) index.PositionCache = position;
   }
   return position;
 }
