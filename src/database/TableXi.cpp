@@ -624,7 +624,10 @@ void XiInitialiserParcours(TypeParcoursXi& parcours, TypeTableXi table, std::int
     parcours.Numero = e->Index[std::size_t(index)].Ordre[std::uint32_t(position - 1)];
 }
 
-bool XiParcoursSuivant(TypeParcoursXi& p) {
+namespace {
+
+// Every step of an iterator but the common one.
+[[gnu::noinline]] bool ParcoursSuivant(TypeParcoursXi& p) {
   auto fin = [&] {
     p.Numero = 0;
     p.Etat = 2;
@@ -641,8 +644,8 @@ bool XiParcoursSuivant(TypeParcoursXi& p) {
   if (N == 0) return fin();
   const TIndexOrdonne& ordre = e->Index[std::size_t(p.Index)].Ordre;
   if (p.Position >= 1 && p.Position <= N) {
-    // The common step: the record is where the walk left it, and the next
-    // one is most often beside it in the same block.
+    // The record is where the walk left it: the next one follows, in the
+    // next block when this one ends.
     std::uint32_t suite;
     const std::uint32_t* ici = ordre.Suite(std::uint32_t(p.Position - 1), suite);
     if (*ici == p.Numero) {
@@ -665,6 +668,27 @@ bool XiParcoursSuivant(TypeParcoursXi& p) {
   p.Position = suivante;
   p.Numero = ordre[std::uint32_t(suivante - 1)];
   return true;
+}
+
+}  // namespace
+
+bool XiParcoursSuivant(TypeParcoursXi& p) {
+  // The common step, kept apart so that it calls nothing: the record is where
+  // the walk left it, and the next one beside it in the order's hint block.
+  if (p.Etat == 1 && p.Table) {
+    const TypeEnteteXi* e = Entete(p.Table);
+    const std::uint32_t rang = std::uint32_t(p.Position - 1);
+    if (rang < e->NombreArticles) {
+      std::uint32_t suite;
+      const std::uint32_t* ici = e->Index[std::size_t(p.Index)].Ordre.SuiteIci(rang, suite);
+      if (ici && *ici == p.Numero && suite > 1) {
+        p.Numero = ici[1];
+        p.Position += 1;
+        return true;
+      }
+    }
+  }
+  return ParcoursSuivant(p);
 }
 
 bool XiLireSuivant(TypeParcoursXi& parcours, void* destination) {
