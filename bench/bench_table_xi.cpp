@@ -66,10 +66,13 @@ TypeTableXi Construire(std::int64_t n) {
 }
 
 // One table per size, built once for every benchmark that only reads or
-// leaves it as it found it.
-TypeTableXi Table(std::int64_t n) {
-  static std::map<std::int64_t, TypeTableXi> tables;
-  auto& t = tables[n];
+// leaves it with the same keys. The walks keep tables of their own: records
+// deleted and put back take other numbers, which would scatter in memory the
+// records a walk reads in key order, as soon as the runs are shuffled.
+enum Usage { kPartagee, kParcours };
+TypeTableXi Table(std::int64_t n, Usage usage = kPartagee) {
+  static std::map<std::pair<std::int64_t, Usage>, TypeTableXi> tables;
+  auto& t = tables[{n, usage}];
   if (!t) t = Construire(n);
   return t;
 }
@@ -163,7 +166,7 @@ void BM_RechercheChaine(benchmark::State& state) {
 }
 
 void BM_Parcours(benchmark::State& state) {
-  TypeTableXi t = Table(state.range(0));
+  TypeTableXi t = Table(state.range(0), kParcours);
   for (auto _ : state) {
     std::int64_t somme = 0;
     for (bool ok = XiAccederAuPremier(t, 1); ok; ok = XiAccederAuSuivant(t, 1)) {
@@ -177,7 +180,7 @@ void BM_Parcours(benchmark::State& state) {
 }
 
 void BM_ParcoursIterateur(benchmark::State& state) {
-  TypeTableXi t = Table(state.range(0));
+  TypeTableXi t = Table(state.range(0), kParcours);
   Article cle{};
   for (auto _ : state) {
     TypeParcoursXi p;
@@ -276,9 +279,9 @@ Article Fait(std::int32_t cle, std::uint32_t unique) {
   return a;
 }
 
-Pair& PairDeTaille(std::int64_t n) {
-  static std::map<std::int64_t, Pair> pairs;
-  auto [it, nouveau] = pairs.try_emplace(n);
+Pair& PairDeTaille(std::int64_t n, Usage usage = kPartagee) {
+  static std::map<std::pair<std::int64_t, Usage>, Pair> pairs;
+  auto [it, nouveau] = pairs.try_emplace({n, usage});
   if (nouveau) {
     for (std::int64_t i = 1; i <= n; ++i) it->second.Inserer(Fait(std::int32_t(2 * i), std::uint32_t(i)));
   }
@@ -324,7 +327,7 @@ void BM_Map_RechercheChaine(benchmark::State& state) {
 }
 
 void BM_Vecteur_Parcours(benchmark::State& state) {
-  Pair& p = PairDeTaille(state.range(0));
+  Pair& p = PairDeTaille(state.range(0), kParcours);
   std::vector<std::uint32_t> ordre;
   ordre.reserve(p.ParCle.size());
   for (auto& [cle, numero] : p.ParCle) ordre.push_back(numero);
@@ -338,7 +341,7 @@ void BM_Vecteur_Parcours(benchmark::State& state) {
 
 // The numbers alone, as the engine's iterator gives them.
 void BM_Vecteur_ParcoursNumeros(benchmark::State& state) {
-  Pair& p = PairDeTaille(state.range(0));
+  Pair& p = PairDeTaille(state.range(0), kParcours);
   std::vector<std::uint32_t> ordre;
   ordre.reserve(p.ParCle.size());
   for (auto& [cle, numero] : p.ParCle) ordre.push_back(numero);
