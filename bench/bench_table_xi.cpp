@@ -66,10 +66,11 @@ TypeTableXi Construire(std::int64_t n) {
 }
 
 // One table per size, built once for every benchmark that only reads or
-// leaves it with the same keys. The walks keep tables of their own: records
-// deleted and put back take other numbers, which would scatter in memory the
-// records a walk reads in key order, as soon as the runs are shuffled.
-enum Usage { kPartagee, kParcours };
+// leaves it with the same keys. Since the runs are shuffled, the walks keep
+// tables of their own, as records deleted and put back take other numbers,
+// which would scatter in memory the records a walk reads in key order; so do
+// the key changes, which leave keys the searches would miss.
+enum Usage { kPartagee, kParcours, kChangementDeCle };
 TypeTableXi Table(std::int64_t n, Usage usage = kPartagee) {
   static std::map<std::pair<std::int64_t, Usage>, TypeTableXi> tables;
   auto& t = tables[{n, usage}];
@@ -435,35 +436,24 @@ void SuppressionAleatoire(benchmark::State& state, S&& s, std::size_t lot = 1000
 }
 
 // Changes the signed key of a random record to a random value; the other two
-// indexes keep their keys. Every 1000 changes the records get their keys back,
-// off the clock, so that the searches that share the table find them.
+// indexes keep their keys.
 template <class S>
 void ChangementDeCle(benchmark::State& state, S&& s) {
   std::mt19937 alea(6);
   std::uniform_int_distribution<std::uint32_t> numero(1, std::uint32_t(state.range(0)));
   std::uniform_int_distribution<std::int32_t> cle(1, 2 * std::int32_t(state.range(0)));
-  std::vector<std::pair<std::uint32_t, std::int32_t>> changes;  // number, key before
-  auto remettre = [&] {
-    for (auto c = changes.rbegin(); c != changes.rend(); ++c) s.ChangerCle(c->first, c->second);
-    changes.clear();
-  };
   for (auto _ : state) {
     const std::uint32_t n = numero(alea);
-    changes.emplace_back(n, s.Lire(n).Cle);
     s.ChangerCle(n, cle(alea));
-    if (changes.size() == 1000) {
-      state.PauseTiming();
-      remettre();
-      state.ResumeTiming();
-    }
   }
-  remettre();
   state.SetItemsProcessed(state.iterations());
 }
 
 void BM_InsertionAleatoire(benchmark::State& state) { InsertionAleatoire(state, MoteurDeTaille(state.range(0))); }
 void BM_SuppressionAleatoire(benchmark::State& state) { SuppressionAleatoire(state, MoteurDeTaille(state.range(0))); }
-void BM_ChangementDeCle(benchmark::State& state) { ChangementDeCle(state, MoteurDeTaille(state.range(0))); }
+void BM_ChangementDeCle(benchmark::State& state) {
+  ChangementDeCle(state, Moteur{Table(state.range(0), kChangementDeCle)});
+}
 void BM_SuppressionEnCascade(benchmark::State& state) {
   SuppressionAleatoire(state, MoteurDeTaille(state.range(0)), std::size_t(state.range(0)) / 10);
 }
@@ -471,7 +461,9 @@ void BM_Map_InsertionAleatoire(benchmark::State& state) { InsertionAleatoire(sta
 void BM_Map_SuppressionAleatoire(benchmark::State& state) {
   SuppressionAleatoire(state, PairDeTaille(state.range(0)));
 }
-void BM_Map_ChangementDeCle(benchmark::State& state) { ChangementDeCle(state, PairDeTaille(state.range(0))); }
+void BM_Map_ChangementDeCle(benchmark::State& state) {
+  ChangementDeCle(state, PairDeTaille(state.range(0), kChangementDeCle));
+}
 
 void Tailles(benchmark::internal::Benchmark* b) { b->Arg(10000)->Arg(100000)->Arg(1000000); }
 
