@@ -114,7 +114,8 @@ void DefinirResume(TypeEnteteXi* e, TypeIndexXi& index) {
 // one past the last. Equal keys are ordered by record number, and R places the
 // key among them: the records of that key numbered below R come first. T says
 // that record R is in the index with that key, and its own position is sought.
-std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_t* cle, std::uint32_t R, bool T) {
+std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_t* cle, std::uint32_t R, bool T,
+                              bool lire = false) {
   TypeIndexXi& index = e->Index[std::size_t(n)];
   const TIndexOrdonne& ordre = index.Ordre;
   const auto N = std::int32_t(ordre.Nombre());
@@ -132,10 +133,11 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
     const std::int32_t champ = index.Segments.empty() ? 0 : index.Segments[0].Decalage;
     const auto debut = std::int32_t(ordre.DebutResume());
     rang = ordre.PremierRang(
-        // The number is read only between equal keys.
+        // The number is read only between equal keys, and not at all when no
+        // number comes before R: the numbers lie apart from the summaries.
         [&](const std::uint8_t* resume, const std::uint32_t& numero) {
           int c = ComparerCle(index, resume, cle, debut);
-          return c < 0 || (c == 0 && numero < R);
+          return c < 0 || (c == 0 && R != 0 && numero < R);
         },
         [&](std::uint32_t numero) {
           int c = ComparerCle(index, Adresse(e, numero), cle);
@@ -147,12 +149,12 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
   const auto position = std::int32_t(rang) + 1;
   if (position <= N) {
     std::uint32_t numero = ordre[rang];
-    // The record found is most often read whole next: its lines are fetched
-    // together rather than one miss after the other.
+    // A record the caller reads whole next has its lines fetched together
+    // rather than one miss after the other; a change reads its key alone.
     const std::uint8_t* article = Adresse(e, numero);
     const auto adresse = reinterpret_cast<std::uintptr_t>(article);
     const std::uintptr_t bout = adresse + std::uintptr_t(std::min(e->LongueurArticle, kOctetsAnnonces));
-    for (std::uintptr_t ligne = adresse & ~std::uintptr_t(63); ligne < bout; ligne += 64)
+    for (std::uintptr_t ligne = adresse & ~std::uintptr_t(63); lire && ligne < bout; ligne += 64)
       __builtin_prefetch(reinterpret_cast<const void*>(ligne));
     if (numero == R || ComparerCle(index, article, cle) == 0) index.PositionCache = position;
   }
@@ -384,7 +386,7 @@ std::int32_t XiRechercher(TypeTableXi table, std::int32_t index) {
     ViderCourant(e);
     return 0;
   }
-  std::int32_t position = ChercherPosition(e, index, e->Tampon, 0, false);
+  std::int32_t position = ChercherPosition(e, index, e->Tampon, 0, false, true);
   XiAccederPosition(table, index, position);
   return position;
 }

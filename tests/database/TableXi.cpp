@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <numeric>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -452,6 +453,33 @@ TEST_F(Table, IterateurDepuisUneCle) {
   cle.Cle = 99;
   XiInitialiserParcours(p, t, 1, &cle);
   EXPECT_FALSE(XiParcoursSuivant(p));
+}
+
+// Over several blocks, the step inside a block, the step into the next one, a
+// step after a search has moved the order's hint elsewhere, and a step after
+// the record just read was deleted each give the next record once, in order.
+TEST_F(Table, IterateurAuTraversDesBlocs) {
+  constexpr std::int32_t kN = 2000;
+  for (std::int32_t i = 1; i <= kN; ++i) Inserer(i, std::uint32_t(i));
+  Article cle{};
+  TypeParcoursXi p;
+  XiInitialiserParcours(p, t, 1, &cle);
+  std::vector<std::int32_t> vus;
+  Article lu;
+  while (XiLireSuivant(p, &lu)) {
+    vus.push_back(+lu.Cle);
+    if (lu.Cle % 7 == 0) {
+      XiAccederArticle(t, p.Numero);
+      XiSupprimer(t);
+    }
+    if (lu.Cle % 11 == 0) {
+      Remplir(kN + 1 - lu.Cle, 0);
+      XiRechercher(t, 1);
+    }
+  }
+  std::vector<std::int32_t> attendus(kN);
+  std::iota(attendus.begin(), attendus.end(), 1);
+  EXPECT_EQ(vus, attendus);
 }
 
 TEST_F(Table, IterateurNeBougePasLeCurseur) {
