@@ -6,6 +6,7 @@
 #include "network/IPAddress.h"
 #include "network/ObjetReseau.h"
 #include "network/OrdreReseau.h"
+#include "network/SvClientServeur.h"
 #include "network/TraceProtocole.h"
 #include "network/TraceSimple.h"
 #include "network/users/BaseUtilisateurs.h"
@@ -30,6 +31,7 @@ const TModule kModules[] = {
     {"ObjetReseau", &InitialiserObjetReseau, nullptr, true, false},
     {"FormatSerialisation", &InitialiserFormatSerialisation, nullptr, true, false},
     {"OrdreReseau", &InitialiserOrdreReseau, nullptr, true, false},
+    {"SvClientServeur", &TSvClientServeur::DeclarerProprietes, nullptr, true, false},
     {"BaseReseau", &InitialiserBaseReseau, nullptr, true, false},
     {"BaseUtilisateurs", &CreerBaseUtilisateurs, &LibererBaseUtilisateurs, true, false},
     {"ClientBaseUtilisateurs", &CreerClientBaseUtilisateurs, &LibererClientBaseUtilisateurs, true, false},

@@ -1,9 +1,14 @@
 #include "network/OrdreReseau.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <set>
+#include <typeinfo>
 #include <utility>
 
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
+#include "kernel/services/RamasseMiettes.h"
 #include "network/Interlocuteur.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -13,6 +18,7 @@ VR_CLASSE_IMPL(TOrdreReseau, VR_INTERFACE(TOrdreReseau, IComportementLocal),
                VR_INTERFACE(TOrdreReseau, IFSModeRequete))
 VR_CLASSE_IMPL(TCommandeReseau)
 VR_CLASSE_IMPL(TNotificationReseau, VR_INTERFACE(TNotificationReseau, IComportementAsynchrone))
+VR_CLASSE_IMPL(TOrdreDeclencherException)
 VR_CLASSE_IMPL(TArrayOfNumero)
 VR_CLASSE_IMPL(TComportementCS)
 VR_CLASSE_IMPL(TComportementLocal)
@@ -147,6 +153,69 @@ TResultat* TNotificationReseau::ExecuterAsynchrone() {
 }
 
 // ---------------------------------------------------------------------------
+namespace {
+
+constexpr std::int32_t kErreurPourException = 0;
+constexpr std::int32_t kExceptionSerialisable = 1;
+
+// The class name the peer reads in the error: the exception's own class.
+String NomClasseException(const std::exception& exception) {
+  const char* brut = typeid(exception).name();
+  int etat = 0;
+  char* nom = abi::__cxa_demangle(brut, nullptr, nullptr, &etat);
+  String texte = etat == 0 && nom ? String(nom) : String(brut);
+  std::free(nom);
+  return texte;
+}
+
+}  // namespace
+
+TOrdreDeclencherException::TOrdreDeclencherException(const std::exception& exception) {
+  const auto* e = dynamic_cast<const Exception*>(&exception);
+  const String message = e ? e->Message : String(exception.what());
+  SetParametreErreur(kErreurPourException, new TErreur(NomClasseException(exception) + " : " + message));
+  // Only an exception that can be written travels as itself.
+  if (const auto* resultat = dynamic_cast<const EResultat*>(&exception)) {
+    auto copie = std::make_unique<EResultat>(*resultat);
+    if (Supports<ISerializable>(static_cast<TObject*>(copie.get())))
+      SetParametreException(kExceptionSerialisable, copie.release());
+  }
+}
+
+TOrdreDeclencherException::~TOrdreDeclencherException() {
+  if (ParametresReseau().ParametrePublie(kExceptionSerialisable) == nullptr) return;
+  // A read one was handed to the collector; it is this order's all the same.
+  if (TObject* exception = GetParametreObjet(kExceptionSerialisable)) {
+    SetParametreObjet(kExceptionSerialisable, nullptr);
+    TSingletonRamasseMiettes::RetirerSiDemarre(exception);
+    delete exception;
+  }
+}
+
+TListeParametresPublies* TOrdreDeclencherException::CreerParametres() const {
+  auto* liste = static_cast<TListeParametresPubliesReseau*>(TCommandeReseau::CreerParametres());
+  for (std::int32_t i : {kErreurPourException, kExceptionSerialisable})
+    if (TParametrePublieReseau* p = liste->ParametrePublie(i)) p->DefinirSens(3, nullptr);
+  return liste;
+}
+
+TResultat* TOrdreDeclencherException::Traiter() { throw EResultat(Erreur()); }
+
+TResultat* TOrdreDeclencherException::TraiterSecondaire() { throw EResultat(Erreur()); }
+
+void TOrdreDeclencherException::Declarer() {
+  TInfoPropriete erreur = ProprieteObjet("ErreurPourException", kErreurPourException, TErreur::Classe());
+  TInfoPropriete exception;
+  exception.Nom = "ExceptionSerialisable";
+  exception.NomType = "Exception";
+  exception.Genre = TTypeKind::tkClass;
+  exception.Index = kExceptionSerialisable;
+  Classe().DeclarerPropriete(std::move(erreur));
+  Classe().DeclarerPropriete(std::move(exception));
+  EnregistrerClasse(Classe());
+}
+
+// ---------------------------------------------------------------------------
 TResultat* TComportementCS::Executer(const TClass& comportement, TOrdreReseau* ordre, TInterlocuteur* interlocuteur) {
   std::unique_ptr<TObject> instance(comportement.CreerVierge());
   auto* c = dynamic_cast<TComportementCS*>(instance.get());
@@ -217,7 +286,7 @@ bool TOrdresAutorises::EstAutorise(TypeGenreProcess genre, const String& nomClas
 void TOrdresAutorises::Finaliser() { Autorises().clear(); }
 
 // ---------------------------------------------------------------------------
-void TraiterOrdreRecu(IFormatter& requete, TypeGenreProcess genre, IFormatter* reponse) {
+String TraiterOrdreRecu(IFormatter& requete, TypeGenreProcess genre, IFormatter* reponse) {
   const TLectureDepuisReseau depuisReseau;
   const std::int64_t debut = requete.Position();
   String nom, mode;
@@ -229,23 +298,50 @@ void TraiterOrdreRecu(IFormatter& requete, TypeGenreProcess genre, IFormatter* r
   requete.DefinirPosition(std::int32_t(debut));
   std::unique_ptr<TObject> objet(requete.LireObjet(TOrdreReseau::Classe()));
   auto* ordre = static_cast<TOrdreReseau*>(objet.get());
-  if (!ordre) return;
+  if (!ordre) return String();
+  const bool attendreReponse = ordre->AttendreReponse;
+  std::unique_ptr<TOrdreDeclencherException> exception;
   try {
     ordre->Executer(&TComportementLocal::Classe());
-  } catch (const EResultat& e) {
-    TResultat* porte = dynamic_cast<TResultat*>(e.Resultat);
-    ordre->Resultat = porte ? porte : new TErreur(e.Message);
   } catch (const std::exception& e) {
-    ordre->Resultat = new TErreur(e.what());
+    exception = std::make_unique<TOrdreDeclencherException>(e);
   }
-  if (ordre->AttendreReponse && reponse) reponse->EcrireObjet(ordre, &TFSModeReponse::Classe());
+  if (!attendreReponse || !reponse) return String();
+  if (!exception) return EcrireReponseOrdre(ordre, *reponse);
+  reponse->EcrireObjet(exception.get(), &TFSModeReponse::Classe());
+  return exception->ClassName();
+}
+
+String EcrireReponseOrdre(TOrdreReseau* ordre, IFormatter& reponse) {
+  const std::int64_t debut = reponse.Position();
+  try {
+    reponse.EcrireObjet(ordre, &TFSModeReponse::Classe());
+    return ordre->ClassName();
+  } catch (const std::exception& e) {
+    reponse.Flux().SetSize(debut);
+    reponse.DefinirPosition(std::int32_t(debut));
+    TOrdreDeclencherException exception(e);
+    reponse.EcrireObjet(&exception, &TFSModeReponse::Classe());
+    return exception.ClassName();
+  }
 }
 
 TResultat* LireReponseOrdre(TOrdreReseau* ordre, IFormatter& reponse) {
   const TLectureDepuisReseau depuisReseau;
+  const std::int64_t debut = reponse.Position();
   String nom, mode;
   reponse.LireString(nom);
   if (reponse.LectureEchouee()) throw EReadError("Erreur de lecture du flux");
+  if (nom == TOrdreDeclencherException::Classe().ClassName()) {
+    reponse.DefinirPosition(std::int32_t(debut));
+    std::unique_ptr<TObject> objet(reponse.LireObjet(TOrdreDeclencherException::Classe()));
+    auto* exception = static_cast<TOrdreDeclencherException*>(objet.get());
+    if (!exception) return nullptr;
+    // The error outlives the answer that carried it.
+    TErreur* erreur = exception->Erreur();
+    exception->SetParametreErreur(0, nullptr);
+    return erreur;
+  }
   if (nom != ordre->ClassName()) throw EClasseInconnue("Réponse d'une autre classe : '"_cp + nom + "'");
   reponse.LireString(mode);
   if (mode != kModeReponse) throw EClasseInconnue("Mode refusé pour une réponse : '"_cp + mode + "'");
@@ -255,6 +351,7 @@ TResultat* LireReponseOrdre(TOrdreReseau* ordre, IFormatter& reponse) {
 
 void InitialiserOrdreReseau() {
   EnregistrerClasse(TResultatOKOrdreReseau::Classe());
+  TOrdreDeclencherException::Declarer();
   EnregistrerClasse(TArrayOfNumero::Classe());
   for (const char* nom : {"TErreur", "Exception", "TTableauIndices", "TArrayOfNumero"})
     TCustomParametre::EnregistrerClasse(TParametreObject::Classe(), nom);

@@ -12,6 +12,7 @@
 //   3. Read from a stream: built blank by the mode, no interlocutor and no
 //      result until set; temporary again.
 #include <cstdint>
+#include <exception>
 
 #include "kernel/arrays/Arrays.h"
 #include "kernel/parameters/Resultat.h"
@@ -124,6 +125,28 @@ class TNotificationReseau : public TCommandeReseau, public IComportementAsynchro
   TResultat* ExecuterComportementAsynchrone(TOrdreReseau*) override { return ExecuterAsynchrone(); }
 };
 
+// The answer that carries back to the sender an exception raised on this
+// side while an order was read or run: its error (the exception's class name,
+// " : " and its message) and, when the exception can travel, the exception
+// itself. Running it, here or as a late answer, raises that error.
+class TOrdreDeclencherException : public TCommandeReseau {
+  VR_CLASSE_DECLARER(TOrdreDeclencherException, TCommandeReseau)
+  explicit TOrdreDeclencherException(const std::exception& exception);
+  explicit TOrdreDeclencherException(TVierge v) : TCommandeReseau(v) {}
+  // It owns the exception it holds.
+  ~TOrdreDeclencherException() override;
+
+  // Both parameters travel in the request and in the response.
+  TListeParametresPublies* CreerParametres() const override;
+  TErreur* Erreur() { return GetParametreErreur(0); }
+  EResultat* ExceptionSerialisable() { return GetParametreException(1); }
+  // Raise the error as an EResultat.
+  TResultat* Traiter() override;
+  TResultat* TraiterSecondaire() override;
+  // Published properties and the registration by name; module start.
+  static void Declarer();
+};
+
 // Record numbers that orders carry.
 class TArrayOfNumero : public TArrayOfCardinal {
   VR_CLASSE_DECLARER(TArrayOfNumero, TArrayOfCardinal)
@@ -184,14 +207,23 @@ class TOrdresAutorises : public TClasseFinalisable {
 // bytes: reads the request sent by a peer of that kind (refused with
 // EClasseInconnue, before anything is built, unless the class is allowed;
 // the contents mode refused), runs it here, and when the sender waits writes
-// the response to the output. An order that raises answers its error as its
-// result, so the error goes back in order with the other responses. The order
-// read is freed before returning.
-void TraiterOrdreRecu(IFormatter& requete, TypeGenreProcess genre, IFormatter* reponse);
+// the response to the output. An exception raised while running it, or while
+// writing its response, is answered as a TOrdreDeclencherException in place
+// of the response. A request that cannot be read raises: there is no order
+// to answer. The order read is freed before returning. Answers the class
+// name of what was written, empty when nothing was.
+String TraiterOrdreRecu(IFormatter& requete, TypeGenreProcess genre, IFormatter* reponse);
+
+// Writes the response part of an order; when that raises, what it wrote is
+// dropped and the exception order written instead. Answers the class name
+// of what was written.
+String EcrireReponseOrdre(TOrdreReseau* ordre, IFormatter& reponse);
 
 // The sending side: reads the response of the order that was sent into that
 // very order (its response parameters and its result are replaced) and
-// answers its result. A response of another class is refused with EClasseInconnue.
+// answers its result; an exception order in its place answers its error and
+// leaves the order as it was. A response of any other class is refused with
+// EClasseInconnue.
 TResultat* LireReponseOrdre(TOrdreReseau* ordre, IFormatter& reponse);
 
 void InitialiserOrdreReseau();

@@ -475,7 +475,7 @@ void TSvClient::SurOrdreReseau(const TypeInfosEchange& origine, const TypeNomOrd
 void TSvClient::SurReponseOrdre(const TypeInfosEchange&, const TypeNomOrdreReseau& nomOrdre,
                                 const std::uint8_t* donnees, std::uint32_t taille) {
   const std::span<const std::uint8_t> octets(donnees, donnees ? taille : 0);
-  if (RecevoirReponseOrdre(octets)) return;
+  if (RecevoirReponseOrdre(nomOrdre.Chaine(), octets)) return;
   // Nobody waits: the answer runs its secondary treatment (an exception
   // order raises the remote error).
   TBinaryFormatter lecteur;

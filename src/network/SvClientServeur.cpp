@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "database/translation/Dictionnaire.h"
 #include "kernel/parameters/Verification.h"
 #include "kernel/system/Dialogues.h"
 #include "network/TraceSimple.h"
+#include "network/users/BaseUtilisateurs.h"
 #include "platform/loop/Horloge.h"
 #include "platform/rtl/PetitBoutiste.h"
 
@@ -21,9 +24,29 @@ TypeMessageStr ConstruireMessageStr(std::uint8_t genre, std::int32_t valeur, con
   return message;
 }
 
-TSvClientServeur::TSvClientServeur(TObject* proprietaire) : Proprietaire(proprietaire) {}
+namespace {
+
+// The live sessions, so that one destroyed is forgotten by its partners.
+// Never freed: a session may outlive the end of main.
+std::vector<TSvClientServeur*>& Sessions() {
+  static auto* sessions = new std::vector<TSvClientServeur*>;
+  return *sessions;
+}
+
+}  // namespace
+
+TSvClientServeur::TSvClientServeur(TObject* proprietaire) : Proprietaire(proprietaire) {
+  Sessions().push_back(this);
+  AbonnerBaseUtilisateurs(BaseUtilisateursProcessus());
+}
 
 TSvClientServeur::~TSvClientServeur() {
+  DesabonnerBaseUtilisateurs();
+  auto& sessions = Sessions();
+  sessions.erase(std::remove(sessions.begin(), sessions.end(), this), sessions.end());
+  for (TSvClientServeur* s : sessions)
+    if (s->Partenaire == this) s->Partenaire = nullptr;
+  Partenaire = nullptr;
   if (udp_ && udp_->Actif) udp_->Desactiver(MDA_Aucun, false);
   if (tcp_ && tcp_->Actif) tcp_->Desactiver(MDA_Aucun, false);
   // Their events point at this session: nothing may fire them from now on.
@@ -40,7 +63,75 @@ TSvClientServeur::~TSvClientServeur() {
   RetirerTransferts();
 }
 
+// --- the users base
+
+void TSvClientServeur::AbonnerBaseUtilisateurs(TBaseUtilisateurs* base) {
+  DesabonnerBaseUtilisateurs();
+  if (!base) return;
+  baseAbonnee_ = base;
+  baseAbonneeProcessus_ = base == BaseUtilisateursProcessus();
+  base->NotificationsProfilsServeurs.Ajouter(
+      this, [this](TypeGenreModif g, std::int32_t n, const TypeProfilServeur* a) {
+        NotifierChangementProfilsServeurs(g, n, a);
+      });
+  base->NotificationsUtilisateurs.Ajouter(this, [this](TypeGenreModif g, std::int32_t n, const TypeUtilisateur* a) {
+    NotifierChangementUtilisateurs(g, n, a);
+  });
+  base->NotificationsGroupesUtilisateurs.Ajouter(
+      this, [this](TypeGenreModif g, std::int32_t n, const TypeGroupeUtilisateurs* a) {
+        NotifierChangementGroupesUtilisateurs(g, n, a);
+      });
+  base->NotificationsAffectationsUtilisateurs.Ajouter(
+      this, [this](TypeGenreModif g, std::int32_t n, const TypeAffectationUtilisateur* a) {
+        NotifierChangementAffectations(g, n, a);
+      });
+}
+
+void TSvClientServeur::DesabonnerBaseUtilisateurs() {
+  TBaseUtilisateurs* base = std::exchange(baseAbonnee_, nullptr);
+  // The process base may have gone first (its module ended): then nothing
+  // is left to withdraw from.
+  if (!base || (baseAbonneeProcessus_ && BaseUtilisateursProcessus() != base)) return;
+  base->NotificationsProfilsServeurs.Retirer(this);
+  base->NotificationsUtilisateurs.Retirer(this);
+  base->NotificationsGroupesUtilisateurs.Retirer(this);
+  base->NotificationsAffectationsUtilisateurs.Retirer(this);
+}
+
+void TSvClientServeur::NotifierChangementProfilsServeurs(TypeGenreModif genre, std::int32_t numero,
+                                                         const TypeProfilServeur*) {
+  if (SurChangementProfilsServeurs) SurChangementProfilsServeurs(genre, std::uint32_t(numero));
+}
+
+void TSvClientServeur::NotifierChangementUtilisateurs(TypeGenreModif genre, std::int32_t numero,
+                                                      const TypeUtilisateur*) {
+  if (SurChangementUtilisateurs) SurChangementUtilisateurs(genre, std::uint32_t(numero));
+}
+
+void TSvClientServeur::NotifierChangementGroupesUtilisateurs(TypeGenreModif genre, std::int32_t numero,
+                                                             const TypeGroupeUtilisateurs*) {
+  if (SurChangementGroupesUtilisateurs) SurChangementGroupesUtilisateurs(genre, std::uint32_t(numero));
+}
+
+void TSvClientServeur::NotifierChangementAffectations(TypeGenreModif genre, std::int32_t numero,
+                                                      const TypeAffectationUtilisateur*) {
+  if (SurChangementAffectationsUtilisateurs) SurChangementAffectationsUtilisateurs(genre, std::uint32_t(numero));
+}
+
 // --- settings
+
+void TSvClientServeur::Loaded() {
+  portUdpCharge_ = PortUdpServeur();
+  portTcpCharge_ = PortTcpServeur();
+}
+
+TSvClientServeur::TEvenementErreurSocket TSvClientServeur::SurErreurSocketTcp() const {
+  return tcp_ ? tcp_->SurErreurSocket : TEvenementErreurSocket{};
+}
+
+void TSvClientServeur::SetSurErreurSocketTcp(TEvenementErreurSocket evenement) {
+  if (tcp_) tcp_->SurErreurSocket = evenement;
+}
 
 void TSvClientServeur::SetGenreApplication(TypeGenreProcess genre) {
   genreApplication_ = genre;
@@ -219,6 +310,8 @@ void TSvClientServeur::InitialiserTcp() {
 
 void TSvClientServeur::SurDesactivationTcpCS() {
   if (attente_) reponseRecue_ = true;
+  // The connection that owed late answers is gone with them.
+  reponsesEnRetard_.clear();
   RetirerTransferts();
   if (SurDesactivationTcp) SurDesactivationTcp(this);
 }
@@ -419,4 +512,102 @@ void TSvClientServeur::RetirerTransfert(std::int32_t identConnexion) {
 
 void TSvClientServeur::RetirerTransferts() {
   while (!transferts_.empty()) RetirerTransfert(*transferts_.begin());
+}
+
+// --- published properties
+
+namespace {
+
+TSvClientServeur& De(TObject* objet) { return *static_cast<TSvClientServeur*>(objet); }
+const TSvClientServeur& De(const TObject* objet) { return *static_cast<const TSvClientServeur*>(objet); }
+
+TInfoPropriete Propriete(const char* nom, const char* type, TTypeKind genre) {
+  TInfoPropriete p;
+  p.Nom = nom;
+  p.NomType = type;
+  p.Genre = genre;
+  return p;
+}
+
+// An event kept in a field of the session.
+template <auto Membre>
+TInfoPropriete Evenement(const char* nom, const char* type) {
+  using V = std::remove_cvref_t<decltype(std::declval<TSvClientServeur&>().*Membre)>;
+  TInfoPropriete p = Propriete(nom, type, TTypeKind::tkMethod);
+  p.Lire = [](const TObject* o, void* v) { *static_cast<V*>(v) = De(o).*Membre; };
+  p.Ecrire = [](TObject* o, const void* v) { De(o).*Membre = *static_cast<const V*>(v); };
+  return p;
+}
+
+}  // namespace
+
+void TSvClientServeur::DeclarerProprietes() {
+  using S = TSvClientServeur;
+  const TClass& c = Classe();
+  // The two ports are read through the accessors a subclass may override.
+  TInfoPropriete p = Propriete("PortUdpServeur", "string", TTypeKind::tkLString);
+  p.Lire = [](const TObject* o, void* v) { *static_cast<String*>(v) = const_cast<S&>(De(o)).PortUdpServeur(); };
+  p.Ecrire = [](TObject* o, const void* v) { De(o).SetPortUdpServeur(*static_cast<const String*>(v)); };
+  c.DeclarerPropriete(std::move(p));
+  p = Propriete("PortTcpServeur", "string", TTypeKind::tkLString);
+  p.Lire = [](const TObject* o, void* v) { *static_cast<String*>(v) = const_cast<S&>(De(o)).PortTcpServeur(); };
+  p.Ecrire = [](TObject* o, const void* v) { De(o).SetPortTcpServeur(*static_cast<const String*>(v)); };
+  c.DeclarerPropriete(std::move(p));
+  p = Propriete("GenreApplication", "TypeGenreProcess", TTypeKind::tkEnumeration);
+  p.Lire = [](const TObject* o, void* v) { *static_cast<TypeGenreProcess*>(v) = De(o).GenreApplication(); };
+  p.Ecrire = [](TObject* o, const void* v) { De(o).SetGenreApplication(*static_cast<const TypeGenreProcess*>(v)); };
+  c.DeclarerPropriete(std::move(p));
+  p = Propriete("NomApplication", "TypeNomApplication", TTypeKind::tkString);
+  p.Lire = [](const TObject* o, void* v) { *static_cast<String*>(v) = De(o).NomApplication().Chaine(); };
+  p.Ecrire = [](TObject* o, const void* v) { De(o).SetNomApplication(*static_cast<const String*>(v)); };
+  c.DeclarerPropriete(std::move(p));
+  p = Propriete("KeepSocketTcpAlive", "Boolean", TTypeKind::tkEnumeration);
+  p.Lire = [](const TObject* o, void* v) { *static_cast<bool*>(v) = De(o).KeepSocketTcpAlive(); };
+  p.Ecrire = [](TObject* o, const void* v) { De(o).SetKeepSocketTcpAlive(*static_cast<const bool*>(v)); };
+  c.DeclarerPropriete(std::move(p));
+
+  for (TInfoPropriete e : {
+           Evenement<&S::SurRequeteActivationUdp>("SurRequeteActivationUdp", "TSurRequeteActivation"),
+           Evenement<&S::SurRequeteDesactivationUdp>("SurRequeteDesactivationUdp", "TSurRequeteActivation"),
+           Evenement<&S::SurActivationUdp>("SurActivationUdp", "TSurActivation"),
+           Evenement<&S::SurDesactivationUdp>("SurDesactivationUdp", "TSurActivation"),
+           Evenement<&S::SurRequeteActivationTcp>("SurRequeteActivationTcp", "TSurRequeteActivation"),
+           Evenement<&S::SurRequeteDesactivationTcp>("SurRequeteDesactivationTcp", "TSurRequeteActivation"),
+           Evenement<&S::SurActivationTcp>("SurActivationTcp", "TSurActivation"),
+           Evenement<&S::SurDesactivationTcp>("SurDesactivationTcp", "TSurActivation"),
+           Evenement<&S::SurRequeteConnexionServeur>("SurRequeteConnexionServeur", "TSurRequeteConnexion"),
+           Evenement<&S::SurRequeteDeconnexionServeur>("SurRequeteDeconnexionServeur", "TSurRequeteConnexion"),
+           Evenement<&S::SurConnexionServeur>("SurConnexionServeur", "TSurConnexionDeconnexion"),
+           Evenement<&S::SurDeconnexionServeur>("SurDeconnexionServeur", "TSurConnexionDeconnexion"),
+           Evenement<&S::SurCommunicationPrete>("SurCommunicationPrete", "TSurCommunicationPreteCS"),
+           Evenement<&S::SurPreparerStream>("SurPreparerStream", "TOnStreamEvent"),
+           Evenement<&S::SurLireStream>("SurLireStream", "TOnStreamEvent"),
+           Evenement<&S::SurProgressionStream>("SurProgressionStream", "TOnProgressEvent"),
+           Evenement<&S::SurStreamRefuse>("SurStreamRefuse", "TOnStreamEvent"),
+           Evenement<&S::SurReceptionStream>("SurReceptionStream", "TOnStreamEvent"),
+           Evenement<&S::SurChangementUtilisateurs>("SurChangementUtilisateurs", "TOnModificationBaseUtilisateurs"),
+           Evenement<&S::SurChangementGroupesUtilisateurs>("SurChangementGroupesUtilisateurs",
+                                                           "TOnModificationBaseUtilisateurs"),
+           Evenement<&S::SurChangementProfilsServeurs>("SurChangementProfilsServeurs",
+                                                       "TOnModificationBaseUtilisateurs"),
+           Evenement<&S::SurChangementAffectationsUtilisateurs>("SurChangementAffectationsUtilisateurs",
+                                                                "TOnModificationBaseUtilisateurs"),
+           Evenement<&S::SurChangementModeExclusif>("SurChangementModeExclusif", "TOnChangementModeExclusif"),
+           Evenement<&S::SurChangementVerrouModeExclusif>("SurChangementVerrouModeExclusif",
+                                                          "TOnChangementVerrouModeExclusif"),
+           Evenement<&S::SurChangementTraitementLongEnCours>("SurChangementTraitementLongEnCours",
+                                                             "TOnChangementTraitementLongEnCours"),
+           Evenement<&S::DeconnexionApplicatif>("DeconnexionApplicatif", "TSurDeconnexionApplicatif"),
+           Evenement<&S::OnExecutionRequete>("ExecuterRequete", "TOnExecutionRequete"),
+           Evenement<&S::TraiterReponseRequete>("TraiterReponseRequete", "TOnReceptionReponseRequete"),
+       })
+    c.DeclarerPropriete(std::move(e));
+
+  p = Propriete("SurErreurSocketTcp", "TSurErreurSocket", TTypeKind::tkMethod);
+  p.Lire = [](const TObject* o, void* v) { *static_cast<TEvenementErreurSocket*>(v) = De(o).SurErreurSocketTcp(); };
+  p.Ecrire = [](TObject* o, const void* v) {
+    De(o).SetSurErreurSocketTcp(*static_cast<const TEvenementErreurSocket*>(v));
+  };
+  c.DeclarerPropriete(std::move(p));
+  c.DeclarerPropriete(Evenement<&S::SurReceptionMessage>("SurReceptionMessage", "TSurReceptionMessage"));
 }

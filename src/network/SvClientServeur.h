@@ -23,6 +23,11 @@
 //  5. In relay mode (2) with an active partner, stream, text, request and
 //     answer messages are forwarded, never run here; mode 1 neither runs nor
 //     forwards stream messages.
+//  6. No session names a destroyed one as its partner.
+//  7. Each synchronous order that ended without its answer while the
+//     connection stayed up owes one late answer: the next order answer of
+//     its class (or an exception order) is dropped, never handed to a later
+//     waiting order. A TCP deactivation clears what is owed.
 // States of the synchronous order: idle, or waiting (answer not received or
 // received).
 #include <netinet/in.h>
@@ -30,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <deque>
 #include <set>
 #include <span>
 #include <vector>
@@ -39,6 +45,7 @@
 #include "network/BaseUtilisateursTransport.h"
 #include "network/CommunicationTcp.h"
 #include "network/CommunicationUdp.h"
+#include "network/GenreModif.h"
 #include "network/Interlocuteur.h"
 #include "network/OrdreReseau.h"
 
@@ -59,6 +66,12 @@ inline constexpr const char* kTexteSansReponse = "TSvClientServeur.EnvoyerOrdreR
 // date and time of sending, the text cut to 255 characters, the value.
 TypeMessageStr ConstruireMessageStr(std::uint8_t genre, std::int32_t valeur, const String& texte);
 
+struct TypeUtilisateur;
+struct TypeGroupeUtilisateurs;
+struct TypeProfilServeur;
+struct TypeAffectationUtilisateur;
+class TBaseUtilisateurs;
+
 class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau {
   VR_CLASSE_DECLARER(TSvClientServeur, TObjetInterfacable)
   explicit TSvClientServeur(TObject* proprietaire = nullptr);
@@ -69,6 +82,7 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   // --- events
   using TSurRequeteActivation = std::function<bool(TSvClientServeur* emetteur)>;
   using TSurActivation = std::function<void(TSvClientServeur* emetteur)>;
+  using TSurRequeteConnexion = std::function<bool(TSvClientServeur* emetteur, const sockaddr_in& adresse)>;
   using TSurConnexionDeconnexion =
       std::function<void(TSvClientServeur* emetteur, std::int32_t identConnexion, std::int32_t identConnexionServeur)>;
   using TSurCommunicationPreteCS = std::function<void(TSvClientServeur* emetteur, std::int32_t ident)>;
@@ -92,6 +106,8 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
                          std::uint32_t valeur, const std::uint8_t* parametre, std::uint32_t taille)>;
   using TOnReceptionReponseRequete =
       std::function<void(std::int32_t identConnexion, const std::uint8_t* parametre, std::int32_t taille)>;
+  // A change of a users-base table: its kind and the record's number.
+  using TOnModificationBaseUtilisateurs = std::function<void(TypeGenreModif genre, std::uint32_t ident)>;
   // Answers whether the message was taken; otherwise its text is shown.
   using TSurReceptionMessage = std::function<bool(const TypeMessageStr& message)>;
   // Before and after a synchronous order, with the Boolean given to it.
@@ -101,10 +117,16 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   TSurActivation SurActivationUdp, SurDesactivationUdp;
   TSurRequeteActivation SurRequeteActivationTcp, SurRequeteDesactivationTcp;
   TSurActivation SurActivationTcp, SurDesactivationTcp;
+  // Published for the forms that set them; the transport asks neither.
+  TSurRequeteConnexion SurRequeteConnexionServeur, SurRequeteDeconnexionServeur;
   TSurConnexionDeconnexion SurConnexionServeur, SurDeconnexionServeur;
   TSurCommunicationPreteCS SurCommunicationPrete;
   TSurDeconnexionApplicatif DeconnexionApplicatif;
   TOnStreamEvent SurPreparerStream, SurLireStream, SurStreamRefuse;
+  // Published for the forms that set it; the stream transfer does not fire it.
+  TOnStreamEvent SurReceptionStream;
+  TOnModificationBaseUtilisateurs SurChangementUtilisateurs, SurChangementGroupesUtilisateurs,
+      SurChangementProfilsServeurs, SurChangementAffectationsUtilisateurs;
   TOnProgressEvent SurProgressionStream;
   TOnChangementModeExclusif SurChangementModeExclusif;
   TOnChangementValeur SurChangementVerrouModeExclusif, SurChangementTraitementLongEnCours;
@@ -118,7 +140,8 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
 
   // --- settings
   std::uint8_t ModeRelais = kModeRelaisLocal;
-  // Not owned; whoever links two sessions unlinks them before freeing either.
+  // Not owned; a session destroyed is forgotten by every session that names
+  // it as partner.
   TSvClientServeur* Partenaire = nullptr;
   std::int32_t IdentProfil = 0;
   // The users base sent to peers; not owned, null for none.
@@ -132,6 +155,16 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   void SetNomApplication(const String& nom);
   bool KeepSocketTcpAlive() const { return tcp_ && tcp_->KeepSocketTcpAlive; }
   void SetKeepSocketTcpAlive(bool valeur);
+  // Kept in the TCP communication; empty while there is none.
+  using TEvenementErreurSocket = TCommunicationTcp::TEvenement<TCommunicationTcp::TSurErreurSocket>;
+  TEvenementErreurSocket SurErreurSocketTcp() const;
+  void SetSurErreurSocketTcp(TEvenementErreurSocket evenement);
+
+  // After the settings are read: keeps the port texts read, for the
+  // subclass's InitialiserPorts.
+  virtual void Loaded();
+  // Published properties, in the order the forms know them; module start.
+  static void DeclarerProprietes();
 
   // --- activation. Bit 0 UDP, bit 1 TCP; Desactiver's 0 means both.
   void Activer(std::uint8_t genres);
@@ -169,9 +202,10 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   // Reads, runs and answers an order received from a peer; answers True.
   virtual bool ExecuterOrdreRecu(const TypeInfosEchange& origine, std::span<const std::uint8_t> donnees,
                                  const String& nomOrdre);
-  // The answer of the order that waits: kept and the wait ended. False when
-  // no order waits (the caller deals with it).
-  bool RecevoirReponseOrdre(std::span<const std::uint8_t> donnees);
+  // An order answer received: the late answer owed to an order that gave up
+  // waiting is dropped; otherwise the answer of the order that waits is kept
+  // and the wait ended. False when neither (the caller deals with it).
+  bool RecevoirReponseOrdre(const String& nomOrdre, std::span<const std::uint8_t> donnees);
   bool OrdreEnAttente() const { return attente_; }
   // What the last answer kept for the waiting order: a request answer's
   // status byte and the bytes after it, or an order answer's bytes.
@@ -227,6 +261,18 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   // Hooks around a synchronous order.
   virtual void AvantOrdreSynchrone(bool& afficherAttente);
   virtual void ApresOrdreSynchrone(bool& afficherAttente);
+  // Changes of the users base, with the table's current record (none for a
+  // deletion): here each fires its event; a server session broadcasts first.
+  virtual void NotifierChangementProfilsServeurs(TypeGenreModif genre, std::int32_t numero,
+                                                 const TypeProfilServeur* profil);
+  virtual void NotifierChangementUtilisateurs(TypeGenreModif genre, std::int32_t numero,
+                                              const TypeUtilisateur* utilisateur);
+  virtual void NotifierChangementGroupesUtilisateurs(TypeGenreModif genre, std::int32_t numero,
+                                                     const TypeGroupeUtilisateurs* groupe);
+  virtual void NotifierChangementAffectations(TypeGenreModif genre, std::int32_t numero,
+                                              const TypeAffectationUtilisateur* affectation);
+  // Late answers still owed to orders that gave up waiting.
+  std::size_t ReponsesEnRetard() const { return reponsesEnRetard_.size(); }
 
  protected:
   // Each setting installs the session's callbacks into the communication.
@@ -271,6 +317,15 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
                            std::span<const std::uint8_t> donnees);
   bool PartenaireActif() const { return Partenaire && Partenaire->TcpActif(); }
 
+  // Registers the four Notifier* with that users base, after withdrawing
+  // them from the one before (null: none). Every session starts registered
+  // with the process users base.
+  void AbonnerBaseUtilisateurs(TBaseUtilisateurs* base);
+
+  // The port texts Loaded kept.
+  const String& PortUdpCharge() const { return portUdpCharge_; }
+  const String& PortTcpCharge() const { return portTcpCharge_; }
+
   void AjouterTransfert(std::int32_t identConnexion);
   void RetirerTransfert(std::int32_t identConnexion);
   void RetirerTransferts();
@@ -281,8 +336,14 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   // Runs the loop until the answer comes, the loop ends or the time passes.
   void AttendreReponseOrdre();
 
+  void DesabonnerBaseUtilisateurs();
+
   std::unique_ptr<TCommunicationUdp> udp_;
   std::unique_ptr<TCommunicationTcp> tcp_;
+  // The users base this session's notifications are registered with.
+  TBaseUtilisateurs* baseAbonnee_ = nullptr;
+  bool baseAbonneeProcessus_ = false;
+  String portUdpCharge_, portTcpCharge_;
   TypeGenreProcess genreApplication_ = GP_Client;
   TypeNomApplication nomApplication_{};
   // The synchronous order.
@@ -291,6 +352,8 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   std::uint8_t statutReponse_ = 0;
   std::vector<std::uint8_t> reponse_;
   bool reponsePresente_ = false;
+  // Class names of the orders whose late answer is owed, oldest first.
+  std::deque<String> reponsesEnRetard_;
   // Transfers.
   std::set<std::int32_t> transferts_;
   bool verificationActiveAvant_ = false;

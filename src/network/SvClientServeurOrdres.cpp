@@ -34,10 +34,11 @@ TResultat* TSvClientServeur::EnvoyerOrdreReseauSynchrone(TOrdreReseau* ordre, bo
   reponsePresente_ = false;
 
   const bool attendreReponse = ordre->AttendreReponse;
+  const bool envoye = TcpActif();
   {
     TBinaryFormatter requete;
     requete.EcrireObjet(ordre, &TFSModeRequete::Classe());
-    if (TcpActif()) {
+    if (envoye) {
       Tcp()->EnvoyerOrdreReseau(Tcp()->DestinataireChangement(0), ordre->ClassName(), OctetsDe(requete));
     } else {
       // Nothing went out: no answer can come.
@@ -51,6 +52,9 @@ TResultat* TSvClientServeur::EnvoyerOrdreReseauSynchrone(TOrdreReseau* ordre, bo
     if (temporaire) ordre->RendrePermanent();
     AttendreReponseOrdre();
     if (temporaire) ordre->RendreTemporaire();
+    // Gave up while the peer may still answer: that answer must not be
+    // taken for the answer of a later order.
+    if (envoye && !reponsePresente_ && TcpActif()) reponsesEnRetard_.push_back(ordre->ClassName());
   }
 
   TResultat* resultat = nullptr;
@@ -92,7 +96,20 @@ void TSvClientServeur::AttendreReponseOrdre() {
                                {IdTrace(this)}, 1);
 }
 
-bool TSvClientServeur::RecevoirReponseOrdre(std::span<const std::uint8_t> donnees) {
+bool TSvClientServeur::RecevoirReponseOrdre(const String& nomOrdre, std::span<const std::uint8_t> donnees) {
+  // The peer answers in the order it was asked: an answer of another class
+  // than the oldest owed one means that one will not come.
+  while (!reponsesEnRetard_.empty()) {
+    const bool enRetard =
+        nomOrdre == reponsesEnRetard_.front() || nomOrdre == TOrdreDeclencherException::Classe().ClassName();
+    reponsesEnRetard_.pop_front();
+    if (enRetard) {
+      TTraceSimple::TracerFormat(TraceReseau(),
+                                 "TSvClientServeur(%x).RecevoirReponseOrdre : réponse tardive de %s ignorée"_cp,
+                                 {IdTrace(this), nomOrdre}, 2);
+      return true;
+    }
+  }
   if (!attente_) return false;
   reponse_.assign(donnees.begin(), donnees.end());
   reponsePresente_ = true;
@@ -118,9 +135,8 @@ void TSvClientServeur::PosterOrdreReseau(TOrdreReseau* ordre, std::int32_t ident
 void TSvClientServeur::RepondreOrdreReseau(TOrdreReseau* ordre, std::int32_t identConnexion) {
   if (!ordre || !Tcp()) return;
   TBinaryFormatter reponse;
-  reponse.EcrireObjet(ordre, &TFSModeReponse::Classe());
-  Tcp()->EnvoyerReponseOrdreReseau(Tcp()->DestinataireConnexion(identConnexion), ordre->ClassName(),
-                                   OctetsDe(reponse));
+  const String nom = EcrireReponseOrdre(ordre, reponse);
+  Tcp()->EnvoyerReponseOrdreReseau(Tcp()->DestinataireConnexion(identConnexion), nom, OctetsDe(reponse));
 }
 
 bool TSvClientServeur::ExecuterOrdreRecu(const TypeInfosEchange& origine, std::span<const std::uint8_t> donnees,
@@ -129,19 +145,20 @@ bool TSvClientServeur::ExecuterOrdreRecu(const TypeInfosEchange& origine, std::s
   if (!donnees.empty()) requete.EcrireTampon(donnees.data(), std::int32_t(donnees.size()));
   requete.DefinirPosition(0);
   TBinaryFormatter reponse;
+  String nomReponse;
   try {
     // Reads (only a class allowed for this peer's kind), runs here, and
-    // writes the response when the sender waits; an error of the run is
-    // the response's result.
-    TraiterOrdreRecu(requete, GenreDistant(origine.Numero), &reponse);
+    // writes the response when the sender waits; an exception of the run
+    // goes back as the exception order.
+    nomReponse = TraiterOrdreRecu(requete, GenreDistant(origine.Numero), &reponse);
   } catch (const Exception& e) {
     // Not read: there is no order to answer.
     TTraceSimple::TracerFormat(TraceReseau(), "TSvClientServeur(%x).ExecuterOrdreRecu (%s) : %s",
                                {IdTrace(this), nomOrdre, e.Message}, 1);
     return true;
   }
-  if (reponse.Taille() > 0 && Tcp())
-    Tcp()->EnvoyerReponseOrdreReseau(Tcp()->DestinataireConnexion(origine.Numero), nomOrdre, OctetsDe(reponse));
+  if (!nomReponse.empty() && Tcp())
+    Tcp()->EnvoyerReponseOrdreReseau(Tcp()->DestinataireConnexion(origine.Numero), nomReponse, OctetsDe(reponse));
   return true;
 }
 

@@ -17,6 +17,19 @@
 //     side file only under one of the declared side-file extensions, and a
 //     stream is taken only when this side asked that connection for it.
 //
+//  4. A login is decided only for a connection that proved its password: a
+//     direct one ciphered both ways, a relayed one carried by a connection
+//     ciphered both ways; with a partner, only such a connection that the
+//     controller has named is forwarded there. Nobody with an empty user
+//     code (or login, for a server-kind guest) is granted a status.
+//  5. Users sent to a connection carry no password of another user unless
+//     the requester is an administrator (the supervisor, or administrator
+//     of some server profile); its own password is always sent.
+//  6. With a partner, what concerns the users base goes to the controller
+//     only for a connection the controller has named (never as this
+//     server's own connection), and a users-base change only for a
+//     logged-in administrator of the served profile (the partner checks).
+//
 // States: inactive; active (TCP, and UDP when wanted). Base loaded or not:
 // going to not loaded stops UDP.
 #include <cstdint>
@@ -31,9 +44,11 @@
 #include "network/ContexteRequete.h"
 #include "network/SvClientServeur.h"
 
+class TBaseUtilisateurs;
 class TClassBlackListageClientServeur;
 class TClassLimitationDemandeDePresence;
 class TClassParametreSecuriteClientServeur;
+class TSvClient;
 
 // The login status of a connection: 0 to 2 granted, 3 and above not logged in.
 enum TypeStatutConnection : std::uint8_t {
@@ -83,6 +98,11 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   using TSurTraitementRequeteAutorise = std::function<bool(std::int32_t identConnexion, std::uint32_t requeteId)>;
   using TSurOrdreAutorise = std::function<bool(std::int32_t identConnexion, const String& nomClasse)>;
   using TSurVerifierAdministrateur = std::function<bool(std::int32_t identConnexion)>;
+  // A guest's access: given the connection's extended ident, answers whether
+  // it may come in, and otherwise why not.
+  using TOnVerifierAccesInvite = std::function<bool(std::uint32_t identEtendu, TypeResultatReponseLogin& resultat)>;
+  using TSurReceptionHostClient =
+      std::function<void(TSvServeur* emetteur, std::int32_t identConnexion, const TypeEnvoiHostClient& host)>;
 
   // --- settings
   bool UdpVoulu = true;
@@ -97,6 +117,27 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   TSurOrdreAutorise SurOrdreAutorise;
   // Whether the user of the connection administers the base; unset: nobody.
   TSurVerifierAdministrateur SurVerifierAdministrateur;
+  // Guest access by application kind; unset: allowed.
+  TOnVerifierAccesInvite SurVerifierAccesServeur, SurVerifierAccesServeurHttp, SurVerifierAccesRelais,
+      SurVerifierAccesEtendu;
+  TSurReceptionHostClient SurReceptionHostClient;
+
+  // The users base the logins are decided on; not owned, null for none.
+  // Its changes go to the clients (the process users base's while none is
+  // set). Whoever sets it unsets it (or frees this session) before freeing
+  // the base.
+  TBaseUtilisateurs* BaseLocale() const { return baseLocale_; }
+  void DefinirBaseLocale(TBaseUtilisateurs* base);
+  // A change of that base goes to the clients while TCP is active, then
+  // fires the session's event.
+  void NotifierChangementProfilsServeurs(TypeGenreModif genre, std::int32_t numero,
+                                         const TypeProfilServeur* profil) override;
+  void NotifierChangementUtilisateurs(TypeGenreModif genre, std::int32_t numero,
+                                      const TypeUtilisateur* utilisateur) override;
+  void NotifierChangementGroupesUtilisateurs(TypeGenreModif genre, std::int32_t numero,
+                                             const TypeGroupeUtilisateurs* groupe) override;
+  void NotifierChangementAffectations(TypeGenreModif genre, std::int32_t numero,
+                                      const TypeAffectationUtilisateur* affectation) override;
 
   const String& NomBase() const { return nomBase_; }
   void SetNomBase(const String& nom);
@@ -118,6 +159,8 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   // UDP when wanted, then TCP when wanted; a TCP failure stops UDP again.
   void Activer();
   void DemanderReconnexion(std::int32_t identConnexion);
+  // Shows the protocol trace window; the session's destruction closes it.
+  void AfficherTraceProtocole();
   void DeconnecterClient(std::int32_t identConnexion, TypeModeDeconnexionApplicatif cause);
   bool RequeteAutorisee(std::int32_t identConnexion, std::uint32_t requete);
   bool OrdreAutorise(std::int32_t identConnexion, const String& nomClasse);
@@ -158,6 +201,8 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   void SurReponseOrdre(const TypeInfosEchange& origine, const TypeNomOrdreReseau& nomOrdre,
                        const std::uint8_t* donnees, std::uint32_t taille) override;
   void InitialiserPorts() override;
+  // The connection's ident at the controller; 0 when unknown.
+  std::int32_t IdentPartenaire(std::int32_t identConnexion) override;
 
   // The TCP server asked that connection for a stream of that kind.
   void StreamDemande(std::int32_t identConnexion, TypeGenreStream genre);
@@ -175,6 +220,31 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
                                           std::int32_t taille, const std::uint8_t* donnees, std::int32_t code);
   // A copy of the record of a connection; False when unknown.
   bool LireClient(std::int32_t identConnexion, TypeClient& client) const;
+  // The partner as the controller connection, null when there is none.
+  TSvClient* ClientPartenaire() const;
+  // The connection's ident at the controller, when the partner is active
+  // and the controller named that connection; otherwise 0.
+  std::int32_t IdentControleur(std::int32_t identConnexion) const;
+
+  // Login and its cancelling.
+  bool DecoderLogin(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
+                    const std::uint8_t* donnees, std::int32_t code);
+  bool AnnulerLogin(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
+                    const std::uint8_t* donnees, std::int32_t code);
+  // Identification and authentication go to the controller unchanged.
+  bool RelayerIdentificationControleur(const sockaddr_in& adresse, const TypeInfosEchange& origine,
+                                       std::int32_t taille, const std::uint8_t* donnees, std::int32_t code);
+  // The users base asked by a connection.
+  bool TraiterDemandeProfilsServeurs(const sockaddr_in& adresse, const TypeInfosEchange& origine,
+                                     std::int32_t taille, const std::uint8_t* donnees, std::int32_t code);
+  bool TraiterDemandeInfosUtilisateurs(const sockaddr_in& adresse, const TypeInfosEchange& origine,
+                                       std::int32_t taille, const std::uint8_t* donnees, std::int32_t code);
+  // A users-base change asked by a client (the message's code says which):
+  // nothing here, the data server relays it.
+  virtual bool TraiterOrdreUtilisateurs(const sockaddr_in& adresse, const TypeInfosEchange& origine,
+                                        std::int32_t taille, const std::uint8_t* donnees, std::int32_t code);
+  // The host record of a client was received.
+  virtual void HostClientRecu(std::int32_t identConnexion, const TypeEnvoiHostClient& host);
   bool TraiterStreamPretAdmis(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
                               const std::uint8_t* donnees, std::int32_t code);
 
@@ -182,6 +252,14 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   // Whether a stream of that kind may travel over the connection, either way.
   bool StreamPermis(std::int32_t identConnexion, TypeGenreStream genre, bool reception);
   void RemplirHostServeur(TypeEnvoiHostServeur& host);
+  // The status and result of a login decided here (no partner); the record
+  // is the connection's, current in the table.
+  void DeciderLogin(const TypeClient& client, std::int32_t profil, std::uint8_t statutDemande,
+                    std::uint8_t& statut, std::uint8_t& resultat);
+  // Whether the connection's frames come over a link ciphered both ways.
+  bool Authentifie(const TypeClient& client);
+
+  TBaseUtilisateurs* baseLocale_ = nullptr;
 
   std::unique_ptr<TClassBlackListageClientServeur> blackListe_;
   String nomBase_;
@@ -196,7 +274,12 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
 // The data server: the server session that serves the planning base to the
 // product's clients. It grants exclusive mode to one logged-in client at a
 // time (a copy or a merge of the base) and, when that client leaves it,
-// locks the clients that must reload a base it changed.
+// locks the clients that must reload a base it changed. With a partner (its
+// controller connection) every new client is first named by the controller,
+// and its identification, authentication, login, host record, users-base
+// orders and the orders that are not requests go there; while the partner is
+// away new clients are turned away. Without partner (as the controller runs
+// it) a new client is numbered at once.
 class TSvServeurDonnees : public TSvServeur {
   VR_CLASSE_DECLARER(TSvServeurDonnees, TSvServeur)
   using TSvServeur::TSvServeur;
@@ -206,8 +289,19 @@ class TSvServeurDonnees : public TSvServeur {
   bool BaseModifiee = false;
 
   bool LireStream(TStream& stream, const TypeCodeUtilisateur& code, TypeGenreStream genre) override;
+  void SurOrdreReseau(const TypeInfosEchange& origine, const TypeNomOrdreReseau& nomOrdre,
+                      const std::uint8_t* donnees, std::uint32_t taille) override;
 
  protected:
+  // A new connection: numbered by the controller through the partner, or
+  // closed at once while the partner is away.
+  void SurConnexion(std::int32_t identConnexion, std::int32_t identConnexionServeur) override;
+  void SurDeconnexionApplicatif(std::int32_t identConnexion, TypeModeDeconnexionApplicatif cause,
+                                TDateTime parametre) override;
+  void SurCommunicationPreteCS(std::int32_t premier, std::int32_t second) override;
+  void HostClientRecu(std::int32_t identConnexion, const TypeEnvoiHostClient& host) override;
+  bool TraiterOrdreUtilisateurs(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
+                                const std::uint8_t* donnees, std::int32_t code) override;
   // The client took the base it had to reload: its lock is released.
   bool TraiterStreamBienRecu(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
                              const std::uint8_t* donnees, std::int32_t code) override;

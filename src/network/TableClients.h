@@ -84,6 +84,9 @@ struct TypeClient {
   std::uint8_t IndicateurPorteur;        // always 1
   TypeReglageCryptage CryptageEnvoi;
   TypeReglageCryptage CryptageReception;
+  // The login the connection identified with, set by whoever answers its
+  // identification; a server-kind guest is looked up by it at login.
+  TShortString<30> Login;
 };
 static_assert(std::is_trivially_copyable_v<TypeClient> && std::is_standard_layout_v<TypeClient>);
 

@@ -73,6 +73,18 @@ class TCommandeEssai : public TCommandeReseau {
   static inline std::int32_t Traitees = 0;
 };
 
+// Its response cannot be written: the writer fails half-way.
+class TOrdreEcritureRatee : public TOrdreReseau {
+  VR_CLASSE_DECLARER(TOrdreEcritureRatee, TOrdreReseau)
+  TOrdreEcritureRatee() = default;
+  explicit TOrdreEcritureRatee(TVierge v) : TOrdreReseau(v) {}
+  TResultat* Traiter() override { return nullptr; }
+  void EcrireReponse(IFormatter& formatter) override {
+    formatter.EcrireString("moitié"_cp);
+    throw EWriteError("disque plein");
+  }
+};
+
 class TNotificationEssai : public TNotificationReseau {
   VR_CLASSE_DECLARER(TNotificationEssai, TNotificationReseau)
   explicit TNotificationEssai(TInterlocuteur* interlocuteur = nullptr) : TNotificationReseau(interlocuteur) {}
@@ -133,6 +145,7 @@ class TConnexionBoucle : public TObjetInterfacable, public IInterlocuteurReseau 
 VR_CLASSE_IMPL(TOrdreEssai)
 VR_CLASSE_IMPL(TOrdreInterdit)
 VR_CLASSE_IMPL(TCommandeEssai)
+VR_CLASSE_IMPL(TOrdreEcritureRatee)
 VR_CLASSE_IMPL(TNotificationEssai)
 VR_CLASSE_IMPL(TTypeEssai)
 VR_CLASSE_IMPL(TTypeJamaisEnregistre)
@@ -383,30 +396,116 @@ TEST_F(OrdresReseau, EnvoiAttenduRelitLaReponseDansLOrdreEnvoye) {
   EXPECT_EQ(TGestionnaireIdentificationReseau::Trouver(kGuidEssai), &objet);
 }
 
-TEST_F(OrdresReseau, ExceptionsRevenuesCommeResultatsDansLOrdre) {
+TEST_F(OrdresReseau, UneExceptionDuPairRevientCommeErreurNommantSaClasse) {
   TInterlocuteurReseau* interlocuteur = Interlocuteur(&TComportementEnvoiRequete::Classe());
   struct Attendu {
     std::int32_t nombre;
     bool erreur;
     String libelle;
+    bool dansLOrdre;  // the outcome is the order's own result
   };
-  const Attendu attendus[] = {{1, true, "refus levé"_cp},
-                              {0, false, "Traitement de l'ordre réseau : pas d'erreur"_cp},
-                              {2, true, "panne"},
-                              {3, true, "refus rendu"}};
-  std::vector<TOrdreEssai*> ordres;
+  const Attendu attendus[] = {{1, true, "EResultat : refus levé"_cp, false},
+                              {0, false, "Traitement de l'ordre réseau : pas d'erreur"_cp, true},
+                              {2, true, "EConvertError : panne", false},
+                              {3, true, "refus rendu", true}};
   for (const Attendu& a : attendus) {
     auto* ordre = new TOrdreEssai(interlocuteur);
     ordre->SetNombre(a.nombre);
-    ordres.push_back(ordre);
+    ordre->SetTexte("t");
+    TResultat* issue = ordre->Executer(nullptr);
+    ASSERT_NE(issue, nullptr) << a.nombre;
+    EXPECT_EQ(issue->EstErreur(), a.erreur) << a.nombre;
+    EXPECT_EQ(issue->GetLibelle(), a.libelle) << a.nombre;
+    EXPECT_EQ(ordre->Resultat == issue, a.dansLOrdre) << a.nombre;
+    // An order that raised is left as it was sent.
+    EXPECT_EQ(ordre->Texte(), a.nombre == 0 ? "vu t" : "t") << a.nombre;
   }
-  for (TOrdreEssai* ordre : ordres) ordre->Executer(nullptr);
   ASSERT_EQ(connexion_.Reponses.size(), 4u);
-  for (std::size_t i = 0; i < ordres.size(); ++i) {
-    ASSERT_NE(ordres[i]->Resultat, nullptr) << i;
-    EXPECT_EQ(ordres[i]->Resultat->EstErreur(), attendus[i].erreur) << i;
-    EXPECT_EQ(ordres[i]->Resultat->GetLibelle(), attendus[i].libelle) << i;
+}
+
+TEST_F(OrdresReseau, OrdreExceptionEcritSonErreurPuisRienPourUneExceptionNonSerialisable) {
+  auto* exception = new TOrdreDeclencherException(EConvertError("panne"));
+  EXPECT_FALSE(exception->AttendreReponse);
+  TBinaryFormatter f;
+  f.EcrireObjet(exception, &TFSModeReponse::Classe());
+  // The error's own data is the kernel's form of an error.
+  TBinaryFormatter erreur;
+  (new TErreur("EConvertError : panne"))->Ecrire(erreur, nullptr);
+  std::vector<std::uint8_t> attendu =
+      Octets({"19 00 00 00", T::Texte("TOrdreDeclencherException"), "0E 00 00 00", T::Texte("TFSModeReponse"),
+              "13 00 00 00", T::Texte("ErreurPourException"), "00 00 00 00", "00", "07 00 00 00",
+              T::Texte("TErreur"), "03 00 00 00", T::Texte("NIL")});
+  const auto donneesErreur = OctetsEcrits(erreur);
+  attendu.insert(attendu.end(), donneesErreur.begin(), donneesErreur.end());
+  const auto fin = Octets({"15 00 00 00", T::Texte("ExceptionSerialisable"), "00 00 00 00", "00", "03 00 00 00",
+                           T::Texte("NIL"), "03 00 00 00", T::Texte("NIL")});
+  attendu.insert(attendu.end(), fin.begin(), fin.end());
+  EXPECT_EQ(OctetsEcrits(f), attendu);
+}
+
+struct CasOrdreException {
+  const char* nom;
+  std::function<void()> lever;
+  String texte;
+  bool serialisable;
+};
+
+class OrdreException : public OrdresReseau, public ::testing::WithParamInterface<CasOrdreException> {};
+
+TEST_P(OrdreException, RelueLErreurEtLExceptionSerialisableRestentEtLExecutionLaLeve) {
+  const CasOrdreException& cas = GetParam();
+  TBinaryFormatter f;
+  try {
+    cas.lever();
+    FAIL();
+  } catch (const std::exception& e) {
+    TOrdreDeclencherException ecrite(e);
+    f.EcrireObjet(&ecrite, &TFSModeReponse::Classe());
   }
+  f.DefinirPosition(0);
+  std::unique_ptr<TOrdreDeclencherException> lue(f.LireObjet<TOrdreDeclencherException>());
+  ASSERT_NE(lue, nullptr);
+  ASSERT_NE(lue->Erreur(), nullptr);
+  EXPECT_EQ(lue->Erreur()->GetLibelle(), cas.texte);
+  ASSERT_EQ(lue->ExceptionSerialisable() != nullptr, cas.serialisable);
+  if (cas.serialisable) {
+    EXPECT_EQ(lue->ExceptionSerialisable()->Message, "refus levé"_cp);
+  }
+  for (auto traiter : {&TOrdreDeclencherException::Traiter, &TOrdreDeclencherException::TraiterSecondaire}) {
+    try {
+      ((*lue).*traiter)();
+      ADD_FAILURE() << "nothing raised";
+    } catch (const EResultat& e) {
+      EXPECT_EQ(e.Message, cas.texte);
+      EXPECT_EQ(e.Resultat, lue->Erreur());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OrdresReseau, OrdreException,
+    ::testing::Values(
+        CasOrdreException{"EResultat", [] { throw EResultat(new TErreur("refus levé"_cp)); },
+                          "EResultat : refus levé"_cp, true},
+        CasOrdreException{"EConvertError", [] { throw EConvertError("panne"); }, "EConvertError : panne", false},
+        CasOrdreException{"HorsDeLaPlateforme", [] { throw std::length_error("trop long"); },
+                          "std::length_error : trop long", false}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(OrdresReseau, UneReponseQuiNePeutSEcrireLaisseLaPlaceAuSeulOrdreException) {
+  TBinaryFormatter f;
+  auto* ordre = new TOrdreEcritureRatee();
+  EXPECT_EQ(EcrireReponseOrdre(ordre, f), "TOrdreDeclencherException");
+  f.DefinirPosition(0);
+  String nom;
+  f.LireString(nom);
+  EXPECT_EQ(nom, "TOrdreDeclencherException");
+  f.DefinirPosition(0);
+  TResultat* issue = LireReponseOrdre(ordre, f);
+  ASSERT_NE(issue, nullptr);
+  EXPECT_EQ(issue->GetLibelle(), "EWriteError : disque plein");
+  // Nothing of the half-written response is left after the exception order.
+  EXPECT_EQ(f.Position(), f.Taille());
 }
 
 TEST_F(OrdresReseau, CommandeNAttendRienEtLeRecepteurNeRenvoieRien) {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include "database/translation/Dictionnaire.h"
@@ -18,6 +20,7 @@
 #include "network/FluxCompression.h"
 #include "network/SupportTcp.h"
 #include "network/TableClients.h"
+#include "network/users/BaseUtilisateurs.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/loop/Horloge.h"
 #include "platform/rtl/PetitBoutiste.h"
@@ -54,6 +57,14 @@ class TOrdreSession : public TOrdreReseau {
   static inline std::function<void()> PendantTraitement;
 };
 
+// An order of another class, answered without change.
+class TOrdreAutreSession : public TOrdreReseau {
+  VR_CLASSE_DECLARER(TOrdreAutreSession, TOrdreReseau)
+  TOrdreAutreSession() = default;
+  explicit TOrdreAutreSession(TVierge v) : TOrdreReseau(v) {}
+  TResultat* Traiter() override { return nullptr; }
+};
+
 class TCommandeSession : public TCommandeReseau {
   VR_CLASSE_DECLARER(TCommandeSession, TCommandeReseau)
   TCommandeSession() = default;
@@ -69,6 +80,7 @@ class TCommandeSession : public TCommandeReseau {
 
 VR_CLASSE_IMPL(TOrdreSession)
 VR_CLASSE_IMPL(TCommandeSession)
+VR_CLASSE_IMPL(TOrdreAutreSession)
 
 namespace {
 
@@ -87,6 +99,7 @@ void DeclarerClasses() {
     TOrdreSession::Classe().DeclarerPropriete(Propriete("Texte", "string", TTypeKind::tkLString, 1));
     EnregistrerClasse(TOrdreSession::Classe());
     EnregistrerClasse(TCommandeSession::Classe());
+    EnregistrerClasse(TOrdreAutreSession::Classe());
     return true;
   }();
   (void)faites;
@@ -110,21 +123,31 @@ class TSessionEssai : public TSvClientServeur {
                       std::uint32_t taille) override {
     ++ordresRecus;
     if (surOrdre) surOrdre();
-    if (ignorerOrdres) return;
     const std::span<const std::uint8_t> octets(donnees, donnees ? taille : 0);
+    if (ignorerOrdres) {
+      retenus.push_back({origine, OctetsV(octets.begin(), octets.end()), nom.Chaine()});
+      return;
+    }
     if (!RelayerOrdre(origine, nom, octets)) ExecuterOrdreRecu(origine, octets, nom.Chaine());
   }
   void SurReponseOrdre(const TypeInfosEchange& origine, const TypeNomOrdreReseau& nom, const std::uint8_t* donnees,
                        std::uint32_t taille) override {
     ++reponsesRecues;
     const std::span<const std::uint8_t> octets(donnees, donnees ? taille : 0);
-    if (!RelayerReponseOrdre(origine, nom, octets)) RecevoirReponseOrdre(octets);
+    if (!RelayerReponseOrdre(origine, nom, octets)) RecevoirReponseOrdre(nom.Chaine(), octets);
   }
   bool StreamAutorise(std::int32_t, TypeGenreStream) override { return streamAutorise; }
   std::int32_t IdentPartenaire(std::int32_t) override { return identPartenaire; }
 
   bool streamAutorise = true;
+  // Orders are kept unanswered, to be run later by the test.
   bool ignorerOrdres = false;
+  struct OrdreRetenu {
+    TypeInfosEchange origine;
+    OctetsV octets;
+    String nom;
+  };
+  std::vector<OrdreRetenu> retenus;
   std::function<void()> surOrdre;
   std::int32_t identPartenaire = 0;
   int ordresRecus = 0;
@@ -232,6 +255,7 @@ class Sessions : public ::testing::Test {
     TOrdresAutorises::Finaliser();
     TOrdresAutorises::Autoriser(GP_Client, TOrdreSession::Classe());
     TOrdresAutorises::Autoriser(GP_Client, TCommandeSession::Classe());
+    TOrdresAutorises::Autoriser(GP_Client, TOrdreAutreSession::Classe());
     TOrdresAutorises::Autoriser(GP_Serveur, TCommandeSession::Classe());
     TOrdreSession::Traites = TCommandeSession::Traitees = 0;
     TOrdreSession::PendantTraitement = nullptr;
@@ -762,15 +786,83 @@ TEST_F(Sessions, UnOrdreAttenduSurvitAuRamasseMiettesDeLaBoucle) {
   boucle.DefinirTraitementInactif(nullptr);
 }
 
-TEST_F(Sessions, UneErreurDuPairRevientCommeResultat) {
+TEST_F(Sessions, UneExceptionDuPairRevientCommeErreurNommantSaClasse) {
   auto& serveur = NouveauServeur();
   auto& client = NouveauClient(serveur);
   auto* ordre = new TOrdreSession();
   ordre->SetParametreEntier(0, 1);
+  ordre->SetParametreChaine(1, "x");
   TResultat* resultat = client.EnvoyerOrdreReseauSynchrone(ordre, false);
   ASSERT_NE(resultat, nullptr);
   EXPECT_TRUE(resultat->EstErreur());
-  EXPECT_EQ(resultat->GetLibelle(), "refus");
+  EXPECT_EQ(resultat->GetLibelle(), "EResultat : refus");
+  EXPECT_EQ(ordre->GetParametreChaine(1), "x");
+  EXPECT_EQ(client.reponsesRecues, 1);
+}
+
+// The first order is answered only once its sender gave up; the answer then
+// arrives while the next order waits.
+struct CasReponseTardive {
+  const char* nom;
+  std::int32_t nombre;  // 0 answered, 1 raises on the peer
+};
+
+class ReponseTardive : public Sessions, public ::testing::WithParamInterface<CasReponseTardive> {};
+
+TEST_P(ReponseTardive, NEstJamaisPriseParLOrdreSuivant) {
+  auto& serveur = NouveauServeur();
+  auto& client = NouveauClient(serveur);
+  client.DelaiAttenteOrdre = 30000;
+  serveur.ignorerOrdres = true;
+  serveur.surOrdre = [&] { horloge.Avancer(30001); };
+  auto* premier = new TOrdreSession();
+  premier->SetParametreEntier(0, GetParam().nombre);
+  premier->SetParametreChaine(1, "premier");
+  TResultat* r1 = client.EnvoyerOrdreReseauSynchrone(premier, false);
+  ASSERT_NE(r1, nullptr);
+  EXPECT_EQ(r1->GetLibelle(), kTexteSansReponse);
+  EXPECT_EQ(client.ReponsesEnRetard(), 1u);
+  ASSERT_EQ(serveur.retenus.size(), 1u);
+
+  serveur.ignorerOrdres = false;
+  bool repondu = false;
+  serveur.surOrdre = [&] {
+    if (repondu) return;
+    repondu = true;
+    const auto& r = serveur.retenus[0];
+    serveur.ExecuterOrdreRecu(r.origine, r.octets, r.nom);
+  };
+  auto* second = new TOrdreSession();
+  second->SetParametreChaine(1, "second");
+  TResultat* r2 = client.EnvoyerOrdreReseauSynchrone(second, false);
+  ASSERT_NE(r2, nullptr);
+  EXPECT_FALSE(r2->EstErreur()) << r2->GetLibelle();
+  EXPECT_EQ(second->GetParametreChaine(1), "vu second");
+  EXPECT_EQ(client.reponsesRecues, 2);
+  EXPECT_EQ(client.ReponsesEnRetard(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, ReponseTardive,
+                         ::testing::Values(CasReponseTardive{"Reponse", 0}, CasReponseTardive{"Exception", 1}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(Sessions, UneReponseDUneAutreClasseQueLaReponseDueVaAlOrdreQuiAttend) {
+  auto& serveur = NouveauServeur();
+  auto& client = NouveauClient(serveur);
+  client.DelaiAttenteOrdre = 30000;
+  // The peer never answers the first order.
+  serveur.ignorerOrdres = true;
+  serveur.surOrdre = [&] { horloge.Avancer(30001); };
+  EXPECT_EQ(client.EnvoyerOrdreReseauSynchrone(new TOrdreSession(), false)->GetLibelle(), kTexteSansReponse);
+  ASSERT_EQ(client.ReponsesEnRetard(), 1u);
+  serveur.ignorerOrdres = false;
+  serveur.surOrdre = nullptr;
+  // The answer of another class cannot be the late one: the order that waits takes it.
+  auto* autre = new TOrdreAutreSession();
+  TResultat* r = client.EnvoyerOrdreReseauSynchrone(autre, false);
+  ASSERT_NE(r, nullptr);
+  EXPECT_FALSE(r->EstErreur()) << r->GetLibelle();
+  EXPECT_EQ(client.ReponsesEnRetard(), 0u);
 }
 
 TEST_F(Sessions, UnOrdreSansReponseFinitASaBorne) {
@@ -796,6 +888,8 @@ TEST_F(Sessions, LaDesactivationDeTcpFinitLAttente) {
   ASSERT_NE(resultat, nullptr);
   EXPECT_EQ(resultat->GetLibelle(), kTexteSansReponse);
   EXPECT_FALSE(client.TcpActif());
+  // No connection is left to answer late.
+  EXPECT_EQ(client.ReponsesEnRetard(), 0u);
 }
 
 TEST_F(Sessions, UnSecondOrdreSynchronePendantLAttenteEstOccupeEtNEnvoieRien) {
@@ -1144,6 +1238,242 @@ TEST_F(Sessions, InitialiserPortsMetLesQuatrePortsAZero) {
   EXPECT_EQ(s->Udp()->PortServeur, "0");
   EXPECT_EQ(s->Tcp()->PortLocal, "0");
   EXPECT_EQ(s->Tcp()->PortServeur, "0");
+}
+
+TEST_F(Sessions, LoadedGardeLesPortsLusQuandInitialiserPortsLesRemet) {
+  class TSessionPorts : public TSessionServeurEssai {
+   public:
+    using TSessionServeurEssai::TSessionServeurEssai;
+    using TSvClientServeur::PortTcpCharge;
+    using TSvClientServeur::PortUdpCharge;
+  };
+  auto* s = new TSessionPorts(boucle);
+  sessions.emplace_back(s);
+  s->SetPortUdpServeur("49200");
+  s->SetPortTcpServeur("49300");
+  s->Loaded();
+  s->InitialiserPorts();
+  EXPECT_EQ(s->PortUdpCharge(), "49200");
+  EXPECT_EQ(s->PortTcpCharge(), "49300");
+}
+
+TEST_F(Sessions, UneSessionDetruiteEstOublieeDeCellesQuiLaNommentPartenaire) {
+  auto* a = new TSessionServeurEssai(boucle);
+  auto* b = new TSessionServeurEssai(boucle);
+  auto* c = new TSessionServeurEssai(boucle);
+  sessions.emplace_back(a);
+  sessions.emplace_back(c);
+  a->Partenaire = b;
+  b->Partenaire = a;
+  c->Partenaire = b;
+  delete b;
+  EXPECT_EQ(a->Partenaire, nullptr);
+  EXPECT_EQ(c->Partenaire, nullptr);
+  // A message to relay finds no partner rather than a freed one.
+  a->ModeRelais = kModeRelaisRelais;
+  a->SurPerteDistant(5);
+}
+
+// --- changes of the users base -------------------------------------------------------
+
+constexpr std::int32_t kNumeroChange = 77;
+
+struct CasChangementBase {
+  const char* nom;
+  std::size_t evenement;  // position in the session's four events
+  std::function<bool(TBaseUtilisateurs&)> inserer;
+  std::function<bool(TBaseUtilisateurs&)> supprimer;
+  // What the record needs in the other tables, made before the session and
+  // taken away after it; none when it needs nothing.
+  std::function<void(TBaseUtilisateurs&, bool)> entourer;
+};
+
+// A user group and a user that an assignment may name.
+void EntourerAffectation(TBaseUtilisateurs& b, bool avant) {
+  if (avant) {
+    TypeGroupeUtilisateurs g;
+    InitialiserGroupeUtilisateurs(g);
+    g.Numero = kNumeroChange + 1;
+    g.Nom = "Groupe";
+    ASSERT_TRUE(b.InsererGroupeUtilisateurs(g));
+    TypeUtilisateur u;
+    InitialiserUtilisateur(u);
+    u.Numero = kNumeroChange + 2;
+    u.Code = "ZZZ";
+    u.Login = "zzz";
+    u.AdministrateurPotentiel = 1;
+    ASSERT_TRUE(b.InsererUtilisateur(u, String()));
+  } else {
+    EXPECT_TRUE(b.TrouverGroupeUtilisateurs(kNumeroChange + 1) && b.SupprimerGroupeUtilisateursCourant());
+    EXPECT_TRUE(b.ChercherUtilisateur(kNumeroChange + 2) && b.SupprimerUtilisateurCourant());
+  }
+}
+
+class ChangementBaseUtilisateurs : public Sessions, public ::testing::WithParamInterface<CasChangementBase> {};
+
+TEST_P(ChangementBaseUtilisateurs, ChaqueTableAnnonceASonEvenementJusquALaDestruction) {
+  const CasChangementBase& cas = GetParam();
+  TBaseUtilisateurs* base = BaseUtilisateursProcessus();
+  ASSERT_NE(base, nullptr);
+  if (cas.entourer) cas.entourer(*base, true);
+  auto* s = new TSessionServeurEssai(boucle);
+  std::vector<std::tuple<std::size_t, TypeGenreModif, std::uint32_t>> vus;
+  TSvClientServeur::TOnModificationBaseUtilisateurs TSvClientServeur::*evenements[] = {
+      &TSvClientServeur::SurChangementProfilsServeurs, &TSvClientServeur::SurChangementUtilisateurs,
+      &TSvClientServeur::SurChangementGroupesUtilisateurs, &TSvClientServeur::SurChangementAffectationsUtilisateurs};
+  for (std::size_t i = 0; i < 4; ++i)
+    s->*evenements[i] = [&vus, i](TypeGenreModif genre, std::uint32_t ident) { vus.push_back({i, genre, ident}); };
+  ASSERT_TRUE(cas.inserer(*base));
+  ASSERT_TRUE(cas.supprimer(*base));
+  const std::vector<std::tuple<std::size_t, TypeGenreModif, std::uint32_t>> attendu = {
+      {cas.evenement, GM_Creation, kNumeroChange}, {cas.evenement, GM_Suppression, kNumeroChange}};
+  EXPECT_EQ(vus, attendu);
+  // Gone with the session: a later change reaches nothing freed.
+  delete s;
+  ASSERT_TRUE(cas.inserer(*base));
+  ASSERT_TRUE(cas.supprimer(*base));
+  EXPECT_EQ(vus, attendu);
+  if (cas.entourer) cas.entourer(*base, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, ChangementBaseUtilisateurs,
+    ::testing::Values(
+        CasChangementBase{"Profils", 0,
+                          [](TBaseUtilisateurs& b) {
+                            TypeProfilServeur p;
+                            InitialiserProfilServeur(p);
+                            p.Numero = kNumeroChange;
+                            return b.InsererProfilServeur(p);
+                          },
+                          [](TBaseUtilisateurs& b) {
+                            return b.ChercherProfilServeur(kNumeroChange) && b.SupprimerProfilServeurCourant();
+                          },
+                          nullptr},
+        CasChangementBase{"Utilisateurs", 1,
+                          [](TBaseUtilisateurs& b) {
+                            TypeUtilisateur u;
+                            InitialiserUtilisateur(u);
+                            u.Numero = kNumeroChange;
+                            u.Code = "ZZZ";
+                            u.Login = "zzz";
+                            return b.InsererUtilisateur(u, String());
+                          },
+                          [](TBaseUtilisateurs& b) {
+                            return b.ChercherUtilisateur(kNumeroChange) && b.SupprimerUtilisateurCourant();
+                          },
+                          nullptr},
+        CasChangementBase{"Groupes", 2,
+                          [](TBaseUtilisateurs& b) {
+                            TypeGroupeUtilisateurs g;
+                            InitialiserGroupeUtilisateurs(g);
+                            g.Numero = kNumeroChange;
+                            g.Nom = "Groupe";
+                            return b.InsererGroupeUtilisateurs(g);
+                          },
+                          [](TBaseUtilisateurs& b) {
+                            return b.TrouverGroupeUtilisateurs(kNumeroChange) &&
+                                   b.SupprimerGroupeUtilisateursCourant();
+                          },
+                          nullptr},
+        CasChangementBase{"Affectations", 3,
+                          [](TBaseUtilisateurs& b) {
+                            TypeAffectationUtilisateur a;
+                            InitialiserAffectation(a);
+                            a.Numero = kNumeroChange;
+                            a.ProfilServeur = 1;
+                            a.GroupeUtilisateurs = kNumeroChange + 1;
+                            a.Utilisateur = kNumeroChange + 2;
+                            return b.InsererAffectation(a);
+                          },
+                          [](TBaseUtilisateurs& b) {
+                            return b.ChercherAffectation(kNumeroChange) && b.SupprimerAffectationCourante();
+                          },
+                          &EntourerAffectation}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// --- published properties -----------------------------------------------------------
+
+TEST(ProprietesSession, LesFormesTrouventChaqueProprieteDansLOrdreAvecSonType) {
+  struct Attendue {
+    const char* nom;
+    const char* type;
+  };
+  const Attendue attendues[] = {
+      {"PortUdpServeur", "string"},
+      {"PortTcpServeur", "string"},
+      {"GenreApplication", "TypeGenreProcess"},
+      {"NomApplication", "TypeNomApplication"},
+      {"KeepSocketTcpAlive", "Boolean"},
+      {"SurRequeteActivationUdp", "TSurRequeteActivation"},
+      {"SurRequeteDesactivationUdp", "TSurRequeteActivation"},
+      {"SurActivationUdp", "TSurActivation"},
+      {"SurDesactivationUdp", "TSurActivation"},
+      {"SurRequeteActivationTcp", "TSurRequeteActivation"},
+      {"SurRequeteDesactivationTcp", "TSurRequeteActivation"},
+      {"SurActivationTcp", "TSurActivation"},
+      {"SurDesactivationTcp", "TSurActivation"},
+      {"SurRequeteConnexionServeur", "TSurRequeteConnexion"},
+      {"SurRequeteDeconnexionServeur", "TSurRequeteConnexion"},
+      {"SurConnexionServeur", "TSurConnexionDeconnexion"},
+      {"SurDeconnexionServeur", "TSurConnexionDeconnexion"},
+      {"SurCommunicationPrete", "TSurCommunicationPreteCS"},
+      {"SurPreparerStream", "TOnStreamEvent"},
+      {"SurLireStream", "TOnStreamEvent"},
+      {"SurProgressionStream", "TOnProgressEvent"},
+      {"SurStreamRefuse", "TOnStreamEvent"},
+      {"SurReceptionStream", "TOnStreamEvent"},
+      {"SurChangementUtilisateurs", "TOnModificationBaseUtilisateurs"},
+      {"SurChangementGroupesUtilisateurs", "TOnModificationBaseUtilisateurs"},
+      {"SurChangementProfilsServeurs", "TOnModificationBaseUtilisateurs"},
+      {"SurChangementAffectationsUtilisateurs", "TOnModificationBaseUtilisateurs"},
+      {"SurChangementModeExclusif", "TOnChangementModeExclusif"},
+      {"SurChangementVerrouModeExclusif", "TOnChangementVerrouModeExclusif"},
+      {"SurChangementTraitementLongEnCours", "TOnChangementTraitementLongEnCours"},
+      {"DeconnexionApplicatif", "TSurDeconnexionApplicatif"},
+      {"ExecuterRequete", "TOnExecutionRequete"},
+      {"TraiterReponseRequete", "TOnReceptionReponseRequete"},
+      {"SurErreurSocketTcp", "TSurErreurSocket"},
+      {"SurReceptionMessage", "TSurReceptionMessage"},
+  };
+  const auto proprietes = TSvClientServeur::Classe().Proprietes();
+  ASSERT_EQ(proprietes.size(), std::size(attendues));
+  for (std::size_t i = 0; i < proprietes.size(); ++i) {
+    EXPECT_EQ(proprietes[i]->Nom, attendues[i].nom) << i;
+    EXPECT_EQ(proprietes[i]->NomType, attendues[i].type) << i;
+  }
+}
+
+const TInfoPropriete& ProprieteSession(const char* nom) {
+  for (const TInfoPropriete* p : TSvClientServeur::Classe().Proprietes())
+    if (p->Nom == nom) return *p;
+  throw std::out_of_range(nom);
+}
+
+TEST_F(Sessions, UneProprieteEcriteArriveOuLaSessionLaGarde) {
+  auto* s = new TSessionServeurEssai(boucle);
+  sessions.emplace_back(s);
+  const String port = "49300";
+  ProprieteSession("PortTcpServeur").Ecrire(s, &port);
+  EXPECT_EQ(s->Tcp()->PortServeur, "49300");
+  const TypeGenreProcess genre = GP_Relais;
+  ProprieteSession("GenreApplication").Ecrire(s, &genre);
+  EXPECT_EQ(s->Udp()->GenreApplication, GP_Relais);
+  EXPECT_EQ(s->Tcp()->GenreApplication, GP_Relais);
+  const bool vivant = true;
+  ProprieteSession("KeepSocketTcpAlive").Ecrire(s, &vivant);
+  EXPECT_TRUE(s->Tcp()->KeepSocketTcpAlive);
+  int appels = 0;
+  const TSvClientServeur::TOnExecutionRequete requete = [&](TSvClientServeur*, std::int32_t, std::uint32_t,
+                                                           std::uint32_t, const std::uint8_t*,
+                                                           std::uint32_t) { ++appels; };
+  ProprieteSession("ExecuterRequete").Ecrire(s, &requete);
+  s->ExecuterRequete(1, 2, 3, nullptr, 0);
+  EXPECT_EQ(appels, 1);
+  String lu;
+  ProprieteSession("NomApplication").Ecrire(s, &port);
+  ProprieteSession("NomApplication").Lire(s, &lu);
+  EXPECT_EQ(lu, "49300");
 }
 
 }  // namespace

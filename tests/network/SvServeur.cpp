@@ -16,6 +16,7 @@
 #include "network/PileCommandes.h"
 #include "network/ReponseRequete.h"
 #include "network/SupportTcp.h"
+#include "network/TraceProtocole.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/loop/Horloge.h"
 #include "platform/net/SocketUdp.h"
@@ -527,6 +528,18 @@ TEST(SessionServeur, LaListeNoireNaitAvecSesQuatreCategoriesEtSertAuxDeuxCommuni
   EXPECT_EQ(serveur.Tcp()->BlackListe, serveur.BlackListe());
   EXPECT_EQ(serveur.Udp()->BlackListe, serveur.BlackListe());
   EXPECT_EQ(serveur.GenreApplication(), GP_Serveur);
+}
+
+TEST(SessionServeur, LaFenetreDeTraceMontreeParLaSessionSeFermeAvecElle) {
+  THorlogeManuelle horloge;
+  TBoucleMessages boucle(horloge);
+  {
+    TSvServeur serveur(nullptr, &boucle);
+    serveur.AfficherTraceProtocole();
+    ASSERT_NE(FicheProtocole(), nullptr);
+    EXPECT_TRUE(FicheProtocole()->Visible);
+  }
+  EXPECT_FALSE(FicheProtocole()->Visible);
 }
 
 TEST(SessionServeur, LeNiveauDeSecuriteRegleLaListeNoireEtLeLimiteurDeLaSession) {
