@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -38,7 +39,7 @@ TypeTableXi Creer() {
   XiDefinirIndex(t, 2, 1, true);
   XiDefinirSegment(t, 2, 1, t + offsetof(Article, Unique), 4, &ComparerCardinaux);
   XiDefinirIndex(t, 3, 2, false);
-  XiDefinirSegment(t, 3, 1, t + offsetof(Article, Nom), 0, &ComparerChainesCourtes);
+  XiDefinirSegment(t, 3, 1, t + offsetof(Article, Nom), sizeof(TShortString<15>), &ComparerChainesCourtes);
   XiDefinirSegment(t, 3, 2, t + offsetof(Article, Octet), 1, &ComparerOctets);
   return t;
 }
@@ -65,10 +66,14 @@ TypeTableXi Construire(std::int64_t n) {
 }
 
 // One table per size, built once for every benchmark that only reads or
-// leaves it as it found it.
-TypeTableXi Table(std::int64_t n) {
-  static std::map<std::int64_t, TypeTableXi> tables;
-  auto& t = tables[n];
+// leaves it with the same keys. Since the runs are shuffled, the walks keep
+// tables of their own, as records deleted and put back take other numbers,
+// which would scatter in memory the records a walk reads in key order; so do
+// the key changes, which leave keys the searches would miss.
+enum Usage { kPartagee, kParcours, kChangementDeCle };
+TypeTableXi Table(std::int64_t n, Usage usage = kPartagee) {
+  static std::map<std::pair<std::int64_t, Usage>, TypeTableXi> tables;
+  auto& t = tables[{n, usage}];
   if (!t) t = Construire(n);
   return t;
 }
@@ -162,7 +167,7 @@ void BM_RechercheChaine(benchmark::State& state) {
 }
 
 void BM_Parcours(benchmark::State& state) {
-  TypeTableXi t = Table(state.range(0));
+  TypeTableXi t = Table(state.range(0), kParcours);
   for (auto _ : state) {
     std::int64_t somme = 0;
     for (bool ok = XiAccederAuPremier(t, 1); ok; ok = XiAccederAuSuivant(t, 1)) {
@@ -176,7 +181,7 @@ void BM_Parcours(benchmark::State& state) {
 }
 
 void BM_ParcoursIterateur(benchmark::State& state) {
-  TypeTableXi t = Table(state.range(0));
+  TypeTableXi t = Table(state.range(0), kParcours);
   Article cle{};
   for (auto _ : state) {
     TypeParcoursXi p;
@@ -275,9 +280,9 @@ Article Fait(std::int32_t cle, std::uint32_t unique) {
   return a;
 }
 
-Pair& PairDeTaille(std::int64_t n) {
-  static std::map<std::int64_t, Pair> pairs;
-  auto [it, nouveau] = pairs.try_emplace(n);
+Pair& PairDeTaille(std::int64_t n, Usage usage = kPartagee) {
+  static std::map<std::pair<std::int64_t, Usage>, Pair> pairs;
+  auto [it, nouveau] = pairs.try_emplace({n, usage});
   if (nouveau) {
     for (std::int64_t i = 1; i <= n; ++i) it->second.Inserer(Fait(std::int32_t(2 * i), std::uint32_t(i)));
   }
@@ -323,7 +328,7 @@ void BM_Map_RechercheChaine(benchmark::State& state) {
 }
 
 void BM_Vecteur_Parcours(benchmark::State& state) {
-  Pair& p = PairDeTaille(state.range(0));
+  Pair& p = PairDeTaille(state.range(0), kParcours);
   std::vector<std::uint32_t> ordre;
   ordre.reserve(p.ParCle.size());
   for (auto& [cle, numero] : p.ParCle) ordre.push_back(numero);
@@ -337,7 +342,7 @@ void BM_Vecteur_Parcours(benchmark::State& state) {
 
 // The numbers alone, as the engine's iterator gives them.
 void BM_Vecteur_ParcoursNumeros(benchmark::State& state) {
-  Pair& p = PairDeTaille(state.range(0));
+  Pair& p = PairDeTaille(state.range(0), kParcours);
   std::vector<std::uint32_t> ordre;
   ordre.reserve(p.ParCle.size());
   for (auto& [cle, numero] : p.ParCle) ordre.push_back(numero);
@@ -446,7 +451,9 @@ void ChangementDeCle(benchmark::State& state, S&& s) {
 
 void BM_InsertionAleatoire(benchmark::State& state) { InsertionAleatoire(state, MoteurDeTaille(state.range(0))); }
 void BM_SuppressionAleatoire(benchmark::State& state) { SuppressionAleatoire(state, MoteurDeTaille(state.range(0))); }
-void BM_ChangementDeCle(benchmark::State& state) { ChangementDeCle(state, MoteurDeTaille(state.range(0))); }
+void BM_ChangementDeCle(benchmark::State& state) {
+  ChangementDeCle(state, Moteur{Table(state.range(0), kChangementDeCle)});
+}
 void BM_SuppressionEnCascade(benchmark::State& state) {
   SuppressionAleatoire(state, MoteurDeTaille(state.range(0)), std::size_t(state.range(0)) / 10);
 }
@@ -454,7 +461,9 @@ void BM_Map_InsertionAleatoire(benchmark::State& state) { InsertionAleatoire(sta
 void BM_Map_SuppressionAleatoire(benchmark::State& state) {
   SuppressionAleatoire(state, PairDeTaille(state.range(0)));
 }
-void BM_Map_ChangementDeCle(benchmark::State& state) { ChangementDeCle(state, PairDeTaille(state.range(0))); }
+void BM_Map_ChangementDeCle(benchmark::State& state) {
+  ChangementDeCle(state, PairDeTaille(state.range(0), kChangementDeCle));
+}
 
 void Tailles(benchmark::internal::Benchmark* b) { b->Arg(10000)->Arg(100000)->Arg(1000000); }
 
@@ -474,6 +483,7 @@ class Releve : public benchmark::ConsoleReporter {
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
       if (r.run_type == Run::RT_Iteration && r.repetitions > 1) continue;
       Temps[r.run_name.str()] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+      for (const auto& [nom, compteur] : r.counters) Compteurs[r.run_name.str()][nom] = compteur.value;
     }
   }
 
@@ -511,10 +521,31 @@ class Releve : public benchmark::ConsoleReporter {
       Ligne(std::string(o.quoi) + " from 100k to 1M", Cherche(o.nous, 1000000, o.parArticle),
             Cherche(o.nous, 100000, o.parArticle), "itself at 100k", 2);
     }
+    // The room each index takes, against the 4 bytes of its numbers alone:
+    // loaded in key order, its blocks are full; filled at random, they are
+    // cut in halves and hold about three quarters.
+    const char* index[] = {"signed key", "unique number", "short string and byte"};
+    for (std::size_t i = 0; i < std::size(index); ++i) {
+      const std::string compteur = "index" + std::to_string(i + 1) + "_octets_par_article";
+      const double enOrdre = Compteur("BM_Construction/1000000", compteur);
+      const double auHasard = Compteur("BM_MemoireIndex/100000", compteur);
+      if (enOrdre <= 0 && auHasard <= 0) continue;
+      std::printf("engine index memory, %s: %.1f bytes per record loaded in order at 1M, %.1f filled at random "
+                  "(numbers alone: 4)\n",
+                  index[i], enOrdre, auHasard);
+    }
     std::fflush(stdout);
   }
 
  private:
+  double Compteur(const std::string& nom, const std::string& compteur) const {
+    for (const auto& [nomRun, compteurs] : Compteurs) {
+      if (nomRun != nom && nomRun.rfind(nom + "/", 0) != 0) continue;
+      if (auto c = compteurs.find(compteur); c != compteurs.end()) return c->second;
+    }
+    return 0;
+  }
+
   double Cherche(const char* nom, std::int64_t taille, bool parArticle) const {
     const std::string cle = std::string(nom) + "/" + std::to_string(taille);
     for (const auto& [nomRun, temps] : Temps) {
@@ -531,6 +562,7 @@ class Releve : public benchmark::ConsoleReporter {
   }
 
   std::map<std::string, double> Temps;
+  std::map<std::string, std::map<std::string, double>> Compteurs;  // by run, then by name
 };
 
 }  // namespace
@@ -558,6 +590,17 @@ BENCHMARK(BM_Map_SuppressionAleatoire)->Apply(Tailles)->Unit(benchmark::kMicrose
 BENCHMARK(BM_Map_ChangementDeCle)->Apply(Tailles)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
+  // The runs of the engine and of its peers are shuffled together, so that a
+  // shared machine's load weighs on both alike; a flag given says otherwise.
+  std::vector<char*> arguments(argv, argv + argc);
+  char melange[] = "--benchmark_enable_random_interleaving=true";
+  if (std::none_of(arguments.begin(), arguments.end(), [](const char* a) {
+        return std::strncmp(a, "--benchmark_enable_random_interleaving", 38) == 0;
+      }))
+    arguments.insert(arguments.begin() + 1, melange);
+  argc = int(arguments.size());
+  arguments.push_back(nullptr);
+  argv = arguments.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Releve releve;

@@ -117,6 +117,14 @@ class TIndexOrdonne {
     nombre = Repere.Nombre - (rang - Repere.Debut);
     return numero;
   }
+  // The same while the rank stays in the hint's block, without moving the
+  // hint; null beyond it.
+  const std::uint32_t* SuiteIci(std::uint32_t rang, std::uint32_t& nombre) const {
+    const std::uint32_t place = rang - Repere.Debut;
+    if (place >= Repere.Nombre) return nullptr;
+    nombre = Repere.Nombre - place;
+    return Repere.Numeros + place;
+  }
 
   // The rank of the first number for which `avant` answers false, the order
   // being partitioned by it (every number it accepts comes before every number
@@ -306,22 +314,29 @@ std::uint32_t TIndexOrdonne::PremierRang(AvantResume&& avantResume, Avant&& avan
   // before it, then the places of the first group that ends on a refused one.
   const auto fin = std::int32_t(B.Nombre) - 1;
   std::uint32_t premier = Repere.Bloc == b ? Repere.Debut : Debut(b);
+  // A block met at random lies outside the caches: the summaries the next
+  // probe may read are fetched while this one compares, so that the misses of
+  // one search overlap rather than follow each other.
   if (ParNumero) {
     const std::uint8_t* cles = Cles(B);
     const auto place = std::uint32_t(BorneInferieure(
-        0, fin, [&](std::int32_t p) { return avantResume(cles + std::size_t(p) * Largeur, numeros[p]); }));
+        0, fin, [&](std::int32_t p) { return avantResume(cles + std::size_t(p) * Largeur, numeros[p]); },
+        [&](std::int32_t p) { __builtin_prefetch(cles + std::size_t(p) * Largeur); }));
     Marquer(b, premier);
     return premier + place;
   }
   const std::uint8_t* groupes = Groupes(B);
-  const auto g = BorneInferieure(0, fin / std::int32_t(Pas_), [&](std::int32_t p) {
-    const std::uint32_t& dernier = numeros[std::uint32_t(p + 1) * Pas_ - 1];
-    if (!(B.Courants >> p & 1)) {
-      if (!source) return bool(avant(dernier));
-      Renouveler(B, std::uint32_t(p), source(dernier));
-    }
-    return bool(avantResume(groupes + std::size_t(p) * Largeur, dernier));
-  });
+  const auto g = BorneInferieure(
+      0, fin / std::int32_t(Pas_),
+      [&](std::int32_t p) {
+        const std::uint32_t& dernier = numeros[std::uint32_t(p + 1) * Pas_ - 1];
+        if (!(B.Courants >> p & 1)) {
+          if (!source) return bool(avant(dernier));
+          Renouveler(B, std::uint32_t(p), source(dernier));
+        }
+        return bool(avantResume(groupes + std::size_t(p) * Largeur, dernier));
+      },
+      [&](std::int32_t p) { __builtin_prefetch(groupes + std::size_t(p) * Largeur); });
   const std::int32_t debut = g * std::int32_t(Pas_);
   const auto place = std::uint32_t(BorneInferieure(
       debut, std::min(fin, debut + std::int32_t(Pas_) - 1), [&](std::int32_t p) { return avant(numeros[p]); },

@@ -19,6 +19,8 @@ namespace {
 
 constexpr std::int64_t kTaillePageMaximale = 0x40000;
 constexpr std::int32_t kArticlesParPageSansMaximum = 1024;
+// The most bytes of a record found by a search that are fetched ahead.
+constexpr std::int32_t kOctetsAnnonces = 512;
 
 // The buffer follows the header in one allocation, so that the handle leads
 // back to the header.
@@ -69,10 +71,13 @@ auto Source(TypeEnteteXi* e) {
 }
 
 // How many bytes from its field a segment's routine reads, for the routines
-// of fixed width; 0 for a short string or an unknown routine, which read no
-// further than the record when the record is sound.
+// of fixed width, and for a short string whose field's size the caller gives
+// (length byte included), which it reads no further than when the record is
+// sound; 0 for a short string of unknown size or an unknown routine, which
+// read no further than the record.
 std::int64_t Largeur(const TypeSegmentXi& s) {
   const RoutineComparaisonXi r = s.Routine;
+  if (r == &ComparerChainesCourtes) return std::clamp(s.Valeur, 0, 256);
   if (r == &ComparerOctets || r == &ComparerOctetsInverse) return 1;
   if (r == &ComparerCardinaux || r == &ComparerCardinauxInverse || r == &ComparerEntiers) return 4;
   if (r == &ComparerMemoire || r == &ComparerTableauxCardinaux || r == &ComparerTableauxReels ||
@@ -109,7 +114,8 @@ void DefinirResume(TypeEnteteXi* e, TypeIndexXi& index) {
 // one past the last. Equal keys are ordered by record number, and R places the
 // key among them: the records of that key numbered below R come first. T says
 // that record R is in the index with that key, and its own position is sought.
-std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_t* cle, std::uint32_t R, bool T) {
+std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_t* cle, std::uint32_t R, bool T,
+                              bool lire = false) {
   TypeIndexXi& index = e->Index[std::size_t(n)];
   const TIndexOrdonne& ordre = index.Ordre;
   const auto N = std::int32_t(ordre.Nombre());
@@ -127,10 +133,11 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
     const std::int32_t champ = index.Segments.empty() ? 0 : index.Segments[0].Decalage;
     const auto debut = std::int32_t(ordre.DebutResume());
     rang = ordre.PremierRang(
-        // The number is read only between equal keys.
+        // The number is read only between equal keys, and not at all when no
+        // number comes before R: the numbers lie apart from the summaries.
         [&](const std::uint8_t* resume, const std::uint32_t& numero) {
           int c = ComparerCle(index, resume, cle, debut);
-          return c < 0 || (c == 0 && numero < R);
+          return c < 0 || (c == 0 && R != 0 && numero < R);
         },
         [&](std::uint32_t numero) {
           int c = ComparerCle(index, Adresse(e, numero), cle);
@@ -142,7 +149,14 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
   const auto position = std::int32_t(rang) + 1;
   if (position <= N) {
     std::uint32_t numero = ordre[rang];
-    if (numero == R || ComparerCle(index, Adresse(e, numero), cle) == 0) index.PositionCache = position;
+    // A record the caller reads whole next has its lines fetched together
+    // rather than one miss after the other; a change reads its key alone.
+    const std::uint8_t* article = Adresse(e, numero);
+    const auto adresse = reinterpret_cast<std::uintptr_t>(article);
+    const std::uintptr_t bout = adresse + std::uintptr_t(std::min(e->LongueurArticle, kOctetsAnnonces));
+    for (std::uintptr_t ligne = adresse & ~std::uintptr_t(63); lire && ligne < bout; ligne += 64)
+      __builtin_prefetch(reinterpret_cast<const void*>(ligne));
+    if (numero == R || ComparerCle(index, article, cle) == 0) index.PositionCache = position;
   }
   return position;
 }
@@ -372,7 +386,7 @@ std::int32_t XiRechercher(TypeTableXi table, std::int32_t index) {
     ViderCourant(e);
     return 0;
   }
-  std::int32_t position = ChercherPosition(e, index, e->Tampon, 0, false);
+  std::int32_t position = ChercherPosition(e, index, e->Tampon, 0, false, true);
   XiAccederPosition(table, index, position);
   return position;
 }
@@ -612,7 +626,10 @@ void XiInitialiserParcours(TypeParcoursXi& parcours, TypeTableXi table, std::int
     parcours.Numero = e->Index[std::size_t(index)].Ordre[std::uint32_t(position - 1)];
 }
 
-bool XiParcoursSuivant(TypeParcoursXi& p) {
+namespace {
+
+// Every step of an iterator but the common one.
+[[gnu::noinline]] bool ParcoursSuivant(TypeParcoursXi& p) {
   auto fin = [&] {
     p.Numero = 0;
     p.Etat = 2;
@@ -629,8 +646,8 @@ bool XiParcoursSuivant(TypeParcoursXi& p) {
   if (N == 0) return fin();
   const TIndexOrdonne& ordre = e->Index[std::size_t(p.Index)].Ordre;
   if (p.Position >= 1 && p.Position <= N) {
-    // The common step: the record is where the walk left it, and the next
-    // one is most often beside it in the same block.
+    // The record is where the walk left it: the next one follows, in the
+    // next block when this one ends.
     std::uint32_t suite;
     const std::uint32_t* ici = ordre.Suite(std::uint32_t(p.Position - 1), suite);
     if (*ici == p.Numero) {
@@ -653,6 +670,27 @@ bool XiParcoursSuivant(TypeParcoursXi& p) {
   p.Position = suivante;
   p.Numero = ordre[std::uint32_t(suivante - 1)];
   return true;
+}
+
+}  // namespace
+
+bool XiParcoursSuivant(TypeParcoursXi& p) {
+  // The common step, kept apart so that it calls nothing: the record is where
+  // the walk left it, and the next one beside it in the order's hint block.
+  if (p.Etat == 1 && p.Table) {
+    const TypeEnteteXi* e = Entete(p.Table);
+    const std::uint32_t rang = std::uint32_t(p.Position - 1);
+    if (rang < e->NombreArticles) {
+      std::uint32_t suite;
+      const std::uint32_t* ici = e->Index[std::size_t(p.Index)].Ordre.SuiteIci(rang, suite);
+      if (ici && *ici == p.Numero && suite > 1) {
+        p.Numero = ici[1];
+        p.Position += 1;
+        return true;
+      }
+    }
+  }
+  return ParcoursSuivant(p);
 }
 
 bool XiLireSuivant(TypeParcoursXi& parcours, void* destination) {

@@ -44,7 +44,10 @@ using TypeTableXi = std::uint8_t*;
 struct TypeSegmentXi {
   RoutineComparaisonXi Routine = nullptr;
   std::int32_t Decalage = 0;  // offset of the field in the record
-  std::int32_t Valeur = 0;    // handed to the routine, as a rule the field's length
+  // Handed to the routine, as a rule the field's length; for a short string,
+  // the size of its field, length byte included (0 when unknown), which bounds
+  // the bytes an index copies of it.
+  std::int32_t Valeur = 0;
 };
 
 struct TypeIndexXi {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <numeric>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -454,6 +455,33 @@ TEST_F(Table, IterateurDepuisUneCle) {
   EXPECT_FALSE(XiParcoursSuivant(p));
 }
 
+// Over several blocks, the step inside a block, the step into the next one, a
+// step after a search has moved the order's hint elsewhere, and a step after
+// the record just read was deleted each give the next record once, in order.
+TEST_F(Table, IterateurAuTraversDesBlocs) {
+  constexpr std::int32_t kN = 2000;
+  for (std::int32_t i = 1; i <= kN; ++i) Inserer(i, std::uint32_t(i));
+  Article cle{};
+  TypeParcoursXi p;
+  XiInitialiserParcours(p, t, 1, &cle);
+  std::vector<std::int32_t> vus;
+  Article lu;
+  while (XiLireSuivant(p, &lu)) {
+    vus.push_back(+lu.Cle);
+    if (lu.Cle % 7 == 0) {
+      XiAccederArticle(t, p.Numero);
+      XiSupprimer(t);
+    }
+    if (lu.Cle % 11 == 0) {
+      Remplir(kN + 1 - lu.Cle, 0);
+      XiRechercher(t, 1);
+    }
+  }
+  std::vector<std::int32_t> attendus(kN);
+  std::iota(attendus.begin(), attendus.end(), 1);
+  EXPECT_EQ(vus, attendus);
+}
+
 TEST_F(Table, IterateurNeBougePasLeCurseur) {
   for (std::int32_t cle : {1, 2, 3}) Inserer(cle, std::uint32_t(cle));
   XiAccederArticle(t, 2);
@@ -502,7 +530,7 @@ TEST_P(ResumeDeBloc, CouvreLesOctetsLusEtRienAuDela) {
     if (c.routine == &ComparerChainesCourtes) {
       TShortString<15> nom;
       nom = std::to_string(cle + 1000);
-      std::memcpy(t + c.decalage, &nom, sizeof nom);
+      std::memcpy(t + c.decalage, &nom, c.valeur > 0 ? std::size_t(c.valeur) : sizeof nom);
     } else {
       std::memcpy(t + c.decalage, &cle, 4);
     }
@@ -532,7 +560,10 @@ INSTANTIATE_TEST_SUITE_P(
     Segments, ResumeDeBloc,
     ::testing::Values(CasResume{"Entier", 2, 4, &ComparerEntiers, 0, 6},
                       CasResume{"MemoireJusquAuBout", 18, 4, &ComparerMemoire, 0, 22},
-                      CasResume{"ChaineJusquAuBout", 6, 0, &ComparerChainesCourtes, 0, 22}),
+                      CasResume{"ChaineJusquAuBout", 6, 0, &ComparerChainesCourtes, 0, 22},
+                      // A short string of a size given ends where its field ends.
+                      CasResume{"ChaineDeSaTaille", 2, 16, &ComparerChainesCourtes, 0, 18},
+                      CasResume{"ChaineCourteParNumero", 2, 6, &ComparerChainesCourtes, 0, 8}),
     [](const ::testing::TestParamInfo<CasResume>& i) { return std::string(i.param.nom); });
 
 TEST_F(Table, CopieIndependante) {
