@@ -231,13 +231,13 @@ class TPositionGardee {
 bool TCustomNetTable::IdentifiantDeCle(std::uint32_t cle, std::int32_t& identifiant) {
   TPositionGardee garde(*this);
   if (!AllerACle(cle)) return false;
-  identifiant = IdentifiantCourant();
+  identifiant = IdentifiantCourant().Valeur;
   return true;
 }
 
 bool TCustomNetTable::CleDIdentifiant(std::int32_t identifiant, std::uint32_t& cle) {
   TPositionGardee garde(*this);
-  if (!AllerAIdentifiant(identifiant)) return false;
+  if (!AllerAIdentifiant(TIdentifiant(identifiant))) return false;
   cle = CleCourante();
   return true;
 }
@@ -245,13 +245,13 @@ bool TCustomNetTable::CleDIdentifiant(std::int32_t identifiant, std::uint32_t& c
 bool TCustomNetTable::IdentifiantDeNumero(std::int32_t numero, std::int32_t& identifiant) {
   TPositionGardee garde(*this);
   const bool trouve = AccederNumero(numero);
-  identifiant = trouve ? IdentifiantCourant() : 0;
+  identifiant = trouve ? IdentifiantCourant().Valeur : 0;
   return trouve;
 }
 
 bool TCustomNetTable::NumeroDIdentifiant(std::int32_t identifiant, std::int32_t& numero) {
   TPositionGardee garde(*this);
-  if (!AllerAIdentifiant(identifiant)) return false;
+  if (!AllerAIdentifiant(TIdentifiant(identifiant))) return false;
   numero = NumeroCourant();
   return true;
 }
@@ -275,14 +275,14 @@ void TCustomNetTable::IdentifiantsVersNumeros(const TypeTableInd& identifiants, 
   if (!TableExiste()) return;
   TPositionGardee garde(*this);
   for (std::int32_t i = 1; i <= identifiants.Nombre; ++i)
-    if (AllerAIdentifiant(std::int32_t(identifiants[i]))) AjouterTableInd(std::uint32_t(NumeroCourant()), numeros);
+    if (AllerAIdentifiant(TIdentifiant(std::int32_t(identifiants[i])))) AjouterTableInd(std::uint32_t(NumeroCourant()), numeros);
 }
 
 void TCustomNetTable::NumerosVersIdentifiants(const TypeTableInd& numeros, TypeTableInd& identifiants) {
   ViderTableInd(identifiants);
   TPositionGardee garde(*this);
   for (std::int32_t i = 1; i <= numeros.Nombre; ++i)
-    if (AccederNumero(std::int32_t(numeros[i]))) AjouterTableInd(std::uint32_t(IdentifiantCourant()), identifiants);
+    if (AccederNumero(std::int32_t(numeros[i]))) AjouterTableInd(std::uint32_t(IdentifiantCourant().Valeur), identifiants);
 }
 
 void TCustomNetTable::ClesVersNumeros(const TypeTableInd& cles, TypeTableInd& numeros) {

@@ -19,6 +19,7 @@
 #include "kernel/parameters/Verification.h"
 #include "kernel/values/TableauIndices.h"
 #include "network/OrdreReseau.h"
+#include "network/bases/Identifiants.h"
 #include "network/bases/InterfacesFichier.h"
 
 class IFormatter;
@@ -179,11 +180,11 @@ class TCustomNetTable : public TCustomNetDonnee {
   // What a table of records gives the conversions below; here a table
   // without records. Moving to a record makes it current.
   virtual bool TableExiste() { return false; }
-  virtual bool AllerAIdentifiant(std::int32_t) { return false; }
+  virtual bool AllerAIdentifiant(TIdentifiant) { return false; }
   virtual bool AllerACle(std::uint32_t) { return false; }
   virtual bool AccederNumero(std::int32_t) { return false; }
   virtual std::int32_t NumeroCourant() { return 0; }
-  virtual std::int32_t IdentifiantCourant() { return 0; }
+  virtual TIdentifiant IdentifiantCourant() const { return TIdentifiant(); }
   virtual std::uint32_t CleCourante() { return 0; }
 
   // Each keeps the current record: the position is pushed first and popped

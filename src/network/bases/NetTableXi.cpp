@@ -121,6 +121,10 @@ bool TNetXi::AllerAIdentifiant(TIdentifiant identifiant) {
   return procedures_.ProcAllerAIdentifiant && procedures_.ProcAllerAIdentifiant(identifiant);
 }
 
+bool TNetXi::AccederNumero(std::int32_t numero) { return Table() && XiAccederArticle(Table(), numero); }
+
+std::int32_t TNetXi::NumeroCourant() { return Table() ? std::int32_t(XiNumeroCourant(Table())) : 0; }
+
 bool TNetXi::IdentifiantDeNumero(TNumeroArticle numero, TIdentifiant& identifiant) {
   identifiant = TIdentifiant();
   TypeTableXi table = Table();

@@ -73,7 +73,7 @@ class TNetXi : public TCustomNetTable {
   TypeTableXi Table() const { return adresseTable_ ? *adresseTable_ : nullptr; }
   std::int32_t NombreArticles() const;
   // The current record's identifier (the first word of the record buffer).
-  TIdentifiant IdentifiantCourant() const;
+  TIdentifiant IdentifiantCourant() const override;
   std::int32_t DernierEmplacement() const { return dernierEmplacement_; }
   // The identifiers a whole write would keep, and the file too: true while
   // the data server has clients, which hold the identifiers.
@@ -93,7 +93,10 @@ class TNetXi : public TCustomNetTable {
   TErreur* EnregistrerModification(TypeGenreModif genre);
   TErreur* EnregistrerSuppression(TIdentifiant identifiant);
 
-  virtual bool AllerAIdentifiant(TIdentifiant identifiant);
+  bool AllerAIdentifiant(TIdentifiant identifiant) override;
+  bool TableExiste() override { return Table() != nullptr; }
+  bool AccederNumero(std::int32_t numero) override;
+  std::int32_t NumeroCourant() override;
   // Conversions; the table's position is kept. A value not found is left out.
   bool IdentifiantDeNumero(TNumeroArticle numero, TIdentifiant& identifiant);
   bool NumeroDIdentifiant(TIdentifiant identifiant, TNumeroArticle& numero);
@@ -104,7 +107,7 @@ class TNetXi : public TCustomNetTable {
   void ApresEnregistrementFichier(bool enregistre) override;
   void Vider() override;
   // Frees the engine table (not the section) and clears the handle.
-  void Liberer();
+  void Liberer() override;
 
   // The slot number at an offset, and the offset of a slot.
   std::int32_t EmplacementDePosition(std::int32_t position) const { return position / TailleArticle(); }

@@ -245,7 +245,8 @@ class TTableMemoire : public TCustomNetTable {
       : TCustomNetTable(nullptr, ".MEM", 8), Articles(std::move(articles)) {}
 
   bool TableExiste() override { return Existe; }
-  bool AllerAIdentifiant(std::int32_t id) override {
+  bool AllerAIdentifiant(TIdentifiant identifiant) override {
+    const std::int32_t id = identifiant.Valeur;
     return Aller([id](const Article& a) { return a.identifiant == id; });
   }
   bool AllerACle(std::uint32_t cle) override {
@@ -255,7 +256,7 @@ class TTableMemoire : public TCustomNetTable {
     return Aller([numero](const Article& a) { return a.numero == numero; });
   }
   std::int32_t NumeroCourant() override { return Articles[Courant].numero; }
-  std::int32_t IdentifiantCourant() override { return Articles[Courant].identifiant; }
+  TIdentifiant IdentifiantCourant() const override { return TIdentifiant(Articles[Courant].identifiant); }
   std::uint32_t CleCourante() override { return Articles[Courant].cle; }
   void EmpilerPosition() override { Pile.push_back(Courant); }
   void DepilerPosition() override {

@@ -22,7 +22,6 @@ namespace {
 
 using Lignes = std::vector<std::string>;
 
-constexpr std::uint32_t kCode = 0x80280100;
 
 // The client against a data server of this process on loopback. The login
 // road needs the controller, so a client is logged in here the way that road
