@@ -91,6 +91,15 @@ TApplicationServeur::TApplicationServeur(TBoucleMessages& boucle)
     // Its changes, which the controller orders, reach the clients.
     serveur_->DefinirBaseLocale(base);
   }
+  // A whole base is taken only from an administrator of the profile served.
+  serveur_->SurVerifierAdministrateur = [this](std::int32_t connexion) {
+    TBaseUtilisateurs* utilisateurs = BaseUtilisateursProcessus();
+    TypeClient client;
+    if (!utilisateurs || !serveur_->LireClient(connexion, client)) return false;
+    const String code = client.CodeUtilisateur.Chaine();
+    return !code.empty() && utilisateurs->ChercherUtilisateurParCode(code) &&
+           utilisateurs->UtilisateurAdminDuProfil(NumeroProfilServeurCourant());
+  };
   controle_->DefinirBaseLocale(base, clientBase);
   if (clientBase) clientBase->DefinirClient(this);
   DefinirSessionDroits(this);

@@ -148,6 +148,8 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   TCommunicationTcpServeur* TcpServeur() const;
   TCommunicationUdpServeur* UdpServeur() const;
   TClassBlackListageClientServeur* BlackListe() const { return blackListe_.get(); }
+  // A copy of the record of a connection; False when unknown.
+  bool LireClient(std::int32_t identConnexion, TypeClient& client) const;
   // The table of connected clients, read under the clients' lock.
   TypeTableXi TableClients() const;
   TClassLimitationDemandeDePresence* LimiteurPresence() const;
@@ -220,8 +222,6 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
                                           std::int32_t taille, const std::uint8_t* donnees, std::int32_t code);
   virtual bool TraiterQuitterModeExclusif(const sockaddr_in& adresse, const TypeInfosEchange& origine,
                                           std::int32_t taille, const std::uint8_t* donnees, std::int32_t code);
-  // A copy of the record of a connection; False when unknown.
-  bool LireClient(std::int32_t identConnexion, TypeClient& client) const;
   // The partner as the controller connection, null when there is none.
   TSvClient* ClientPartenaire() const;
   // The connection's ident at the controller, when the partner is active

@@ -395,6 +395,41 @@ TEST_F(ApplicationServeurEssai, RequeteDUnClientLogueExecuteeParLeDispatcheurPou
   EXPECT_EQ(ContexteRequete().CodeRequeteCourante, 0u);
 }
 
+struct CasAdministrateur {
+  const char* nom;
+  const char* code;
+  bool administrateur;
+};
+
+class AdministrateurDeLaBase : public ApplicationServeurEssai,
+                               public ::testing::WithParamInterface<CasAdministrateur> {};
+
+// A whole base is taken only from an administrator of the profile served:
+// the data server asks the application, which reads the users base.
+TEST_P(AdministrateurDeLaBase, SeulLAdministrateurDuProfilServiEnvoieUneBase) {
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  const auto& verifier = application->ServeurDonnees().SurVerifierAdministrateur;
+  ASSERT_TRUE(verifier);
+  ClientBureau client(boucle, prets.at(0));
+  client.session.Activer(kGenreTcp);
+  ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
+  const std::int32_t connexion = client.session.IdentConnexion();
+  // Identified but not yet logged in: no user code, no administrator.
+  EXPECT_FALSE(verifier(connexion));
+  const String code = GetParam().code;
+  client.session.Identifier(0, code, code == "ADM" ? "adm" : "mod", code + "login", "");
+  ASSERT_TRUE(Attendre([&] { return !client.logins.empty(); }));
+  ASSERT_EQ(client.logins[0].second, LoginOk);
+  EXPECT_EQ(verifier(connexion), GetParam().administrateur);
+  EXPECT_FALSE(verifier(connexion + 1000));
+}
+
+INSTANTIATE_TEST_SUITE_P(ApplicationServeur, AdministrateurDeLaBase,
+                         ::testing::Values(CasAdministrateur{"Administrateur", "ADM", true},
+                                           CasAdministrateur{"Modificateur", "MOD", false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
 TEST_F(ApplicationServeurEssai, NouveauClientRenvoyeAvecLaCauseTroisTantQueLeControleurManque) {
   Demarrer();
   ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
