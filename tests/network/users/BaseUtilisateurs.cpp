@@ -330,8 +330,7 @@ TEST_F(BaseUtilisateurs, AdministrateurDuServeurParCodeRendLUtilisateurCourant) 
   EXPECT_TRUE(base.UtilisateurAdminDuServeurCourant("ADM", 10));
   EXPECT_EQ(base.UtilisateurCourant().Numero, 2);
   EXPECT_FALSE(base.UtilisateurAdminDuServeurCourant("MOD", 10));
-  // An unknown code must not leave the test to whatever record the failed
-  // search left current (here the administrator found just before).
+  // An unknown code answers False, even right after an administrator was current.
   ASSERT_TRUE(base.ChercherUtilisateur(2));
   EXPECT_FALSE(base.UtilisateurAdminDuServeurCourant("XYZ", 10));
   // The served profile's test keeps the profiles table where it was.
