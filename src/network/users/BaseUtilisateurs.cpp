@@ -558,6 +558,22 @@ bool TBaseUtilisateurs::UtilisateurAffecte() {
   return Chercher(affectations_, CLE_AFFECTATION_UTILISATEUR);
 }
 
+bool TBaseUtilisateurs::UtilisateurAdministrateurPotentiel() {
+  return XiNumeroCourant(utilisateurs_) != 0 && UtilisateurCourant().AdministrateurPotentiel != 0;
+}
+
+bool TBaseUtilisateurs::UtilisateurAdminDuServeurCourant(std::int32_t profilServi) {
+  {
+    const TPositionSauvee p(profils_);
+    if (!ChercherProfilServeur(profilServi)) return false;
+  }
+  return UtilisateurAdminDuProfil(profilServi);
+}
+
+bool TBaseUtilisateurs::UtilisateurAdminDuServeurCourant(const String& code, std::int32_t profilServi) {
+  return ChercherUtilisateurParCode(code) && UtilisateurAdminDuServeurCourant(profilServi);
+}
+
 bool TBaseUtilisateurs::ChercherGroupeAdministrateur() {
   if (groupeAdministrateur_ != 0 && XiAccederArticle(groupes_, groupeAdministrateur_) &&
       GroupeCourant().Genre == GU_Administration)

@@ -207,6 +207,14 @@ class TBaseUtilisateurs : public IBaseUtilisateursTransport {
   bool UtilisateurAffecteAuProfil(std::int32_t profil);
   bool UtilisateurAdminDUnProfil();
   bool UtilisateurAffecte();
+  bool UtilisateurAdministrateurPotentiel();
+  // Administrator of the profile this server runs: the planning layer keeps
+  // its number (NumeroProfilServeurCourant), which the caller passes. The
+  // profile must exist, even for the supervisor, so that a server whose
+  // profile was deleted grants nobody its administration.
+  bool UtilisateurAdminDuServeurCourant(std::int32_t profilServi);
+  // The user of that code made current, then the test above.
+  bool UtilisateurAdminDuServeurCourant(const String& code, std::int32_t profilServi);
   // Makes current the group that applies to the current user on a profile
   // (and the assignment, for anyone but the supervisor).
   bool ChercherAffectationUtilisateurCourant(std::int32_t profil);

@@ -7,11 +7,16 @@
 #include <cstring>
 #include <memory>
 
+#include "database/translation/Dictionnaire.h"
+#include "kernel/system/Dialogues.h"
+#include "kernel/system/Fichiers.h"
 #include "network/CommunicationTcpClient.h"
 #include "network/IPAddress.h"
 #include "network/users/FormesUtilisateurs.h"
 #include "platform/net/SocketTcp.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/PetitBoutiste.h"
+#include "platform/rtl/Programme.h"
 
 namespace {
 
@@ -313,6 +318,25 @@ bool TClientBaseUtilisateurs::NomProfilServeurLibre(const String& nom) {
 String TClientBaseUtilisateurs::NomProfilServeur(std::int32_t numero) {
   const TPositionSauvee position(base_.TableProfilServeur());
   return base_.ChercherProfilServeur(numero) ? base_.ProfilCourant().Nom.Chaine() : String();
+}
+
+bool TClientBaseUtilisateurs::CreerRaccourciProfilServeur(std::int32_t numero) {
+  String nom;
+  {
+    const TPositionSauvee position(base_.TableProfilServeur());
+    if (!base_.ChercherProfilServeur(numero)) return false;
+    nom = base_.ProfilCourant().Nom.Chaine();
+  }
+  const std::int32_t issue =
+      CreerRaccourci(Format(TraduireCle("ProfilVedevovArServeurPrincipalFormatNomRaccourci"), {nom}), ParamStr(0),
+                     "\"" + nom + "\"", String(),
+                     Format(TraduireCle("ProfilVedevovArServeurPrincipalFormatDescriptionRaccourci"), {nom}), String(),
+                     0, String());
+  const char* cle = issue == 0   ? "ProfilServeurListeSimpleProfilsServeurRaccourciOK"
+                    : issue == 2 ? "ProfilServeurListeSimpleProfilsServeurErreurDoublonRaccourci"
+                                 : "ProfilServeurListeSimpleProfilsServeurErreurSystemRaccourci";
+  AfficherMessage(true, TraduireCle(cle), String(), GenreMessageInformation, BoutonOk);
+  return issue == 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -101,6 +101,11 @@ class TClientBaseUtilisateurs {
   // Whether the current profile is served from this machine.
   bool ProfilServeurLocal();
   bool NomProfilServeurLibre(const String& nom);
+  // A desktop shortcut that starts this program serving the profile (its
+  // first argument names the planning to serve), then a message saying
+  // whether it was made, failed, or a shortcut of that name exists. False,
+  // with no message, when the profile does not exist; True when made.
+  bool CreerRaccourciProfilServeur(std::int32_t numero);
   String NomProfilServeur(std::int32_t numero);
 
   // --- Login

@@ -292,6 +292,9 @@ struct CasRole {
   const char* nom;
   std::int32_t utilisateur;
   bool adminProfil10, adminProfil11, affecte10, affecte11, adminDUnProfil, affecte;
+  // Potential administrator, administrator of the served profile 10, and of
+  // a served profile 12 that the base does not hold.
+  bool adminPotentiel, adminServeur10, adminServeur12;
 };
 
 class Roles : public BaseUtilisateurs, public ::testing::WithParamInterface<CasRole> {};
@@ -308,16 +311,33 @@ TEST_P(Roles, TestsDeRoleSurLUtilisateurCourant) {
   EXPECT_EQ(base.UtilisateurAffecteAuProfil(11), c.affecte11);
   EXPECT_EQ(base.UtilisateurAdminDUnProfil(), c.adminDUnProfil);
   EXPECT_EQ(base.UtilisateurAffecte(), c.affecte);
+  EXPECT_EQ(base.UtilisateurAdministrateurPotentiel(), c.adminPotentiel);
+  EXPECT_EQ(base.UtilisateurAdminDuServeurCourant(10), c.adminServeur10);
+  EXPECT_EQ(base.UtilisateurAdminDuServeurCourant(12), c.adminServeur12);
   // The tests leave the user current.
   EXPECT_EQ(base.UtilisateurCourant().Numero, c.utilisateur);
 }
 
 INSTANTIATE_TEST_SUITE_P(BaseUtilisateurs, Roles,
-                         ::testing::Values(CasRole{"Superviseur", 1, true, true, true, true, true, true},
-                                           CasRole{"Administrateur", 2, true, false, true, false, true, true},
-                                           CasRole{"Modificateur", 3, false, false, true, false, false, true},
-                                           CasRole{"Invite", 7, false, false, true, true, false, false}),
+                         ::testing::Values(
+                             CasRole{"Superviseur", 1, true, true, true, true, true, true, true, true, false},
+                             CasRole{"Administrateur", 2, true, false, true, false, true, true, true, true, false},
+                             CasRole{"Modificateur", 3, false, false, true, false, false, true, false, false, false},
+                             CasRole{"Invite", 7, false, false, true, true, false, false, true, false, false}),
                          [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(BaseUtilisateurs, AdministrateurDuServeurParCodeRendLUtilisateurCourant) {
+  EXPECT_TRUE(base.UtilisateurAdminDuServeurCourant("ADM", 10));
+  EXPECT_EQ(base.UtilisateurCourant().Numero, 2);
+  EXPECT_FALSE(base.UtilisateurAdminDuServeurCourant("MOD", 10));
+  // An unknown code answers False, even right after an administrator was current.
+  ASSERT_TRUE(base.ChercherUtilisateur(2));
+  EXPECT_FALSE(base.UtilisateurAdminDuServeurCourant("XYZ", 10));
+  // The served profile's test keeps the profiles table where it was.
+  ASSERT_TRUE(base.ChercherProfilServeur(11));
+  EXPECT_TRUE(base.UtilisateurAdminDuServeurCourant("SPR", 10));
+  EXPECT_EQ(base.ProfilCourant().Numero, 11);
+}
 
 TEST_F(BaseUtilisateurs, GroupeDeLUtilisateurCourantSurUnProfil) {
   ASSERT_TRUE(base.InsererGroupeUtilisateurs(Groupe(19, "Autre admin", GU_Administration)));

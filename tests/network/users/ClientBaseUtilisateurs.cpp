@@ -5,11 +5,21 @@
 #include <arpa/inet.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "database/translation/ChangementDeLangue.h"
+#include "database/translation/Dictionnaire.h"
+#include "database/translation/ModulesRessources.h"
+#include "kernel/system/AccesRegistre.h"
+#include "kernel/system/Dialogues.h"
+#include "kernel/system/Fichiers.h"
 #include "network/CommunicationTcpClient.h"
 #include "network/users/FormesUtilisateurs.h"
+#include "platform/rtl/Programme.h"
+#include "support/DossierTemporaire.h"
 
 namespace {
 
@@ -367,6 +377,86 @@ TEST_F(ClientBaseUtilisateurs, NomsDeProfils) {
   EXPECT_EQ(client.NomProfilServeur(2), "");
   client.DefinirCodeIdentification("ABCD");
   EXPECT_EQ(client.CodeIdentification(), "ABC");
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped French texts loaded, the desktop in a temporary folder, and
+// every message box recorded instead of shown.
+class RaccourciProfil : public ClientBaseUtilisateurs {
+ protected:
+  void SetUp() override {
+    ClientBaseUtilisateurs::SetUp();
+    namespace fs = std::filesystem;
+    for (const char* nom : {"Config.lng", "Francais.xml"})
+      fs::copy_file(fs::path(VR_SOURCE_DIR) / "data/langues" / nom, fs::path(langues.Chemin()) / nom);
+    TDictionnaire::Finaliser();
+    TImplChangementDeLangue::Finaliser();
+    ModulesRessources::Reinitialiser();
+    DefinirRepertoireLangue(langues.Chemin());
+    TDictionnaire::Acquerir();
+    bureau = registre.Chemin() + "/Bureau";
+    TDirectory::Creer(bureau);
+    String erreur;
+    ASSERT_TRUE(AccesRegistre::Ecrire(registre::TRuche::Utilisateur,
+                                      "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                                      "Desktop", AccesRegistre::ValeurChaine(bureau), erreur));
+    ancienHook = HookAfficherMessage;
+    HookAfficherMessage = [this](bool, const String& texte, const String&, std::uint8_t genre, std::uint8_t,
+                                 TObject*, bool) {
+      messages.push_back(texte);
+      genres.push_back(genre);
+      return mrOk;
+    };
+    ASSERT_TRUE(base.InsererProfilServeur(Profil(10, "Lycee", "49200")));
+  }
+  void TearDown() override {
+    HookAfficherMessage = ancienHook;
+    TDictionnaire::Liberer();
+    TDictionnaire::Finaliser();
+    TImplChangementDeLangue::Finaliser();
+    ModulesRessources::Reinitialiser();
+    DefinirRepertoireLangue(String());
+  }
+  static std::string Lire(const String& chemin) {
+    std::ifstream f(chemin, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), {});
+  }
+
+  TDossierTemporaire langues;
+  TRegistreTemporaire registre;
+  String bureau;
+  THookAfficherMessage ancienHook;
+  std::vector<String> messages;
+  std::vector<std::uint8_t> genres;
+};
+
+TEST_F(RaccourciProfil, CreeSurLeBureauPuisDoublonSignaleSansToucherAuPremier) {
+  ASSERT_TRUE(base.ChercherProfilServeur(10));
+  EXPECT_TRUE(client.CreerRaccourciProfilServeur(10));
+  const String fichier = bureau + "/Serveur Lycee.desktop";
+  const std::string contenu = Lire(fichier);
+  // The program itself, serving the planning named in its first argument.
+  EXPECT_NE(contenu.find("Exec=\"" + ParamStr(0) + "\" \"Lycee\"\n"), std::string::npos) << contenu;
+  EXPECT_NE(contenu.find("Comment=Lance le serveur du planning Lycee\n"), std::string::npos) << contenu;
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Le raccourci a \xE9t\xE9 cr\xE9\xE9 sur le bureau.");
+  EXPECT_EQ(genres[0], GenreMessageInformation);
+
+  EXPECT_FALSE(client.CreerRaccourciProfilServeur(10));
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1], "Un raccourci de ce nom existe d\xE9j\xE0 sur le bureau.");
+  EXPECT_EQ(Lire(fichier), contenu);
+  // The profiles table is left where it was.
+  EXPECT_EQ(base.ProfilCourant().Numero, 10);
+}
+
+TEST_F(RaccourciProfil, ProfilInconnuNiRaccourciNiMessage) {
+  EXPECT_FALSE(client.CreerRaccourciProfilServeur(12));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(bureau));
 }
 
 }  // namespace
