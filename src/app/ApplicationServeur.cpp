@@ -97,8 +97,7 @@ TApplicationServeur::TApplicationServeur(TBoucleMessages& boucle)
     TypeClient client;
     if (!utilisateurs || !serveur_->LireClient(connexion, client)) return false;
     const String code = client.CodeUtilisateur.Chaine();
-    return !code.empty() && utilisateurs->ChercherUtilisateurParCode(code) &&
-           utilisateurs->UtilisateurAdminDuProfil(NumeroProfilServeurCourant());
+    return !code.empty() && utilisateurs->UtilisateurAdminDuServeurCourant(code, NumeroProfilServeurCourant());
   };
   controle_->DefinirBaseLocale(base, clientBase);
   if (clientBase) clientBase->DefinirClient(this);

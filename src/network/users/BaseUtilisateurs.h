@@ -215,6 +215,9 @@ class TBaseUtilisateurs : public IBaseUtilisateursTransport {
   bool UtilisateurAdminDuServeurCourant(std::int32_t profilServi);
   // The user of that code made current, then the test above.
   bool UtilisateurAdminDuServeurCourant(const String& code, std::int32_t profilServi);
+  // Every user may ask for a change: the rights and the login status decide
+  // what it may change.
+  bool UtilisateurPeutModifier() const { return true; }
   // Makes current the group that applies to the current user on a profile
   // (and the assignment, for anyone but the supervisor).
   bool ChercherAffectationUtilisateurCourant(std::int32_t profil);
