@@ -6,7 +6,9 @@
 // clients away.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,10 +129,16 @@ class TroisProcessus : public ::testing::Test {
   }
 
   // The lines of a client from the first that begins with `debut`.
+  // What a client received from the first line starting with `debut` on.
+  // The lines of its own steps ("etape ...") are left out: a step may start
+  // between two messages of one request, as the messages arrive.
   static std::vector<std::string> Depuis(const TProcessus& p, const std::string& debut) {
     const auto& l = p.Lignes();
     auto i = std::find_if(l.begin(), l.end(), [&](const std::string& x) { return x.rfind(debut, 0) == 0; });
-    return std::vector<std::string>(i, l.end());
+    std::vector<std::string> recues;
+    std::copy_if(i, l.end(), std::back_inserter(recues),
+                 [](const std::string& x) { return x.rfind("etape ", 0) != 0; });
+    return recues;
   }
 
   TRegistreTemporaire registre;
