@@ -1,10 +1,12 @@
 #pragma once
-// The two ways a record of a planning table is named, kept apart by type so
-// that no conversion between them can be skipped:
+// The ways a record of a planning table is named, kept apart by type so that
+// no conversion between them can be skipped:
 //   - its identifier, the byte offset of its slot in the table file: what
 //     files and messages carry, and what the clients know;
 //   - its record number, the engine's number of the record in memory:
-//     1-based, reused after a deletion, known to this process alone.
+//     1-based, reused after a deletion, known to this process alone;
+//   - its second key (serial), the second 32-bit word of the record in
+//     memory, which a table that numbers its records sets at creation.
 // And the identifier buffer that lists identifiers in requests and answers:
 // a signed 32-bit count n, then n identifiers of 32 bits (little-endian).
 #include <compare>
@@ -32,6 +34,14 @@ struct TNumeroArticle {
   std::uint32_t Valeur = 0;
   friend constexpr bool operator==(TNumeroArticle a, TNumeroArticle b) = default;
   friend constexpr auto operator<=>(TNumeroArticle a, TNumeroArticle b) = default;
+};
+
+struct TCleArticle {
+  constexpr TCleArticle() = default;
+  constexpr explicit TCleArticle(std::uint32_t valeur) : Valeur(valeur) {}
+  std::uint32_t Valeur = 0;
+  friend constexpr bool operator==(TCleArticle a, TCleArticle b) = default;
+  friend constexpr auto operator<=>(TCleArticle a, TCleArticle b) = default;
 };
 
 // The buffer of the identifiers, in the order given.

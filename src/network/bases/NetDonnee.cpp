@@ -21,6 +21,8 @@ TypeEventId EvenementApresEcritureDonnee = 0;
 TypeEventId EvenementAvantVerificationDonnee = 0;
 TypeEventId EvenementApresVerificationDonnee = 0;
 TypeEventId EvenementDonneeEnregistree = 0;
+TypeEventId EvenementAvantApplication = 0;
+TypeEventId EvenementApresApplication = 0;
 TypeEventId EvenementFusionA = 0;
 TypeEventId EvenementFusionMode0 = 0;
 TypeEventId EvenementFusionTable = 0;
@@ -228,115 +230,129 @@ class TPositionGardee {
 
 }  // namespace
 
-bool TCustomNetTable::IdentifiantDeCle(std::uint32_t cle, std::int32_t& identifiant) {
+bool TCustomNetTable::IdentifiantDeCle(TCleArticle cle, TIdentifiant& identifiant) {
+  if (!TableExiste()) return false;
   TPositionGardee garde(*this);
   if (!AllerACle(cle)) return false;
-  identifiant = IdentifiantCourant().Valeur;
+  identifiant = IdentifiantCourant();
   return true;
 }
 
-bool TCustomNetTable::CleDIdentifiant(std::int32_t identifiant, std::uint32_t& cle) {
+bool TCustomNetTable::CleDIdentifiant(TIdentifiant identifiant, TCleArticle& cle) {
+  if (!TableExiste()) return false;
   TPositionGardee garde(*this);
-  if (!AllerAIdentifiant(TIdentifiant(identifiant))) return false;
+  if (!AllerAIdentifiant(identifiant)) return false;
   cle = CleCourante();
   return true;
 }
 
-bool TCustomNetTable::IdentifiantDeNumero(std::int32_t numero, std::int32_t& identifiant) {
+bool TCustomNetTable::IdentifiantDeNumero(TNumeroArticle numero, TIdentifiant& identifiant) {
+  identifiant = TIdentifiant();
+  if (!TableExiste()) return false;
   TPositionGardee garde(*this);
-  const bool trouve = AccederNumero(numero);
-  identifiant = trouve ? IdentifiantCourant().Valeur : 0;
-  return trouve;
+  if (!AccederNumero(numero)) return false;
+  identifiant = IdentifiantCourant();
+  return true;
 }
 
-bool TCustomNetTable::NumeroDIdentifiant(std::int32_t identifiant, std::int32_t& numero) {
+bool TCustomNetTable::NumeroDIdentifiant(TIdentifiant identifiant, TNumeroArticle& numero) {
+  if (!TableExiste()) return false;
   TPositionGardee garde(*this);
-  if (!AllerAIdentifiant(TIdentifiant(identifiant))) return false;
+  if (!AllerAIdentifiant(identifiant)) return false;
   numero = NumeroCourant();
   return true;
 }
 
-bool TCustomNetTable::CleDeNumero(std::int32_t numero, std::uint32_t& cle) {
+bool TCustomNetTable::CleDeNumero(TNumeroArticle numero, TCleArticle& cle) {
+  cle = TCleArticle();
+  if (!TableExiste()) return false;
   TPositionGardee garde(*this);
-  const bool trouve = AccederNumero(numero);
-  cle = trouve ? CleCourante() : 0;
-  return trouve;
+  if (!AccederNumero(numero)) return false;
+  cle = CleCourante();
+  return true;
 }
 
-bool TCustomNetTable::NumeroDeCle(std::uint32_t cle, std::int32_t& numero) {
+bool TCustomNetTable::NumeroDeCle(TCleArticle cle, TNumeroArticle& numero) {
+  if (!TableExiste()) return false;
   TPositionGardee garde(*this);
   if (!AllerACle(cle)) return false;
   numero = NumeroCourant();
   return true;
 }
 
+std::vector<TNumeroArticle> TCustomNetTable::IdentifiantsVersNumeros(std::span<const TIdentifiant> identifiants) {
+  std::vector<TNumeroArticle> numeros;
+  for (TIdentifiant identifiant : identifiants)
+    if (TNumeroArticle numero; NumeroDIdentifiant(identifiant, numero)) numeros.push_back(numero);
+  return numeros;
+}
+
+std::vector<TIdentifiant> TCustomNetTable::NumerosVersIdentifiants(std::span<const TNumeroArticle> numeros) {
+  std::vector<TIdentifiant> identifiants;
+  for (TNumeroArticle numero : numeros)
+    if (TIdentifiant identifiant; IdentifiantDeNumero(numero, identifiant)) identifiants.push_back(identifiant);
+  return identifiants;
+}
+
 void TCustomNetTable::IdentifiantsVersNumeros(const TypeTableInd& identifiants, TypeTableInd& numeros) {
   ViderTableInd(numeros);
-  if (!TableExiste()) return;
-  TPositionGardee garde(*this);
   for (std::int32_t i = 1; i <= identifiants.Nombre; ++i)
-    if (AllerAIdentifiant(TIdentifiant(std::int32_t(identifiants[i])))) AjouterTableInd(std::uint32_t(NumeroCourant()), numeros);
+    if (TNumeroArticle n; NumeroDIdentifiant(TIdentifiant(std::int32_t(identifiants[i])), n))
+      AjouterTableInd(n.Valeur, numeros);
 }
 
 void TCustomNetTable::NumerosVersIdentifiants(const TypeTableInd& numeros, TypeTableInd& identifiants) {
   ViderTableInd(identifiants);
-  TPositionGardee garde(*this);
   for (std::int32_t i = 1; i <= numeros.Nombre; ++i)
-    if (AccederNumero(std::int32_t(numeros[i]))) AjouterTableInd(std::uint32_t(IdentifiantCourant().Valeur), identifiants);
+    if (TIdentifiant id; IdentifiantDeNumero(TNumeroArticle(numeros[i]), id))
+      AjouterTableInd(std::uint32_t(id.Valeur), identifiants);
 }
 
 void TCustomNetTable::ClesVersNumeros(const TypeTableInd& cles, TypeTableInd& numeros) {
   ViderTableInd(numeros);
-  TPositionGardee garde(*this);
   for (std::int32_t i = 1; i <= cles.Nombre; ++i)
-    if (AllerACle(cles[i])) AjouterTableInd(std::uint32_t(NumeroCourant()), numeros);
+    if (TNumeroArticle n; NumeroDeCle(TCleArticle(cles[i]), n)) AjouterTableInd(n.Valeur, numeros);
 }
 
 std::unique_ptr<TTableauIndices> TCustomNetTable::TableauClesVersNumeros(const TTableauIndices& cles) {
   auto numeros = std::make_unique<TTableauIndices>(16);
-  TPositionGardee garde(*this);
   for (std::int32_t i = 1; i <= cles.Nombre(); ++i)
-    if (AllerACle(cles.Element(i))) numeros->Empiler(std::uint32_t(NumeroCourant()));
+    if (TNumeroArticle n; NumeroDeCle(TCleArticle(cles.Element(i)), n)) numeros->Empiler(n.Valeur);
   return numeros;
 }
 
 void TCustomNetTable::TableauClesVersListeNumeros(const TTableauIndices& cles, TypeTableInd& numeros) {
   ViderTableInd(numeros);
-  TPositionGardee garde(*this);
   for (std::int32_t i = 1; i <= cles.Nombre(); ++i)
-    if (AllerACle(cles.Element(i))) AjouterTableInd(std::uint32_t(NumeroCourant()), numeros);
+    if (TNumeroArticle n; NumeroDeCle(TCleArticle(cles.Element(i)), n)) AjouterTableInd(n.Valeur, numeros);
 }
 
 void TCustomNetTable::NumerosVersCles(const TypeTableInd& numeros, TypeTableInd& cles) {
   ViderTableInd(cles);
-  TPositionGardee garde(*this);
   for (std::int32_t i = 1; i <= numeros.Nombre; ++i)
-    if (AccederNumero(std::int32_t(numeros[i]))) AjouterTableInd(CleCourante(), cles);
+    if (TCleArticle c; CleDeNumero(TNumeroArticle(numeros[i]), c)) AjouterTableInd(c.Valeur, cles);
 }
 
 std::unique_ptr<TTableauIndices> TCustomNetTable::TableauNumerosVersCles(const TTableauIndices& numeros) {
   auto cles = std::make_unique<TTableauIndices>(16);
-  TPositionGardee garde(*this);
   for (std::int32_t i = 1; i <= numeros.Nombre(); ++i)
-    if (AccederNumero(std::int32_t(numeros.Element(i)))) cles->Empiler(CleCourante());
+    if (TCleArticle c; CleDeNumero(TNumeroArticle(numeros.Element(i)), c)) cles->Empiler(c.Valeur);
   return cles;
 }
 
 std::unique_ptr<TTableauIndices> TCustomNetTable::ListeNumerosVersTableauCles(const TypeTableInd& numeros) {
   auto cles = std::make_unique<TTableauIndices>(16);
-  TPositionGardee garde(*this);
   for (std::int32_t i = 1; i <= numeros.Nombre; ++i)
-    if (AccederNumero(std::int32_t(numeros[i]))) cles->Empiler(CleCourante());
+    if (TCleArticle c; CleDeNumero(TNumeroArticle(numeros[i]), c)) cles->Empiler(c.Valeur);
   return cles;
 }
 
 bool TCustomNetTable::ClesVersNumerosArray(const TArrayOfNumero& cles, std::unique_ptr<TArrayOfNumero>& numeros) {
   numeros = std::make_unique<TArrayOfNumero>();
   bool tous = true;
-  TPositionGardee garde(*this);
   for (std::int32_t rang = 0; rang < cles.NombreElements(); ++rang) {
-    if (AllerACle(cles.GetElement(rang)))
-      numeros->Ajouter(std::uint32_t(NumeroCourant()));
+    if (TNumeroArticle n; NumeroDeCle(TCleArticle(cles.GetElement(rang)), n))
+      numeros->Ajouter(n.Valeur);
     else
       tous = false;
   }
@@ -346,14 +362,25 @@ bool TCustomNetTable::ClesVersNumerosArray(const TArrayOfNumero& cles, std::uniq
 bool TCustomNetTable::NumerosVersClesArray(const TArrayOfNumero& numeros, std::unique_ptr<TArrayOfNumero>& cles) {
   cles = std::make_unique<TArrayOfNumero>();
   bool tous = true;
-  TPositionGardee garde(*this);
   for (std::int32_t rang = 0; rang < numeros.NombreElements(); ++rang) {
-    if (AccederNumero(std::int32_t(numeros.GetElement(rang))))
-      cles->Ajouter(CleCourante());
+    if (TCleArticle c; CleDeNumero(TNumeroArticle(numeros.GetElement(rang)), c))
+      cles->Ajouter(c.Valeur);
     else
       tous = false;
   }
   return tous;
+}
+
+// --- changes received
+
+TErreur* TCustomNetTable::AvantApplication(const std::uint8_t*, std::uint8_t*, TypeGenreModif) {
+  Notifier(EvenementAvantApplication, this);
+  return nullptr;
+}
+
+TErreur* TCustomNetTable::ApresApplication(const std::uint8_t*, std::uint8_t*, TypeGenreModif) {
+  Notifier(EvenementApresApplication, this);
+  return nullptr;
 }
 
 void InitialiserNetDonnee() {
@@ -364,6 +391,8 @@ void InitialiserNetDonnee() {
   EvenementAvantVerificationDonnee = TObjetAbonnant::NouvelEventId();
   EvenementApresVerificationDonnee = TObjetAbonnant::NouvelEventId();
   EvenementDonneeEnregistree = TObjetAbonnant::NouvelEventId();
+  EvenementAvantApplication = TObjetAbonnant::NouvelEventId();
+  EvenementApresApplication = TObjetAbonnant::NouvelEventId();
   EvenementFusionA = TObjetAbonnant::NouvelEventId();
   EvenementFusionMode0 = TObjetAbonnant::NouvelEventId();
   EvenementFusionTable = TObjetAbonnant::NouvelEventId();

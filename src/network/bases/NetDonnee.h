@@ -14,10 +14,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "kernel/services/ObjetEvent.h"
 #include "kernel/parameters/Verification.h"
 #include "kernel/values/TableauIndices.h"
+#include "network/GenreModif.h"
 #include "network/OrdreReseau.h"
 #include "network/bases/Identifiants.h"
 #include "network/bases/InterfacesFichier.h"
@@ -145,9 +148,9 @@ class TCustomNetTable : public TCustomNetDonnee {
   static constexpr std::uint8_t kModesFusionParDefaut = (1u << 1) | (1u << 3);
   bool AccepteFusion(std::uint8_t mode) const { return mode < 8 && (ModesFusion >> mode) & 1u; }
 
-  TErreur* SauverTable();
-  TErreur* RestaurerTable(bool garder);
-  TErreur* LibererTableSauvee();
+  virtual TErreur* SauverTable();
+  virtual TErreur* RestaurerTable(bool garder);
+  virtual TErreur* LibererTableSauvee();
   bool TableSauvee() const { return sauvees_ != nullptr; }
 
   // Across a change of the base's version: the object to keep the table's
@@ -181,23 +184,27 @@ class TCustomNetTable : public TCustomNetDonnee {
   // without records. Moving to a record makes it current.
   virtual bool TableExiste() { return false; }
   virtual bool AllerAIdentifiant(TIdentifiant) { return false; }
-  virtual bool AllerACle(std::uint32_t) { return false; }
-  virtual bool AccederNumero(std::int32_t) { return false; }
-  virtual std::int32_t NumeroCourant() { return 0; }
+  virtual bool AllerACle(TCleArticle) { return false; }
+  virtual bool AccederNumero(TNumeroArticle) { return false; }
+  virtual TNumeroArticle NumeroCourant() { return TNumeroArticle(); }
   virtual TIdentifiant IdentifiantCourant() const { return TIdentifiant(); }
-  virtual std::uint32_t CleCourante() { return 0; }
+  virtual TCleArticle CleCourante() { return TCleArticle(); }
 
   // Each keeps the current record: the position is pushed first and popped
   // last. A single conversion answers whether the record was found, and
   // changes its out value only then, except where a 0 is given for a record
   // that is absent. Lists are emptied first and take the values found, in
-  // the given order; sets are made anew, in the given order.
-  bool IdentifiantDeCle(std::uint32_t cle, std::int32_t& identifiant);
-  bool CleDIdentifiant(std::int32_t identifiant, std::uint32_t& cle);
-  bool IdentifiantDeNumero(std::int32_t numero, std::int32_t& identifiant);  // 0 when absent
-  bool NumeroDIdentifiant(std::int32_t identifiant, std::int32_t& numero);
-  bool CleDeNumero(std::int32_t numero, std::uint32_t& cle);  // 0 when absent
-  bool NumeroDeCle(std::uint32_t cle, std::int32_t& numero);
+  // the given order; sets are made anew, in the given order. The lists of
+  // integers (TypeTableInd, sets) are the forms requests and answers carry;
+  // every conversion goes through the single typed ones.
+  bool IdentifiantDeCle(TCleArticle cle, TIdentifiant& identifiant);
+  bool CleDIdentifiant(TIdentifiant identifiant, TCleArticle& cle);
+  bool IdentifiantDeNumero(TNumeroArticle numero, TIdentifiant& identifiant);  // 0 when absent
+  bool NumeroDIdentifiant(TIdentifiant identifiant, TNumeroArticle& numero);
+  bool CleDeNumero(TNumeroArticle numero, TCleArticle& cle);  // 0 when absent
+  bool NumeroDeCle(TCleArticle cle, TNumeroArticle& numero);
+  std::vector<TNumeroArticle> IdentifiantsVersNumeros(std::span<const TIdentifiant> identifiants);
+  std::vector<TIdentifiant> NumerosVersIdentifiants(std::span<const TNumeroArticle> numeros);
   void IdentifiantsVersNumeros(const TypeTableInd& identifiants, TypeTableInd& numeros);
   void NumerosVersIdentifiants(const TypeTableInd& numeros, TypeTableInd& identifiants);
   void ClesVersNumeros(const TypeTableInd& cles, TypeTableInd& numeros);
@@ -209,6 +216,12 @@ class TCustomNetTable : public TCustomNetDonnee {
   // False when a key (a number) is not found; the others are still given.
   bool ClesVersNumerosArray(const TArrayOfNumero& cles, std::unique_ptr<TArrayOfNumero>& numeros);
   bool NumerosVersClesArray(const TArrayOfNumero& numeros, std::unique_ptr<TArrayOfNumero>& cles);
+
+  // Around the applying of a change received from a peer: the file form
+  // received, the record buffer and the kind of change. Each notifies its
+  // event with the table and answers nothing.
+  virtual TErreur* AvantApplication(const std::uint8_t* formeFichier, std::uint8_t* article, TypeGenreModif genre);
+  virtual TErreur* ApresApplication(const std::uint8_t* formeFichier, std::uint8_t* article, TypeGenreModif genre);
 
   // Emptied of its content before its file is read again.
   virtual void Vider() { PositionsLibres.Vider(); }
@@ -241,6 +254,10 @@ extern TypeEventId EvenementApresVerificationDonnee;
 // Notified by a datum, and passed on by its base, with the object appended
 // to the datum's file.
 extern TypeEventId EvenementDonneeEnregistree;
+
+// Notified with the table around the applying of a change received.
+extern TypeEventId EvenementAvantApplication;
+extern TypeEventId EvenementApresApplication;
 
 // Notified with the merge parameters at each step of a table's merge.
 extern TypeEventId EvenementFusionA;

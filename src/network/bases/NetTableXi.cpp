@@ -19,7 +19,9 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/PetitBoutiste.h"
 
-VR_CLASSE_IMPL(TNetXi)
+VR_CLASSE_IMPL(TNetXi, VR_INTERFACE(TNetXi, IEnvoiPartiel))
+VR_CLASSE_IMPL(TInfoNetXi)
+VR_CLASSE_IMPL(TOptionsVerificationTable)
 
 namespace {
 
@@ -38,10 +40,16 @@ std::vector<std::uint32_t> NumerosEnOrdre(TypeTableXi table) {
 }  // namespace
 
 TNetXi::TNetXi(TNetBase* base, TypeTableXi* adresseTable, std::int32_t tailleArticle, const String& extension,
-               IControleBase* controle)
-    : TCustomNetTable(base, extension, tailleArticle, controle), adresseTable_(adresseTable) {}
+               IControleBase* controle, bool numerotation)
+    : TCustomNetTable(base, extension, tailleArticle, controle),
+      adresseTable_(adresseTable),
+      numerotation_(numerotation && base && base->NumerotationPermise) {}
 
-TNetXi::~TNetXi() = default;
+TNetXi::~TNetXi() {
+  envoiPartiel_.reset();
+  if (tableSauvee_) XiDetruireTable(tableSauvee_);
+  delete erreurVerification_;
+}
 
 std::int32_t TNetXi::NombreArticles() const { return Table() ? std::int32_t(XiNombreArticles(Table())) : 0; }
 
@@ -51,6 +59,28 @@ TIdentifiant TNetXi::IdentifiantCourant() const {
 
 void TNetXi::DefinirIdentifiantCourant(TIdentifiant identifiant) {
   EcrirePetitBoutiste<std::int32_t>(Table(), identifiant.Valeur);
+}
+
+TCleArticle TNetXi::CleCourante() {
+  return Table() ? TCleArticle(LirePetitBoutiste<std::uint32_t>(Table() + 4)) : TCleArticle();
+}
+
+void TNetXi::DefinirCleCourante(TCleArticle cle) { EcrirePetitBoutiste<std::uint32_t>(Table() + 4, cle.Valeur); }
+
+void TNetXi::VoirCle(TCleArticle cle) { derniereCle_ = std::max(derniereCle_, cle); }
+
+void TNetXi::EcrireInfo(TInfoCustomNetTable& info) {
+  if (auto* i = dynamic_cast<TInfoNetXi*>(&info)) {
+    i->Numerotation = numerotation_;
+    i->DerniereCle = derniereCle_;
+  }
+}
+
+void TNetXi::LireInfo(TInfoCustomNetTable& info) {
+  if (auto* i = dynamic_cast<TInfoNetXi*>(&info)) {
+    numerotation_ = i->Numerotation;
+    derniereCle_ = i->DerniereCle;
+  }
 }
 
 bool TNetXi::EstVide(const std::uint8_t* octets) const {
@@ -93,9 +123,60 @@ void TNetXi::Vider() {
 }
 
 void TNetXi::Liberer() {
+  derniereCle_ = TCleArticle();
   if (!adresseTable_ || !*adresseTable_) return;
   XiDetruireTable(*adresseTable_);
   *adresseTable_ = nullptr;
+}
+
+// --- saved state
+
+TErreur* TNetXi::SauverTable() {
+  if (TErreur* erreur = TCustomNetTable::SauverTable()) return erreur;
+  if (tableSauvee_) XiDetruireTable(tableSauvee_);
+  tableSauvee_ = nullptr;
+  if (Table()) XiDupliquerTable(Table(), tableSauvee_);
+  return nullptr;
+}
+
+// The records come back with the identifiers and the free slots they had
+// together; a whole write's layout not yet taken would name records of the
+// table that was replaced, so it is dropped.
+TErreur* TNetXi::RestaurerTable(bool garder) {
+  if (TErreur* erreur = TCustomNetTable::RestaurerTable(garder)) return erreur;
+  disposition_.reset();
+  if (!adresseTable_) return nullptr;
+  if (*adresseTable_) XiDetruireTable(*adresseTable_);
+  *adresseTable_ = nullptr;
+  if (!tableSauvee_) return nullptr;
+  if (garder) {
+    XiDupliquerTable(tableSauvee_, *adresseTable_);
+  } else {
+    *adresseTable_ = tableSauvee_;
+    tableSauvee_ = nullptr;
+  }
+  VerifierInvariants();
+  return nullptr;
+}
+
+TErreur* TNetXi::LibererTableSauvee() {
+  if (TErreur* erreur = TCustomNetTable::LibererTableSauvee()) return erreur;
+  if (tableSauvee_) XiDetruireTable(tableSauvee_);
+  tableSauvee_ = nullptr;
+  return nullptr;
+}
+
+// --- partial sending
+
+void TNetXi::Debuter() { numerosEnvoiPartiel_ = std::make_unique<TTableauIndices>(16); }
+
+void TNetXi::Terminer() { numerosEnvoiPartiel_.reset(); }
+
+bool TNetXi::GetActif() { return envoiPartiel_ && envoiPartiel_->GetActif(); }
+
+void TNetXi::SetActif(bool valeur) {
+  if (!envoiPartiel_) envoiPartiel_ = std::make_unique<TNetEnvoiPartiel>(this);
+  envoiPartiel_->SetActif(valeur);
 }
 
 // --- conversions
@@ -118,44 +199,35 @@ TErreur* TNetXi::SerialiserArticle(const std::uint8_t* article, std::uint8_t* fo
 }
 
 bool TNetXi::AllerAIdentifiant(TIdentifiant identifiant) {
-  return procedures_.ProcAllerAIdentifiant && procedures_.ProcAllerAIdentifiant(identifiant);
+  return Table() && procedures_.ProcAllerAIdentifiant && procedures_.ProcAllerAIdentifiant(identifiant);
 }
 
-bool TNetXi::AccederNumero(std::int32_t numero) { return Table() && XiAccederArticle(Table(), numero); }
-
-std::int32_t TNetXi::NumeroCourant() { return Table() ? std::int32_t(XiNumeroCourant(Table())) : 0; }
-
-bool TNetXi::IdentifiantDeNumero(TNumeroArticle numero, TIdentifiant& identifiant) {
-  identifiant = TIdentifiant();
-  TypeTableXi table = Table();
-  if (!table) return false;
-  TPositionSauvee garde(table);
-  if (!XiAccederArticle(table, numero.Valeur)) return false;
-  identifiant = IdentifiantCourant();
-  return true;
+bool TNetXi::AllerACle(TCleArticle cle) {
+  return Table() && procedures_.ProcAllerACle && procedures_.ProcAllerACle(cle);
 }
 
-bool TNetXi::NumeroDIdentifiant(TIdentifiant identifiant, TNumeroArticle& numero) {
-  TypeTableXi table = Table();
-  if (!table) return false;
-  TPositionSauvee garde(table);
-  if (!AllerAIdentifiant(identifiant)) return false;
-  numero = TNumeroArticle(XiNumeroCourant(table));
-  return true;
+bool TNetXi::AccederNumero(TNumeroArticle numero) { return Table() && XiAccederArticle(Table(), numero.Valeur); }
+
+TNumeroArticle TNetXi::NumeroCourant() { return Table() ? TNumeroArticle(XiNumeroCourant(Table())) : TNumeroArticle(); }
+
+void TNetXi::EmpilerPosition() {
+  if (Table()) XiEmpilerPosition(Table());
 }
 
-std::vector<TNumeroArticle> TNetXi::IdentifiantsVersNumeros(std::span<const TIdentifiant> identifiants) {
-  std::vector<TNumeroArticle> numeros;
-  for (TIdentifiant identifiant : identifiants)
-    if (TNumeroArticle numero; NumeroDIdentifiant(identifiant, numero)) numeros.push_back(numero);
-  return numeros;
+void TNetXi::DepilerPosition() {
+  if (Table()) XiDepilerPosition(Table());
 }
 
-std::vector<TIdentifiant> TNetXi::NumerosVersIdentifiants(std::span<const TNumeroArticle> numeros) {
-  std::vector<TIdentifiant> identifiants;
-  for (TNumeroArticle numero : numeros)
-    if (TIdentifiant identifiant; IdentifiantDeNumero(numero, identifiant)) identifiants.push_back(identifiant);
-  return identifiants;
+TErreur* TNetXi::AvantApplication(const std::uint8_t* formeFichier, std::uint8_t* article, TypeGenreModif genre) {
+  if (TErreur* erreur = TCustomNetTable::AvantApplication(formeFichier, article, genre)) return erreur;
+  if (procedures_.ProcAvantApplication) procedures_.ProcAvantApplication(formeFichier, article, genre);
+  return nullptr;
+}
+
+TErreur* TNetXi::ApresApplication(const std::uint8_t* formeFichier, std::uint8_t* article, TypeGenreModif genre) {
+  if (TErreur* erreur = TCustomNetTable::ApresApplication(formeFichier, article, genre)) return erreur;
+  if (procedures_.ProcApresApplication) procedures_.ProcApresApplication(formeFichier, article, genre);
+  return nullptr;
 }
 
 // --- changes
@@ -163,9 +235,13 @@ std::vector<TIdentifiant> TNetXi::NumerosVersIdentifiants(std::span<const TNumer
 TErreur* TNetXi::Creer() {
   TypeTableXi table = Table();
   if (!table) return new TErreur("TNetXi.Creer impossible");
+  // The serial after the last would wrap round to 0.
+  if (numerotation_ && derniereCle_.Valeur == UINT32_MAX) return new TErreur("TNetXi.Creer impossible");
   // A new record has no slot yet, whatever the buffer held before.
   DefinirIdentifiantCourant(TIdentifiant());
+  if (numerotation_) DefinirCleCourante(TCleArticle(derniereCle_.Valeur + 1));
   if (!XiInserer(table)) return new TErreur("TNetXi.Creer impossible");
+  VoirCle(CleCourante());
   TErreur* erreur = EnregistrerModification(GM_Creation);
   DebuterSession();
   return erreur;
@@ -174,6 +250,7 @@ TErreur* TNetXi::Creer() {
 TErreur* TNetXi::Modifier() {
   TypeTableXi table = Table();
   if (!table || !XiModifier(table)) return new TErreur("TNetXi.Modifier impossible");
+  VoirCle(CleCourante());
   TErreur* erreur = EnregistrerModification(GM_Modification);
   DebuterSession();
   return erreur;
@@ -205,12 +282,24 @@ TErreur* TNetXi::EnregistrerSuppression(TIdentifiant identifiant) {
 
 TErreur* TNetXi::EcrireModification(TypeGenreModif genre, TIdentifiant identifiant) {
   IControleBase* controle = ControleBase();
-  if (controle && controle->GetSansVerrouillage()) return nullptr;
-  if (procedures_.ProcAvantEnregistrement) procedures_.ProcAvantEnregistrement(genre, Numero);
   TErreur* erreur = nullptr;
-  // The main window keeps the flag set while the base is served.
-  if (!controle || controle->GetLireParametresAuVerrouillage()) erreur = EcrireEtDiffuser(genre, identifiant);
-  if (procedures_.ProcApresEnregistrement) procedures_.ProcApresEnregistrement(genre, Numero);
+  if (!controle || !controle->GetSansVerrouillage()) {
+    if (procedures_.ProcAvantEnregistrement) procedures_.ProcAvantEnregistrement(genre, Numero);
+    // The main window keeps the flag set while the base is served.
+    if (!controle || controle->GetLireParametresAuVerrouillage()) erreur = EcrireEtDiffuser(genre, identifiant);
+    if (procedures_.ProcApresEnregistrement) procedures_.ProcApresEnregistrement(genre, Numero);
+  }
+  // The next partial verification checks the record where it now stands: a
+  // new record is known by the slot it has just been given.
+  if (identifiantsAVerifier_) {
+    std::vector<TIdentifiant>& liste = *identifiantsAVerifier_;
+    if (genre == GM_Suppression) {
+      if (auto i = std::find(liste.begin(), liste.end(), identifiant); identifiant.Valeur > 0 && i != liste.end())
+        liste.erase(i);
+    } else if (const TIdentifiant courant = IdentifiantCourant(); courant.Valeur > 0) {
+      liste.push_back(courant);
+    }
+  }
   return erreur;
 }
 
@@ -284,7 +373,21 @@ TErreur* TNetXi::LireEntete(IFormatter& lecteur) {
 }
 
 TErreur* TNetXi::LireDonnee(IFormatter& lecteur) {
-  if (!Table()) return nullptr;
+  TypeTableXi table = Table();
+  if (!table) return nullptr;
+  // Read on top of the records in memory: they all give up their slots,
+  // which the file read now hands out, and the free slots of the file they
+  // came from mean nothing any more.
+  if (Base && Base->EtatActif(5)) {
+    TPositionSauvee garde(table);
+    for (std::uint32_t numero : NumerosEnOrdre(table)) {
+      XiAccederArticle(table, numero);
+      DefinirIdentifiantCourant(TIdentifiant());
+      XiModifier(table);
+    }
+    PositionsLibres.Vider();
+    dernierEmplacement_ = 0;
+  }
   TResultat* resultat = nullptr;
   const String contexte = Format("LireDonnee %s : Erreur chargement", {Nom});
   for (bool fin = false; !fin && !GlobalesBase().LectureBaseInterrompue;)
@@ -315,8 +418,17 @@ TErreur* TNetXi::LireArticle(IFormatter& lecteur, bool& fin) {
   if (TErreur* erreur = DeserialiserArticle(TamponArticle.data(), table, GM_Creation))
     return Envelopper(erreur, Format("LireArticle %s : Erreur de convertion", {Nom}));
   if (GlobalesBase().LectureBaseInterrompue) return nullptr;
+  VoirCle(CleCourante());
   DefinirIdentifiantCourant(TIdentifiant(position));
-  if (!XiInserer(table)) return new TErreur(Format("LireArticle %s : Erreur de création"_cp, {Nom}));
+  if (!XiInserer(table)) {
+    // On top of records in memory, the one of the same unique key keeps its
+    // content and takes the file's slot; the file's record is dropped.
+    const std::int32_t index = IndexDoublonXi;
+    if (!(Base && Base->EtatActif(5)) || index <= 0 || XiRechercher(table, index) <= 0 || StatutXi != 1)
+      return new TErreur(Format("LireArticle %s : Erreur de création"_cp, {Nom}));
+    DefinirIdentifiantCourant(TIdentifiant(position));
+    XiModifier(table);
+  }
   if (procedures_.ProcApresLectureArticle) procedures_.ProcApresLectureArticle(TamponArticle.data(), table);
   return nullptr;
 }
@@ -342,6 +454,7 @@ TErreur* TNetXi::EcrireEntete(IFormatter& ecrivain) {
 TErreur* TNetXi::EcrireDonnee(IFormatter& ecrivain) {
   disposition_.reset();
   if (!Table()) return nullptr;
+  if (GetActif()) return EcrirePartiel(ecrivain);
   return IdentifiantsTenusParDesClients() ? EcrireAuxEmplacements(ecrivain) : EcrireEnPaquet(ecrivain);
 }
 
@@ -368,7 +481,10 @@ TErreur* TNetXi::EcrireEnPaquet(IFormatter& ecrivain) {
     XiAccederArticle(table, numero);
     std::fill(TamponArticle.begin(), TamponArticle.end(), 0);
     if (TErreur* erreur = SerialiserArticle(table, TamponArticle.data(), GM_Modification)) {
-      if (!erreur->EstAnnulation()) return erreur;
+      if (!erreur->EstAnnulation()) {
+        delete ignores;
+        return erreur;
+      }
       TErreur::AjouterDans(erreur, ignores, TexteIgnores());
       nouveaux.emplace_back(numero, TIdentifiant());
       continue;
@@ -378,6 +494,28 @@ TErreur* TNetXi::EcrireEnPaquet(IFormatter& ecrivain) {
     ecrivain.EcrireTampon(TamponArticle.data(), longueur);
   }
   disposition_ = TDisposition{std::move(nouveaux), {}, emplacement};
+  return static_cast<TErreur*>(ignores);
+}
+
+// A partial sending: the records of the keys asked, one after the other.
+// The bytes go to a peer, not to the table file: no identifier changes.
+TErreur* TNetXi::EcrirePartiel(IFormatter& ecrivain) {
+  if (!numerosEnvoiPartiel_) return nullptr;
+  TPositionSauvee garde(Table());
+  TResultat* ignores = nullptr;
+  for (std::int32_t i = 1; i <= numerosEnvoiPartiel_->Nombre(); ++i) {
+    if (!AllerACle(TCleArticle(numerosEnvoiPartiel_->Element(i)))) continue;
+    std::fill(TamponArticle.begin(), TamponArticle.end(), 0);
+    if (TErreur* erreur = SerialiserArticle(Table(), TamponArticle.data(), GM_Modification)) {
+      if (!erreur->EstAnnulation()) {
+        delete ignores;
+        return erreur;
+      }
+      TErreur::AjouterDans(erreur, ignores, TexteIgnores());
+      continue;
+    }
+    ecrivain.EcrireTampon(TamponArticle.data(), TailleArticle());
+  }
   return static_cast<TErreur*>(ignores);
 }
 
@@ -424,7 +562,10 @@ TErreur* TNetXi::EcrireAuxEmplacements(IFormatter& ecrivain) {
       XiAccederArticle(table, numero);
       std::fill(TamponArticle.begin(), TamponArticle.end(), 0);
       if (TErreur* erreur = SerialiserArticle(table, TamponArticle.data(), GM_Modification)) {
-        if (!erreur->EstAnnulation()) return erreur;
+        if (!erreur->EstAnnulation()) {
+          delete ignores;
+          return erreur;
+        }
         // The clients keep the record; its slot stays its own, empty.
         TErreur::AjouterDans(erreur, ignores, TexteIgnores());
       } else {
@@ -511,6 +652,154 @@ TErreur* TNetXi::VerifierDonnee(IFormatter& lecteur) {
   return restants > 0 ? new TErreur("PB nombre articles") : nullptr;
 }
 
+// --- changes received
+
+namespace {
+
+String TexteIntrouvable(const String& table) {
+  return Traduire("netmodifImpo", 0) + "\r\n " + Traduire("netmodifF", 0) + " " + table + "'\r\n" +
+         Traduire("netmodifL", 0);
+}
+
+}  // namespace
+
+TErreur* TNetXi::AppliquerModification(const TModificationRecue& modification) {
+  TypeTableXi table = Table();
+  const std::int32_t longueur = TailleArticle();
+  const TypeGenreModif genre = modification.Genre;
+  const TIdentifiant identifiant = modification.Identifiant;
+  if (!table) return new TErreur(TexteIntrouvable(Nom));
+  if (genre > GM_Suppression)
+    return new TErreur(Format("TNetXi.AppliquerModification : %s : genre %d inconnu", {Nom, std::int32_t(genre)}));
+  if (genre != GM_Suppression) {
+    if (modification.FormeFichier.size() < std::size_t(longueur))
+      return new TErreur(Format("TNetXi.AppliquerModification : %s : %d octets reçus pour un article de %d"_cp,
+                                {Nom, std::int32_t(modification.FormeFichier.size()), longueur}));
+    std::memcpy(TamponArticle.data(), modification.FormeFichier.data(), std::size_t(longueur));
+  }
+  TPositionSauvee garde(table);
+  if (genre == GM_Creation) {
+    // A new record takes a slot of the file that no record holds: slot 0 is
+    // the empty record, and two records at one slot would be one to the
+    // file and the clients.
+    const bool emplacement = identifiant.Valeur >= longueur && identifiant.Valeur % longueur == 0;
+    if (!emplacement || AllerAIdentifiant(identifiant))
+      return new TErreur(Format("TNetXi.AppliquerModification : %s : emplacement %d refusé"_cp,
+                                {Nom, identifiant.Valeur}));
+  } else if (!AllerAIdentifiant(identifiant)) {
+    return new TErreur(TexteIntrouvable(Nom));
+  }
+  TErreur* erreur = AvantApplication(TamponArticle.data(), table, genre);
+  erreur = Premiere(erreur, AppliquerAuMoteur(modification));
+  erreur = Premiere(erreur, ApresApplication(TamponArticle.data(), table, genre));
+  VerifierInvariants();
+  return erreur;
+}
+
+TErreur* TNetXi::AppliquerAuMoteur(const TModificationRecue& modification) {
+  TypeTableXi table = Table();
+  const TIdentifiant identifiant = modification.Identifiant;
+  const auto refus = [&](const char* cle) {
+    return new TErreur(Traduire(cle, 0) + " " + modification.Designation + " " + Traduire("netmodifF", 0) + " " +
+                       Nom + Traduire("netmodifE", 0) + " " + IntToStr(-StatutXi) + ").\r\n" +
+                       Traduire("netmodifL", 0));
+  };
+  const auto conversion = [](TErreur* erreur) {
+    return Envelopper(erreur, Traduire("netmodifP", 0) + " " + Traduire("netmodifd", 0));
+  };
+  switch (modification.Genre) {
+    case GM_Creation:
+      if (TErreur* erreur = DeserialiserArticle(TamponArticle.data(), table, GM_Creation)) return conversion(erreur);
+      DefinirIdentifiantCourant(identifiant);
+      if (!XiInserer(table)) return refus("netmodifI");
+      PositionsLibres.Retirer(std::uint32_t(identifiant.Valeur));
+      dernierEmplacement_ = std::max(dernierEmplacement_, EmplacementDePosition(identifiant.Valeur));
+      VoirCle(CleCourante());
+      return nullptr;
+    case GM_Modification:
+      if (TErreur* erreur = DeserialiserArticle(TamponArticle.data(), table, GM_Modification))
+        return conversion(erreur);
+      DefinirIdentifiantCourant(identifiant);
+      if (!XiModifier(table)) return refus("netmodifIm");
+      VoirCle(CleCourante());
+      return nullptr;
+    case GM_Suppression:
+      if (!XiSupprimer(table)) return refus("netmodifImp");
+      PositionsLibres.Ajouter(std::uint32_t(identifiant.Valeur));
+      return nullptr;
+  }
+  return nullptr;
+}
+
+std::optional<TModificationRecue> LireModificationRecue(std::span<const std::uint8_t> octets) {
+  if (octets.size() != kTailleModificationRecue) return std::nullopt;
+  const std::size_t longueur = octets[0];
+  if (longueur > 19 || octets[20] > GM_Suppression) return std::nullopt;
+  TModificationRecue modification;
+  modification.Designation.assign(reinterpret_cast<const char*>(octets.data() + 1), longueur);
+  modification.Genre = TypeGenreModif(octets[20]);
+  modification.Identifiant = TIdentifiant(LirePetitBoutiste<std::int32_t>(octets.data() + 28));
+  modification.FormeFichier = octets.subspan(32, kTailleFormeModification);
+  return modification;
+}
+
+// --- record verification
+
+void TNetXi::AjouterVerificateur(std::unique_ptr<TVerificationArticle> verificateur) {
+  if (!verificateur) return;
+  if (!verificateurs_) verificateurs_ = std::make_unique<TVerificationArticle>();
+  verificateurs_->Ajouter(verificateur.release());
+}
+
+TErreur* TNetXi::VerifierArticle(TOptionsVerificationArticle& options) {
+  if (!verificateurs_) {
+    options.ContinuerTable = false;
+    return nullptr;
+  }
+  return verificateurs_->Verifier(&options);
+}
+
+bool TNetXi::VerifierUnArticle(TOptionsVerificationArticle& options) {
+  if (TErreur* erreur = VerifierArticle(options))
+    TErreur::AjouterDans(erreur, erreurVerification_, Format("Erreur Verification Articles : %s", {Nom}));
+  if (!options.ContinuerTable) return false;
+  options.Arret = false;
+  return true;
+}
+
+TErreur* TNetXi::VerifierArticles(TOptionsVerification* options) {
+  IVerifiable* verifiable = Supports<IVerifiable>(static_cast<TCustomNetDonnee*>(this));
+  TypeTableXi table = Table();
+  if (!options || !verifiable || !verifiable->GetVerificationActive() || !table) return nullptr;
+  const auto communes = TypeOptionsVerification(verifiable->GetOptions(options->Genre) & options->Options);
+  if (communes == 0) return nullptr;
+  TOptionsVerificationTable passe(options->Genre, communes, this);
+  if (!identifiantsAVerifier_) {
+    std::vector<TIdentifiant> identifiants;
+    TPositionSauvee garde(table);
+    for (std::uint32_t numero : NumerosEnOrdre(table)) {
+      XiAccederArticle(table, numero);
+      identifiants.push_back(IdentifiantCourant());
+    }
+    identifiantsAVerifier_ = std::move(identifiants);
+  }
+  {
+    // A repair changes records, and so the list: the pass walks the list
+    // as it stood.
+    const std::vector<TIdentifiant> identifiants = *identifiantsAVerifier_;
+    TPositionSauvee garde(table);
+    for (TIdentifiant identifiant : identifiants)
+      if (AllerAIdentifiant(identifiant) && !VerifierUnArticle(passe)) break;
+  }
+  if (options->Genre == OV_Globale)
+    identifiantsAVerifier_.reset();
+  else
+    identifiantsAVerifier_->clear();
+  TResultat* erreur = erreurVerification_;
+  erreurVerification_ = nullptr;
+  return static_cast<TErreur*>(erreur);
+}
+
 // --- declaration and the routines of the table modules
 
 std::unique_ptr<TNetXi> DeclarerTableXi(TNetBase& base, TypeTableXi* adresseTable, std::int32_t tailleArticle,
@@ -539,6 +828,26 @@ TErreur* EnregistrerModificationTableXi(TNetBase& base, TypeGenreModif genre, st
 TErreur* EnregistrerSuppressionTableXi(TNetBase& base, std::int32_t table, TIdentifiant identifiant) {
   TNetXi* netXi = TableDeBase(base, table);
   return netXi ? netXi->EnregistrerSuppression(identifiant) : nullptr;
+}
+
+TErreur* AppliquerOrdreModification(TNetBase& base, std::span<const std::uint8_t> ordre) {
+  constexpr std::size_t kEntete = 9;
+  if (ordre.size() < kEntete)
+    return new TErreur(Format("AppliquerOrdreModification : ordre de %d octets", {std::int32_t(ordre.size())}));
+  const std::uint8_t genre = ordre[0];
+  const auto numero = LirePetitBoutiste<std::int32_t>(ordre.data() + 1);
+  TNetXi* table = TableDeBase(base, numero);
+  if (!table || genre > GM_Suppression)
+    return new TErreur(Format("AppliquerOrdreModification : table %d, genre %d inconnus", {numero, std::int32_t(genre)}));
+  const std::span<const std::uint8_t> forme = ordre.subspan(kEntete);
+  if (forme.size() != std::size_t(table->TailleArticle()))
+    return new TErreur(Format("AppliquerOrdreModification : %s : %d octets reçus pour un article de %d"_cp,
+                              {table->Nom, std::int32_t(forme.size()), table->TailleArticle()}));
+  TModificationRecue modification;
+  modification.Genre = TypeGenreModif(genre);
+  modification.Identifiant = TIdentifiant(LirePetitBoutiste<std::int32_t>(ordre.data() + 5));
+  modification.FormeFichier = forme;
+  return table->AppliquerModification(modification);
 }
 
 std::vector<std::uint8_t> EmballerIdentifiantsXi(TNetXi& table, std::span<const TNumeroArticle> numeros) {

@@ -35,9 +35,11 @@
 #include <vector>
 
 #include "database/TableXi.h"
+#include "network/EnvoiPartiel.h"
 #include "network/GenreModif.h"
 #include "network/bases/Identifiants.h"
 #include "network/bases/NetDonnee.h"
+#include "network/bases/VerificationArticle.h"
 
 // A converter between the memory form and the file form of a record: true
 // when the conversion succeeded. The identifier passed is always 0.
@@ -55,17 +57,66 @@ struct TProceduresNetXi {
   // Around the writing of a change: the kind and the table number.
   std::function<void(TypeGenreModif genre, std::int32_t table)> ProcAvantEnregistrement;
   std::function<void(TypeGenreModif genre, std::int32_t table)> ProcApresEnregistrement;
+  // Around the applying of a change received: the file form received, the
+  // record buffer and the kind.
+  std::function<void(const std::uint8_t* formeFichier, std::uint8_t* article, TypeGenreModif genre)>
+      ProcAvantApplication;
+  std::function<void(const std::uint8_t* formeFichier, std::uint8_t* article, TypeGenreModif genre)>
+      ProcApresApplication;
   // Makes the record with that identifier current; true when found.
   std::function<bool(TIdentifiant identifiant)> ProcAllerAIdentifiant;
+  // Makes the record with that second key current; true when found.
+  std::function<bool(TCleArticle cle)> ProcAllerACle;
 };
 
-class TNetXi : public TCustomNetTable {
+// A change received from a peer, to apply to a table: the designation is
+// only for messages; the file form holds at least the table's L bytes
+// unless the change is a deletion.
+struct TModificationRecue {
+  String Designation;
+  TypeGenreModif Genre = GM_Creation;
+  TIdentifiant Identifiant;
+  std::span<const std::uint8_t> FormeFichier;
+};
+
+// The record form of a received change (little-endian, 2080 bytes):
+//   0 designation, a length byte then up to 19 characters; 20 kind (byte);
+//   21 three bytes unused; 24 four bytes unused here; 28 identifier
+//   (int32); 32 the file form, 2048 bytes of which a table uses its first L.
+inline constexpr std::size_t kTailleFormeModification = 2048;
+inline constexpr std::size_t kTailleModificationRecue = 32 + kTailleFormeModification;
+// The change of those bytes, which it views; nothing for bytes of another
+// size, a designation longer than 19 characters or an unknown kind.
+std::optional<TModificationRecue> LireModificationRecue(std::span<const std::uint8_t> octets);
+
+// What a table keeps across a change of its base's version: its numbering
+// and the highest second key it has seen.
+class TInfoNetXi : public TInfoCustomNetTable {
+  VR_CLASSE(TInfoNetXi, TInfoCustomNetTable)
+  TInfoNetXi() = default;
+  bool Numerotation = false;
+  TCleArticle DerniereCle;
+};
+
+class TNetXi;
+
+// The options of a verification pass over the records of one table.
+class TOptionsVerificationTable : public TOptionsVerificationArticle {
+  VR_CLASSE(TOptionsVerificationTable, TOptionsVerificationArticle)
+  TOptionsVerificationTable(TypeGenreVerification genre, TypeOptionsVerification options, TNetXi* table)
+      : TOptionsVerificationArticle(genre, false, options), Table(table) {}
+  TNetXi* Table = nullptr;
+};
+
+class TNetXi : public TCustomNetTable, public IEnvoiPartiel {
   VR_CLASSE_DECLARER(TNetXi, TCustomNetTable)
   // `adresseTable`: the variable that holds the engine table's handle, read
   // at every use, so the table module may make its table again. The engine
   // table belongs to the module. `tailleArticle`: L, the slot length.
+  // `numerotation`: new records take the serial after the last one, when
+  // the base allows it too.
   TNetXi(TNetBase* base, TypeTableXi* adresseTable, std::int32_t tailleArticle, const String& extension,
-         IControleBase* controle);
+         IControleBase* controle, bool numerotation = false);
   ~TNetXi() override;
 
   void DefinirProcedures(TProceduresNetXi procedures) { procedures_ = std::move(procedures); }
@@ -93,20 +144,63 @@ class TNetXi : public TCustomNetTable {
   TErreur* EnregistrerModification(TypeGenreModif genre);
   TErreur* EnregistrerSuppression(TIdentifiant identifiant);
 
+  // A change received from a peer applied to the table in memory (the
+  // table file is the server's); the current record is kept. A change
+  // whose record is unknown, whose slot is not one of the file's, whose
+  // file form is short, or that the engine refuses, changes nothing but
+  // the buffer and is answered.
+  TErreur* AppliquerModification(const TModificationRecue& modification);
+
   bool AllerAIdentifiant(TIdentifiant identifiant) override;
+  bool AllerACle(TCleArticle cle) override;
   bool TableExiste() override { return Table() != nullptr; }
-  bool AccederNumero(std::int32_t numero) override;
-  std::int32_t NumeroCourant() override;
-  // Conversions; the table's position is kept. A value not found is left out.
-  bool IdentifiantDeNumero(TNumeroArticle numero, TIdentifiant& identifiant);
-  bool NumeroDIdentifiant(TIdentifiant identifiant, TNumeroArticle& numero);
-  std::vector<TNumeroArticle> IdentifiantsVersNumeros(std::span<const TIdentifiant> identifiants);
-  std::vector<TIdentifiant> NumerosVersIdentifiants(std::span<const TNumeroArticle> numeros);
+  bool AccederNumero(TNumeroArticle numero) override;
+  TNumeroArticle NumeroCourant() override;
+  TCleArticle CleCourante() override;
+  void EmpilerPosition() override;
+  void DepilerPosition() override;
+
+  // Numbering: the serial of new records; the highest second key seen.
+  bool Numerotation() const { return numerotation_; }
+  TCleArticle DerniereCle() const { return derniereCle_; }
+  std::unique_ptr<TInfoCustomNetTable> CreerInfo() override { return std::make_unique<TInfoNetXi>(); }
+  void EcrireInfo(TInfoCustomNetTable& info) override;
+  void LireInfo(TInfoCustomNetTable& info) override;
+
+  // Saved with the free slots: a copy of the engine table. Restored, the
+  // copy (or a copy of it, when kept) becomes the module's table.
+  TErreur* SauverTable() override;
+  TErreur* RestaurerTable(bool garder) override;
+  TErreur* LibererTableSauvee() override;
+
+  // IEnvoiPartiel: while on, a write of the table writes only the records
+  // of the second keys of NumerosEnvoiPartiel, in key order.
+  void Debuter() override;
+  void Terminer() override;
+  bool GetActif() override;
+  void SetActif(bool valeur) override;
+  // The keys of a partial sending; none outside one.
+  TTableauIndices* NumerosEnvoiPartiel() { return numerosEnvoiPartiel_.get(); }
+
+  // Record verifiers, run on each record by a pass; the table owns them.
+  void AjouterVerificateur(std::unique_ptr<TVerificationArticle> verificateur);
+  // The verifiers on the current record; without any, the walk of the
+  // table stops.
+  virtual TErreur* VerifierArticle(TOptionsVerificationArticle& options);
+  // VerifierArticle, its error kept for the pass; answers whether the walk
+  // goes on.
+  bool VerifierUnArticle(TOptionsVerificationArticle& options);
+  // A pass over the records: a global pass every record, a partial one
+  // those created or modified since the previous pass.
+  TErreur* VerifierArticles(TOptionsVerification* options) override;
+  // The identifiers the next pass checks; none before a first pass.
+  const std::optional<std::vector<TIdentifiant>>& IdentifiantsAVerifier() const { return identifiantsAVerifier_; }
 
   // Takes the layout of the last whole write once it is the file on disk.
   void ApresEnregistrementFichier(bool enregistre) override;
   void Vider() override;
-  // Frees the engine table (not the section) and clears the handle.
+  // Free the engine table (not the section) and clear the handle.
+  void Fermer() override { Liberer(); }
   void Liberer() override;
 
   // The slot number at an offset, and the offset of a slot.
@@ -124,6 +218,8 @@ class TNetXi : public TCustomNetTable {
 
   virtual TErreur* DeserialiserArticle(const std::uint8_t* formeFichier, std::uint8_t* article, TypeGenreModif genre);
   virtual TErreur* SerialiserArticle(const std::uint8_t* article, std::uint8_t* formeFichier, TypeGenreModif genre);
+  TErreur* AvantApplication(const std::uint8_t* formeFichier, std::uint8_t* article, TypeGenreModif genre) override;
+  TErreur* ApresApplication(const std::uint8_t* formeFichier, std::uint8_t* article, TypeGenreModif genre) override;
 
  private:
   // The change of the record of that identifier (the record, unless
@@ -134,6 +230,10 @@ class TNetXi : public TCustomNetTable {
   // queued; nothing changes in memory unless both writes went through.
   TErreur* EcrireEtDiffuser(TypeGenreModif genre, TIdentifiant identifiant);
   TErreur* LireArticle(IFormatter& lecteur, bool& fin);
+  TErreur* EcrirePartiel(IFormatter& ecrivain);
+  TErreur* AppliquerAuMoteur(const TModificationRecue& modification);
+  void VoirCle(TCleArticle cle);
+  void DefinirCleCourante(TCleArticle cle);
   TErreur* EcrireEnPaquet(IFormatter& ecrivain);
   TErreur* EcrireAuxEmplacements(IFormatter& ecrivain);
   void DefinirIdentifiantCourant(TIdentifiant identifiant);
@@ -155,6 +255,14 @@ class TNetXi : public TCustomNetTable {
   TypeTableXi* adresseTable_ = nullptr;
   TProceduresNetXi procedures_;
   std::int32_t dernierEmplacement_ = 0;
+  bool numerotation_ = false;
+  TCleArticle derniereCle_;
+  TypeTableXi tableSauvee_ = nullptr;
+  std::unique_ptr<TNetEnvoiPartiel> envoiPartiel_;
+  std::unique_ptr<TTableauIndices> numerosEnvoiPartiel_;
+  std::unique_ptr<TVerificationArticle> verificateurs_;
+  std::optional<std::vector<TIdentifiant>> identifiantsAVerifier_;
+  TResultat* erreurVerification_ = nullptr;
 };
 
 // Declares the table as a section of the base, with its file of that
@@ -167,6 +275,11 @@ std::unique_ptr<TNetXi> DeclarerTableXi(TNetBase& base, TypeTableXi* adresseTabl
 // for a number the base has no table of.
 TErreur* EnregistrerModificationTableXi(TNetBase& base, TypeGenreModif genre, std::int32_t table);
 TErreur* EnregistrerSuppressionTableXi(TNetBase& base, std::int32_t table, TIdentifiant identifiant);
+// A broadcast change order (kind byte, int32 table number, int32 identifier,
+// the L bytes of the file form) applied to the base's table of that number.
+// An order too short, of an unknown kind or table, or whose form is not L
+// bytes, is refused whole and answered.
+TErreur* AppliquerOrdreModification(TNetBase& base, std::span<const std::uint8_t> ordre);
 
 // The identifier buffer of the records of those numbers that exist, in the
 // order given.

@@ -249,15 +249,15 @@ class TTableMemoire : public TCustomNetTable {
     const std::int32_t id = identifiant.Valeur;
     return Aller([id](const Article& a) { return a.identifiant == id; });
   }
-  bool AllerACle(std::uint32_t cle) override {
-    return Aller([cle](const Article& a) { return a.cle == cle; });
+  bool AllerACle(TCleArticle cle) override {
+    return Aller([cle](const Article& a) { return a.cle == cle.Valeur; });
   }
-  bool AccederNumero(std::int32_t numero) override {
-    return Aller([numero](const Article& a) { return a.numero == numero; });
+  bool AccederNumero(TNumeroArticle numero) override {
+    return Aller([numero](const Article& a) { return std::uint32_t(a.numero) == numero.Valeur; });
   }
-  std::int32_t NumeroCourant() override { return Articles[Courant].numero; }
+  TNumeroArticle NumeroCourant() override { return TNumeroArticle(std::uint32_t(Articles[Courant].numero)); }
   TIdentifiant IdentifiantCourant() const override { return TIdentifiant(Articles[Courant].identifiant); }
-  std::uint32_t CleCourante() override { return Articles[Courant].cle; }
+  TCleArticle CleCourante() override { return TCleArticle(Articles[Courant].cle); }
   void EmpilerPosition() override { Pile.push_back(Courant); }
   void DepilerPosition() override {
     Courant = Pile.back();
@@ -310,33 +310,35 @@ class Conversions : public ::testing::Test {
 };
 
 TEST_F(Conversions, UneValeurTrouveeOuAbsente) {
-  std::int32_t id = -1, numero = -1;
-  std::uint32_t cle = 99;
-  EXPECT_TRUE(table.IdentifiantDeCle(10, id));
-  EXPECT_EQ(id, 24);
-  EXPECT_TRUE(table.CleDIdentifiant(16, cle));
-  EXPECT_EQ(cle, 0x80000001u);
-  EXPECT_TRUE(table.NumeroDIdentifiant(24, numero));
-  EXPECT_EQ(numero, 4);
-  EXPECT_TRUE(table.NumeroDeCle(30, numero));
-  EXPECT_EQ(numero, 1);
+  TIdentifiant id(-1);
+  TNumeroArticle numero(99);
+  TCleArticle cle(99);
+  EXPECT_TRUE(table.IdentifiantDeCle(TCleArticle(10), id));
+  EXPECT_EQ(id, TIdentifiant(24));
+  EXPECT_TRUE(table.CleDIdentifiant(TIdentifiant(16), cle));
+  EXPECT_EQ(cle, TCleArticle(0x80000001u));
+  EXPECT_TRUE(table.NumeroDIdentifiant(TIdentifiant(24), numero));
+  EXPECT_EQ(numero, TNumeroArticle(4));
+  EXPECT_TRUE(table.NumeroDeCle(TCleArticle(30), numero));
+  EXPECT_EQ(numero, TNumeroArticle(1));
 
-  id = numero = -1;
-  cle = 99;
-  EXPECT_FALSE(table.IdentifiantDeCle(11, id));
-  EXPECT_FALSE(table.CleDIdentifiant(12, cle));
-  EXPECT_FALSE(table.NumeroDIdentifiant(32, numero));
-  EXPECT_FALSE(table.NumeroDeCle(11, numero));
-  EXPECT_EQ(id, -1) << "not found leaves the value";
-  EXPECT_EQ(cle, 99u);
-  EXPECT_EQ(numero, -1);
+  id = TIdentifiant(-1);
+  numero = TNumeroArticle(99);
+  cle = TCleArticle(99);
+  EXPECT_FALSE(table.IdentifiantDeCle(TCleArticle(11), id));
+  EXPECT_FALSE(table.CleDIdentifiant(TIdentifiant(12), cle));
+  EXPECT_FALSE(table.NumeroDIdentifiant(TIdentifiant(32), numero));
+  EXPECT_FALSE(table.NumeroDeCle(TCleArticle(11), numero));
+  EXPECT_EQ(id, TIdentifiant(-1)) << "not found leaves the value";
+  EXPECT_EQ(cle, TCleArticle(99));
+  EXPECT_EQ(numero, TNumeroArticle(99));
   // By record number, an absent record gives 0.
-  EXPECT_FALSE(table.IdentifiantDeNumero(3, id));
-  EXPECT_FALSE(table.CleDeNumero(3, cle));
-  EXPECT_EQ(id, 0);
-  EXPECT_EQ(cle, 0u);
-  EXPECT_TRUE(table.IdentifiantDeNumero(2, id));
-  EXPECT_EQ(id, 16);
+  EXPECT_FALSE(table.IdentifiantDeNumero(TNumeroArticle(3), id));
+  EXPECT_FALSE(table.CleDeNumero(TNumeroArticle(3), cle));
+  EXPECT_EQ(id, TIdentifiant(0));
+  EXPECT_EQ(cle, TCleArticle(0));
+  EXPECT_TRUE(table.IdentifiantDeNumero(TNumeroArticle(2), id));
+  EXPECT_EQ(id, TIdentifiant(16));
 }
 
 TEST_F(Conversions, ListesViderPuisValeursTrouveesDansLOrdreDonne) {
