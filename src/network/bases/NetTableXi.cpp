@@ -671,7 +671,11 @@ TErreur* TNetXi::AppliquerModification(const TModificationRecue& modification) {
   if (!table) return new TErreur(TexteIntrouvable(Nom));
   if (genre > GM_Suppression)
     return new TErreur(Format("TNetXi.AppliquerModification : %s : genre %d inconnu", {Nom, std::int32_t(genre)}));
-  if (genre != GM_Suppression) {
+  // A deletion carries no record: the hooks see the free slot's form rather
+  // than whatever record the buffer held last.
+  if (genre == GM_Suppression) {
+    std::fill(TamponArticle.begin(), TamponArticle.end(), kOctetLibre);
+  } else {
     if (modification.FormeFichier.size() < std::size_t(longueur))
       return new TErreur(Format("TNetXi.AppliquerModification : %s : %d octets reçus pour un article de %d"_cp,
                                 {Nom, std::int32_t(modification.FormeFichier.size()), longueur}));

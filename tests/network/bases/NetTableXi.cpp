@@ -53,6 +53,12 @@ OctetsV Forme(std::uint8_t valeur) {
   f[L - 1] = 0x5A;
   return f;
 }
+// Bytes 1 to 4 of a file form carry the record's second key.
+OctetsV Forme(std::uint8_t valeur, std::uint32_t cle) {
+  OctetsV f = Forme(valeur);
+  EcrirePetitBoutiste<std::uint32_t>(f.data() + 1, cle);
+  return f;
+}
 OctetsV Vide() { return OctetsV(L, 0xFF); }
 // A table file: slot 0, then the slots given.
 OctetsV Fichier(std::initializer_list<OctetsV> emplacements) {
@@ -77,6 +83,70 @@ struct ServeurEssai : IServeurRequetes {
   void EnvoyerRequeteAuxClients(std::uint32_t, std::uint32_t, std::span<const std::uint8_t>) override {}
 };
 
+// The engine table of the records, by identifier on key 1.
+void CreerTableArticles(TypeTableXi& table) {
+  XiCreerTable(table, -1, sizeof(Article), 1);
+  XiDefinirCle(table, 1, false, {{offsetof(Article, Identifiant), 4, &ComparerEntiers}});
+}
+
+// The record's form is its file form, whose bytes 1 to 4 are its second
+// key; the hooks around a change received note the kind and the value.
+TProceduresNetXi ProceduresArticles(TypeTableXi& table, std::vector<std::string>* journal) {
+  TProceduresNetXi p;
+  p.ProcConvertionNetXiToXi = [](const std::uint8_t* s, std::uint8_t* d, std::int32_t, TypeGenreModif) {
+    if (s[0] == kInconvertible) return false;
+    std::memcpy(d + offsetof(Article, Forme), s, L);
+    std::memcpy(d + offsetof(Article, Cle), s + 1, 4);
+    return true;
+  };
+  p.ProcConvertionXiToNetXi = [](const std::uint8_t* s, std::uint8_t* d, std::int32_t, TypeGenreModif) {
+    if (s[offsetof(Article, Forme)] == kInconvertible) return false;
+    std::memcpy(d, s + offsetof(Article, Forme), L);
+    std::memcpy(d + 1, s + offsetof(Article, Cle), 4);
+    return true;
+  };
+  p.ProcAllerAIdentifiant = [&table](TIdentifiant identifiant) {
+    EcrirePetitBoutiste<std::int32_t>(table, identifiant.Valeur);
+    return XiRechercher(table, 1) > 0 && StatutXi == 1;
+  };
+  p.ProcAllerACle = [&table](TCleArticle cle) {
+    for (bool b = XiAccederAuPremier(table, 0); b; b = XiAccederAuSuivant(table, 0))
+      if (LirePetitBoutiste<std::uint32_t>(table + offsetof(Article, Cle)) == cle.Valeur) return true;
+    return false;
+  };
+  if (journal) {
+    const auto note = [journal](const char* quand) {
+      return [journal, quand](const std::uint8_t* forme, std::uint8_t*, TypeGenreModif genre) {
+        journal->push_back(std::string(quand) + " " + std::to_string(genre) + " " + std::to_string(forme[0]));
+      };
+    };
+    p.ProcAvantApplication = note("avant");
+    p.ProcApresApplication = note("apres");
+  }
+  return p;
+}
+
+// A record as (identifier, value, second key).
+struct Ligne {
+  std::int32_t identifiant;
+  std::uint8_t valeur;
+  std::uint32_t cle;
+  bool operator==(const Ligne&) const = default;
+  friend void PrintTo(const Ligne& l, std::ostream* os) {
+    *os << "{" << l.identifiant << ", " << int(l.valeur) << ", " << l.cle << "}";
+  }
+};
+
+// The records in record-number order.
+std::vector<Ligne> LignesDe(TypeTableXi table, TNetXi& xi) {
+  std::vector<Ligne> lignes;
+  TPositionSauvee garde(table);
+  for (bool b = XiAccederAuPremier(table, 0); b; b = XiAccederAuSuivant(table, 0))
+    lignes.push_back({xi.IdentifiantCourant().Valeur, table[offsetof(Article, Forme)],
+                      LirePetitBoutiste<std::uint32_t>(table + offsetof(Article, Cle))});
+  return lignes;
+}
+
 }  // namespace
 
 // One table of 66-byte slots (".PAY") in a base named Base, in a fresh folder;
@@ -86,25 +156,10 @@ class TableXiReseau : public ::testing::Test {
   TableXiReseau() {
     ReinitialiserGlobalesBase();
     contexte->ServeurDonneesCourant = &serveur;
-    XiCreerTable(table, -1, sizeof(Article), 1);
-    XiDefinirCle(table, 1, false, {{offsetof(Article, Identifiant), 4, &ComparerEntiers}});
-    TProceduresNetXi p;
-    p.ProcConvertionNetXiToXi = [](const std::uint8_t* s, std::uint8_t* d, std::int32_t, TypeGenreModif) {
-      if (s[0] == kInconvertible) return false;
-      std::memcpy(d + offsetof(Article, Forme), s, L);
-      return true;
-    };
-    p.ProcConvertionXiToNetXi = [](const std::uint8_t* s, std::uint8_t* d, std::int32_t, TypeGenreModif) {
-      if (s[offsetof(Article, Forme)] == kInconvertible) return false;
-      std::memcpy(d, s + offsetof(Article, Forme), L);
-      return true;
-    };
-    p.ProcAllerAIdentifiant = [this](TIdentifiant identifiant) {
-      EcrirePetitBoutiste<std::int32_t>(table, identifiant.Valeur);
-      return XiRechercher(table, 1) > 0 && StatutXi == 1;
-    };
+    CreerTableArticles(table);
+    procedures = ProceduresArticles(table, &journal);
     EXPECT_TRUE(base.Renommer(dossier.Chemin() + "/Base.SMP", false));
-    xi = DeclarerTableXi(base, &table, L, ".PAY", std::move(p));
+    xi = DeclarerTableXi(base, &table, L, ".PAY", procedures);
     chemin = dossier.Chemin() + "/Base.PAY";
   }
   ~TableXiReseau() override {
@@ -147,8 +202,17 @@ class TableXiReseau : public ::testing::Test {
     return -1;
   }
 
+  std::vector<Ligne> Lignes() { return LignesDe(table, *xi); }
+  std::vector<std::uint32_t> Libres() {
+    std::vector<std::uint32_t> libres;
+    for (std::int32_t i = 1; i <= xi->PositionsLibres.Nombre(); ++i) libres.push_back(xi->PositionsLibres.Element(i));
+    return libres;
+  }
+
   TContexteRequeteLocal contexte;
   ServeurEssai serveur;
+  TProceduresNetXi procedures;
+  std::vector<std::string> journal;
   TDossierTemporaire dossier;
   TNetBase base{TypeVersion::De("Base", 1)};
   TypeTableXi table = nullptr;
@@ -467,6 +531,431 @@ TEST_F(TableXiReseau, LesIdentifiantsDesNumerosExistantsSEmballentDansLOrdreDonn
   EXPECT_EQ(lus, (std::vector<TNumeroArticle>{TNumeroArticle(1), TNumeroArticle(3)}));
 }
 
+// --- changes received from the server
+
+// The record form of a change, byte by byte: designation "PAY" padded with
+// 'X', kind 1, three and four bytes that mean nothing here, identifier 132,
+// then 2048 bytes of file form.
+OctetsV ModificationRecue() {
+  OctetsV octets = Octets({"03 50 41 59 58 58 58 58 58 58 58 58 58 58 58 58 58 58 58 58"
+                           "01 AA BB CC 07 00 00 00 84 00 00 00"});
+  const OctetsV forme = Forme(9, 90);
+  octets.insert(octets.end(), forme.begin(), forme.end());
+  octets.resize(2080, 0x77);
+  return octets;
+}
+
+TEST(ModificationRecue, SeLitAuxPositionsDeSonEnregistrement) {
+  const OctetsV octets = ModificationRecue();
+  const std::optional<TModificationRecue> m = LireModificationRecue(octets);
+  ASSERT_TRUE(m.has_value());
+  EXPECT_EQ(m->Designation, "PAY");
+  EXPECT_EQ(m->Genre, GM_Modification);
+  EXPECT_EQ(m->Identifiant, TIdentifiant(132));
+  ASSERT_EQ(m->FormeFichier.size(), 2048u);
+  EXPECT_EQ(OctetsV(m->FormeFichier.begin(), m->FormeFichier.begin() + L), Forme(9, 90));
+  EXPECT_EQ(m->FormeFichier.back(), 0x77);
+}
+
+struct CasModificationRefusee {
+  const char* nom;
+  std::function<void(OctetsV&)> abimer;
+};
+
+void PrintTo(const CasModificationRefusee& cas, std::ostream* os) { *os << cas.nom; }
+
+class ModificationRefusee : public ::testing::TestWithParam<CasModificationRefusee> {};
+
+TEST_P(ModificationRefusee, NeSeLitPas) {
+  OctetsV octets = ModificationRecue();
+  GetParam().abimer(octets);
+  EXPECT_FALSE(LireModificationRecue(octets).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, ModificationRefusee,
+    ::testing::Values(CasModificationRefusee{"UnOctetDeMoins", [](OctetsV& o) { o.pop_back(); }},
+                      CasModificationRefusee{"UnOctetDePlus", [](OctetsV& o) { o.push_back(0); }},
+                      CasModificationRefusee{"DesignationDe20Caracteres", [](OctetsV& o) { o[0] = 20; }},
+                      CasModificationRefusee{"GenreInconnu", [](OctetsV& o) { o[20] = 3; }}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// A client's table: records of values 1 (slot 66) and 3 (slot 198), slot
+// 132 free.
+class ChangementRecu : public TableXiReseau {
+ protected:
+  void SetUp() override {
+    Charger(Fichier({Forme(1, 10), Vide(), Forme(3, 30)}));
+    ASSERT_TRUE(xi->AllerAIdentifiant(TIdentifiant(198)));
+    courant = XiNumeroCourant(table);
+  }
+  TErreur* Appliquer(TypeGenreModif genre, std::int32_t identifiant, const OctetsV& forme) {
+    TModificationRecue m;
+    m.Designation = "PAY";
+    m.Genre = genre;
+    m.Identifiant = TIdentifiant(identifiant);
+    m.FormeFichier = forme;
+    return xi->AppliquerModification(m);
+  }
+  std::uint32_t courant = 0;
+};
+
+struct CasChangementRecu {
+  const char* nom;
+  TypeGenreModif genre;
+  std::int32_t identifiant;
+  OctetsV forme;
+  std::vector<Ligne> lignes;
+  std::vector<std::uint32_t> libres;
+  std::uint32_t derniereCle;
+};
+
+void PrintTo(const CasChangementRecu& cas, std::ostream* os) { *os << cas.nom; }
+
+class ChangementAppliqueRecu : public ChangementRecu, public ::testing::WithParamInterface<CasChangementRecu> {};
+
+TEST_P(ChangementAppliqueRecu, ChangeLaTableEntreSesCrochetsEtGardeLArticleCourant) {
+  const CasChangementRecu& cas = GetParam();
+  const OctetsV disque = Disque();
+  ASSERT_EQ(Appliquer(cas.genre, cas.identifiant, cas.forme), nullptr);
+  EXPECT_EQ(Lignes(), cas.lignes);
+  EXPECT_EQ(Libres(), cas.libres);
+  EXPECT_EQ(xi->DerniereCle(), TCleArticle(cas.derniereCle));
+  const std::string valeur = std::to_string(cas.forme[0]);
+  const std::string genre = std::to_string(cas.genre);
+  EXPECT_EQ(journal, (std::vector<std::string>{"avant " + genre + " " + valeur, "apres " + genre + " " + valeur}));
+  EXPECT_EQ(XiNumeroCourant(table), courant);
+  EXPECT_EQ(Disque(), disque) << "the table file is the server's";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, ChangementAppliqueRecu,
+    ::testing::Values(
+        CasChangementRecu{"CreationALEmplacementLibre", GM_Creation, 132, Forme(5, 50),
+                          {{66, 1, 10}, {198, 3, 30}, {132, 5, 50}}, {}, 50},
+        CasChangementRecu{"CreationApresLeFichier", GM_Creation, 264, Forme(6, 20),
+                          {{66, 1, 10}, {198, 3, 30}, {264, 6, 20}}, {132}, 30},
+        CasChangementRecu{"Modification", GM_Modification, 198, Forme(7, 70), {{66, 1, 10}, {198, 7, 70}}, {132}, 70},
+        CasChangementRecu{"Suppression", GM_Suppression, 66, Vide(), {{198, 3, 30}}, {66, 132}, 30}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+struct CasChangementRecuRefuse {
+  const char* nom;
+  TypeGenreModif genre;
+  std::int32_t identifiant;
+  OctetsV forme;
+  bool crochets;  // the record was found: the hooks ran round the refusal
+};
+
+void PrintTo(const CasChangementRecuRefuse& cas, std::ostream* os) { *os << cas.nom; }
+
+class ChangementRecuRefuse : public ChangementRecu, public ::testing::WithParamInterface<CasChangementRecuRefuse> {};
+
+TEST_P(ChangementRecuRefuse, NeChangeRienEtSeSignale) {
+  const CasChangementRecuRefuse& cas = GetParam();
+  const auto lignes = Lignes();
+  std::unique_ptr<TErreur> erreur(Appliquer(cas.genre, cas.identifiant, cas.forme));
+  EXPECT_NE(erreur, nullptr);
+  EXPECT_EQ(Lignes(), lignes);
+  EXPECT_EQ(Libres(), (std::vector<std::uint32_t>{132}));
+  EXPECT_EQ(xi->DerniereCle(), TCleArticle(30));
+  EXPECT_EQ(journal.size(), cas.crochets ? 2u : 0u);
+  EXPECT_EQ(XiNumeroCourant(table), courant);
+  EXPECT_EQ(table[offsetof(Article, Forme)], 3) << "the current record's buffer is its own again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, ChangementRecuRefuse,
+    ::testing::Values(
+        CasChangementRecuRefuse{"ModificationDUnIdentifiantInconnu", GM_Modification, 132, Forme(7), false},
+        CasChangementRecuRefuse{"SuppressionDUnIdentifiantInconnu", GM_Suppression, 264, Vide(), false},
+        CasChangementRecuRefuse{"CreationSurLEmplacementDUnArticle", GM_Creation, 66, Forme(7), false},
+        CasChangementRecuRefuse{"CreationEntreDeuxEmplacements", GM_Creation, 100, Forme(7), false},
+        CasChangementRecuRefuse{"CreationALArticleVide", GM_Creation, 0, Forme(7), false},
+        CasChangementRecuRefuse{"FormeCourte", GM_Modification, 66, OctetsV(L - 1, 7), false},
+        CasChangementRecuRefuse{"ModificationInconvertible", GM_Modification, 66, Forme(kInconvertible, 99), true},
+        CasChangementRecuRefuse{"CreationInconvertible", GM_Creation, 132, Forme(kInconvertible, 99), true}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// A change order as the server broadcasts it: kind, table number,
+// identifier, then exactly the table's L bytes.
+struct CasOrdreRefuse {
+  const char* nom;
+  OctetsV ordre;
+};
+
+void PrintTo(const CasOrdreRefuse& cas, std::ostream* os) { *os << cas.nom; }
+
+class OrdreRefuse : public ChangementRecu, public ::testing::WithParamInterface<CasOrdreRefuse> {};
+
+TEST_P(OrdreRefuse, EstRefuseEntierSansRienChanger) {
+  const auto lignes = Lignes();
+  std::unique_ptr<TErreur> erreur(AppliquerOrdreModification(base, GetParam().ordre));
+  EXPECT_NE(erreur, nullptr);
+  EXPECT_EQ(Lignes(), lignes);
+  EXPECT_TRUE(journal.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, OrdreRefuse,
+    ::testing::Values(
+        CasOrdreRefuse{"EnteteTronquee", Octets({"01 00 00 00 00 42 00 00"})},
+        CasOrdreRefuse{"TableInconnue", Concat(Octets({"01 05 00 00 00 42 00 00 00"}), Forme(7))},
+        CasOrdreRefuse{"TableNegative", Concat(Octets({"01 FF FF FF FF 42 00 00 00"}), Forme(7))},
+        CasOrdreRefuse{"GenreInconnu", Concat(Octets({"03 00 00 00 00 42 00 00 00"}), Forme(7))},
+        CasOrdreRefuse{"FormeCourte", Concat(Octets({"01 00 00 00 00 42 00 00 00"}), OctetsV(L - 1, 7))},
+        CasOrdreRefuse{"FormeLongue", Concat(Octets({"01 00 00 00 00 42 00 00 00"}), OctetsV(L + 1, 7))}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(ChangementRecu, UnOrdreBienFormeModifieSonArticle) {
+  ASSERT_EQ(AppliquerOrdreModification(base, Concat(Octets({"01 00 00 00 00 42 00 00 00"}), Forme(7, 70))), nullptr);
+  EXPECT_EQ(Lignes(), (std::vector<Ligne>{{66, 7, 70}, {198, 3, 30}}));
+}
+
+// --- second keys and numbering
+
+struct CasNumerotation {
+  const char* nom;
+  bool demandee, permise;
+  std::uint32_t premiere, seconde;
+};
+
+void PrintTo(const CasNumerotation& cas, std::ostream* os) { *os << cas.nom; }
+
+class Numerotation : public TableXiReseau, public ::testing::WithParamInterface<CasNumerotation> {};
+
+// The highest key read is 30, in the first slot of the file.
+TEST_P(Numerotation, SeulementDemandeeEtPermiseElleSuitLaPlusHauteCleVue) {
+  const CasNumerotation& cas = GetParam();
+  xi.reset();
+  base.NumerotationPermise = cas.permise;
+  xi = std::make_unique<TNetXi>(&base, &table, L, ".PAY", &base.Controle(), cas.demandee);
+  base.FichierPourDonnee(".PAY", nullptr, xi.get());
+  xi->DefinirProcedures(procedures);
+  Charger(Fichier({Forme(1, 30), Forme(2, 7)}));
+  EXPECT_EQ(xi->DerniereCle(), TCleArticle(30));
+  ASSERT_EQ(Creer(3), nullptr);
+  ASSERT_EQ(Creer(4), nullptr);
+  EXPECT_EQ(Lignes(), (std::vector<Ligne>{{66, 1, 30}, {132, 2, 7}, {198, 3, cas.premiere}, {264, 4, cas.seconde}}));
+  EXPECT_EQ(Disque(), Fichier({Forme(1, 30), Forme(2, 7), Forme(3, cas.premiere), Forme(4, cas.seconde)}));
+
+  // A section declared again for a new version of the base goes on from
+  // where this one was.
+  auto info = xi->CreerInfo();
+  xi->EcrireInfo(*info);
+  xi.reset();
+  base.NumerotationPermise = false;
+  xi = DeclarerTableXi(base, &table, L, ".PAY", procedures);
+  xi->LireInfo(*info);
+  ASSERT_EQ(Creer(5), nullptr);
+  EXPECT_EQ(Lignes().back().cle, cas.permise && cas.demandee ? 33u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, Numerotation,
+                         ::testing::Values(CasNumerotation{"DemandeeEtPermise", true, true, 31, 32},
+                                           CasNumerotation{"DemandeeNonPermise", true, false, 0, 0},
+                                           CasNumerotation{"PermiseNonDemandee", false, true, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+// Each conversion goes through the table's own moves and puts the current
+// record back, buffer included, as the base table's callers expect.
+TEST_F(TableXiReseau, LesConversionsParLaCleSecondeGardentLArticleCourant) {
+  Charger(Fichier({Forme(1, 10), Forme(2, 0x80000001u), Forme(3, 30)}));
+  ASSERT_TRUE(xi->AllerAIdentifiant(TIdentifiant(132)));
+  TCustomNetTable& t = *xi;
+  const auto courantGarde = [this](const char* conversion) {
+    EXPECT_EQ(XiNumeroCourant(table), 2u) << conversion;
+    EXPECT_EQ(table[offsetof(Article, Forme)], 2) << conversion;
+  };
+  TIdentifiant identifiant;
+  TNumeroArticle numero;
+  TCleArticle cle;
+  EXPECT_TRUE(t.IdentifiantDeCle(TCleArticle(30), identifiant));
+  EXPECT_EQ(identifiant, TIdentifiant(198));
+  courantGarde("IdentifiantDeCle");
+  EXPECT_TRUE(t.NumeroDeCle(TCleArticle(10), numero));
+  EXPECT_EQ(numero, TNumeroArticle(1));
+  courantGarde("NumeroDeCle");
+  EXPECT_TRUE(t.CleDIdentifiant(TIdentifiant(198), cle));
+  EXPECT_EQ(cle, TCleArticle(30));
+  courantGarde("CleDIdentifiant");
+  EXPECT_TRUE(t.CleDeNumero(TNumeroArticle(3), cle));
+  EXPECT_EQ(cle, TCleArticle(30));
+  courantGarde("CleDeNumero");
+  EXPECT_FALSE(t.NumeroDeCle(TCleArticle(11), numero));
+  courantGarde("NumeroDeCle absente");
+  TTableauIndices cles(16);
+  for (std::uint32_t c : {30u, 11u, 0x80000001u, 10u}) cles.Empiler(c);
+  TypeTableInd numeros;
+  InitialiserTableInd(numeros);
+  t.TableauClesVersListeNumeros(cles, numeros);
+  EXPECT_EQ(std::vector<std::uint32_t>(numeros.Valeurs, numeros.Valeurs + numeros.Nombre),
+            (std::vector<std::uint32_t>{3, 2, 1}));
+  LibererTableInd(numeros);
+  courantGarde("TableauClesVersListeNumeros");
+}
+
+// --- reading on top of the records in memory
+
+// The value is a unique key (key 2).
+class LectureFusion : public TableXiReseau {
+ protected:
+  LectureFusion() {
+    XiDetruireTable(table);
+    XiCreerTable(table, -1, sizeof(Article), 2);
+    XiDefinirCle(table, 1, false, {{offsetof(Article, Identifiant), 4, &ComparerEntiers}});
+    XiDefinirCle(table, 2, true, {{offsetof(Article, Forme), 1, &ComparerMemoire}});
+  }
+};
+
+// In memory: 2 at slot 132, 3 at slot 198, slot 66 free. Read on top: 3
+// at 66, 132 free, 9 at 198 and 2 at 264. The records of memory keep their
+// content and take the slots of the file; the free slot of the old file is
+// now a record's.
+TEST_F(LectureFusion, LesArticlesEnMemoirePrennentLesEmplacementsDuFichierLu) {
+  Charger(Fichier({Vide(), Forme(2, 20), Forme(3, 30)}));
+  base.ActiverEtat(5);
+  Charger(Fichier({Forme(3, 31), Vide(), Forme(9, 90), Forme(2, 21)}));
+  base.DesactiverEtat(5);
+  EXPECT_EQ(Lignes(), (std::vector<Ligne>{{264, 2, 20}, {66, 3, 30}, {198, 9, 90}}));
+  EXPECT_EQ(Libres(), (std::vector<std::uint32_t>{132}));
+  ASSERT_EQ(Creer(4), nullptr);
+  EXPECT_EQ(IdentifiantDe(4), 132);
+  EXPECT_EQ(Disque(), Fichier({Forme(3, 31), Forme(4), Forme(9, 90), Forme(2, 21)}));
+}
+
+TEST_F(LectureFusion, UnArticleEnMemoireAbsentDuFichierLuPerdSonEmplacement) {
+  Charger(Fichier({Forme(1, 10), Forme(2, 20)}));
+  base.ActiverEtat(5);
+  Charger(Fichier({Forme(2, 20)}));
+  base.DesactiverEtat(5);
+  EXPECT_EQ(Lignes(), (std::vector<Ligne>{{0, 1, 10}, {66, 2, 20}}));
+  // Its next change gives it a slot past the file's.
+  ASSERT_EQ(Modifier(0, 1), nullptr);
+  EXPECT_EQ(IdentifiantDe(1), 132);
+}
+
+// --- partial sending and the saved table
+
+TEST_F(TableXiReseau, UnEnvoiPartielEcritLesArticlesDesClesDemandeesSansRenumeroter) {
+  Charger(Fichier({Forme(1, 10), Vide(), Forme(3, 30), Forme(4, 40)}));
+  const auto lignes = Lignes();
+  const OctetsV disque = Disque();
+  const auto ecrire = [this] {
+    auto* memoire = new TMemoryStream;
+    auto flux = TFichierReseau::CreateSurFlux(memoire, TClasseFormatter::De<TBinaryFormatter>(), true);
+    EXPECT_EQ(xi->Fichier->Ecrire(flux.get()), nullptr);
+    return OctetsV(memoire->Memory(), memoire->Memory() + memoire->Size());
+  };
+  EXPECT_EQ(xi->NumerosEnvoiPartiel(), nullptr);
+  xi->Fichier->SetActif(true);
+  ASSERT_NE(xi->NumerosEnvoiPartiel(), nullptr);
+  for (std::uint32_t cle : {40u, 99u, 10u}) xi->NumerosEnvoiPartiel()->Ajouter(cle);
+  EXPECT_EQ(ecrire(), Fichier({Forme(1, 10), Forme(4, 40)}));
+  EXPECT_EQ(Lignes(), lignes);
+  xi->Fichier->SetActif(false);
+  EXPECT_EQ(xi->NumerosEnvoiPartiel(), nullptr);
+  EXPECT_EQ(ecrire(), Fichier({Forme(1, 10), Forme(3, 30), Forme(4, 40)}));
+  EXPECT_EQ(Disque(), disque);
+}
+
+// Through the base, as a save of the whole base brackets its writing.
+TEST_F(TableXiReseau, LaTableRestaureeRetrouveSesArticlesEtSesEmplacementsLibres) {
+  Charger(Fichier({Forme(1, 10), Vide(), Forme(3, 30)}));
+  const auto lignes = Lignes();
+  ASSERT_EQ(base.SauverTables(), nullptr);
+  ASSERT_EQ(Detruire(66), nullptr);
+  ASSERT_EQ(Creer(5), nullptr);
+  ASSERT_EQ(base.RestaurerTables(true), nullptr);
+  EXPECT_EQ(Lignes(), lignes);
+  EXPECT_EQ(Libres(), (std::vector<std::uint32_t>{132}));
+  ASSERT_EQ(Modifier(198, 9), nullptr);
+  ASSERT_EQ(base.RestaurerTables(false), nullptr);
+  EXPECT_EQ(Lignes(), lignes);
+  std::unique_ptr<TErreur> erreur(xi->RestaurerTable(true));
+  EXPECT_NE(erreur, nullptr);
+  EXPECT_EQ(Lignes(), lignes);
+
+  ASSERT_EQ(xi->SauverTable(), nullptr);
+  ASSERT_EQ(xi->LibererTableSauvee(), nullptr);
+  erreur.reset(xi->RestaurerTable(true));
+  EXPECT_NE(erreur, nullptr);
+  EXPECT_EQ(Lignes(), lignes);
+}
+
+// --- record verification
+
+namespace {
+
+// Fails the records of one value; notes every value it checks.
+class TVerificationValeur : public TVerificationArticle {
+  VR_CLASSE_DECLARER(TVerificationValeur, TVerificationArticle)
+  TVerificationValeur(TypeTableXi* table, std::uint8_t refusee, std::vector<int>* vues)
+      : table_(table), refusee_(refusee), vues_(vues) {}
+
+ protected:
+  TErreur* VerifierArticle(TOptionsVerificationArticle&) override {
+    const std::uint8_t valeur = (*table_)[offsetof(Article, Forme)];
+    vues_->push_back(valeur);
+    return valeur == refusee_ ? new TErreur("valeur " + std::to_string(valeur)) : nullptr;
+  }
+
+ private:
+  TypeTableXi* table_;
+  std::uint8_t refusee_;
+  std::vector<int>* vues_;
+};
+
+}  // namespace
+
+class VerificationTable : public TableXiReseau {
+ protected:
+  VerificationTable() {
+    Charger(Fichier({Forme(1), Forme(2), Forme(3)}));
+    xi->AjouterVerificateur(std::make_unique<TVerificationValeur>(&table, 2, &vues));
+  }
+  std::unique_ptr<TErreur> Passe(TypeGenreVerification genre) {
+    TOptionsVerification options(genre, OV_Toutes, false);
+    return std::unique_ptr<TErreur>(xi->VerifierArticles(&options));
+  }
+  std::vector<int> vues;
+};
+
+TEST_F(VerificationTable, UnePasseGlobaleVoitChaqueArticleEtRapporteSousLeNomDeLaTable) {
+  const auto erreur = Passe(OV_Globale);
+  EXPECT_EQ(vues, (std::vector<int>{1, 2, 3}));
+  const auto textes = outils::TextesDe(erreur.get());
+  EXPECT_NE(std::find(textes.begin(), textes.end(), "Erreur Verification Articles : .PAY"), textes.end());
+  EXPECT_NE(std::find(textes.begin(), textes.end(), "valeur 2"), textes.end());
+  EXPECT_FALSE(xi->IdentifiantsAVerifier().has_value());
+  vues.clear();
+  EXPECT_NE(Passe(OV_Globale), nullptr);
+  EXPECT_EQ(vues, (std::vector<int>{1, 2, 3})) << "the next global pass sees them all again";
+}
+
+// A new record is known by the slot it is given when written, which the
+// next partial pass finds it at.
+TEST_F(VerificationTable, UnePassePartielleNeVoitQueLesArticlesChangesDepuisLaPrecedente) {
+  EXPECT_NE(Passe(OV_Partielle), nullptr);
+  EXPECT_EQ(vues, (std::vector<int>{1, 2, 3}));
+  vues.clear();
+  ASSERT_EQ(Modifier(66, 7), nullptr);
+  ASSERT_EQ(Creer(8), nullptr);
+  ASSERT_EQ(Modifier(198, 5), nullptr);
+  ASSERT_EQ(Detruire(198), nullptr);
+  EXPECT_EQ(Passe(OV_Partielle), nullptr);
+  EXPECT_EQ(vues, (std::vector<int>{7, 8}));
+  vues.clear();
+  EXPECT_EQ(Passe(OV_Partielle), nullptr);
+  EXPECT_TRUE(vues.empty());
+}
+
+TEST_F(VerificationTable, UneTableDontLaVerificationEstCoupeeNeVoitRien) {
+  xi->DesactiverVerification();
+  EXPECT_EQ(Passe(OV_Globale), nullptr);
+  EXPECT_TRUE(vues.empty());
+}
+
 // --- a real server and its clients on loopback
 
 namespace {
@@ -658,3 +1147,41 @@ TEST_F(TableXiServie, SousUnVerrouLesChangementsPartentEnPaquetsDeDixAvantLaRepo
   EXPECT_EQ(a.paquets, b.paquets);
   EXPECT_EQ(Disque().size(), std::size_t(22 * L));
 }
+
+// A client's copy of the table, read from the same file as the server's,
+// follows the server through the changes it receives.
+TEST_F(TableXiServie, LesChangementsRecusRendentLaTableDUnClientEgaleACelleDuServeur) {
+  const OctetsV fichier = Fichier({Forme(1, 10), Forme(2, 20), Forme(3, 30)});
+  Charger(fichier);
+  TDossierTemporaire dossierClient;
+  TNetBase baseClient{TypeVersion::De("Base", 1)};
+  TypeTableXi tableClient = nullptr;
+  CreerTableArticles(tableClient);
+  ASSERT_TRUE(baseClient.Renommer(dossierClient.Chemin() + "/Client.SMP", false));
+  auto xiClient = DeclarerTableXi(baseClient, &tableClient, L, ".PAY", ProceduresArticles(tableClient, nullptr));
+  outils::EcrireDisque(dossierClient.Chemin() + "/Client.PAY", fichier);
+  ASSERT_EQ(xiClient->Fichier->Lire(nullptr, true), nullptr);
+
+  ClientModifications& b = Connecter("BBB");
+  commande = [this](std::uint32_t code, std::uint32_t, std::uint32_t, const std::uint8_t*) {
+    TCommandeEnCours enCours(code);
+    EXPECT_EQ(Detruire(66), nullptr);
+    EXPECT_EQ(Creer(4), nullptr);
+    EXPECT_EQ(Modifier(132, 6), nullptr);
+    EXPECT_EQ(Detruire(198), nullptr);
+    EXPECT_EQ(Creer(5), nullptr);
+    RepondreRequete(code, 1, {}, false);
+    return true;
+  };
+  Requete(b);
+  ASSERT_TRUE(Attendre([&] { return !b.reponses.empty() && b.modifications.size() == 5; }));
+  for (const OctetsV& ordre : b.modifications) EXPECT_EQ(AppliquerOrdreModification(baseClient, ordre), nullptr);
+  EXPECT_EQ(LignesDe(tableClient, *xiClient), Lignes());
+  EXPECT_EQ(LignesDe(tableClient, *xiClient), (std::vector<Ligne>{{66, 4, 0}, {132, 6, 20}, {198, 5, 0}}));
+
+  baseClient.Controle().Deverrouiller(true);
+  xiClient.reset();
+  XiDetruireTable(tableClient);
+}
+
+VR_CLASSE_IMPL(TVerificationValeur)
