@@ -588,6 +588,7 @@ class ChangementRecu : public TableXiReseau {
     Charger(Fichier({Forme(1, 10), Vide(), Forme(3, 30)}));
     ASSERT_TRUE(xi->AllerAIdentifiant(TIdentifiant(198)));
     courant = XiNumeroCourant(table);
+    xi->Abonner(&evenements, {EvenementAvantApplication, EvenementApresApplication});
   }
   TErreur* Appliquer(TypeGenreModif genre, std::int32_t identifiant, const OctetsV& forme) {
     TModificationRecue m;
@@ -598,6 +599,7 @@ class ChangementRecu : public TableXiReseau {
     return xi->AppliquerModification(m);
   }
   std::uint32_t courant = 0;
+  outils::TJournal evenements;
 };
 
 struct CasChangementRecu {
@@ -624,6 +626,7 @@ TEST_P(ChangementAppliqueRecu, ChangeLaTableEntreSesCrochetsEtGardeLArticleCoura
   const std::string valeur = std::to_string(cas.forme[0]);
   const std::string genre = std::to_string(cas.genre);
   EXPECT_EQ(journal, (std::vector<std::string>{"avant " + genre + " " + valeur, "apres " + genre + " " + valeur}));
+  EXPECT_EQ(evenements.Ids, (std::vector<TypeEventId>{EvenementAvantApplication, EvenementApresApplication}));
   EXPECT_EQ(XiNumeroCourant(table), courant);
   EXPECT_EQ(Disque(), disque) << "the table file is the server's";
 }
@@ -660,6 +663,7 @@ TEST_P(ChangementRecuRefuse, NeChangeRienEtSeSignale) {
   EXPECT_EQ(Libres(), (std::vector<std::uint32_t>{132}));
   EXPECT_EQ(xi->DerniereCle(), TCleArticle(30));
   EXPECT_EQ(journal.size(), cas.crochets ? 2u : 0u);
+  EXPECT_EQ(evenements.Ids.size(), cas.crochets ? 2u : 0u);
   EXPECT_EQ(XiNumeroCourant(table), courant);
   EXPECT_EQ(table[offsetof(Article, Forme)], 3) << "the current record's buffer is its own again";
 }
@@ -749,6 +753,19 @@ TEST_P(Numerotation, SeulementDemandeeEtPermiseElleSuitLaPlusHauteCleVue) {
   xi->LireInfo(*info);
   ASSERT_EQ(Creer(5), nullptr);
   EXPECT_EQ(Lignes().back().cle, cas.permise && cas.demandee ? 33u : 0u);
+}
+
+// The serial after the highest would wrap round to 0: no record takes it.
+TEST_F(TableXiReseau, LaNumerotationAuBoutDesClesRefuseLaCreation) {
+  Charger(Fichier({Forme(1, 0xFFFFFFFFu)}));
+  TInfoNetXi info;
+  info.Numerotation = true;
+  info.DerniereCle = TCleArticle(0xFFFFFFFFu);
+  xi->LireInfo(info);
+  std::unique_ptr<TErreur> erreur(Creer(2));
+  EXPECT_NE(erreur, nullptr);
+  EXPECT_EQ(Lignes(), (std::vector<Ligne>{{66, 1, 0xFFFFFFFFu}}));
+  EXPECT_EQ(Disque(), Fichier({Forme(1, 0xFFFFFFFFu)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, Numerotation,
