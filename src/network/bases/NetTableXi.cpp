@@ -423,7 +423,7 @@ TErreur* TNetXi::LireArticle(IFormatter& lecteur, bool& fin) {
   if (!XiInserer(table)) {
     // On top of records in memory, the one of the same unique key keeps its
     // content and takes the file's slot; the file's record is dropped.
-    const std::int32_t index = IndexDoublonXi;
+    const std::int32_t index = StatutXi == XI_DOUBLON_INSERTION ? IndexDoublonXi : 0;
     if (!(Base && Base->EtatActif(5)) || index <= 0 || XiRechercher(table, index) <= 0 || StatutXi != 1)
       return new TErreur(Format("LireArticle %s : Erreur de création"_cp, {Nom}));
     DefinirIdentifiantCourant(TIdentifiant(position));

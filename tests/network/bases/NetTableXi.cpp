@@ -852,6 +852,22 @@ TEST_F(LectureFusion, UnArticleEnMemoireAbsentDuFichierLuPerdSonEmplacement) {
   EXPECT_EQ(IdentifiantDe(1), 132);
 }
 
+// A change received that the engine refuses (a value another record
+// holds) changes nothing; the hooks still frame it.
+TEST_F(LectureFusion, UnChangementRecuRefuseParLeMoteurNeChangeRien) {
+  Charger(Fichier({Forme(1, 10), Forme(2, 20)}));
+  const auto lignes = Lignes();
+  TModificationRecue m;
+  m.Genre = GM_Modification;
+  m.Identifiant = TIdentifiant(66);
+  const OctetsV forme = Forme(2, 11);
+  m.FormeFichier = forme;
+  std::unique_ptr<TErreur> erreur(xi->AppliquerModification(m));
+  EXPECT_NE(erreur, nullptr);
+  EXPECT_EQ(Lignes(), lignes);
+  EXPECT_EQ(journal, (std::vector<std::string>{"avant 1 2", "apres 1 2"}));
+}
+
 // --- partial sending and the saved table
 
 TEST_F(TableXiReseau, UnEnvoiPartielEcritLesArticlesDesClesDemandeesSansRenumeroter) {
