@@ -168,7 +168,10 @@ class TNetXi : public TCustomNetTable, public IEnvoiPartiel {
   void LireInfo(TInfoCustomNetTable& info) override;
 
   // Saved with the free slots: a copy of the engine table. Restored, the
-  // copy (or a copy of it, when kept) becomes the module's table.
+  // copy (or a copy of it, when kept) becomes the module's table. Changes
+  // written one by one since the save stay in the table file: a caller
+  // restores a state the file still holds (a save of the base restores its
+  // tables once it has written them whole).
   TErreur* SauverTable() override;
   TErreur* RestaurerTable(bool garder) override;
   TErreur* LibererTableSauvee() override;
