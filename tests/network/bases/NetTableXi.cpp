@@ -491,6 +491,76 @@ TEST_F(TableXiReseau, AvecDesClientsLEnregistrementGardeChaqueArticleASonEmplace
   EXPECT_EQ(IdentifiantDe(4), 66);
 }
 
+// A whole write: a record whose conversion is cancelled is skipped and
+// reported once; any other conversion error stops the write and is the one
+// answered, without losing what was gathered before it.
+namespace {
+
+constexpr std::uint8_t kAnnule = 0xCA, kRefuse = 0xBB;
+
+class TNetXiAnnulable : public TNetXi {
+  VR_CLASSE_DECLARER(TNetXiAnnulable, TNetXi)
+  using TNetXi::TNetXi;
+
+ protected:
+  TErreur* SerialiserArticle(const std::uint8_t* article, std::uint8_t* forme, TypeGenreModif genre) override {
+    const std::uint8_t valeur = article[offsetof(Article, Forme)];
+    if (valeur == kAnnule) return new TErreurAnnulation("annulé"_cp);
+    if (valeur == kRefuse) return new TErreur("refusé"_cp);
+    return TNetXi::SerialiserArticle(article, forme, genre);
+  }
+};
+
+}  // namespace
+
+struct CasEcritureAnnulee {
+  const char* nom;
+  bool clients;
+  std::vector<std::uint8_t> valeurs;
+  std::optional<OctetsV> octets;
+  std::vector<String> textes;
+};
+
+void PrintTo(const CasEcritureAnnulee& cas, std::ostream* os) { *os << cas.nom; }
+
+class EcritureAnnulee : public TableXiReseau, public ::testing::WithParamInterface<CasEcritureAnnulee> {};
+
+TEST_P(EcritureAnnulee, UnArticleAnnuleEstSauteUneAutreErreurArrete) {
+  const CasEcritureAnnulee& cas = GetParam();
+  xi.reset();
+  xi = std::make_unique<TNetXiAnnulable>(&base, &table, L, ".PAY", &base.Controle());
+  base.FichierPourDonnee(".PAY", nullptr, xi.get());
+  xi->DefinirProcedures(procedures);
+  serveur.clients = cas.clients;
+  OctetsV fichier = Vide();
+  for (std::uint8_t v : cas.valeurs) fichier = Concat(fichier, Forme(v));
+  Charger(fichier);
+  auto* memoire = new TMemoryStream;
+  auto flux = TFichierReseau::CreateSurFlux(memoire, TClasseFormatter::De<TBinaryFormatter>(), true);
+  std::unique_ptr<TErreur> erreur(xi->Fichier->Ecrire(flux.get()));
+  const auto textes = outils::TextesDe(erreur.get());
+  for (const String& texte : cas.textes)
+    EXPECT_NE(std::find(textes.begin(), textes.end(), texte), textes.end()) << texte;
+  if (cas.octets) {
+    EXPECT_EQ(OctetsV(memoire->Memory(), memoire->Memory() + memoire->Size()), *cas.octets);
+  } else {
+    EXPECT_EQ(std::find(textes.begin(), textes.end(), "Au moins un article a été ignoré."_cp), textes.end());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, EcritureAnnulee,
+    ::testing::Values(
+        CasEcritureAnnulee{"SansClientLAnnuleNePrendPasDEmplacement", false, {1, kAnnule, 3, kAnnule},
+                           Fichier({Forme(1), Forme(3)}), {"Au moins un article a été ignoré."_cp, "annulé"_cp}},
+        CasEcritureAnnulee{"AvecClientsLAnnuleGardeSonEmplacementVide", true, {1, kAnnule, 3},
+                           Fichier({Forme(1), Vide(), Forme(3)}), {"Au moins un article a été ignoré."_cp, "annulé"_cp}},
+        CasEcritureAnnulee{"SansClientUneAutreErreurArrete", false, {kAnnule, kRefuse, 3}, std::nullopt,
+                           {"refusé"_cp}},
+        CasEcritureAnnulee{"AvecClientsUneAutreErreurArrete", true, {kAnnule, kRefuse, 3}, std::nullopt,
+                           {"refusé"_cp}}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
 // --- reading and verifying
 
 TEST_F(TableXiReseau, LeFichierRelutApresDesChangementsSeVerifieSansErreur) {
@@ -1218,3 +1288,4 @@ TEST_F(TableXiServie, LesChangementsRecusRendentLaTableDUnClientEgaleACelleDuSer
 }
 
 VR_CLASSE_IMPL(TVerificationValeur)
+VR_CLASSE_IMPL(TNetXiAnnulable)
