@@ -20,39 +20,19 @@
 #include "platform/loop/BoucleMessages.h"
 #include "platform/loop/Horloge.h"
 #include "platform/rtl/PetitBoutiste.h"
+#include "support/EnregistrementsUtilisateurs.h"
 #include "support/Octets.h"
 
 namespace {
 
 using tcp_test::OctetsV;
 
-TypeUtilisateur Utilisateur(std::int32_t numero, const char* code, const char* login, bool adminPotentiel) {
-  TypeUtilisateur u;
-  InitialiserUtilisateur(u);
-  u.Numero = numero;
-  u.Code = code;
-  u.Login = login;
-  u.AdministrateurPotentiel = adminPotentiel ? 1 : 0;
-  return u;
-}
+using essai_utilisateurs::Groupe;
+using essai_utilisateurs::Utilisateur;
 
-TypeGroupeUtilisateurs Groupe(std::int32_t numero, const char* nom, std::uint8_t genre) {
-  TypeGroupeUtilisateurs g;
-  InitialiserGroupeUtilisateurs(g);
-  g.Numero = numero;
-  g.Nom = nom;
-  g.Genre = genre;
-  return g;
-}
-
+// Every assignment of these tests is on the served profile.
 TypeAffectationUtilisateur Affectation(std::int32_t numero, std::int32_t groupe, std::int32_t utilisateur) {
-  TypeAffectationUtilisateur a;
-  InitialiserAffectation(a);
-  a.Numero = numero;
-  a.ProfilServeur = 10;
-  a.GroupeUtilisateurs = groupe;
-  a.Utilisateur = utilisateur;
-  return a;
+  return essai_utilisateurs::Affectation(numero, 10, groupe, utilisateur);
 }
 
 // A client of our own transport that writes down the login answers, the

@@ -1,4 +1,7 @@
-// The server program's tests start the modules of every layer below it.
+// The tests of the planning layers and of the server program start the
+// modules of every layer below, then the planning base's. Names and version
+// texts are read from the language file that ships with the program, so the
+// dictionary is pointed at it before the translation module first loads it.
 #include <gtest/gtest.h>
 
 #include "database/ModulesDatabase.h"
@@ -9,7 +12,7 @@
 
 namespace {
 
-class EnvironnementApp : public ::testing::Environment {
+class EnvironnementPlanning : public ::testing::Environment {
  public:
   void SetUp() override {
     DefinirRepertoireLangue(VR_SOURCE_DIR "/data/langues");
@@ -20,6 +23,6 @@ class EnvironnementApp : public ::testing::Environment {
   }
 };
 
-[[maybe_unused]] auto* const kEnvironnement = ::testing::AddGlobalTestEnvironment(new EnvironnementApp);
+[[maybe_unused]] auto* const kEnvironnement = ::testing::AddGlobalTestEnvironment(new EnvironnementPlanning);
 
 }  // namespace
