@@ -545,14 +545,7 @@ void TSvServeur::NotifierChangementProfilsServeurs(TypeGenreModif genre, std::in
 void TSvServeur::NotifierChangementUtilisateurs(TypeGenreModif genre, std::int32_t numero,
                                                 const TypeUtilisateur* utilisateur) {
   std::vector<std::uint8_t> forme;
-  if (utilisateur) {
-    // The plain form made from a record carries no password.
-    TSerializationTypeUtilisateur f;
-    UtilisateurEnForme(*utilisateur, f);
-    TFormatterUtilisateur ecrivain;
-    f.Ecrire(ecrivain);
-    forme = ecrivain.Octets();
-  }
+  if (utilisateur) forme = OctetsForme(*utilisateur);
   DiffuserModificationUtilisateurs(std::uint8_t(genre), 2, false, forme, numero);
   TSvClientServeur::NotifierChangementUtilisateurs(genre, numero, utilisateur);
 }
