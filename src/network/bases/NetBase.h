@@ -41,6 +41,7 @@ class TCustomNetTable;
 class TErreur;
 class TNetControleBase;
 class TNetFichier;
+class TParametresFusion;
 
 class TCompresseurZip;
 class TNetBase;
@@ -156,6 +157,11 @@ class TNetBase : public TObjetEvent {
   TErreur* LibererTablesSauvees();
   bool TablesSauvees() const { return tablesSauvees_; }
 
+  // Around a merge of the base: each notifies its merge event with the
+  // parameters and answers their error.
+  virtual TErreur* FusionnerBaseEvenementA(TParametresFusion& parametres);
+  virtual TErreur* FusionnerBaseEvenementB(TParametresFusion& parametres);
+
   // The operation of the same name on every table, in order.
   void FermerTables();
   void LibererTables();
@@ -230,5 +236,8 @@ extern TypeEventId EvenementApresLectureBase;
 extern TypeEventId EvenementLectureFichierBase;
 extern TypeEventId EvenementEcritureFichierBase;
 extern TypeEventId EvenementBaseRenommee;
+// Notified with the merge parameters around a merge of the base.
+extern TypeEventId EvenementFusionBaseA;
+extern TypeEventId EvenementFusionBaseB;
 
 void InitialiserNetBase();

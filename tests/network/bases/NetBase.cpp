@@ -402,6 +402,21 @@ TEST(DonneesDeLaBase, ChangementDeVersionRendSesInformationsALaTableDeMemeNom) {
   ReinitialiserGlobalesBase();
 }
 
+// Around a merge of the base: the events in their order, each answering
+// what the merge gathered so far.
+TEST(DonneesDeLaBase, FusionDeLaBaseAnnonceeAvantEtApresAvecSonErreur) {
+  TNetBase base(TypeVersion::De("Base", 1));
+  outils::TJournal journal;
+  base.Abonner(&journal, {EvenementFusionBaseA, EvenementFusionBaseB});
+  TParametresFusion parametres(1, nullptr, nullptr);
+  EXPECT_EQ(base.FusionnerBaseEvenementA(parametres), nullptr);
+  AjouterErreurFusion(parametres, new TErreur("doublon"));
+  EXPECT_EQ(TextesDe(base.FusionnerBaseEvenementB(parametres)),
+            (std::vector<String>{"Erreur pendant la fusion", "doublon"}));
+  EXPECT_EQ(journal.Ids, (std::vector<TypeEventId>{EvenementFusionBaseA, EvenementFusionBaseB}));
+  base.Desabonner(&journal);
+}
+
 // The object a datum appends to its file reaches the base's subscribers.
 TEST(DonneesDeLaBase, ObjetEnregistreTransmisParLaBase) {
   TNetBase base(TypeVersion::De("Base", 1));
