@@ -189,7 +189,10 @@ class TNetBase : public TObjetEvent {
   virtual TErreur* TraiterAvantVerifier(TOptionsVerificationBase&) { return nullptr; }
   virtual TErreur* TraiterApresVerifier(TOptionsVerificationBase&) { return nullptr; }
   // Told what a pass found: switches the base's verification off, so that
-  // the same faults are reported once.
+  // the same faults are reported once. The verification service runs its
+  // pass at every turn while it is active, and a base's pass walks every
+  // record of every table: left on, a base with a fault would be walked and
+  // reported again at each turn. Whoever mends the base switches it back on.
   virtual void SignalerErreursVerification(TOptionsVerificationBase& options, TErreur* resultat);
 
  private:
