@@ -27,6 +27,8 @@ TypeEventId EvenementApresLectureBase = 0;
 TypeEventId EvenementLectureFichierBase = 0;
 TypeEventId EvenementEcritureFichierBase = 0;
 TypeEventId EvenementBaseRenommee = 0;
+TypeEventId EvenementFusionBaseA = 0;
+TypeEventId EvenementFusionBaseB = 0;
 
 namespace {
 
@@ -487,6 +489,18 @@ TErreur* TNetBase::Verifier(TOptionsVerification* options) {
   return static_cast<TErreur*>(resultat);
 }
 
+// --- merges
+
+TErreur* TNetBase::FusionnerBaseEvenementA(TParametresFusion& parametres) {
+  Notifier(EvenementFusionBaseA, &parametres);
+  return parametres.Erreur;
+}
+
+TErreur* TNetBase::FusionnerBaseEvenementB(TParametresFusion& parametres) {
+  Notifier(EvenementFusionBaseB, &parametres);
+  return parametres.Erreur;
+}
+
 // --- saved state of the tables
 
 TErreur* TNetBase::SauverTables() {
@@ -519,4 +533,6 @@ void InitialiserNetBase() {
   EvenementLectureFichierBase = TObjetAbonnant::NouvelEventId();
   EvenementEcritureFichierBase = TObjetAbonnant::NouvelEventId();
   EvenementBaseRenommee = TObjetAbonnant::NouvelEventId();
+  EvenementFusionBaseA = TObjetAbonnant::NouvelEventId();
+  EvenementFusionBaseB = TObjetAbonnant::NouvelEventId();
 }

@@ -41,6 +41,7 @@ class TCustomNetTable;
 class TErreur;
 class TNetControleBase;
 class TNetFichier;
+class TParametresFusion;
 
 class TCompresseurZip;
 class TNetBase;
@@ -156,6 +157,11 @@ class TNetBase : public TObjetEvent {
   TErreur* LibererTablesSauvees();
   bool TablesSauvees() const { return tablesSauvees_; }
 
+  // Around a merge of the base: each notifies its merge event with the
+  // parameters and answers their error.
+  virtual TErreur* FusionnerBaseEvenementA(TParametresFusion& parametres);
+  virtual TErreur* FusionnerBaseEvenementB(TParametresFusion& parametres);
+
   // The operation of the same name on every table, in order.
   void FermerTables();
   void LibererTables();
@@ -183,7 +189,10 @@ class TNetBase : public TObjetEvent {
   virtual TErreur* TraiterAvantVerifier(TOptionsVerificationBase&) { return nullptr; }
   virtual TErreur* TraiterApresVerifier(TOptionsVerificationBase&) { return nullptr; }
   // Told what a pass found: switches the base's verification off, so that
-  // the same faults are reported once.
+  // the same faults are reported once. The verification service runs its
+  // pass at every turn while it is active, and a base's pass walks every
+  // record of every table: left on, a base with a fault would be walked and
+  // reported again at each turn. Whoever mends the base switches it back on.
   virtual void SignalerErreursVerification(TOptionsVerificationBase& options, TErreur* resultat);
 
  private:
@@ -230,5 +239,8 @@ extern TypeEventId EvenementApresLectureBase;
 extern TypeEventId EvenementLectureFichierBase;
 extern TypeEventId EvenementEcritureFichierBase;
 extern TypeEventId EvenementBaseRenommee;
+// Notified with the merge parameters around a merge of the base.
+extern TypeEventId EvenementFusionBaseA;
+extern TypeEventId EvenementFusionBaseB;
 
 void InitialiserNetBase();
