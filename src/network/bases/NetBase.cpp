@@ -444,9 +444,7 @@ bool TNetBase::VerificationActive() { return verifiable_->GetVerificationActive(
 
 IVerifiable& TNetBase::Verifiable() { return *verifiable_; }
 
-void TNetBase::SignalerErreursVerification(TOptionsVerificationBase&, TErreur*) {
-  verifiable_->SetVerificationActive(false);
-}
+void TNetBase::SignalerErreursVerification(TOptionsVerificationBase&, TErreur*) {}
 
 void TNetBase::FermerTables() {
   for (TCustomNetTable* table : tables_) table->Fermer();

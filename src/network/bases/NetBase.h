@@ -188,11 +188,10 @@ class TNetBase : public TObjetEvent {
   // Around the tables' checks of a pass; nothing here.
   virtual TErreur* TraiterAvantVerifier(TOptionsVerificationBase&) { return nullptr; }
   virtual TErreur* TraiterApresVerifier(TOptionsVerificationBase&) { return nullptr; }
-  // Told what a pass found: switches the base's verification off, so that
-  // the same faults are reported once. The verification service runs its
-  // pass at every turn while it is active, and a base's pass walks every
-  // record of every table: left on, a base with a fault would be walked and
-  // reported again at each turn. Whoever mends the base switches it back on.
+  // Told what a pass found; nothing here. The base's verification stays on,
+  // as every container's does: the service runs a pass only when a caller
+  // asks for one, and a base switched off after its first faults would
+  // answer every later check that all is well while the faults are there.
   virtual void SignalerErreursVerification(TOptionsVerificationBase& options, TErreur* resultat);
 
  private:

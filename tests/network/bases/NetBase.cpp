@@ -468,7 +468,7 @@ class TBaseVerifiee : public TNetBase {
   }
 };
 
-TEST(VerificationBase, TablesEnErreurMarqueesRassembleesPuisVerificationArretee) {
+TEST(VerificationBase, TablesEnErreurMarqueesRassembleesEtSignaleesAChaqueVerification) {
   TBaseVerifiee base;
   TTableVerifiee pays(".PAY", true), classes(".CLA", false), salles(".SAL", true);
   for (TCustomNetTable* t : std::initializer_list<TCustomNetTable*>{&pays, &classes, &salles}) base.EnregistrerDonnee(t);
@@ -481,9 +481,9 @@ TEST(VerificationBase, TablesEnErreurMarqueesRassembleesPuisVerificationArretee)
   EXPECT_EQ(pays.Options, OV_AvecCorrection) << "the options both the base and the pass have";
   EXPECT_EQ(classes.Passes, 1);
   EXPECT_EQ(pays.Profondeur + classes.Profondeur + salles.Profondeur, 0);
-  EXPECT_FALSE(base.VerificationActive());
-  EXPECT_EQ(base.Verifier(&options), nullptr);
-  EXPECT_EQ(pays.Passes, 1) << "a base whose faults were reported is not checked again";
+  EXPECT_TRUE(base.VerificationActive());
+  EXPECT_EQ(TextesDe(base.Verifier(&options)).size(), 3u) << "a second check still reports the faults that are there";
+  EXPECT_EQ(pays.Passes, 2);
   base.ViderTables();
 }
 
