@@ -51,10 +51,14 @@ bool TLecteurParametres::Octets(std::size_t n, std::span<const std::uint8_t>& oc
 }
 
 bool TLecteurParametres::ChaineCourte(std::string_view& texte) {
+  const std::size_t debut = position_;
   std::uint8_t longueur = 0;
   if (!Octet(longueur)) return false;
   const std::uint8_t* p = Prendre(longueur);
-  if (!p) return false;
+  if (!p) {
+    position_ = debut;
+    return false;
+  }
   texte = std::string_view(reinterpret_cast<const char*>(p), longueur);
   return true;
 }
