@@ -226,8 +226,8 @@ TEST_F(TablePays, LesConversionsGardentLeCurseurEtOublientLesAbsents) {
 }
 
 // The walk takes the next record before the action runs: an action that
-// deletes the record it stands on still sees every record once, in
-// identifier order.
+// deletes the record it stands on, and moves the cursor on, still sees
+// every record once, in identifier order.
 TEST_F(TablePays, LeParcoursSurvitALaSuppressionDeLArticleOuIlEst) {
   Remplir();
   ASSERT_TRUE(pays->CreerPays("Grece", "Grecque", "GRE"));
@@ -238,6 +238,7 @@ TEST_F(TablePays, LeParcoursSurvitALaSuppressionDeLArticleOuIlEst) {
   EXPECT_FALSE(pays->Parcourir([&] {
     vus.emplace_back(pays->ArticleCourant().Nom.Vue());
     EXPECT_TRUE(pays->SupprimerCourant());
+    pays->AllerA(TIdentifiant(264));
     return false;
   }));
   EXPECT_EQ(vus, (std::vector<std::string>{"France", "Malte", "Espagne", "Grece"}));
