@@ -304,7 +304,7 @@ bool TModuleTable::ModifierCourant(std::span<const std::uint8_t> formeFichier) {
   TypeTableXi table = Table();
   const TLigneCommande* ligne = LigneDeGenre(TGenreCommande::ModifierTout);
   if (!table || !ligne || formeFichier.size() < std::size_t(TailleFormeFichier())) return false;
-  if (ligne->ProtegeDefaut && EstParDefaut()) return false;
+  if (Refuse(*ligne)) return false;
   std::vector<std::uint8_t> article(std::size_t(description_.TailleArticle), 0);
   Deserialiser(formeFichier.data(), article.data(), TIdentifiant(), GM_Modification);
   TCommandeEnCours enCours(Code(ligne->Operation));
@@ -318,7 +318,7 @@ bool TModuleTable::ModifierChampCourant(const TLigneCommande& ligne, std::span<c
   if (!table || ligne.Champ >= description_.Champs.size()) return false;
   const TChampTable& champ = description_.Champs[ligne.Champ];
   if (valeur.size() < champ.Taille()) return false;
-  if (ligne.ProtegeDefaut && EstParDefaut()) return false;
+  if (Refuse(ligne)) return false;
   TCommandeEnCours enCours(Code(ligne.Operation));
   CopierChamp(champ, valeur.data(), table + champ.Decalage);
   return Reecrire();
@@ -339,8 +339,7 @@ bool TModuleTable::ModifierTexteCourant(std::uint16_t operation, std::string_vie
 bool TModuleTable::SupprimerCourant() {
   TypeTableXi table = Table();
   const TLigneCommande* ligne = LigneDeGenre(TGenreCommande::Supprimer);
-  if (!table || !ligne) return false;
-  if (EstParDefaut()) return false;
+  if (!table || !ligne || Refuse(*ligne)) return false;
   TCommandeEnCours enCours(Code(ligne->Operation));
   // The current record reloaded: the buffer may hold anything.
   XiEmpilerPosition(table);

@@ -31,6 +31,9 @@
 //      caller finds the same current record, and after a failed lookup the
 //      same buffer.
 //   3. The command stack has the same depth after a routine as before.
+// States: 1. no table (handle null); 2. table open, no section; 3. table
+// open with its section declared in a base, which outlives the module's
+// use of it; changes then reach the file and the clients.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -95,7 +98,7 @@ struct TLigneCommande {
   std::uint16_t Operation = 0;  // the low half of the code
   TGenreCommande Genre = TGenreCommande::ParDefaut;
   std::uint8_t Champ = 0;       // ModifierChamp: the field
-  bool ProtegeDefaut = false;   // refused on a default record
+  bool ProtegeDefaut = false;   // refused on a default record (Refuse)
 };
 
 struct TDescriptionTable {
@@ -195,6 +198,10 @@ class TModuleTable : public TModuleTableAbstrait {
   virtual bool ExecuterAutreCommande(std::uint32_t /*code*/, std::uint32_t /*valeur*/, TLecteurParametres& /*lecteur*/) {
     return false;
   }
+  // Step 1 of the change sequence: whether the change of that row is
+  // refused on the current record. Here, a protected row on a default
+  // record; a table that checks a functional right adds it.
+  virtual bool Refuse(const TLigneCommande& ligne) { return ligne.ProtegeDefaut && EstParDefaut(); }
   // Run after the section's file was read: the default records, unless
   // another base is being merged into the open one. False: no failure.
   virtual bool DefautsSection();

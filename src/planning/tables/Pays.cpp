@@ -38,7 +38,7 @@ TDescriptionTable Construire() {
       {0x0201, TGenreCommande::ModifierChamp, ChampCode},
       {0x0202, TGenreCommande::ModifierChamp, ChampNom, true},
       {0x0203, TGenreCommande::ModifierChamp, ChampNationalite},
-      {0x0300, TGenreCommande::Supprimer},
+      {0x0300, TGenreCommande::Supprimer, 0, true},
       {0x0301, TGenreCommande::SupprimerTous},
   };
   return d;

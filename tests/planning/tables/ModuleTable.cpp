@@ -8,13 +8,22 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <type_traits>
 
 #include "OutilsPays.h"
 #include "planning/base/LecteurParametres.h"
+#include "planning/base/NumeroSerie.h"
 
 using namespace essai_pays;
 
 namespace {
+
+// The three ways of naming a record never convert into one another.
+static_assert(!std::is_convertible_v<TIdentifiant, TNumeroArticle> &&
+              !std::is_convertible_v<TNumeroArticle, TIdentifiant> &&
+              !std::is_convertible_v<TNumeroSerie, TIdentifiant> &&
+              !std::is_convertible_v<TIdentifiant, TNumeroSerie> &&
+              !std::is_convertible_v<std::int32_t, TIdentifiant> && !std::is_convertible_v<std::int32_t, TNumeroSerie>);
 
 class TablePays : public BasePays {
  protected:
