@@ -254,8 +254,9 @@ const TLigneCommande* TModuleTable::LigneDeGenre(TGenreCommande genre) const {
   return nullptr;
 }
 
-void TModuleTable::Notifier(TypeGenreModif genre) {
-  if (base_) EnregistrerModificationTableXi(*base_, genre, contexte_.NumerosTablesXi[description_.Genre]);
+TErreur* TModuleTable::Notifier(TypeGenreModif genre) {
+  return base_ ? EnregistrerModificationTableXi(*base_, genre, contexte_.NumerosTablesXi[description_.Genre])
+               : nullptr;
 }
 
 void TModuleTable::NotifierSuppression(TIdentifiant identifiant) {
@@ -277,11 +278,13 @@ bool TModuleTable::CreerDepuisForme(std::span<const std::uint8_t> formeFichier) 
   TCommandeEnCours enCours(code);
   ViderArticle();
   Deserialiser(formeFichier.data(), table, TIdentifiant(), GM_Creation);
-  const bool cree = XiInserer(table);
-  if (cree) {
-    Notifier(GM_Creation);
-    DebuterSessionDeTravail();
+  bool cree = XiInserer(table);
+  // A record the file and the clients never got leaves memory again.
+  if (cree && Notifier(GM_Creation)) {
+    XiSupprimer(table);
+    cree = false;
   }
+  if (cree) DebuterSessionDeTravail();
   std::uint8_t identifiant[4] = {};
   if (cree) std::memcpy(identifiant, table, 4);
   RepondreRequete(code, cree ? 1 : 0, identifiant, false);
@@ -291,11 +294,19 @@ bool TModuleTable::CreerDepuisForme(std::span<const std::uint8_t> formeFichier) 
 bool TModuleTable::Reecrire() {
   TypeTableXi table = Table();
   const std::uint32_t numero = XiNumeroCourant(table);
+  std::vector<std::uint8_t> ancien(std::size_t(description_.TailleArticle));
+  XiLireArticle(table, numero, ancien.data());
   if (!XiModifier(table)) {
     XiAccederArticle(table, numero);
     return false;
   }
-  Notifier(GM_Modification);
+  // A change the file and the clients never got is taken back.
+  if (Notifier(GM_Modification)) {
+    std::memcpy(table, ancien.data(), ancien.size());
+    XiModifier(table);
+    XiAccederArticle(table, numero);
+    return false;
+  }
   DebuterSessionDeTravail();
   return true;
 }

@@ -17,7 +17,9 @@
 //      rewrite (modification), or once the record has left memory, with the
 //      identifier it had (deletion), so that the clients never hear of a
 //      deletion the engine could still refuse; the section writes the slot
-//      and broadcasts the change;
+//      and broadcasts the change. A creation or a modification whose slot
+//      could not be written is taken back from memory and fails, so that
+//      memory, file and clients stay alike;
 //   6. on success the work session of the base begins;
 //   7. a creation answers the requester with the result and the new
 //      record's 4-byte identifier (0 when refused).
@@ -48,6 +50,7 @@
 #include "planning/base/ModuleTable.h"
 
 class TContextePlanning;
+class TErreur;
 class TLecteurParametres;
 class TNetBase;
 class TNetXi;
@@ -214,7 +217,8 @@ class TModuleTable : public TModuleTableAbstrait {
   // Steps 4 to 6 after a rewrite of the current record; the buffer goes back
   // to the stored record when the engine refused.
   bool Reecrire();
-  void Notifier(TypeGenreModif genre);
+  // The section's error when the change could not reach the file.
+  TErreur* Notifier(TypeGenreModif genre);
   void NotifierSuppression(TIdentifiant identifiant);
   void DebuterSessionDeTravail();
   // The field's memory bytes read from the parameters.

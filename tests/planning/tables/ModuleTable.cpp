@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <type_traits>
 
@@ -471,5 +472,50 @@ TEST_F(BasePays, LesArticlesParDefautSuiventLaLectureSaufEnFusion) {
   }
   base.DesactiverEtat(5);
 }
+
+}  // namespace
+
+namespace {
+
+// The table file cannot be written (a folder stands at its name): a change
+// that reaches neither the file nor the clients is not kept in memory
+// either, and the requester hears False.
+struct CasEcritureImpossible {
+  const char* nom;
+  std::uint32_t code;
+  std::uint32_t valeur;
+  OctetsV parametres;
+  OctetsV reponse;
+};
+void PrintTo(const CasEcritureImpossible& c, std::ostream* os) { *os << c.nom; }
+
+class EcritureImpossible : public TablePays, public ::testing::WithParamInterface<CasEcritureImpossible> {};
+
+TEST_P(EcritureImpossible, LeChangementNEstPasGardeEnMemoire) {
+  Remplir();
+  const OctetsV avant = Disque();
+  std::filesystem::remove(chemin);
+  std::filesystem::create_directory(chemin);
+  EXPECT_EQ(Requete(GetParam().code, GetParam().valeur, GetParam().parametres), GetParam().reponse);
+  EXPECT_TRUE(serveur.modifications.empty());
+  EXPECT_EQ(XiNombreArticles(pays->Table()), 3u);
+  ASSERT_TRUE(pays->AllerA(TIdentifiant(66)));
+  EXPECT_EQ(pays->ArticleCourant().Nom.Vue(), "France");
+  EXPECT_EQ(pays->ArticleCourant().Code.Vue(), "FRA");
+  // The names the refused change held are free again.
+  std::filesystem::remove(chemin);
+  outils::EcrireDisque(chemin, avant);
+  EXPECT_TRUE(pays->CreerPays("Portugal", "Portugaise", "POR"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, EcritureImpossible,
+    ::testing::Values(
+        CasEcritureImpossible{"Creation", CM_CREER_PAYS, 0, Forme("POR", "Portugal", "Portugaise"),
+                              Octets({"00 00 00 00 00"})},
+        CasEcritureImpossible{"ModificationEntiere", CM_MODIFIER_PAYS, 66, Forme("POR", "Portugal", "Portugaise"),
+                              Octets({"00"})},
+        CasEcritureImpossible{"Champ", CM_MODIFIER_CODE_PAYS, 66, Chaine("POR"), Octets({"00"})}),
+    [](const auto& info) { return std::string(info.param.nom); });
 
 }  // namespace
