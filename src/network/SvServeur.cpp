@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "database/ReferenceArticle.h"
-#include "kernel/objects/GestionnaireNomsDeClasse.h"
 #include "network/BlackListe.h"
 #include "network/LimitationDemandeDePresence.h"
 #include "network/ParametreSecuriteClientServeur.h"
@@ -184,11 +183,16 @@ bool TSvServeur::RequeteAutorisee(std::int32_t identConnexion, std::uint32_t req
 }
 
 bool TSvServeur::OrdreAutorise(std::int32_t identConnexion, const String& nomClasse) {
+  const bool requete = EstRequeteReseau(nomClasse);
+  if (requete) {
+    // A request-class order runs here as a request does: only for a
+    // logged-in connection whose link is ciphered both ways.
+    TypeClient client;
+    if (!LireClient(identConnexion, client) || client.EtatLogin >= kEtatLoginConnecte || !Authentifie(client))
+      return false;
+  }
   if (SurOrdreAutorise) return SurOrdreAutorise(identConnexion, nomClasse);
-  const TClass* classe = TGestionnaireNomsDeClasse::TrouverClasse(nomClasse);
-  const TClass* requete = TGestionnaireNomsDeClasse::TrouverClasse("TRequeteReseau");
-  if (classe && requete && classe->InheritsFrom(*requete)) return !EnModeExclusif();
-  return true;
+  return !(requete && EnModeExclusif());
 }
 
 // --- requests
@@ -767,9 +771,7 @@ void TSvServeurDonnees::SurOrdreReseau(const TypeInfosEchange& origine, const Ty
                                        const std::uint8_t* donnees, std::uint32_t taille) {
   if (origine.Genre != 2) return;
   if (Partenaire) {
-    const TClass* classe = TGestionnaireNomsDeClasse::TrouverClasse(nomOrdre.Chaine());
-    const TClass* requete = TGestionnaireNomsDeClasse::TrouverClasse("TRequeteReseau");
-    if (!(classe && requete && classe->InheritsFrom(*requete))) {
+    if (!EstRequeteReseau(nomOrdre.Chaine())) {
       // The users' matters are the controller's.
       if (const std::int32_t ident = IdentControleur(origine.Numero))
         Partenaire->Tcp()->EnvoyerOrdreReseau(Partenaire->Tcp()->DestinataireConnexion(ident), nomOrdre.Chaine(),

@@ -12,6 +12,9 @@
 //     both directions are ciphered; a consultation connection (status 2)
 //     runs no modification command; then the session's event decides, else
 //     exclusive mode refuses every request.
+//     A request-class order is admitted as a request is (logged in,
+//     ciphered both ways), then by the session's event, else not in
+//     exclusive mode; other orders by the event alone.
 //  2. Text messages are taken only from logged-in connections.
 //  3. A base stream is sent or taken only for a logged-in administrator, a
 //     side file only under one of the declared side-file extensions, and a
