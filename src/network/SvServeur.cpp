@@ -16,7 +16,7 @@
 #include "platform/rtl/PetitBoutiste.h"
 
 VR_CLASSE_IMPL(TSvServeur)
-VR_CLASSE_IMPL(TSvServeurDonnees)
+VR_CLASSE_IMPL(TSvServeurDonnees, VR_INTERFACE(TSvServeurDonnees, IAbonne))
 
 namespace {
 
@@ -712,6 +712,36 @@ bool TSvServeurDonnees::TraiterStreamBienRecu(const sockaddr_in& adresse, const 
                                               std::int32_t taille, const std::uint8_t* donnees, std::int32_t code) {
   TSvServeur::TraiterStreamBienRecu(adresse, origine, taille, donnees, code);
   if (taille == 1 && ModeRelais == kModeRelaisLocal) TcpServeur()->ChangerVerrouModeExclusif(false, GP_Client, origine.Numero);
+  return true;
+}
+
+// --- the data server as a subscriber
+
+TSvServeurDonnees::~TSvServeurDonnees() { QuitterEmetteurs(this); }
+
+void TSvServeurDonnees::SAbonner(IAbonnant* emetteur) {
+  if (EvenementSuivi != 0) SAbonnerA(emetteur, {EvenementSuivi});
+}
+
+void TSvServeurDonnees::SAbonnerA(IAbonnant* emetteur, const std::vector<TypeEventId>& ids) {
+  if (emetteur) emetteur->Abonner(this, ids);
+}
+
+void TSvServeurDonnees::SeDesabonner(IAbonnant* emetteur) {
+  if (emetteur) emetteur->Desabonner(this);
+}
+
+bool TSvServeurDonnees::RecevoirEvenement(TObject* emetteur, TypeEventId id, TObject* parametre) {
+  return TraiterEvenement(emetteur, id, parametre);
+}
+
+bool TSvServeurDonnees::TraiterEvenement(TObject*, TypeEventId, TObject* parametre) {
+  if (auto* ordre = dynamic_cast<TOrdreReseau*>(parametre)) {
+    // What the behaviour answers (an error when the order cannot be posted)
+    // is this caller's; the publisher is not told.
+    TResultat* resultat = ordre->Executer(&TComportementAsynchrone::Classe());
+    if (resultat != ordre->Resultat) delete resultat;
+  }
   return true;
 }
 
