@@ -47,6 +47,25 @@ class TNotificationBase : public TNotificationReseau {
   static inline std::int32_t Traitees = 0;
 };
 
+// A request a desktop client has the data server run: its text comes back
+// marked as seen.
+class TRequeteBureau : public TRequeteReseau {
+  VR_CLASSE_DECLARER(TRequeteBureau, TRequeteReseau)
+  TRequeteBureau() = default;
+  explicit TRequeteBureau(TVierge v) : TRequeteReseau(v) {}
+  TListeParametresPublies* CreerParametres() const override {
+    auto* liste = static_cast<TListeParametresPubliesReseau*>(TRequeteReseau::CreerParametres());
+    liste->ParametrePublie(0)->DefinirSens(3, nullptr);
+    return liste;
+  }
+  TResultat* Traiter() override {
+    ++Traitees;
+    SetParametreChaine(0, "vu " + GetParametreChaine(0));
+    return nullptr;
+  }
+  static inline std::int32_t Traitees = 0;
+};
+
 class TTypeInterlocuteurApplication : public TTypeInterlocuteur {
   VR_CLASSE(TTypeInterlocuteurApplication, TTypeInterlocuteur)
   TTypeInterlocuteurApplication() = default;
@@ -55,6 +74,7 @@ class TTypeInterlocuteurApplication : public TTypeInterlocuteur {
 }  // namespace
 
 VR_CLASSE_IMPL(TNotificationBase)
+VR_CLASSE_IMPL(TRequeteBureau)
 VR_CLASSE_IMPL(TTypeInterlocuteurApplication)
 
 namespace {
@@ -468,6 +488,47 @@ TEST_F(ApplicationServeurEssai, UnOrdreQueLaBaseOuverteEnregistreVaAuxClientsUne
   client.session.Tcp()->EnvoyerRequete(client.session.Tcp()->DestinataireConnexion(0), 0x80280100, 0, OctetsV{});
   ASSERT_TRUE(Attendre([&] { return !client.reponses.empty(); }));
   EXPECT_EQ(TNotificationBase::Traitees, 1);
+}
+
+TEST_F(ApplicationServeurEssai, UneRequeteReseauDUnClientLogueSExecuteSurLeServeurEtRevientDansLOrdreEnvoye) {
+  static const bool declaree = [] {
+    TInfoPropriete texte;
+    texte.Nom = "Texte";
+    texte.NomType = "string";
+    texte.Genre = TTypeKind::tkLString;
+    texte.Index = 0;
+    TRequeteBureau::Classe().DeclarerPropriete(std::move(texte));
+    EnregistrerClasse(TRequeteBureau::Classe());
+    return true;
+  }();
+  (void)declaree;
+  TOrdresAutorises::Autoriser(GP_Client, TRequeteBureau::Classe());
+  TRequeteBureau::Traitees = 0;
+  struct Nettoyage {
+    ~Nettoyage() {
+      TSingletonRamasseMiettes::Executer();
+      TOrdresAutorises::Retirer(GP_Client, TRequeteBureau::Classe());
+    }
+  } nettoyage;
+
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ClientBureau client(boucle, prets.at(0));
+  client.session.Activer(kGenreTcp);
+  ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
+  client.session.Identifier(0, "MOD", "mod", "MODlogin", "");
+  ASSERT_TRUE(Attendre([&] { return !client.logins.empty(); }));
+  ASSERT_EQ(client.logins[0], (std::pair<std::uint8_t, std::uint8_t>{AutoriseModif, LoginOk}));
+
+  // Sent and awaited over the ciphered link: run on the data server and
+  // answered into the very order sent.
+  auto* requete = new TRequeteBureau();
+  requete->SetParametreChaine(0, "bonjour");
+  TResultat* resultat = client.session.EnvoyerOrdreReseauSynchrone(requete, false);
+  ASSERT_NE(resultat, nullptr);
+  EXPECT_FALSE(resultat->EstErreur()) << Cp1252VersUtf8(resultat->GetLibelle());
+  EXPECT_EQ(requete->GetParametreChaine(0), "vu bonjour");
+  EXPECT_EQ(TRequeteBureau::Traitees, 1);
 }
 
 struct CasAdministrateur {
