@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "database/ReferenceArticle.h"
-#include "kernel/objects/GestionnaireNomsDeClasse.h"
 #include "network/BlackListe.h"
 #include "network/LimitationDemandeDePresence.h"
 #include "network/ParametreSecuriteClientServeur.h"
@@ -17,7 +16,7 @@
 #include "platform/rtl/PetitBoutiste.h"
 
 VR_CLASSE_IMPL(TSvServeur)
-VR_CLASSE_IMPL(TSvServeurDonnees)
+VR_CLASSE_IMPL(TSvServeurDonnees, VR_INTERFACE(TSvServeurDonnees, IAbonne))
 
 namespace {
 
@@ -184,11 +183,16 @@ bool TSvServeur::RequeteAutorisee(std::int32_t identConnexion, std::uint32_t req
 }
 
 bool TSvServeur::OrdreAutorise(std::int32_t identConnexion, const String& nomClasse) {
+  const bool requete = EstRequeteReseau(nomClasse);
+  if (requete) {
+    // A request-class order runs here as a request does: only for a
+    // logged-in connection whose link is ciphered both ways.
+    TypeClient client;
+    if (!LireClient(identConnexion, client) || client.EtatLogin >= kEtatLoginConnecte || !Authentifie(client))
+      return false;
+  }
   if (SurOrdreAutorise) return SurOrdreAutorise(identConnexion, nomClasse);
-  const TClass* classe = TGestionnaireNomsDeClasse::TrouverClasse(nomClasse);
-  const TClass* requete = TGestionnaireNomsDeClasse::TrouverClasse("TRequeteReseau");
-  if (classe && requete && classe->InheritsFrom(*requete)) return !EnModeExclusif();
-  return true;
+  return !(requete && EnModeExclusif());
 }
 
 // --- requests
@@ -704,6 +708,36 @@ bool TSvServeurDonnees::TraiterStreamBienRecu(const sockaddr_in& adresse, const 
   return true;
 }
 
+// --- the data server as a subscriber
+
+TSvServeurDonnees::~TSvServeurDonnees() { QuitterEmetteurs(this); }
+
+void TSvServeurDonnees::SAbonner(IAbonnant* emetteur) {
+  if (EvenementSuivi != 0) SAbonnerA(emetteur, {EvenementSuivi});
+}
+
+void TSvServeurDonnees::SAbonnerA(IAbonnant* emetteur, const std::vector<TypeEventId>& ids) {
+  if (emetteur) emetteur->Abonner(this, ids);
+}
+
+void TSvServeurDonnees::SeDesabonner(IAbonnant* emetteur) {
+  if (emetteur) emetteur->Desabonner(this);
+}
+
+bool TSvServeurDonnees::RecevoirEvenement(TObject* emetteur, TypeEventId id, TObject* parametre) {
+  return TraiterEvenement(emetteur, id, parametre);
+}
+
+bool TSvServeurDonnees::TraiterEvenement(TObject*, TypeEventId, TObject* parametre) {
+  if (auto* ordre = dynamic_cast<TOrdreReseau*>(parametre)) {
+    // What the behaviour answers (an error when the order cannot be posted)
+    // is this caller's; the publisher is not told.
+    TResultat* resultat = ordre->Executer(&TComportementAsynchrone::Classe());
+    if (resultat != ordre->Resultat) delete resultat;
+  }
+  return true;
+}
+
 // --- the data server and its partner
 
 void TSvServeurDonnees::SurConnexion(std::int32_t identConnexion, std::int32_t identConnexionServeur) {
@@ -760,9 +794,7 @@ void TSvServeurDonnees::SurOrdreReseau(const TypeInfosEchange& origine, const Ty
                                        const std::uint8_t* donnees, std::uint32_t taille) {
   if (origine.Genre != 2) return;
   if (Partenaire) {
-    const TClass* classe = TGestionnaireNomsDeClasse::TrouverClasse(nomOrdre.Chaine());
-    const TClass* requete = TGestionnaireNomsDeClasse::TrouverClasse("TRequeteReseau");
-    if (!(classe && requete && classe->InheritsFrom(*requete))) {
+    if (!EstRequeteReseau(nomOrdre.Chaine())) {
       // The users' matters are the controller's.
       if (const std::int32_t ident = IdentControleur(origine.Numero))
         Partenaire->Tcp()->EnvoyerOrdreReseau(Partenaire->Tcp()->DestinataireConnexion(ident), nomOrdre.Chaine(),
