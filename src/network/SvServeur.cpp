@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "database/ReferenceArticle.h"
 #include "network/BlackListe.h"
@@ -174,6 +175,17 @@ void TSvServeur::DiffuserModificationUtilisateurs(std::uint8_t genre, std::int32
 
 // --- admission
 
+TSvServeur::TCodeDuClient::TCodeDuClient(TSvServeur& serveur, std::int32_t identConnexion)
+    : garde_(ContexteRequete().CodeUtilisateurCourant) {
+  TypeClient client;
+  if (serveur.LireClient(identConnexion, client))
+    ContexteRequete().CodeUtilisateurCourant = client.CodeUtilisateur;
+  else
+    ContexteRequete().CodeUtilisateurCourant = std::string_view("");
+}
+
+TSvServeur::TCodeDuClient::~TCodeDuClient() { ContexteRequete().CodeUtilisateurCourant = garde_; }
+
 bool TSvServeur::RequeteAutorisee(std::int32_t identConnexion, std::uint32_t requete) {
   TypeClient client;
   if (!LireClient(identConnexion, client) || client.EtatLogin >= kEtatLoginConnecte) return false;
@@ -199,17 +211,10 @@ bool TSvServeur::OrdreAutorise(std::int32_t identConnexion, const String& nomCla
 
 void TSvServeur::ExecuterRequete(std::int32_t identConnexion, std::uint32_t requete, std::uint32_t valeur,
                                  const std::uint8_t* parametre, std::uint32_t taille) {
-  TContexteRequete& contexte = ContexteRequete();
-  const TShortString<3> garde = contexte.CodeUtilisateurCourant;
-  TypeClient client;
-  if (LireClient(identConnexion, client))
-    contexte.CodeUtilisateurCourant = client.CodeUtilisateur;
-  else
-    contexte.CodeUtilisateurCourant = std::string_view("");
+  const TCodeDuClient code(*this, identConnexion);
   TcpServeur()->EnvoyerDebutRequeteAuxClients();
   TSvClientServeur::ExecuterRequete(identConnexion, requete, valeur, parametre, taille);
   TcpServeur()->EnvoyerFinRequeteAuxClients();
-  ContexteRequete().CodeUtilisateurCourant = garde;
 }
 
 void TSvServeur::EnvoyerReponseRequete(std::int32_t connexion, std::span<const std::uint8_t> reponse) {
@@ -242,6 +247,10 @@ void TSvServeur::EnvoyerRequeteAuxClients(std::uint32_t code, std::uint32_t vale
 void TSvServeur::SurOrdreReseau(const TypeInfosEchange& origine, const TypeNomOrdreReseau& nomOrdre,
                                 const std::uint8_t* donnees, std::uint32_t taille) {
   if (origine.Genre != 2) return;
+  // A request-class order checks the rights of the client that sent it, as
+  // a request does; any other order runs as the server.
+  std::optional<TCodeDuClient> code;
+  if (EstRequeteReseau(nomOrdre.Chaine())) code.emplace(*this, origine.Numero);
   ExecuterOrdreRecu(origine, std::span<const std::uint8_t>(donnees, taille), nomOrdre.Chaine());
 }
 

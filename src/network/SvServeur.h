@@ -255,6 +255,18 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
                               const std::uint8_t* donnees, std::int32_t code);
 
  private:
+  // For its scope, the request context's user code is that of a connection
+  // (empty when unknown), so rights are checked as the sender's.
+  class TCodeDuClient {
+   public:
+    TCodeDuClient(TSvServeur& serveur, std::int32_t identConnexion);
+    ~TCodeDuClient();
+    TCodeDuClient(const TCodeDuClient&) = delete;
+    TCodeDuClient& operator=(const TCodeDuClient&) = delete;
+
+   private:
+    TShortString<3> garde_;
+  };
   // Whether a stream of that kind may travel over the connection, either way.
   bool StreamPermis(std::int32_t identConnexion, TypeGenreStream genre, bool reception);
   void RemplirHostServeur(TypeEnvoiHostServeur& host);

@@ -14,6 +14,7 @@
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
 #include "kernel/services/RamasseMiettes.h"
 #include "network/BlackListe.h"
+#include "network/ContexteRequete.h"
 #include "network/CommunicationTcpClient.h"
 #include "network/SupportTcp.h"
 #include "network/SvClientControleur.h"
@@ -43,10 +44,13 @@ class TRequeteEssai : public TRequeteReseau {
   }
   TResultat* Traiter() override {
     ++Traitees;
+    CodeVu = ContexteRequete().CodeUtilisateurCourant.Chaine();
     SetParametreEntier(0, 2 * GetParametreEntier(0));
     return nullptr;
   }
   static inline std::int32_t Traitees = 0;
+  // The user code the rights would be checked against.
+  static inline String CodeVu;
 };
 
 // An order of any other class.
@@ -761,11 +765,13 @@ TEST_P(RequeteReseauDuClient, ExecuteeSurLeServeurDeDonneesSeulementPourQuiPeutF
                                                        CM_ENVOYER_INFOS_VERSION));
   EXPECT_TRUE(serveur->ordresReseau.empty());
   EXPECT_EQ(TRequeteEssai::Traitees, cas.executee ? 1 : 0);
+  EXPECT_EQ(ContexteRequete().CodeUtilisateurCourant.Chaine(), "") << "the server's own code is back";
   if (!cas.executee) {
     EXPECT_TRUE(c.reponsesOrdres.empty());
     return;
   }
   ASSERT_EQ(c.reponsesOrdres.size(), 1u);
+  EXPECT_EQ(TRequeteEssai::CodeVu, "MOD") << "run with the sender's rights, not the server's";
   EXPECT_EQ(c.reponsesOrdres[0].first, "TRequeteEssai");
   // Read back into the request sent, as its sender does.
   auto* envoyee = new TRequeteEssai();
