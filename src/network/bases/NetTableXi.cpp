@@ -429,14 +429,27 @@ TErreur* TNetXi::LireArticle(IFormatter& lecteur, bool& fin) {
     DefinirIdentifiantCourant(TIdentifiant(position));
     XiModifier(table);
   }
-  if (procedures_.ProcApresLectureArticle) procedures_.ProcApresLectureArticle(TamponArticle.data(), table);
-  return nullptr;
+  return ApresLectureArticle(TamponArticle.data(), table);
 }
 
+TErreur* TNetXi::ApresLectureArticle(const std::uint8_t* formeFichier, std::uint8_t* article) {
+  TErreur* erreur = TCustomNetTable::ApresLectureArticle(formeFichier, article);
+  if (!erreur && procedures_.ProcApresLectureArticle) procedures_.ProcApresLectureArticle(formeFichier, article);
+  return erreur;
+}
+
+// A table that shares its file with other data is loaded once they are
+// read too, by whoever reads them; a base loaded from a stream is whole
+// only at the end.
 TErreur* TNetXi::ApresLecture() {
   if (TErreur* erreur = TCustomNetTable::ApresLecture()) return erreur;
   const bool seule = Fichier && Fichier->NombreDonnees() == 1;
-  if (seule && !(Base && Base->EtatActif(7)) && procedures_.ProcApresChargement && procedures_.ProcApresChargement())
+  return seule && !(Base && Base->EtatActif(7)) ? FaireApresChargementFichier() : nullptr;
+}
+
+TErreur* TNetXi::FaireApresChargementFichier() {
+  if (TErreur* erreur = TCustomNetTable::FaireApresChargementFichier()) return erreur;
+  if (procedures_.ProcApresChargement && procedures_.ProcApresChargement())
     return new TErreur(
         Format("TNetXi.FaireApresChargementFichier : %s : erreur", {Fichier ? Fichier->Extension() : Nom}));
   return nullptr;
@@ -808,8 +821,7 @@ TErreur* TNetXi::VerifierArticles(TOptionsVerification* options) {
 
 std::unique_ptr<TNetXi> DeclarerTableXi(TNetBase& base, TypeTableXi* adresseTable, std::int32_t tailleArticle,
                                         const String& extension, TProceduresNetXi procedures) {
-  auto table = std::make_unique<TNetXi>(&base, adresseTable, tailleArticle, extension, &base.Controle());
-  base.FichierPourDonnee(extension, nullptr, table.get());
+  auto table = CreerNetXi(base, adresseTable, tailleArticle, extension, false);
   table->DefinirProcedures(std::move(procedures));
   return table;
 }

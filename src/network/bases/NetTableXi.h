@@ -38,6 +38,8 @@
 #include "network/EnvoiPartiel.h"
 #include "network/GenreModif.h"
 #include "network/bases/Identifiants.h"
+#include "network/bases/NetBase.h"
+#include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"
 #include "network/bases/VerificationArticle.h"
 
@@ -113,8 +115,8 @@ class TNetXi : public TCustomNetTable, public IEnvoiPartiel {
   // `adresseTable`: the variable that holds the engine table's handle, read
   // at every use, so the table module may make its table again. The engine
   // table belongs to the module. `tailleArticle`: L, the slot length.
-  // `numerotation`: new records take the serial after the last one, when
-  // the base allows it too.
+  // `numerotation`: new records take the serial after the last one, granted
+  // only when the base allows it too (NumerotationPermise).
   TNetXi(TNetBase* base, TypeTableXi* adresseTable, std::int32_t tailleArticle, const String& extension,
          IControleBase* controle, bool numerotation = false);
   ~TNetXi() override;
@@ -130,7 +132,9 @@ class TNetXi : public TCustomNetTable, public IEnvoiPartiel {
   // the data server has clients, which hold the identifiers.
   static bool IdentifiantsTenusParDesClients();
 
-  // Inserts the record buffer as a new record (without slot) and writes it.
+  // Inserts the record buffer as a new record (without slot) and writes it;
+  // a numbering section first gives it the second key after DerniereCle,
+  // and refuses it once that key would wrap round to 0.
   TErreur* Creer();
   // Rewrites the current record and writes it.
   TErreur* Modifier();
@@ -156,11 +160,14 @@ class TNetXi : public TCustomNetTable, public IEnvoiPartiel {
   bool TableExiste() override { return Table() != nullptr; }
   bool AccederNumero(TNumeroArticle numero) override;
   TNumeroArticle NumeroCourant() override;
+  // The current record's second key (the second word, unsigned).
   TCleArticle CleCourante() override;
   void EmpilerPosition() override;
   void DepilerPosition() override;
 
-  // Numbering: the serial of new records; the highest second key seen.
+  // Numbering: each record created takes the serial after DerniereCle, the
+  // highest second key read, received or given (compared unsigned). Both
+  // are kept across a change of the base's version.
   bool Numerotation() const { return numerotation_; }
   TCleArticle DerniereCle() const { return derniereCle_; }
   std::unique_ptr<TInfoCustomNetTable> CreerInfo() override { return std::make_unique<TInfoNetXi>(); }
@@ -202,9 +209,10 @@ class TNetXi : public TCustomNetTable, public IEnvoiPartiel {
   // Takes the layout of the last whole write once it is the file on disk.
   void ApresEnregistrementFichier(bool enregistre) override;
   void Vider() override;
-  // Free the engine table (not the section) and clear the handle.
-  void Fermer() override { Liberer(); }
+  // Frees the engine table (not the section), clears the handle and
+  // starts the numbering again.
   void Liberer() override;
+  void Fermer() override { Liberer(); }
 
   // The slot number at an offset, and the offset of a slot.
   std::int32_t EmplacementDePosition(std::int32_t position) const { return position / TailleArticle(); }
@@ -214,6 +222,11 @@ class TNetXi : public TCustomNetTable, public IEnvoiPartiel {
   TErreur* LireEntete(IFormatter& lecteur) override;
   TErreur* LireDonnee(IFormatter& lecteur) override;
   TErreur* ApresLecture() override;
+  // The defaults and the event, then the module's after-load routine, whose
+  // failure is answered.
+  TErreur* FaireApresChargementFichier() override;
+  // The event, then the module's routine.
+  TErreur* ApresLectureArticle(const std::uint8_t* formeFichier, std::uint8_t* article) override;
   TErreur* EcrireEntete(IFormatter& ecrivain) override;
   TErreur* EcrireDonnee(IFormatter& ecrivain) override;
   TErreur* VerifierEntete(IFormatter& lecteur) override;
@@ -268,9 +281,21 @@ class TNetXi : public TCustomNetTable, public IEnvoiPartiel {
   TResultat* erreurVerification_ = nullptr;
 };
 
-// Declares the table as a section of the base, with its file of that
-// extension; the section's number (its position among the tables of the
-// base) is `Numero` of the answer. The table module owns the section.
+// A section of class T (TNetXi, or a subclass built as TNetXi is) made on the
+// base: stored in the file of its extension (its name too), numbered among
+// the base's tables (`Numero`), numbering its records when asked and the
+// base allows it. The table module owns the section.
+template <class T = TNetXi>
+std::unique_ptr<T> CreerNetXi(TNetBase& base, TypeTableXi* adresseTable, std::int32_t tailleArticle,
+                              const String& extension, bool numerotation) {
+  auto table = std::make_unique<T>(&base, adresseTable, tailleArticle, extension,
+                                   static_cast<IControleBase*>(&base.Controle()), numerotation);
+  base.FichierPourDonnee(extension, nullptr, table.get());
+  return table;
+}
+
+// Declares the table as a plain section of the base (CreerNetXi, without
+// numbering) given the module's routines.
 std::unique_ptr<TNetXi> DeclarerTableXi(TNetBase& base, TypeTableXi* adresseTable, std::int32_t tailleArticle,
                                         const String& extension, TProceduresNetXi procedures);
 // The creation or modification of the current record of the base's table of

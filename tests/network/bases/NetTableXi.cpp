@@ -31,6 +31,7 @@
 #include "support/AccesFichiersDefaillant.h"
 #include "support/DossierTemporaire.h"
 #include "support/Octets.h"
+#include "DonneesEssai.h"
 
 namespace {
 
@@ -211,6 +212,7 @@ class TableXiReseau : public ::testing::Test {
 
   TContexteRequeteLocal contexte;
   ServeurEssai serveur;
+  // The module's routines, which a test may change and give again.
   TProceduresNetXi procedures;
   std::vector<std::string> journal;
   TDossierTemporaire dossier;
@@ -586,6 +588,223 @@ TEST_F(TableXiReseau, UnFichierPlusCourtQuUnEmplacementSeLitVideEtSeSignaleALaVe
             textes.end());
 }
 
+// --- once the file is loaded
+
+namespace {
+
+struct CasChargement {
+  const char* nom;
+  std::optional<std::uint8_t> etat;  // a state of the base while the file is read
+  bool partage;                      // the file holds another datum after the table
+  bool routineEchoue;                // the module's after-load routine fails
+  int chargements;                   // EvenementFichierCharge, and the routine run as many times
+  bool erreur;
+};
+
+void PrintTo(const CasChargement& cas, std::ostream* os) { *os << cas.nom; }
+
+class ApresChargement : public TableXiReseau, public ::testing::WithParamInterface<CasChargement> {};
+
+// A table alone in its file is loaded once read, unless the base is loaded
+// from a stream (it is whole only at the end); each record read is told.
+TEST_P(ApresChargement, LeFichierDUneTableSeuleEstAnnonceChargeUneFois) {
+  const CasChargement& cas = GetParam();
+  int routines = 0, articles = 0;
+  procedures.ProcApresChargement = [&] {
+    ++routines;
+    return cas.routineEchoue;
+  };
+  procedures.ProcApresLectureArticle = [&](const std::uint8_t* forme, std::uint8_t* article) {
+    EXPECT_EQ(forme[0], article[offsetof(Article, Forme)]);
+    ++articles;
+  };
+  xi->DefinirProcedures(procedures);
+  TDonneeOctets autre("Autre", {});
+  if (cas.partage) base.FichierPourDonnee(".PAY", nullptr, &autre);
+  if (cas.etat) base.ActiverEtat(*cas.etat);
+  outils::TJournal journal;
+  xi->Abonner(&journal, {EvenementFichierCharge, EvenementArticleLu});
+  outils::EcrireDisque(chemin, Fichier({Forme(1), Vide(), Forme(2), Forme(3)}));
+
+  const auto textes = outils::TextesDe(xi->Fichier->Lire(nullptr, true));
+
+  EXPECT_EQ(articles, 3) << "each record read, not the free slot";
+  EXPECT_EQ(std::count(journal.Ids.begin(), journal.Ids.end(), EvenementArticleLu), 3);
+  EXPECT_EQ(std::count(journal.Ids.begin(), journal.Ids.end(), EvenementFichierCharge), cas.chargements);
+  if (cas.chargements) {
+    EXPECT_EQ(journal.Ids.back(), EvenementFichierCharge) << "once every record is in";
+  }
+  EXPECT_EQ(routines, cas.chargements);
+  EXPECT_EQ(std::count(textes.begin(), textes.end(), "TNetXi.FaireApresChargementFichier : .PAY : erreur"),
+            cas.erreur ? 1 : 0);
+  EXPECT_EQ(xi->NombreArticles(), 3);
+  xi->Desabonner(&journal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, ApresChargement,
+    ::testing::Values(CasChargement{"SeuleDansSonFichier", std::nullopt, false, false, 1, false},
+                      CasChargement{"RoutineEnEchecRapportee", std::nullopt, false, true, 1, true},
+                      CasChargement{"FusionChargeeAussi", 5, false, false, 1, false},
+                      CasChargement{"ChargeeDepuisUnFlux", 7, false, false, 0, false},
+                      CasChargement{"FichierPartage", std::nullopt, true, false, 0, false}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// --- numbering and the sections of the modules' own classes
+
+// A section of a module's own class, as CreerNetXi makes it.
+class TNetXiModule : public TNetXi {
+  VR_CLASSE_DECLARER(TNetXiModule, TNetXi)
+  using TNetXi::TNetXi;
+};
+
+// Records of this table keep their second key in their file form.
+struct ArticleCle {
+  std::int32_t Identifiant;
+  std::uint32_t Cle;
+  std::uint8_t Valeur;
+};
+
+class NumerotationXi : public ::testing::Test {
+ protected:
+  NumerotationXi() {
+    ReinitialiserGlobalesBase();
+    XiCreerTable(table, -1, sizeof(ArticleCle), 0);
+    // Changes are kept in memory: nothing here is about the file.
+    base.Controle().SetLireParametresAuVerrouillage(false);
+  }
+  ~NumerotationXi() override {
+    base.ViderTables();
+    XiDetruireTable(table);
+    ReinitialiserGlobalesBase();
+  }
+  std::unique_ptr<TNetXiModule> Section(bool numerotation) {
+    auto section = CreerNetXi<TNetXiModule>(base, &table, 5, ".NUM", numerotation);
+    TProceduresNetXi p;
+    p.ProcConvertionNetXiToXi = [](const std::uint8_t* s, std::uint8_t* d, std::int32_t, TypeGenreModif) {
+      std::memcpy(d + offsetof(ArticleCle, Cle), s, 5);
+      return true;
+    };
+    section->DefinirProcedures(std::move(p));
+    return section;
+  }
+  // A record created with this second key in its buffer: the key it got.
+  std::uint32_t Creer(TNetXi& section, std::uint32_t cle) {
+    std::memset(table, 0, sizeof(ArticleCle));
+    EcrirePetitBoutiste<std::uint32_t>(table + offsetof(ArticleCle, Cle), cle);
+    EXPECT_EQ(section.Creer(), nullptr);
+    return section.CleCourante().Valeur;
+  }
+  // The section's numbering goes on after that key, as after a change of
+  // version.
+  static void DefinirDerniereCle(TNetXi& section, std::uint32_t cle) {
+    TInfoNetXi info;
+    section.EcrireInfo(info);
+    info.DerniereCle = TCleArticle(cle);
+    section.LireInfo(info);
+  }
+
+  TNetBase base{TypeVersion::De("Base", 1)};
+  TypeTableXi table = nullptr;
+};
+
+TEST_F(NumerotationXi, SectionDeLaClasseDonneeRangeeParmiLesTablesDeLaBase) {
+  TDonneeOctets avant(".AVT", {});
+  base.EnregistrerDonnee(&avant);
+  auto section = Section(false);
+  EXPECT_EQ(section->ClassName(), "TNetXiModule");
+  EXPECT_EQ(base.DonneeParNom(".NUM"), section.get());
+  EXPECT_EQ(section->Numero, 0) << "its position among the tables";
+  ASSERT_NE(section->Fichier, nullptr);
+  EXPECT_EQ(section->Fichier->Extension(), ".NUM");
+  EXPECT_EQ(section->ControleBase(), static_cast<IControleBase*>(&base.Controle()));
+}
+
+struct CasNumerotationSection {
+  const char* nom;
+  bool demandee, permise;
+  std::vector<std::uint32_t> cles;  // the keys the two records created get
+  std::uint32_t derniere;
+};
+
+void PrintTo(const CasNumerotationSection& cas, std::ostream* os) { *os << cas.nom; }
+
+class NumerotationSection : public NumerotationXi, public ::testing::WithParamInterface<CasNumerotationSection> {};
+
+// The buffers hold the keys 50, then 20; the numbering starts after 7.
+TEST_P(NumerotationSection, SeuleUneBaseQuiLePermetNumeroteLesArticlesCrees) {
+  const CasNumerotationSection& cas = GetParam();
+  base.NumerotationPermise = cas.permise;
+  auto section = Section(cas.demandee);
+  DefinirDerniereCle(*section, 7);
+  EXPECT_EQ(section->Numerotation(), cas.demandee && cas.permise);
+  const std::uint32_t premiere = Creer(*section, 50);
+  EXPECT_EQ((std::vector<std::uint32_t>{premiere, Creer(*section, 20)}), cas.cles);
+  EXPECT_EQ(section->DerniereCle(), TCleArticle(cas.derniere));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, NumerotationSection,
+    ::testing::Values(CasNumerotationSection{"DemandeeEtPermise", true, true, {8, 9}, 9},
+                      CasNumerotationSection{"DemandeeNonPermise", true, false, {50, 20}, 50},
+                      CasNumerotationSection{"PermiseNonDemandee", false, true, {50, 20}, 50}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+// The highest key read counts, compared unsigned; freeing the table starts
+// the numbering again.
+TEST_F(NumerotationXi, LaLecturePorteLaDerniereCleAuPlusHautLuNonSigne) {
+  base.NumerotationPermise = true;
+  TDossierTemporaire dossier;
+  ASSERT_TRUE(base.Renommer(dossier.Chemin() + "/Base.SMP", false));
+  auto section = Section(true);
+  outils::EcrireDisque(dossier.Chemin() + "/Base.NUM", Octets({"FF FF FF FF FF", "05 00 00 00 01",
+                                                              "00 00 00 80 02", "09 00 00 00 03"}));
+  ASSERT_EQ(section->Fichier->Lire(nullptr, true), nullptr);
+  EXPECT_EQ(section->DerniereCle(), TCleArticle(0x80000000u));
+  EXPECT_EQ(Creer(*section, 0), 0x80000001u);
+  section->Liberer();
+  EXPECT_EQ(section->DerniereCle(), TCleArticle(0));
+  table = nullptr;  // freed with the section's Liberer
+}
+
+// Each version declares its section afresh, as the planning base does.
+class TBaseSections : public TNetBase {
+  VR_CLASSE_DECLARER(TBaseSections, TNetBase)
+  explicit TBaseSections(TypeTableXi* table) : TNetBase(TypeVersion::De("Base", 6, 0, 7)), table_(table) {
+    NumerotationPermise = true;
+  }
+  std::vector<std::unique_ptr<TNetXi>> Sections;
+
+ protected:
+  void DeclarerTables(const TypeVersion&) override {
+    Sections.push_back(CreerNetXi(*this, table_, 5, ".NUM", false));
+  }
+
+ private:
+  TypeTableXi* table_;
+};
+
+TEST_F(NumerotationXi, LaNumerotationPasseALaSectionDeLaNouvelleVersion) {
+  TBaseSections sections(&table);
+  sections.ChangerVersion(TypeVersion::De("Base", 5, 1, 0));
+  ASSERT_EQ(sections.Sections.size(), 1u);
+  TInfoNetXi info;
+  info.Numerotation = true;
+  info.DerniereCle = TCleArticle(41);
+  sections.Sections[0]->LireInfo(info);
+  sections.ChangerVersion(TypeVersion::De("Base", 6, 0, 7));
+  ASSERT_EQ(sections.Sections.size(), 2u);
+  EXPECT_EQ(sections.Tables(), std::vector<TCustomNetTable*>{sections.Sections[1].get()});
+  EXPECT_TRUE(sections.Sections[1]->Numerotation());
+  EXPECT_EQ(sections.Sections[1]->DerniereCle(), TCleArticle(41));
+  sections.ViderTables();
+}
+
+VR_CLASSE_IMPL(TNetXiModule)
+VR_CLASSE_IMPL(TBaseSections)
+
+}  // namespace
+
 // --- identifiers and record numbers
 
 TEST_F(TableXiReseau, LesIdentifiantsDesNumerosExistantsSEmballentDansLOrdreDonne) {
@@ -803,8 +1022,7 @@ TEST_P(Numerotation, SeulementDemandeeEtPermiseElleSuitLaPlusHauteCleVue) {
   const CasNumerotation& cas = GetParam();
   xi.reset();
   base.NumerotationPermise = cas.permise;
-  xi = std::make_unique<TNetXi>(&base, &table, L, ".PAY", &base.Controle(), cas.demandee);
-  base.FichierPourDonnee(".PAY", nullptr, xi.get());
+  xi = CreerNetXi(base, &table, L, ".PAY", cas.demandee);
   xi->DefinirProcedures(procedures);
   Charger(Fichier({Forme(1, 30), Forme(2, 7)}));
   EXPECT_EQ(xi->DerniereCle(), TCleArticle(30));
