@@ -396,6 +396,8 @@ bool TModuleSite::CreerSiteMarque(std::string_view nom, std::int32_t couleur, st
   if (!table) return false;
   TCommandeEnCours enCours(CM_CREER_SITE);
   TNumeroArticle& compteur = Contexte().DerniersNumerosArticles[kGenreTableSites];
+  // The counter moves up only with a site inserted (the converter raises it).
+  const TNumeroArticle avant = compteur;
   const std::uint32_t serie = compteur.Valeur + 1;
   std::uint8_t forme[kTailleFormeSite] = {};
   EcrirePetitBoutiste<std::uint32_t>(forme, serie);
@@ -417,6 +419,8 @@ bool TModuleSite::CreerSiteMarque(std::string_view nom, std::int32_t couleur, st
       trajets.CreerTrajetEntre(p, q, 0);
       trajets.CreerTrajetEntre(q, p, 0);
     }
+  } else {
+    compteur = avant;
   }
   RepondreRequete(CM_CREER_SITE, cree ? 1 : 0, identifiant, false);
   return cree;
@@ -591,6 +595,7 @@ bool TModuleTrajetSite::CreerTrajet(TNumeroSerie premier, TNumeroSerie second, s
       sites_.NumeroSiteDIdentifiant(second).Valeur == 0)
     return false;
   TNumeroArticle& compteur = Contexte().DerniersNumerosArticles[kGenreTableTrajetsSites];
+  const TNumeroArticle avant = compteur;
   const std::uint32_t serie = compteur.Valeur + 1;
   std::uint8_t forme[kTailleFormeTrajetSite] = {};
   EcrirePetitBoutiste<std::uint32_t>(forme, serie);
@@ -600,7 +605,7 @@ bool TModuleTrajetSite::CreerTrajet(TNumeroSerie premier, TNumeroSerie second, s
   parCommande_ = true;
   const bool cree = CreerDepuisForme(forme);
   parCommande_ = false;
-  if (cree) compteur = TNumeroArticle(serie);
+  compteur = cree ? TNumeroArticle(serie) : avant;
   return cree;
 }
 
