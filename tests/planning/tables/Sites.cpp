@@ -360,6 +360,24 @@ TEST_F(SuppressionSites, SupprimerTousGardeLeSiteParDefaut) {
   EXPECT_EQ(references.appels.size(), 4u);
 }
 
+// A list rename renames the first site and leaves the others on the
+// name now taken, still answering True; an unknown record answers False;
+// the default site is skipped, though it can be recoloured.
+TEST_F(SuppressionSites, RenommerUneListeSArreteAuxNomsPris) {
+  const OctetsV nom = Octets({"03", MorceauOctets::Texte("Est"), "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"});
+  ASSERT_EQ(nom.size(), 31u);
+  EXPECT_EQ(Requete(CM_MODIFIER_NOM_TABLEAU_SITES, 0, Concat(nom, Liste({40, 80, 120}))), Octets({"01"}));
+  EXPECT_EQ(sites->NomSite(TNumeroArticle(1)), "Site principal");
+  EXPECT_EQ(sites->NomSite(TNumeroArticle(2)), "Est");
+  EXPECT_EQ(sites->NomSite(TNumeroArticle(3)), "Sud");
+  EXPECT_EQ(Requete(CM_MODIFIER_NOM_TABLEAU_SITES, 0, Concat(nom, Liste({120, 7}))), Octets({"00"}));
+  EXPECT_EQ(Requete(CM_MODIFIER_COULEUR_TABLEAU_SITES, 0, Concat(Octets({"07 00 00 00"}), Liste({40, 120}))),
+            Octets({"01"}));
+  EXPECT_EQ(Emplacement(DisqueSites(), LS, 1), FormeSite(1, "Site principal", 1, 7));
+  EXPECT_EQ(Requete(CM_MODIFIER_NOM_TABLEAU_SITES, 0, Concat(nom, Liste({}))), Octets({"01"}));
+  EXPECT_EQ(Requete(CM_MODIFIER_NOM_TABLEAU_SITES, 0, nom), Octets({"00"}));
+}
+
 // --- travel records
 
 TEST_F(SuppressionSites, UnTrajetNeSeCreeQuEntreSitesConnusEtUneFoisParPaire) {
@@ -643,6 +661,42 @@ TEST(EnsembleSitesUtilises, SansSiteParDefautUneSalleSansSiteDonneLeSiteZero) {
   ASSERT_NE(ensemble.Entree(TNumeroArticle()), nullptr);
   ensemble.AjouterSite(TNumeroArticle(2), Semaines::De({5}));
   EXPECT_EQ(ensemble.Nombre(), 1);
+}
+
+// The derived sets: restricted to some weeks, replaced by another set
+// where it covers, merged as a copy or in place.
+TEST(EnsembleSitesUtilises, RestreindreRemplacerEtFusionner) {
+  TUsedSitesAvecUtilisateurs ensemble(nullptr, true, TNumeroArticle(9), Semaines::Tous());
+  ensemble.AjouterSite(TNumeroArticle(1), Semaines::De({1, 2}), TNumeroArticle(5), TNumeroArticle(50));
+  ensemble.AjouterSite(TNumeroArticle(2), Semaines::De({3, 4}), TNumeroArticle(6), TNumeroArticle(60));
+  ensemble.AjouterSite(TNumeroArticle(1), Semaines::De({7}), TNumeroArticle(7), TNumeroArticle(70));
+
+  TUsedSites autre(nullptr, true, TNumeroArticle(9), Semaines::Tous());
+  autre.AjouterSite(TNumeroArticle(3), Semaines::De({2, 3}));
+  const auto remplace = ensemble.Remplacer(&autre);
+  ASSERT_EQ(remplace->Nombre(), 3);
+  EXPECT_EQ(remplace->Entree(TNumeroArticle(1))->Semaines, Semaines::De({1, 7}));
+  EXPECT_EQ(remplace->Entree(TNumeroArticle(2))->Semaines, Semaines::De({4}));
+  EXPECT_EQ(remplace->Entree(TNumeroArticle(3))->Semaines, Semaines::De({2, 3}));
+  EXPECT_EQ(remplace->Entree(TNumeroArticle(1))->NombreUtilisateurs(), 0);
+  EXPECT_EQ(ensemble.Remplacer(nullptr)->Nombre(), 0);
+
+  std::unique_ptr<TUsedSites> copie;
+  TUsedSites* fusion = ensemble.Fusionner(&autre, true, copie);
+  ASSERT_EQ(fusion, copie.get());
+  EXPECT_EQ(fusion->Nombre(), 3);
+  EXPECT_EQ(fusion->Entree(TNumeroArticle(1))->NombreUtilisateurs(), 2);
+  EXPECT_EQ(ensemble.Nombre(), 2);
+
+  TypeDomaineHebdomadaire reste;
+  ensemble.Restreindre(Semaines::De({2, 4, 9}), reste);
+  EXPECT_EQ(reste, Semaines::De({2, 4}));
+  EXPECT_EQ(ensemble.Semaines(), Semaines::De({2, 4}));
+  ensemble.Restreindre(Semaines::De({4}), reste);
+  EXPECT_EQ(ensemble.Nombre(), 1);
+  EXPECT_EQ(ensemble.Entree(TNumeroArticle(1)), nullptr);
+  EXPECT_EQ(ensemble.Fusionner(&autre, false, copie), &ensemble);
+  EXPECT_EQ(ensemble.Nombre(), 2);
 }
 
 // --- travel constraints
