@@ -228,7 +228,7 @@ bool TModuleTable::Deserialiser(const std::uint8_t* formeFichier, std::uint8_t* 
     CopierChamp(champ, formeFichier + place.Decalage, article + champ.Decalage);
   }
   EcrirePetitBoutiste<std::int32_t>(article, identifiant.Valeur);
-  return true;
+  return ApresDeserialisation(formeFichier, article, genre);
 }
 
 bool TModuleTable::Serialiser(const std::uint8_t* article, std::uint8_t* formeFichier, TypeGenreModif genre) const {
@@ -237,7 +237,7 @@ bool TModuleTable::Serialiser(const std::uint8_t* article, std::uint8_t* formeFi
     const TChampTable& champ = description_.Champs[place.Champ];
     CopierChamp(champ, article + champ.Decalage, formeFichier + place.Decalage);
   }
-  return true;
+  return ApresSerialisation(article, formeFichier, genre);
 }
 
 // --- changes

@@ -208,6 +208,18 @@ class TModuleTable : public TModuleTableAbstrait {
   // Run after the section's file was read: the default records, unless
   // another base is being merged into the open one. False: no failure.
   virtual bool DefautsSection();
+  // After the fields were copied by a converter: what the table turns
+  // between its file and memory forms beyond the fields (a reference held
+  // by serial in the file and by record number in memory). False refuses
+  // the conversion.
+  virtual bool ApresDeserialisation(const std::uint8_t* /*formeFichier*/, std::uint8_t* /*article*/,
+                                    TypeGenreModif /*genre*/) const {
+    return true;
+  }
+  virtual bool ApresSerialisation(const std::uint8_t* /*article*/, std::uint8_t* /*formeFichier*/,
+                                  TypeGenreModif /*genre*/) const {
+    return true;
+  }
   TContextePlanning& Contexte() const { return contexte_; }
 
  private:

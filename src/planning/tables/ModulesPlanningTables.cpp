@@ -2,6 +2,7 @@
 
 #include "planning/base/ContextePlanning.h"
 #include "planning/tables/Pays.h"
+#include "planning/tables/Sites.h"
 
 namespace {
 
@@ -14,8 +15,15 @@ void FinaliserPays() {
   contexte.Modules[kGenreTablePays].reset();
 }
 
+void InitialiserSites() { InstallerModulesSites(ContextePlanning()); }
+
+void FinaliserSites() {
+  if (ContextePlanningExiste()) RetirerModulesSites(ContextePlanning());
+}
+
 const TModule kModules[] = {
     {"SupPays", &InitialiserPays, &FinaliserPays},
+    {"SupSites", &InitialiserSites, &FinaliserSites},
 };
 
 }  // namespace
