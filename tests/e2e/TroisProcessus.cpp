@@ -4,7 +4,8 @@
 // every client; a request is answered to its requester alone while every
 // client sees it begin and end; a request that checks a right is run or
 // refused by the rights of the requester's group; a server that lost its
-// controller turns new clients away.
+// controller withdraws the server profiles, telling its clients, and turns
+// new clients away.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -246,6 +247,17 @@ TEST_F(TroisProcessus, UtilisateurSupprimeParLeControleurOublieParLeServeurEtSes
   EXPECT_TRUE(suivant.AVu("utilisateurs 2 2 2")) << Journaux();
   EXPECT_FALSE(suivant.AVu("utilisateur 3 PRF")) << Journaux();
   EXPECT_TRUE(suivant.AVu("utilisateur 2 ADM")) << Journaux();
+}
+
+TEST_F(TroisProcessus, ControleurPerduLeProfilServiRetireEtSaSuppressionAnnonceeAuxClients) {
+  TProcessus& temoin = Client(kProfesseur, {"login", "utilisateurs", "attendre", "diffusion", "1"});
+  ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))
+      << Journaux();
+  controleur->Tuer();
+  controleurTue = true;
+  ASSERT_EQ(temoin.AttendreFin(), 0) << Journaux();
+  // A deletion (2) in the server profiles (table 1) of the profile served.
+  EXPECT_TRUE(temoin.AVu("diffusion utilisateurs 2 1 " + std::to_string(kProfil))) << Journaux();
 }
 
 // --- the rights of the connected user, by the kind and the set of its group
