@@ -230,22 +230,28 @@ TEST_F(TroisProcessus, ServeurSansControleurFermeLesNouvellesConnexionsCauseTroi
 }
 
 TEST_F(TroisProcessus, UtilisateurSupprimeParLeControleurOublieParLeServeurEtSesClients) {
-  // Two administrators: one watches, the other deletes the teacher.
-  TProcessus& temoin = Client(kAdministrateur, {"login", "utilisateurs", "attendre", "diffusion", "2"});
-  ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))
-      << Journaux();
-  TProcessus& administrateur = Client(kAdministrateur, {"login", "utilisateurs", "supprimer-utilisateur", "3"});
-  ASSERT_EQ(administrateur.AttendreFin(), 0) << Journaux();
-  ASSERT_EQ(temoin.AttendreFin(), 0) << Journaux();
+  // Two administrators: one watches, the other deletes the teacher; both stay
+  // connected until the end, so that the later client comes while they are.
+  auto ligne = [](const char* debut) {
+    return [debut](const std::string& l) { return l.rfind(debut, 0) == 0; };
+  };
+  TProcessus& temoin =
+      Client(kAdministrateur, {"--delai", "60000", "login", "utilisateurs", "attendre", "diffusion", "99"});
+  ASSERT_TRUE(temoin.AttendreLigne(ligne("utilisateurs "))) << Journaux();
+  TProcessus& administrateur = Client(kAdministrateur, {"--delai", "60000", "login", "utilisateurs",
+                                                        "supprimer-utilisateur", "3", "attendre", "fin", "1"});
+  ASSERT_TRUE(administrateur.AttendreLigne(ligne("ordre-util 1 3"))) << Journaux();
   // Deletions (2): the teacher's assignment (table 4) goes with it (table 2).
-  EXPECT_TRUE(temoin.AVu("diffusion utilisateurs 2 4 101")) << Journaux();
-  EXPECT_TRUE(temoin.AVu("diffusion utilisateurs 2 2 3")) << Journaux();
+  // The controller sends both before it answers the order.
+  EXPECT_TRUE(temoin.AttendreLigne("diffusion utilisateurs 2 4 101")) << Journaux();
+  EXPECT_TRUE(temoin.AttendreLigne("diffusion utilisateurs 2 2 3")) << Journaux();
 
   // The users base the server sends a later client is its own copy.
   TProcessus& suivant = Client(kAdministrateur, {"login", "utilisateurs", "quitter"});
   ASSERT_EQ(suivant.AttendreFin(), 0) << Journaux();
   EXPECT_TRUE(suivant.AVu("utilisateurs 2 2 2")) << Journaux();
   EXPECT_FALSE(suivant.AVu("utilisateur 3 PRF")) << Journaux();
+  EXPECT_FALSE(suivant.AVu("affectation 101 3 2 10")) << Journaux();
   EXPECT_TRUE(suivant.AVu("utilisateur 2 ADM")) << Journaux();
 }
 
@@ -288,8 +294,8 @@ class DroitsDuGroupe : public TroisProcessus, public ::testing::WithParamInterfa
 TEST_P(DroitsDuGroupe, CreationRefuseeSansLeDroitEtSansRienChanger) {
   TProcessus& client = Client(kEssai, {"login", "requete", "CM_CREER_MATIERE", "0", "-", "quitter"});
   ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
-  // Granted, the change reaches every client (the requester too) before
-  // the answer; refused, nothing changes.
+  // Granted, the change is broadcast to every client, the requester hearing
+  // it before its answer; refused, nothing changes and nothing is broadcast.
   EXPECT_TRUE(client.AVu(GetParam().accorde ? "reponse 01" : "reponse 00")) << Journaux();
   // A creation (0) in the subjects' table (14), the first subject, no bytes.
   EXPECT_EQ(client.AVu("diffusion modif 0 14 1 -"), GetParam().accorde) << Journaux();
