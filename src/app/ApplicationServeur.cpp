@@ -7,6 +7,9 @@
 #include "kernel/parameters/Resultat.h"
 #include "kernel/values/Version.h"
 #include "network/ContexteRequete.h"
+#include "network/bases/NetBase.h"
+#include "network/bases/NetDonnee.h"
+#include "network/bases/NetGlobales.h"
 #include "network/users/BaseUtilisateurs.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/IdentiteProduit.h"
@@ -76,6 +79,9 @@ TApplicationServeur::TApplicationServeur(TBoucleMessages& boucle)
   serveur_->SetNomApplication(kNomApplication);
   controle_->SetNomApplication(kNomApplication);
   ContexteRequete().ServeurDonneesCourant = serveur_.get();
+  // The orders that the open base's data record in its files are the ones
+  // the clients must hear of.
+  serveur_->EvenementSuivi = EvenementDonneeEnregistree;
 
   securite_.NomFichier = "serveur.txt";
   securite_.DossierEnregistrements = "journaux";
@@ -282,6 +288,7 @@ void TApplicationServeur::ActiverServeurDonnees() {
   }
   etat_ = TEtatServeur::Actif;
   delaiReprise_ = DelaiRepriseMinMs;
+  serveur_->SAbonner(ObtenirNetBase(0));
   if (pretSignale_) return;
   pretSignale_ = true;
   if (SurServeurPret) SurServeurPret(serveur_->TcpServeur()->PortEcoute());

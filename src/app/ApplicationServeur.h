@@ -14,6 +14,8 @@
 //   A profile the users base lacks holds the road in ProfilAbsent until a
 //   change of the users base brings it. With neither the controller's address
 //   nor its UDP port set, the road stays in Arrete and says so.
+// Once serving, the data server follows the orders that the data of the
+// open base (base 0) record in their files, and posts them to the clients.
 // Whenever the link to the controller ends or a step refuses or takes longer
 // than DelaiEtapeMs, the local server profiles are deleted (each deletion
 // announced to the data server's clients) and the road waits in Attente,

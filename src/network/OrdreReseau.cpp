@@ -18,6 +18,7 @@ VR_CLASSE_IMPL(TOrdreReseau, VR_INTERFACE(TOrdreReseau, IComportementLocal),
                VR_INTERFACE(TOrdreReseau, IFSModeRequete))
 VR_CLASSE_IMPL(TCommandeReseau)
 VR_CLASSE_IMPL(TNotificationReseau, VR_INTERFACE(TNotificationReseau, IComportementAsynchrone))
+VR_CLASSE_IMPL(TRequeteReseau)
 VR_CLASSE_IMPL(TOrdreDeclencherException)
 VR_CLASSE_IMPL(TArrayOfNumero)
 VR_CLASSE_IMPL(TComportementCS)
@@ -150,6 +151,11 @@ TResultat* TNotificationReseau::ExecuterAsynchrone() {
   auto* interlocuteur = dynamic_cast<TInterlocuteurReseau*>(Interlocuteur);
   if (!interlocuteur || interlocuteur->Comportement != &TComportementAsynchrone::Classe()) return nullptr;
   return TComportementCS::Executer(TComportementAsynchrone::Classe(), this, interlocuteur);
+}
+
+bool EstRequeteReseau(const String& nomClasse) {
+  const TClass* classe = TGestionnaireNomsDeClasse::TrouverClasse(nomClasse);
+  return classe && classe->InheritsFrom(TRequeteReseau::Classe());
 }
 
 // ---------------------------------------------------------------------------
@@ -352,6 +358,7 @@ TResultat* LireReponseOrdre(TOrdreReseau* ordre, IFormatter& reponse) {
 void InitialiserOrdreReseau() {
   EnregistrerClasse(TResultatOKOrdreReseau::Classe());
   TOrdreDeclencherException::Declarer();
+  EnregistrerClasse(TRequeteReseau::Classe());
   EnregistrerClasse(TArrayOfNumero::Classe());
   for (const char* nom : {"TErreur", "Exception", "TTableauIndices", "TArrayOfNumero"})
     TCustomParametre::EnregistrerClasse(TParametreObject::Classe(), nom);

@@ -125,6 +125,23 @@ class TNotificationReseau : public TCommandeReseau, public IComportementAsynchro
   TResultat* ExecuterComportementAsynchrone(TOrdreReseau*) override { return ExecuterAsynchrone(); }
 };
 
+// An order that a client has the data server run for it: it waits for its
+// response, and the server admits it as it admits a request (not while the
+// server is in exclusive mode). It is registered by name, so that sessions
+// tell it and its descendants from the other orders (run here rather than
+// relayed to the controller; never run by the controller connection). Each
+// concrete request class is registered by its own module, and allowed from
+// the peer kinds that may send it.
+class TRequeteReseau : public TOrdreReseau {
+  VR_CLASSE_DECLARER(TRequeteReseau, TOrdreReseau)
+  explicit TRequeteReseau(TInterlocuteur* interlocuteur = nullptr) : TOrdreReseau(interlocuteur) {}
+  explicit TRequeteReseau(TVierge v) : TOrdreReseau(v) {}
+};
+
+// Whether the class registered under that name is TRequeteReseau or one of
+// its descendants; an unknown name is not.
+bool EstRequeteReseau(const String& nomClasse);
+
 // The answer that carries back to the sender an exception raised on this
 // side while an order was read or run: its error (the exception's class name,
 // " : " and its message) and, when the exception can travel, the exception

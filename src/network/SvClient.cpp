@@ -541,23 +541,6 @@ bool TSvClient::TraiterMessageTexte(const sockaddr_in& adresse, const TypeInfosE
 
 namespace {
 
-std::vector<std::uint8_t> OctetsUtilisateur(const TypeUtilisateur& utilisateur) {
-  // The form made from a record carries no password.
-  TSerializationTypeUtilisateurCrypte forme;
-  UtilisateurEnFormeCryptee(utilisateur, forme);
-  TFormatterUtilisateur ecrivain;
-  forme.Ecrire(ecrivain);
-  return ecrivain.Octets();
-}
-
-std::vector<std::uint8_t> OctetsGroupe(const TypeGroupeUtilisateurs& groupe) {
-  TSerializationTypeGroupeUtilisateursCrypte forme;
-  GroupeEnFormeCryptee(groupe, forme);
-  TFormatterGroupeUtilisateursCrypte ecrivain;
-  forme.Ecrire(ecrivain);
-  return ecrivain.Octets();
-}
-
 template <class T>
 std::span<const std::uint8_t, sizeof(T)> Octets(const T& article) {
   return std::span<const std::uint8_t, sizeof(T)>(reinterpret_cast<const std::uint8_t*>(&article), sizeof(T));
@@ -585,7 +568,7 @@ bool TSvClient::EnvoyerCreationUtilisateur(std::int32_t identConnexion, const St
 bool TSvClient::EnvoyerModificationUtilisateur(std::int32_t identConnexion, const TypeUtilisateur& utilisateur,
                                                bool attendre) {
   return OrdreUtilisateurPermis(identConnexion) &&
-         TcpClient()->ModifierUtilisateur(identConnexion, OctetsUtilisateur(utilisateur), attendre);
+         TcpClient()->ModifierUtilisateur(identConnexion, OctetsFormeCryptee(utilisateur), attendre);
 }
 
 bool TSvClient::EnvoyerSuppressionUtilisateur(std::int32_t identConnexion, std::int32_t numero, bool attendre) {
@@ -602,7 +585,7 @@ bool TSvClient::EnvoyerCreationGroupe(std::int32_t identConnexion,
 bool TSvClient::EnvoyerModificationGroupe(std::int32_t identConnexion, const TypeGroupeUtilisateurs& groupe,
                                           bool attendre) {
   return OrdreUtilisateurPermis(identConnexion) &&
-         TcpClient()->ModifierGroupeUtilisateurs(identConnexion, OctetsGroupe(groupe), attendre);
+         TcpClient()->ModifierGroupeUtilisateurs(identConnexion, OctetsFormeCryptee(groupe), attendre);
 }
 
 bool TSvClient::EnvoyerSuppressionGroupe(std::int32_t identConnexion, std::int32_t numero, bool attendre) {

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "kernel/objects/GestionnaireNomsDeClasse.h"
-
 VR_CLASSE_IMPL(TSvClientControleur)
 
 TSvClientControleur::TSvClientControleur(TObject* proprietaire, TBoucleMessages* boucle)
@@ -38,9 +36,7 @@ void TSvClientControleur::SurCommunicationPreteCS(std::int32_t premier, std::int
 
 bool TSvClientControleur::ExecuterOrdreRecu(const TypeInfosEchange& origine, std::span<const std::uint8_t> donnees,
                                             const String& nomOrdre) {
-  const TClass* classe = TGestionnaireNomsDeClasse::TrouverClasse(nomOrdre);
-  const TClass* requete = TGestionnaireNomsDeClasse::TrouverClasse("TRequeteReseau");
-  if (classe && requete && classe->InheritsFrom(*requete)) return false;
+  if (EstRequeteReseau(nomOrdre)) return false;
   return TSvClient::ExecuterOrdreRecu(origine, donnees, nomOrdre);
 }
 

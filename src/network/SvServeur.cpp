@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "database/ReferenceArticle.h"
-#include "kernel/objects/GestionnaireNomsDeClasse.h"
 #include "network/BlackListe.h"
 #include "network/LimitationDemandeDePresence.h"
 #include "network/ParametreSecuriteClientServeur.h"
@@ -17,7 +17,7 @@
 #include "platform/rtl/PetitBoutiste.h"
 
 VR_CLASSE_IMPL(TSvServeur)
-VR_CLASSE_IMPL(TSvServeurDonnees)
+VR_CLASSE_IMPL(TSvServeurDonnees, VR_INTERFACE(TSvServeurDonnees, IAbonne))
 
 namespace {
 
@@ -175,6 +175,17 @@ void TSvServeur::DiffuserModificationUtilisateurs(std::uint8_t genre, std::int32
 
 // --- admission
 
+TSvServeur::TCodeDuClient::TCodeDuClient(TSvServeur& serveur, std::int32_t identConnexion)
+    : garde_(ContexteRequete().CodeUtilisateurCourant) {
+  TypeClient client;
+  if (serveur.LireClient(identConnexion, client))
+    ContexteRequete().CodeUtilisateurCourant = client.CodeUtilisateur;
+  else
+    ContexteRequete().CodeUtilisateurCourant = std::string_view("");
+}
+
+TSvServeur::TCodeDuClient::~TCodeDuClient() { ContexteRequete().CodeUtilisateurCourant = garde_; }
+
 bool TSvServeur::RequeteAutorisee(std::int32_t identConnexion, std::uint32_t requete) {
   TypeClient client;
   if (!LireClient(identConnexion, client) || client.EtatLogin >= kEtatLoginConnecte) return false;
@@ -184,28 +195,26 @@ bool TSvServeur::RequeteAutorisee(std::int32_t identConnexion, std::uint32_t req
 }
 
 bool TSvServeur::OrdreAutorise(std::int32_t identConnexion, const String& nomClasse) {
+  const bool requete = EstRequeteReseau(nomClasse);
+  if (requete) {
+    // A request-class order runs here as a request does: only for a
+    // logged-in connection whose link is ciphered both ways.
+    TypeClient client;
+    if (!LireClient(identConnexion, client) || client.EtatLogin >= kEtatLoginConnecte || !Authentifie(client))
+      return false;
+  }
   if (SurOrdreAutorise) return SurOrdreAutorise(identConnexion, nomClasse);
-  const TClass* classe = TGestionnaireNomsDeClasse::TrouverClasse(nomClasse);
-  const TClass* requete = TGestionnaireNomsDeClasse::TrouverClasse("TRequeteReseau");
-  if (classe && requete && classe->InheritsFrom(*requete)) return !EnModeExclusif();
-  return true;
+  return !(requete && EnModeExclusif());
 }
 
 // --- requests
 
 void TSvServeur::ExecuterRequete(std::int32_t identConnexion, std::uint32_t requete, std::uint32_t valeur,
                                  const std::uint8_t* parametre, std::uint32_t taille) {
-  TContexteRequete& contexte = ContexteRequete();
-  const TShortString<3> garde = contexte.CodeUtilisateurCourant;
-  TypeClient client;
-  if (LireClient(identConnexion, client))
-    contexte.CodeUtilisateurCourant = client.CodeUtilisateur;
-  else
-    contexte.CodeUtilisateurCourant = std::string_view("");
+  const TCodeDuClient code(*this, identConnexion);
   TcpServeur()->EnvoyerDebutRequeteAuxClients();
   TSvClientServeur::ExecuterRequete(identConnexion, requete, valeur, parametre, taille);
   TcpServeur()->EnvoyerFinRequeteAuxClients();
-  ContexteRequete().CodeUtilisateurCourant = garde;
 }
 
 void TSvServeur::EnvoyerReponseRequete(std::int32_t connexion, std::span<const std::uint8_t> reponse) {
@@ -238,6 +247,10 @@ void TSvServeur::EnvoyerRequeteAuxClients(std::uint32_t code, std::uint32_t vale
 void TSvServeur::SurOrdreReseau(const TypeInfosEchange& origine, const TypeNomOrdreReseau& nomOrdre,
                                 const std::uint8_t* donnees, std::uint32_t taille) {
   if (origine.Genre != 2) return;
+  // A request-class order checks the rights of the client that sent it, as
+  // a request does; any other order runs as the server.
+  std::optional<TCodeDuClient> code;
+  if (EstRequeteReseau(nomOrdre.Chaine())) code.emplace(*this, origine.Numero);
   ExecuterOrdreRecu(origine, std::span<const std::uint8_t>(donnees, taille), nomOrdre.Chaine());
 }
 
@@ -545,14 +558,7 @@ void TSvServeur::NotifierChangementProfilsServeurs(TypeGenreModif genre, std::in
 void TSvServeur::NotifierChangementUtilisateurs(TypeGenreModif genre, std::int32_t numero,
                                                 const TypeUtilisateur* utilisateur) {
   std::vector<std::uint8_t> forme;
-  if (utilisateur) {
-    // The plain form made from a record carries no password.
-    TSerializationTypeUtilisateur f;
-    UtilisateurEnForme(*utilisateur, f);
-    TFormatterUtilisateur ecrivain;
-    f.Ecrire(ecrivain);
-    forme = ecrivain.Octets();
-  }
+  if (utilisateur) forme = OctetsForme(*utilisateur);
   DiffuserModificationUtilisateurs(std::uint8_t(genre), 2, false, forme, numero);
   TSvClientServeur::NotifierChangementUtilisateurs(genre, numero, utilisateur);
 }
@@ -711,6 +717,36 @@ bool TSvServeurDonnees::TraiterStreamBienRecu(const sockaddr_in& adresse, const 
   return true;
 }
 
+// --- the data server as a subscriber
+
+TSvServeurDonnees::~TSvServeurDonnees() { QuitterEmetteurs(this); }
+
+void TSvServeurDonnees::SAbonner(IAbonnant* emetteur) {
+  if (EvenementSuivi != 0) SAbonnerA(emetteur, {EvenementSuivi});
+}
+
+void TSvServeurDonnees::SAbonnerA(IAbonnant* emetteur, const std::vector<TypeEventId>& ids) {
+  if (emetteur) emetteur->Abonner(this, ids);
+}
+
+void TSvServeurDonnees::SeDesabonner(IAbonnant* emetteur) {
+  if (emetteur) emetteur->Desabonner(this);
+}
+
+bool TSvServeurDonnees::RecevoirEvenement(TObject* emetteur, TypeEventId id, TObject* parametre) {
+  return TraiterEvenement(emetteur, id, parametre);
+}
+
+bool TSvServeurDonnees::TraiterEvenement(TObject*, TypeEventId, TObject* parametre) {
+  if (auto* ordre = dynamic_cast<TOrdreReseau*>(parametre)) {
+    // What the behaviour answers (an error when the order cannot be posted)
+    // is this caller's; the publisher is not told.
+    TResultat* resultat = ordre->Executer(&TComportementAsynchrone::Classe());
+    if (resultat != ordre->Resultat) delete resultat;
+  }
+  return true;
+}
+
 // --- the data server and its partner
 
 void TSvServeurDonnees::SurConnexion(std::int32_t identConnexion, std::int32_t identConnexionServeur) {
@@ -767,9 +803,7 @@ void TSvServeurDonnees::SurOrdreReseau(const TypeInfosEchange& origine, const Ty
                                        const std::uint8_t* donnees, std::uint32_t taille) {
   if (origine.Genre != 2) return;
   if (Partenaire) {
-    const TClass* classe = TGestionnaireNomsDeClasse::TrouverClasse(nomOrdre.Chaine());
-    const TClass* requete = TGestionnaireNomsDeClasse::TrouverClasse("TRequeteReseau");
-    if (!(classe && requete && classe->InheritsFrom(*requete))) {
+    if (!EstRequeteReseau(nomOrdre.Chaine())) {
       // The users' matters are the controller's.
       if (const std::int32_t ident = IdentControleur(origine.Numero))
         Partenaire->Tcp()->EnvoyerOrdreReseau(Partenaire->Tcp()->DestinataireConnexion(ident), nomOrdre.Chaine(),

@@ -12,6 +12,9 @@
 //     both directions are ciphered; a consultation connection (status 2)
 //     runs no modification command; then the session's event decides, else
 //     exclusive mode refuses every request.
+//     A request-class order is admitted as a request is (logged in,
+//     ciphered both ways), then by the session's event, else not in
+//     exclusive mode; other orders by the event alone.
 //  2. Text messages are taken only from logged-in connections.
 //  3. A base stream is sent or taken only for a logged-in administrator, a
 //     side file only under one of the declared side-file extensions, and a
@@ -39,6 +42,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/services/ObjetEvent.h"
 #include "network/CommunicationTcpServeur.h"
 #include "network/CommunicationUdp.h"
 #include "network/ContexteRequete.h"
@@ -251,6 +255,18 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
                               const std::uint8_t* donnees, std::int32_t code);
 
  private:
+  // For its scope, the request context's user code is that of a connection
+  // (empty when unknown), so rights are checked as the sender's.
+  class TCodeDuClient {
+   public:
+    TCodeDuClient(TSvServeur& serveur, std::int32_t identConnexion);
+    ~TCodeDuClient();
+    TCodeDuClient(const TCodeDuClient&) = delete;
+    TCodeDuClient& operator=(const TCodeDuClient&) = delete;
+
+   private:
+    TShortString<3> garde_;
+  };
   // Whether a stream of that kind may travel over the connection, either way.
   bool StreamPermis(std::int32_t identConnexion, TypeGenreStream genre, bool reception);
   void RemplirHostServeur(TypeEnvoiHostServeur& host);
@@ -282,9 +298,28 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
 // orders and the orders that are not requests go there; while the partner is
 // away new clients are turned away. Without partner (as the controller runs
 // it) a new client is numbered at once.
-class TSvServeurDonnees : public TSvServeur {
+//
+// It also follows one process-wide event, chosen at start-up: each network
+// order raised with that event goes to the clients through the asynchronous
+// behaviour, so that the order's own interlocutor decides whether it is
+// posted. It leaves the publishers it follows when it is freed, and a freed
+// publisher is forgotten.
+class TSvServeurDonnees : public TSvServeur, public IAbonne, public TSuiviEmetteurs {
   VR_CLASSE_DECLARER(TSvServeurDonnees, TSvServeur)
   using TSvServeur::TSvServeur;
+  ~TSvServeurDonnees() override;
+
+  // The event followed (0: none); given at start-up.
+  TypeEventId EvenementSuivi = 0;
+  // Follows EvenementSuivi of that publisher; nothing without an event.
+  void SAbonner(IAbonnant* emetteur);
+  // --- IAbonne
+  void SAbonnerA(IAbonnant* emetteur, const std::vector<TypeEventId>& ids) override;
+  void SeDesabonner(IAbonnant* emetteur) override;
+  bool RecevoirEvenement(TObject* emetteur, TypeEventId id, TObject* parametre) override;
+  // An event received: a network order given with it is run with the
+  // asynchronous behaviour; anything else is let by. The round goes on.
+  virtual bool TraiterEvenement(TObject* emetteur, TypeEventId id, TObject* parametre);
 
   // The client in exclusive mode said that it changed the base, or a whole
   // base was received.

@@ -15,17 +15,67 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/objects/GestionnaireNomsDeClasse.h"
+#include "kernel/services/RamasseMiettes.h"
 #include "kernel/system/RegistreComposant.h"
 #include "network/CommunicationUdp.h"
 #include "network/ContexteRequete.h"
 #include "network/ControleurEssai.h"
+#include "network/Interlocuteur.h"
 #include "network/LimitationDemandeDePresence.h"
+#include "network/bases/NetBase.h"
+#include "network/bases/NetDonnee.h"
+#include "network/bases/NetGlobales.h"
 #include "network/users/BaseUtilisateurs.h"
 #include "network/users/ClientBaseUtilisateurs.h"
 #include "planning/base/ContextePlanning.h"
 #include "platform/loop/Horloge.h"
 #include "support/Boucle.h"
 #include "support/DossierTemporaire.h"
+
+namespace {
+
+// An order a data of the open base records, which its clients must hear of.
+class TNotificationBase : public TNotificationReseau {
+  VR_CLASSE_DECLARER(TNotificationBase, TNotificationReseau)
+  explicit TNotificationBase(TInterlocuteur* interlocuteur = nullptr) : TNotificationReseau(interlocuteur) {}
+  explicit TNotificationBase(TVierge v) : TNotificationReseau(v) {}
+  TResultat* Traiter() override {
+    ++Traitees;
+    return nullptr;
+  }
+  static inline std::int32_t Traitees = 0;
+};
+
+// A request a desktop client has the data server run: its text comes back
+// marked as seen.
+class TRequeteBureau : public TRequeteReseau {
+  VR_CLASSE_DECLARER(TRequeteBureau, TRequeteReseau)
+  TRequeteBureau() = default;
+  explicit TRequeteBureau(TVierge v) : TRequeteReseau(v) {}
+  TListeParametresPublies* CreerParametres() const override {
+    auto* liste = static_cast<TListeParametresPubliesReseau*>(TRequeteReseau::CreerParametres());
+    liste->ParametrePublie(0)->DefinirSens(3, nullptr);
+    return liste;
+  }
+  TResultat* Traiter() override {
+    ++Traitees;
+    SetParametreChaine(0, "vu " + GetParametreChaine(0));
+    return nullptr;
+  }
+  static inline std::int32_t Traitees = 0;
+};
+
+class TTypeInterlocuteurApplication : public TTypeInterlocuteur {
+  VR_CLASSE(TTypeInterlocuteurApplication, TTypeInterlocuteur)
+  TTypeInterlocuteurApplication() = default;
+};
+
+}  // namespace
+
+VR_CLASSE_IMPL(TNotificationBase)
+VR_CLASSE_IMPL(TRequeteBureau)
+VR_CLASSE_IMPL(TTypeInterlocuteurApplication)
 
 namespace {
 
@@ -414,6 +464,92 @@ TEST_F(ApplicationServeurEssai, RequeteDUnClientLogueExecuteeParLeDispatcheurPou
   // Nothing answered it on the way: the dispatcher's result byte, without data.
   EXPECT_EQ(client.reponses, std::vector<OctetsV>{{1}});
   EXPECT_EQ(ContexteRequete().CodeRequeteCourante, 0u);
+}
+
+// The base the application hands out as base 0 during a test.
+TNetBase* g_baseOuverte = nullptr;
+
+TEST_F(ApplicationServeurEssai, UnOrdreQueLaBaseOuverteEnregistreVaAuxClientsUneFoisLeServeurActif) {
+  TNetBase base(TypeVersion{});
+  g_baseOuverte = &base;
+  GlobalesBase().FournisseurNetBase = [](std::int32_t numero) { return numero == 0 ? g_baseOuverte : nullptr; };
+  EnregistrerClasse(TNotificationBase::Classe());
+  // A desktop client runs what its server sends it (a peer of unknown kind to it).
+  TOrdresAutorises::Autoriser(GP_Inconnu, TNotificationBase::Classe());
+  TNotificationBase::Traitees = 0;
+  struct Nettoyage {
+    ~Nettoyage() {
+      TSingletonRamasseMiettes::Executer();
+      TGestionnaireTypesInterlocuteur::Finaliser();
+      TOrdresAutorises::Retirer(GP_Inconnu, TNotificationBase::Classe());
+      GlobalesBase().FournisseurNetBase = nullptr;
+      g_baseOuverte = nullptr;
+    }
+  } nettoyage;
+
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  // Once serving, the data server follows that one event of the open base.
+  EXPECT_EQ(base.ListeDe(&application->ServeurDonnees()).Ids, std::vector<TypeEventId>{EvenementDonneeEnregistree});
+
+  ClientBureau client(boucle, prets.at(0));
+  client.session.Activer(kGenreTcp);
+  ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
+  client.session.Identifier(0, "MOD", "mod", "MODlogin", "");
+  ASSERT_TRUE(Attendre([&] { return !client.logins.empty(); }));
+
+  // The order's interlocutor posts through the data server.
+  TTypeInterlocuteur* type = TGestionnaireTypesInterlocuteur::TypeInterlocuteur(TTypeInterlocuteurApplication::Classe());
+  auto* interlocuteur = new TInterlocuteurReseau(type, &application->ServeurDonnees());
+  interlocuteur->Comportement = &TComportementAsynchrone::Classe();
+  base.Notifier(EvenementDonneeEnregistree, new TNotificationBase(interlocuteur));
+  ASSERT_TRUE(Attendre([&] { return TNotificationBase::Traitees == 1; }));
+  // Only that event: another one of the base carries nothing to the clients.
+  base.Notifier(EvenementBaseRenommee, new TNotificationBase(interlocuteur));
+  client.session.Tcp()->EnvoyerRequete(client.session.Tcp()->DestinataireConnexion(0), 0x80280100, 0, OctetsV{});
+  ASSERT_TRUE(Attendre([&] { return !client.reponses.empty(); }));
+  EXPECT_EQ(TNotificationBase::Traitees, 1);
+}
+
+TEST_F(ApplicationServeurEssai, UneRequeteReseauDUnClientLogueSExecuteSurLeServeurEtRevientDansLOrdreEnvoye) {
+  static const bool declaree = [] {
+    TInfoPropriete texte;
+    texte.Nom = "Texte";
+    texte.NomType = "string";
+    texte.Genre = TTypeKind::tkLString;
+    texte.Index = 0;
+    TRequeteBureau::Classe().DeclarerPropriete(std::move(texte));
+    EnregistrerClasse(TRequeteBureau::Classe());
+    return true;
+  }();
+  (void)declaree;
+  TOrdresAutorises::Autoriser(GP_Client, TRequeteBureau::Classe());
+  TRequeteBureau::Traitees = 0;
+  struct Nettoyage {
+    ~Nettoyage() {
+      TSingletonRamasseMiettes::Executer();
+      TOrdresAutorises::Retirer(GP_Client, TRequeteBureau::Classe());
+    }
+  } nettoyage;
+
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ClientBureau client(boucle, prets.at(0));
+  client.session.Activer(kGenreTcp);
+  ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
+  client.session.Identifier(0, "MOD", "mod", "MODlogin", "");
+  ASSERT_TRUE(Attendre([&] { return !client.logins.empty(); }));
+  ASSERT_EQ(client.logins[0], (std::pair<std::uint8_t, std::uint8_t>{AutoriseModif, LoginOk}));
+
+  // Sent and awaited over the ciphered link: run on the data server and
+  // answered into the very order sent.
+  auto* requete = new TRequeteBureau();
+  requete->SetParametreChaine(0, "bonjour");
+  TResultat* resultat = client.session.EnvoyerOrdreReseauSynchrone(requete, false);
+  ASSERT_NE(resultat, nullptr);
+  EXPECT_FALSE(resultat->EstErreur()) << Cp1252VersUtf8(resultat->GetLibelle());
+  EXPECT_EQ(requete->GetParametreChaine(0), "vu bonjour");
+  EXPECT_EQ(TRequeteBureau::Traitees, 1);
 }
 
 struct CasAdministrateur {

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "kernel/services/ObjetEvent.h"
+#include "kernel/services/RamasseMiettes.h"
 #include "network/BlackListe.h"
 #include "network/CommunicationTcpClient.h"
+#include "network/Interlocuteur.h"
 #include "network/LimitationDemandeDePresence.h"
 #include "network/ParametreSecuriteClientServeur.h"
 #include "network/PileCommandes.h"
@@ -27,8 +30,38 @@
 namespace {
 
 using tcp_test::OctetsV;
+using T = MorceauOctets;
 
 constexpr std::uint32_t kCode = 0x80280100;
+
+// What a routine of the server raises for the clients.
+class TNotificationServeur : public TNotificationReseau {
+  VR_CLASSE_DECLARER(TNotificationServeur, TNotificationReseau)
+  explicit TNotificationServeur(TInterlocuteur* interlocuteur = nullptr) : TNotificationReseau(interlocuteur) {}
+  explicit TNotificationServeur(TVierge v) : TNotificationReseau(v) {}
+  TResultat* Traiter() override { return nullptr; }
+};
+
+// An order that is not a notification: it cannot be posted.
+class TOrdreServeur : public TOrdreReseau {
+  VR_CLASSE_DECLARER(TOrdreServeur, TOrdreReseau)
+  TOrdreServeur() = default;
+  explicit TOrdreServeur(TVierge v) : TOrdreReseau(v) {}
+  TResultat* Traiter() override { return nullptr; }
+};
+
+class TTypeInterlocuteurServeur : public TTypeInterlocuteur {
+  VR_CLASSE(TTypeInterlocuteurServeur, TTypeInterlocuteur)
+  TTypeInterlocuteurServeur() = default;
+};
+
+}  // namespace
+
+VR_CLASSE_IMPL(TNotificationServeur)
+VR_CLASSE_IMPL(TOrdreServeur)
+VR_CLASSE_IMPL(TTypeInterlocuteurServeur)
+
+namespace {
 
 // A client of our own transport, ciphered and logged in like a desktop client
 // once its session is set up, that writes down every message of the request
@@ -70,6 +103,12 @@ struct ClientEssai {
       }
       return true;
     };
+    tcp.ExecuterOrdreReseau = {[](void* d, TCommunicationTcp*, const TypeInfosEchange&,
+                                  const TypeNomOrdreReseau& nom, const std::uint8_t* o, std::uint32_t n) {
+                                 static_cast<ClientEssai*>(d)->ordres.push_back(o ? OctetsV(o, o + n) : OctetsV());
+                                 Noter(d, "ordre " + nom.Chaine());
+                               },
+                               this};
     tcp.EnregistrerMessage(CM_ENVOYER_ORDRE_MODIF, "CM_ENVOYER_ORDRE_MODIF", modification, this, 9, -1);
     tcp.EnregistrerMessage(CM_ENVOYER_ORDRES_MODIFS, "CM_ENVOYER_ORDRES_MODIFS", modification, this, 0, -1);
     auto exclusif = +[](void* d, const sockaddr_in&, const TypeInfosEchange&, std::int32_t, const std::uint8_t* o,
@@ -98,6 +137,7 @@ struct ClientEssai {
   TCommunicationTcpClient tcp;
   std::vector<std::string> journal;
   std::vector<OctetsV> reponses;
+  std::vector<OctetsV> ordres;
   bool hostServeurRecu = false;
 };
 
@@ -509,6 +549,122 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.nom); });
 
 // --- construction and activation
+
+// --- the data server as a subscriber
+
+class Abonnement : public Session {
+ protected:
+  void SetUp() override {
+    Session::SetUp();
+    TGestionnaireTypesInterlocuteur::Finaliser();
+    type_ = TGestionnaireTypesInterlocuteur::TypeInterlocuteur(TTypeInterlocuteurServeur::Classe());
+    donnees().EvenementSuivi = suivi_;
+  }
+  void TearDown() override {
+    TSingletonRamasseMiettes::Executer();
+    TGestionnaireTypesInterlocuteur::Finaliser();
+    Session::TearDown();
+  }
+  TSvServeurDonnees& donnees() { return static_cast<TSvServeurDonnees&>(*serveur); }
+  // An interlocutor whose connection is the data server, owned by its type.
+  TInterlocuteurReseau* Interlocuteur(const TClass& comportement) {
+    auto* i = new TInterlocuteurReseau(type_, serveur.get());
+    i->Comportement = &comportement;
+    return i;
+  }
+
+  static inline const TypeEventId suivi_ = TObjetAbonnant::NouvelEventId();
+  static inline const TypeEventId autre_ = TObjetAbonnant::NouvelEventId();
+  TTypeInterlocuteur* type_ = nullptr;
+  TObjetAbonnant emetteur;
+};
+
+TEST_F(Abonnement, LaNotificationDeLEvenementSuiviVaATousLesClientsTantQueLeServeurEstAbonne) {
+  ClientEssai& a = Connecter("AAA");
+  ClientEssai& b = Connecter("BBB");
+  donnees().SAbonner(&emetteur);
+  auto* notification = new TNotificationServeur(Interlocuteur(TComportementAsynchrone::Classe()));
+  emetteur.Notifier(autre_, notification);
+  emetteur.Notifier(suivi_, notification);
+  Synchroniser();
+  // Posted once, to every connection, in its request form (a command: no
+  // answer awaited).
+  const OctetsV forme = Octets({"14 00 00 00", T::Texte("TNotificationServeur"), "0E 00 00 00",
+                                T::Texte("TFSModeRequete"), "00"});
+  for (ClientEssai* c : {&a, &b}) {
+    EXPECT_EQ(c->journal, (Journal{"ordre TNotificationServeur"}));
+    EXPECT_EQ(c->ordres, std::vector<OctetsV>{forme});
+    c->journal.clear();
+  }
+
+  donnees().SeDesabonner(&emetteur);
+  emetteur.Notifier(suivi_, notification);
+  Synchroniser();
+  EXPECT_TRUE(a.journal.empty());
+  EXPECT_TRUE(b.journal.empty());
+}
+
+struct CasObjetEvenement {
+  const char* nom;
+  std::function<TObject*(TInterlocuteurReseau* asynchrone, TInterlocuteurReseau* local)> objet;
+};
+
+class ObjetEvenement : public Abonnement, public ::testing::WithParamInterface<CasObjetEvenement> {};
+
+TEST_P(ObjetEvenement, SeulUneNotificationDontLInterlocuteurEstAsynchronePartEtLaTourneeContinue) {
+  ClientEssai& a = Connecter("AAA");
+  donnees().SAbonner(&emetteur);
+  TObject* objet = GetParam().objet(Interlocuteur(TComportementAsynchrone::Classe()),
+                                   Interlocuteur(TComportementLocal::Classe()));
+  emetteur.Notifier(suivi_, objet);
+  // Whatever the object, the other subscribers still hear the event.
+  EXPECT_TRUE(donnees().RecevoirEvenement(&emetteur, suivi_, objet));
+  Synchroniser();
+  EXPECT_TRUE(a.journal.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Abonnement, ObjetEvenement,
+    ::testing::Values(
+        // Its interlocutor runs it here: nothing goes out.
+        CasObjetEvenement{"NotificationLocale",
+                          [](TInterlocuteurReseau*, TInterlocuteurReseau* local) -> TObject* {
+                            return new TNotificationServeur(local);
+                          }},
+        // An order that is not a notification cannot be posted (the error
+        // the behaviour answers is freed here).
+        CasObjetEvenement{"OrdreNonNotification",
+                          [](TInterlocuteurReseau*, TInterlocuteurReseau*) -> TObject* { return new TOrdreServeur(); }},
+        CasObjetEvenement{"AucunObjet", [](TInterlocuteurReseau*, TInterlocuteurReseau*) -> TObject* { return nullptr; }},
+        CasObjetEvenement{"PasUnOrdre",
+                          [](TInterlocuteurReseau*, TInterlocuteurReseau*) -> TObject* {
+                            return new TErreur("pas un ordre");
+                          }}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(Abonnement, SansEvenementSuiviRienNEstSuiviEtChacunSurvitALAutre) {
+  // No event chosen: SAbonner follows nothing.
+  TSvServeurDonnees sansEvenement(nullptr, &boucle);
+  sansEvenement.SAbonner(&emetteur);
+  EXPECT_TRUE(emetteur.ListeDe(&sansEvenement).Ids.empty());
+
+  // A data server freed first leaves its publisher, which then calls nobody.
+  auto serveurLibere = std::make_unique<TSvServeurDonnees>(nullptr, &boucle);
+  serveurLibere->EvenementSuivi = suivi_;
+  serveurLibere->SAbonner(&emetteur);
+  ASSERT_FALSE(emetteur.ListeDe(serveurLibere.get()).Ids.empty());
+  TObject* ancien = serveurLibere.get();
+  serveurLibere.reset();
+  EXPECT_TRUE(emetteur.ListeDe(ancien).Ids.empty());
+  emetteur.Notifier(suivi_, nullptr);
+
+  // A publisher freed first is forgotten by the data server it had.
+  auto emetteurLibere = std::make_unique<TObjetAbonnant>();
+  donnees().SAbonner(emetteurLibere.get());
+  EXPECT_EQ(donnees().Emetteurs().size(), 1u);
+  emetteurLibere.reset();
+  EXPECT_TRUE(donnees().Emetteurs().empty());
+}
 
 TEST(SessionServeur, LaListeNoireNaitAvecSesQuatreCategoriesEtSertAuxDeuxCommunications) {
   THorlogeManuelle horloge;

@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "kernel/objects/Formatter.h"
+#include "kernel/objects/GestionnaireNomsDeClasse.h"
+#include "kernel/services/RamasseMiettes.h"
 #include "network/BlackListe.h"
+#include "network/ContexteRequete.h"
 #include "network/CommunicationTcpClient.h"
 #include "network/SupportTcp.h"
 #include "network/SvClientControleur.h"
@@ -20,39 +24,75 @@
 #include "platform/loop/BoucleMessages.h"
 #include "platform/loop/Horloge.h"
 #include "platform/rtl/PetitBoutiste.h"
+#include "support/EnregistrementsUtilisateurs.h"
 #include "support/Octets.h"
 
 namespace {
 
 using tcp_test::OctetsV;
+using T = MorceauOctets;
 
-TypeUtilisateur Utilisateur(std::int32_t numero, const char* code, const char* login, bool adminPotentiel) {
-  TypeUtilisateur u;
-  InitialiserUtilisateur(u);
-  u.Numero = numero;
-  u.Code = code;
-  u.Login = login;
-  u.AdministrateurPotentiel = adminPotentiel ? 1 : 0;
-  return u;
+// A request a client has the data server run: its number comes back doubled.
+class TRequeteEssai : public TRequeteReseau {
+  VR_CLASSE_DECLARER(TRequeteEssai, TRequeteReseau)
+  TRequeteEssai() = default;
+  explicit TRequeteEssai(TVierge v) : TRequeteReseau(v) {}
+  TListeParametresPublies* CreerParametres() const override {
+    auto* liste = static_cast<TListeParametresPubliesReseau*>(TRequeteReseau::CreerParametres());
+    liste->ParametrePublie(0)->DefinirSens(3, nullptr);
+    return liste;
+  }
+  TResultat* Traiter() override {
+    ++Traitees;
+    CodeVu = ContexteRequete().CodeUtilisateurCourant.Chaine();
+    SetParametreEntier(0, 2 * GetParametreEntier(0));
+    return nullptr;
+  }
+  static inline std::int32_t Traitees = 0;
+  // The user code the rights would be checked against.
+  static inline String CodeVu;
+};
+
+// An order of any other class.
+class TOrdreControleEssai : public TOrdreReseau {
+  VR_CLASSE_DECLARER(TOrdreControleEssai, TOrdreReseau)
+  TOrdreControleEssai() = default;
+  explicit TOrdreControleEssai(TVierge v) : TOrdreReseau(v) {}
+  TResultat* Traiter() override {
+    ++Traites;
+    return nullptr;
+  }
+  static inline std::int32_t Traites = 0;
+};
+
+}  // namespace
+
+VR_CLASSE_IMPL(TRequeteEssai)
+VR_CLASSE_IMPL(TOrdreControleEssai)
+
+namespace {
+
+void DeclarerOrdres() {
+  static const bool faites = [] {
+    TInfoPropriete nombre;
+    nombre.Nom = "Nombre";
+    nombre.NomType = "Integer";
+    nombre.Genre = TTypeKind::tkInteger;
+    nombre.Index = 0;
+    TRequeteEssai::Classe().DeclarerPropriete(std::move(nombre));
+    EnregistrerClasse(TRequeteEssai::Classe());
+    EnregistrerClasse(TOrdreControleEssai::Classe());
+    return true;
+  }();
+  (void)faites;
 }
 
-TypeGroupeUtilisateurs Groupe(std::int32_t numero, const char* nom, std::uint8_t genre) {
-  TypeGroupeUtilisateurs g;
-  InitialiserGroupeUtilisateurs(g);
-  g.Numero = numero;
-  g.Nom = nom;
-  g.Genre = genre;
-  return g;
-}
+using essai_utilisateurs::Groupe;
+using essai_utilisateurs::Utilisateur;
 
+// Every assignment of these tests is on the served profile.
 TypeAffectationUtilisateur Affectation(std::int32_t numero, std::int32_t groupe, std::int32_t utilisateur) {
-  TypeAffectationUtilisateur a;
-  InitialiserAffectation(a);
-  a.Numero = numero;
-  a.ProfilServeur = 10;
-  a.GroupeUtilisateurs = groupe;
-  a.Utilisateur = utilisateur;
-  return a;
+  return essai_utilisateurs::Affectation(numero, 10, groupe, utilisateur);
 }
 
 // A client of our own transport that writes down the login answers, the
@@ -103,6 +143,12 @@ struct ClientLogin {
           return true;
         },
         this, 0, -1);
+    tcp.OnReceptionReponseOrdre = {[](void* d, const TypeInfosEchange&, const TypeNomOrdreReseau& nom,
+                                      const std::uint8_t* o, std::uint32_t n) {
+                                     static_cast<ClientLogin*>(d)->reponsesOrdres.push_back(
+                                         {nom.Chaine(), o ? OctetsV(o, o + n) : OctetsV()});
+                                   },
+                                   this};
   }
 
   void Envoyer(std::int32_t code, const OctetsV& donnees = {}) {
@@ -124,6 +170,7 @@ struct ClientLogin {
   std::vector<std::pair<std::uint8_t, std::uint8_t>> reponses;
   std::vector<OctetsV> utilisateurs, changements;
   std::vector<TypeModeDeconnexionApplicatif> causes;
+  std::vector<std::pair<String, OctetsV>> reponsesOrdres;  // class, bytes
   bool finInfos = false, finProfils = false;
 };
 
@@ -521,6 +568,14 @@ class RouteControleur : public LoginServeur {
   // its link ciphered, and the data server linked to it.
   void SetUp() override {
     LoginServeur::SetUp();
+    // The data server's clients send requests; the controller connection
+    // knows its peer's kind no better than unknown.
+    DeclarerOrdres();
+    TOrdresAutorises::Finaliser();
+    TOrdresAutorises::Autoriser(GP_Client, TRequeteEssai::Classe());
+    TOrdresAutorises::Autoriser(GP_Inconnu, TRequeteEssai::Classe());
+    TOrdresAutorises::Autoriser(GP_Inconnu, TOrdreControleEssai::Classe());
+    TRequeteEssai::Traitees = TOrdreControleEssai::Traites = 0;
     controle = std::make_unique<TSvClientControleur>(nullptr, &boucle);
     controle->SetAdresseIpServeur("127.0.0.1");
     controle->SetPortTcpServeur(IntToStr(serveur->TcpServeur()->PortEcoute()));
@@ -538,6 +593,11 @@ class RouteControleur : public LoginServeur {
     controle->Partenaire = donnees.get();
     donnees->Activer();
     ASSERT_TRUE(donnees->TcpActif());
+  }
+  void TearDown() override {
+    LoginServeur::TearDown();
+    TSingletonRamasseMiettes::Executer();
+    TOrdresAutorises::Finaliser();
   }
 
   void ConnecterControle() {
@@ -666,6 +726,86 @@ INSTANTIATE_TEST_SUITE_P(RouteControleur, OrdreUtilisateursRelaye,
                                            CasOrdre{"AdministrateurNonLogue", "ADM", NonAutorise, false},
                                            CasOrdre{"ModificateurLogue", "MOD", AutoriseModif, false}),
                          [](const auto& info) { return std::string(info.param.nom); });
+
+// A request-class order runs on the data server itself, never at the
+// controller, and only for a client that could run a request.
+struct CasRequeteReseau {
+  const char* nom;
+  std::uint8_t etat;
+  bool chiffre;
+  bool exclusif;
+  bool executee;
+};
+
+class RequeteReseauDuClient : public RouteControleur, public ::testing::WithParamInterface<CasRequeteReseau> {};
+
+TEST_P(RequeteReseauDuClient, ExecuteeSurLeServeurDeDonneesSeulementPourQuiPeutFaireUneRequete) {
+  const CasRequeteReseau& cas = GetParam();
+  ConnecterControle();
+  ClientLogin& c = ClientIdentifie("MOD");
+  Changer(*donnees, c.tcp.IdentConnexion, [&](TypeClient& client) {
+    client.EtatLogin = cas.etat;
+    if (!cas.chiffre) client.CryptageEnvoi = client.CryptageReception = TypeReglageCryptage{};
+  });
+  if (!cas.chiffre) c.tcp.ReglageEnvoi = c.tcp.ReglageReception = TypeReglageCryptage{};
+  donnees->Tcp()->ModeExclusif = cas.exclusif;
+
+  // The request form, written by hand: Nombre = 20, an answer awaited.
+  c.tcp.EnvoyerOrdreReseau(c.tcp.DestinataireConnexion(0), "TRequeteEssai",
+                           Octets({"0D 00 00 00", T::Texte("TRequeteEssai"), "0E 00 00 00",
+                                   T::Texte("TFSModeRequete"), "06 00 00 00", T::Texte("Nombre"), "00 00 00 00", "00",
+                                   "14 00 00 00", "01"}));
+  if (cas.executee) {
+    ASSERT_TRUE(Attendre([&] { return !c.reponsesOrdres.empty(); }));
+  } else {
+    ASSERT_TRUE(c.Synchroniser());
+  }
+  ASSERT_TRUE(controle->TcpClient()->EnvoyerEtAttendre(controle->Tcp()->DestinataireConnexion(0),
+                                                       CM_DEMANDER_INFOS_VERSION, 5000, 0, nullptr,
+                                                       CM_ENVOYER_INFOS_VERSION));
+  EXPECT_TRUE(serveur->ordresReseau.empty());
+  EXPECT_EQ(TRequeteEssai::Traitees, cas.executee ? 1 : 0);
+  EXPECT_EQ(ContexteRequete().CodeUtilisateurCourant.Chaine(), "") << "the server's own code is back";
+  if (!cas.executee) {
+    EXPECT_TRUE(c.reponsesOrdres.empty());
+    return;
+  }
+  ASSERT_EQ(c.reponsesOrdres.size(), 1u);
+  EXPECT_EQ(TRequeteEssai::CodeVu, "MOD") << "run with the sender's rights, not the server's";
+  EXPECT_EQ(c.reponsesOrdres[0].first, "TRequeteEssai");
+  // Read back into the request sent, as its sender does.
+  auto* envoyee = new TRequeteEssai();
+  envoyee->SetParametreEntier(0, 20);
+  TBinaryFormatter reponse;
+  const OctetsV& octets = c.reponsesOrdres[0].second;
+  reponse.EcrireTampon(octets.data(), std::int32_t(octets.size()));
+  reponse.DefinirPosition(0);
+  TResultat* resultat = LireReponseOrdre(envoyee, reponse);
+  ASSERT_NE(resultat, nullptr);
+  EXPECT_EQ(resultat->GetLibelle(), "Traitement de l'ordre réseau : pas d'erreur"_cp);
+  EXPECT_EQ(envoyee->GetParametreEntier(0), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(RouteControleur, RequeteReseauDuClient,
+                         ::testing::Values(CasRequeteReseau{"LogueChiffre", AutoriseModif, true, false, true},
+                                           CasRequeteReseau{"NonLogue", NonAutorise, true, false, false},
+                                           CasRequeteReseau{"NonChiffre", AutoriseModif, false, false, false},
+                                           CasRequeteReseau{"ModeExclusif", AutoriseModif, true, true, false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(RouteControleur, LaConnexionAuControleurNExecutePasUneRequeteReseauMaisLesAutresOrdres) {
+  ConnecterControle();
+  const auto destinataire = TCommunicationTcpServeur::DestinataireClient(controle->IdentConnexion());
+  for (TOrdreReseau* ordre : {static_cast<TOrdreReseau*>(new TRequeteEssai()),
+                              static_cast<TOrdreReseau*>(new TOrdreControleEssai())}) {
+    TBinaryFormatter requete;
+    requete.EcrireObjet(ordre, &TFSModeRequete::Classe());
+    serveur->TcpServeur()->EnvoyerOrdreReseau(destinataire, ordre->ClassName(), OctetsEcrits(requete));
+  }
+  // One connection keeps its order: once the second ran, the first was seen.
+  ASSERT_TRUE(Attendre([&] { return TOrdreControleEssai::Traites == 1; }));
+  EXPECT_EQ(TRequeteEssai::Traitees, 0);
+}
 
 TEST_F(RouteControleur, PartenaireInactifFermeLaConnexionAvecLaCauseTrois) {
   clients.push_back(std::make_unique<ClientLogin>(boucle, donnees->TcpServeur()->PortEcoute()));

@@ -581,15 +581,8 @@ void TSvControleur::DiffuserUtilisateur(TypeGenreModif genre, std::int32_t numer
   // The plain form, once with the coded password and once without.
   Octets avec, sans;
   if (u) {
-    TSerializationTypeUtilisateur forme;
-    UtilisateurEnForme(*u, forme);
-    TFormatterUtilisateur ecrivainSans;
-    forme.Ecrire(ecrivainSans);
-    sans = ecrivainSans.Octets();
-    if (const TMotDePasse* m = base_.MotDePasse(*u)) forme.MotDePasse.SetCode(m->Code());
-    TFormatterUtilisateur ecrivainAvec;
-    forme.Ecrire(ecrivainAvec);
-    avec = ecrivainAvec.Octets();
+    sans = OctetsForme(*u);
+    avec = OctetsForme(*u, base_.MotDePasse(*u));
   }
   const Octets ordreAvec = DonneesModificationArticle(genre, TBU_Utilisateurs, numero, avec);
   const Octets ordreSans = DonneesModificationArticle(genre, TBU_Utilisateurs, numero, sans);

@@ -27,6 +27,8 @@ TypeEventId EvenementApresLectureBase = 0;
 TypeEventId EvenementLectureFichierBase = 0;
 TypeEventId EvenementEcritureFichierBase = 0;
 TypeEventId EvenementBaseRenommee = 0;
+TypeEventId EvenementFusionBaseA = 0;
+TypeEventId EvenementFusionBaseB = 0;
 
 namespace {
 
@@ -442,9 +444,7 @@ bool TNetBase::VerificationActive() { return verifiable_->GetVerificationActive(
 
 IVerifiable& TNetBase::Verifiable() { return *verifiable_; }
 
-void TNetBase::SignalerErreursVerification(TOptionsVerificationBase&, TErreur*) {
-  verifiable_->SetVerificationActive(false);
-}
+void TNetBase::SignalerErreursVerification(TOptionsVerificationBase&, TErreur*) {}
 
 void TNetBase::FermerTables() {
   for (TCustomNetTable* table : tables_) table->Fermer();
@@ -487,6 +487,18 @@ TErreur* TNetBase::Verifier(TOptionsVerification* options) {
   return static_cast<TErreur*>(resultat);
 }
 
+// --- merges
+
+TErreur* TNetBase::FusionnerBaseEvenementA(TParametresFusion& parametres) {
+  Notifier(EvenementFusionBaseA, &parametres);
+  return parametres.Erreur;
+}
+
+TErreur* TNetBase::FusionnerBaseEvenementB(TParametresFusion& parametres) {
+  Notifier(EvenementFusionBaseB, &parametres);
+  return parametres.Erreur;
+}
+
 // --- saved state of the tables
 
 TErreur* TNetBase::SauverTables() {
@@ -519,4 +531,6 @@ void InitialiserNetBase() {
   EvenementLectureFichierBase = TObjetAbonnant::NouvelEventId();
   EvenementEcritureFichierBase = TObjetAbonnant::NouvelEventId();
   EvenementBaseRenommee = TObjetAbonnant::NouvelEventId();
+  EvenementFusionBaseA = TObjetAbonnant::NouvelEventId();
+  EvenementFusionBaseB = TObjetAbonnant::NouvelEventId();
 }

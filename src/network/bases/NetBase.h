@@ -41,6 +41,7 @@ class TCustomNetTable;
 class TErreur;
 class TNetControleBase;
 class TNetFichier;
+class TParametresFusion;
 
 class TCompresseurZip;
 class TNetBase;
@@ -156,6 +157,11 @@ class TNetBase : public TObjetEvent {
   TErreur* LibererTablesSauvees();
   bool TablesSauvees() const { return tablesSauvees_; }
 
+  // Around a merge of the base: each notifies its merge event with the
+  // parameters and answers their error.
+  virtual TErreur* FusionnerBaseEvenementA(TParametresFusion& parametres);
+  virtual TErreur* FusionnerBaseEvenementB(TParametresFusion& parametres);
+
   // The operation of the same name on every table, in order.
   void FermerTables();
   void LibererTables();
@@ -182,8 +188,10 @@ class TNetBase : public TObjetEvent {
   // Around the tables' checks of a pass; nothing here.
   virtual TErreur* TraiterAvantVerifier(TOptionsVerificationBase&) { return nullptr; }
   virtual TErreur* TraiterApresVerifier(TOptionsVerificationBase&) { return nullptr; }
-  // Told what a pass found: switches the base's verification off, so that
-  // the same faults are reported once.
+  // Told what a pass found; nothing here. The base's verification stays on,
+  // as every container's does: the service runs a pass only when a caller
+  // asks for one, and a base switched off after its first faults would
+  // answer every later check that all is well while the faults are there.
   virtual void SignalerErreursVerification(TOptionsVerificationBase& options, TErreur* resultat);
 
  private:
@@ -230,5 +238,8 @@ extern TypeEventId EvenementApresLectureBase;
 extern TypeEventId EvenementLectureFichierBase;
 extern TypeEventId EvenementEcritureFichierBase;
 extern TypeEventId EvenementBaseRenommee;
+// Notified with the merge parameters around a merge of the base.
+extern TypeEventId EvenementFusionBaseA;
+extern TypeEventId EvenementFusionBaseB;
 
 void InitialiserNetBase();

@@ -7,6 +7,7 @@
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetFichier.h"
+#include "network/bases/NetGlobales.h"
 #include "platform/rtl/Format.h"
 
 VR_CLASSE_IMPL(TCustomNetDonnee)
@@ -21,6 +22,8 @@ TypeEventId EvenementApresEcritureDonnee = 0;
 TypeEventId EvenementAvantVerificationDonnee = 0;
 TypeEventId EvenementApresVerificationDonnee = 0;
 TypeEventId EvenementDonneeEnregistree = 0;
+TypeEventId EvenementFichierCharge = 0;
+TypeEventId EvenementArticleLu = 0;
 TypeEventId EvenementFusionA = 0;
 TypeEventId EvenementFusionMode0 = 0;
 TypeEventId EvenementFusionTable = 0;
@@ -39,7 +42,19 @@ HRESULT TCustomNetDonnee::QueryInterface(const TGuid& iid, void** vue) {
     *vue = static_cast<IVerifiable*>(&Verifiable());
     return S_OK;
   }
+  if (iid == ISerializable::IID) {
+    *vue = static_cast<ISerializable*>(this);
+    return S_OK;
+  }
   return TObjetEvent::QueryInterface(iid, vue);
+}
+
+void TCustomNetDonnee::Serialiser(IFormatter& formatter, const TClass*) {
+  if (TErreur* erreur = Ecrire(formatter)) throw EWriteError(erreur->GetLibelle());
+}
+
+void TCustomNetDonnee::Deserialiser(IFormatter& formatter, const TClass*) {
+  if (TErreur* erreur = Lire(formatter)) throw EReadError(erreur->GetLibelle());
 }
 
 TCustomVerifiable& TCustomNetDonnee::Verifiable() {
@@ -153,6 +168,23 @@ TErreur* TCustomNetTable::ApresLecture() {
   TErreur* erreur = TCustomNetDonnee::ApresLecture();
   if (!erreur) erreur = CreerDonneesParDefaut();
   return erreur;
+}
+
+TErreur* TCustomNetTable::FaireApresChargementFichier() {
+  // The base whose files are being read is the current one; a table made
+  // outside the application has its own alone. Every user may change the
+  // data (the users base answers so for all), so only a merge keeps the
+  // default records out.
+  TNetBase* base = ObtenirNetBase(GlobalesBase().NumeroBaseCourante);
+  if (!base) base = Base;
+  TErreur* erreur = base && base->EtatActif(5) ? nullptr : CreerDonneesParDefaut();
+  Notifier(EvenementFichierCharge, this);
+  return erreur;
+}
+
+TErreur* TCustomNetTable::ApresLectureArticle(const std::uint8_t*, std::uint8_t*) {
+  Notifier(EvenementArticleLu, this);
+  return nullptr;
 }
 
 TErreur* TCustomNetTable::SauverTable() {
@@ -368,4 +400,6 @@ void InitialiserNetDonnee() {
   EvenementFusionMode0 = TObjetAbonnant::NouvelEventId();
   EvenementFusionTable = TObjetAbonnant::NouvelEventId();
   EvenementFusionB = TObjetAbonnant::NouvelEventId();
+  EvenementFichierCharge = TObjetAbonnant::NouvelEventId();
+  EvenementArticleLu = TObjetAbonnant::NouvelEventId();
 }

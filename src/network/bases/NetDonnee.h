@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "kernel/objects/CustomSerializable.h"
 #include "kernel/services/ObjetEvent.h"
 #include "kernel/parameters/Verification.h"
 #include "kernel/values/TableauIndices.h"
@@ -29,7 +30,7 @@ class TResultat;
 class TNetBase;
 class TNetFichier;
 
-class TCustomNetDonnee : public TObjetEvent {
+class TCustomNetDonnee : public TObjetEvent, public ISerializable {
   VR_CLASSE_DECLARER(TCustomNetDonnee, TObjetEvent)
   // The control file (not owned) answers IControleBase for the data.
   TCustomNetDonnee(TNetBase* base, const String& nom, IControleBase* controle = nullptr)
@@ -38,8 +39,17 @@ class TCustomNetDonnee : public TObjetEvent {
   ~TCustomNetDonnee() override;
 
   // IControleBase through the control file, IVerifiable through its
-  // verification delegate, whose pass is VerifierArticles.
+  // verification delegate, whose pass is VerifierArticles; ISerializable
+  // itself.
   HRESULT QueryInterface(const TGuid& iid, void** vue) override;
+
+  // As an object of a stream (IFormatter::EcrireObjet), the data is its
+  // part of the file: written by Ecrire, read back by Lire. A stream has no
+  // way to answer an error, so a pass in error raises EWriteError or
+  // EReadError with its text: a half-written part is never taken for a
+  // whole one.
+  void Serialiser(IFormatter& formatter, const TClass* mode) override;
+  void Deserialiser(IFormatter& formatter, const TClass* mode) override;
 
   // The data's part of the file, read from or written to the formatter
   // placed at its start; a read leaves the formatter right after the part.
@@ -214,6 +224,13 @@ class TCustomNetTable : public TCustomNetDonnee {
   virtual void Vider() { PositionsLibres.Vider(); }
   // The default records of a table that has some; nothing here.
   virtual TErreur* CreerDonneesParDefaut() { return nullptr; }
+  // Once the table's file is read: the default records (but while another
+  // base is read on top of the current one, state 5, whose records the
+  // merge decides), then EvenementFichierCharge; the defaults' error.
+  virtual TErreur* FaireApresChargementFichier();
+  // Once a record of the file is read into memory (its file form and the
+  // record): EvenementArticleLu, with the table.
+  virtual TErreur* ApresLectureArticle(const std::uint8_t* formeFichier, std::uint8_t* article);
 
   std::int32_t TailleArticle() const { return tailleArticle_; }
   std::uint8_t ModesFusion = kModesFusionParDefaut;
@@ -241,6 +258,11 @@ extern TypeEventId EvenementApresVerificationDonnee;
 // Notified by a datum, and passed on by its base, with the object appended
 // to the datum's file.
 extern TypeEventId EvenementDonneeEnregistree;
+
+// Notified with the table once its file is read (FaireApresChargementFichier),
+// and once each record of its file is in memory (the table's current record).
+extern TypeEventId EvenementFichierCharge;
+extern TypeEventId EvenementArticleLu;
 
 // Notified with the merge parameters at each step of a table's merge.
 extern TypeEventId EvenementFusionA;

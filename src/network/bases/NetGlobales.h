@@ -14,7 +14,10 @@ struct TGlobalesBase {
   // The last reading of the base failed or was interrupted: readers stop,
   // and the parameters are not written back over a half-read base.
   bool LectureBaseInterrompue = false;
-  // A base is being read; the first lock does not read the parameters then.
+  // A base was read under ConfirmerConversionBase and is still held: set
+  // for the reading and kept, past a reading that went through, until
+  // AvecControleBase lets the base go. Meanwhile the parameters in memory
+  // are the base's, so the first lock does not read them over from the file.
   bool ChargementBaseEnCours = false;
   // Why the last reading was interrupted, set by the reader that stopped it:
   // 1, 2 and 3 choose a message, 6 means the reader has shown its own.

@@ -20,6 +20,7 @@
 #include "platform/rtl/PetitBoutiste.h"
 
 VR_CLASSE_IMPL(TNetXi)
+VR_CLASSE_IMPL(TInfoNetXi)
 
 namespace {
 
@@ -38,8 +39,10 @@ std::vector<std::uint32_t> NumerosEnOrdre(TypeTableXi table) {
 }  // namespace
 
 TNetXi::TNetXi(TNetBase* base, TypeTableXi* adresseTable, std::int32_t tailleArticle, const String& extension,
-               IControleBase* controle)
-    : TCustomNetTable(base, extension, tailleArticle, controle), adresseTable_(adresseTable) {}
+               IControleBase* controle, bool numerotation)
+    : TCustomNetTable(base, extension, tailleArticle, controle),
+      Numerotation(numerotation && base && base->NumerotationPermise),
+      adresseTable_(adresseTable) {}
 
 TNetXi::~TNetXi() = default;
 
@@ -51,6 +54,22 @@ TIdentifiant TNetXi::IdentifiantCourant() const {
 
 void TNetXi::DefinirIdentifiantCourant(TIdentifiant identifiant) {
   EcrirePetitBoutiste<std::int32_t>(Table(), identifiant.Valeur);
+}
+
+std::uint32_t TNetXi::CleCourante() { return Table() ? LirePetitBoutiste<std::uint32_t>(Table() + 4) : 0; }
+
+void TNetXi::EcrireInfo(TInfoCustomNetTable& info) {
+  if (auto* infoXi = dynamic_cast<TInfoNetXi*>(&info)) {
+    infoXi->Numerotation = Numerotation;
+    infoXi->DerniereCle = DerniereCle;
+  }
+}
+
+void TNetXi::LireInfo(TInfoCustomNetTable& info) {
+  if (auto* infoXi = dynamic_cast<TInfoNetXi*>(&info)) {
+    Numerotation = infoXi->Numerotation;
+    DerniereCle = infoXi->DerniereCle;
+  }
 }
 
 bool TNetXi::EstVide(const std::uint8_t* octets) const {
@@ -93,6 +112,7 @@ void TNetXi::Vider() {
 }
 
 void TNetXi::Liberer() {
+  DerniereCle = 0;
   if (!adresseTable_ || !*adresseTable_) return;
   XiDetruireTable(*adresseTable_);
   *adresseTable_ = nullptr;
@@ -165,7 +185,10 @@ TErreur* TNetXi::Creer() {
   if (!table) return new TErreur("TNetXi.Creer impossible");
   // A new record has no slot yet, whatever the buffer held before.
   DefinirIdentifiantCourant(TIdentifiant());
+  if (Numerotation) EcrirePetitBoutiste<std::uint32_t>(table + 4, DerniereCle + 1);
   if (!XiInserer(table)) return new TErreur("TNetXi.Creer impossible");
+  // Without numbering the key is the module's; it is only kept as the highest seen.
+  DerniereCle = Numerotation ? DerniereCle + 1 : std::max(DerniereCle, CleCourante());
   TErreur* erreur = EnregistrerModification(GM_Creation);
   DebuterSession();
   return erreur;
@@ -315,16 +338,30 @@ TErreur* TNetXi::LireArticle(IFormatter& lecteur, bool& fin) {
   if (TErreur* erreur = DeserialiserArticle(TamponArticle.data(), table, GM_Creation))
     return Envelopper(erreur, Format("LireArticle %s : Erreur de convertion", {Nom}));
   if (GlobalesBase().LectureBaseInterrompue) return nullptr;
+  DerniereCle = std::max(DerniereCle, CleCourante());
   DefinirIdentifiantCourant(TIdentifiant(position));
   if (!XiInserer(table)) return new TErreur(Format("LireArticle %s : Erreur de création"_cp, {Nom}));
-  if (procedures_.ProcApresLectureArticle) procedures_.ProcApresLectureArticle(TamponArticle.data(), table);
-  return nullptr;
+  return ApresLectureArticle(TamponArticle.data(), table);
 }
 
+TErreur* TNetXi::ApresLectureArticle(const std::uint8_t* formeFichier, std::uint8_t* article) {
+  TErreur* erreur = TCustomNetTable::ApresLectureArticle(formeFichier, article);
+  if (!erreur && procedures_.ProcApresLectureArticle) procedures_.ProcApresLectureArticle(formeFichier, article);
+  return erreur;
+}
+
+// A table that shares its file with other data is loaded once they are
+// read too, by whoever reads them; a base loaded from a stream is whole
+// only at the end.
 TErreur* TNetXi::ApresLecture() {
   if (TErreur* erreur = TCustomNetTable::ApresLecture()) return erreur;
   const bool seule = Fichier && Fichier->NombreDonnees() == 1;
-  if (seule && !(Base && Base->EtatActif(7)) && procedures_.ProcApresChargement && procedures_.ProcApresChargement())
+  return seule && !(Base && Base->EtatActif(7)) ? FaireApresChargementFichier() : nullptr;
+}
+
+TErreur* TNetXi::FaireApresChargementFichier() {
+  if (TErreur* erreur = TCustomNetTable::FaireApresChargementFichier()) return erreur;
+  if (procedures_.ProcApresChargement && procedures_.ProcApresChargement())
     return new TErreur(
         Format("TNetXi.FaireApresChargementFichier : %s : erreur", {Fichier ? Fichier->Extension() : Nom}));
   return nullptr;
@@ -515,8 +552,7 @@ TErreur* TNetXi::VerifierDonnee(IFormatter& lecteur) {
 
 std::unique_ptr<TNetXi> DeclarerTableXi(TNetBase& base, TypeTableXi* adresseTable, std::int32_t tailleArticle,
                                         const String& extension, TProceduresNetXi procedures) {
-  auto table = std::make_unique<TNetXi>(&base, adresseTable, tailleArticle, extension, &base.Controle());
-  base.FichierPourDonnee(extension, nullptr, table.get());
+  auto table = CreerNetXi(base, adresseTable, tailleArticle, extension, false);
   table->DefinirProcedures(std::move(procedures));
   return table;
 }

@@ -37,6 +37,8 @@
 #include "database/TableXi.h"
 #include "network/GenreModif.h"
 #include "network/bases/Identifiants.h"
+#include "network/bases/NetBase.h"
+#include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"
 
 // A converter between the memory form and the file form of a record: true
@@ -59,13 +61,24 @@ struct TProceduresNetXi {
   std::function<bool(TIdentifiant identifiant)> ProcAllerAIdentifiant;
 };
 
+// What a section keeps of its numbering across a change of its base's
+// version.
+class TInfoNetXi : public TInfoCustomNetTable {
+  VR_CLASSE(TInfoNetXi, TInfoCustomNetTable)
+  TInfoNetXi() = default;
+  bool Numerotation = false;
+  std::uint32_t DerniereCle = 0;
+};
+
 class TNetXi : public TCustomNetTable {
   VR_CLASSE_DECLARER(TNetXi, TCustomNetTable)
   // `adresseTable`: the variable that holds the engine table's handle, read
   // at every use, so the table module may make its table again. The engine
   // table belongs to the module. `tailleArticle`: L, the slot length.
+  // `numerotation`: the section numbers its records, granted only when its
+  // base allows it (NumerotationPermise).
   TNetXi(TNetBase* base, TypeTableXi* adresseTable, std::int32_t tailleArticle, const String& extension,
-         IControleBase* controle);
+         IControleBase* controle, bool numerotation = false);
   ~TNetXi() override;
 
   void DefinirProcedures(TProceduresNetXi procedures) { procedures_ = std::move(procedures); }
@@ -74,12 +87,15 @@ class TNetXi : public TCustomNetTable {
   std::int32_t NombreArticles() const;
   // The current record's identifier (the first word of the record buffer).
   TIdentifiant IdentifiantCourant() const override;
+  // The current record's second key (the second word, unsigned).
+  std::uint32_t CleCourante() override;
   std::int32_t DernierEmplacement() const { return dernierEmplacement_; }
   // The identifiers a whole write would keep, and the file too: true while
   // the data server has clients, which hold the identifiers.
   static bool IdentifiantsTenusParDesClients();
 
-  // Inserts the record buffer as a new record (without slot) and writes it.
+  // Inserts the record buffer as a new record (without slot) and writes it;
+  // a numbering section first gives it the second key after DerniereCle.
   TErreur* Creer();
   // Rewrites the current record and writes it.
   TErreur* Modifier();
@@ -106,8 +122,20 @@ class TNetXi : public TCustomNetTable {
   // Takes the layout of the last whole write once it is the file on disk.
   void ApresEnregistrementFichier(bool enregistre) override;
   void Vider() override;
-  // Frees the engine table (not the section) and clears the handle.
+  // Frees the engine table (not the section), clears the handle and
+  // starts the numbering again.
   void Liberer() override;
+  void Fermer() override { Liberer(); }
+
+  // Numerotation and DerniereCle, kept across a change of version.
+  std::unique_ptr<TInfoCustomNetTable> CreerInfo() override { return std::make_unique<TInfoNetXi>(); }
+  void EcrireInfo(TInfoCustomNetTable& info) override;
+  void LireInfo(TInfoCustomNetTable& info) override;
+
+  // With it, each record created takes DerniereCle + 1 as its second key.
+  bool Numerotation = false;
+  // The highest second key read, received or given (compared unsigned).
+  std::uint32_t DerniereCle = 0;
 
   // The slot number at an offset, and the offset of a slot.
   std::int32_t EmplacementDePosition(std::int32_t position) const { return position / TailleArticle(); }
@@ -117,6 +145,11 @@ class TNetXi : public TCustomNetTable {
   TErreur* LireEntete(IFormatter& lecteur) override;
   TErreur* LireDonnee(IFormatter& lecteur) override;
   TErreur* ApresLecture() override;
+  // The defaults and the event, then the module's after-load routine, whose
+  // failure is answered.
+  TErreur* FaireApresChargementFichier() override;
+  // The event, then the module's routine.
+  TErreur* ApresLectureArticle(const std::uint8_t* formeFichier, std::uint8_t* article) override;
   TErreur* EcrireEntete(IFormatter& ecrivain) override;
   TErreur* EcrireDonnee(IFormatter& ecrivain) override;
   TErreur* VerifierEntete(IFormatter& lecteur) override;
@@ -157,9 +190,21 @@ class TNetXi : public TCustomNetTable {
   std::int32_t dernierEmplacement_ = 0;
 };
 
-// Declares the table as a section of the base, with its file of that
-// extension; the section's number (its position among the tables of the
-// base) is `Numero` of the answer. The table module owns the section.
+// A section of class T (TNetXi, or a subclass built as TNetXi is) made on the
+// base: stored in the file of its extension (its name too), numbered among
+// the base's tables (`Numero`), numbering its records when asked and the
+// base allows it. The table module owns the section.
+template <class T = TNetXi>
+std::unique_ptr<T> CreerNetXi(TNetBase& base, TypeTableXi* adresseTable, std::int32_t tailleArticle,
+                              const String& extension, bool numerotation) {
+  auto table = std::make_unique<T>(&base, adresseTable, tailleArticle, extension,
+                                   static_cast<IControleBase*>(&base.Controle()), numerotation);
+  base.FichierPourDonnee(extension, nullptr, table.get());
+  return table;
+}
+
+// Declares the table as a plain section of the base (CreerNetXi, without
+// numbering) given the module's routines.
 std::unique_ptr<TNetXi> DeclarerTableXi(TNetBase& base, TypeTableXi* adresseTable, std::int32_t tailleArticle,
                                         const String& extension, TProceduresNetXi procedures);
 // The creation or modification of the current record of the base's table of

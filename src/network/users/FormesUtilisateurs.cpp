@@ -195,6 +195,15 @@ std::vector<std::uint8_t> OctetsFormeCryptee(const TypeUtilisateur& utilisateur)
   return formatter.Octets();
 }
 
+std::vector<std::uint8_t> OctetsForme(const TypeUtilisateur& utilisateur, const TMotDePasse* motDePasse) {
+  TSerializationTypeUtilisateur forme;
+  UtilisateurEnForme(utilisateur, forme);
+  if (motDePasse) forme.MotDePasse.SetCode(motDePasse->Code());
+  TFormatterUtilisateur formatter;
+  forme.Ecrire(formatter);
+  return formatter.Octets();
+}
+
 std::vector<std::uint8_t> OctetsFormeCryptee(const TypeGroupeUtilisateurs& groupe) {
   TSerializationTypeGroupeUtilisateursCrypte forme;
   GroupeEnFormeCryptee(groupe, forme);

@@ -100,4 +100,7 @@ void FormeCrypteeEnGroupe(const TSerializationTypeGroupeUtilisateursCrypte& form
 // The bytes of the coded form of a record, as the server sends it to the
 // controller and to its clients (without any password).
 std::vector<std::uint8_t> OctetsFormeCryptee(const TypeUtilisateur& utilisateur);
+// The bytes of the plain form of a user; it carries a password only when the
+// caller hands one over (the controller, to a supervisor or administrator).
+std::vector<std::uint8_t> OctetsForme(const TypeUtilisateur& utilisateur, const TMotDePasse* motDePasse = nullptr);
 std::vector<std::uint8_t> OctetsFormeCryptee(const TypeGroupeUtilisateurs& groupe);

@@ -3,6 +3,8 @@
 #include <cassert>
 #include <memory>
 
+#include "network/bases/NetGlobales.h"
+
 namespace {
 
 std::unique_ptr<TContextePlanning>& Instance() {
@@ -11,6 +13,17 @@ std::unique_ptr<TContextePlanning>& Instance() {
 }
 
 }  // namespace
+
+TContextePlanning::~TContextePlanning() {
+  for (auto module = Modules.rbegin(); module != Modules.rend(); ++module) module->reset();
+  for (TypeTableXi& table : TablesXi)
+    if (table) {
+      XiDetruireTable(table);
+      table = nullptr;
+    }
+}
+
+const TypeVersion& TContextePlanning::VersionBase() { return GlobalesBase().VersionBaseCourante; }
 
 TContextePlanning& ContextePlanning() {
   assert(Instance() && "the planning modules are not started");
@@ -31,3 +44,13 @@ void DefinirNumeroProfilServeurCourant(std::int32_t numero) { ContextePlanning()
 void CreerContextePlanning() { Instance() = std::make_unique<TContextePlanning>(); }
 
 void LibererContextePlanning() { Instance().reset(); }
+
+TContextePlanningLocal::TContextePlanningLocal() : precedent_(std::move(Instance())) {
+  ReinitialiserGlobalesBase();
+  Instance() = std::make_unique<TContextePlanning>();
+}
+
+TContextePlanningLocal::~TContextePlanningLocal() {
+  Instance() = std::move(precedent_);
+  ReinitialiserGlobalesBase();
+}

@@ -1,17 +1,56 @@
 #pragma once
 // The process-wide state of the planning layer, in one object: the process
 // has one, made when the planning modules start and freed when they end;
-// tests build their own.
+// tests build their own (TContextePlanningLocal), with a fresh request
+// context and fresh base globals, so that no state leaks between tests.
+//
+// The state it holds: the dispatcher and the table modules, the engine table
+// handle of every table kind, the section number each table got in the
+// open base, the highest record number of every kind, the server profile.
+// The request context (the stack of commands in progress, the requester,
+// the broadcast mode) and the format version of the open base are the
+// network layer's; the accessors below reach the ones in force.
+//
+// Invariants:
+//   1. Modules[k], when present, is the only module of kind k; its engine
+//      table handle is TablesXi[k] and its section number NumerosTablesXi[k].
+//   2. The modules are freed in decreasing kind, before the handles.
+#include <array>
 #include <cstdint>
+#include <memory>
 
+#include "database/TableXi.h"
+#include "network/ContexteRequete.h"
+#include "network/bases/Identifiants.h"
 #include "planning/base/ExecuteursCommandes.h"
+#include "planning/base/ModuleTable.h"
+
+struct TypeVersion;
+
+// The table kinds: a module's position in the registration of the sections.
+inline constexpr std::size_t kNombreGenresTables = 42;
 
 class TContextePlanning {
  public:
+  TContextePlanning() = default;
+  ~TContextePlanning();
+  TContextePlanning(const TContextePlanning&) = delete;
+  TContextePlanning& operator=(const TContextePlanning&) = delete;
+
   // The table modules register their executors here when they start.
   TExecuteursCommandes Commandes;
   // The server profile this server runs, 0 when none; set when a profile is chosen.
   std::int32_t NumeroProfilServeurCourant = 0;
+  // By table kind.
+  std::array<std::unique_ptr<TModuleTableAbstrait>, kNombreGenresTables> Modules;
+  std::array<TypeTableXi, kNombreGenresTables> TablesXi{};
+  std::array<std::int32_t, kNombreGenresTables> NumerosTablesXi{};
+  std::array<TNumeroArticle, kNombreGenresTables> DerniersNumerosArticles{};
+  // The application above, not owned; null while there is none (tests, tools).
+  IApplicationPlanning* Application = nullptr;
+
+  static TContexteRequete& Requete() { return ContexteRequete(); }
+  static const TypeVersion& VersionBase();
 };
 
 // The process's context, between the start and the end of the planning modules.
@@ -27,3 +66,19 @@ void DefinirNumeroProfilServeurCourant(std::int32_t numero);
 // Module start-up and exit.
 void CreerContextePlanning();
 void LibererContextePlanning();
+
+// A fresh planning context, request context and base globals in force for
+// the life of this object; the previous ones come back after.
+class TContextePlanningLocal {
+ public:
+  TContextePlanningLocal();
+  ~TContextePlanningLocal();
+  TContextePlanningLocal(const TContextePlanningLocal&) = delete;
+  TContextePlanningLocal& operator=(const TContextePlanningLocal&) = delete;
+  TContextePlanning& operator*() { return ContextePlanning(); }
+  TContextePlanning* operator->() { return &ContextePlanning(); }
+
+ private:
+  TContexteRequeteLocal requete_;
+  std::unique_ptr<TContextePlanning> precedent_;
+};

@@ -11,6 +11,7 @@
 
 #include "DonneesEssai.h"
 #include "OutilsBases.h"
+#include "database/CompresseurAbZipper.h"
 #include "database/TraiterArticle.h"
 #include "database/translation/Dictionnaire.h"
 #include "kernel/system/Dialogues.h"
@@ -20,6 +21,7 @@
 #include "network/bases/NetGlobales.h"
 #include "support/DossierTemporaire.h"
 #include "support/Octets.h"
+#include "support/Unzip.h"
 
 namespace {
 
@@ -400,6 +402,21 @@ TEST(DonneesDeLaBase, ChangementDeVersionRendSesInformationsALaTableDeMemeNom) {
   ReinitialiserGlobalesBase();
 }
 
+// Around a merge of the base: the events in their order, each answering
+// what the merge gathered so far.
+TEST(DonneesDeLaBase, FusionDeLaBaseAnnonceeAvantEtApresAvecSonErreur) {
+  TNetBase base(TypeVersion::De("Base", 1));
+  outils::TJournal journal;
+  base.Abonner(&journal, {EvenementFusionBaseA, EvenementFusionBaseB});
+  TParametresFusion parametres(1, nullptr, nullptr);
+  EXPECT_EQ(base.FusionnerBaseEvenementA(parametres), nullptr);
+  AjouterErreurFusion(parametres, new TErreur("doublon"));
+  EXPECT_EQ(TextesDe(base.FusionnerBaseEvenementB(parametres)),
+            (std::vector<String>{"Erreur pendant la fusion", "doublon"}));
+  EXPECT_EQ(journal.Ids, (std::vector<TypeEventId>{EvenementFusionBaseA, EvenementFusionBaseB}));
+  base.Desabonner(&journal);
+}
+
 // The object a datum appends to its file reaches the base's subscribers.
 TEST(DonneesDeLaBase, ObjetEnregistreTransmisParLaBase) {
   TNetBase base(TypeVersion::De("Base", 1));
@@ -451,7 +468,7 @@ class TBaseVerifiee : public TNetBase {
   }
 };
 
-TEST(VerificationBase, TablesEnErreurMarqueesRassembleesPuisVerificationArretee) {
+TEST(VerificationBase, TablesEnErreurMarqueesRassembleesEtSignaleesAChaqueVerification) {
   TBaseVerifiee base;
   TTableVerifiee pays(".PAY", true), classes(".CLA", false), salles(".SAL", true);
   for (TCustomNetTable* t : std::initializer_list<TCustomNetTable*>{&pays, &classes, &salles}) base.EnregistrerDonnee(t);
@@ -464,9 +481,9 @@ TEST(VerificationBase, TablesEnErreurMarqueesRassembleesPuisVerificationArretee)
   EXPECT_EQ(pays.Options, OV_AvecCorrection) << "the options both the base and the pass have";
   EXPECT_EQ(classes.Passes, 1);
   EXPECT_EQ(pays.Profondeur + classes.Profondeur + salles.Profondeur, 0);
-  EXPECT_FALSE(base.VerificationActive());
-  EXPECT_EQ(base.Verifier(&options), nullptr);
-  EXPECT_EQ(pays.Passes, 1) << "a base whose faults were reported is not checked again";
+  EXPECT_TRUE(base.VerificationActive());
+  EXPECT_EQ(TextesDe(base.Verifier(&options)).size(), 3u) << "a second check still reports the faults that are there";
+  EXPECT_EQ(pays.Passes, 2);
   base.ViderTables();
 }
 
@@ -610,6 +627,51 @@ TEST_F(FichiersDeBase, ZipperFichiersBaseAjouteChaqueFichierListe) {
   TCompresseurEssai compresseur;
   ZipperFichiersBase(Chemin("Base.SMP"), compresseur);
   EXPECT_EQ(compresseur.Ajoutes, (std::vector<String>{"Base.LG", "Base.PAY", "Base.SMP", "Base.SPR"}));
+}
+
+// The archive another reader unpacks: every file of the base under its bare
+// name, with its bytes; a file of the base missing on disk is answered.
+TEST_F(FichiersDeBase, ArchiveDesFichiersDeLaBaseLueParUnzip) {
+  TNetBase base(TypeVersion::De("Base", 1));
+  TDonneeOctets pays(".PAY", {}), classes(".CLA", {});
+  base.FichierPourDonnee(".PAY", nullptr, &pays);
+  ASSERT_TRUE(base.Renommer(Chemin("Base.SMP"), false));
+  const std::string archive = Chemin("Sauvegarde.zip");
+  {
+    archives::TArchiveZip zip;
+    TCompresseurAbZipper compresseur(Chemin("Sauvegarde"), &zip);
+    compresseur.RendrePermanent();
+    EXPECT_TRUE(base.ZipperFichiers(compresseur));
+    ASSERT_TRUE(zip.Enregistrer());
+    EXPECT_EQ(zip.Chemin(), archive) << "the archive's name takes \".zip\"";
+  }
+  base.FichierPourDonnee(".CLA", nullptr, &classes);
+  {
+    archives::TArchiveZip zip;
+    TCompresseurAbZipper compresseur(Chemin("Manque.zip"), &zip);
+    compresseur.RendrePermanent();
+    EXPECT_FALSE(base.ZipperFichiers(compresseur)) << "Base.CLA is not on disk";
+    ASSERT_TRUE(zip.Enregistrer());
+    EXPECT_EQ(zip.Noms(), (std::vector<String>{"Base.SMP", "Base.PAY", "Base.LG", "Base.SPR"}));
+  }
+  base.ViderTables();
+
+  if (!unzip::Present()) GTEST_SKIP() << "unzip is not installed: the archive is not checked by another reader";
+  EXPECT_EQ(unzip::Noms(archive), "Base.SMP\nBase.PAY\nBase.LG\nBase.SPR\n");
+  for (const char* nom : {"Base.SMP", "Base.PAY", "Base.LG", "Base.SPR"})
+    EXPECT_EQ(unzip::Contenu(archive, nom), std::string(1, nom[5])) << nom;
+}
+
+TEST_F(FichiersDeBase, ZipperFichiersBaseArchiveLesFichiersListes) {
+  archives::TArchiveZip zip;
+  TCompresseurAbZipper compresseur(Chemin("Sauvegarde.ZIP"), &zip);
+  compresseur.RendrePermanent();
+  ZipperFichiersBase(Chemin("Base.SMP"), compresseur);
+  ASSERT_TRUE(zip.Enregistrer());
+  archives::TArchiveZip relue;
+  ASSERT_TRUE(relue.Ouvrir(Chemin("Sauvegarde.ZIP")));
+  EXPECT_EQ(relue.Noms(), (std::vector<String>{"Base.LG", "Base.PAY", "Base.SMP", "Base.SPR"}));
+  EXPECT_EQ(relue.Lire("Base.PAY"), std::vector<std::uint8_t>{'P'});
 }
 
 TEST_F(FichiersDeBase, SuppressionDeLaBaseEmporteSesAnnexes) {

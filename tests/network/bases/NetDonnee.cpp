@@ -8,7 +8,11 @@
 
 #include <optional>
 
+#include "DonneesEssai.h"
 #include "OutilsBases.h"
+#include "network/bases/NetBase.h"
+#include "network/bases/NetGlobales.h"
+#include "support/Octets.h"
 
 namespace {
 
@@ -176,6 +180,90 @@ TEST(TableReseau, TableLueSansErreurCreeSesDonneesParDefautUneFois) {
   EXPECT_EQ(table.TamponArticle, std::vector<std::uint8_t>(12, 0));
   EXPECT_TRUE(table.AccepteFusion(1) && table.AccepteFusion(3));
   EXPECT_FALSE(table.AccepteFusion(0) || table.AccepteFusion(2));
+}
+
+// Once its file is loaded a table makes its default records, except while
+// another base is read on top of the current one (a merge decides what the
+// base keeps); the loading is told in every case.
+struct CasChargement {
+  const char* nom;
+  bool fusionCourante;  // the current base (the application's) is merging
+  bool fusionPropre;    // the table's own base is merging
+  int defauts;
+};
+
+void PrintTo(const CasChargement& c, std::ostream* os) { *os << c.nom; }
+
+class ChargementTable : public ::testing::TestWithParam<CasChargement> {};
+
+TNetBase* g_baseCourante = nullptr;
+
+TEST_P(ChargementTable, DefautsSaufPendantUneFusionEtChargementAnnonce) {
+  const CasChargement& c = GetParam();
+  ReinitialiserGlobalesBase();
+  TNetBase courante(TypeVersion::De("Base", 1)), propre(TypeVersion::De("Base", 1));
+  if (c.fusionCourante) {
+    courante.ActiverEtat(5);
+    g_baseCourante = &courante;
+    GlobalesBase().FournisseurNetBase = [](std::int32_t numero) { return numero == 0 ? g_baseCourante : nullptr; };
+  }
+  if (c.fusionPropre) propre.ActiverEtat(5);
+  TTableEssai table;
+  table.Base = &propre;
+  outils::TJournal journal;
+  table.Abonner(&journal, {EvenementFichierCharge});
+
+  EXPECT_EQ(table.FaireApresChargementFichier(), nullptr);
+
+  EXPECT_EQ(table.DefautsCrees, c.defauts);
+  EXPECT_EQ(journal.Ids, std::vector<TypeEventId>{EvenementFichierCharge});
+  table.Desabonner(&journal);
+  g_baseCourante = nullptr;
+  ReinitialiserGlobalesBase();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, ChargementTable,
+                         ::testing::Values(CasChargement{"SansFusion", false, false, 1},
+                                           CasChargement{"FusionDeSaBaseHorsApplication", false, true, 0},
+                                           CasChargement{"FusionDeLaBaseCourante", true, false, 0}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+// --- a datum as an object of a stream
+
+TEST(DonneeCommeObjet, EcriteParSaPasseDerriereSaClasseEtRelueDansUneDonnee) {
+  TDonneeOctets donnee(".PAY", {0x01, 0x02, 0x03});
+  TBinaryFormatter formatter;
+  formatter.EcrireObjet(&donnee, nullptr);
+  EXPECT_EQ(OctetsEcrits(formatter), Octets({"0D 00 00 00", MorceauOctets::Texte("TDonneeOctets"), "03 00 00 00",
+                                             MorceauOctets::Texte("NIL"), "01 02 03"}));
+
+  TDonneeOctets relue(".PAY", {});
+  ISerializable* serialisable = Supports<ISerializable>(static_cast<TObject*>(&relue));
+  ASSERT_NE(serialisable, nullptr);
+  formatter.DefinirPosition(4 + 13 + 4 + 3);
+  serialisable->Deserialiser(formatter, nullptr);
+  EXPECT_TRUE(relue.Lu);
+  EXPECT_EQ(relue.Lus, (std::vector<std::uint8_t>{0x01, 0x02, 0x03}));
+}
+
+// A stream cannot answer an error: a pass in error raises, with its text.
+TEST(DonneeCommeObjet, PasseEnErreurLeveAvecSonTexte) {
+  TDonneeOctets donnee(".PAY", {0x01});
+  donnee.ErreurEcriture = String("disque refusé"_cp);
+  donnee.ErreurLecture = String("forme inconnue");
+  TBinaryFormatter formatter;
+  try {
+    formatter.EcrireObjet(&donnee, nullptr);
+    ADD_FAILURE() << "the write error is raised";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message, "disque refusé"_cp);
+  }
+  try {
+    Supports<ISerializable>(static_cast<TObject*>(&donnee))->Deserialiser(formatter, nullptr);
+    ADD_FAILURE() << "the read error is raised";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message, "forme inconnue");
+  }
 }
 
 // --- merges

@@ -31,6 +31,7 @@
 #include "support/AccesFichiersDefaillant.h"
 #include "support/DossierTemporaire.h"
 #include "support/Octets.h"
+#include "DonneesEssai.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ class TableXiReseau : public ::testing::Test {
     contexte->ServeurDonneesCourant = &serveur;
     XiCreerTable(table, -1, sizeof(Article), 1);
     XiDefinirCle(table, 1, false, {{offsetof(Article, Identifiant), 4, &ComparerEntiers}});
-    TProceduresNetXi p;
+    TProceduresNetXi& p = procedures;
     p.ProcConvertionNetXiToXi = [](const std::uint8_t* s, std::uint8_t* d, std::int32_t, TypeGenreModif) {
       if (s[0] == kInconvertible) return false;
       std::memcpy(d + offsetof(Article, Forme), s, L);
@@ -104,7 +105,7 @@ class TableXiReseau : public ::testing::Test {
       return XiRechercher(table, 1) > 0 && StatutXi == 1;
     };
     EXPECT_TRUE(base.Renommer(dossier.Chemin() + "/Base.SMP", false));
-    xi = DeclarerTableXi(base, &table, L, ".PAY", std::move(p));
+    xi = DeclarerTableXi(base, &table, L, ".PAY", procedures);
     chemin = dossier.Chemin() + "/Base.PAY";
   }
   ~TableXiReseau() override {
@@ -152,6 +153,8 @@ class TableXiReseau : public ::testing::Test {
   TDossierTemporaire dossier;
   TNetBase base{TypeVersion::De("Base", 1)};
   TypeTableXi table = nullptr;
+  // The module's routines, which a test may change and give again.
+  TProceduresNetXi procedures;
   std::unique_ptr<TNetXi> xi;
   std::string chemin;
 };
@@ -451,6 +454,212 @@ TEST_F(TableXiReseau, UnFichierPlusCourtQuUnEmplacementSeLitVideEtSeSignaleALaVe
   EXPECT_NE(std::find(textes.begin(), textes.end(), "TNetXi.VerifierEntete : Fin de fichier atteinte prématurément"_cp),
             textes.end());
 }
+
+// --- once the file is loaded
+
+namespace {
+
+struct CasChargement {
+  const char* nom;
+  std::optional<std::uint8_t> etat;  // a state of the base while the file is read
+  bool partage;                      // the file holds another datum after the table
+  bool routineEchoue;                // the module's after-load routine fails
+  int chargements;                   // EvenementFichierCharge, and the routine run as many times
+  bool erreur;
+};
+
+void PrintTo(const CasChargement& cas, std::ostream* os) { *os << cas.nom; }
+
+class ApresChargement : public TableXiReseau, public ::testing::WithParamInterface<CasChargement> {};
+
+// A table alone in its file is loaded once read, unless the base is loaded
+// from a stream (it is whole only at the end); each record read is told.
+TEST_P(ApresChargement, LeFichierDUneTableSeuleEstAnnonceChargeUneFois) {
+  const CasChargement& cas = GetParam();
+  int routines = 0, articles = 0;
+  procedures.ProcApresChargement = [&] {
+    ++routines;
+    return cas.routineEchoue;
+  };
+  procedures.ProcApresLectureArticle = [&](const std::uint8_t* forme, std::uint8_t* article) {
+    EXPECT_EQ(forme[0], article[offsetof(Article, Forme)]);
+    ++articles;
+  };
+  xi->DefinirProcedures(procedures);
+  TDonneeOctets autre("Autre", {});
+  if (cas.partage) base.FichierPourDonnee(".PAY", nullptr, &autre);
+  if (cas.etat) base.ActiverEtat(*cas.etat);
+  outils::TJournal journal;
+  xi->Abonner(&journal, {EvenementFichierCharge, EvenementArticleLu});
+  outils::EcrireDisque(chemin, Fichier({Forme(1), Vide(), Forme(2), Forme(3)}));
+
+  const auto textes = outils::TextesDe(xi->Fichier->Lire(nullptr, true));
+
+  EXPECT_EQ(articles, 3) << "each record read, not the free slot";
+  EXPECT_EQ(std::count(journal.Ids.begin(), journal.Ids.end(), EvenementArticleLu), 3);
+  EXPECT_EQ(std::count(journal.Ids.begin(), journal.Ids.end(), EvenementFichierCharge), cas.chargements);
+  if (cas.chargements) {
+    EXPECT_EQ(journal.Ids.back(), EvenementFichierCharge) << "once every record is in";
+  }
+  EXPECT_EQ(routines, cas.chargements);
+  EXPECT_EQ(std::count(textes.begin(), textes.end(), "TNetXi.FaireApresChargementFichier : .PAY : erreur"),
+            cas.erreur ? 1 : 0);
+  EXPECT_EQ(xi->NombreArticles(), 3);
+  xi->Desabonner(&journal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, ApresChargement,
+    ::testing::Values(CasChargement{"SeuleDansSonFichier", std::nullopt, false, false, 1, false},
+                      CasChargement{"RoutineEnEchecRapportee", std::nullopt, false, true, 1, true},
+                      CasChargement{"FusionChargeeAussi", 5, false, false, 1, false},
+                      CasChargement{"ChargeeDepuisUnFlux", 7, false, false, 0, false},
+                      CasChargement{"FichierPartage", std::nullopt, true, false, 0, false}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// --- numbering and the sections of the modules' own classes
+
+// A section of a module's own class, as CreerNetXi makes it.
+class TNetXiModule : public TNetXi {
+  VR_CLASSE_DECLARER(TNetXiModule, TNetXi)
+  using TNetXi::TNetXi;
+};
+
+// Records of this table keep their second key in their file form.
+struct ArticleCle {
+  std::int32_t Identifiant;
+  std::uint32_t Cle;
+  std::uint8_t Valeur;
+};
+
+class NumerotationXi : public ::testing::Test {
+ protected:
+  NumerotationXi() {
+    ReinitialiserGlobalesBase();
+    XiCreerTable(table, -1, sizeof(ArticleCle), 0);
+    // Changes are kept in memory: nothing here is about the file.
+    base.Controle().SetLireParametresAuVerrouillage(false);
+  }
+  ~NumerotationXi() override {
+    base.ViderTables();
+    XiDetruireTable(table);
+    ReinitialiserGlobalesBase();
+  }
+  std::unique_ptr<TNetXiModule> Section(bool numerotation) {
+    auto section = CreerNetXi<TNetXiModule>(base, &table, 5, ".NUM", numerotation);
+    TProceduresNetXi p;
+    p.ProcConvertionNetXiToXi = [](const std::uint8_t* s, std::uint8_t* d, std::int32_t, TypeGenreModif) {
+      std::memcpy(d + offsetof(ArticleCle, Cle), s, 5);
+      return true;
+    };
+    section->DefinirProcedures(std::move(p));
+    return section;
+  }
+  // A record created with this second key in its buffer: the key it got.
+  std::uint32_t Creer(TNetXi& section, std::uint32_t cle) {
+    std::memset(table, 0, sizeof(ArticleCle));
+    EcrirePetitBoutiste<std::uint32_t>(table + offsetof(ArticleCle, Cle), cle);
+    EXPECT_EQ(section.Creer(), nullptr);
+    return section.CleCourante();
+  }
+
+  TNetBase base{TypeVersion::De("Base", 1)};
+  TypeTableXi table = nullptr;
+};
+
+TEST_F(NumerotationXi, SectionDeLaClasseDonneeRangeeParmiLesTablesDeLaBase) {
+  TDonneeOctets avant(".AVT", {});
+  base.EnregistrerDonnee(&avant);
+  auto section = Section(false);
+  EXPECT_EQ(section->ClassName(), "TNetXiModule");
+  EXPECT_EQ(base.DonneeParNom(".NUM"), section.get());
+  EXPECT_EQ(section->Numero, 0) << "its position among the tables";
+  ASSERT_NE(section->Fichier, nullptr);
+  EXPECT_EQ(section->Fichier->Extension(), ".NUM");
+  EXPECT_EQ(section->ControleBase(), static_cast<IControleBase*>(&base.Controle()));
+}
+
+struct CasNumerotation {
+  const char* nom;
+  bool demandee, permise;
+  std::vector<std::uint32_t> cles;  // the keys the two records created get
+  std::uint32_t derniere;
+};
+
+void PrintTo(const CasNumerotation& cas, std::ostream* os) { *os << cas.nom; }
+
+class Numerotation : public NumerotationXi, public ::testing::WithParamInterface<CasNumerotation> {};
+
+// The buffers hold the keys 50, then 20; the numbering starts after 7.
+TEST_P(Numerotation, SeuleUneBaseQuiLePermetNumeroteLesArticlesCrees) {
+  const CasNumerotation& cas = GetParam();
+  base.NumerotationPermise = cas.permise;
+  auto section = Section(cas.demandee);
+  section->DerniereCle = 7;
+  EXPECT_EQ(section->Numerotation, cas.demandee && cas.permise);
+  const std::uint32_t premiere = Creer(*section, 50);
+  EXPECT_EQ((std::vector<std::uint32_t>{premiere, Creer(*section, 20)}), cas.cles);
+  EXPECT_EQ(section->DerniereCle, cas.derniere);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, Numerotation,
+                         ::testing::Values(CasNumerotation{"DemandeeEtPermise", true, true, {8, 9}, 9},
+                                           CasNumerotation{"DemandeeNonPermise", true, false, {50, 20}, 50},
+                                           CasNumerotation{"PermiseNonDemandee", false, true, {50, 20}, 50}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+// The highest key read counts, compared unsigned; freeing the table starts
+// the numbering again.
+TEST_F(NumerotationXi, LaLecturePorteLaDerniereCleAuPlusHautLuNonSigne) {
+  base.NumerotationPermise = true;
+  TDossierTemporaire dossier;
+  ASSERT_TRUE(base.Renommer(dossier.Chemin() + "/Base.SMP", false));
+  auto section = Section(true);
+  outils::EcrireDisque(dossier.Chemin() + "/Base.NUM", Octets({"FF FF FF FF FF", "05 00 00 00 01",
+                                                              "00 00 00 80 02", "09 00 00 00 03"}));
+  ASSERT_EQ(section->Fichier->Lire(nullptr, true), nullptr);
+  EXPECT_EQ(section->DerniereCle, 0x80000000u);
+  EXPECT_EQ(Creer(*section, 0), 0x80000001u);
+  section->Liberer();
+  EXPECT_EQ(section->DerniereCle, 0u);
+  table = nullptr;  // freed with the section's Liberer
+}
+
+// Each version declares its section afresh, as the planning base does.
+class TBaseSections : public TNetBase {
+  VR_CLASSE_DECLARER(TBaseSections, TNetBase)
+  explicit TBaseSections(TypeTableXi* table) : TNetBase(TypeVersion::De("Base", 6, 0, 7)), table_(table) {
+    NumerotationPermise = true;
+  }
+  std::vector<std::unique_ptr<TNetXi>> Sections;
+
+ protected:
+  void DeclarerTables(const TypeVersion&) override {
+    Sections.push_back(CreerNetXi(*this, table_, 5, ".NUM", false));
+  }
+
+ private:
+  TypeTableXi* table_;
+};
+
+TEST_F(NumerotationXi, LaNumerotationPasseALaSectionDeLaNouvelleVersion) {
+  TBaseSections sections(&table);
+  sections.ChangerVersion(TypeVersion::De("Base", 5, 1, 0));
+  ASSERT_EQ(sections.Sections.size(), 1u);
+  sections.Sections[0]->Numerotation = true;
+  sections.Sections[0]->DerniereCle = 41;
+  sections.ChangerVersion(TypeVersion::De("Base", 6, 0, 7));
+  ASSERT_EQ(sections.Sections.size(), 2u);
+  EXPECT_EQ(sections.Tables(), std::vector<TCustomNetTable*>{sections.Sections[1].get()});
+  EXPECT_TRUE(sections.Sections[1]->Numerotation);
+  EXPECT_EQ(sections.Sections[1]->DerniereCle, 41u);
+  sections.ViderTables();
+}
+
+VR_CLASSE_IMPL(TNetXiModule)
+VR_CLASSE_IMPL(TBaseSections)
+
+}  // namespace
 
 // --- identifiers and record numbers
 

@@ -4,6 +4,7 @@
 #include "network/users/ClientBaseUtilisateurs.h"
 #include "network/users/FormesUtilisateurs.h"
 #include "network/users/ParcoursBaseUtilisateurs.h"
+#include "support/EnregistrementsUtilisateurs.h"
 
 #include <gtest/gtest.h>
 
@@ -14,45 +15,10 @@
 
 namespace {
 
-TypeUtilisateur Utilisateur(std::int32_t numero, const char* code, const char* login, bool adminPotentiel = true) {
-  TypeUtilisateur u;
-  InitialiserUtilisateur(u);
-  u.Numero = numero;
-  u.Code = code;
-  u.Login = login;
-  u.Nom = String("Nom ") + code;
-  u.AdministrateurPotentiel = adminPotentiel ? 1 : 0;
-  return u;
-}
-
-TypeGroupeUtilisateurs Groupe(std::int32_t numero, const char* nom, std::uint8_t genre) {
-  TypeGroupeUtilisateurs g;
-  InitialiserGroupeUtilisateurs(g);
-  g.Numero = numero;
-  g.Nom = nom;
-  g.Genre = genre;
-  return g;
-}
-
-TypeProfilServeur Profil(std::int32_t numero, const char* nom, const char* port) {
-  TypeProfilServeur p;
-  InitialiserProfilServeur(p);
-  p.Numero = numero;
-  p.Nom = nom;
-  p.Port = port;
-  return p;
-}
-
-TypeAffectationUtilisateur Affectation(std::int32_t numero, std::int32_t profil, std::int32_t groupe,
-                                       std::int32_t utilisateur) {
-  TypeAffectationUtilisateur a;
-  InitialiserAffectation(a);
-  a.Numero = numero;
-  a.ProfilServeur = profil;
-  a.GroupeUtilisateurs = groupe;
-  a.Utilisateur = utilisateur;
-  return a;
-}
+using essai_utilisateurs::Affectation;
+using essai_utilisateurs::Groupe;
+using essai_utilisateurs::Profil;
+using essai_utilisateurs::Utilisateur;
 
 String Code(const String& clair) { return TMotDePasse(clair).Code(); }
 

@@ -15,6 +15,7 @@
 #include "kernel/system/Fichiers.h"
 #include "platform/registry/Magasin.h"
 #include "platform/xml/DocumentXml.h"
+#include "platform/zip/ArchiveZip.h"
 #include "support/AccesFichiersDefaillant.h"
 #include "support/DossierTemporaire.h"
 
@@ -95,6 +96,18 @@ const TEcrivain kEcrivains[] = {
        return TModuleDeRessources::AppliquerMiseAJour(cible, r, {});
      },
      [](const String& cible) { return TDocumentXml::Charger(cible)->Racine().Enfant("chaine").Texte(); }},
+    {"ArchiveZip", "Base.zip",
+     [](const String& cible, const String& contenu) {
+       archives::TArchiveZip archive;
+       return archive.Ouvrir(cible) &&
+              archive.Ajouter("v", std::span(reinterpret_cast<const std::uint8_t*>(contenu.data()), contenu.size())) &&
+              archive.Enregistrer();
+     },
+     [](const String& cible) {
+       archives::TArchiveZip archive;
+       const auto octets = archive.Ouvrir(cible) ? archive.Lire("v") : std::nullopt;
+       return octets ? String(octets->begin(), octets->end()) : String("(illisible)");
+     }},
 };
 
 void PrintTo(const TEcrivain& ecrivain, std::ostream* os) { *os << ecrivain.nom; }

@@ -1,4 +1,5 @@
-// The stand-in peers' tests start the kernel's modules, then the database's and the network layer's.
+// The tests of the network layer and of the stand-in peers built on it start
+// the kernel's modules, then the database's and the network layer's.
 #include <gtest/gtest.h>
 
 #include "database/ModulesDatabase.h"
@@ -7,7 +8,7 @@
 
 namespace {
 
-class EnvironnementOutils : public ::testing::Environment {
+class EnvironnementNetwork : public ::testing::Environment {
  public:
   void SetUp() override {
     ModulesDeTest().Initialiser(ModulesKernel());
@@ -16,6 +17,6 @@ class EnvironnementOutils : public ::testing::Environment {
   }
 };
 
-[[maybe_unused]] auto* const kEnvironnement = ::testing::AddGlobalTestEnvironment(new EnvironnementOutils);
+[[maybe_unused]] auto* const kEnvironnement = ::testing::AddGlobalTestEnvironment(new EnvironnementNetwork);
 
 }  // namespace

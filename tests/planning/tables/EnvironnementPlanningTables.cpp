@@ -1,15 +1,17 @@
-// The server program's tests start the modules of every layer below it.
+// The planning tables' tests start the modules of every layer below, then
+// the planning base's and the table modules'.
 #include <gtest/gtest.h>
 
 #include "database/ModulesDatabase.h"
 #include "database/translation/ChangementDeLangue.h"
 #include "network/ModulesNetwork.h"
 #include "planning/base/ModulesPlanningBase.h"
+#include "planning/tables/ModulesPlanningTables.h"
 #include "support/Modules.h"
 
 namespace {
 
-class EnvironnementApp : public ::testing::Environment {
+class EnvironnementPlanningTables : public ::testing::Environment {
  public:
   void SetUp() override {
     DefinirRepertoireLangue(VR_SOURCE_DIR "/data/langues");
@@ -17,9 +19,10 @@ class EnvironnementApp : public ::testing::Environment {
     ModulesDeTest().Initialiser(ModulesDatabase());
     ModulesDeTest().Initialiser(ModulesNetwork());
     ModulesDeTest().Initialiser(ModulesPlanningBase());
+    ModulesDeTest().Initialiser(ModulesPlanningTables());
   }
 };
 
-[[maybe_unused]] auto* const kEnvironnement = ::testing::AddGlobalTestEnvironment(new EnvironnementApp);
+[[maybe_unused]] auto* const kEnvironnement = ::testing::AddGlobalTestEnvironment(new EnvironnementPlanningTables);
 
 }  // namespace

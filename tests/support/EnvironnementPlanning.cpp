@@ -1,7 +1,7 @@
-// The planning base's tests start the modules of every layer below, then the
-// planning base's. Names and version texts are read from the language file
-// that ships with the program, so the dictionary is pointed at it before the
-// translation module first loads it.
+// The tests of the planning layers and of the server program start the
+// modules of every layer below, then the planning base's. Names and version
+// texts are read from the language file that ships with the program, so the
+// dictionary is pointed at it before the translation module first loads it.
 #include <gtest/gtest.h>
 
 #include "database/ModulesDatabase.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-class EnvironnementPlanningBase : public ::testing::Environment {
+class EnvironnementPlanning : public ::testing::Environment {
  public:
   void SetUp() override {
     DefinirRepertoireLangue(VR_SOURCE_DIR "/data/langues");
@@ -23,6 +23,6 @@ class EnvironnementPlanningBase : public ::testing::Environment {
   }
 };
 
-[[maybe_unused]] auto* const kEnvironnement = ::testing::AddGlobalTestEnvironment(new EnvironnementPlanningBase);
+[[maybe_unused]] auto* const kEnvironnement = ::testing::AddGlobalTestEnvironment(new EnvironnementPlanning);
 
 }  // namespace

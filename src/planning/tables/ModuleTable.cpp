@@ -1,0 +1,476 @@
+#include "planning/tables/ModuleTable.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "network/PileCommandes.h"
+#include "network/ReponseRequete.h"
+#include "network/bases/NetBase.h"
+#include "network/bases/NetTableXi.h"
+#include "planning/base/CodeCommande.h"
+#include "planning/base/ContextePlanning.h"
+#include "planning/base/LecteurParametres.h"
+#include "platform/rtl/PetitBoutiste.h"
+
+namespace {
+
+// The base is read on top of the open one (a merge).
+constexpr std::uint8_t kEtatFusion = 5;
+
+// A short string of that capacity from its bytes, its length cut to the capacity.
+void CopierChaineCourte(const std::uint8_t* source, std::uint8_t* destination, std::uint8_t capacite) {
+  const std::uint8_t longueur = std::min(source[0], capacite);
+  destination[0] = longueur;
+  std::memcpy(destination + 1, source + 1, longueur);
+  std::memset(destination + 1 + longueur, 0, std::size_t(capacite - longueur));
+}
+
+void CopierChamp(const TChampTable& champ, const std::uint8_t* source, std::uint8_t* destination) {
+  if (champ.Genre == TGenreChamp::ChaineCourte)
+    CopierChaineCourte(source, destination, champ.Capacite);
+  else
+    std::memcpy(destination, source, champ.Taille());
+}
+
+}  // namespace
+
+std::size_t TChampTable::Taille() const {
+  switch (Genre) {
+    case TGenreChamp::ChaineCourte:
+      return std::size_t(Capacite) + 1;
+    case TGenreChamp::Entier:
+      return 4;
+    case TGenreChamp::Octet:
+      return 1;
+    case TGenreChamp::Reel:
+      return 8;
+  }
+  return 0;
+}
+
+TModuleTable::TModuleTable(const TDescriptionTable& description, TContextePlanning& contexte)
+    : description_(description), contexte_(contexte), tampon_(std::size_t(description.TailleArticle)) {
+  assert(description.Genre < kNombreGenresTables);
+  assert(!description.Dispositions.empty());
+}
+
+TModuleTable::~TModuleTable() {
+  section_.reset();
+  LibererTable();
+}
+
+TypeTableXi TModuleTable::Table() const { return contexte_.TablesXi[description_.Genre]; }
+
+std::uint32_t TModuleTable::Code(std::uint16_t operation) const {
+  return CodeCommande(description_.Module, operation);
+}
+
+// --- life
+
+void TModuleTable::CreerTable() {
+  LibererTable();
+  TypeTableXi& table = contexte_.TablesXi[description_.Genre];
+  XiCreerTable(table, -1, description_.TailleArticle, description_.NombreCles);
+  for (const TCleTable& cle : description_.Cles) {
+    XiDefinirIndex(table, cle.Index, std::int32_t(cle.Segments.size()), cle.Unique);
+    std::int32_t n = 0;
+    for (const TSegmentXi& s : cle.Segments)
+      XiDefinirSegment(table, cle.Index, ++n, table + s.Decalage, s.Valeur, s.Routine);
+  }
+}
+
+void TModuleTable::LibererTable() {
+  TypeTableXi& table = contexte_.TablesXi[description_.Genre];
+  if (!table) return;
+  XiDetruireTable(table);
+  table = nullptr;
+}
+
+void TModuleTable::EmpilerCurseur() {
+  if (Table()) XiEmpilerPosition(Table());
+}
+
+void TModuleTable::DepilerCurseur() {
+  if (Table()) XiDepilerPosition(Table());
+}
+
+const TDispositionFichier& TModuleTable::Disposition() const { return description_.Dispositions[disposition_]; }
+
+void TModuleTable::EnregistrerSection(TNetBase& base) {
+  const TypeVersion& version = TContextePlanning::VersionBase();
+  const std::array<std::uint32_t, 4> parties{version.Partie1, version.Partie2, version.Partie3, version.Partie4};
+  disposition_ = 0;
+  for (std::size_t i = 0; i < description_.Dispositions.size(); ++i)
+    if (description_.Dispositions[i].Version <= parties) disposition_ = i;
+
+  TProceduresNetXi procedures;
+  procedures.ProcConvertionNetXiToXi = [this](const std::uint8_t* s, std::uint8_t* d, std::int32_t identifiant,
+                                              TypeGenreModif genre) {
+    return Deserialiser(s, d, TIdentifiant(identifiant), genre);
+  };
+  procedures.ProcConvertionXiToNetXi = [this](const std::uint8_t* s, std::uint8_t* d, std::int32_t,
+                                              TypeGenreModif genre) { return Serialiser(s, d, genre); };
+  procedures.ProcApresChargement = [this] { return DefautsSection(); };
+  procedures.ProcAllerAIdentifiant = [this](TIdentifiant identifiant) { return AllerA(identifiant); };
+  section_.reset();
+  base_ = &base;
+  section_ = DeclarerTableXi(base, &contexte_.TablesXi[description_.Genre], Disposition().Taille,
+                             description_.Extension, std::move(procedures));
+  contexte_.NumerosTablesXi[description_.Genre] = section_->Numero;
+}
+
+void TModuleTable::EnregistrerExecuteur() {
+  contexte_.Commandes.EnregistrerExecuteur(
+      description_.Module, [this](std::uint32_t code, std::uint32_t valeur, std::uint32_t taille,
+                                  const std::uint8_t* parametre) {
+        return ExecuterCommande(code, valeur, taille, parametre);
+      });
+}
+
+bool TModuleTable::DefautsSection() {
+  if (!(base_ && base_->EtatActif(kEtatFusion))) CreerParDefaut();
+  return false;
+}
+
+// --- records
+
+void TModuleTable::ViderArticle() {
+  if (Table()) std::memset(Table(), 0, std::size_t(description_.TailleArticle));
+}
+
+TIdentifiant TModuleTable::IdentifiantCourant() const {
+  return Table() ? TIdentifiant(LirePetitBoutiste<std::int32_t>(Table())) : TIdentifiant();
+}
+
+TNumeroArticle TModuleTable::NumeroCourant() const {
+  return Table() ? TNumeroArticle(XiNumeroCourant(Table())) : TNumeroArticle();
+}
+
+bool TModuleTable::AllerA(TIdentifiant identifiant) {
+  TypeTableXi table = Table();
+  if (!table) return false;
+  const std::uint32_t avant = XiNumeroCourant(table);
+  std::memcpy(tampon_.data(), table, tampon_.size());
+  EcrirePetitBoutiste<std::int32_t>(table, identifiant.Valeur);
+  if (XiRechercher(table, description_.CleIdentifiant) > 0 && StatutXi == 1) return true;
+  if (avant == 0 || !XiAccederArticle(table, avant)) {
+    XiAccederArticle(table, 0);
+    std::memcpy(table, tampon_.data(), tampon_.size());
+  }
+  return false;
+}
+
+TIdentifiant TModuleTable::Identifiant(TNumeroArticle numero) const {
+  TypeTableXi table = Table();
+  if (!table || !XiArticleExiste(table, numero.Valeur)) return TIdentifiant();
+  TPositionSauvee garde(table);
+  XiAccederArticle(table, numero.Valeur);
+  return IdentifiantCourant();
+}
+
+TNumeroArticle TModuleTable::Numero(TIdentifiant identifiant) {
+  TypeTableXi table = Table();
+  if (!table) return TNumeroArticle();
+  TPositionSauvee garde(table);
+  return AllerA(identifiant) ? TNumeroArticle(XiNumeroCourant(table)) : TNumeroArticle();
+}
+
+std::vector<TNumeroArticle> TModuleTable::Numeros(std::span<const TIdentifiant> identifiants) {
+  std::vector<TNumeroArticle> numeros;
+  for (TIdentifiant identifiant : identifiants)
+    if (TNumeroArticle numero = Numero(identifiant); numero.Valeur != 0) numeros.push_back(numero);
+  return numeros;
+}
+
+std::vector<TIdentifiant> TModuleTable::Identifiants(std::span<const TNumeroArticle> numeros) const {
+  std::vector<TIdentifiant> identifiants;
+  for (TNumeroArticle numero : numeros)
+    if (Table() && XiArticleExiste(Table(), numero.Valeur)) identifiants.push_back(Identifiant(numero));
+  return identifiants;
+}
+
+std::vector<std::uint8_t> TModuleTable::EmballerIdentifiants(std::span<const TNumeroArticle> numeros) const {
+  return ::EmballerIdentifiants(Identifiants(numeros));
+}
+
+bool TModuleTable::Parcourir(const std::function<bool()>& action) {
+  TypeTableXi table = Table();
+  if (!table) return false;
+  const std::int32_t cle = description_.CleIdentifiant;
+  TPositionSauvee garde(table);
+  bool reponse = false;
+  bool present = XiAccederAuPremier(table, cle);
+  while (!reponse && present) {
+    const std::uint32_t courant = XiNumeroCourant(table);
+    const std::uint32_t suivant = XiAccederAuSuivant(table, cle) ? XiNumeroCourant(table) : 0;
+    XiAccederArticle(table, courant);
+    reponse = action();
+    // The next record, unless the action took it away too.
+    present = suivant != 0 && XiAccederArticle(table, suivant);
+  }
+  return reponse;
+}
+
+void TModuleTable::CreerParDefaut() {
+  const TLigneCommande* ligne = LigneDeGenre(TGenreCommande::ParDefaut);
+  TCommandeEnCours enCours(Code(ligne ? ligne->Operation : 0));
+  CreerArticlesParDefaut();
+}
+
+// --- converters
+
+bool TModuleTable::Deserialiser(const std::uint8_t* formeFichier, std::uint8_t* article, TIdentifiant identifiant,
+                                TypeGenreModif genre) const {
+  if (genre == GM_Suppression) return true;
+  for (const TPlaceFichier& place : Disposition().Places) {
+    const TChampTable& champ = description_.Champs[place.Champ];
+    CopierChamp(champ, formeFichier + place.Decalage, article + champ.Decalage);
+  }
+  EcrirePetitBoutiste<std::int32_t>(article, identifiant.Valeur);
+  return true;
+}
+
+bool TModuleTable::Serialiser(const std::uint8_t* article, std::uint8_t* formeFichier, TypeGenreModif genre) const {
+  if (genre == GM_Suppression) return true;
+  for (const TPlaceFichier& place : Disposition().Places) {
+    const TChampTable& champ = description_.Champs[place.Champ];
+    CopierChamp(champ, article + champ.Decalage, formeFichier + place.Decalage);
+  }
+  return true;
+}
+
+// --- changes
+
+const TLigneCommande* TModuleTable::Ligne(std::uint16_t operation) const {
+  for (const TLigneCommande& ligne : description_.Commandes)
+    if (ligne.Operation == operation) return &ligne;
+  return nullptr;
+}
+
+const TLigneCommande* TModuleTable::LigneDeGenre(TGenreCommande genre) const {
+  for (const TLigneCommande& ligne : description_.Commandes)
+    if (ligne.Genre == genre) return &ligne;
+  return nullptr;
+}
+
+TErreur* TModuleTable::Notifier(TypeGenreModif genre) {
+  return base_ ? EnregistrerModificationTableXi(*base_, genre, contexte_.NumerosTablesXi[description_.Genre])
+               : nullptr;
+}
+
+void TModuleTable::NotifierSuppression(TIdentifiant identifiant) {
+  if (base_) EnregistrerSuppressionTableXi(*base_, contexte_.NumerosTablesXi[description_.Genre], identifiant);
+}
+
+void TModuleTable::DebuterSessionDeTravail() {
+  if (contexte_.Application)
+    contexte_.Application->DebuterSessionDeTravail();
+  else if (base_)
+    base_->Session().Debuter();
+}
+
+bool TModuleTable::CreerDepuisForme(std::span<const std::uint8_t> formeFichier) {
+  TypeTableXi table = Table();
+  const TLigneCommande* ligne = LigneDeGenre(TGenreCommande::Creer);
+  if (!table || !ligne || formeFichier.size() < std::size_t(TailleFormeFichier())) return false;
+  const std::uint32_t code = Code(ligne->Operation);
+  TCommandeEnCours enCours(code);
+  ViderArticle();
+  Deserialiser(formeFichier.data(), table, TIdentifiant(), GM_Creation);
+  bool cree = XiInserer(table);
+  // A record the file and the clients never got leaves memory again.
+  if (cree && Notifier(GM_Creation)) {
+    XiSupprimer(table);
+    cree = false;
+  }
+  if (cree) DebuterSessionDeTravail();
+  std::uint8_t identifiant[4] = {};
+  if (cree) std::memcpy(identifiant, table, 4);
+  RepondreRequete(code, cree ? 1 : 0, identifiant, false);
+  return cree;
+}
+
+bool TModuleTable::Reecrire() {
+  TypeTableXi table = Table();
+  const std::uint32_t numero = XiNumeroCourant(table);
+  std::vector<std::uint8_t> ancien(std::size_t(description_.TailleArticle));
+  XiLireArticle(table, numero, ancien.data());
+  if (!XiModifier(table)) {
+    XiAccederArticle(table, numero);
+    return false;
+  }
+  // A change the file and the clients never got is taken back.
+  if (Notifier(GM_Modification)) {
+    std::memcpy(table, ancien.data(), ancien.size());
+    XiModifier(table);
+    XiAccederArticle(table, numero);
+    return false;
+  }
+  DebuterSessionDeTravail();
+  return true;
+}
+
+bool TModuleTable::ModifierCourant(std::span<const std::uint8_t> formeFichier) {
+  TypeTableXi table = Table();
+  const TLigneCommande* ligne = LigneDeGenre(TGenreCommande::ModifierTout);
+  if (!table || !ligne || formeFichier.size() < std::size_t(TailleFormeFichier())) return false;
+  if (Refuse(*ligne)) return false;
+  std::vector<std::uint8_t> article(std::size_t(description_.TailleArticle), 0);
+  Deserialiser(formeFichier.data(), article.data(), TIdentifiant(), GM_Modification);
+  TCommandeEnCours enCours(Code(ligne->Operation));
+  // Everything but the identifier, which stays the record's.
+  std::memcpy(table + 4, article.data() + 4, article.size() - 4);
+  return Reecrire();
+}
+
+bool TModuleTable::ModifierChampCourant(const TLigneCommande& ligne, std::span<const std::uint8_t> valeur) {
+  TypeTableXi table = Table();
+  if (!table || ligne.Champ >= description_.Champs.size()) return false;
+  const TChampTable& champ = description_.Champs[ligne.Champ];
+  if (valeur.size() < champ.Taille()) return false;
+  if (Refuse(ligne)) return false;
+  TCommandeEnCours enCours(Code(ligne.Operation));
+  CopierChamp(champ, valeur.data(), table + champ.Decalage);
+  return Reecrire();
+}
+
+bool TModuleTable::ModifierTexteCourant(std::uint16_t operation, std::string_view texte) {
+  const TLigneCommande* ligne = Ligne(operation);
+  if (!ligne || ligne->Champ >= description_.Champs.size()) return false;
+  const TChampTable& champ = description_.Champs[ligne->Champ];
+  if (champ.Genre != TGenreChamp::ChaineCourte) return false;
+  std::vector<std::uint8_t> valeur(champ.Taille(), 0);
+  const std::size_t n = std::min<std::size_t>(texte.size(), champ.Capacite);
+  valeur[0] = std::uint8_t(n);
+  std::memcpy(valeur.data() + 1, texte.data(), n);
+  return ModifierChampCourant(*ligne, valeur);
+}
+
+bool TModuleTable::SupprimerCourant() {
+  TypeTableXi table = Table();
+  const TLigneCommande* ligne = LigneDeGenre(TGenreCommande::Supprimer);
+  if (!table || !ligne || Refuse(*ligne)) return false;
+  TCommandeEnCours enCours(Code(ligne->Operation));
+  // The current record reloaded: the buffer may hold anything.
+  XiEmpilerPosition(table);
+  XiDepilerPosition(table);
+  const std::uint32_t numero = XiNumeroCourant(table);
+  if (numero == 0 || StatutXi != 1) return false;
+  AvantSuppression(TNumeroArticle(numero));
+  // The cascades change other tables; this record is made current again
+  // in case one of them moved it.
+  if (!XiAccederArticle(table, numero)) return false;
+  const TIdentifiant identifiant = IdentifiantCourant();
+  if (!XiSupprimer(table)) return false;
+  NotifierSuppression(identifiant);
+  DebuterSessionDeTravail();
+  return true;
+}
+
+void TModuleTable::SupprimerTous() {
+  const TLigneCommande* ligne = LigneDeGenre(TGenreCommande::SupprimerTous);
+  TCommandeEnCours enCours(Code(ligne ? ligne->Operation : 0));
+  Parcourir([this] {
+    SupprimerCourant();
+    return false;
+  });
+}
+
+std::vector<TNumeroArticle> TModuleTable::SupprimerListe(std::span<const TNumeroArticle> numeros) {
+  TypeTableXi table = Table();
+  const TLigneCommande* ligne = LigneDeGenre(TGenreCommande::SupprimerListe);
+  if (!table || !ligne || numeros.empty()) return {};
+  const std::uint32_t code = Code(ligne->Operation);
+  TCommandeEnCours enCours(code);
+  std::vector<TNumeroArticle> restants;
+  {
+    TPositionSauvee garde(table);
+    for (TNumeroArticle numero : numeros)
+      if (!XiAccederArticle(table, numero.Valeur) || !SupprimerCourant()) restants.push_back(numero);
+  }
+  RepondreRequete(code, 1, EmballerIdentifiants(restants), false);
+  return restants;
+}
+
+bool TModuleTable::Modifier(TIdentifiant identifiant, std::span<const std::uint8_t> formeFichier) {
+  TypeTableXi table = Table();
+  if (!table) return false;
+  TPositionSauvee garde(table);
+  return AllerA(identifiant) && ModifierCourant(formeFichier);
+}
+
+bool TModuleTable::Supprimer(TIdentifiant identifiant) {
+  TypeTableXi table = Table();
+  if (!table) return false;
+  TPositionSauvee garde(table);
+  if (!AllerA(identifiant)) return false;
+  SupprimerCourant();
+  return true;
+}
+
+// --- the executor
+
+bool TModuleTable::LireChamp(const TChampTable& champ, TLecteurParametres& lecteur,
+                             std::vector<std::uint8_t>& valeur) const {
+  valeur.assign(champ.Taille(), 0);
+  switch (champ.Genre) {
+    case TGenreChamp::ChaineCourte: {
+      std::string_view texte;
+      if (!lecteur.ChaineCourte(texte)) return false;
+      const std::size_t n = std::min<std::size_t>(texte.size(), champ.Capacite);
+      valeur[0] = std::uint8_t(n);
+      std::memcpy(valeur.data() + 1, texte.data(), n);
+      return true;
+    }
+    case TGenreChamp::Entier:
+    case TGenreChamp::Octet:
+    case TGenreChamp::Reel: {
+      std::span<const std::uint8_t> octets;
+      if (!lecteur.Octets(champ.Taille(), octets)) return false;
+      std::memcpy(valeur.data(), octets.data(), octets.size());
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TModuleTable::ExecuterCommande(std::uint32_t code, std::uint32_t valeur, std::uint32_t taille,
+                                    const std::uint8_t* parametre) {
+  if (ModuleCommande(code) != std::uint32_t(description_.Module) << 16 || (code & kBitCommande) == 0) return false;
+  TLecteurParametres lecteur(taille, parametre);
+  const TLigneCommande* ligne = Ligne(OperationCommande(code));
+  if (!ligne) return ExecuterAutreCommande(code, valeur, lecteur);
+  const TIdentifiant identifiant{std::int32_t(valeur)};
+  std::span<const std::uint8_t> forme;
+  switch (ligne->Genre) {
+    case TGenreCommande::ParDefaut:
+      CreerParDefaut();
+      return true;
+    case TGenreCommande::Creer:
+      return lecteur.Octets(std::size_t(TailleFormeFichier()), forme) && CreerDepuisForme(forme);
+    case TGenreCommande::ModifierTout:
+      return lecteur.Octets(std::size_t(TailleFormeFichier()), forme) && Modifier(identifiant, forme);
+    case TGenreCommande::ModifierChamp: {
+      if (ligne->Champ >= description_.Champs.size()) return false;
+      std::vector<std::uint8_t> champ;
+      if (!LireChamp(description_.Champs[ligne->Champ], lecteur, champ)) return false;
+      TypeTableXi table = Table();
+      if (!table) return false;
+      TPositionSauvee garde(table);
+      return AllerA(identifiant) && ModifierChampCourant(*ligne, champ);
+    }
+    case TGenreCommande::Supprimer:
+      return Supprimer(identifiant);
+    case TGenreCommande::SupprimerTous:
+      SupprimerTous();
+      return true;
+    case TGenreCommande::SupprimerListe: {
+      std::vector<TIdentifiant> identifiants;
+      if (!lecteur.Identifiants(identifiants)) return false;
+      SupprimerListe(Numeros(identifiants));
+      return true;
+    }
+  }
+  return false;
+}

@@ -1,0 +1,233 @@
+#pragma once
+// One table module of the planning base, written once and described by data
+// per table: the memory record and its fields, the keys, the file layouts
+// per base version, the command rows. A table's own module derives from it
+// for the few routines only that table has (default records, the cascades
+// before a deletion, commands of its own).
+//
+// The module owns its engine table (its handle is the planning context's
+// cell of its kind) and its section in the open base. Every change follows
+// one sequence:
+//   1. refusal test (a protected default record): refused, nothing at all;
+//   2. the command's code pushed, popped on every way out, raises included;
+//   3. the record built in the table's buffer, each short string cut to its
+//      field's capacity;
+//   4. the engine's write;
+//   5. on success the network table told: after an insert (creation) or a
+//      rewrite (modification), or once the record has left memory, with the
+//      identifier it had (deletion), so that the clients never hear of a
+//      deletion the engine could still refuse; the section writes the slot
+//      and broadcasts the change. A creation or a modification whose slot
+//      could not be written is taken back from memory and fails, so that
+//      memory, file and clients stay alike;
+//   6. on success the work session of the base begins;
+//   7. a creation answers the requester with the result and the new
+//      record's 4-byte identifier (0 when refused).
+// A command reads all its parameters before step 1: a short or malformed
+// request answers False and changes nothing.
+//
+// Invariants, between any two calls:
+//   1. Table() is the context's handle of the kind: null before CreerTable
+//      and after LibererTable.
+//   2. A routine that moves the cursor for its own ends puts it back: the
+//      caller finds the same current record, and after a failed lookup the
+//      same buffer.
+//   3. The command stack has the same depth after a routine as before.
+// States: 1. no table (handle null); 2. table open, no section; 3. table
+// open with its section declared in a base, which outlives the module's
+// use of it; changes then reach the file and the clients.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "database/TableXi.h"
+#include "network/GenreModif.h"
+#include "network/bases/Identifiants.h"
+#include "planning/base/ModuleTable.h"
+
+class TContextePlanning;
+class TErreur;
+class TLecteurParametres;
+class TNetBase;
+class TNetXi;
+
+enum class TGenreChamp : std::uint8_t { ChaineCourte, Entier, Octet, Reel };
+
+// One field of the memory record.
+struct TChampTable {
+  std::uint32_t Decalage = 0;
+  TGenreChamp Genre = TGenreChamp::Entier;
+  // Characters, for a short string (its length byte comes before them).
+  std::uint8_t Capacite = 0;
+  std::size_t Taille() const;
+};
+
+// Where a field sits in the file form of a record.
+struct TPlaceFichier {
+  std::uint32_t Decalage = 0;
+  std::uint8_t Champ = 0;  // in TDescriptionTable::Champs
+};
+
+// The file form of the records for the bases of one version and after.
+struct TDispositionFichier {
+  std::array<std::uint32_t, 4> Version{};
+  std::int32_t Taille = 0;
+  std::vector<TPlaceFichier> Places;
+};
+
+struct TCleTable {
+  std::int32_t Index = 0;
+  bool Unique = false;
+  std::vector<TSegmentXi> Segments;  // offsets in the memory record
+};
+
+enum class TGenreCommande : std::uint8_t {
+  ParDefaut,      // the default records
+  Creer,          // parameters: one record in file form
+  ModifierTout,   // value: identifier; parameters: one record in file form
+  ModifierChamp,  // value: identifier; parameters: the field
+  Supprimer,      // value: identifier
+  SupprimerTous,
+  // parameters: an identifier buffer; answers the identifiers of the listed
+  // records that are still there (a protected default record)
+  SupprimerListe,
+};
+
+struct TLigneCommande {
+  std::uint16_t Operation = 0;  // the low half of the code
+  TGenreCommande Genre = TGenreCommande::ParDefaut;
+  std::uint8_t Champ = 0;       // ModifierChamp: the field
+  bool ProtegeDefaut = false;   // refused on a default record (Refuse)
+};
+
+struct TDescriptionTable {
+  const char* Nom = "";
+  std::uint8_t Module = 0;  // command module
+  std::uint8_t Genre = 0;   // table kind
+  const char* Extension = "";
+  std::int32_t TailleArticle = 0;  // memory record; its first word is the identifier
+  std::int32_t NombreCles = 0;
+  std::int32_t CleIdentifiant = 1;
+  std::vector<TChampTable> Champs;
+  std::vector<TCleTable> Cles;
+  std::vector<TDispositionFichier> Dispositions;  // by increasing version
+  std::vector<TLigneCommande> Commandes;
+};
+
+class TModuleTable : public TModuleTableAbstrait {
+ public:
+  // The description outlives the module; the context owns it.
+  TModuleTable(const TDescriptionTable& description, TContextePlanning& contexte);
+  ~TModuleTable() override;
+  TModuleTable(const TModuleTable&) = delete;
+  TModuleTable& operator=(const TModuleTable&) = delete;
+
+  const TDescriptionTable& Description() const { return description_; }
+  TypeTableXi Table() const;
+  TNetXi* Section() const { return section_.get(); }
+  // The code of an operation of the module.
+  std::uint32_t Code(std::uint16_t operation) const;
+
+  // --- life
+  // Frees an open table first.
+  void CreerTable() override;
+  void LibererTable() override;
+  void EmpilerCurseur() override;
+  void DepilerCurseur() override;
+  // The section of the layout that serves the open base's version.
+  void EnregistrerSection(TNetBase& base) override;
+  // Registers the module's executor in the context's dispatcher.
+  void EnregistrerExecuteur();
+
+  // --- records
+  void ViderArticle();
+  TIdentifiant IdentifiantCourant() const;
+  TNumeroArticle NumeroCourant() const;
+  // Makes the record of that identifier current; when none has it, the
+  // previous record stays current and the buffer unchanged.
+  bool AllerA(TIdentifiant identifiant);
+  // 0 when absent; the cursor is kept.
+  TIdentifiant Identifiant(TNumeroArticle numero) const;
+  TNumeroArticle Numero(TIdentifiant identifiant);
+  // Those found, in the order given.
+  std::vector<TNumeroArticle> Numeros(std::span<const TIdentifiant> identifiants);
+  std::vector<TIdentifiant> Identifiants(std::span<const TNumeroArticle> numeros) const;
+  std::vector<std::uint8_t> EmballerIdentifiants(std::span<const TNumeroArticle> numeros) const;
+  // Every record in identifier order made current in turn until the action
+  // answers True; that answer. The next record is taken before the action
+  // runs, so the action may delete the current one. The cursor is kept.
+  bool Parcourir(const std::function<bool()>& action);
+
+  // --- default records; the family's answers for a table without any
+  virtual bool EstParDefaut() { return false; }
+  virtual bool AllerAParDefaut() { return false; }
+  virtual TNumeroArticle NumeroParDefaut() { return TNumeroArticle(); }
+  // Its code pushed and popped around CreerArticlesParDefaut.
+  void CreerParDefaut() override;
+
+  // --- the converters of the section, of the open base's layout
+  bool Deserialiser(const std::uint8_t* formeFichier, std::uint8_t* article, TIdentifiant identifiant,
+                    TypeGenreModif genre) const;
+  bool Serialiser(const std::uint8_t* article, std::uint8_t* formeFichier, TypeGenreModif genre) const;
+  std::int32_t TailleFormeFichier() const { return Disposition().Taille; }
+
+  // --- changes
+  bool CreerDepuisForme(std::span<const std::uint8_t> formeFichier);
+  bool ModifierCourant(std::span<const std::uint8_t> formeFichier);
+  // The field's memory bytes (a short string: length byte and characters;
+  // the length is cut to the capacity).
+  bool ModifierChampCourant(const TLigneCommande& ligne, std::span<const std::uint8_t> valeur);
+  bool ModifierTexteCourant(std::uint16_t operation, std::string_view texte);
+  bool SupprimerCourant();
+  void SupprimerTous();
+  // Each listed record deleted; answers those still there.
+  std::vector<TNumeroArticle> SupprimerListe(std::span<const TNumeroArticle> numeros);
+  // The same on the record of an identifier; False when none has it.
+  bool Modifier(TIdentifiant identifiant, std::span<const std::uint8_t> formeFichier);
+  bool Supprimer(TIdentifiant identifiant);
+
+  // The module's executor; False for a code it does not know.
+  bool ExecuterCommande(std::uint32_t code, std::uint32_t valeur, std::uint32_t taille, const std::uint8_t* parametre);
+
+ protected:
+  virtual void CreerArticlesParDefaut() {}
+  // Before a deletion, the record still current: the references other
+  // tables hold to it are moved or cleared through their own commands.
+  virtual void AvantSuppression(TNumeroArticle /*numero*/) {}
+  virtual bool ExecuterAutreCommande(std::uint32_t /*code*/, std::uint32_t /*valeur*/, TLecteurParametres& /*lecteur*/) {
+    return false;
+  }
+  // Step 1 of the change sequence: whether the change of that row is
+  // refused on the current record. Here, a protected row on a default
+  // record; a table that checks a functional right adds it.
+  virtual bool Refuse(const TLigneCommande& ligne) { return ligne.ProtegeDefaut && EstParDefaut(); }
+  // Run after the section's file was read: the default records, unless
+  // another base is being merged into the open one. False: no failure.
+  virtual bool DefautsSection();
+  TContextePlanning& Contexte() const { return contexte_; }
+
+ private:
+  const TLigneCommande* Ligne(std::uint16_t operation) const;
+  const TLigneCommande* LigneDeGenre(TGenreCommande genre) const;
+  const TDispositionFichier& Disposition() const;
+  // Steps 4 to 6 after a rewrite of the current record; the buffer goes back
+  // to the stored record when the engine refused.
+  bool Reecrire();
+  // The section's error when the change could not reach the file.
+  TErreur* Notifier(TypeGenreModif genre);
+  void NotifierSuppression(TIdentifiant identifiant);
+  void DebuterSessionDeTravail();
+  // The field's memory bytes read from the parameters.
+  bool LireChamp(const TChampTable& champ, TLecteurParametres& lecteur, std::vector<std::uint8_t>& valeur) const;
+
+  const TDescriptionTable& description_;
+  TContextePlanning& contexte_;
+  std::size_t disposition_ = 0;
+  TNetBase* base_ = nullptr;
+  std::unique_ptr<TNetXi> section_;
+  std::vector<std::uint8_t> tampon_;  // the buffer kept by a lookup
+};
