@@ -14,6 +14,7 @@
 #include "app/ProgrammeServeur.h"
 
 int main(int argc, char** argv) {
-  // No table module is built yet: the dispatcher answers every code False.
+  // The program starts no table module yet: the dispatcher answers every
+  // code False.
   return ExecuterProgrammeServeur(argc, argv, {});
 }
