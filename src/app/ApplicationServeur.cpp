@@ -306,6 +306,10 @@ void TApplicationServeur::PlanifierReprise() {
   etat_ = TEtatServeur::Attente;
   boucle_.KillTimer(fenetre_, kTimerEtape);
   controle_->Desactiver(MDA_Aucun, kGenresUdpTcp, false);
+  // Without the controller nobody vouches for the server profiles: each one
+  // is deleted and announced, so that the clients drop it too; the
+  // controller sends them again once the road is back.
+  if (TBaseUtilisateurs* base = BaseUtilisateursProcessus()) base->SupprimerProfilsServeurs();
   const std::uint32_t delai = std::max<std::uint32_t>(delaiReprise_, 1);
   boucle_.SetTimer(fenetre_, kTimerReprise, delai);
   Rapporter("Nouvel essai de connexion au contrôleur dans "_cp + IntToStr(std::int64_t(delai)) + " ms");

@@ -17,9 +17,11 @@
 // Once serving, the data server follows the orders that the data of the
 // open base (base 0) record in their files, and posts them to the clients.
 // Whenever the link to the controller ends or a step refuses or takes longer
-// than DelaiEtapeMs, the road waits in Attente, then starts again; the wait
-// doubles from DelaiRepriseMinMs up to DelaiRepriseMaxMs and falls back to
-// the minimum once the road reaches Actif again.
+// than DelaiEtapeMs, the local server profiles are deleted (each deletion
+// announced to the data server's clients) and the road waits in Attente,
+// then starts again; the wait doubles from DelaiRepriseMinMs up to
+// DelaiRepriseMaxMs and falls back to the minimum once the road reaches
+// Actif again.
 //
 // Invariants:
 //  1. The data server is activated only from the step that chose the profile:

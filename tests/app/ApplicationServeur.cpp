@@ -353,6 +353,27 @@ TEST_F(ApplicationServeurEssai, ControleurPerduPuisRevenuSansFermerLeServeurDeDo
   EXPECT_EQ(application->DelaiReprise(), 1000u);
 }
 
+TEST_F(ApplicationServeurEssai, ControleurPerduSesProfilsRetiresEnAnnoncantChaqueSuppression) {
+  profilsControleur = {10, 11};
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
+  std::vector<std::pair<int, std::int32_t>> annonces;
+  base.NotificationsProfilsServeurs.Ajouter(this, [&](TypeGenreModif genre, std::int32_t numero,
+                                                      const TypeProfilServeur*) {
+    annonces.emplace_back(genre, numero);
+  });
+  controleur.reset();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Attente));
+  base.NotificationsProfilsServeurs.Retirer(this);
+  // Each one told, so that the data server's clients hear of it too.
+  EXPECT_EQ(annonces, (std::vector<std::pair<int, std::int32_t>>{{GM_Suppression, 10}, {GM_Suppression, 11}}));
+  EXPECT_FALSE(base.ChercherProfilServeur(10));
+  EXPECT_FALSE(base.ChercherProfilServeur(11));
+  // The data server stays, and its clients with it.
+  EXPECT_TRUE(application->ServeurDonnees().TcpActif());
+}
+
 TEST_F(ApplicationServeurEssai, ArretFermeToutEtNeRepartPlus) {
   application->DelaiRepriseMinMs = 1000;
   Demarrer();

@@ -2,8 +2,10 @@
 // loopback: a client logs in through the server, which relays its road to
 // the controller; users-base orders go to the controller and come back to
 // every client; a request is answered to its requester alone while every
-// client sees it begin and end; a server that lost its controller turns new
-// clients away.
+// client sees it begin and end; a request that checks a right is run or
+// refused by the rights of the requester's group; a server that lost its
+// controller withdraws the server profiles, telling its clients, and turns
+// new clients away.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +36,8 @@ struct Compte {
 constexpr Compte kAdministrateur{"ADM", "admin", "adm-secret"};
 constexpr Compte kProfesseur{"PRF", "prof", "prf-secret"};
 constexpr Compte kService{"SRV", "service", "srv-secret"};
+// Known only to the tests of the rights.
+constexpr Compte kEssai{"ESS", "essai", "ess-secret"};
 constexpr std::int32_t kProfil = 10;
 
 class TroisProcessus : public ::testing::Test {
@@ -59,11 +63,11 @@ class TroisProcessus : public ::testing::Test {
     texte("LoginService", kService.login);
     ASSERT_TRUE(registre::EcrireValeur(registre::TRuche::Machine, kCleConnexion, "ProfilServeur",
                                        AccesRegistre::ValeurEntier(kProfil)));
-    TProcessus motDePasse("VrServeur --mot-de-passe-service", VR_PROGRAMME_SERVEUR, {"--mot-de-passe-service"}, {},
+    TProcessus motDePasse("VrServeur --mot-de-passe-service", programmeServeur, {"--mot-de-passe-service"}, {},
                           std::string(kService.motDePasse) + "\n");
     ASSERT_EQ(motDePasse.AttendreFin(), 0) << motDePasse.Journal();
 
-    serveur = std::make_unique<TProcessus>("VrServeur", VR_PROGRAMME_SERVEUR, std::vector<std::string>{});
+    serveur = std::make_unique<TProcessus>("VrServeur", programmeServeur, std::vector<std::string>{});
     port = serveur->AttendrePret();
     ASSERT_NE(port, 0) << serveur->Journal() << controleur->Journal();
   }
@@ -78,12 +82,13 @@ class TroisProcessus : public ::testing::Test {
       EXPECT_EQ(controleur->Arreter(), 0) << controleur->Journal();
     }
     // No password crosses into any program's output.
-    for (const Compte& c : {kAdministrateur, kProfesseur, kService})
+    for (const Compte& c : {kAdministrateur, kProfesseur, kService, kEssai})
       EXPECT_EQ(Journaux().find(c.motDePasse), std::string::npos) << c.code;
   }
 
   // The users file: the administrators' group and a teachers' group, the
-  // three users, the served profile and one assignment each.
+  // three users, the served profile and one assignment each; then the lines
+  // a test adds.
   void EcrireUtilisateurs() {
     std::ofstream f(registre.Chemin() + "/utilisateurs.txt");
     f << "groupe 1 administration Administrateurs\n"
@@ -97,7 +102,8 @@ class TroisProcessus : public ::testing::Test {
     f << "profil " << kProfil << " 0 Lycee\n"
       << "affectation 100 " << kProfil << " 1 2\n"
       << "affectation 101 " << kProfil << " 2 3\n"
-      << "affectation 102 " << kProfil << " 1 4\n";
+      << "affectation 102 " << kProfil << " 1 4\n"
+      << lignesEnPlus;
   }
 
   // The coded form of a password as the controller's users file takes it.
@@ -140,6 +146,10 @@ class TroisProcessus : public ::testing::Test {
                  [](const std::string& x) { return x.rfind("etape ", 0) != 0; });
     return recues;
   }
+
+  // Set by a test's fixture before SetUp.
+  std::string programmeServeur = VR_PROGRAMME_SERVEUR;
+  std::string lignesEnPlus;
 
   TRegistreTemporaire registre;
   std::unique_ptr<TProcessus> controleur, serveur;
@@ -218,5 +228,91 @@ TEST_F(TroisProcessus, ServeurSansControleurFermeLesNouvellesConnexionsCauseTroi
   }
   EXPECT_TRUE(refuse) << Journaux();
 }
+
+TEST_F(TroisProcessus, UtilisateurSupprimeParLeControleurOublieParLeServeurEtSesClients) {
+  // Two administrators: one watches, the other deletes the teacher; both stay
+  // connected until the end, so that the later client comes while they are.
+  auto ligne = [](const char* debut) {
+    return [debut](const std::string& l) { return l.rfind(debut, 0) == 0; };
+  };
+  TProcessus& temoin =
+      Client(kAdministrateur, {"--delai", "60000", "login", "utilisateurs", "attendre", "diffusion", "99"});
+  ASSERT_TRUE(temoin.AttendreLigne(ligne("utilisateurs "))) << Journaux();
+  TProcessus& administrateur = Client(kAdministrateur, {"--delai", "60000", "login", "utilisateurs",
+                                                        "supprimer-utilisateur", "3", "attendre", "fin", "1"});
+  ASSERT_TRUE(administrateur.AttendreLigne(ligne("ordre-util 1 3"))) << Journaux();
+  // Deletions (2): the teacher's assignment (table 4) goes with it (table 2).
+  // The controller sends both before it answers the order.
+  EXPECT_TRUE(temoin.AttendreLigne("diffusion utilisateurs 2 4 101")) << Journaux();
+  EXPECT_TRUE(temoin.AttendreLigne("diffusion utilisateurs 2 2 3")) << Journaux();
+
+  // The users base the server sends a later client is its own copy.
+  TProcessus& suivant = Client(kAdministrateur, {"login", "utilisateurs", "quitter"});
+  ASSERT_EQ(suivant.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(suivant.AVu("utilisateurs 2 2 2")) << Journaux();
+  EXPECT_FALSE(suivant.AVu("utilisateur 3 PRF")) << Journaux();
+  EXPECT_FALSE(suivant.AVu("affectation 101 3 2 10")) << Journaux();
+  EXPECT_TRUE(suivant.AVu("utilisateur 2 ADM")) << Journaux();
+}
+
+TEST_F(TroisProcessus, ControleurPerduLeProfilServiRetireEtSaSuppressionAnnonceeAuxClients) {
+  TProcessus& temoin = Client(kProfesseur, {"login", "utilisateurs", "attendre", "diffusion", "1"});
+  ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))
+      << Journaux();
+  controleur->Tuer();
+  controleurTue = true;
+  ASSERT_EQ(temoin.AttendreFin(), 0) << Journaux();
+  // A deletion (2) in the server profiles (table 1) of the profile served.
+  EXPECT_TRUE(temoin.AVu("diffusion utilisateurs 2 1 " + std::to_string(kProfil))) << Journaux();
+}
+
+// --- the rights of the connected user, by the kind and the set of its group
+
+struct CasDroits {
+  const char* nom;
+  const char* genre;   // of the user's group
+  const char* droits;  // the group's stored set; null: none written (rights 1 to 255)
+  bool accorde;        // may create a subject
+};
+
+void PrintTo(const CasDroits& cas, std::ostream* os) { *os << cas.nom; }
+
+// The server program with a subjects' module whose creation checks the
+// requester's right; the user ESS, alone in a group of the case's kind and
+// set, asks for one.
+class DroitsDuGroupe : public TroisProcessus, public ::testing::WithParamInterface<CasDroits> {
+ protected:
+  DroitsDuGroupe() {
+    programmeServeur = VR_PROGRAMME_SERVEUR_ESSAI;
+    lignesEnPlus = std::string("groupe 3 ") + GetParam().genre + " Essai\n";
+    if (GetParam().droits) lignesEnPlus += std::string("droits 3 ") + GetParam().droits + "\n";
+    lignesEnPlus += "utilisateur 5 ESS essai " + Coder(kEssai.motDePasse) + " 1 Essai\n" +
+                    "affectation 103 " + std::to_string(kProfil) + " 3 5\n";
+  }
+};
+
+TEST_P(DroitsDuGroupe, CreationRefuseeSansLeDroitEtSansRienChanger) {
+  TProcessus& client = Client(kEssai, {"login", "requete", "CM_CREER_MATIERE", "0", "-", "quitter"});
+  ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
+  // Granted, the change is broadcast to every client, the requester hearing
+  // it before its answer; refused, nothing changes and nothing is broadcast.
+  EXPECT_TRUE(client.AVu(GetParam().accorde ? "reponse 01" : "reponse 00")) << Journaux();
+  // A creation (0) in the subjects' table (14), the first subject, no bytes.
+  EXPECT_EQ(client.AVu("diffusion modif 0 14 1 -"), GetParam().accorde) << Journaux();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TroisProcessus, DroitsDuGroupe,
+    ::testing::Values(CasDroits{"Administration", "administration", nullptr, true},
+                      CasDroits{"Modification", "modification", nullptr, true},
+                      CasDroits{"ModificationSansLeDroit", "modification", "1-5,7-255", false},
+                      // Rights of the older layout (no right 54) are completed
+                      // with the creations...
+                      CasDroits{"ModificationAncienneDisposition", "modification", "1,100", true},
+                      // ...which the kind's mask then takes back from a
+                      // consultation group, whatever its set holds.
+                      CasDroits{"ConsultationAncienneDisposition", "consultation", "1,100", false},
+                      CasDroits{"Consultation", "consultation", nullptr, false}),
+    [](const auto& info) { return std::string(info.param.nom); });
 
 }  // namespace

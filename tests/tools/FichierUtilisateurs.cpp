@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "kernel/coding/Codage.h"
 #include "network/users/BaseUtilisateurs.h"
 
@@ -43,6 +46,35 @@ TEST(FichierUtilisateurs, FichierCompletLuAvecSesNomsAccentuesEtSesMotsDePasseCo
   EXPECT_TRUE(base.ChercherAffectation(100));
 }
 
+TEST(FichierUtilisateurs, DroitsDonnesAuGroupeTelsQuEcritsLesAutresGroupesAuxDroitsParDefaut) {
+  // The droits lines may come before their groups.
+  const String texte = "droits 2 1,6-8,255\n"
+                       "groupe 1 modification Defaut\n"
+                       "groupe 2 consultation Lecteurs\n"
+                       "groupe 3 modification Aucun\n"
+                       "droits 3 -\n";
+  TBaseUtilisateurs base;
+  String erreur;
+  ASSERT_TRUE(LireUtilisateurs(texte, base, erreur)) << erreur;
+  auto octets = [&](std::int32_t groupe) {
+    EXPECT_TRUE(base.TrouverGroupeUtilisateurs(groupe));
+    const auto& o = base.GroupeCourant().Droits.Octets;
+    return std::vector<std::uint8_t>(std::begin(o), std::end(o));
+  };
+  // Rights 1, 6, 7 in byte 0, 8 in byte 1, 255 in the last byte.
+  std::vector<std::uint8_t> ecrits(32, 0);
+  ecrits[0] = 0xC2;
+  ecrits[1] = 0x01;
+  ecrits[31] = 0x80;
+  EXPECT_EQ(octets(2), ecrits);
+  EXPECT_EQ(base.GroupeCourant().Genre, GU_Consultation);
+  EXPECT_EQ(octets(3), std::vector<std::uint8_t>(32, 0));
+  // Rights 1 to 255, as a new group has them.
+  std::vector<std::uint8_t> defaut(32, 0xFF);
+  defaut[0] = 0xFE;
+  EXPECT_EQ(octets(1), defaut);
+}
+
 struct CasFaute {
   const char* nom;
   const char* texte;
@@ -76,6 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
         CasFaute{"ProfilInconnu", "groupe 1 modification A\nutilisateur 2 ADM a - 1 A\naffectation 9 10 1 2\n",
                  "ligne 3 : profil inconnu"},
         // An administration group only for a user who may hold one.
+        CasFaute{"DroitHorsDesBornes", "groupe 1 modification A\ndroits 1 1,256\n", "ligne 2 : droits illisibles"},
+        CasFaute{"PlageALEnvers", "groupe 1 modification A\ndroits 1 8-6\n", "ligne 2 : droits illisibles"},
+        CasFaute{"ElementVide", "groupe 1 modification A\ndroits 1 1,,2\n", "ligne 2 : droits illisibles"},
+        CasFaute{"DroitNonNumerique", "groupe 1 modification A\ndroits 1 tous\n", "ligne 2 : droits illisibles"},
+        CasFaute{"DroitsSansEnsemble", "groupe 1 modification A\ndroits 1\n", "ligne 2 : nombre de champs"},
+        CasFaute{"DroitsEnDouble", "groupe 1 modification A\ndroits 1 1\ndroits 1 2\n", "ligne 3 : droits en double"},
+        CasFaute{"DroitsDUnGroupeInconnu", "groupe 1 modification A\ndroits 2 1\n", "ligne 2 : groupe inconnu"},
         CasFaute{"AdministrationSansAdmin",
                  "profil 10 49200 P\ngroupe 1 administration A\nutilisateur 2 MOD m - 0 M\naffectation 9 10 1 2\n",
                  "ligne 4 : affectation refusee (doublon, groupe ou utilisateur inconnu, ou ADMIN 0)"}),

@@ -1,8 +1,10 @@
 #include "controleur/FichierUtilisateurs.h"
 
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <vector>
 
 #include "kernel/coding/Codage.h"
@@ -68,6 +70,35 @@ bool CodeMotDePasse(std::string_view texte, String& code) {
   return true;
 }
 
+// A right number, 0 to 255.
+bool NumeroDroit(std::string_view texte, std::uint32_t& valeur) {
+  const auto [fin, ec] = std::from_chars(texte.data(), texte.data() + texte.size(), valeur);
+  return !texte.empty() && ec == std::errc() && fin == texte.data() + texte.size() && valeur < 256;
+}
+
+// "-" for the empty set; else numbers and ranges separated by commas.
+bool LireDroits(std::string_view texte, TypeEnsembleDroits& droits) {
+  std::memset(&droits, 0, sizeof droits);
+  if (texte == "-") return true;
+  for (std::size_t debut = 0; debut <= texte.size();) {
+    std::size_t fin = texte.find(',', debut);
+    if (fin == std::string_view::npos) fin = texte.size();
+    const std::string_view element = texte.substr(debut, fin - debut);
+    debut = fin + 1;
+    const std::size_t tiret = element.find('-');
+    std::uint32_t premier = 0, dernier = 0;
+    if (tiret == std::string_view::npos) {
+      if (!NumeroDroit(element, premier)) return false;
+      dernier = premier;
+    } else if (!NumeroDroit(element.substr(0, tiret), premier) ||
+               !NumeroDroit(element.substr(tiret + 1), dernier) || dernier < premier) {
+      return false;
+    }
+    for (std::uint32_t n = premier; n <= dernier; ++n) droits.Ajouter(n);
+  }
+  return true;
+}
+
 struct TLigne {
   std::size_t numero;
   std::vector<std::string_view> champs;
@@ -82,7 +113,7 @@ bool LireUtilisateurs(std::string_view texte, TBaseUtilisateurs& base, String& e
   }
   // Every line is checked first; the records then go in so that an
   // assignment finds the groups, users and profiles of the whole file.
-  std::vector<TLigne> groupes, utilisateurs, profils, affectations;
+  std::vector<TLigne> groupes, droits, utilisateurs, profils, affectations;
   std::size_t numeroLigne = 0;
   auto faute = [&](std::size_t ligne, const char* quoi) {
     erreur = Format("ligne %d : %s", {int(ligne), String(quoi)});
@@ -103,6 +134,9 @@ bool LireUtilisateurs(std::string_view texte, TBaseUtilisateurs& base, String& e
     if (genre == "groupe") {
       bonne = Decouper(ligne, 3, true, l.champs);
       if (bonne) groupes.push_back(l);
+    } else if (genre == "droits") {
+      bonne = Decouper(ligne, 3, false, l.champs);
+      if (bonne) droits.push_back(l);
     } else if (genre == "utilisateur") {
       bonne = Decouper(ligne, 6, true, l.champs);
       if (bonne) utilisateurs.push_back(l);
@@ -120,6 +154,14 @@ bool LireUtilisateurs(std::string_view texte, TBaseUtilisateurs& base, String& e
 
   auto nom = [](std::string_view utf8) { return Utf8VersCp1252(utf8); };
   std::int32_t numero = 0;
+  // The sets go into their groups as these are made.
+  std::map<std::int32_t, TypeEnsembleDroits> ensembles;
+  for (const TLigne& l : droits) {
+    TypeEnsembleDroits e;
+    if (!Numero(l.champs[1], numero)) return faute(l.numero, "numero");
+    if (!LireDroits(l.champs[2], e)) return faute(l.numero, "droits illisibles");
+    if (!ensembles.emplace(numero, e).second) return faute(l.numero, "droits en double");
+  }
   for (const TLigne& l : groupes) {
     TypeGroupeUtilisateurs g;
     InitialiserGroupeUtilisateurs(g);
@@ -137,9 +179,13 @@ bool LireUtilisateurs(std::string_view texte, TBaseUtilisateurs& base, String& e
     const String n = nom(l.champs[3]);
     if (n.size() > 32) return faute(l.numero, "nom trop long");
     g.Nom = n;
+    if (const auto e = ensembles.find(numero); e != ensembles.end()) g.Droits = e->second;
     if (base.TrouverGroupeUtilisateurs(numero) || !base.InsererGroupeUtilisateurs(g))
       return faute(l.numero, "groupe en double");
   }
+  for (const TLigne& l : droits)
+    if (Numero(l.champs[1], numero) && !base.TrouverGroupeUtilisateurs(numero))
+      return faute(l.numero, "groupe inconnu");
   for (const TLigne& l : utilisateurs) {
     TypeUtilisateur u;
     InitialiserUtilisateur(u);

@@ -5,11 +5,17 @@
 // line, takes the rest of the line (it may hold spaces).
 //
 //   groupe      NUMERO GENRE NOM
+//   droits      GROUPE DROITS
 //   utilisateur NUMERO CODE LOGIN MOTDEPASSE ADMIN NOM
 //   profil      NUMERO PORT NOM
 //   affectation NUMERO PROFIL GROUPE UTILISATEUR
 //
 //   GENRE       administration, modification or consultation
+//   DROITS      the group's right set, stored as written: right numbers and
+//               ranges from 0 to 255 separated by commas ("1-33,50-54,100"),
+//               or "-" for none. A group without a droits line has rights 1
+//               to 255, as a new group has. A set without right 54 is one of
+//               the older layout, which the server completes when it reads it.
 //   CODE        1 to 3 characters (SPR is the supervisor); LOGIN 1 to 30
 //   MOTDEPASSE  the password in the users base's coded form, in hexadecimal
 //               as `vr-controleur --coder TEXT` prints it; "-" for a user
@@ -20,6 +26,8 @@
 //
 // Example:
 //   groupe      1 administration Administrateurs
+//   groupe      2 consultation Lecteurs
+//   droits      2 50-54,100-103
 //   utilisateur 2 ADM admin 3F2A...C1 1 Administrateur
 //   profil      10 49200 Lycee
 //   affectation 100 10 1 2
@@ -27,7 +35,8 @@
 // Numbers are positive and unique within their kind; codes, logins, group
 // names and profile names are unique; an assignment names an existing
 // profile, group and user, and an administration group only for a user with
-// ADMIN 1. A file that breaks any of this is refused whole, naming the line.
+// ADMIN 1; a droits line names a group of the file, at most one per group.
+// A file that breaks any of this is refused whole, naming the line.
 #include <cstdint>
 #include <string_view>
 
