@@ -14,6 +14,8 @@ namespace {
 
 enum : std::uint8_t { ChampValeur };
 
+const TLigneCommande kLigneValeur{0x0201, TGenreCommande::ModifierChamp, ChampValeur};
+
 TDescriptionTable Construire() {
   TDescriptionTable d;
   d.Nom = "Ponderation";
@@ -33,7 +35,7 @@ TDescriptionTable Construire() {
       {0x0000, TGenreCommande::ParDefaut},
       {0x0100, TGenreCommande::Creer},
       {0x0200, TGenreCommande::ModifierTout},
-      {0x0201, TGenreCommande::ModifierChamp, ChampValeur},
+      kLigneValeur,
       {0x0300, TGenreCommande::Supprimer, 0, true},
       {0x0301, TGenreCommande::SupprimerTous},
   };
@@ -60,7 +62,7 @@ bool TModulePonderation::CreerPonderation(std::uint32_t valeur) {
 bool TModulePonderation::ModifierValeurPonderationCourante(std::uint32_t valeur) {
   std::uint8_t octets[4];
   EcrirePetitBoutiste<std::uint32_t>(octets, valeur);
-  return ModifierChampCourant(Description().Commandes[3], octets);
+  return ModifierChampCourant(kLigneValeur, octets);
 }
 
 bool TModulePonderation::EstPonderationReference() const {
