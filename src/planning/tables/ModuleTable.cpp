@@ -45,6 +45,8 @@ std::size_t TChampTable::Taille() const {
       return 1;
     case TGenreChamp::Reel:
       return 8;
+    case TGenreChamp::Octets:
+      return Capacite;
   }
   return 0;
 }
@@ -227,6 +229,7 @@ bool TModuleTable::Deserialiser(const std::uint8_t* formeFichier, std::uint8_t* 
     const TChampTable& champ = description_.Champs[place.Champ];
     CopierChamp(champ, formeFichier + place.Decalage, article + champ.Decalage);
   }
+  CompleterArticle(Disposition(), article);
   EcrirePetitBoutiste<std::int32_t>(article, identifiant.Valeur);
   return ApresDeserialisation(formeFichier, article, genre);
 }
@@ -278,17 +281,33 @@ bool TModuleTable::CreerDepuisForme(std::span<const std::uint8_t> formeFichier) 
   TCommandeEnCours enCours(code);
   ViderArticle();
   Deserialiser(formeFichier.data(), table, TIdentifiant(), GM_Creation);
-  bool cree = XiInserer(table);
-  // A record the file and the clients never got leaves memory again.
-  if (cree && Notifier(GM_Creation)) {
-    XiSupprimer(table);
-    cree = false;
-  }
-  if (cree) DebuterSessionDeTravail();
+  const bool cree = Inserer();
   std::uint8_t identifiant[4] = {};
   if (cree) std::memcpy(identifiant, table, 4);
   RepondreRequete(code, cree ? 1 : 0, identifiant, false);
   return cree;
+}
+
+bool TModuleTable::Inserer() {
+  TypeTableXi table = Table();
+  if (!table || !XiInserer(table)) return false;
+  // A record the file and the clients never got leaves memory again.
+  if (Notifier(GM_Creation)) {
+    XiSupprimer(table);
+    return false;
+  }
+  DebuterSessionDeTravail();
+  return true;
+}
+
+bool TModuleTable::Effacer() {
+  TypeTableXi table = Table();
+  if (!table || XiNumeroCourant(table) == 0) return false;
+  const TIdentifiant identifiant = IdentifiantCourant();
+  if (!XiSupprimer(table)) return false;
+  NotifierSuppression(identifiant);
+  DebuterSessionDeTravail();
+  return true;
 }
 
 bool TModuleTable::Reecrire() {
@@ -361,10 +380,8 @@ bool TModuleTable::SupprimerCourant() {
   // The cascades change other tables; this record is made current again
   // in case one of them moved it.
   if (!XiAccederArticle(table, numero)) return false;
-  const TIdentifiant identifiant = IdentifiantCourant();
-  if (!XiSupprimer(table)) return false;
-  NotifierSuppression(identifiant);
-  DebuterSessionDeTravail();
+  if (!Effacer()) return false;
+  ApresSuppression();
   return true;
 }
 
@@ -425,7 +442,8 @@ bool TModuleTable::LireChamp(const TChampTable& champ, TLecteurParametres& lecte
     }
     case TGenreChamp::Entier:
     case TGenreChamp::Octet:
-    case TGenreChamp::Reel: {
+    case TGenreChamp::Reel:
+    case TGenreChamp::Octets: {
       std::span<const std::uint8_t> octets;
       if (!lecteur.Octets(champ.Taille(), octets)) return false;
       std::memcpy(valeur.data(), octets.data(), octets.size());

@@ -55,13 +55,15 @@ class TLecteurParametres;
 class TNetBase;
 class TNetXi;
 
-enum class TGenreChamp : std::uint8_t { ChaineCourte, Entier, Octet, Reel };
+// Octets: a run of Capacite raw bytes (a set, say).
+enum class TGenreChamp : std::uint8_t { ChaineCourte, Entier, Octet, Reel, Octets };
 
 // One field of the memory record.
 struct TChampTable {
   std::uint32_t Decalage = 0;
   TGenreChamp Genre = TGenreChamp::Entier;
-  // Characters, for a short string (its length byte comes before them).
+  // Characters, for a short string (its length byte comes before them);
+  // bytes, for a run of bytes.
   std::uint8_t Capacite = 0;
   std::size_t Taille() const;
 };
@@ -221,14 +223,24 @@ class TModuleTable : public TModuleTableAbstrait {
     return true;
   }
   TContextePlanning& Contexte() const { return contexte_; }
+  // After a file form was read into a memory record: the fields that
+  // layout does not hold get their values (an older layout's missing
+  // fields their defaults).
+  virtual void CompleterArticle(const TDispositionFichier& /*disposition*/, std::uint8_t* /*article*/) const {}
+  // After a deletion the engine took, inside its command.
+  virtual void ApresSuppression() {}
+  // Steps 4 to 6 for a table whose changes are not one command's record:
+  // the buffer as built inserted, the current record rewritten (the buffer
+  // back to the stored record when refused), the current record deleted
+  // (no refusal test, no cascade). No code pushed, no answer sent.
+  bool Inserer();
+  bool Reecrire();
+  bool Effacer();
 
  private:
   const TLigneCommande* Ligne(std::uint16_t operation) const;
   const TLigneCommande* LigneDeGenre(TGenreCommande genre) const;
   const TDispositionFichier& Disposition() const;
-  // Steps 4 to 6 after a rewrite of the current record; the buffer goes back
-  // to the stored record when the engine refused.
-  bool Reecrire();
   // The section's error when the change could not reach the file.
   TErreur* Notifier(TypeGenreModif genre);
   void NotifierSuppression(TIdentifiant identifiant);
