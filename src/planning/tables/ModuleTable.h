@@ -55,7 +55,15 @@ class TLecteurParametres;
 class TNetBase;
 class TNetXi;
 
-enum class TGenreChamp : std::uint8_t { ChaineCourte, Entier, Octet, Reel };
+enum class TGenreChamp : std::uint8_t {
+  ChaineCourte,
+  Entier,
+  Octet,
+  Reel,
+  // A record of another table: its record number in memory, its identifier
+  // in the file form and in commands (0 for none either way).
+  Reference,
+};
 
 // One field of the memory record.
 struct TChampTable {
@@ -63,6 +71,8 @@ struct TChampTable {
   TGenreChamp Genre = TGenreChamp::Entier;
   // Characters, for a short string (its length byte comes before them).
   std::uint8_t Capacite = 0;
+  // Reference: the kind of the table referred to.
+  std::uint8_t GenreReference = 0;
   std::size_t Taille() const;
 };
 
@@ -95,6 +105,9 @@ enum class TGenreCommande : std::uint8_t {
   // parameters: an identifier buffer; answers the identifiers of the listed
   // records that are still there (a protected default record)
   SupprimerListe,
+  // parameters: the field alone (a text, as a rule); the rest of the new
+  // record empty; answers as Creer
+  CreerChamp,
 };
 
 struct TLigneCommande {
@@ -149,7 +162,7 @@ class TModuleTable : public TModuleTableAbstrait {
   TNumeroArticle NumeroCourant() const;
   // Makes the record of that identifier current; when none has it, the
   // previous record stays current and the buffer unchanged.
-  bool AllerA(TIdentifiant identifiant);
+  virtual bool AllerA(TIdentifiant identifiant);
   // 0 when absent; the cursor is kept.
   TIdentifiant Identifiant(TNumeroArticle numero) const;
   TNumeroArticle Numero(TIdentifiant identifiant);
@@ -177,6 +190,10 @@ class TModuleTable : public TModuleTableAbstrait {
 
   // --- changes
   bool CreerDepuisForme(std::span<const std::uint8_t> formeFichier);
+  // A new record holding that one field (its memory bytes), of the row's code.
+  bool CreerDepuisChamp(const TLigneCommande& ligne, std::span<const std::uint8_t> valeur);
+  // The same from a text, through the table's CreerChamp row.
+  bool CreerTexte(std::string_view texte);
   bool ModifierCourant(std::span<const std::uint8_t> formeFichier);
   // The field's memory bytes (a short string: length byte and characters;
   // the length is cut to the capacity).
@@ -214,6 +231,13 @@ class TModuleTable : public TModuleTableAbstrait {
   const TLigneCommande* Ligne(std::uint16_t operation) const;
   const TLigneCommande* LigneDeGenre(TGenreCommande genre) const;
   const TDispositionFichier& Disposition() const;
+  // Steps 4 to 7 of a creation, the new record in the buffer.
+  bool Inserer(std::uint32_t code);
+  // The module of the table a Reference field refers to; null when there is none.
+  TModuleTable* ModuleReference(const TChampTable& champ) const;
+  // The field's memory bytes to or from its file bytes, references converted.
+  void ChampVersArticle(const TChampTable& champ, const std::uint8_t* source, std::uint8_t* destination) const;
+  void ChampVersFichier(const TChampTable& champ, const std::uint8_t* source, std::uint8_t* destination) const;
   // Steps 4 to 6 after a rewrite of the current record; the buffer goes back
   // to the stored record when the engine refused.
   bool Reecrire();
