@@ -22,6 +22,8 @@ TDescriptionTable Construire() {
   d.TailleArticle = sizeof(TArticleCivilite);
   d.NombreCles = 2;
   d.CleIdentifiant = 2;
+  // Walked, and so all deleted, in record-number order.
+  d.CleParcours = 0;
   d.Champs = {{offsetof(TArticleCivilite, Nom), TGenreChamp::ChaineCourte, 5}};
   d.Cles = {
       {1, true, {{offsetof(TArticleCivilite, Nom), sizeof(TShortString<5>), &ComparerChainesCourtes}}},

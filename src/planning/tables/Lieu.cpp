@@ -21,6 +21,8 @@ TDescriptionTable Construire() {
   d.TailleArticle = sizeof(TArticleLieu);
   d.NombreCles = 3;
   d.CleIdentifiant = 2;
+  // All deleted in record-number order.
+  d.CleParcours = 0;
   d.Champs = {
       {offsetof(TArticleLieu, Libelle), TGenreChamp::ChaineCourte, 30},
       {offsetof(TArticleLieu, Pays), TGenreChamp::Reference, 0, kGenreTablePays},

@@ -198,7 +198,7 @@ std::vector<std::uint8_t> TModuleTable::EmballerIdentifiants(std::span<const TNu
 bool TModuleTable::Parcourir(const std::function<bool()>& action) {
   TypeTableXi table = Table();
   if (!table) return false;
-  const std::int32_t cle = description_.CleIdentifiant;
+  const std::int32_t cle = description_.CleParcours >= 0 ? description_.CleParcours : description_.CleIdentifiant;
   TPositionSauvee garde(table);
   bool reponse = false;
   bool present = XiAccederAuPremier(table, cle);

@@ -129,6 +129,9 @@ struct TDescriptionTable {
   std::vector<TCleTable> Cles;
   std::vector<TDispositionFichier> Dispositions;  // by increasing version
   std::vector<TLigneCommande> Commandes;
+  // The key of the walks (and so of the deletion of every record); -1: the
+  // identifier's, 0: record-number order.
+  std::int32_t CleParcours = -1;
 };
 
 class TModuleTable : public TModuleTableAbstrait {
@@ -170,9 +173,10 @@ class TModuleTable : public TModuleTableAbstrait {
   std::vector<TNumeroArticle> Numeros(std::span<const TIdentifiant> identifiants);
   std::vector<TIdentifiant> Identifiants(std::span<const TNumeroArticle> numeros) const;
   std::vector<std::uint8_t> EmballerIdentifiants(std::span<const TNumeroArticle> numeros) const;
-  // Every record in identifier order made current in turn until the action
-  // answers True; that answer. The next record is taken before the action
-  // runs, so the action may delete the current one. The cursor is kept.
+  // Every record in the walks' order (the identifiers', unless the table
+  // says otherwise) made current in turn until the action answers True;
+  // that answer. The next record is taken before the action runs, so the
+  // action may delete the current one. The cursor is kept.
   bool Parcourir(const std::function<bool()>& action);
 
   // --- default records; the family's answers for a table without any

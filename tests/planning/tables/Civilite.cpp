@@ -78,6 +78,22 @@ TEST_F(TableCivilite, UneCommandeNommeAussiUnArticleParSonNumero) {
   EXPECT_EQ(Requete(CM_MODIFIER_NOM_CIVILITE, 3, Chaine("Dr")), Octets({"00"}));
 }
 
+// The walk goes in record-number order, not in identifier order: "Dr" and
+// "Pr" read from the file are records 1 and 2; "Xa", made last (record 7),
+// takes the free slot 6 before them.
+TEST_F(TableCivilite, ToutSupprimerVaDansLOrdreDesNumerosDArticle) {
+  Ouvrir(Octets({"FF FF FF FF FF FF", "FF FF FF FF FF FF", "02 44 72 00 00 00", "02 50 72 00 00 00"}));
+  ASSERT_EQ(Requete(CM_CREER_CIVILITE, 0, Chaine("Xa")), Octets({"01 06 00 00 00"}));
+  serveur.modifications.clear();
+  EXPECT_EQ(Requete(CM_SUPPRIMER_TOUTES_CIVILITES), Octets({"01"}));
+  EXPECT_EQ(serveur.modifications, (std::vector<OctetsV>{Diffusion(2, 1, 12, Libre(6)), Diffusion(2, 1, 18, Libre(6)),
+                                                         Diffusion(2, 1, 6, Libre(6))}));
+  std::vector<std::uint32_t> numeros;
+  for (const Appel& appel : references.appels) numeros.push_back(appel.numero);
+  EXPECT_EQ(numeros, (std::vector<std::uint32_t>{1, 2, 7}));
+  EXPECT_EQ(XiNombreArticles(civilites->Table()), 4u);
+}
+
 // The replacement is the blank civility wherever it stands (record 3 here),
 // and none when the table has no blank civility (read into a base being
 // merged, where no default record is made).
