@@ -48,6 +48,8 @@ class TContextePlanning {
   std::array<TNumeroArticle, kNombreGenresTables> DerniersNumerosArticles{};
   // The application above, not owned; null while there is none (tests, tools).
   IApplicationPlanning* Application = nullptr;
+  // The disciplines' module: its table has no section, hence no kind.
+  std::unique_ptr<TModuleTableAbstrait> ModuleDiscipline;
 
   static TContexteRequete& Requete() { return ContexteRequete(); }
   static const TypeVersion& VersionBase();

@@ -40,6 +40,7 @@ std::size_t TChampTable::Taille() const {
     case TGenreChamp::ChaineCourte:
       return std::size_t(Capacite) + 1;
     case TGenreChamp::Entier:
+    case TGenreChamp::Reference:
       return 4;
     case TGenreChamp::Octet:
       return 1;
@@ -199,7 +200,7 @@ std::vector<std::uint8_t> TModuleTable::EmballerIdentifiants(std::span<const TNu
 bool TModuleTable::Parcourir(const std::function<bool()>& action) {
   TypeTableXi table = Table();
   if (!table) return false;
-  const std::int32_t cle = description_.CleIdentifiant;
+  const std::int32_t cle = description_.CleParcours >= 0 ? description_.CleParcours : description_.CleIdentifiant;
   TPositionSauvee garde(table);
   bool reponse = false;
   bool present = XiAccederAuPremier(table, cle);
@@ -222,12 +223,34 @@ void TModuleTable::CreerParDefaut() {
 
 // --- converters
 
+TModuleTable* TModuleTable::ModuleReference(const TChampTable& champ) const {
+  if (champ.GenreReference >= kNombreGenresTables) return nullptr;
+  return dynamic_cast<TModuleTable*>(contexte_.Modules[champ.GenreReference].get());
+}
+
+void TModuleTable::ChampVersArticle(const TChampTable& champ, const std::uint8_t* source,
+                                    std::uint8_t* destination) const {
+  if (champ.Genre != TGenreChamp::Reference) return CopierChamp(champ, source, destination);
+  // A record the other table does not have (or no such table): none.
+  const TIdentifiant identifiant{LirePetitBoutiste<std::int32_t>(source)};
+  TModuleTable* autre = identifiant.Valeur != 0 ? ModuleReference(champ) : nullptr;
+  EcrirePetitBoutiste<std::uint32_t>(destination, autre ? autre->Numero(identifiant).Valeur : 0);
+}
+
+void TModuleTable::ChampVersFichier(const TChampTable& champ, const std::uint8_t* source,
+                                    std::uint8_t* destination) const {
+  if (champ.Genre != TGenreChamp::Reference) return CopierChamp(champ, source, destination);
+  const TNumeroArticle numero{LirePetitBoutiste<std::uint32_t>(source)};
+  TModuleTable* autre = numero.Valeur != 0 ? ModuleReference(champ) : nullptr;
+  EcrirePetitBoutiste<std::int32_t>(destination, autre ? autre->Identifiant(numero).Valeur : 0);
+}
+
 bool TModuleTable::Deserialiser(const std::uint8_t* formeFichier, std::uint8_t* article, TIdentifiant identifiant,
                                 TypeGenreModif genre) const {
   if (genre == GM_Suppression) return true;
   for (const TPlaceFichier& place : Disposition().Places) {
     const TChampTable& champ = description_.Champs[place.Champ];
-    CopierChamp(champ, formeFichier + place.Decalage, article + champ.Decalage);
+    ChampVersArticle(champ, formeFichier + place.Decalage, article + champ.Decalage);
   }
   CompleterArticle(Disposition(), article);
   EcrirePetitBoutiste<std::int32_t>(article, identifiant.Valeur);
@@ -238,7 +261,7 @@ bool TModuleTable::Serialiser(const std::uint8_t* article, std::uint8_t* formeFi
   if (genre == GM_Suppression) return true;
   for (const TPlaceFichier& place : Disposition().Places) {
     const TChampTable& champ = description_.Champs[place.Champ];
-    CopierChamp(champ, article + champ.Decalage, formeFichier + place.Decalage);
+    ChampVersFichier(champ, article + champ.Decalage, formeFichier + place.Decalage);
   }
   return ApresSerialisation(article, formeFichier, genre);
 }
@@ -281,6 +304,35 @@ bool TModuleTable::CreerDepuisForme(std::span<const std::uint8_t> formeFichier) 
   TCommandeEnCours enCours(code);
   ViderArticle();
   Deserialiser(formeFichier.data(), table, TIdentifiant(), GM_Creation);
+  return InsererEtRepondre(code);
+}
+
+bool TModuleTable::CreerDepuisChamp(const TLigneCommande& ligne, std::span<const std::uint8_t> valeur) {
+  TypeTableXi table = Table();
+  if (!table || ligne.Champ >= description_.Champs.size()) return false;
+  const TChampTable& champ = description_.Champs[ligne.Champ];
+  if (valeur.size() < champ.Taille()) return false;
+  const std::uint32_t code = Code(ligne.Operation);
+  TCommandeEnCours enCours(code);
+  ViderArticle();
+  CopierChamp(champ, valeur.data(), table + champ.Decalage);
+  return InsererEtRepondre(code);
+}
+
+bool TModuleTable::CreerTexte(std::string_view texte) {
+  const TLigneCommande* ligne = LigneDeGenre(TGenreCommande::CreerChamp);
+  if (!ligne || ligne->Champ >= description_.Champs.size()) return false;
+  const TChampTable& champ = description_.Champs[ligne->Champ];
+  if (champ.Genre != TGenreChamp::ChaineCourte) return false;
+  std::vector<std::uint8_t> valeur(champ.Taille(), 0);
+  const std::size_t n = std::min<std::size_t>(texte.size(), champ.Capacite);
+  valeur[0] = std::uint8_t(n);
+  if (n != 0) std::memcpy(valeur.data() + 1, texte.data(), n);  // an empty view may have no data
+  return CreerDepuisChamp(*ligne, valeur);
+}
+
+bool TModuleTable::InsererEtRepondre(std::uint32_t code) {
+  TypeTableXi table = Table();
   const bool cree = Inserer();
   std::uint8_t identifiant[4] = {};
   if (cree) std::memcpy(identifiant, table, 4);
@@ -350,6 +402,12 @@ bool TModuleTable::ModifierChampCourant(const TLigneCommande& ligne, std::span<c
   if (valeur.size() < champ.Taille()) return false;
   if (Refuse(ligne)) return false;
   TCommandeEnCours enCours(Code(ligne.Operation));
+  // A reference to a record its table does not have is refused; 0 is none.
+  if (champ.Genre == TGenreChamp::Reference) {
+    const std::uint32_t numero = LirePetitBoutiste<std::uint32_t>(valeur.data());
+    TModuleTable* autre = ModuleReference(champ);
+    if (numero != 0 && !(autre && autre->Table() && XiArticleExiste(autre->Table(), numero))) return false;
+  }
   CopierChamp(champ, valeur.data(), table + champ.Decalage);
   return Reecrire();
 }
@@ -440,6 +498,14 @@ bool TModuleTable::LireChamp(const TChampTable& champ, TLecteurParametres& lecte
       std::memcpy(valeur.data() + 1, texte.data(), n);
       return true;
     }
+    case TGenreChamp::Reference: {
+      // The identifier received, turned into the record number (0 when
+      // unknown: none).
+      std::span<const std::uint8_t> octets;
+      if (!lecteur.Octets(4, octets)) return false;
+      ChampVersArticle(champ, octets.data(), valeur.data());
+      return true;
+    }
     case TGenreChamp::Entier:
     case TGenreChamp::Octet:
     case TGenreChamp::Reel:
@@ -488,6 +554,11 @@ bool TModuleTable::ExecuterCommande(std::uint32_t code, std::uint32_t valeur, st
       if (!lecteur.Identifiants(identifiants)) return false;
       SupprimerListe(Numeros(identifiants));
       return true;
+    }
+    case TGenreCommande::CreerChamp: {
+      if (ligne->Champ >= description_.Champs.size()) return false;
+      std::vector<std::uint8_t> champ;
+      return LireChamp(description_.Champs[ligne->Champ], lecteur, champ) && CreerDepuisChamp(*ligne, champ);
     }
   }
   return false;

@@ -55,8 +55,17 @@ class TLecteurParametres;
 class TNetBase;
 class TNetXi;
 
-// Octets: a run of Capacite raw bytes (a set, say).
-enum class TGenreChamp : std::uint8_t { ChaineCourte, Entier, Octet, Reel, Octets };
+enum class TGenreChamp : std::uint8_t {
+  ChaineCourte,
+  Entier,
+  Octet,
+  Reel,
+  // A run of Capacite raw bytes (a set, say).
+  Octets,
+  // A record of another table: its record number in memory, its identifier
+  // in the file form and in commands (0 for none either way).
+  Reference,
+};
 
 // One field of the memory record.
 struct TChampTable {
@@ -65,6 +74,8 @@ struct TChampTable {
   // Characters, for a short string (its length byte comes before them);
   // bytes, for a run of bytes.
   std::uint8_t Capacite = 0;
+  // Reference: the kind of the table referred to.
+  std::uint8_t GenreReference = 0;
   std::size_t Taille() const;
 };
 
@@ -97,6 +108,9 @@ enum class TGenreCommande : std::uint8_t {
   // parameters: an identifier buffer; answers the identifiers of the listed
   // records that are still there (a protected default record)
   SupprimerListe,
+  // parameters: the field alone (a text, as a rule); the rest of the new
+  // record empty; answers as Creer
+  CreerChamp,
 };
 
 struct TLigneCommande {
@@ -118,6 +132,9 @@ struct TDescriptionTable {
   std::vector<TCleTable> Cles;
   std::vector<TDispositionFichier> Dispositions;  // by increasing version
   std::vector<TLigneCommande> Commandes;
+  // The key of the walks (and so of the deletion of every record); -1: the
+  // identifier's, 0: record-number order.
+  std::int32_t CleParcours = -1;
 };
 
 class TModuleTable : public TModuleTableAbstrait {
@@ -151,7 +168,7 @@ class TModuleTable : public TModuleTableAbstrait {
   TNumeroArticle NumeroCourant() const;
   // Makes the record of that identifier current; when none has it, the
   // previous record stays current and the buffer unchanged.
-  bool AllerA(TIdentifiant identifiant);
+  virtual bool AllerA(TIdentifiant identifiant);
   // 0 when absent; the cursor is kept.
   TIdentifiant Identifiant(TNumeroArticle numero) const;
   TNumeroArticle Numero(TIdentifiant identifiant);
@@ -159,9 +176,10 @@ class TModuleTable : public TModuleTableAbstrait {
   std::vector<TNumeroArticle> Numeros(std::span<const TIdentifiant> identifiants);
   std::vector<TIdentifiant> Identifiants(std::span<const TNumeroArticle> numeros) const;
   std::vector<std::uint8_t> EmballerIdentifiants(std::span<const TNumeroArticle> numeros) const;
-  // Every record in identifier order made current in turn until the action
-  // answers True; that answer. The next record is taken before the action
-  // runs, so the action may delete the current one. The cursor is kept.
+  // Every record in the walks' order (the identifiers', unless the table
+  // says otherwise) made current in turn until the action answers True;
+  // that answer. The next record is taken before the action runs, so the
+  // action may delete the current one. The cursor is kept.
   bool Parcourir(const std::function<bool()>& action);
 
   // --- default records; the family's answers for a table without any
@@ -179,6 +197,10 @@ class TModuleTable : public TModuleTableAbstrait {
 
   // --- changes
   bool CreerDepuisForme(std::span<const std::uint8_t> formeFichier);
+  // A new record holding that one field (its memory bytes), of the row's code.
+  bool CreerDepuisChamp(const TLigneCommande& ligne, std::span<const std::uint8_t> valeur);
+  // The same from a text, through the table's CreerChamp row.
+  bool CreerTexte(std::string_view texte);
   bool ModifierCourant(std::span<const std::uint8_t> formeFichier);
   // The field's memory bytes (a short string: length byte and characters;
   // the length is cut to the capacity).
@@ -241,6 +263,13 @@ class TModuleTable : public TModuleTableAbstrait {
   const TLigneCommande* Ligne(std::uint16_t operation) const;
   const TLigneCommande* LigneDeGenre(TGenreCommande genre) const;
   const TDispositionFichier& Disposition() const;
+  // Inserer, then the answer of a creation (result and identifier).
+  bool InsererEtRepondre(std::uint32_t code);
+  // The module of the table a Reference field refers to; null when there is none.
+  TModuleTable* ModuleReference(const TChampTable& champ) const;
+  // The field's memory bytes to or from its file bytes, references converted.
+  void ChampVersArticle(const TChampTable& champ, const std::uint8_t* source, std::uint8_t* destination) const;
+  void ChampVersFichier(const TChampTable& champ, const std::uint8_t* source, std::uint8_t* destination) const;
   // The section's error when the change could not reach the file.
   TErreur* Notifier(TypeGenreModif genre);
   void NotifierSuppression(TIdentifiant identifiant);

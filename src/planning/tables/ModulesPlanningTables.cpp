@@ -1,7 +1,11 @@
 #include "planning/tables/ModulesPlanningTables.h"
 
 #include "planning/base/ContextePlanning.h"
+#include "planning/tables/Civilite.h"
+#include "planning/tables/Discipline.h"
 #include "planning/tables/JourFerie.h"
+#include "planning/tables/Lieu.h"
+#include "planning/tables/ModaliteAdmission.h"
 #include "planning/tables/Pays.h"
 #include "planning/tables/Ponderation.h"
 #include "planning/tables/Sites.h"
@@ -9,6 +13,7 @@
 
 namespace {
 
+// A table module's exit: no executor of its commands left, the module freed.
 void Finaliser(std::uint8_t module, std::size_t genre) {
   if (!ContextePlanningExiste()) return;
   TContextePlanning& contexte = ContextePlanning();
@@ -16,26 +21,41 @@ void Finaliser(std::uint8_t module, std::size_t genre) {
   contexte.Modules[genre].reset();
 }
 
-void InitialiserPays() { InstallerModulePays(ContextePlanning()); }
-void FinaliserPays() { Finaliser(MC_Pays, kGenreTablePays); }
+void InitialiserCivilite() { InstallerModuleCivilite(ContextePlanning()); }
+void FinaliserCivilite() { Finaliser(MC_Civilite, kGenreTableCivilite); }
 void InitialiserPonderation() { InstallerModulePonderation(ContextePlanning()); }
 void FinaliserPonderation() { Finaliser(MC_Ponderation, kGenreTablePonderation); }
 void InitialiserJourFerie() { InstallerModuleJourFerie(ContextePlanning()); }
 void FinaliserJourFerie() { Finaliser(MC_JourFerie, kGenreTableJourFerie); }
+void InitialiserModaliteAdmission() { InstallerModuleModaliteAdmission(ContextePlanning()); }
+void FinaliserModaliteAdmission() { Finaliser(MC_ModaliteAdmission, kGenreTableModaliteAdmission); }
+void InitialiserPays() { InstallerModulePays(ContextePlanning()); }
+void FinaliserPays() { Finaliser(MC_Pays, kGenreTablePays); }
+void InitialiserLieu() { InstallerModuleLieu(ContextePlanning()); }
+void FinaliserLieu() { Finaliser(MC_Lieu, kGenreTableLieu); }
 void InitialiserStatut() { InstallerModuleStatut(ContextePlanning()); }
 void FinaliserStatut() { Finaliser(MC_Statut, kGenreTableStatut); }
 void InitialiserSites() { InstallerModulesSites(ContextePlanning()); }
 void FinaliserSites() {
   if (ContextePlanningExiste()) RetirerModulesSites(ContextePlanning());
 }
+void InitialiserDiscipline() { InstallerModuleDiscipline(ContextePlanning()); }
+void FinaliserDiscipline() {
+  if (ContextePlanningExiste()) ContextePlanning().ModuleDiscipline.reset();
+}
 
-// In the order of their kinds.
+// In the order of their kinds (the places after the countries, whose
+// references they take); the disciplines, which have no kind, last.
 const TModule kModules[] = {
+    {"SupCivilite", &InitialiserCivilite, &FinaliserCivilite},
     {"SupPonderation", &InitialiserPonderation, &FinaliserPonderation},
     {"SupJourFerie", &InitialiserJourFerie, &FinaliserJourFerie},
+    {"SupModaliteAdmission", &InitialiserModaliteAdmission, &FinaliserModaliteAdmission},
     {"SupPays", &InitialiserPays, &FinaliserPays},
+    {"SupLieu", &InitialiserLieu, &FinaliserLieu},
     {"SupStatut", &InitialiserStatut, &FinaliserStatut},
     {"SupSites", &InitialiserSites, &FinaliserSites},
+    {"SupDiscipline", &InitialiserDiscipline, &FinaliserDiscipline},
 };
 
 }  // namespace

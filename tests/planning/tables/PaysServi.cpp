@@ -11,6 +11,7 @@
 #include "SupportTcp.h"
 #include "network/CommunicationTcpClient.h"
 #include "network/SvServeur.h"
+#include "planning/tables/Lieu.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/loop/Horloge.h"
 
@@ -112,6 +113,48 @@ class PaysServi : public BasePays {
   std::vector<std::int32_t> connexions;
   TExecutionRequete execution{planning->Commandes};
 };
+
+// A place of the served base, table 1 beside the countries: created, given
+// a country, left with none when that country goes, then deleted; the
+// other client sees each change, the place's country by its identifier.
+TEST_F(PaysServi, UnLieuEtLaSuppressionDeSonPaysArriventAuxAutresClients) {
+  TModuleLieu& lieux = InstallerModuleLieu(*planning);
+  lieux.CreerTable();
+  lieux.EnregistrerSection(base);
+  const std::string cheminLieux = dossier.Chemin() + "/Base.LIE";
+  outils::EcrireDisque(cheminLieux, OctetsV(36, 0xFF));
+  ASSERT_EQ(lieux.Section()->Fichier->Lire(nullptr, true), nullptr);
+  Client& a = Connecter("AAA");
+  Client& b = Connecter("BBB");
+  // Rennes (length byte + 30) at 0, a zero byte, the country's identifier at 32.
+  auto rennes = [](const char* pays) {
+    return Octets({"06 52 65 6E 6E 65 73", "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+                   "00", pays});
+  };
+  const OctetsV france = Forme("FRA", "France", "Francaise");
+  std::vector<OctetsV> diffusees;
+  auto recu = [&](std::initializer_list<OctetsV> diffusions) {
+    diffusees.insert(diffusees.end(), diffusions);
+    EXPECT_TRUE(Attendre([&] { return b.modifications.size() >= diffusees.size(); }));
+    EXPECT_EQ(b.modifications, diffusees);
+  };
+
+  EXPECT_EQ(Requete(a, CM_CREER_LIEU, 0, Chaine("Rennes")), Octets({"01 24 00 00 00"}));
+  recu({Concat(Octets({"00 01 00 00 00 24 00 00 00"}), rennes("00 00 00 00"))});
+  EXPECT_EQ(Requete(a, CM_CREER_PAYS, 0, france), Octets({"01 42 00 00 00"}));
+  recu({Diffusion(0, 66, france)});
+  EXPECT_EQ(Requete(a, CM_MODIFIER_PAYS_LIEU, 36, Octets({"42 00 00 00"})), Octets({"01"}));
+  recu({Concat(Octets({"01 01 00 00 00 24 00 00 00"}), rennes("42 00 00 00"))});
+  EXPECT_EQ(outils::LireDisque(cheminLieux), Concat(OctetsV(36, 0xFF), rennes("42 00 00 00")));
+
+  EXPECT_EQ(Requete(a, CM_SUPPRIMER_PAYS, 66), Octets({"01"}));
+  recu({Concat(Octets({"01 01 00 00 00 24 00 00 00"}), rennes("00 00 00 00")), Diffusion(2, 66, Vide())});
+
+  EXPECT_EQ(Requete(a, CM_SUPPRIMER_LIEU, 36), Octets({"01"}));
+  recu({Concat(Octets({"02 01 00 00 00 24 00 00 00"}), OctetsV(36, 0xFF))});
+  EXPECT_EQ(outils::LireDisque(cheminLieux), OctetsV(72, 0xFF));
+  EXPECT_TRUE(b.paquets.empty());
+}
 
 TEST_F(PaysServi, ChaqueCommandeEcritLeFichierRepondEtArriveAuxAutresClients) {
   Client& a = Connecter("AAA");
