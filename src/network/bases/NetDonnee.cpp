@@ -8,6 +8,7 @@
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetFichier.h"
 #include "network/bases/NetGlobales.h"
+#include "platform/rtl/Collation.h"
 #include "platform/rtl/Format.h"
 
 VR_CLASSE_IMPL(TCustomNetDonnee)
@@ -414,6 +415,45 @@ TErreur* TCustomNetTable::ApresApplication(const std::uint8_t*, std::uint8_t*, T
   Notifier(EvenementApresApplication, this);
   return nullptr;
 }
+
+// --- arrays of data
+
+std::int8_t ElementsNetDonnee::Comparer(Type a, Type b, std::intptr_t, std::int32_t) {
+  if (!a || !b) return a ? 1 : b ? -1 : 0;
+  return ComparerTexteLocaleSansCasse(a->Nom, b->Nom);
+}
+
+String ElementsNetDonnee::Tracer(Type e, bool detail, TCustomTraceur* traceur) {
+  if (!traceur) traceur = TraceurParDefaut();
+  String s = traceur->TracerDebut("Element", Libelle);
+  {
+    // The writer's level comes back even when the datum's trace raises.
+    traceur->SetNiveau(traceur->Niveau() + 1);
+    struct TNiveau {
+      TCustomTraceur& t;
+      ~TNiveau() { t.SetNiveau(t.Niveau() - 1); }
+    } niveau{*traceur};
+    s += TCustomTracable::TracerInstance(e, detail, traceur);
+  }
+  s += traceur->TracerFin("Element");
+  return s;
+}
+
+void ElementsNetDonnee::Ecrire(Type e, IFormatter& formatter, const TClass* mode) { formatter.EcrireObjet(e, mode); }
+
+ElementsNetDonnee::Type ElementsNetDonnee::Lire(IFormatter& formatter, const TClass* mode) {
+  return Lire(formatter, mode, TCustomNetDonnee::Classe());
+}
+
+ElementsNetDonnee::Type ElementsNetDonnee::Lire(IFormatter& formatter, const TClass*, const TClass& attendue) {
+  const TClass& classe = attendue.InheritsFrom(TCustomNetDonnee::Classe()) ? attendue : TCustomNetDonnee::Classe();
+  return static_cast<TCustomNetDonnee*>(formatter.LireObjet(classe));
+}
+
+void ElementsNetDonnee::Adopter(Type e) { ElementsObjet::Adopter(e); }
+
+template class TCustomArrayOf<ElementsNetDonnee>;
+template class TArrayOf<ElementsNetDonnee>;
 
 void InitialiserNetDonnee() {
   EvenementAvantLectureDonnee = TObjetAbonnant::NouvelEventId();

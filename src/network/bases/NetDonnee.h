@@ -261,6 +261,37 @@ class TCustomNetTable : public TCustomNetDonnee {
   std::unique_ptr<TTableauIndices> sauvees_;
 };
 
+// The element operations of the arrays of data, such as a file's list of
+// the data stored in it. An array frees its data only when it owns its
+// elements (a file's list does not: the data leave their file when freed).
+// Data compare by name, case ignored, in the user's locale; each traces as
+// an "Element" block holding the datum's own trace, and travels as an
+// object of the stream (its class, then its part of the file).
+struct ElementsNetDonnee {
+  using Type = TCustomNetDonnee*;
+  static constexpr const char* Nom = "TNetDonnee";
+  static constexpr const char* Libelle = "TCustomNetDonnee";
+  static constexpr bool Possede = true;
+  static Type Vide() { return nullptr; }
+  static std::int8_t Comparer(Type a, Type b, std::intptr_t, std::int32_t);
+  static Type Copier(Type e, TObject*) { return e; }
+  static void Liberer(Type& e) {
+    delete e;
+    e = nullptr;
+  }
+  static String Tracer(Type e, bool detail, TCustomTraceur* traceur);
+  static void Ecrire(Type e, IFormatter& formatter, const TClass* mode);
+  static Type Lire(IFormatter& formatter, const TClass* mode);
+  // Only data are built: a stream that names another class is refused
+  // before anything is made.
+  static Type Lire(IFormatter& formatter, const TClass* mode, const TClass& attendue);
+  static void Adopter(Type e);
+};
+
+extern template class TCustomArrayOf<ElementsNetDonnee>;
+extern template class TArrayOf<ElementsNetDonnee>;
+using TArrayOfTNetDonnee = TArrayOf<ElementsNetDonnee>;
+
 // Notified with the data around each of its passes.
 extern TypeEventId EvenementAvantLectureDonnee;
 extern TypeEventId EvenementApresLectureDonnee;

@@ -62,13 +62,13 @@ TNetFichier::~TNetFichier() {
   envoiPartiel_.reset();
   formatter_.reset();
   reseau_.reset();
-  for (TCustomNetDonnee* donnee : donnees_) donnee->Fichier = nullptr;
+  for (std::int32_t i = 0; i < donnees_.NombreElements(); ++i) donnees_.GetElement(i)->Fichier = nullptr;
 }
 
 void TNetFichier::VerifierInvariants() const {
 #ifndef NDEBUG
   assert(!formatter_ && "a pass of a base file never nests in another");
-  for (const TCustomNetDonnee* donnee : donnees_) assert(donnee->Fichier == this);
+  for (std::int32_t i = 0; i < donnees_.NombreElements(); ++i) assert(donnees_.GetElement(i)->Fichier == this);
 #endif
 }
 
@@ -94,13 +94,13 @@ bool TNetFichier::GetActif() { return envoiPartiel_ && envoiPartiel_->GetActif()
 void TNetFichier::SetActif(bool valeur) { EnvoiPartiel().SetActif(valeur); }
 
 void TNetFichier::DebuterEnvoiPartiel() {
-  for (TCustomNetDonnee* donnee : donnees_)
-    if (auto* envoi = Supports<IEnvoiPartiel>(donnee)) envoi->SetActif(true);
+  for (std::int32_t i = 0; i < NombreDonnees(); ++i)
+    if (auto* envoi = Supports<IEnvoiPartiel>(Donnee(i))) envoi->SetActif(true);
 }
 
 void TNetFichier::TerminerEnvoiPartiel() {
-  for (TCustomNetDonnee* donnee : donnees_)
-    if (auto* envoi = Supports<IEnvoiPartiel>(donnee)) envoi->SetActif(false);
+  for (std::int32_t i = 0; i < NombreDonnees(); ++i)
+    if (auto* envoi = Supports<IEnvoiPartiel>(Donnee(i))) envoi->SetActif(false);
 }
 
 // --- names
@@ -127,21 +127,24 @@ bool TNetFichier::Supprimer() { return !Existe() || fichiers::AccesFichiers().Su
 // --- data
 
 TCustomNetDonnee* TNetFichier::Donnee(std::int32_t i) {
-  return i >= 0 && i < NombreDonnees() ? donnees_[std::size_t(i)] : nullptr;
+  return i >= 0 && i < NombreDonnees() ? donnees_.GetElement(i) : nullptr;
 }
 
 std::int32_t TNetFichier::AjouterDonnee(TCustomNetDonnee* donnee) {
   if (donnee->Fichier && donnee->Fichier != this) donnee->Fichier->RetirerDonnee(donnee);
   donnee->Fichier = this;
-  donnees_.push_back(donnee);
+  donnees_.Ajouter(donnee);
   return NombreDonnees();
 }
 
 void TNetFichier::RetirerDonnee(TCustomNetDonnee* donnee) {
-  auto trouve = std::find(donnees_.begin(), donnees_.end(), donnee);
-  if (trouve == donnees_.end()) return;
-  donnees_.erase(trouve);
-  if (donnee->Fichier == this) donnee->Fichier = nullptr;
+  // The datum itself, not one of the same name: the list compares by name.
+  for (std::int32_t i = 0; i < NombreDonnees(); ++i) {
+    if (Donnee(i) != donnee) continue;
+    donnees_.SupprimerPosition(i, false);
+    if (donnee->Fichier == this) donnee->Fichier = nullptr;
+    return;
+  }
 }
 
 // --- disk
@@ -364,7 +367,7 @@ TErreur* TNetFichier::Ecrire(IFormatter* destination) {
   }
   bool enregistre = false;
   if (!destination && !erreur) erreur = Enregistrer(*octets, etaitOuvert, &enregistre);
-  for (TCustomNetDonnee* donnee : donnees_) donnee->ApresEnregistrementFichier(enregistre);
+  for (std::int32_t i = 0; i < NombreDonnees(); ++i) Donnee(i)->ApresEnregistrementFichier(enregistre);
   return Envelopper(erreur, contexte);
 }
 
@@ -449,8 +452,8 @@ TErreur* TNetFichier::EcrireEntete() { return formatter_->EcrireEnteteFichier();
 // The first datum that fails ends the writing: the file is not saved.
 TErreur* TNetFichier::EcrireDonnees() {
   try {
-    for (TCustomNetDonnee* donnee : donnees_)
-      if (TErreur* erreur = formatter_->EcrireDonnee(donnee)) return erreur;
+    for (std::int32_t i = 0; i < NombreDonnees(); ++i)
+      if (TErreur* erreur = formatter_->EcrireDonnee(Donnee(i))) return erreur;
   } catch (const Exception& e) {
     return ErreurDe(Format("%s : Erreur d'écriture"_cp, {nomFichier_}), e);
   }
@@ -472,7 +475,8 @@ TErreur* TNetFichier::VerifierDonnees() {
   TResultat* resultat = nullptr;
   const String contexte = Format("%s : Erreur de lecture", {nomFichier_});
   try {
-    for (TCustomNetDonnee* donnee : donnees_) TErreur::AjouterDans(donnee->VerifierFichier(*formatter_), resultat, contexte);
+    for (std::int32_t i = 0; i < NombreDonnees(); ++i)
+      TErreur::AjouterDans(Donnee(i)->VerifierFichier(*formatter_), resultat, contexte);
   } catch (const Exception& e) {
     TErreur::AjouterDans(new TErreur(e.Message), resultat, contexte);
   }

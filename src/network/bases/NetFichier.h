@@ -31,6 +31,7 @@
 #include "network/EnvoiPartiel.h"
 #include "network/bases/FichierReseau.h"
 #include "network/bases/InterfacesFichier.h"
+#include "network/bases/NetDonnee.h"
 #include "network/bases/NetFormatter.h"
 
 class TOrdreReseau;
@@ -59,7 +60,7 @@ class TNetFichier : public TObjetEvent, public INetFichier, public IEnvoiPartiel
   // Takes the network file given (or none) and frees the one it held.
   void DefinirFichierReseau(TFichierReseau* fichierReseau) override { reseau_.reset(fichierReseau); }
   TNetBase* Base() override { return base_; }
-  std::int32_t NombreDonnees() override { return std::int32_t(donnees_.size()); }
+  std::int32_t NombreDonnees() override { return donnees_.NombreElements(); }
   TCustomNetDonnee* Donnee(std::int32_t i) override;
   // To the destination with its extension replaced by the file's; a missing
   // file is no error. The copy appears whole or not at all.
@@ -146,7 +147,8 @@ class TNetFichier : public TObjetEvent, public INetFichier, public IEnvoiPartiel
   String extension_;
   const TClasseFormatter& classeFormatter_;
   String nomFichier_;
-  std::vector<TCustomNetDonnee*> donnees_;
+  // In the order they were added; the data are not owned.
+  TArrayOfTNetDonnee donnees_{4, true, false, false};
   std::unique_ptr<TNetFormatter> formatter_;
   TNetBase* base_ = nullptr;
   std::unique_ptr<TFichierReseau> reseau_;

@@ -817,7 +817,28 @@ TErreur* TNetXi::VerifierArticles(TOptionsVerification* options) {
   return static_cast<TErreur*>(erreur);
 }
 
+// --- merge
+
+TErreur* TNetXi::FusionnerTable(TParametresFusion& parametres) {
+  TypeTableXi table = Table();
+  if (!table || !parametres.Cible) return parametres.Erreur;
+  TPositionSauvee garde(table);
+  // The numbers are listed first: the target may be this very table.
+  for (std::uint32_t numero : NumerosEnOrdre(table)) {
+    if (!XiAccederArticle(table, numero)) continue;
+    if (TErreur* erreur = parametres.Cible->FusionnerArticle(*this, parametres)) {
+      AjouterErreurFusion(parametres, erreur);
+      break;
+    }
+  }
+  return parametres.Erreur;
+}
+
 // --- declaration and the routines of the table modules
+
+void TNetXi::DefinirProcedures(TProceduresNetXi procedures) {
+  if (&ClassType() == &TNetXi::Classe()) procedures_ = std::move(procedures);
+}
 
 std::unique_ptr<TNetXi> DeclarerTableXi(TNetBase& base, TypeTableXi* adresseTable, std::int32_t tailleArticle,
                                         const String& extension, TProceduresNetXi procedures) {

@@ -121,7 +121,10 @@ class TNetXi : public TCustomNetTable, public IEnvoiPartiel {
          IControleBase* controle, bool numerotation = false);
   ~TNetXi() override;
 
-  void DefinirProcedures(TProceduresNetXi procedures) { procedures_ = std::move(procedures); }
+  // The module's routines, taken by a plain section only: a section of a
+  // module's own class answers through its own overrides, which routines
+  // given later must not undercut. Elsewhere the routines are not kept.
+  void DefinirProcedures(TProceduresNetXi procedures);
 
   TypeTableXi Table() const { return adresseTable_ ? *adresseTable_ : nullptr; }
   std::int32_t NombreArticles() const;
@@ -182,6 +185,12 @@ class TNetXi : public TCustomNetTable, public IEnvoiPartiel {
   TErreur* SauverTable() override;
   TErreur* RestaurerTable(bool garder) override;
   TErreur* LibererTableSauvee() override;
+
+  // Each record, in record-number order and made current in turn, merged
+  // into the target table of the parameters (its FusionnerArticle); the
+  // first failure ends the walk and joins the parameters' error, which is
+  // answered. The current record is kept.
+  TErreur* FusionnerTable(TParametresFusion& parametres) override;
 
   // IEnvoiPartiel: while on, a write of the table writes only the records
   // of the second keys of NumerosEnvoiPartiel, in key order.

@@ -10,6 +10,7 @@
 
 #include "DonneesEssai.h"
 #include "OutilsBases.h"
+#include "kernel/objects/GestionnaireNomsDeClasse.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetGlobales.h"
 #include "support/Octets.h"
@@ -480,9 +481,190 @@ TEST_F(Conversions, TableauxFauxQuandUnManqueLesAutresDonnes) {
   EXPECT_EQ(sortie->GetElement(0), 30u);
 }
 
+// --- arrays of data
+
+// Two bytes of its own in its part of the file; it traces its name and tells
+// when it is freed. Read from a stream, it is built blank.
+class TDonneeFixe : public TCustomNetDonnee, public ITracable {
+  VR_CLASSE_DECLARER(TDonneeFixe, TCustomNetDonnee)
+  TDonneeFixe(const String& nom, std::uint8_t a, std::uint8_t b, bool* liberee = nullptr)
+      : TCustomNetDonnee(nullptr, nom), Octets{a, b}, liberee_(liberee) {}
+  explicit TDonneeFixe(TVierge) : TCustomNetDonnee(nullptr, String()) {}
+  ~TDonneeFixe() override {
+    if (liberee_) *liberee_ = true;
+  }
+
+  TErreur* Lire(IFormatter& lecteur) override {
+    lecteur.LireTampon(Octets, 2);
+    return nullptr;
+  }
+  TErreur* Ecrire(IFormatter& ecrivain) override {
+    ecrivain.EcrireTampon(Octets, 2);
+    return nullptr;
+  }
+
+  bool GetTraceActive() override { return true; }
+  void SetTraceActive(bool) override {}
+  String TracerProprietes(TCustomTraceur* traceur) override { return traceur->TracerValeur("Nom", Nom); }
+  String TracerContenu(bool, TCustomTraceur*) override { return String(); }
+  String Tracer(bool detail, TCustomTraceur* traceur) override { return TracerBloc(this, this, detail, traceur); }
+  String TexteTrace() override { return String(); }
+
+  std::uint8_t Octets[2] = {0, 0};
+
+ private:
+  bool* liberee_ = nullptr;
+};
+
+struct CasPossession {
+  const char* nom;
+  bool possede;
+};
+
+void PrintTo(const CasPossession& c, std::ostream* os) { *os << c.nom; }
+
+class PossessionDonnees : public ::testing::TestWithParam<CasPossession> {};
+
+// A file's list does not own its data: they must outlive any removal and the
+// list itself; an owning array frees each datum it lets go of.
+TEST_P(PossessionDonnees, SeulUnTableauProprietaireLibereSesDonnees) {
+  const CasPossession& c = GetParam();
+  bool premiereLiberee = false, secondeLiberee = false;
+  auto* premiere = new TDonneeFixe(".PAY", 1, 2, &premiereLiberee);
+  auto* seconde = new TDonneeFixe(".ZYT", 3, 4, &secondeLiberee);
+  {
+    TArrayOfTNetDonnee tableau(4, true, c.possede, false);
+    tableau.Ajouter(premiere);
+    tableau.Ajouter(seconde);
+    tableau.Supprimer(0, false);
+    EXPECT_EQ(premiereLiberee, c.possede);
+    EXPECT_EQ(tableau.NombreElements(), 1);
+  }
+  EXPECT_EQ(secondeLiberee, c.possede);
+  if (!c.possede) {
+    delete premiere;
+    delete seconde;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, PossessionDonnees,
+                         ::testing::Values(CasPossession{"Proprietaire", true},
+                                           CasPossession{"ListeDUnFichier", false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+struct CasOrdreDonnees {
+  const char* nom;
+  const char* a;
+  const char* b;
+  int ordre;
+};
+
+void PrintTo(const CasOrdreDonnees& c, std::ostream* os) { *os << c.nom; }
+
+class OrdreDonnees : public ::testing::TestWithParam<CasOrdreDonnees> {};
+
+// By name in the user's order, case ignored: not by address, nor byte by byte.
+TEST_P(OrdreDonnees, ParNomSansCasseDansLOrdreDeLUtilisateur) {
+  const CasOrdreDonnees& c = GetParam();
+  TDonneeFixe a(String(c.a), 0, 0), b(String(c.b), 0, 0);
+  EXPECT_EQ(ElementsNetDonnee::Comparer(&a, &b, 0, kSansDonneeComparaison), c.ordre);
+  EXPECT_EQ(ElementsNetDonnee::Comparer(&b, &a, 0, kSansDonneeComparaison), -c.ordre);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, OrdreDonnees,
+    ::testing::Values(CasOrdreDonnees{"MemeNomAutreCasse", ".PAY", ".pay", 0},
+                      CasOrdreDonnees{"MajusculeNePassePasDevant", "B", "a", 1},
+                      CasOrdreDonnees{"AccentPeseApresLesLettres", "z\xE8" "bre", "zebu", -1},
+                      CasOrdreDonnees{"NomsDifferents", ".PAY", ".ZYT", -1}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// A sorted array finds a datum by another of the same name, whatever its case.
+TEST(TableauDonnees, TrieParNomEtTrouveLaDonneeDUnNomSansCasse) {
+  TDonneeFixe zyt(".ZYT", 0, 0), pay(".pay", 0, 0), smp(".SMP", 0, 0), cherchee(".PAY", 0, 0);
+  TArrayOfTNetDonnee tableau(4, true, false, false);
+  tableau.SetToujoursTrie(true);
+  for (TCustomNetDonnee* d : {static_cast<TCustomNetDonnee*>(&zyt), static_cast<TCustomNetDonnee*>(&pay),
+                              static_cast<TCustomNetDonnee*>(&smp)})
+    tableau.Ajouter(d);
+  EXPECT_EQ(tableau.GetElement(0), &pay);
+  EXPECT_EQ(tableau.GetElement(1), &smp);
+  EXPECT_EQ(tableau.GetElement(2), &zyt);
+  std::int32_t position = -1;
+  EXPECT_TRUE(tableau.Chercher(&cherchee, position));
+  EXPECT_EQ(position, 0);
+}
+
+// Each datum in an "Element" block of the data's type, holding the datum's
+// own block one level deeper; a datum without a trace leaves the block empty.
+TEST(TableauDonnees, ChaqueDonneeTraceeDansUnBlocElement) {
+  TDonneeFixe pay(".PAY", 0, 0);
+  TDonneeOctets muette(".ZYT", {});
+  TArrayOfTNetDonnee tableau(4, true, false, false);
+  tableau.Ajouter(&pay);
+  tableau.Ajouter(&muette);
+  TCustomTraceur traceur;
+  traceur.SetNiveau(1);
+  EXPECT_EQ(tableau.TracerContenu(false, &traceur),
+            "  TCustomNetDonnee\r\n"
+            "    TDonneeFixe\r\n"
+            "      Nom = .PAY\r\n"
+            "  TCustomNetDonnee\r\n");
+  EXPECT_EQ(traceur.Niveau(), 1);
+}
+
+// The array's header, then each datum as an object of the stream: its class,
+// no mode, its part of the file.
+TEST(TableauDonnees, EcritChaqueDonneeCommeUnObjetEtLesRelitEnLesPossedant) {
+  EnregistrerClasse(TDonneeFixe::Classe());
+  TDonneeFixe pay(".PAY", 0x11, 0x22), zyt(".ZYT", 0x33, 0x44);
+  TArrayOfTNetDonnee tableau(2, false, false, false);
+  tableau.Ajouter(&pay);
+  tableau.Ajouter(&zyt);
+  TBinaryFormatter formatter;
+  tableau.Ecrire(formatter, nullptr);
+  const auto objet = [](const char* octets) {
+    return Octets({"0B 00 00 00", MorceauOctets::Texte("TDonneeFixe"), "03 00 00 00", MorceauOctets::Texte("NIL"),
+                   octets});
+  };
+  std::vector<std::uint8_t> attendus = Octets({"00", "02 00 00 00", "01", "00", "02 00 00 00", "00", "00 00 00 00",
+                                               "FF FF FF 7F", "02 00 00 00", "01 01", "00 00 00 00"});
+  for (const auto& morceau : {objet("11 22"), Octets({"01 00 00 00"}), objet("33 44")})
+    attendus.insert(attendus.end(), morceau.begin(), morceau.end());
+  EXPECT_EQ(OctetsEcrits(formatter), attendus);
+
+  formatter.DefinirPosition(0);
+  TArrayOfTNetDonnee lu(2, false, false, false);
+  lu.Lire(formatter, nullptr);
+  ASSERT_EQ(lu.NombreElements(), 2);
+  EXPECT_TRUE(lu.LibererElements()) << "built by the reader, held by nobody else";
+  for (std::int32_t i = 0; i < 2; ++i) {
+    auto* donnee = dynamic_cast<TDonneeFixe*>(lu.GetElement(i));
+    ASSERT_NE(donnee, nullptr);
+    EXPECT_EQ(donnee->Octets[0], i == 0 ? 0x11 : 0x33);
+    EXPECT_EQ(donnee->Octets[1], i == 0 ? 0x22 : 0x44);
+  }
+  EXPECT_EQ(formatter.Position(), formatter.Taille());
+}
+
+// A stream that names a class which is not a datum is refused before anything
+// is built: an object of another class must never pass for a datum.
+TEST(TableauDonnees, UnObjetQuiNEstPasUneDonneeEstRefuse) {
+  TBinaryFormatter formatter;
+  const std::vector<std::uint8_t> octets =
+      Octets({"00", "01 00 00 00", "01", "00", "01 00 00 00", "00", "00 00 00 00", "FF FF FF 7F", "01 00 00 00", "01",
+              "00 00 00 00", "07 00 00 00", MorceauOctets::Texte("TErreur"), "03 00 00 00", MorceauOctets::Texte("NIL")});
+  formatter.EcrireTampon(octets.data(), std::int32_t(octets.size()));
+  formatter.DefinirPosition(0);
+  ASSERT_NE(TGestionnaireNomsDeClasse::TrouverClasse("TErreur"), nullptr) << "known, so refused for its kind";
+  TArrayOfTNetDonnee lu(1, false, false, false);
+  EXPECT_THROW(lu.Lire(formatter, nullptr), EClasseInconnue);
+}
+
 }  // namespace
 
 VR_CLASSE_IMPL(TTableFusion)
+VR_CLASSE_IMPL(TDonneeFixe, VR_INTERFACE(TDonneeFixe, ITracable))
 VR_CLASSE_IMPL(TTableMemoire)
 VR_CLASSE_IMPL(TDonneeEtapes)
 VR_CLASSE_IMPL(TTableEssai)

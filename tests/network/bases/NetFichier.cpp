@@ -521,6 +521,24 @@ TEST(NetFichier, DonneeEtFichierSeQuittentQuelQueSoitLePremierLibere) {
   EXPECT_EQ(donnee->Fichier, nullptr);
 }
 
+// The list compares its data by name, case ignored: leaving must take out
+// the datum itself, never another of the same name, and keep the order.
+TEST(NetFichier, UneDonneeQuiPartLaisseCelleDuMemeNomEtLOrdreDesAutres) {
+  TDonneeOctets premiere(".PAY", {}), homonyme(".pay", {}), derniere(".ZYT", {});
+  TNetFichier fichier(nullptr, ".PAY", Binaire());
+  EXPECT_EQ(fichier.AjouterDonnee(&premiere), 1);
+  EXPECT_EQ(fichier.AjouterDonnee(&homonyme), 2);
+  EXPECT_EQ(fichier.AjouterDonnee(&derniere), 3);
+  fichier.RetirerDonnee(&homonyme);
+  ASSERT_EQ(fichier.NombreDonnees(), 2);
+  EXPECT_EQ(fichier.Donnee(0), &premiere);
+  EXPECT_EQ(fichier.Donnee(1), &derniere);
+  EXPECT_EQ(premiere.Fichier, &fichier);
+  EXPECT_EQ(homonyme.Fichier, nullptr);
+  fichier.RetirerDonnee(&homonyme);
+  EXPECT_EQ(fichier.NombreDonnees(), 2) << "a datum not in the list changes nothing";
+}
+
 }  // namespace
 
 VR_CLASSE_IMPL(TCommandeRejouee)

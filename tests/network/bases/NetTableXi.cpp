@@ -498,18 +498,35 @@ TEST_F(TableXiReseau, AvecDesClientsLEnregistrementGardeChaqueArticleASonEmplace
 // answered, without losing what was gathered before it.
 namespace {
 
+// A section of a module's own class, as CreerNetXi makes it: routines given
+// to it are not taken, so it converts its records through its own overrides.
+class TNetXiModule : public TNetXi {
+  VR_CLASSE_DECLARER(TNetXiModule, TNetXi)
+  using TNetXi::TNetXi;
+
+  TConvertisseurNetXi VersMemoire, VersFichier;
+
+ protected:
+  TErreur* DeserialiserArticle(const std::uint8_t* forme, std::uint8_t* article, TypeGenreModif genre) override {
+    return VersMemoire && VersMemoire(forme, article, 0, genre) ? nullptr : new TErreur("lecture refusée"_cp);
+  }
+  TErreur* SerialiserArticle(const std::uint8_t* article, std::uint8_t* forme, TypeGenreModif genre) override {
+    return VersFichier && VersFichier(article, forme, 0, genre) ? nullptr : new TErreur("écriture refusée"_cp);
+  }
+};
+
 constexpr std::uint8_t kAnnule = 0xCA, kRefuse = 0xBB;
 
-class TNetXiAnnulable : public TNetXi {
-  VR_CLASSE_DECLARER(TNetXiAnnulable, TNetXi)
-  using TNetXi::TNetXi;
+class TNetXiAnnulable : public TNetXiModule {
+  VR_CLASSE_DECLARER(TNetXiAnnulable, TNetXiModule)
+  using TNetXiModule::TNetXiModule;
 
  protected:
   TErreur* SerialiserArticle(const std::uint8_t* article, std::uint8_t* forme, TypeGenreModif genre) override {
     const std::uint8_t valeur = article[offsetof(Article, Forme)];
     if (valeur == kAnnule) return new TErreurAnnulation("annulé"_cp);
     if (valeur == kRefuse) return new TErreur("refusé"_cp);
-    return TNetXi::SerialiserArticle(article, forme, genre);
+    return TNetXiModule::SerialiserArticle(article, forme, genre);
   }
 };
 
@@ -530,9 +547,11 @@ class EcritureAnnulee : public TableXiReseau, public ::testing::WithParamInterfa
 TEST_P(EcritureAnnulee, UnArticleAnnuleEstSauteUneAutreErreurArrete) {
   const CasEcritureAnnulee& cas = GetParam();
   xi.reset();
-  xi = std::make_unique<TNetXiAnnulable>(&base, &table, L, ".PAY", &base.Controle());
+  auto annulable = std::make_unique<TNetXiAnnulable>(&base, &table, L, ".PAY", &base.Controle());
+  annulable->VersMemoire = procedures.ProcConvertionNetXiToXi;
+  annulable->VersFichier = procedures.ProcConvertionXiToNetXi;
+  xi = std::move(annulable);
   base.FichierPourDonnee(".PAY", nullptr, xi.get());
-  xi->DefinirProcedures(procedures);
   serveur.clients = cas.clients;
   OctetsV fichier = Vide();
   for (std::uint8_t v : cas.valeurs) fichier = Concat(fichier, Forme(v));
@@ -561,6 +580,72 @@ INSTANTIATE_TEST_SUITE_P(
                            {"refusé"_cp}},
         CasEcritureAnnulee{"AvecClientsUneAutreErreurArrete", true, {kAnnule, kRefuse, 3}, std::nullopt,
                            {"refusé"_cp}}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// --- merge into another table
+
+namespace {
+
+// Notes the value of each record merged into it (current in its source) and
+// refuses the value it is told to.
+class TTableCibleFusion : public TCustomNetTable {
+  VR_CLASSE_DECLARER(TTableCibleFusion, TCustomNetTable)
+  TTableCibleFusion() : TCustomNetTable(nullptr, ".CIB", 4) {}
+
+  TErreur* FusionnerArticle(TCustomNetTable& source, TParametresFusion& parametres) override {
+    EXPECT_EQ(&source, parametres.Source);
+    const std::uint8_t valeur = static_cast<TNetXi&>(source).Table()[offsetof(Article, Forme)];
+    Vues.push_back(valeur);
+    return Refus == valeur ? new TErreur("refusé "_cp + std::to_string(valeur)) : nullptr;
+  }
+
+  std::vector<std::uint8_t> Vues;
+  std::optional<std::uint8_t> Refus;
+};
+
+}  // namespace
+
+struct CasFusionXi {
+  const char* nom;
+  std::optional<std::uint8_t> refus;
+  bool erreurAvant;  // the parameters already hold an error of the merge
+  std::vector<std::uint8_t> vues;
+  std::vector<String> textes;
+};
+
+void PrintTo(const CasFusionXi& cas, std::ostream* os) { *os << cas.nom; }
+
+class FusionXi : public TableXiReseau, public ::testing::WithParamInterface<CasFusionXi> {};
+
+// Records 1 (value 1) and 2 (value 3) read from the file, record 3 (value 2)
+// created after: the walk follows the record numbers, not the slots nor the
+// values.
+TEST_P(FusionXi, ChaqueArticleParNumeroJusquAuPremierRefus) {
+  const CasFusionXi& cas = GetParam();
+  Charger(Fichier({Forme(1), Vide(), Forme(3)}));
+  ASSERT_EQ(Creer(2), nullptr);
+  ASSERT_TRUE(xi->AllerAIdentifiant(TIdentifiant(198)));
+  TTableCibleFusion cible;
+  cible.Refus = cas.refus;
+  TParametresFusion parametres(1, xi.get(), &cible);
+  if (cas.erreurAvant) AjouterErreurFusion(parametres, new TErreur("doublon"));
+
+  std::unique_ptr<TErreur> erreur(xi->Fusionner(parametres));
+
+  EXPECT_EQ(erreur.get(), parametres.Erreur);
+  EXPECT_EQ(cible.Vues, cas.vues);
+  EXPECT_EQ(outils::TextesDe(erreur.get()), cas.textes);
+  EXPECT_EQ(xi->IdentifiantCourant(), TIdentifiant(198)) << "the current record is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, FusionXi,
+    ::testing::Values(
+        CasFusionXi{"SansRefusChaqueArticleEnOrdreDesNumeros", std::nullopt, false, {1, 3, 2}, {}},
+        CasFusionXi{"LePremierRefusArreteEtSeRassemble", 3, false, {1, 3},
+                    {"Erreur pendant la fusion", "refusé 3"_cp}},
+        CasFusionXi{"UneErreurDejaLaNArretePasEtGardeLaSuite", 2, true, {1, 3, 2},
+                    {"Erreur pendant la fusion", "doublon", "refusé 2"_cp}}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 // --- reading and verifying
@@ -652,12 +737,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- numbering and the sections of the modules' own classes
 
-// A section of a module's own class, as CreerNetXi makes it.
-class TNetXiModule : public TNetXi {
-  VR_CLASSE_DECLARER(TNetXiModule, TNetXi)
-  using TNetXi::TNetXi;
-};
-
 // Records of this table keep their second key in their file form.
 struct ArticleCle {
   std::int32_t Identifiant;
@@ -680,13 +759,12 @@ class NumerotationXi : public ::testing::Test {
   }
   std::unique_ptr<TNetXiModule> Section(bool numerotation) {
     auto section = CreerNetXi<TNetXiModule>(base, &table, 5, ".NUM", numerotation);
-    TProceduresNetXi p;
-    p.ProcConvertionNetXiToXi = [](const std::uint8_t* s, std::uint8_t* d, std::int32_t, TypeGenreModif) {
-      std::memcpy(d + offsetof(ArticleCle, Cle), s, 5);
-      return true;
-    };
-    section->DefinirProcedures(std::move(p));
+    section->VersMemoire = VersMemoire;
     return section;
+  }
+  static bool VersMemoire(const std::uint8_t* s, std::uint8_t* d, std::int32_t, TypeGenreModif) {
+    std::memcpy(d + offsetof(ArticleCle, Cle), s, 5);
+    return true;
   }
   // A record created with this second key in its buffer: the key it got.
   std::uint32_t Creer(TNetXi& section, std::uint32_t cle) {
@@ -748,6 +826,43 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CasNumerotationSection{"DemandeeEtPermise", true, true, {8, 9}, 9},
                       CasNumerotationSection{"DemandeeNonPermise", true, false, {50, 20}, 50},
                       CasNumerotationSection{"PermiseNonDemandee", false, true, {50, 20}, 50}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+struct CasProcedures {
+  const char* nom;
+  bool sousClasse;
+  int lectures;  // the module's routine run after each record read
+};
+
+void PrintTo(const CasProcedures& cas, std::ostream* os) { *os << cas.nom; }
+
+class ProceduresSection : public NumerotationXi, public ::testing::WithParamInterface<CasProcedures> {};
+
+// A section of a module's own class answers through its overrides: routines
+// given to it later must not run on top of them.
+TEST_P(ProceduresSection, SeuleUneSectionDeLaClasseTNetXiPrendLesRoutines) {
+  const CasProcedures& cas = GetParam();
+  TDossierTemporaire dossier;
+  ASSERT_TRUE(base.Renommer(dossier.Chemin() + "/Base.SMP", false));
+  std::unique_ptr<TNetXi> section;
+  if (cas.sousClasse)
+    section = Section(false);
+  else
+    section = CreerNetXi(base, &table, 5, ".NUM", false);
+  int lectures = 0;
+  TProceduresNetXi p;
+  p.ProcConvertionNetXiToXi = VersMemoire;
+  p.ProcApresLectureArticle = [&lectures](const std::uint8_t*, std::uint8_t*) { ++lectures; };
+  section->DefinirProcedures(std::move(p));
+  outils::EcrireDisque(dossier.Chemin() + "/Base.NUM", Octets({"FF FF FF FF FF", "05 00 00 00 01", "06 00 00 00 02"}));
+  ASSERT_EQ(section->Fichier->Lire(nullptr, true), nullptr);
+  EXPECT_EQ(section->NombreArticles(), 2);
+  EXPECT_EQ(lectures, cas.lectures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, ProceduresSection,
+                         ::testing::Values(CasProcedures{"SectionTNetXi", false, 2},
+                                           CasProcedures{"SectionDUneClasseDuModule", true, 0}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
 // The highest key read counts, compared unsigned; freeing the table starts
@@ -1507,3 +1622,4 @@ TEST_F(TableXiServie, LesChangementsRecusRendentLaTableDUnClientEgaleACelleDuSer
 
 VR_CLASSE_IMPL(TVerificationValeur)
 VR_CLASSE_IMPL(TNetXiAnnulable)
+VR_CLASSE_IMPL(TTableCibleFusion)
