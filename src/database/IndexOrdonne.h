@@ -117,6 +117,14 @@ class TIndexOrdonne {
     nombre = Repere.Nombre - (rang - Repere.Debut);
     return numero;
   }
+  // Whether `numero` is at a rank of the hint's block with another number
+  // after it in that block, which it then gives; the hint stays.
+  bool SuivantIci(std::uint32_t rang, std::uint32_t numero, std::uint32_t& suivant) const {
+    const std::uint32_t place = rang - Repere.Debut;
+    if (std::uint64_t(place) + 1 >= Repere.Nombre || Repere.Numeros[place] != numero) return false;
+    suivant = Repere.Numeros[place + 1];
+    return true;
+  }
   // The same while the rank stays in the hint's block, without moving the
   // hint; null beyond it.
   const std::uint32_t* SuiteIci(std::uint32_t rang, std::uint32_t& nombre) const {
