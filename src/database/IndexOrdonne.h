@@ -329,7 +329,11 @@ std::uint32_t TIndexOrdonne::PremierRang(AvantResume&& avantResume, Avant&& avan
     const std::uint8_t* cles = Cles(B);
     const auto place = std::uint32_t(BorneInferieure(
         0, fin, [&](std::int32_t p) { return avantResume(cles + std::size_t(p) * Largeur, numeros[p]); },
-        [&](std::int32_t p) { __builtin_prefetch(cles + std::size_t(p) * Largeur); }));
+        [&](std::int32_t p) {
+          __builtin_prefetch(cles + std::size_t(p) * Largeur);
+          // The number found is read next, from a line of its own.
+          __builtin_prefetch(numeros + p);
+        }));
     Marquer(b, premier);
     return premier + place;
   }
