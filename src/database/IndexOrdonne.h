@@ -125,14 +125,6 @@ class TIndexOrdonne {
     suivant = Repere.Numeros[place + 1];
     return true;
   }
-  // The same while the rank stays in the hint's block, without moving the
-  // hint; null beyond it.
-  const std::uint32_t* SuiteIci(std::uint32_t rang, std::uint32_t& nombre) const {
-    const std::uint32_t place = rang - Repere.Debut;
-    if (place >= Repere.Nombre) return nullptr;
-    nombre = Repere.Nombre - place;
-    return Repere.Numeros + place;
-  }
 
   // The rank of the first number for which `avant` answers false, the order
   // being partitioned by it (every number it accepts comes before every number

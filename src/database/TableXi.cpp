@@ -21,8 +21,6 @@ constexpr std::int64_t kTaillePageMaximale = 0x40000;
 constexpr std::int32_t kArticlesParPageSansMaximum = 1024;
 // The most bytes of a record found by a search that are fetched ahead.
 constexpr std::int32_t kOctetsAnnonces = 512;
-// How many records ahead a walk fetches.
-constexpr std::uint32_t kAvance = 4;
 
 // The buffer follows the header in one allocation, so that the handle leads
 // back to the header.
@@ -52,14 +50,6 @@ bool EnUsage(const TypeEnteteXi* e, std::uint32_t numero) {
   const std::uint32_t libres = NombreLibres(e);
   return numero >= 1 && std::uint64_t(numero) <= std::uint64_t(e->NombreArticles) + std::uint64_t(libres) &&
          (libres == 0 || !e->Libres.Contient(numero));
-}
-
-// Fetches the lines of a record that will be read whole.
-inline void Annoncer(const TypeEnteteXi* e, const std::uint8_t* article) {
-  const auto adresse = reinterpret_cast<std::uintptr_t>(article);
-  const std::uintptr_t bout = adresse + std::uintptr_t(std::min(e->LongueurArticle, kOctetsAnnonces));
-  for (std::uintptr_t ligne = adresse & ~std::uintptr_t(63); ligne < bout; ligne += 64)
-    __builtin_prefetch(reinterpret_cast<const void*>(ligne));
 }
 
 // Key comparison of a record with a key on an index: the first segment that
@@ -185,7 +175,10 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
     // A record the caller reads whole next has its lines fetched together
     // rather than one miss after the other; a change reads its key alone.
     const std::uint8_t* article = Adresse(e, numero);
-    if (lire) Annoncer(e, article);
+    const auto adresse = reinterpret_cast<std::uintptr_t>(article);
+    const std::uintptr_t bout = adresse + std::uintptr_t(std::min(e->LongueurArticle, kOctetsAnnonces));
+    for (std::uintptr_t ligne = adresse & ~std::uintptr_t(63); lire && ligne < bout; ligne += 64)
+      __builtin_prefetch(reinterpret_cast<const void*>(ligne));
     if (numero == R || ComparerCle(index, article, cle) == 0) index.PositionCache = position;
   }
   return position;
@@ -442,9 +435,8 @@ bool XiAccederAuDernier(TypeTableXi table, std::int32_t index) {
 
 bool XiAccederAuSuivant(TypeTableXi table, std::int32_t index) {
   TypeEnteteXi* e = Entete(table);
-  // A walk's step, on from the current position of the same index: the
-  // records a few places further are fetched meanwhile, as the number of the
-  // next one leads to its record only once read.
+  // A walk's step, on from the current position of the same index: no
+  // search, and the hint block of the order gives the next number.
   if (index >= 0 && index == e->IndexCourant) {
     const std::int32_t position = e->PositionCourante + 1;
     if (position >= 1 && std::uint32_t(position) <= e->NombreArticles) {
