@@ -327,14 +327,21 @@ void BM_Map_RechercheChaine(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// Each record copied out and its key read from the copy, as the engine's
+// walk does with its buffer (and as the searches' peer does).
 void BM_Vecteur_Parcours(benchmark::State& state) {
   Pair& p = PairDeTaille(state.range(0), kParcours);
   std::vector<std::uint32_t> ordre;
   ordre.reserve(p.ParCle.size());
   for (auto& [cle, numero] : p.ParCle) ordre.push_back(numero);
+  Article tampon;
   for (auto _ : state) {
     std::int64_t somme = 0;
-    for (std::uint32_t numero : ordre) somme += p.Articles[numero - 1].Cle;
+    for (std::uint32_t numero : ordre) {
+      std::memcpy(&tampon, &p.Articles[numero - 1], sizeof tampon);
+      benchmark::DoNotOptimize(tampon);
+      somme += tampon.Cle;
+    }
     benchmark::DoNotOptimize(somme);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

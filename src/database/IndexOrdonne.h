@@ -117,13 +117,13 @@ class TIndexOrdonne {
     nombre = Repere.Nombre - (rang - Repere.Debut);
     return numero;
   }
-  // The same while the rank stays in the hint's block, without moving the
-  // hint; null beyond it.
-  const std::uint32_t* SuiteIci(std::uint32_t rang, std::uint32_t& nombre) const {
+  // Whether `numero` is at a rank of the hint's block with another number
+  // after it in that block, which it then gives; the hint stays.
+  bool SuivantIci(std::uint32_t rang, std::uint32_t numero, std::uint32_t& suivant) const {
     const std::uint32_t place = rang - Repere.Debut;
-    if (place >= Repere.Nombre) return nullptr;
-    nombre = Repere.Nombre - place;
-    return Repere.Numeros + place;
+    if (std::uint64_t(place) + 1 >= Repere.Nombre || Repere.Numeros[place] != numero) return false;
+    suivant = Repere.Numeros[place + 1];
+    return true;
   }
 
   // The rank of the first number for which `avant` answers false, the order
@@ -321,7 +321,11 @@ std::uint32_t TIndexOrdonne::PremierRang(AvantResume&& avantResume, Avant&& avan
     const std::uint8_t* cles = Cles(B);
     const auto place = std::uint32_t(BorneInferieure(
         0, fin, [&](std::int32_t p) { return avantResume(cles + std::size_t(p) * Largeur, numeros[p]); },
-        [&](std::int32_t p) { __builtin_prefetch(cles + std::size_t(p) * Largeur); }));
+        [&](std::int32_t p) {
+          __builtin_prefetch(cles + std::size_t(p) * Largeur);
+          // The number found is read next, from a line of its own.
+          __builtin_prefetch(numeros + p);
+        }));
     Marquer(b, premier);
     return premier + place;
   }

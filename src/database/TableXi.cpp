@@ -65,6 +65,14 @@ inline int ComparerCle(const TypeIndexXi& index, const std::uint8_t* article, co
   return 0;
 }
 
+// Whether a record's key on an index equals a key, as ComparerCle == 0.
+inline bool CleEgale(const TypeIndexXi& index, const std::uint8_t* article, const std::uint8_t* cle) {
+  if (index.LargeurEgaleEnOctets == 0) return ComparerCle(index, article, cle) == 0;
+  const std::int32_t d = index.Segments[0].Decalage;
+  if (index.LargeurEgaleEnOctets == 1) return article[d] == cle[d];
+  return std::memcmp(article + d, cle + d, 4) == 0;
+}
+
 // The record of a number, for the summaries of the orders.
 auto Source(TypeEnteteXi* e) {
   return [e](std::uint32_t numero) -> const std::uint8_t* { return Adresse(e, numero); };
@@ -86,10 +94,25 @@ std::int64_t Largeur(const TypeSegmentXi& s) {
   return 0;
 }
 
+// The width of a key whose equality is that of its bytes (see
+// TypeIndexXi::LargeurEgaleEnOctets).
+std::int32_t LargeurEgaleEnOctets(const TypeEnteteXi* e, const TypeIndexXi& index) {
+  if (index.Segments.size() != 1) return 0;
+  const TypeSegmentXi& s = index.Segments[0];
+  const RoutineComparaisonXi r = s.Routine;
+  const std::int32_t largeur = r == &ComparerOctets || r == &ComparerOctetsInverse ? 1
+                               : r == &ComparerEntiers || r == &ComparerCardinaux || r == &ComparerCardinauxInverse
+                                   ? 4
+                                   : 0;
+  if (largeur == 0 || s.Decalage < 0 || s.Decalage > e->LongueurArticle - largeur) return 0;
+  return largeur;
+}
+
 // An index keeps in its summaries the bytes of the record its segments read.
 // A field that reaches outside the record leaves the index without
 // summaries: its searches read the records, as they always did.
 void DefinirResume(TypeEnteteXi* e, TypeIndexXi& index) {
+  index.LargeurEgaleEnOctets = LargeurEgaleEnOctets(e, index);
   std::int64_t debut = e->LongueurArticle;
   std::int64_t fin = 0;
   for (const TypeSegmentXi& s : index.Segments) {
@@ -181,7 +204,7 @@ bool Charger(TypeEnteteXi* e, std::uint32_t numero) {
   if (numero >= 1 && numero <= e->Capacite) {
     std::uint8_t* article = Adresse(e, numero);
     e->ArticleCourant = article;
-    if (e->IndexCourant < 0 || ComparerCle(e->Index[std::size_t(e->IndexCourant)], article, e->Tampon) == 0) {
+    if (e->IndexCourant < 0 || CleEgale(e->Index[std::size_t(e->IndexCourant)], article, e->Tampon)) {
       StatutXi = 1;
     } else {
       StatutXi = 2;
@@ -191,6 +214,19 @@ bool Charger(TypeEnteteXi* e, std::uint32_t numero) {
   }
   ViderCourant(e);
   return false;
+}
+
+// Makes current the record at a position of an index, which the index's
+// order gives: a number an order holds is in use (invariant 3), so that a
+// walk's step pays none of the checks of a number from elsewhere.
+inline bool ChargerDeLOrdre(TypeEnteteXi* e, const TypeIndexXi& index, std::uint32_t numero) {
+  assert(EnUsage(e, numero));
+  std::uint8_t* article = Adresse(e, numero);
+  e->NumeroCourant = numero;
+  e->ArticleCourant = article;
+  StatutXi = CleEgale(index, article, e->Tampon) ? 1 : 2;
+  std::memcpy(e->Tampon, article, std::size_t(e->LongueurArticle));
+  return true;
 }
 
 // The unique index on which another record than `soi` has the buffer's key; 0 when none.
@@ -372,7 +408,7 @@ bool XiAccederPosition(TypeTableXi table, std::int32_t index, std::int32_t posit
   if (position >= 1 && std::uint32_t(position) <= e->NombreArticles) {
     e->PositionCourante = position;
     i.PositionCache = position;
-    return Charger(e, i.Ordre[std::uint32_t(position - 1)]);
+    return ChargerDeLOrdre(e, i, i.Ordre[std::uint32_t(position - 1)]);
   }
   e->PositionCourante = 0;
   i.PositionCache = 0;
@@ -398,6 +434,18 @@ bool XiAccederAuDernier(TypeTableXi table, std::int32_t index) {
 }
 
 bool XiAccederAuSuivant(TypeTableXi table, std::int32_t index) {
+  TypeEnteteXi* e = Entete(table);
+  // A walk's step, on from the current position of the same index: no
+  // search, and the hint block of the order gives the next number.
+  if (index >= 0 && index == e->IndexCourant) {
+    const std::int32_t position = e->PositionCourante + 1;
+    if (position >= 1 && std::uint32_t(position) <= e->NombreArticles) {
+      TypeIndexXi& i = e->Index[std::size_t(index)];
+      e->PositionCourante = position;
+      i.PositionCache = position;
+      return ChargerDeLOrdre(e, i, i.Ordre[std::uint32_t(position - 1)]);
+    }
+  }
   return XiAccederPosition(table, index, XiPositionCourante(table, index) + 1);
 }
 
@@ -626,25 +674,24 @@ void XiInitialiserParcours(TypeParcoursXi& parcours, TypeTableXi table, std::int
     parcours.Numero = e->Index[std::size_t(index)].Ordre[std::uint32_t(position - 1)];
 }
 
-namespace {
-
-// Every step of an iterator but the common one.
-[[gnu::noinline]] bool ParcoursSuivant(TypeParcoursXi& p) {
+bool XiParcoursAutrePas(TypeParcoursXi& p) {
   auto fin = [&] {
     p.Numero = 0;
     p.Etat = 2;
+    p.Ordre = nullptr;
     return false;
   };
   if (!p.Table || p.Etat == 2) return fin();
   TypeEnteteXi* e = Entete(p.Table);
+  const TIndexOrdonne& ordre = e->Index[std::size_t(p.Index)].Ordre;
   if (p.Etat == 0) {
     if (!EnUsage(e, p.Numero)) return fin();
     p.Etat = 1;
+    p.Ordre = &ordre;
     return true;
   }
   const std::int32_t N = std::int32_t(e->NombreArticles);
   if (N == 0) return fin();
-  const TIndexOrdonne& ordre = e->Index[std::size_t(p.Index)].Ordre;
   if (p.Position >= 1 && p.Position <= N) {
     // The record is where the walk left it: the next one follows, in the
     // next block when this one ends.
@@ -670,27 +717,6 @@ namespace {
   p.Position = suivante;
   p.Numero = ordre[std::uint32_t(suivante - 1)];
   return true;
-}
-
-}  // namespace
-
-bool XiParcoursSuivant(TypeParcoursXi& p) {
-  // The common step, kept apart so that it calls nothing: the record is where
-  // the walk left it, and the next one beside it in the order's hint block.
-  if (p.Etat == 1 && p.Table) {
-    const TypeEnteteXi* e = Entete(p.Table);
-    const std::uint32_t rang = std::uint32_t(p.Position - 1);
-    if (rang < e->NombreArticles) {
-      std::uint32_t suite;
-      const std::uint32_t* ici = e->Index[std::size_t(p.Index)].Ordre.SuiteIci(rang, suite);
-      if (ici && *ici == p.Numero && suite > 1) {
-        p.Numero = ici[1];
-        p.Position += 1;
-        return true;
-      }
-    }
-  }
-  return ParcoursSuivant(p);
 }
 
 bool XiLireSuivant(TypeParcoursXi& parcours, void* destination) {

@@ -59,6 +59,10 @@ struct TypeIndexXi {
   // The records sorted on the key, equal keys in increasing record number.
   TIndexOrdonne Ordre;
   bool Unique = false;
+  // For a key of one segment whose routine compares numbers of a fixed width,
+  // that width: two such keys are equal exactly when their bytes are, which a
+  // walk's step tells without calling the routine; 0 otherwise.
+  std::int32_t LargeurEgaleEnOctets = 0;
 };
 
 struct TypePageXi {
@@ -190,10 +194,25 @@ struct TypeParcoursXi {
   std::int32_t Index = 0;
   TypeTableXi Table = nullptr;
   std::uint8_t Etat = 0;  // 0 not started, 1 running, 2 ended
+  // The order of the index walked while Etat is 1, else null: a table keeps
+  // its orders in place for its whole life.
+  const TIndexOrdonne* Ordre = nullptr;
 };
 
 void XiInitialiserParcours(TypeParcoursXi& parcours, TypeTableXi table, std::int32_t index, const void* cle);
-bool XiParcoursSuivant(TypeParcoursXi& parcours);
+// Every step of an iterator but the common one.
+bool XiParcoursAutrePas(TypeParcoursXi& parcours);
+// The common step is inline, so that a walk's loop calls nothing: the record
+// is where the walk left it, and the next one beside it in the order's hint
+// block.
+inline bool XiParcoursSuivant(TypeParcoursXi& parcours) {
+  if (parcours.Ordre &&
+      parcours.Ordre->SuivantIci(std::uint32_t(parcours.Position - 1), parcours.Numero, parcours.Numero)) {
+    parcours.Position += 1;
+    return true;
+  }
+  return XiParcoursAutrePas(parcours);
+}
 bool XiLireSuivant(TypeParcoursXi& parcours, void* destination);
 
 void InitialiserModuleXi();

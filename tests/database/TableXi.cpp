@@ -566,6 +566,69 @@ INSTANTIATE_TEST_SUITE_P(
                       CasResume{"ChaineCourteParNumero", 2, 6, &ComparerChainesCourtes, 0, 8}),
     [](const ::testing::TestParamInfo<CasResume>& i) { return std::string(i.param.nom); });
 
+struct CasStatutDePas {
+  const char* nom;
+  RoutineComparaisonXi routine;
+  std::int32_t valeur;
+  std::vector<std::uint32_t> cles;  // written in the field's first `largeur` bytes, little-endian
+  std::size_t largeur;
+  friend std::ostream& operator<<(std::ostream& os, const CasStatutDePas& c) { return os << c.nom; }
+};
+
+// A walk's step answers 1 when the record reached has the key the buffer held,
+// as the index's routine judges it, else 2. Keys equal but for a high byte,
+// and neighbouring bytes that differ between records of one key, show a step
+// that looks at too few bytes, too many, or the wrong ones.
+class StatutDePas : public ::testing::TestWithParam<CasStatutDePas> {};
+
+TEST_P(StatutDePas, UnSurLaCleDuTamponDeuxAilleurs) {
+  const CasStatutDePas c = GetParam();
+  constexpr std::int32_t kLongueur = 12, kChamp = 3;  // unaligned field
+  TypeTableXi t = nullptr;
+  XiCreerTable(t, -1, kLongueur, 1);
+  XiDefinirIndex(t, 1, 1, false);
+  XiDefinirSegment(t, 1, 1, t + kChamp, c.valeur, c.routine);
+  std::uint8_t voisin = 0x11;
+  for (std::size_t i = 0; i < c.cles.size(); ++i) {
+    // Every byte outside the key differs from one record to the next.
+    std::memset(t, voisin += 0x22, kLongueur);
+    const std::uint32_t cle = c.cles[(i * 5) % c.cles.size()];  // not in key order
+    std::memcpy(t + kChamp, &cle, c.largeur);
+    ASSERT_TRUE(XiInserer(t));
+  }
+  std::uint8_t avant[kLongueur];
+  std::memcpy(avant, t, kLongueur);
+  bool ok = XiAccederAuPremier(t, 1);
+  for (std::size_t pas = 0; ok; ++pas) {
+    const std::int32_t attendu = c.routine(t + kChamp, avant + kChamp, c.valeur) == 0 ? 1 : 2;
+    EXPECT_EQ(StatutXi, attendu) << "step " << pas;
+    std::memcpy(avant, t, kLongueur);
+    ok = XiAccederAuSuivant(t, 1);
+  }
+  // A key the caller puts in the buffer before a step is the one compared.
+  ASSERT_TRUE(XiAccederAuPremier(t, 1));
+  std::uint8_t second[kLongueur];
+  XiLireArticle(t, XiEntete(t)->Index[1].Ordre[1], second);
+  std::memcpy(t + kChamp, second + kChamp, c.largeur);
+  ASSERT_TRUE(XiAccederAuSuivant(t, 1));
+  EXPECT_EQ(StatutXi, 1);
+  XiDetruireTable(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routines, StatutDePas,
+    ::testing::Values(
+        CasStatutDePas{"Entiers", &ComparerEntiers, 4, {5, 5, 0x01000005, 0x02000005, 0x02000005, 0x0200FF05}, 4},
+        CasStatutDePas{"Cardinaux", &ComparerCardinaux, 4, {5, 5, 0x01000005, 0x02000005, 0x02000005, 0x0200FF05}, 4},
+        CasStatutDePas{"CardinauxInverse", &ComparerCardinauxInverse, 4, {5, 0x01000005, 0x01000005, 0x0200FF05}, 4},
+        CasStatutDePas{"Octets", &ComparerOctets, 1, {5, 5, 6, 6, 6, 7}, 1},
+        CasStatutDePas{"OctetsInverse", &ComparerOctetsInverse, 1, {5, 6, 6, 7, 7}, 1},
+        // Routines judged by themselves: a memory compare of two bytes, and
+        // of none (every key equal).
+        CasStatutDePas{"MemoireDeDeuxOctets", &ComparerMemoire, 2, {0x0105, 0x0105, 0x0205, 0x0205, 0x0206}, 4},
+        CasStatutDePas{"MemoireDeRien", &ComparerMemoire, 0, {5, 6, 7}, 4}),
+    [](const ::testing::TestParamInfo<CasStatutDePas>& i) { return std::string(i.param.nom); });
+
 TEST_F(Table, CopieIndependante) {
   for (int i = 1; i <= 3; ++i) Inserer(i, std::uint32_t(i));
   XiAccederArticle(t, 2);
