@@ -275,6 +275,11 @@ TErreur* TNetFichier::LireDepuisReseau(const String& contexte, bool lecture) {
   const TClasseNetFormatter* classe = TNetFormatter::ClasseLecture(*this);
   if (!classe) return new TErreur(contexte + " : Format de fichier inconnu");
   formatter_.reset(classe->Create(*this));
+  lectureEnCours_ = lecture;
+  struct TFinLecture {
+    bool& enCours;
+    ~TFinLecture() { enCours = false; }
+  } finLecture{lectureEnCours_};
   try {
     if (lecture) {
       if (!erreur) erreur = LireEntete();

@@ -61,6 +61,9 @@ class TNetFichier : public TObjetEvent, public INetFichier, public IEnvoiPartiel
   void DefinirFichierReseau(TFichierReseau* fichierReseau) override { reseau_.reset(fichierReseau); }
   TNetBase* Base() override { return base_; }
   std::int32_t NombreDonnees() override { return donnees_.NombreElements(); }
+  // From the first byte read to the end of the after-read steps (where the
+  // modules make their default records): the reader holds the file.
+  bool LectureEnCours() const { return lectureEnCours_; }
   TCustomNetDonnee* Donnee(std::int32_t i) override;
   // To the destination with its extension replaced by the file's; a missing
   // file is no error. The copy appears whole or not at all.
@@ -144,6 +147,7 @@ class TNetFichier : public TObjetEvent, public INetFichier, public IEnvoiPartiel
 
   std::unique_ptr<TCustomVerifiable> verifiable_;
   std::unique_ptr<TNetEnvoiPartiel> envoiPartiel_;
+  bool lectureEnCours_ = false;
   String extension_;
   const TClasseFormatter& classeFormatter_;
   String nomFichier_;

@@ -285,8 +285,12 @@ TErreur* TNetXi::EcrireModification(TypeGenreModif genre, TIdentifiant identifia
   TErreur* erreur = nullptr;
   if (!controle || !controle->GetSansVerrouillage()) {
     if (procedures_.ProcAvantEnregistrement) procedures_.ProcAvantEnregistrement(genre, Numero);
-    // The main window keeps the flag set while the base is served.
-    if (!controle || controle->GetLireParametresAuVerrouillage()) erreur = EcrireEtDiffuser(genre, identifiant);
+    // The main window keeps the flag set while the base is served. While
+    // the table's file is being read (default records made once it is in),
+    // the reader holds the file: the change waits for the next whole write,
+    // as it does while the flag is clear.
+    const bool servie = !controle || controle->GetLireParametresAuVerrouillage();
+    if (servie && !(Fichier && Fichier->LectureEnCours())) erreur = EcrireEtDiffuser(genre, identifiant);
     if (procedures_.ProcApresEnregistrement) procedures_.ProcApresEnregistrement(genre, Numero);
   }
   // The next partial verification checks the record where it now stands: a

@@ -735,6 +735,30 @@ INSTANTIATE_TEST_SUITE_P(
                       CasChargement{"FichierPartage", std::nullopt, true, false, 0, false}),
     [](const auto& info) { return std::string(info.param.nom); });
 
+// A module makes its default records once its file is read, while the
+// reader still holds the file: they wait for the next whole write, as
+// changes do while the base is not served, instead of failing on the file
+// the read holds and being taken back.
+TEST_F(TableXiReseau, UnArticleCreeALaFinDeLaLectureAttendLEcritureEntiere) {
+  Servie(true);
+  TErreur* erreurCreation = nullptr;
+  procedures.ProcApresChargement = [&] {
+    erreurCreation = Creer(9);
+    return erreurCreation != nullptr;
+  };
+  xi->DefinirProcedures(procedures);
+  Charger(Fichier({Forme(1)}));
+
+  EXPECT_EQ(erreurCreation, nullptr);
+  EXPECT_EQ(xi->NombreArticles(), 2) << "the default record stays";
+  EXPECT_EQ(IdentifiantDe(9), 0) << "no slot until the file is written";
+  EXPECT_EQ(Disque(), Fichier({Forme(1)}));
+  EXPECT_TRUE(serveur.modifications.empty());
+
+  ASSERT_EQ(xi->Fichier->Ecrire(nullptr), nullptr);
+  EXPECT_EQ(Disque(), Fichier({Forme(1), Forme(9)}));
+}
+
 // --- numbering and the sections of the modules' own classes
 
 // Records of this table keep their second key in their file form.

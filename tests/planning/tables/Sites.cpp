@@ -217,15 +217,16 @@ TEST_F(BaseSites, UneCreationEcritSonEmplacementEtLesTrajetsVersChaqueAutreSite)
 // mark, in its file form; made once.
 TEST_F(BaseSites, LeSiteParDefautSeCreeMarqueEtUneSeuleFois) {
   Ouvrir(OctetsV(LS, 0xFF));
-  ASSERT_EQ(NombreSites(), 0u) << "not kept: made while its file was being read";
-  EXPECT_EQ(Requete(CM_CREER_SITES_PAR_DEFAUT), Octets({"01"}));
-  EXPECT_EQ(DisqueSites(), Concat(OctetsV(LS, 0xFF), Octets({"01 00 00 00", "0E", MorceauOctets::Texte("Site principal"),
-                                                            "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", "01",
-                                                            "0F 00 00 FF"})));
+  ASSERT_EQ(NombreSites(), 1u) << "made once the file was read";
+  EXPECT_EQ(DisqueSites(), OctetsV(LS, 0xFF)) << "the reader held the file: it waits for the whole write";
   EXPECT_EQ(sites->SiteParDefaut(2), TNumeroArticle(1));
   EXPECT_EQ(sites->ModuleSites().NumeroCourant(), TNumeroArticle());
   EXPECT_EQ(Requete(CM_CREER_SITES_PAR_DEFAUT), Octets({"01"}));
   EXPECT_EQ(NombreSites(), 1u);
+  ASSERT_EQ(sites->ModuleSites().Section()->Fichier->Ecrire(nullptr), nullptr);
+  EXPECT_EQ(DisqueSites(), Concat(OctetsV(LS, 0xFF), Octets({"01 00 00 00", "0E", MorceauOctets::Texte("Site principal"),
+                                                            "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", "01",
+                                                            "0F 00 00 FF"})));
 }
 
 // n sites created one by one hold n(n-1) travel records, all of value 0,
