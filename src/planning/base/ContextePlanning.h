@@ -23,7 +23,9 @@
 #include "network/ContexteRequete.h"
 #include "network/bases/Identifiants.h"
 #include "planning/base/ExecuteursCommandes.h"
+#include "planning/base/GrillePlaces.h"
 #include "planning/base/ModuleTable.h"
+#include "planning/base/ParametresBase.h"
 
 struct TypeVersion;
 
@@ -48,6 +50,9 @@ class TContextePlanning {
   std::array<TNumeroArticle, kNombreGenresTables> DerniersNumerosArticles{};
   // The application above, not owned; null while there is none (tests, tools).
   IApplicationPlanning* Application = nullptr;
+  // The grid of places and the base-wide parameters of the open base.
+  TGrillePlaces Grille;
+  TParametresBase Parametres;
 
   static TContexteRequete& Requete() { return ContexteRequete(); }
   static const TypeVersion& VersionBase();
