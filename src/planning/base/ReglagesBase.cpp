@@ -465,6 +465,9 @@ bool TReglagesBase::ExecuterCommandeLibelleHeure(std::uint32_t code, std::uint32
   std::span<const std::uint8_t> inutilises;
   std::int32_t place = 0;
   if (!lecteur.Octet(ligne) || !lecteur.Octets(3, inutilises) || !lecteur.Entier(place)) return false;
+  // A row or a place outside the labels of a day is refused, not ignored.
+  if (ligne > 1 || place < 0 || place > std::min(contexte_.Grille.PlacesParJour, kEntreesLibellesHeures - 1))
+    return false;
   bool modifie = false;
   if (code == 0x80040000) {
     std::string_view libelle;
