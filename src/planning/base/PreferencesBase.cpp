@@ -7,6 +7,8 @@
 #include <tuple>
 #include <utility>
 
+#include "database/translation/Dictionnaire.h"
+#include "kernel/system/Dialogues.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetGlobales.h"
 #include "planning/base/ContextePlanning.h"
@@ -145,6 +147,11 @@ class TLecteurBloc {
   TLecteurParametres lecteur_;
 };
 
+String Texte(const char* cle) {
+  String texte = TraduireCle(cle);
+  return texte.empty() ? String(cle) : texte;
+}
+
 std::uint8_t Arreter(std::uint8_t motif) {
   TGlobalesBase& globales = GlobalesBase();
   globales.MotifInterruptionLecture = motif;
@@ -237,7 +244,12 @@ Octets EcrirePreferencesBase(const TContextePlanning& contexte) {
 std::uint8_t LirePreferencesBase(TContextePlanning& contexte, std::span<const std::uint8_t> bloc) {
   TGlobalesBase& globales = GlobalesBase();
   if (globales.ChargementBaseEnCours) return 0;
-  if (bloc.empty()) return Arreter(kMotifBlocVide);
+  if (bloc.empty()) {
+    // Reason 6: the message is the reader's own.
+    AfficherMessage(true, Texte("SupPrefeLectureImpossibleFichierSMPVide"), Texte("SupPrefeErreur"),
+                    GenreMessageAlerte, BoutonOk);
+    return Arreter(kMotifBlocVide);
+  }
   TNetBase* base = ObtenirNetBase(0);
   if (base) base->DesactiverEtat(4);
   TParametresBase& p = contexte.Parametres;

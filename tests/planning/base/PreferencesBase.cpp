@@ -9,6 +9,7 @@
 #include <string>
 
 #include "OutilsBloc.h"
+#include "kernel/system/Dialogues.h"
 #include "network/bases/NetGlobales.h"
 #include "planning/base/ContextePlanning.h"
 
@@ -277,6 +278,20 @@ INSTANTIATE_TEST_SUITE_P(
                       CasDommage{"EnTeteCoupe", 1048 + 40, 0, 5}, CasDommage{"Vide", 1048 + 0, 0, 6},
                       CasDommage{"TexteAuDelaDeLaFin", 656, 0xFF, 5}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(Preferences, UnBlocVideArreteLaLectureSurSonPropreMessage) {
+  std::vector<String> titres;
+  const THookAfficherMessage precedent = HookAfficherMessage;
+  HookAfficherMessage = [&titres](bool, const String&, const String& titre, std::uint8_t, std::uint8_t, TObject*,
+                                  bool) {
+    titres.push_back(titre);
+    return mrOk;
+  };
+  EXPECT_EQ(LirePreferencesBase(*planning, {}), kMotifBlocVide);
+  HookAfficherMessage = precedent;
+  EXPECT_EQ(titres, std::vector<String>{"SupPrefeErreur"});
+  EXPECT_EQ(GlobalesBase().MotifInterruptionLecture, 6);
+}
 
 TEST_F(Preferences, RienNEstLuPendantLeChargementSousLeFichierDeControle) {
   GlobalesBase().ChargementBaseEnCours = true;

@@ -490,3 +490,20 @@ TEST_F(Reglages, LeFichierDeControleLitLeBlocSaufPourUneBaseEnCreation) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the base is read (its parameters read at each lock) no work session
+// begins; once read, the server's session may.
+TEST(SessionDeTravailServeur, NeDebutePasPendantLaLectureDeLaBase) {
+  TContextePlanningLocal planning;
+  TNetBase base{TypeVersion::De("Base", 1), TClasseFormatter::De<TBinaryFormatter>(),
+                &TSupNetControleBaseAvecParametres::Creer, &TSupSessionDeTravailServeur::Creer};
+  TSupSessionDeTravailServeur session(&base);
+  EXPECT_FALSE(session.PeutDebuter());
+  base.Controle().SetLireParametresAuVerrouillage(false);
+  EXPECT_TRUE(session.PeutDebuter());
+  EXPECT_TRUE(TSupSessionDeTravail(&base).PeutDebuter());
+}
+
+}  // namespace
