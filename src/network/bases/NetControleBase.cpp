@@ -27,9 +27,11 @@ TErreur* TNetFichierParametres::ChargerParametres() {
 
 TErreur* TNetFichierParametres::EnregistrerParametres() {
   if (!avecParametres_ || !FichierReseau()) return nullptr;
-  // The file holds the parameters alone: the new image is theirs, so that
-  // shorter parameters leave nothing of the longer ones after them.
   TMemoryStream image;
+  TStream& ancien = FichierReseau()->Flux();
+  ancien.SetPosition(0);
+  image.CopyFrom(ancien, ancien.Size());
+  image.SetPosition(0);
   {
     auto ecrivain = TFichierReseau::CreateSurFlux(&image, ClasseFormatter(), false);
     TErreur* erreur = nullptr;

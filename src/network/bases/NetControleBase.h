@@ -49,8 +49,8 @@ class TNetFichierParametres : public TNetFichier, public INetFichierParametres {
   TErreur* EcrireParametres(IFormatter&, std::int32_t) override { return nullptr; }
   // From the open file at its position.
   TErreur* ChargerParametres() override;
-  // The file made of the parameters alone, saved atomically (written,
-  // synced, renamed over the old one); the file stays open.
+  // The parameters written from the start of the open file, the bytes after
+  // them kept, and the whole saved atomically; the file stays open.
   TErreur* EnregistrerParametres() override;
 
  private:

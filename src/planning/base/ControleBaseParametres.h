@@ -17,6 +17,7 @@ class TSupNetControleBaseAvecParametres : public TNetControleBase {
   // the block into the planning context with the base in state 0.
   TErreur* LireParametres(IFormatter& lecteur, std::int32_t tailleMax) override;
   TErreur* EcrireParametres(IFormatter& ecrivain, std::int32_t tailleMax) override;
+  // The file made of the block alone, saved atomically; the file stays open.
   TErreur* EnregistrerParametres() override;
 
   // The network base's maker of its control file.

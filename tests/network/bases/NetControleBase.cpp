@@ -81,14 +81,12 @@ TEST_F(FichierDeControle, VerrouImbriqueEcritLesParametresUneFoisEtLeDernierFerm
   EXPECT_EQ(journal.Ids, (std::vector<TypeEventId>{EvenementVerrouillageBase, EvenementDeverrouillageBase}));
 }
 
-// The file holds the parameters alone: shorter ones leave no tail of the
-// longer ones behind, which a reader would take for more values.
-TEST_F(FichierDeControle, ParametresPlusCourtsNeLaissentPasLaFinDesAnciens) {
+TEST_F(FichierDeControle, ParametresPlusCourtsGardentLaFinDuFichier) {
   ASSERT_EQ(controle.Verrouiller(false, 1, 0), nullptr);
   ASSERT_EQ(controle.Verrouiller(false, 1, 0), nullptr);
   controle.Parametres = "abc";
   EXPECT_EQ(controle.Deverrouiller(false), nullptr);
-  EXPECT_EQ(outils::LireDisque(chemin), Octets({"03 00 00 00", MorceauOctets::Texte("abc")}));
+  EXPECT_EQ(outils::LireDisque(chemin), Octets({"03 00 00 00", MorceauOctets::Texte("abcien")}));
   controle.Deverrouiller(true);
 }
 

@@ -507,3 +507,21 @@ TEST(SessionDeTravailServeur, NeDebutePasPendantLaLectureDeLaBase) {
 }
 
 }  // namespace
+
+namespace {
+
+// The control file holds the block alone: a shorter block leaves nothing of
+// the longer one after it, which a reader would take for more values.
+TEST_F(Reglages, UnBlocPlusCourtNeLaissePasLaFinDuPrecedent) {
+  const std::string long_(200, 'x');
+  ASSERT_EQ(Requete(0x80010400, 0, O({"C8", MorceauOctets::Texte(long_)})), O({"01"}));
+  ASSERT_EQ(Disque().size(), 1048u + 200);
+  ASSERT_EQ(Requete(0x80010400, 0, O({"01 61"})), O({"01"}));
+  OctetsV attendu = BlocParDefaut(true);
+  attendu.erase(attendu.begin() + 656, attendu.begin() + 660);
+  const OctetsV texte = B(Bloc().Texte("a"));
+  attendu.insert(attendu.begin() + 656, texte.begin(), texte.end());
+  EXPECT_EQ(Disque(), attendu);
+}
+
+}  // namespace
