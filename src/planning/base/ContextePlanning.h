@@ -23,7 +23,9 @@
 #include "network/ContexteRequete.h"
 #include "network/bases/Identifiants.h"
 #include "planning/base/ExecuteursCommandes.h"
+#include "planning/base/GrillePlaces.h"
 #include "planning/base/ModuleTable.h"
+#include "planning/base/ParametresBase.h"
 
 struct TypeVersion;
 
@@ -50,6 +52,9 @@ class TContextePlanning {
   IApplicationPlanning* Application = nullptr;
   // The disciplines' module: its table has no section, hence no kind.
   std::unique_ptr<TModuleTableAbstrait> ModuleDiscipline;
+  // The grid of places and the base-wide parameters of the open base.
+  TGrillePlaces Grille;
+  TParametresBase Parametres;
 
   static TContexteRequete& Requete() { return ContexteRequete(); }
   static const TypeVersion& VersionBase();

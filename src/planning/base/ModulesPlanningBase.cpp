@@ -1,12 +1,17 @@
 #include "planning/base/ModulesPlanningBase.h"
 
 #include "planning/base/ContextePlanning.h"
+#include "planning/base/ReglagesBase.h"
 
 namespace {
+
+void InitialiserReglagesBase() { InstallerReglagesBase(ContextePlanning()); }
+void FinaliserReglagesBase() {}
 
 // The context comes first: every table module registers its executor in it.
 const TModule kModules[] = {
     {"ContextePlanning", &CreerContextePlanning, &LibererContextePlanning, false, false},
+    {"ReglagesBase", &InitialiserReglagesBase, &FinaliserReglagesBase, false, false},
 };
 
 }  // namespace

@@ -1,0 +1,178 @@
+#include "planning/base/Calendrier.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "database/translation/Dictionnaire.h"
+
+// --- working days
+
+std::int32_t TJoursOuvres::NombreJoursOuvres() const {
+  std::int32_t n = 0;
+  for (std::int32_t jour = 1; jour <= 7; ++jour) n += EstJourOuvre(jour) ? 1 : 0;
+  return n;
+}
+
+std::int32_t TJoursOuvres::PremierJourOuvre() const {
+  for (std::int32_t jour = 1; jour <= 7; ++jour)
+    if (EstJourOuvre(jour)) return jour;
+  return 1;
+}
+
+std::int32_t TJoursOuvres::DernierJourOuvre() const {
+  for (std::int32_t jour = 7; jour >= 1; --jour)
+    if (EstJourOuvre(jour)) return jour;
+  return 1;
+}
+
+std::int32_t TJoursOuvres::NiemeJourOuvre(std::int32_t n) const {
+  for (std::int32_t jour = 1; jour <= 7; ++jour)
+    if (EstJourOuvre(jour) && n-- == 0) return jour;
+  return 1;
+}
+
+std::int32_t TJoursOuvres::RangJourOuvre(std::int32_t jour, std::int32_t premier) const {
+  std::int32_t rang = jour - premier;
+  for (std::int32_t j = premier; j < jour; ++j) rang -= EstJourOuvre(j) ? 0 : 1;
+  return rang;
+}
+
+// --- hour labels
+
+namespace {
+
+std::string_view Rogner(std::string_view texte) {
+  while (!texte.empty() && std::uint8_t(texte.front()) <= ' ') texte.remove_prefix(1);
+  while (!texte.empty() && std::uint8_t(texte.back()) <= ' ') texte.remove_suffix(1);
+  return texte;
+}
+
+std::int32_t Entier(std::string_view texte) {
+  std::int32_t valeur = 0;
+  const auto [fin, erreur] = std::from_chars(texte.data(), texte.data() + texte.size(), valeur);
+  return erreur == std::errc() && fin == texte.data() + texte.size() ? valeur : 0;
+}
+
+bool Chiffre(char c) { return c >= '0' && c <= '9'; }
+
+// Whole hours carried out of the minutes, rounding toward minus infinity.
+void Reporter(std::int32_t& heures, std::int32_t& minutes) {
+  std::int32_t report = minutes / 60;
+  if (minutes % 60 < 0) --report;
+  heures += report;
+  minutes -= report * 60;
+}
+
+void Visibilite(TLibelleHeure& libelle, bool visible) {
+  libelle.VisibleEcran = visible ? 1 : 0;
+  libelle.VisibleImpression = visible ? 1 : 0;
+}
+
+}  // namespace
+
+String SeparateurHeure() {
+  String separateur = TraduireCle("SupConstH");
+  return separateur.empty() ? String("h") : separateur;
+}
+
+String ComposerLibelleHeure(std::int32_t heures, std::int32_t minutes, char remplissage) {
+  if (minutes < 0) {
+    minutes += 60;
+    heures -= 1;
+  } else if (minutes > 59) {
+    minutes -= 60;
+    heures += 1;
+  }
+  if (heures < 0) heures += 24;
+  heures %= 24;
+  String texteHeures = std::to_string(heures);
+  if (texteHeures.size() < 2) texteHeures.insert(texteHeures.begin(), 2 - texteHeures.size(), remplissage);
+  String texteMinutes = std::to_string(minutes);
+  if (minutes >= 0 && minutes < 10) texteMinutes.insert(texteMinutes.begin(), '0');
+  String libelle = texteHeures + SeparateurHeure() + texteMinutes;
+  if (libelle.size() > 6) libelle.resize(6);
+  return libelle;
+}
+
+void DecomposerLibelleHeure(std::string_view libelle, std::int32_t& heures, std::int32_t& minutes) {
+  const String separateur = SeparateurHeure();
+  const std::size_t position = libelle.find(separateur);
+  if (position == std::string_view::npos) {
+    heures = Entier(Rogner(libelle));
+    minutes = 0;
+    return;
+  }
+  heures = Entier(Rogner(libelle.substr(0, position)));
+  std::string_view texteMinutes = Rogner(libelle.substr(position + separateur.size()));
+  minutes = texteMinutes.empty() ? 0 : Entier(texteMinutes);
+}
+
+bool EstLibelleHeureValide(std::string_view libelle) {
+  if (libelle.size() < 5) return false;
+  const String separateur = SeparateurHeure();
+  return libelle[2] == separateur[0] && (Chiffre(libelle[0]) || libelle[0] == ' ') && Chiffre(libelle[1]) &&
+         Chiffre(libelle[3]) && Chiffre(libelle[4]);
+}
+
+void GenererLibellesHeures(TLibellesHeures& libelles, const TGrillePlaces& grille, std::int32_t premiere,
+                           std::string_view libelle) {
+  std::int32_t heures = 0, minutes = 0;
+  DecomposerLibelleHeure(libelle, heures, minutes);
+  const std::int32_t pas = 60 / grille.PlacesParHeure;
+  const std::int32_t derniere = std::min(grille.PlacesParJour, kEntreesLibellesHeures - 1);
+  for (std::int32_t place = std::max(premiere, 0), k = 0; place <= derniere; ++place, ++k) {
+    for (std::int32_t ligne = 0; ligne < 2; ++ligne) {
+      std::int32_t h = heures, m = minutes + pas * (k + ligne);
+      Reporter(h, m);
+      TLibelleHeure& entree = libelles[ligne][place];
+      entree.Libelle.Affecter(ComposerLibelleHeure(h, m));
+      Visibilite(entree, (place + ligne) % grille.PlacesParHeure == 0);
+    }
+  }
+}
+
+void LibellesHeuresParDefaut(TLibellesHeures& libelles, const TGrillePlaces& grille) {
+  GenererLibellesHeures(libelles, grille, 0, "8" + SeparateurHeure());
+}
+
+void RecopierVisibilitesLibellesHeures(TLibellesHeures& libelles, const TGrillePlaces& grille) {
+  const std::int32_t derniere = std::min(grille.DernierePlaceJour, kEntreesLibellesHeures - 2);
+  Visibilite(libelles[0][0], true);
+  if (derniere >= 0) Visibilite(libelles[1][derniere], true);
+  for (std::int32_t place = 0; place <= derniere; ++place) {
+    libelles[1][place].VisibleEcran = libelles[0][place + 1].VisibleEcran;
+    libelles[1][place].VisibleImpression = libelles[0][place + 1].VisibleImpression;
+  }
+}
+
+std::int32_t PlaceDeMidi(const TLibellesHeures& libelles, const TGrillePlaces& grille) {
+  const std::int32_t places = std::min(grille.PlacesParJour, kEntreesLibellesHeures);
+  for (std::int32_t place = 0; place < places; ++place) {
+    const std::string_view libelle = libelles[0][place].Libelle.Vue();
+    if (libelle.size() >= 2 && libelle[0] == '1' && libelle[1] == '2') return place;
+  }
+  return grille.PlacesParJour / 2;
+}
+
+// --- half-board
+
+void TDemiPension::Valider(std::int32_t mode, const TGrillePlaces& grille) {
+  const auto parJour = std::uint32_t(grille.PlacesParJour);
+  const auto parHeure = std::uint32_t(grille.PlacesParHeure);
+  if (mode == 0) Activation = false;
+  if (mode == 0 || Debut == 0 || std::int64_t(Debut) > std::int64_t(parJour) - 2) {
+    Debut = parJour / 2;
+    if (parHeure < parJour / 2) Debut -= parHeure;
+  }
+  if (mode == 0 || Fin <= Debut || Fin >= parJour) {
+    Fin = parJour / 2 + parHeure;
+    if (Fin <= Debut) Fin = Debut + parHeure;
+    if (Fin >= parJour) Fin = Debut + 1;
+  }
+  if (mode != 1 || DureeService == 0 || Fin - Debut < DureeService) {
+    DureeService = parHeure;
+    if (Fin - Debut < DureeService) DureeService = (Fin - Debut) >> 1;
+    if (DureeService == 0) DureeService = 1;
+  }
+  if (mode != 1) GenresRessources = kGenresParDefaut;
+}

@@ -1,0 +1,52 @@
+#include "planning/base/ControleBaseParametres.h"
+
+#include <vector>
+
+#include "kernel/parameters/Resultat.h"
+#include "network/bases/NetBase.h"
+#include "planning/base/ContextePlanning.h"
+#include "planning/base/PreferencesBase.h"
+
+VR_CLASSE_IMPL(TSupNetControleBaseAvecParametres)
+VR_CLASSE_IMPL(TSupSessionDeTravail)
+VR_CLASSE_IMPL(TSupSessionDeTravailServeur)
+
+TErreur* TSupNetControleBaseAvecParametres::LireParametres(IFormatter& lecteur, std::int32_t tailleMax) {
+  TNetBase* base = Base();
+  if (base && base->EtatActif(2)) return nullptr;
+  const bool enLecture = base && base->EtatActif(0);
+  if (base && !enLecture) base->ActiverEtat(0);
+  TStream& flux = lecteur.Flux();
+  const std::int64_t restant = std::max<std::int64_t>(0, std::min<std::int64_t>(flux.Restant(), tailleMax));
+  std::vector<std::uint8_t> bloc(std::size_t(restant), 0);
+  bloc.resize(std::size_t(std::max<std::int64_t>(0, flux.Read(bloc.data(), std::int32_t(bloc.size())))));
+  LirePreferencesBase(ContextePlanning(), bloc);
+  if (base && !enLecture) base->DesactiverEtat(0);
+  return nullptr;
+}
+
+TErreur* TSupNetControleBaseAvecParametres::EcrireParametres(IFormatter& ecrivain, std::int32_t) {
+  const std::vector<std::uint8_t> bloc = EcrirePreferencesBase(ContextePlanning());
+  ecrivain.Flux().Write(bloc.data(), std::int32_t(bloc.size()));
+  return nullptr;
+}
+
+TErreur* TSupNetControleBaseAvecParametres::EnregistrerParametres() {
+  if (!EstVerrouillee() || !GetLireParametresAuVerrouillage()) return new TErreur(kErreurParametresNonVerrouilles);
+  if (!GetAvecParametres() || !FichierReseau()) return nullptr;
+  // The control file holds the block alone: the file becomes the block, so
+  // that a shorter block leaves nothing of a longer one after it, and it is
+  // saved atomically (written, synced, renamed over the old one).
+  const std::vector<std::uint8_t> bloc = EcrirePreferencesBase(ContextePlanning());
+  TMemoryStream image;
+  image.Write(bloc.data(), std::int32_t(bloc.size()));
+  return Enregistrer(image, true);
+}
+
+TNetControleBase* TSupNetControleBaseAvecParametres::Creer(TNetBase* base, const TClasseFormatter& classeFormatter) {
+  return new TSupNetControleBaseAvecParametres(base, classeFormatter);
+}
+
+bool TSupSessionDeTravailServeur::PeutDebuter() {
+  return !(base_ && base_->Controle().GetLireParametresAuVerrouillage());
+}

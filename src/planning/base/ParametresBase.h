@@ -1,0 +1,136 @@
+#pragma once
+// The base-wide parameters of a planning base: the calendar (first date,
+// locked weeks, working days), the establishment, the defaults of the
+// teachers' service, the backup, archive, export and journal settings, the
+// hour labels and the half-board. Plain data, held by the planning context;
+// the commands of modules 0x01 to 0x04 change it (ReglagesBase.h) and the
+// preference block of the control file stores it (PreferencesBase.h).
+//
+// The records of the backup, archive and export settings travel in requests
+// in their fixed forms (272, 288 and 280 bytes); Lire/Ecrire convert them,
+// the padding bytes written as zeros.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "kernel/values/ShortString.h"
+#include "planning/base/Calendrier.h"
+#include "platform/rtl/Chaine.h"
+
+using TypeDomaineVerrouillage = std::array<std::uint8_t, 7>;
+
+struct TypeParametresSauvegarde {
+  static constexpr std::size_t kTaille = 272;
+  bool Active = false;
+  std::int32_t PeriodeHeures = 0;
+  TShortString<255> Dossier{};
+  double Prochaine = 0;
+
+  static TypeParametresSauvegarde Lire(std::span<const std::uint8_t, kTaille> octets);
+  std::vector<std::uint8_t> Ecrire() const;
+  bool Egal(const TypeParametresSauvegarde& autre) const;
+};
+
+struct TypeParametresArchivage {
+  static constexpr std::size_t kTaille = 288;
+  bool Active = false;
+  double Heure = 0;
+  std::int32_t NombreConserves = 0;
+  TShortString<255> Dossier{};
+  double Prochaine = 0;
+
+  static TypeParametresArchivage Lire(std::span<const std::uint8_t, kTaille> octets);
+  std::vector<std::uint8_t> Ecrire() const;
+  bool Egal(const TypeParametresArchivage& autre) const;
+};
+
+struct TypeParametresExportAuto {
+  static constexpr std::size_t kTaille = 280;
+  TShortString<255> Dossier{};
+  bool Active = false;
+  // 0 at each closing of the base, 1 at each save, 2 at a fixed hour each
+  // day, 3 every IntervalleHeures hours.
+  std::uint8_t Mode = 0;
+  double Heure = 0.75;  // 18:00
+  std::int32_t IntervalleHeures = 12;
+  // 1 keeps in the base the groupings the export creates, 0 deletes them.
+  std::uint8_t OptionRegroupements = 1;
+
+  static TypeParametresExportAuto Lire(std::span<const std::uint8_t, kTaille> octets);
+  std::vector<std::uint8_t> Ecrire() const;
+  bool Egal(const TypeParametresExportAuto& autre) const;
+};
+
+// Dates and times are equal within half a millisecond.
+bool DatesEgales(double a, double b);
+
+struct TParametresBase {
+  static constexpr std::int32_t kJoursAnnee = 364;
+
+  // The values of a new base (the first date: the Monday of the current week).
+  TParametresBase();
+  // Back to the defaults of the values that a base's preferences give.
+  void InitialiserParDefaut();
+
+  // --- the base's own (its modified flag)
+  bool Modifie = false;
+  double PremiereDate = 0;
+  TypeDomaineVerrouillage DomaineVerrouillage{};
+  bool ClotureAutomatique = false;
+  bool LienSelonAutresClasses = false;
+  TypeParametresSauvegarde Sauvegarde;
+  TypeParametresArchivage Archivage;
+  TJoursOuvres JoursOuvres;
+  String FichierRacineHTML;
+  bool OptionFichierRacineHTML = false;
+  TypeParametresExportAuto ExportAuto;
+  bool ActivationModulesEtCursus = false;
+  bool ActivationCFA = false;
+  // Values the block keeps and nothing sets.
+  std::uint8_t OctetReserve = 0;
+  String TexteReserve;
+  std::int32_t EntierReserve = 0;
+  double ReelReserve = 0;
+
+  // --- process-wide settings (a change begins the work session)
+  TShortString<255> NomEtablissement{};
+  bool ApportProfesseurAnnuel = true;
+  std::int32_t ApportProfesseurParDefaut = 0;
+  std::int32_t NombreMoisProfesseurParDefaut = 12;
+  std::int32_t T3MinHSProfesseur = 18450;
+  std::int32_t CycleT1Professeur = 3;
+  std::int32_t SeuilHSSProfesseur = 3500;
+  std::int32_t MaxHSSProfesseur = 300;
+  std::int32_t SeuilHSAProfesseur = 143500;
+  std::int32_t MaxHSAProfesseur = 13000;
+  std::int32_t PlaceDemiJournee = 10;
+  std::int32_t EspacementMinimumClasse = 0;
+  std::int32_t EspacementMinimumProfesseur = 0;
+  bool RegroupementAutourDP = false;
+  bool GestionParEleves = false;
+  bool GestionEffectif = false;
+  bool ConserverTrace = false;
+  std::int32_t JoursConservationJournal = 5;
+  bool OptionPreferences1 = true;
+  bool OptionPreferences2 = false;
+  // The verification stamps of the base tests and the site settings, kept
+  // as the block holds them for their owners.
+  std::array<std::uint8_t, 20> InfosVerification{};
+  std::array<std::uint8_t, 36> ParametresSites{};
+  bool ParametresSitesLus = false;
+
+  // --- calendar settings
+  TLibellesHeures LibellesHeures{};
+  TDemiPension DemiPension;
+
+  // --- server side, never stored in the base: the folder under which
+  // every folder and file name a request sets is taken; empty refuses them all.
+  String RacineDossiers;
+
+  // The last day of the base's calendar.
+  double DerniereDate() const { return PremiereDate + kJoursAnnee; }
+};
+
+// The neutral name of an establishment not yet named.
+inline constexpr std::string_view kNomEtablissementParDefaut = "Etablissement";

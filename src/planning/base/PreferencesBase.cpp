@@ -1,0 +1,484 @@
+#include "planning/base/PreferencesBase.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "database/translation/Dictionnaire.h"
+#include "kernel/system/Dialogues.h"
+#include "network/bases/NetBase.h"
+#include "network/bases/NetGlobales.h"
+#include "planning/base/ContextePlanning.h"
+#include "planning/base/LecteurParametres.h"
+#include "platform/rtl/PetitBoutiste.h"
+
+namespace {
+
+using Octets = std::vector<std::uint8_t>;
+
+constexpr std::uint16_t kVersionFormat[4] = {6, 0, 7, 2};
+constexpr std::size_t kTailleEnTete = 64;
+constexpr std::uint8_t kFin[4] = {3, 'F', 'I', 'N'};
+
+// --- writing
+
+class TEcrivain {
+ public:
+  void Mot(std::size_t numero, std::int64_t valeur) {
+    EcrirePetitBoutiste<std::uint16_t>(octets_.data() + 2 * numero, std::uint16_t(valeur));
+  }
+  void Octet(std::uint8_t valeur) { octets_.push_back(valeur); }
+  void Booleen(bool valeur) { Octet(valeur ? 1 : 0); }
+  void Entier(std::int32_t valeur) {
+    std::uint8_t o[4];
+    EcrirePetitBoutiste<std::int32_t>(o, valeur);
+    Brut(o, 4);
+  }
+  void Reel(double valeur) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &valeur, 8);
+    std::uint8_t o[8];
+    EcrirePetitBoutiste<std::uint64_t>(o, bits);
+    Brut(o, 8);
+  }
+  void Brut(const void* donnees, std::size_t n) {
+    const auto* o = static_cast<const std::uint8_t*>(donnees);
+    octets_.insert(octets_.end(), o, o + n);
+  }
+  // A text as the sized formatter writes it: its 32-bit length, then its bytes.
+  void Texte(std::string_view texte) {
+    Entier(std::int32_t(texte.size()));
+    Brut(texte.data(), texte.size());
+  }
+  void ChaineCourte(std::string_view texte, std::size_t capacite) {
+    Octets o(capacite + 1, 0);
+    const std::size_t n = std::min(texte.size(), capacite);
+    o[0] = std::uint8_t(n);
+    if (n) std::memcpy(o.data() + 1, texte.data(), n);
+    Brut(o.data(), o.size());
+  }
+  Octets Fin() { return std::move(octets_); }
+
+ private:
+  Octets octets_ = Octets(kTailleEnTete, 0);
+};
+
+std::string_view Rogner(std::string_view texte) {
+  while (!texte.empty() && std::uint8_t(texte.front()) <= ' ') texte.remove_prefix(1);
+  while (!texte.empty() && std::uint8_t(texte.back()) <= ' ') texte.remove_suffix(1);
+  return texte;
+}
+
+// --- reading
+
+using TVersion = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>;
+
+// The values of an older block of record numbers placed by table kind.
+struct TPlacement {
+  std::uint8_t Valeur, Genre;
+};
+constexpr TPlacement kBloc100[] = {{0, 0},   {1, 1},   {2, 2},   {3, 3},   {5, 8},   {6, 9},   {7, 10},  {8, 11},
+                                   {9, 12},  {10, 13}, {11, 14}, {12, 17}, {13, 18}, {14, 19}, {15, 20}, {16, 26},
+                                   {17, 25}, {18, 27}, {19, 28}, {20, 29}, {21, 30}, {22, 32}, {23, 33}, {24, 35}};
+constexpr TPlacement kBloc116[] = {{0, 0},   {1, 1},   {2, 2},   {3, 3},   {5, 8},   {6, 9},   {7, 10},
+                                   {8, 11},  {9, 12},  {10, 13}, {11, 14}, {12, 17}, {13, 18}, {14, 19},
+                                   {15, 20}, {17, 26}, {18, 23}, {19, 24}, {20, 25}, {21, 27}, {22, 28},
+                                   {23, 29}, {24, 30}, {25, 32}, {26, 33}, {27, 34}, {28, 35}};
+constexpr TPlacement kBloc140[] = {{0, 0},   {1, 1},   {2, 2},   {3, 3},   {4, 5},   {5, 6},   {6, 7},   {8, 8},
+                                   {9, 9},   {10, 10}, {11, 11}, {12, 12}, {13, 13}, {14, 14}, {15, 17}, {16, 18},
+                                   {17, 19}, {18, 20}, {19, 22}, {24, 27}, {25, 28}, {26, 29}, {27, 30}, {28, 32},
+                                   {29, 33}, {30, 34}, {31, 35}, {32, 36}, {33, 37}, {34, 38}};
+constexpr TPlacement kBloc144[] = {{0, 0},   {1, 1},   {2, 2},   {3, 3},   {4, 4},   {5, 5},   {6, 6},
+                                   {7, 7},   {9, 8},   {10, 9},  {11, 10}, {12, 11}, {13, 12}, {14, 13},
+                                   {15, 14}, {16, 17}, {17, 18}, {18, 19}, {19, 20}, {20, 22}, {25, 27},
+                                   {26, 28}, {27, 29}, {28, 30}, {29, 32}, {30, 33}, {31, 34}, {32, 35},
+                                   {33, 36}, {34, 37}, {35, 38}};
+
+class TLecteurBloc {
+ public:
+  explicit TLecteurBloc(std::span<const std::uint8_t> octets) : lecteur_(octets) {}
+  std::uint8_t Octet() {
+    std::uint8_t v = 0;
+    lecteur_.Octet(v);
+    return v;
+  }
+  bool Booleen() { return Octet() != 0; }
+  std::int32_t Entier() {
+    std::int32_t v = 0;
+    lecteur_.Entier(v);
+    return v;
+  }
+  double Reel() {
+    double v = 0;
+    lecteur_.Reel(v);
+    return v;
+  }
+  void Sauter(std::size_t n) {
+    std::span<const std::uint8_t> o;
+    lecteur_.Octets(n, o);
+  }
+  std::span<const std::uint8_t> Brut(std::size_t n) {
+    std::span<const std::uint8_t> o;
+    lecteur_.Octets(n, o);
+    return o;
+  }
+  // A text as the sized formatter writes it; its length bounded by the block.
+  std::string_view Texte() {
+    const std::int32_t n = Entier();
+    if (n < 0) {
+      Sauter(lecteur_.Restants() + 1);  // fails the reader
+      return {};
+    }
+    const auto o = Brut(std::size_t(n));
+    return {reinterpret_cast<const char*>(o.data()), o.size()};
+  }
+  // A short string of fixed capacity: the length byte, then every byte of the field.
+  std::string_view ChaineCourte(std::size_t capacite) {
+    const auto o = Brut(capacite + 1);
+    if (o.empty()) return {};
+    return {reinterpret_cast<const char*>(o.data() + 1), std::min<std::size_t>(o[0], capacite)};
+  }
+  bool Echec() const { return lecteur_.Echec(); }
+
+ private:
+  TLecteurParametres lecteur_;
+};
+
+String Texte(const char* cle) {
+  String texte = TraduireCle(cle);
+  return texte.empty() ? String(cle) : texte;
+}
+
+std::uint8_t Arreter(std::uint8_t motif) {
+  TGlobalesBase& globales = GlobalesBase();
+  globales.MotifInterruptionLecture = motif;
+  globales.LectureBaseInterrompue = true;
+  return motif;
+}
+
+}  // namespace
+
+Octets EcrirePreferencesBase(const TContextePlanning& contexte) {
+  const TParametresBase& p = contexte.Parametres;
+  const TGrillePlaces& g = contexte.Grille;
+  TEcrivain e;
+  e.Mot(0, kVersionFormat[0]);
+  e.Mot(1, kVersionFormat[1]);
+  e.Mot(2, kVersionFormat[2]);
+  e.Mot(3, g.PlacesParJour);
+  e.Mot(4, g.NombreJours);
+  e.Mot(5, g.HeuresParJour);
+  e.Mot(6, p.JoursOuvres.Jours());
+  e.Mot(7, p.PlaceDemiJournee);
+  e.Mot(9, p.EspacementMinimumClasse);
+  e.Mot(10, p.EspacementMinimumProfesseur);
+  e.Mot(11, kVersionFormat[3]);
+  e.Mot(14, p.ApportProfesseurAnnuel ? 1 : 0);
+  e.Mot(16, p.NombreMoisProfesseurParDefaut);
+  e.Mot(17, p.DemiPension.Activation ? 1 : 0);
+  e.Mot(18, p.DemiPension.Debut);
+  e.Mot(19, p.DemiPension.Fin);
+  e.Mot(20, p.DemiPension.DureeService);
+  e.Mot(22, p.RegroupementAutourDP ? 1 : 0);
+  e.Mot(23, p.OptionPreferences2 ? 1 : 0);
+  e.Mot(24, p.GestionParEleves ? 1 : 0);
+  e.Mot(25, p.GestionEffectif ? 1 : 0);
+
+  e.Entier(p.ApportProfesseurParDefaut);
+  e.Entier(p.SeuilHSSProfesseur);
+  e.Entier(p.MaxHSSProfesseur);
+  e.Entier(p.SeuilHSAProfesseur);
+  e.Entier(p.MaxHSAProfesseur);
+  e.Entier(p.CycleT1Professeur);
+  e.Entier(p.T3MinHSProfesseur);
+  e.Reel(p.PremiereDate);
+  e.Brut(p.DomaineVerrouillage.data(), 7);
+  e.Brut(p.InfosVerification.data(), p.InfosVerification.size());
+  const std::int32_t places = std::clamp(g.PlacesParJour, 0, kEntreesLibellesHeures);
+  for (std::int32_t place = 0; place < places; ++place)
+    for (const auto& ligne : p.LibellesHeures) {
+      const TLibelleHeure& l = ligne[std::size_t(place)];
+      e.ChaineCourte(l.Libelle.Vue(), 6);
+      e.Octet(l.VisibleEcran);
+      e.Octet(l.VisibleImpression);
+    }
+  for (TNumeroArticle numero : contexte.DerniersNumerosArticles) e.Entier(std::int32_t(numero.Valeur));
+  e.Octet(p.DemiPension.GenresRessources);
+  e.Texte(p.FichierRacineHTML);
+  e.Booleen(p.OptionFichierRacineHTML);
+  e.ChaineCourte(p.NomEtablissement.Vue(), 255);
+  e.Booleen(p.Sauvegarde.Active);
+  e.Entier(p.Sauvegarde.PeriodeHeures);
+  e.Texte(Rogner(p.Sauvegarde.Dossier.Vue()));
+  e.Reel(p.Sauvegarde.Prochaine);
+  e.Booleen(p.Archivage.Active);
+  e.Reel(p.Archivage.Heure);
+  e.Entier(p.Archivage.NombreConserves);
+  e.Texte(Rogner(p.Archivage.Dossier.Vue()));
+  e.Reel(p.Archivage.Prochaine);
+  e.Booleen(p.ClotureAutomatique);
+  e.Booleen(p.ConserverTrace);
+  e.Entier(p.JoursConservationJournal);
+  e.Brut(p.ParametresSites.data(), p.ParametresSites.size());
+  e.Octet(p.OctetReserve);
+  e.Texte(p.TexteReserve);
+  e.Entier(p.EntierReserve);
+  e.Reel(p.ReelReserve);
+  e.Booleen(p.LienSelonAutresClasses);
+  e.Texte(p.ExportAuto.Dossier.Vue());
+  e.Booleen(p.ExportAuto.Active);
+  e.Octet(p.ExportAuto.Mode);
+  e.Reel(p.ExportAuto.Heure);
+  e.Entier(p.ExportAuto.IntervalleHeures);
+  e.Octet(p.ExportAuto.OptionRegroupements);
+  e.Booleen(p.ActivationModulesEtCursus);
+  e.Booleen(p.ActivationCFA);
+  e.Entier(4);
+  e.Brut(kFin, 4);
+  return e.Fin();
+}
+
+std::uint8_t LirePreferencesBase(TContextePlanning& contexte, std::span<const std::uint8_t> bloc) {
+  TGlobalesBase& globales = GlobalesBase();
+  if (globales.ChargementBaseEnCours) return 0;
+  if (bloc.empty()) {
+    // Reason 6: the message is the reader's own.
+    AfficherMessage(true, Texte("SupPrefeLectureImpossibleFichierSMPVide"), Texte("SupPrefeErreur"),
+                    GenreMessageAlerte, BoutonOk);
+    return Arreter(kMotifBlocVide);
+  }
+  TNetBase* base = ObtenirNetBase(0);
+  if (base) base->DesactiverEtat(4);
+  TParametresBase& p = contexte.Parametres;
+  TGrillePlaces& g = contexte.Grille;
+  p.InitialiserParDefaut();
+
+  // A header cut short holds no grid that could be trusted.
+  if (bloc.size() < kTailleEnTete) return Arreter(kMotifBlocEndommage);
+  std::uint16_t w[32];
+  for (std::size_t i = 0; i < 32; ++i) w[i] = LirePetitBoutiste<std::uint16_t>(bloc.data() + 2 * i);
+  const TVersion v{w[0], w[1], w[2]};
+  auto Des = [&v](std::uint32_t a, std::uint32_t b, std::uint32_t c) { return v >= TVersion{a, b, c}; };
+  TypeVersion version = globales.VersionBaseCourante;
+  version.Partie1 = w[0];
+  version.Partie2 = w[1];
+  version.Partie3 = w[2];
+  version.Partie4 = Des(3, 1, 1) ? w[11] : 0;
+  if (base)
+    base->ChangerVersion(version);
+  else
+    globales.VersionBaseCourante = version;
+  if (w[0] == 1) return Arreter(kMotifEnTeteArret);
+  if (!Des(6, 0, 7) || v == TVersion{6, 0, 7}) {
+    if (!Des(6, 0, 7) && base) base->ActiverEtat(4);
+  } else {
+    return Arreter(kMotifBaseTropRecente);
+  }
+
+  // The grid: every array of places and the hour labels are sized from it.
+  const std::int32_t placesParJour = w[3], nombreJours = w[4], heuresParJour = w[5];
+  const std::int32_t placesParHeure = heuresParJour ? placesParJour / heuresParJour : 0;
+  if (heuresParJour == 0 || placesParJour != heuresParJour * placesParHeure ||
+      !TGrillePlaces::Valide(nombreJours, heuresParJour, placesParHeure))
+    return Arreter(kMotifBlocEndommage);
+  std::uint8_t jours = p.JoursOuvres.Jours();
+  if (Des(4, 0, 99))
+    jours = std::uint8_t(w[6]);
+  else if (Des(3, 0, 0))
+    jours = std::uint8_t(std::uint8_t(w[6]) << 1);
+  const bool convertie = base && base->EtatActif(3);
+  if (convertie && !Des(3, 0, 0)) jours = TJoursOuvres::kLundiASamedi;
+  TJoursOuvres essai;
+  essai.Definir(jours);
+  if (essai.NombreJoursOuvres() == 0) return Arreter(kMotifBlocEndommage);
+  if (convertie) {
+    p.PlaceDemiJournee = w[7] * g.PlacesParHeure / placesParHeure;
+  } else {
+    g.HeuresParJour = heuresParJour;
+    g.PlacesParHeure = placesParHeure;
+    g.NombreJours = nombreJours;
+    p.PlaceDemiJournee = w[7];
+  }
+  p.JoursOuvres.Definir(jours);
+  // The days of the grid are the working days.
+  g.NombreJours = essai.NombreJoursOuvres();
+  g.Recalculer();
+  if (p.PlaceDemiJournee > g.PlacesParJour) p.PlaceDemiJournee = g.PlacesParJour / 2;
+  TDemiPension& dp = p.DemiPension;
+  dp.Valider(0, g);
+  if (Des(3, 0, 0)) {
+    dp.Activation = w[17] != 0;
+    auto echelle = [&](std::uint32_t valeur) {
+      return convertie ? valeur * std::uint32_t(g.PlacesParHeure) / std::uint32_t(placesParHeure) : valeur;
+    };
+    dp.Debut = echelle(w[18]);
+    dp.Fin = echelle(w[19]);
+    dp.DureeService = echelle(w[20]);
+    dp.Valider(1, g);
+  }
+
+  // The other words of the header.
+  p.EspacementMinimumClasse = std::int16_t(w[9]);
+  p.EspacementMinimumProfesseur = Des(3, 0, 5) ? std::int16_t(w[10]) : 0;
+  if (Des(2, 0, 104)) p.NombreMoisProfesseurParDefaut = std::int16_t(w[16]);
+  if (Des(3, 0, 0)) {
+    p.OptionPreferences1 = (w[21] ^ 1) != 0;
+    p.RegroupementAutourDP = w[22] != 0;
+    p.OptionPreferences2 = w[23] != 0;
+  }
+  p.GestionParEleves = Des(3, 1, 99) && w[24] != 0;
+  p.GestionEffectif = Des(4, 0, 3) ? w[25] != 0 : true;
+  if (!Des(2, 0, 86)) p.ApportProfesseurParDefaut = std::int16_t(w[6]) * 52;
+  if (Des(2, 0, 86)) p.ApportProfesseurAnnuel = w[14] != 0;
+  if (Des(2, 0, 86) && !Des(2, 0, 91)) p.ApportProfesseurParDefaut = std::int16_t(w[6]);
+
+  TLecteurBloc l(bloc.subspan(kTailleEnTete));
+  if (Des(2, 0, 91)) {
+    p.ApportProfesseurParDefaut = l.Entier();
+    if (!Des(3, 1, 6)) l.Sauter(4);
+  }
+  if (Des(2, 0, 94)) p.SeuilHSSProfesseur = l.Entier();
+  if (Des(2, 0, 96)) {
+    p.MaxHSSProfesseur = l.Entier();
+    p.SeuilHSAProfesseur = l.Entier();
+    p.MaxHSAProfesseur = l.Entier();
+    if (!Des(3, 1, 6)) l.Sauter(Des(2, 0, 108) ? 8 : 4);
+    p.CycleT1Professeur = l.Entier();
+  }
+  if (Des(2, 0, 98)) p.T3MinHSProfesseur = l.Entier();
+  if (!Des(3, 0, 0)) l.Sauter(172);
+  p.PremiereDate = l.Reel();
+  if (!Des(2, 0, 77)) {
+    p.DomaineVerrouillage = {};
+  } else if (!Des(2, 0, 93)) {
+    // The weeks from the first date up to a date, in 7-day steps.
+    const double jusquA = l.Reel();
+    p.DomaineVerrouillage = {};
+    for (std::int32_t semaine = 0; semaine < 56 && p.PremiereDate + 7.0 * (semaine + 1) <= jusquA; ++semaine)
+      p.DomaineVerrouillage[std::size_t(semaine / 8)] |= std::uint8_t(1u << (semaine % 8));
+  } else {
+    const auto o = l.Brut(7);
+    if (o.size() == 7) std::copy(o.begin(), o.end(), p.DomaineVerrouillage.begin());
+  }
+  if (Des(3, 1, 0) && !Des(4, 0, 99)) l.Sauter(7);
+  if (!Des(4, 0, 99)) l.Sauter(14);
+  if (Des(3, 1, 1)) {
+    const auto o = l.Brut(20);
+    if (o.size() == 20) std::copy(o.begin(), o.end(), p.InfosVerification.begin());
+  }
+
+  // The hour labels of the stored places per day.
+  for (std::int32_t place = 0; place < placesParJour; ++place)
+    for (std::int32_t ligne = 0; ligne < 2; ++ligne) {
+      TLibelleHeure& entree = p.LibellesHeures[std::size_t(ligne)][std::size_t(place)];
+      if (Des(3, 0, 0)) {
+        entree.Libelle.Affecter(l.ChaineCourte(6));
+        entree.VisibleEcran = l.Octet();
+        entree.VisibleImpression = l.Octet();
+      } else {
+        String texte(l.ChaineCourte(6));
+        if (!texte.empty() && texte[0] == ' ') texte[0] = '0';
+        entree.Libelle.Affecter(texte);
+        const bool visible = ligne == 0 ? place % placesParHeure == 0 : place == placesParJour - 1;
+        entree.VisibleEcran = entree.VisibleImpression = visible ? 1 : 0;
+      }
+    }
+  if (convertie && placesParHeure != g.PlacesParHeure) {
+    const String debut(p.LibellesHeures[0][0].Libelle.Vue());
+    GenererLibellesHeures(p.LibellesHeures, g, 0, debut);
+    RecopierVisibilitesLibellesHeures(p.LibellesHeures, g);
+  }
+
+  if (!Des(2, 0, 12)) l.Sauter(36);
+  auto& numeros = contexte.DerniersNumerosArticles;
+  numeros.fill(TNumeroArticle());
+  auto Placer = [&](std::span<const TPlacement> placements, std::size_t valeurs) {
+    std::vector<std::int32_t> lues(valeurs);
+    for (std::int32_t& valeur : lues) valeur = l.Entier();
+    for (const TPlacement& pl : placements) numeros[pl.Genre] = TNumeroArticle(std::uint32_t(lues[pl.Valeur]));
+  };
+  if (Des(4, 0, 99)) {
+    for (TNumeroArticle& numero : numeros) numero = TNumeroArticle(std::uint32_t(l.Entier()));
+  } else if (Des(4, 0, 6)) {
+    Placer(kBloc144, 36);
+  } else if (Des(3, 1, 99)) {
+    Placer(kBloc140, 35);
+  } else if (Des(3, 1, 7)) {
+    Placer(kBloc116, 29);
+  } else if (Des(3, 0, 0)) {
+    Placer(kBloc100, 25);
+  }
+
+  dp.GenresRessources = Des(3, 0, 5) ? l.Octet() : TDemiPension::kGenresParDefaut;
+  p.FichierRacineHTML.clear();
+  if (Des(3, 0, 7)) p.FichierRacineHTML = String(Rogner(l.Texte()));
+  p.OptionFichierRacineHTML = Des(4, 0, 12) && l.Booleen();
+  if (Des(3, 0, 13)) p.NomEtablissement.Affecter(l.ChaineCourte(255));
+  if (Des(3, 0, 31)) {
+    p.Sauvegarde.Active = l.Booleen();
+    p.Sauvegarde.PeriodeHeures = l.Entier();
+    p.Sauvegarde.Dossier.Affecter(Rogner(l.Texte()));
+    p.Sauvegarde.Prochaine = l.Reel();
+    p.Archivage.Active = l.Booleen();
+    p.Archivage.Heure = l.Reel();
+    p.Archivage.NombreConserves = l.Entier();
+    p.Archivage.Dossier.Affecter(Rogner(l.Texte()));
+    p.Archivage.Prochaine = l.Reel();
+  }
+  if (Des(3, 1, 2) && !Des(3, 1, 99)) {
+    // The publication settings of those versions, read and set aside.
+    l.Sauter(7 + 1 + 1 + 1 + 256 + 1 + 3 * 256 + 7 + 1 + 1);
+    for (int i = 0; i < 4; ++i) l.Texte();
+    l.Sauter(1 + 1 + 1 + 256);
+    if (Des(3, 1, 4)) l.Sauter(7 + 7 + 1 + 1 + 1 + 4 * 4);
+    if (Des(3, 1, 6)) {
+      l.Texte();
+      l.Sauter(2);
+    }
+    const std::int32_t nombre = l.Entier(), taille = l.Entier();
+    if (nombre < 0 || taille < 0) return Arreter(kMotifBlocEndommage);
+    l.Sauter(std::size_t(nombre) * std::size_t(taille));
+  }
+  if (Des(4, 0, 5)) {
+    p.ClotureAutomatique = l.Booleen();
+    p.ConserverTrace = l.Booleen();
+    p.JoursConservationJournal = l.Entier();
+    if (Des(4, 0, 7) && !Des(4, 0, 99)) l.Sauter(1);
+  } else {
+    p.ClotureAutomatique = false;
+    p.ConserverTrace = false;
+    p.JoursConservationJournal = 5;
+  }
+  p.ParametresSites = {};
+  p.ParametresSitesLus = Des(4, 0, 99);
+  p.LienSelonAutresClasses = false;
+  if (Des(4, 0, 99)) {
+    const auto o = l.Brut(36);
+    if (o.size() == 36) std::copy(o.begin(), o.end(), p.ParametresSites.begin());
+    p.OctetReserve = l.Octet();
+    p.TexteReserve = String(l.Texte());
+    p.EntierReserve = l.Entier();
+    p.ReelReserve = l.Reel();
+    p.LienSelonAutresClasses = l.Booleen();
+  }
+  if (Des(5, 0, 4)) {
+    p.ExportAuto.Dossier.Affecter(l.Texte());
+    p.ExportAuto.Active = l.Booleen();
+    p.ExportAuto.Mode = l.Octet();
+    p.ExportAuto.Heure = l.Reel();
+    p.ExportAuto.IntervalleHeures = l.Entier();
+    p.ExportAuto.OptionRegroupements = Des(6, 0, 5) ? l.Octet() : 1;
+  }
+  p.ActivationModulesEtCursus = Des(5, 0, 6) && l.Booleen();
+  p.ActivationCFA = Des(5, 0, 99) && l.Booleen();
+  // Past the last value, the end marker: a block cut short or run over
+  // must not pass for a whole one.
+  const std::int32_t tailleFin = l.Entier();
+  const auto fin = l.Brut(4);
+  if (l.Echec() || tailleFin != 4 || fin.size() != 4 || !std::equal(fin.begin(), fin.end(), kFin))
+    return Arreter(kMotifBlocEndommage);
+  return 0;
+}

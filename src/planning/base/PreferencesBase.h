@@ -1,0 +1,32 @@
+#pragma once
+// The preference block of a planning base's control file: a 64-byte header
+// of 16-bit words (the format version, the grid, the half-board and a few
+// switches), then the base-wide parameters, the hour labels, the highest
+// record number of every table kind and the settings, closed by the end
+// marker "FIN". The writer writes the current layout; the reader accepts
+// the layouts of every older version of the base and upgrades them.
+//
+// The reader refuses, with the reason of its stop (MotifInterruptionLecture):
+//   3 a base newer than this format; 4 a header whose first word is 1;
+//   5 a damaged block: a header whose grid cannot hold (hours per day 1 to
+//     24, places per hour 1, 2, 4 or 6, at most 144 places per day, 1 to 7
+//     days, at least one working day), a value that runs past the end, or
+//     no end marker;
+//   6 an empty block.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class TContextePlanning;
+
+inline constexpr std::uint8_t kMotifBaseTropRecente = 3;
+inline constexpr std::uint8_t kMotifEnTeteArret = 4;
+inline constexpr std::uint8_t kMotifBlocEndommage = 5;
+inline constexpr std::uint8_t kMotifBlocVide = 6;
+
+// The block of the context's parameters, grid and record numbers.
+std::vector<std::uint8_t> EcrirePreferencesBase(const TContextePlanning& contexte);
+// Reads the block into the context; 0, or the reason of the stop, also
+// recorded with LectureBaseInterrompue. Nothing is read while a base is
+// loaded under the control file (ChargementBaseEnCours).
+std::uint8_t LirePreferencesBase(TContextePlanning& contexte, std::span<const std::uint8_t> bloc);

@@ -1,0 +1,508 @@
+#include "planning/base/ReglagesBase.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "kernel/parameters/Resultat.h"
+#include "network/PileCommandes.h"
+#include "network/ReponseRequete.h"
+#include "network/bases/NetBase.h"
+#include "network/bases/NetControleBase.h"
+#include "network/bases/NetGlobales.h"
+#include "planning/base/CodeCommande.h"
+#include "planning/base/ContextePlanning.h"
+#include "planning/base/DroitsFonctionnels.h"
+#include "planning/base/LecteurParametres.h"
+#include "platform/rtl/PetitBoutiste.h"
+
+namespace {
+
+using Octets = std::vector<std::uint8_t>;
+
+Octets OctetsDe(std::int32_t valeur) {
+  Octets o(4);
+  EcrirePetitBoutiste<std::int32_t>(o.data(), valeur);
+  return o;
+}
+
+Octets OctetsDeDate(double valeur) {
+  Octets o(8);
+  std::uint64_t bits;
+  std::memcpy(&bits, &valeur, 8);
+  EcrirePetitBoutiste<std::uint64_t>(o.data(), bits);
+  return o;
+}
+
+// A short string of 255 as a 256-byte image: length byte, characters, zeros.
+Octets OctetsDeChaine(std::string_view texte) {
+  Octets o(256, 0);
+  const std::size_t n = std::min<std::size_t>(texte.size(), 255);
+  o[0] = std::uint8_t(n);
+  if (n) std::memcpy(o.data() + 1, texte.data(), n);
+  return o;
+}
+
+bool Diffuser(std::uint32_t code, std::uint32_t valeur, const Octets& octets, bool forcer = false) {
+  return DiffuserRequete(code, valeur, octets, forcer);
+}
+
+// The records are sent forced, but not while base 0 is being read.
+bool ForcerEnregistrement() {
+  TNetBase* base = ObtenirNetBase(0);
+  return !(base && base->EtatActif(0));
+}
+
+bool Separateur(char c) { return c == '/' || c == '\\'; }
+
+}  // namespace
+
+String CheminSousRacine(const String& racine, std::string_view relatif) {
+  namespace fs = std::filesystem;
+  if (racine.empty() || relatif.empty()) return {};
+  // Absolute in either form the clients may write: "/x", "\x", "C:...".
+  if (Separateur(relatif.front()) || relatif.find(':') != std::string_view::npos) return {};
+  String normal(relatif);
+  std::size_t debut = 0;
+  for (std::size_t i = 0; i <= normal.size(); ++i) {
+    if (i < normal.size() && !Separateur(normal[i])) continue;
+    if (normal.compare(debut, i - debut, "..") == 0 && i - debut == 2) return {};
+    if (i < normal.size()) normal[i] = '/';
+    debut = i + 1;
+  }
+  std::error_code erreur;
+  const fs::path base = fs::weakly_canonical(fs::path(racine), erreur);
+  if (erreur) return {};
+  const fs::path chemin = fs::weakly_canonical(base / normal, erreur);
+  if (erreur) return {};
+  // Symbolic links resolved: the path must still lie under the root.
+  const fs::path dessous = chemin.lexically_relative(base);
+  if (dessous.empty() || *dessous.begin() == "..") return {};
+  return chemin.string();
+}
+
+void EnregistrerParametresBase() {
+  if (TNetBase* base = ObtenirNetBase(0)) std::unique_ptr<TErreur>(base->Controle().EnregistrerParametres());
+}
+
+TParametresBase& TReglagesBase::P() const { return contexte_.Parametres; }
+
+bool TReglagesBase::EstAdministrateur() const {
+  // Outside a client's request the server's own administrator acts.
+  if (ContexteRequete().CodeRequeteCourante == 0) return true;
+  ISessionDroits* session = SessionDroits();
+  return session && session->IdentiteCourante().AdministrateurLocal;
+}
+
+bool TReglagesBase::DossierAccepte(std::string_view ancien, std::string_view nouveau) const {
+  if (ancien == nouveau) return true;
+  return EstAdministrateur() && !CheminSousRacine(P().RacineDossiers, nouveau).empty();
+}
+
+void TReglagesBase::DebuterSessionDeTravail() const {
+  if (contexte_.Application)
+    contexte_.Application->DebuterSessionDeTravail();
+  else if (TNetBase* base = ObtenirNetBase(0))
+    base->Session().Debuter();
+}
+
+// --- module 0x01
+
+bool TReglagesBase::ModifierDomaineVerrouillage(const TypeDomaineVerrouillage& domaine) {
+  if (domaine == P().DomaineVerrouillage) return false;
+  TCommandeEnCours enCours(0x80010001);
+  P().DomaineVerrouillage = domaine;
+  P().Modifie = true;
+  Diffuser(0x80010001, 0, Octets(domaine.begin(), domaine.end()));
+  return true;
+}
+
+bool TReglagesBase::ModifierPremiereDate(double date) {
+  if (DatesEgales(date, P().PremiereDate)) return false;
+  TCommandeEnCours enCours(0x80010000);
+  P().PremiereDate = date;
+  P().Modifie = true;
+  // The locked weeks count from the first date: they no longer hold.
+  ModifierDomaineVerrouillage({});
+  Diffuser(0x80010000, 0, OctetsDeDate(date));
+  return true;
+}
+
+bool TReglagesBase::ModifierNomEtablissement(std::string_view nom) {
+  TShortString<255> nouveau{};
+  nouveau.Affecter(nom);
+  if (nouveau.Vue() == P().NomEtablissement.Vue()) return false;
+  TCommandeEnCours enCours(0x80010002);
+  P().NomEtablissement = nouveau;
+  DebuterSessionDeTravail();
+  Diffuser(0x80010002, 0, OctetsDeChaine(nouveau.Vue()));
+  return true;
+}
+
+bool TReglagesBase::ModifierApportProfesseurAnnuel(bool valeur) {
+  if (valeur == P().ApportProfesseurAnnuel) return false;
+  TCommandeEnCours enCours(0x80010200);
+  P().ApportProfesseurAnnuel = valeur;
+  // The default contribution follows the new unit; its own setter begins
+  // the work session when it changes.
+  const std::int32_t apport = P().ApportProfesseurParDefaut;
+  ModifierEntier(0x80010201, valeur ? apport * 52 : apport / 52);
+  Diffuser(0x80010200, 0, Octets{std::uint8_t(valeur ? 1 : 0)});
+  return true;
+}
+
+bool TReglagesBase::ModifierEntier(std::uint32_t code, std::int32_t valeur) {
+  TParametresBase& p = P();
+  std::int32_t* cible = nullptr;
+  switch (code) {
+    case 0x80010201: cible = &p.ApportProfesseurParDefaut; break;
+    case 0x80010203: cible = &p.NombreMoisProfesseurParDefaut; break;
+    case 0x80010207: cible = &p.T3MinHSProfesseur; break;
+    case 0x80010208: cible = &p.CycleT1Professeur; break;
+    case 0x80010209: cible = &p.SeuilHSSProfesseur; break;
+    case 0x8001020A: cible = &p.MaxHSSProfesseur; break;
+    case 0x8001020B: cible = &p.SeuilHSAProfesseur; break;
+    case 0x8001020C: cible = &p.MaxHSAProfesseur; break;
+    case 0x80010300: cible = &p.PlaceDemiJournee; break;
+    case 0x80010301: cible = &p.EspacementMinimumClasse; break;
+    case 0x80010302: cible = &p.EspacementMinimumProfesseur; break;
+    case 0x80010900: cible = &p.JoursConservationJournal; break;
+    default: return false;
+  }
+  if (*cible == valeur) return false;
+  TCommandeEnCours enCours(code);
+  *cible = valeur;
+  DebuterSessionDeTravail();
+  // The place settings travel in the request value.
+  if (code >= 0x80010300 && code <= 0x80010302)
+    Diffuser(code, std::uint32_t(valeur), {});
+  else
+    Diffuser(code, 0, OctetsDe(valeur));
+  return true;
+}
+
+bool TReglagesBase::ModifierBooleen(std::uint32_t code, bool valeur) {
+  TParametresBase& p = P();
+  bool* cible = nullptr;
+  bool propre = true;  // a field of the parameters object: its modified flag
+  switch (code) {
+    case 0x80010304: cible = &p.RegroupementAutourDP; propre = false; break;
+    case 0x80010500: cible = &p.GestionParEleves; propre = false; break;
+    case 0x80010600: cible = &p.GestionEffectif; propre = false; break;
+    case 0x80010800: cible = &p.ConserverTrace; propre = false; break;
+    case 0x80010401: cible = &p.OptionFichierRacineHTML; break;
+    case 0x80010700: cible = &p.ClotureAutomatique; break;
+    case 0x80010B00: cible = &p.LienSelonAutresClasses; break;
+    case 0x80010D00: cible = &p.ActivationModulesEtCursus; break;
+    case 0x80010E00: cible = &p.ActivationCFA; break;
+    default: return false;
+  }
+  if (*cible == valeur) return false;
+  TCommandeEnCours enCours(code);
+  *cible = valeur;
+  if (propre)
+    p.Modifie = true;
+  else
+    DebuterSessionDeTravail();
+  Diffuser(code, 0, Octets{std::uint8_t(valeur ? 1 : 0)});
+  return true;
+}
+
+bool TReglagesBase::ModifierFichierRacineHTML(std::string_view nom) {
+  if (nom == P().FichierRacineHTML) return false;
+  if (!DossierAccepte(P().FichierRacineHTML, nom)) return false;
+  TCommandeEnCours enCours(0x80010400);
+  P().FichierRacineHTML = String(nom);
+  P().Modifie = true;
+  Diffuser(0x80010400, 0, OctetsDeChaine(nom));
+  return true;
+}
+
+bool TReglagesBase::ModifierParametresSauvegarde(const TypeParametresSauvegarde& valeur) {
+  if (valeur.Egal(P().Sauvegarde)) return false;
+  if (!DossierAccepte(P().Sauvegarde.Dossier.Vue(), valeur.Dossier.Vue())) return false;
+  TCommandeEnCours enCours(0x80010F00);
+  P().Sauvegarde = valeur;
+  P().Modifie = true;
+  Diffuser(0x80010F00, 0, valeur.Ecrire(), ForcerEnregistrement());
+  return true;
+}
+
+bool TReglagesBase::ModifierParametresArchivage(const TypeParametresArchivage& valeur) {
+  if (valeur.Egal(P().Archivage)) return false;
+  if (valeur.NombreConserves < 1) return false;
+  if (!DossierAccepte(P().Archivage.Dossier.Vue(), valeur.Dossier.Vue())) return false;
+  TCommandeEnCours enCours(0x80010F01);
+  P().Archivage = valeur;
+  P().Modifie = true;
+  Diffuser(0x80010F01, 0, valeur.Ecrire(), ForcerEnregistrement());
+  return true;
+}
+
+bool TReglagesBase::ModifierParametresExportAuto(const TypeParametresExportAuto& valeur) {
+  if (valeur.Egal(P().ExportAuto)) return false;
+  if (!DossierAccepte(P().ExportAuto.Dossier.Vue(), valeur.Dossier.Vue())) return false;
+  TCommandeEnCours enCours(0x80010C00);
+  P().ExportAuto = valeur;
+  P().Modifie = true;
+  Diffuser(0x80010C00, 0, valeur.Ecrire(), ForcerEnregistrement());
+  return true;
+}
+
+bool TReglagesBase::SupprimerJournauxInutiles() {
+  TCommandeEnCours enCours(0x80010A00);
+  return true;
+}
+
+bool TReglagesBase::ExecuterCommandeParametres(std::uint32_t code, std::uint32_t valeur, std::uint32_t taille,
+                                               const std::uint8_t* parametre) {
+  TLecteurParametres lecteur(taille, parametre);
+  bool resultat = false;
+  switch (code) {
+    case 0x80010000: {
+      double date = 0;
+      resultat = lecteur.Reel(date) && ModifierPremiereDate(date);
+      break;
+    }
+    case 0x80010001: {
+      std::span<const std::uint8_t> octets;
+      TypeDomaineVerrouillage domaine{};
+      if (lecteur.Octets(7, octets)) {
+        std::copy(octets.begin(), octets.end(), domaine.begin());
+        resultat = ModifierDomaineVerrouillage(domaine);
+      }
+      break;
+    }
+    case 0x80010002: {
+      std::string_view nom;
+      resultat = lecteur.ChaineCourte(nom) && ModifierNomEtablissement(nom);
+      break;
+    }
+    case 0x80010200: {
+      std::uint8_t octet = 0;
+      resultat = lecteur.Octet(octet) && ModifierApportProfesseurAnnuel(octet != 0);
+      break;
+    }
+    case 0x80010201: case 0x80010203: case 0x80010207: case 0x80010208: case 0x80010209:
+    case 0x8001020A: case 0x8001020B: case 0x8001020C: case 0x80010900: {
+      std::int32_t entier = 0;
+      resultat = lecteur.Entier(entier) && ModifierEntier(code, entier);
+      break;
+    }
+    case 0x80010300: case 0x80010301: case 0x80010302:
+      resultat = ModifierEntier(code, std::int32_t(valeur));
+      break;
+    case 0x80010304: case 0x80010500: case 0x80010600: case 0x80010800: case 0x80010401:
+    case 0x80010700: case 0x80010B00: case 0x80010D00: case 0x80010E00: {
+      std::uint8_t octet = 0;
+      resultat = lecteur.Octet(octet) && ModifierBooleen(code, octet != 0);
+      break;
+    }
+    case 0x80010400: {
+      std::string_view nom;
+      resultat = lecteur.ChaineCourte(nom) && ModifierFichierRacineHTML(nom);
+      break;
+    }
+    case 0x80010A00:
+      resultat = SupprimerJournauxInutiles();
+      break;
+    case 0x80010C00: {
+      std::span<const std::uint8_t> octets;
+      resultat = lecteur.Octets(TypeParametresExportAuto::kTaille, octets) &&
+                 ModifierParametresExportAuto(TypeParametresExportAuto::Lire(
+                     octets.first<TypeParametresExportAuto::kTaille>()));
+      break;
+    }
+    case 0x80010F00: {
+      std::span<const std::uint8_t> octets;
+      resultat = lecteur.Octets(TypeParametresSauvegarde::kTaille, octets) &&
+                 ModifierParametresSauvegarde(TypeParametresSauvegarde::Lire(
+                     octets.first<TypeParametresSauvegarde::kTaille>()));
+      break;
+    }
+    case 0x80010F01: {
+      std::span<const std::uint8_t> octets;
+      resultat = lecteur.Octets(TypeParametresArchivage::kTaille, octets) &&
+                 ModifierParametresArchivage(TypeParametresArchivage::Lire(
+                     octets.first<TypeParametresArchivage::kTaille>()));
+      break;
+    }
+    default:
+      break;
+  }
+  EnregistrerParametresBase();
+  return resultat;
+}
+
+// --- module 0x02
+
+bool TReglagesBase::ModifierJoursOuvres(std::uint8_t jours) {
+  if (jours == P().JoursOuvres.Jours()) return false;
+  TJoursOuvres essai;
+  essai.Definir(jours);
+  if (essai.NombreJoursOuvres() == 0) return false;
+  TCommandeEnCours enCours(0x80020000);
+  P().JoursOuvres.Definir(jours);
+  P().JoursOuvres.Modifie = true;
+  // Every value derived from the days of the grid follows.
+  contexte_.Grille.NombreJours = essai.NombreJoursOuvres();
+  contexte_.Grille.Recalculer();
+  Diffuser(0x80020000, 0, Octets{jours});
+  return true;
+}
+
+bool TReglagesBase::ExecuterCommandeJoursOuvres(std::uint32_t code, std::uint32_t, std::uint32_t taille,
+                                                const std::uint8_t* parametre) {
+  bool resultat = false;
+  if (code == 0x80020000) {
+    TLecteurParametres lecteur(taille, parametre);
+    std::uint8_t jours = 0;
+    if (lecteur.Octet(jours)) ModifierJoursOuvres(jours);
+    resultat = !lecteur.Echec();
+  }
+  EnregistrerParametresBase();
+  return resultat;
+}
+
+// --- module 0x03
+
+bool TReglagesBase::ModifierDemiPension(std::uint32_t code, std::uint32_t valeur) {
+  TDemiPension& d = P().DemiPension;
+  switch (code) {
+    case 0x80030000:
+    case 0x80030004: {
+      const auto octet = std::uint8_t(valeur);
+      if (code == 0x80030000 ? (octet != 0) == d.Activation : octet == d.GenresRessources) return false;
+      TCommandeEnCours enCours(code);
+      if (code == 0x80030000) {
+        d.Activation = octet != 0;
+      } else {
+        d.GenresRessources = octet;
+        d.Activation = octet != 0;
+      }
+      DebuterSessionDeTravail();
+      Diffuser(code, 0, Octets{std::uint8_t(code == 0x80030000 ? (octet != 0 ? 1 : 0) : octet)});
+      return true;
+    }
+    case 0x80030001:
+    case 0x80030002:
+    case 0x80030003: {
+      std::uint32_t& cible = code == 0x80030001 ? d.Debut : code == 0x80030002 ? d.Fin : d.DureeService;
+      if (cible == valeur) return false;
+      TCommandeEnCours enCours(code);
+      cible = valeur;
+      DebuterSessionDeTravail();
+      Diffuser(code, valeur, {});
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool TReglagesBase::ExecuterCommandeDemiPension(std::uint32_t code, std::uint32_t valeur, std::uint32_t taille,
+                                                const std::uint8_t* parametre) {
+  if (code < 0x80030000 || code > 0x80030004) return false;
+  if (code == 0x80030000 || code == 0x80030004) {
+    TLecteurParametres lecteur(taille, parametre);
+    std::uint8_t octet = 0;
+    if (!lecteur.Octet(octet)) return false;
+    valeur = octet;
+  }
+  if (ModifierDemiPension(code, valeur)) EnregistrerParametresBase();
+  return true;
+}
+
+// --- module 0x04
+
+bool TReglagesBase::ModifierLibelleHeure(std::int32_t ligne, std::int32_t place, std::string_view libelle) {
+  if (ligne < 0 || ligne > 1 || place < 0 || place > contexte_.Grille.PlacesParJour ||
+      place >= kEntreesLibellesHeures)
+    return false;
+  TShortString<6> nouveau{};
+  nouveau.Affecter(libelle);
+  TLibelleHeure& entree = P().LibellesHeures[std::size_t(ligne)][std::size_t(place)];
+  if (entree.Libelle.Vue() == nouveau.Vue()) return false;
+  TCommandeEnCours enCours(0x80040000);
+  entree.Libelle = nouveau;
+  DebuterSessionDeTravail();
+  Octets octets(16, 0);
+  octets[0] = std::uint8_t(ligne);
+  EcrirePetitBoutiste<std::int32_t>(octets.data() + 4, place);
+  octets[8] = std::uint8_t(nouveau.Vue().size());
+  std::memcpy(octets.data() + 9, nouveau.Vue().data(), nouveau.Vue().size());
+  Diffuser(0x80040000, 0, octets);
+  return true;
+}
+
+bool TReglagesBase::ModifierVisibiliteLibelleHeure(std::uint32_t code, std::int32_t ligne, std::int32_t place,
+                                                   bool visible) {
+  if (ligne < 0 || ligne > 1 || place < 0 || place > contexte_.Grille.PlacesParJour ||
+      place >= kEntreesLibellesHeures)
+    return false;
+  TLibelleHeure& entree = P().LibellesHeures[std::size_t(ligne)][std::size_t(place)];
+  std::uint8_t& cible = code == 0x80040001 ? entree.VisibleEcran : entree.VisibleImpression;
+  const std::uint8_t nouveau = visible ? 1 : 0;
+  if (cible == nouveau) return false;
+  TCommandeEnCours enCours(code);
+  cible = nouveau;
+  DebuterSessionDeTravail();
+  Octets octets(12, 0);
+  octets[0] = std::uint8_t(ligne);
+  EcrirePetitBoutiste<std::int32_t>(octets.data() + 4, place);
+  octets[8] = nouveau;
+  Diffuser(code, 0, octets);
+  return true;
+}
+
+bool TReglagesBase::ExecuterCommandeLibelleHeure(std::uint32_t code, std::uint32_t, std::uint32_t taille,
+                                                 const std::uint8_t* parametre) {
+  if (code < 0x80040000 || code > 0x80040002) return false;
+  TLecteurParametres lecteur(taille, parametre);
+  std::uint8_t ligne = 0;
+  std::span<const std::uint8_t> inutilises;
+  std::int32_t place = 0;
+  if (!lecteur.Octet(ligne) || !lecteur.Octets(3, inutilises) || !lecteur.Entier(place)) return false;
+  // A row or a place outside the labels of a day is refused, not ignored.
+  if (ligne > 1 || place < 0 || place > std::min(contexte_.Grille.PlacesParJour, kEntreesLibellesHeures - 1))
+    return false;
+  bool modifie = false;
+  if (code == 0x80040000) {
+    std::string_view libelle;
+    if (!lecteur.ChaineCourte(libelle)) return false;
+    modifie = ModifierLibelleHeure(ligne, place, libelle);
+  } else {
+    std::uint8_t visible = 0;
+    if (!lecteur.Octet(visible)) return false;
+    modifie = ModifierVisibiliteLibelleHeure(code, ligne, place, visible != 0);
+  }
+  if (modifie) EnregistrerParametresBase();
+  return true;
+}
+
+bool TReglagesBase::ModifierGrille(std::int32_t heuresParJour, std::int32_t placesParHeure) {
+  TGrillePlaces& grille = contexte_.Grille;
+  return grille.Definir(grille.NombreJours, heuresParJour, placesParHeure);
+}
+
+void InstallerReglagesBase(TContextePlanning& contexte) {
+  TContextePlanning* c = &contexte;
+  contexte.Commandes.EnregistrerExecuteur(MC_Parametres, [c](std::uint32_t code, std::uint32_t valeur,
+                                                             std::uint32_t taille, const std::uint8_t* parametre) {
+    return TReglagesBase(*c).ExecuterCommandeParametres(code, valeur, taille, parametre);
+  });
+  contexte.Commandes.EnregistrerExecuteurJoursOuvres(
+      [c](std::uint32_t code, std::uint32_t valeur, std::uint32_t taille, const std::uint8_t* parametre) {
+        return TReglagesBase(*c).ExecuterCommandeJoursOuvres(code, valeur, taille, parametre);
+      });
+  contexte.Commandes.EnregistrerExecuteur(MC_DemiPension, [c](std::uint32_t code, std::uint32_t valeur,
+                                                              std::uint32_t taille, const std::uint8_t* parametre) {
+    return TReglagesBase(*c).ExecuterCommandeDemiPension(code, valeur, taille, parametre);
+  });
+  contexte.Commandes.EnregistrerExecuteur(MC_LibelleHeure, [c](std::uint32_t code, std::uint32_t valeur,
+                                                               std::uint32_t taille, const std::uint8_t* parametre) {
+    return TReglagesBase(*c).ExecuterCommandeLibelleHeure(code, valeur, taille, parametre);
+  });
+}

@@ -1,0 +1,226 @@
+// The grid of places and the calendar settings: the derived values of the
+// grid after each change, the hour labels around midnight, the half-board
+// brought back within the grid, the ranks of the working days.
+#include "planning/base/Calendrier.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "planning/base/GrillePlaces.h"
+
+namespace {
+
+struct CasGrille {
+  const char* nom;
+  std::int32_t jours, heures, placesParHeure;
+  // Expected: places per day, places of the grid, last word, words.
+  std::int32_t parJour, grille, dernierMot, mots;
+};
+
+class Grille : public ::testing::TestWithParam<CasGrille> {};
+
+// Every value derived from the three that define the grid follows them.
+TEST_P(Grille, ChaqueValeurDeriveeSuitLesJoursLesHeuresEtLesPlaces) {
+  const CasGrille& c = GetParam();
+  TGrillePlaces g;
+  ASSERT_TRUE(g.Definir(c.jours, c.heures, c.placesParHeure));
+  EXPECT_EQ(g.PlacesParJour, c.parJour);
+  EXPECT_EQ(g.DernierePlaceJour, c.parJour - 1);
+  EXPECT_EQ(g.PlacesGrille, c.grille);
+  EXPECT_EQ(g.DernierePlaceGrille, c.grille - 1);
+  EXPECT_EQ(g.DernierMotPlacesGrille, c.dernierMot);
+  EXPECT_EQ(g.MotsPlacesGrille, c.mots);
+  EXPECT_EQ(g.DernierJourGrille, c.jours - 1);
+  EXPECT_EQ(g.PasGrille, c.placesParHeure);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, Grille,
+                         ::testing::Values(CasGrille{"ParDefaut", 1, 10, 2, 20, 20, 0, 1},
+                                           CasGrille{"SixJoursDemiHeures", 6, 10, 2, 20, 120, 3, 4},
+                                           CasGrille{"ExactementUnMot", 1, 16, 2, 32, 32, 1, 2},
+                                           CasGrille{"QuartsDHeure", 5, 11, 4, 44, 220, 6, 7},
+                                           CasGrille{"PlusGrandeJournee", 7, 24, 6, 144, 1008, 31, 32},
+                                           CasGrille{"HeuresEntieres", 7, 1, 1, 1, 7, 0, 1}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+struct CasGrilleRefusee {
+  const char* nom;
+  std::int32_t jours, heures, placesParHeure;
+};
+
+class GrilleRefusee : public ::testing::TestWithParam<CasGrilleRefusee> {};
+
+// A grid the hour labels (145 entries) and the arrays of places cannot hold
+// is refused and the grid in force stays whole.
+TEST_P(GrilleRefusee, NeChangeRien) {
+  const CasGrilleRefusee& c = GetParam();
+  TGrillePlaces g;
+  ASSERT_TRUE(g.Definir(5, 8, 4));
+  EXPECT_FALSE(g.Definir(c.jours, c.heures, c.placesParHeure));
+  EXPECT_EQ(g.NombreJours, 5);
+  EXPECT_EQ(g.PlacesParJour, 32);
+  EXPECT_EQ(g.PlacesGrille, 160);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, GrilleRefusee,
+                         ::testing::Values(CasGrilleRefusee{"AucuneHeure", 5, 0, 2},
+                                           CasGrilleRefusee{"VingtCinqHeures", 5, 25, 1},
+                                           CasGrilleRefusee{"TroisPlacesParHeure", 5, 10, 3},
+                                           CasGrilleRefusee{"AucunePlaceParHeure", 5, 10, 0},
+                                           CasGrilleRefusee{"AucunJour", 0, 10, 2},
+                                           CasGrilleRefusee{"HuitJours", 8, 10, 2}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+struct CasLibelle {
+  std::int32_t heures, minutes;
+  const char* attendu;
+};
+
+class Composition : public ::testing::TestWithParam<CasLibelle> {};
+
+// One carry of minutes into the hours, and the hours wrap around midnight.
+TEST_P(Composition, ReporteLesMinutesEtFaitLeTourDeMinuit) {
+  const CasLibelle& c = GetParam();
+  EXPECT_EQ(ComposerLibelleHeure(c.heures, c.minutes), c.attendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, Composition,
+                         ::testing::Values(CasLibelle{23, 75, "00h15"}, CasLibelle{0, -5, "23h55"},
+                                           CasLibelle{8, 5, "08h05"}, CasLibelle{24, 0, "00h00"},
+                                           CasLibelle{12, 60, "13h00"}, CasLibelle{-1, 30, "23h30"},
+                                           CasLibelle{47, 59, "23h59"}));
+
+TEST(LibellesHeures, DecompositionEtValiditeSuiventLeSeparateur) {
+  std::int32_t h = -1, m = -1;
+  DecomposerLibelleHeure(" 9h 05", h, m);
+  EXPECT_EQ(h, 9);
+  EXPECT_EQ(m, 5);
+  DecomposerLibelleHeure("14", h, m);
+  EXPECT_EQ(h, 14);
+  EXPECT_EQ(m, 0);
+  DecomposerLibelleHeure("xxhyy", h, m);
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(m, 0);
+  EXPECT_TRUE(EstLibelleHeureValide("08h30"));
+  EXPECT_TRUE(EstLibelleHeureValide(" 8h30"));
+  EXPECT_FALSE(EstLibelleHeureValide("8h30"));
+  EXPECT_FALSE(EstLibelleHeureValide("08:30"));
+  EXPECT_FALSE(EstLibelleHeureValide("0ah30"));
+  EXPECT_FALSE(EstLibelleHeureValide(""));
+}
+
+TEST(LibellesHeures, ParDefautHuitHeuresDemiHeuresVisiblesAChaqueHeureJusquALaCloture) {
+  TGrillePlaces g;
+  TLibellesHeures l{};
+  LibellesHeuresParDefaut(l, g);
+  EXPECT_EQ(l[0][0].Libelle.Vue(), "08h00");
+  EXPECT_EQ(l[0][0].VisibleEcran, 1);
+  EXPECT_EQ(l[0][0].VisibleImpression, 1);
+  EXPECT_EQ(l[0][1].Libelle.Vue(), "08h30");
+  EXPECT_EQ(l[0][1].VisibleEcran, 0);
+  EXPECT_EQ(l[1][1].Libelle.Vue(), "09h00");
+  EXPECT_EQ(l[1][1].VisibleEcran, 1);
+  EXPECT_EQ(l[1][0].VisibleEcran, 0);
+  EXPECT_EQ(l[0][20].Libelle.Vue(), "18h00");
+  EXPECT_EQ(l[1][20].Libelle.Vue(), "18h30");
+  EXPECT_TRUE(l[0][21].Libelle.Vide());
+  EXPECT_EQ(PlaceDeMidi(l, g), 8);
+}
+
+// A day running past midnight in ten-minute places.
+TEST(LibellesHeures, GenerationPasseMinuitEnPlacesDeDixMinutes) {
+  TGrillePlaces g;
+  ASSERT_TRUE(g.Definir(1, 2, 6));
+  TLibellesHeures l{};
+  GenererLibellesHeures(l, g, 0, "23h40");
+  EXPECT_EQ(l[0][0].Libelle.Vue(), "23h40");
+  EXPECT_EQ(l[0][2].Libelle.Vue(), "00h00");
+  EXPECT_EQ(l[1][1].Libelle.Vue(), "00h00");
+  EXPECT_EQ(l[0][12].Libelle.Vue(), "01h40");
+  EXPECT_EQ(l[0][6].VisibleEcran, 1);
+  EXPECT_EQ(l[0][2].VisibleEcran, 0);
+  EXPECT_EQ(l[1][5].VisibleEcran, 1);
+  // No label of the day begins with twelve: the middle of the day.
+  EXPECT_EQ(PlaceDeMidi(l, g), 6);
+}
+
+TEST(LibellesHeures, RecopieDesVisibilitesDepuisLeDebutDeLaPlaceSuivante) {
+  TGrillePlaces g;
+  TLibellesHeures l{};
+  l[0][3].VisibleEcran = 1;
+  l[0][20].VisibleImpression = 1;
+  RecopierVisibilitesLibellesHeures(l, g);
+  EXPECT_EQ(l[0][0].VisibleEcran, 1);
+  EXPECT_EQ(l[1][2].VisibleEcran, 1);
+  EXPECT_EQ(l[1][2].VisibleImpression, 0);
+  EXPECT_EQ(l[1][19].VisibleEcran, 0);
+  EXPECT_EQ(l[1][19].VisibleImpression, 1);
+}
+
+struct CasDemiPension {
+  const char* nom;
+  std::int32_t mode, heures, placesParHeure;
+  TDemiPension avant;
+  std::uint32_t debut, fin, duree;
+  bool activation;
+  std::uint8_t genres;
+};
+
+TDemiPension DP(bool activation, std::uint32_t debut, std::uint32_t fin, std::uint32_t duree, std::uint8_t genres) {
+  TDemiPension d;
+  d.Activation = activation;
+  d.Debut = debut;
+  d.Fin = fin;
+  d.DureeService = duree;
+  d.GenresRessources = genres;
+  return d;
+}
+
+class ValidationDemiPension : public ::testing::TestWithParam<CasDemiPension> {};
+
+TEST_P(ValidationDemiPension, RameneLaPeriodeDansLaGrille) {
+  const CasDemiPension& c = GetParam();
+  TGrillePlaces g;
+  ASSERT_TRUE(g.Definir(1, c.heures, c.placesParHeure));
+  TDemiPension d = c.avant;
+  d.Valider(c.mode, g);
+  EXPECT_EQ(d.Debut, c.debut);
+  EXPECT_EQ(d.Fin, c.fin);
+  EXPECT_EQ(d.DureeService, c.duree);
+  EXPECT_EQ(d.Activation, c.activation);
+  EXPECT_EQ(d.GenresRessources, c.genres);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, ValidationDemiPension,
+    ::testing::Values(
+        CasDemiPension{"RemiseAZero", 0, 10, 2, DP(true, 3, 5, 1, 7), 8, 12, 2, false, 29},
+        CasDemiPension{"ValeursValidesGardees", 1, 10, 2, DP(true, 9, 13, 3, 7), 9, 13, 3, true, 7},
+        CasDemiPension{"DebutAuDelaDeLaJournee", 1, 10, 2, DP(true, 19, 13, 3, 7), 8, 13, 3, true, 7},
+        CasDemiPension{"FinAvantLeDebut", 1, 10, 2, DP(true, 9, 9, 3, 7), 9, 12, 3, true, 7},
+        CasDemiPension{"DureePlusLongueQueLaPeriode", 1, 10, 2, DP(true, 9, 11, 5, 7), 9, 11, 2, true, 7},
+        CasDemiPension{"DureeNulle", 1, 10, 2, DP(false, 9, 11, 0, 7), 9, 11, 2, false, 7},
+        // Two places a day: the period shrinks to the one place it can hold.
+        CasDemiPension{"JourneeDUneHeure", 0, 1, 2, DP(true, 0, 0, 0, 7), 1, 2, 1, false, 29},
+        CasDemiPension{"HeuresEntieres", 0, 10, 1, DP(false, 0, 0, 0, 29), 4, 6, 1, false, 29}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST(JoursOuvres, RangsEtNiemeJourSautentLesJoursChomes) {
+  TJoursOuvres j;
+  EXPECT_EQ(j.NombreJoursOuvres(), 6);
+  EXPECT_EQ(j.NiemeJourOuvre(6), 1);  // no seventh working day
+  EXPECT_EQ(j.NiemeJourOuvre(5), 6);
+  j.Definir(0b00110110);  // Monday, Tuesday, Thursday, Friday
+  EXPECT_EQ(j.RangJourOuvre(4, 1), 2);
+  EXPECT_EQ(j.NiemeJourOuvre(2), 4);
+  EXPECT_EQ(j.PremierJourOuvre(), 1);
+  EXPECT_EQ(j.DernierJourOuvre(), 5);
+  EXPECT_FALSE(j.EstJourOuvre(3));
+  EXPECT_FALSE(j.EstJourOuvre(8));
+  j.Definir(0);
+  EXPECT_EQ(j.PremierJourOuvre(), 1);
+  EXPECT_EQ(j.DernierJourOuvre(), 1);
+}
+
+}  // namespace

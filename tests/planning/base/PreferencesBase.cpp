@@ -1,0 +1,305 @@
+// The preference block of the control file: the current layout written and
+// read back, the layouts of older bases read and upgraded, a damaged block
+// refused with the reason of its stop. Every expected block is laid out by
+// hand (OutilsBloc.h).
+#include "planning/base/PreferencesBase.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "OutilsBloc.h"
+#include "kernel/system/Dialogues.h"
+#include "network/bases/NetGlobales.h"
+#include "planning/base/ContextePlanning.h"
+
+using namespace essai_bloc;
+
+namespace {
+
+class Preferences : public ::testing::Test {
+ protected:
+  Preferences() { planning->Parametres.PremiereDate = kPremiereDate; }
+  TParametresBase& P() { return planning->Parametres; }
+  TGrillePlaces& G() { return planning->Grille; }
+  // The parameters and the grid of a process that has just started.
+  void Oublier() {
+    P() = TParametresBase();
+    G() = TGrillePlaces();
+    planning->DerniersNumerosArticles.fill(TNumeroArticle());
+  }
+
+  TContextePlanningLocal planning;
+};
+
+TEST_F(Preferences, LeBlocDUneBaseNeuveOctetPourOctet) {
+  const OctetsV attendu = BlocParDefaut();
+  ASSERT_EQ(attendu.size(), 1048u);
+  EXPECT_EQ(EcrirePreferencesBase(*planning), attendu);
+}
+
+// Every value set goes to its place and comes back; the reserved words are 0.
+TEST_F(Preferences, ToutCeQuiEstEcritEstRelu) {
+  ASSERT_TRUE(G().Definir(5, 8, 4));
+  P().JoursOuvres.Definir(0b00111110);
+  LibellesHeuresParDefaut(P().LibellesHeures, G());
+  P().LibellesHeures[1][3].VisibleImpression = 0;
+  P().ApportProfesseurAnnuel = false;
+  P().ApportProfesseurParDefaut = -4;
+  P().MaxHSAProfesseur = 77;
+  P().PlaceDemiJournee = 16;
+  P().EspacementMinimumClasse = 3;
+  P().DemiPension = {true, 15, 19, 2, 5};
+  P().RegroupementAutourDP = true;
+  P().OptionPreferences2 = true;
+  P().GestionParEleves = true;
+  P().GestionEffectif = true;
+  P().DomaineVerrouillage = {1, 2, 3, 4, 5, 6, 7};
+  P().InfosVerification[19] = 9;
+  P().FichierRacineHTML = "site/index.html";
+  P().OptionFichierRacineHTML = true;
+  P().NomEtablissement.Affecter("Lyc\xE9" "e du Parc");
+  P().Sauvegarde = {true, 6, {}, 46001.5};
+  P().Sauvegarde.Dossier.Affecter("sauvegardes");
+  P().Archivage.NombreConserves = 4;
+  P().Archivage.Heure = 0.25;
+  P().Archivage.Dossier.Affecter("archives");
+  P().ClotureAutomatique = true;
+  P().ConserverTrace = true;
+  P().JoursConservationJournal = 30;
+  P().ParametresSites[0] = 0x55;
+  P().LienSelonAutresClasses = true;
+  P().ExportAuto.Dossier.Affecter("export");
+  P().ExportAuto.Mode = 3;
+  P().ExportAuto.OptionRegroupements = 0;
+  P().ActivationModulesEtCursus = true;
+  P().ActivationCFA = true;
+  planning->DerniersNumerosArticles[41] = TNumeroArticle(123456);
+  const OctetsV bloc = EcrirePreferencesBase(*planning);
+  for (std::size_t mot = 26; mot < 32; ++mot) EXPECT_EQ(bloc[2 * mot] | bloc[2 * mot + 1], 0) << mot;
+
+  Oublier();
+  ASSERT_EQ(LirePreferencesBase(*planning, bloc), 0);
+  EXPECT_EQ(EcrirePreferencesBase(*planning), bloc);
+  EXPECT_EQ(G().PlacesParJour, 32);
+  EXPECT_EQ(G().NombreJours, 5);
+  EXPECT_EQ(G().PlacesGrille, 160);
+  EXPECT_EQ(G().MotsPlacesGrille, 6);
+  EXPECT_EQ(P().LibellesHeures[0][4].Libelle.Vue(), "09h00");
+  EXPECT_EQ(P().NomEtablissement.Vue(), "Lyc\xE9" "e du Parc");
+  EXPECT_EQ(P().Sauvegarde.Dossier.Vue(), "sauvegardes");
+  EXPECT_EQ(P().DemiPension.Debut, 15u);
+  EXPECT_TRUE(P().ParametresSitesLus);
+  EXPECT_EQ(planning->DerniersNumerosArticles[41], TNumeroArticle(123456));
+  EXPECT_FALSE(GlobalesBase().LectureBaseInterrompue);
+}
+
+// A base of version 4.0.5: working days one bit lower, 21 bytes set aside
+// after the locked weeks, a 140-byte block of record numbers, no sites, no
+// HTML switch, no export; a half day beyond the day.
+OctetsV Bloc405() {
+  Bloc b;
+  b.EnTete({4, 0, 5, 20, 5, 10, 0x1F, 30, 0, 2, 3, 0, 0, 0, 0, 0, 10, 1, 9, 13, 2, 1, 1, 1, 1, 0});
+  b.I32(7).I32(3600).I32(310).I32(140000).I32(12000).I32(4).I32(18000);
+  b.F64(45900.0).Hex("01 00 00 00 00 00 80");
+  b.Hex("EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE");
+  b.Zeros(19).Octet(0x42);
+  for (int place = 0; place < 20; ++place) {
+    b.Court(place == 0 ? "07h45" : "", 6).Octet(1).Octet(0);
+    b.Court("", 6).Octet(0).Octet(1);
+  }
+  for (int i = 0; i < 35; ++i) b.I32(1000 + i);
+  b.Octet(0x05).Texte(" pub.html ").Court("Coll\xE8" "ge", 255);
+  b.Octet(1).I32(24).Texte(" sauve ").F64(45901.0).Octet(1).F64(0.5).I32(3).Texte("arch").F64(45902.0);
+  b.Octet(1).Octet(1).I32(9);
+  b.Fin();
+  return b.o;
+}
+
+TEST_F(Preferences, UnBlocDeVersion405EstLuEtMisAJour) {
+  ASSERT_EQ(LirePreferencesBase(*planning, Bloc405()), 0);
+  EXPECT_EQ(GlobalesBase().VersionBaseCourante.Partie1, 4u);
+  EXPECT_EQ(GlobalesBase().VersionBaseCourante.Partie3, 5u);
+  EXPECT_EQ(P().JoursOuvres.Jours(), 0x3E);
+  EXPECT_EQ(G().NombreJours, 5);
+  EXPECT_EQ(G().PlacesGrille, 100);
+  EXPECT_EQ(P().PlaceDemiJournee, 10);  // 30 is beyond a day of 20 places
+  EXPECT_EQ(P().EspacementMinimumClasse, 2);
+  EXPECT_EQ(P().EspacementMinimumProfesseur, 3);
+  EXPECT_FALSE(P().ApportProfesseurAnnuel);
+  EXPECT_EQ(P().NombreMoisProfesseurParDefaut, 10);
+  EXPECT_TRUE(P().DemiPension.Activation);
+  EXPECT_EQ(P().DemiPension.Debut, 9u);
+  EXPECT_EQ(P().DemiPension.Fin, 13u);
+  EXPECT_EQ(P().DemiPension.DureeService, 2u);
+  EXPECT_EQ(P().DemiPension.GenresRessources, 5);
+  EXPECT_FALSE(P().OptionPreferences1);
+  EXPECT_TRUE(P().OptionPreferences2);
+  EXPECT_TRUE(P().GestionParEleves);
+  EXPECT_FALSE(P().GestionEffectif);
+  EXPECT_EQ(P().ApportProfesseurParDefaut, 7);
+  EXPECT_EQ(P().SeuilHSSProfesseur, 3600);
+  EXPECT_EQ(P().MaxHSAProfesseur, 12000);
+  EXPECT_EQ(P().CycleT1Professeur, 4);
+  EXPECT_EQ(P().T3MinHSProfesseur, 18000);
+  EXPECT_EQ(P().PremiereDate, 45900.0);
+  EXPECT_EQ(P().DomaineVerrouillage[6], 0x80);
+  EXPECT_EQ(P().InfosVerification[19], 0x42);
+  EXPECT_EQ(P().LibellesHeures[0][0].Libelle.Vue(), "07h45");
+  EXPECT_EQ(P().LibellesHeures[1][19].VisibleImpression, 1);
+  // The 30 kinds of the 140-byte row; values 7 and 20 to 23 dropped.
+  const std::int32_t attendu[42] = {1000, 1001, 1002, 1003, 0,    1004, 1005, 1006, 1008, 1009, 1010,
+                                    1011, 1012, 1013, 1014, 0,    0,    1015, 1016, 1017, 1018, 0,
+                                    1019, 0,    0,    0,    0,    1024, 1025, 1026, 1027, 0,    1028,
+                                    1029, 1030, 1031, 1032, 1033, 1034, 0,    0,    0};
+  for (std::size_t genre = 0; genre < 42; ++genre)
+    EXPECT_EQ(planning->DerniersNumerosArticles[genre], TNumeroArticle(std::uint32_t(attendu[genre]))) << genre;
+  EXPECT_EQ(P().FichierRacineHTML, "pub.html");
+  EXPECT_EQ(P().NomEtablissement.Vue(), "Coll\xE8" "ge");
+  EXPECT_EQ(P().Sauvegarde.Dossier.Vue(), "sauve");
+  EXPECT_EQ(P().Sauvegarde.PeriodeHeures, 24);
+  EXPECT_EQ(P().Archivage.NombreConserves, 3);
+  EXPECT_EQ(P().Archivage.Prochaine, 45902.0);
+  EXPECT_TRUE(P().ClotureAutomatique);
+  EXPECT_TRUE(P().ConserverTrace);
+  EXPECT_EQ(P().JoursConservationJournal, 9);
+  EXPECT_FALSE(P().ParametresSitesLus);  // the sites take their defaults
+  EXPECT_FALSE(P().LienSelonAutresClasses);
+  EXPECT_EQ(P().ExportAuto.IntervalleHeures, 12);
+  // Written again in the current layout: version 6.0.7.2, 42 kinds.
+  const OctetsV nouveau = EcrirePreferencesBase(*planning);
+  EXPECT_EQ(OctetsV(nouveau.begin(), nouveau.begin() + 6), Octets({"06 00 00 00 07 00"}));
+  EXPECT_EQ(nouveau[12], 0x3E);
+  Oublier();
+  ASSERT_EQ(LirePreferencesBase(*planning, nouveau), 0);
+  EXPECT_EQ(EcrirePreferencesBase(*planning), nouveau);
+}
+
+// A base of version 2.0.80: the default contribution in word 6 (in weeks),
+// no working days, a 172-byte block before the first date, the locked weeks
+// given by a date, 7-byte labels whose flags the reader gives, no record numbers.
+TEST_F(Preferences, UnBlocDeVersion2080EstLuEtMisAJour) {
+  Bloc b;
+  b.EnTete({2, 0, 80, 20, 6, 10, 3, 10, 0, 1, 9, 0, 0, 0, 0, 0, 7, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+  b.Zeros(172).F64(45000.0).F64(45021.0).Zeros(14);
+  for (int place = 0; place < 20; ++place) b.Court(place == 0 ? " 8h00" : "09h00", 6).Court("10h00", 6);
+  b.Fin();
+  ASSERT_EQ(LirePreferencesBase(*planning, b.o), 0);
+  EXPECT_EQ(P().ApportProfesseurParDefaut, 156);
+  EXPECT_TRUE(P().ApportProfesseurAnnuel);
+  EXPECT_EQ(P().JoursOuvres.Jours(), 126);
+  EXPECT_EQ(G().NombreJours, 6);
+  EXPECT_EQ(P().EspacementMinimumClasse, 1);
+  EXPECT_EQ(P().EspacementMinimumProfesseur, 0);
+  EXPECT_EQ(P().NombreMoisProfesseurParDefaut, 12);
+  EXPECT_FALSE(P().DemiPension.Activation);
+  EXPECT_EQ(P().DemiPension.Debut, 8u);
+  EXPECT_TRUE(P().OptionPreferences1);
+  EXPECT_TRUE(P().GestionEffectif);
+  EXPECT_FALSE(P().GestionParEleves);
+  EXPECT_EQ(P().PremiereDate, 45000.0);
+  EXPECT_EQ(P().DomaineVerrouillage[0], 0x07);  // three whole weeks
+  EXPECT_EQ(P().LibellesHeures[0][0].Libelle.Vue(), "08h00");
+  EXPECT_EQ(P().LibellesHeures[0][2].VisibleEcran, 1);
+  EXPECT_EQ(P().LibellesHeures[0][3].VisibleEcran, 0);
+  EXPECT_EQ(P().LibellesHeures[1][19].VisibleEcran, 1);
+  EXPECT_EQ(P().LibellesHeures[1][18].VisibleEcran, 0);
+  EXPECT_EQ(P().DemiPension.GenresRessources, 29);
+  EXPECT_EQ(P().NomEtablissement.Vue(), "Etablissement");
+  EXPECT_EQ(P().JoursConservationJournal, 5);
+  for (TNumeroArticle numero : planning->DerniersNumerosArticles) EXPECT_EQ(numero, TNumeroArticle());
+}
+
+// A base of version 3.1.5: the old publication settings and records after
+// the backup settings are read and set aside; a 100-byte block of record numbers.
+TEST_F(Preferences, UnBlocDeVersion315SauteLaPublicationDeLEpoque) {
+  Bloc b;
+  b.EnTete({3, 1, 5, 20, 5, 10, 0x1F, 10, 0, 0, 0, 0, 0, 0, 1, 0, 12, 0, 9, 13, 2, 0, 0, 0, 1, 1});
+  b.I32(5).I32(99);                                          // contribution, then a value set aside
+  b.I32(1).I32(2).I32(3).I32(4).I32(0x11).I32(0x22).I32(6).I32(7);  // items 2-5, two set aside, 6, 7
+  b.F64(45500.0).Zeros(7).Zeros(7).Zeros(14).Zeros(20);
+  for (int place = 0; place < 20; ++place) b.Court("12h00", 6).Octet(1).Octet(1).Court("", 6).Octet(0).Octet(0);
+  for (int i = 0; i < 25; ++i) b.I32(500 + i);
+  b.Octet(29).Texte("p.html").Court("Ecole", 255);
+  b.Octet(0).I32(0).Texte("").F64(0).Octet(0).F64(0).I32(2).Texte("").F64(0);
+  b.Zeros(7 + 1 + 1 + 1 + 256 + 1 + 3 * 256 + 7 + 1 + 1).Texte("a").Texte("bb").Texte("").Texte("dddd");
+  b.Zeros(1 + 1 + 1 + 256).Zeros(7 + 7 + 1 + 1 + 1 + 4 * 4);
+  b.I32(2).I32(8).Zeros(16);
+  b.Fin();
+  ASSERT_EQ(LirePreferencesBase(*planning, b.o), 0) << int(GlobalesBase().MotifInterruptionLecture);
+  EXPECT_EQ(P().ApportProfesseurParDefaut, 5);
+  EXPECT_EQ(P().SeuilHSSProfesseur, 1);
+  EXPECT_EQ(P().MaxHSAProfesseur, 4);
+  EXPECT_EQ(P().CycleT1Professeur, 6);
+  EXPECT_EQ(P().T3MinHSProfesseur, 7);
+  EXPECT_EQ(P().Archivage.NombreConserves, 2);
+  EXPECT_EQ(PlaceDeMidi(P().LibellesHeures, G()), 0);
+  EXPECT_EQ(planning->DerniersNumerosArticles[35], TNumeroArticle(524));
+  EXPECT_EQ(planning->DerniersNumerosArticles[8], TNumeroArticle(505));
+  EXPECT_EQ(planning->DerniersNumerosArticles[4], TNumeroArticle());
+  EXPECT_EQ(P().NomEtablissement.Vue(), "Ecole");
+}
+
+struct CasDommage {
+  const char* nom;
+  std::size_t octet;  // the byte changed; past the block: cut to this size
+  std::uint8_t valeur;
+  std::uint8_t motif;
+};
+
+class BlocEndommage : public Preferences, public ::testing::WithParamInterface<CasDommage> {};
+
+// A header whose grid the labels and the places cannot hold, a value that
+// runs past the end, a missing end marker: the block is refused with the
+// reason of its stop, and never divides by zero or writes past the labels.
+TEST_P(BlocEndommage, EstRefuseAvecLeMotifDeSonArret) {
+  const CasDommage& c = GetParam();
+  OctetsV bloc = BlocParDefaut();
+  if (c.octet < bloc.size())
+    bloc[c.octet] = c.valeur;
+  else
+    bloc.resize(c.octet - bloc.size());
+  EXPECT_EQ(LirePreferencesBase(*planning, bloc), c.motif);
+  EXPECT_TRUE(GlobalesBase().LectureBaseInterrompue);
+  EXPECT_EQ(GlobalesBase().MotifInterruptionLecture, c.motif);
+  EXPECT_LE(G().PlacesParJour, TGrillePlaces::kPlacesParJourMax);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, BlocEndommage,
+    ::testing::Values(CasDommage{"AucuneHeure", 10, 0, 5}, CasDommage{"TroisPlacesParHeure", 6, 30, 5},
+                      CasDommage{"PlacesSansHeuresEntieres", 6, 21, 5}, CasDommage{"CentCinquantePlaces", 6, 150, 5},
+                      CasDommage{"VingtCinqHeures", 10, 25, 5}, CasDommage{"AucunJour", 8, 0, 5},
+                      CasDommage{"HuitJours", 8, 8, 5}, CasDommage{"AucunJourOuvre", 12, 0, 5},
+                      CasDommage{"PremierMotUn", 0, 1, 4}, CasDommage{"VersionPlusRecente", 4, 8, 3},
+                      CasDommage{"MarqueurDeFinAbsent", 1048 + 1040, 0, 5},
+                      CasDommage{"MarqueurDeFinFaux", 1046, 'X', 5},
+                      CasDommage{"CoupeDansLesLibelles", 1048 + 200, 0, 5},
+                      CasDommage{"EnTeteCoupe", 1048 + 40, 0, 5}, CasDommage{"Vide", 1048 + 0, 0, 6},
+                      CasDommage{"TexteAuDelaDeLaFin", 656, 0xFF, 5}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(Preferences, UnBlocVideArreteLaLectureSurSonPropreMessage) {
+  std::vector<String> titres;
+  const THookAfficherMessage precedent = HookAfficherMessage;
+  HookAfficherMessage = [&titres](bool, const String&, const String& titre, std::uint8_t, std::uint8_t, TObject*,
+                                  bool) {
+    titres.push_back(titre);
+    return mrOk;
+  };
+  EXPECT_EQ(LirePreferencesBase(*planning, {}), kMotifBlocVide);
+  HookAfficherMessage = precedent;
+  EXPECT_EQ(titres, std::vector<String>{"SupPrefeErreur"});
+  EXPECT_EQ(GlobalesBase().MotifInterruptionLecture, 6);
+}
+
+TEST_F(Preferences, RienNEstLuPendantLeChargementSousLeFichierDeControle) {
+  GlobalesBase().ChargementBaseEnCours = true;
+  OctetsV bloc = BlocParDefaut();
+  bloc[8] = 3;
+  EXPECT_EQ(LirePreferencesBase(*planning, bloc), 0);
+  EXPECT_EQ(G().NombreJours, 1);
+  EXPECT_FALSE(GlobalesBase().LectureBaseInterrompue);
+}
+
+}  // namespace

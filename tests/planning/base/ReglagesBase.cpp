@@ -1,0 +1,527 @@
+// The commands of the base-wide settings, driven through the dispatcher as
+// client requests on a base whose control file is locked: each setting's
+// answer, its broadcast and the preference block on disk, laid out by hand;
+// an unchanged value that changes and sends nothing; the folders and names
+// a request sets kept under the server's root.
+#include "planning/base/ReglagesBase.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <tuple>
+
+#include "OutilsBloc.h"
+#include "bases/OutilsBases.h"
+#include "network/ContexteRequete.h"
+#include "network/PileCommandes.h"
+#include "network/bases/NetBase.h"
+#include "network/bases/NetGlobales.h"
+#include "planning/base/ContextePlanning.h"
+#include "planning/base/ControleBaseParametres.h"
+#include "planning/base/DroitsFonctionnels.h"
+#include "planning/base/ExecutionRequete.h"
+#include "planning/base/PreferencesBase.h"
+#include "support/DossierTemporaire.h"
+
+using namespace essai_bloc;
+
+namespace {
+
+using Diffusion = std::tuple<std::uint32_t, std::uint32_t, OctetsV>;
+
+struct ServeurEnregistreur : IServeurRequetes {
+  std::vector<OctetsV> reponses;
+  std::vector<Diffusion> diffusions;
+  bool ServeurActif() override { return true; }
+  void EnvoyerReponseRequete(std::int32_t, std::span<const std::uint8_t> o) override {
+    reponses.emplace_back(o.begin(), o.end());
+  }
+  void EnvoyerModificationAuxClients(std::span<const std::uint8_t>) override {}
+  void EnvoyerModificationsAuxClients(std::span<const std::uint8_t>) override {}
+  void EnvoyerRequeteAuxClients(std::uint32_t code, std::uint32_t valeur, std::span<const std::uint8_t> o) override {
+    diffusions.emplace_back(code, valeur, OctetsV(o.begin(), o.end()));
+  }
+};
+
+struct ApplicationEnregistreuse : IApplicationPlanning {
+  int sessions = 0;
+  void DebuterSessionDeTravail() override { ++sessions; }
+};
+
+struct SessionEssai : ISessionDroits {
+  bool administrateur = false;
+  TIdentiteDroits IdentiteCourante() override { return {"ABC", administrateur}; }
+  bool ModifierGroupeUtilisateurs(const TypeGroupeUtilisateurs&) override { return false; }
+};
+
+TNetBase* gBase = nullptr;
+TNetBase* FournirBase(std::int32_t numero) { return numero == 0 ? gBase : nullptr; }
+
+class Reglages : public ::testing::Test {
+ protected:
+  Reglages() {
+    EXPECT_TRUE(base.Renommer(dossier.Chemin() + "/Base.SMP", false));
+    chemin = dossier.Chemin() + "/Base.SMP";
+    gBase = &base;
+    GlobalesBase().FournisseurNetBase = &FournirBase;
+    // Locked as a save job holds it, without reading the empty file.
+    GlobalesBase().ChargementBaseEnCours = true;
+    EXPECT_EQ(base.Controle().Verrouiller(false, 1, 0), nullptr);
+    EXPECT_EQ(base.Controle().Verrouiller(false, 1, 0), nullptr);
+    GlobalesBase().ChargementBaseEnCours = false;
+    InstallerReglagesBase(*planning);
+    planning->Parametres.PremiereDate = kPremiereDate;
+    // The grid of a base read: its days are the working days.
+    planning->Grille.NombreJours = 6;
+    planning->Grille.Recalculer();
+    planning->Parametres.DemiPension.Valider(0, planning->Grille);
+    planning->Application = &application;
+    racine = dossier.Chemin() + "/racine";
+    std::filesystem::create_directories(racine + "/sauvegardes");
+    planning->Parametres.RacineDossiers = racine;
+    ContexteRequete().ServeurDonneesCourant = &serveur;
+    session.administrateur = true;
+    DefinirSessionDroits(&session);
+  }
+  ~Reglages() override {
+    DefinirSessionDroits(nullptr);
+    base.Controle().Deverrouiller(true);
+    gBase = nullptr;
+  }
+
+  // One client request through the dispatcher; its answer.
+  OctetsV Requete(std::uint32_t code, std::uint32_t valeur = 0, const OctetsV& parametres = {}) {
+    const std::size_t avant = serveur.reponses.size();
+    execution.ServeurDonneesExecuterRequete(7, code, valeur, parametres.data(), std::uint32_t(parametres.size()));
+    EXPECT_EQ(serveur.reponses.size(), avant + 1) << "one answer per request";
+    EXPECT_EQ(NombreCodesCommandeEnCours(), 0u);
+    return serveur.reponses.empty() ? OctetsV{} : serveur.reponses.back();
+  }
+  OctetsV Disque() { return outils::LireDisque(chemin); }
+  TParametresBase& P() { return planning->Parametres; }
+
+  TDossierTemporaire dossier;
+  TContextePlanningLocal planning;
+  TNetBase base{TypeVersion::De("Base", 1), TClasseFormatter::De<TBinaryFormatter>(),
+                &TSupNetControleBaseAvecParametres::Creer};
+  std::string chemin, racine;
+  ServeurEnregistreur serveur;
+  ApplicationEnregistreuse application;
+  SessionEssai session;
+  TExecutionRequete execution{planning->Commandes};
+};
+
+// Bytes of the default block replaced: at an offset, `remplaces` bytes by new ones.
+struct Retouche {
+  std::size_t decalage, remplaces;
+  OctetsV octets;
+};
+
+struct CasReglage {
+  const char* nom;
+  std::uint32_t code, valeur;
+  OctetsV parametres;
+  std::vector<Retouche> retouches;
+  Diffusion diffusion;
+};
+
+OctetsV O(std::initializer_list<MorceauOctets> morceaux) { return Octets(morceaux); }
+OctetsV B(const Bloc& b) { return b.o; }
+OctetsV Mot(std::uint16_t v) { return {std::uint8_t(v), std::uint8_t(v >> 8)}; }
+OctetsV Court256(std::string_view t) { return B(Bloc().Court(t, 255)); }
+Retouche R(std::size_t decalage, OctetsV octets) {
+  const std::size_t n = octets.size();
+  return {decalage, n, std::move(octets)};
+}
+
+class Reglage : public Reglages, public ::testing::WithParamInterface<CasReglage> {};
+
+// The setting answers True, reaches every client, and the block on disk is
+// the default one with that value in its place; read back, it is written
+// again the same.
+TEST_P(Reglage, ArriveAuxClientsEtDansLeBlocALaPlaceDeSaValeur) {
+  const CasReglage& c = GetParam();
+  EXPECT_EQ(Requete(c.code, c.valeur, c.parametres), O({"01"}));
+  EXPECT_EQ(serveur.diffusions, std::vector<Diffusion>{c.diffusion});
+  OctetsV attendu = BlocParDefaut(true);
+  std::vector<Retouche> retouches = c.retouches;
+  std::sort(retouches.begin(), retouches.end(), [](const Retouche& a, const Retouche& b) {
+    return a.decalage > b.decalage;
+  });
+  for (const Retouche& r : retouches) {
+    attendu.erase(attendu.begin() + std::ptrdiff_t(r.decalage),
+                  attendu.begin() + std::ptrdiff_t(r.decalage + r.remplaces));
+    attendu.insert(attendu.begin() + std::ptrdiff_t(r.decalage), r.octets.begin(), r.octets.end());
+  }
+  const OctetsV disque = Disque();
+  EXPECT_EQ(disque, attendu);
+
+  P() = TParametresBase();
+  planning->Grille = TGrillePlaces();
+  ASSERT_EQ(LirePreferencesBase(*planning, disque), 0);
+  EXPECT_EQ(EcrirePreferencesBase(*planning), disque);
+}
+
+OctetsV Sauvegarde() {
+  return B(Bloc().Octet(1).Zeros(3).I32(6).Court("sauvegardes", 255).F64(46001.5));
+}
+OctetsV Archivage() {
+  return B(Bloc().Octet(1).Zeros(7).F64(0.25).I32(3).Court("arch", 255).Zeros(4).F64(46002.0));
+}
+OctetsV Export() { return B(Bloc().Court("exp", 255).Octet(1).Octet(2).Zeros(6).F64(0.5).I32(4).Octet(0).Zeros(3)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, Reglage,
+    ::testing::Values(
+        CasReglage{"PremiereDate", 0x80010000, 0, B(Bloc().F64(46007.0)), {R(92, B(Bloc().F64(46007.0)))},
+                   {0x80010000, 0, B(Bloc().F64(46007.0))}},
+        CasReglage{"SemainesVerrouillees", 0x80010001, 0, O({"01 00 00 00 00 00 80"}),
+                   {R(100, O({"01 00 00 00 00 00 80"}))}, {0x80010001, 0, O({"01 00 00 00 00 00 80"})}},
+        CasReglage{"NomEtablissement", 0x80010002, 0, O({"05", MorceauOctets::Texte("Lycee")}),
+                   {R(661, Court256("Lycee"))}, {0x80010002, 0, Court256("Lycee")}},
+        CasReglage{"ApportAnnuel", 0x80010200, 0, O({"00"}), {R(28, Mot(0))}, {0x80010200, 0, O({"00"})}},
+        CasReglage{"ApportParDefaut", 0x80010201, 0, B(Bloc().I32(40)), {R(64, B(Bloc().I32(40)))},
+                   {0x80010201, 0, B(Bloc().I32(40))}},
+        CasReglage{"NombreMois", 0x80010203, 0, B(Bloc().I32(9)), {R(32, Mot(9))}, {0x80010203, 0, B(Bloc().I32(9))}},
+        CasReglage{"T3Min", 0x80010207, 0, B(Bloc().I32(1)), {R(88, B(Bloc().I32(1)))}, {0x80010207, 0, B(Bloc().I32(1))}},
+        CasReglage{"CycleT1", 0x80010208, 0, B(Bloc().I32(2)), {R(84, B(Bloc().I32(2)))}, {0x80010208, 0, B(Bloc().I32(2))}},
+        CasReglage{"SeuilHSS", 0x80010209, 0, B(Bloc().I32(5)), {R(68, B(Bloc().I32(5)))}, {0x80010209, 0, B(Bloc().I32(5))}},
+        CasReglage{"MaxHSS", 0x8001020A, 0, B(Bloc().I32(6)), {R(72, B(Bloc().I32(6)))}, {0x8001020A, 0, B(Bloc().I32(6))}},
+        CasReglage{"SeuilHSA", 0x8001020B, 0, B(Bloc().I32(7)), {R(76, B(Bloc().I32(7)))}, {0x8001020B, 0, B(Bloc().I32(7))}},
+        CasReglage{"MaxHSA", 0x8001020C, 0, B(Bloc().I32(8)), {R(80, B(Bloc().I32(8)))}, {0x8001020C, 0, B(Bloc().I32(8))}},
+        CasReglage{"PlaceDemiJournee", 0x80010300, 7, {}, {R(14, Mot(7))}, {0x80010300, 7, {}}},
+        CasReglage{"EspacementClasse", 0x80010301, 2, {}, {R(18, Mot(2))}, {0x80010301, 2, {}}},
+        CasReglage{"EspacementProfesseur", 0x80010302, 3, {}, {R(20, Mot(3))}, {0x80010302, 3, {}}},
+        CasReglage{"RegroupementAutourDP", 0x80010304, 0, O({"01"}), {R(44, Mot(1))}, {0x80010304, 0, O({"01"})}},
+        CasReglage{"GestionParEleves", 0x80010500, 0, O({"01"}), {R(48, Mot(1))}, {0x80010500, 0, O({"01"})}},
+        CasReglage{"GestionEffectif", 0x80010600, 0, O({"01"}), {R(50, Mot(1))}, {0x80010600, 0, O({"01"})}},
+        CasReglage{"ConserverTrace", 0x80010800, 0, O({"01"}), {R(960, O({"01"}))}, {0x80010800, 0, O({"01"})}},
+        CasReglage{"JoursJournal", 0x80010900, 0, B(Bloc().I32(12)), {R(961, B(Bloc().I32(12)))},
+                   {0x80010900, 0, B(Bloc().I32(12))}},
+        CasReglage{"OptionFichierHTML", 0x80010401, 0, O({"01"}), {R(660, O({"01"}))}, {0x80010401, 0, O({"01"})}},
+        CasReglage{"ClotureAutomatique", 0x80010700, 0, O({"01"}), {R(959, O({"01"}))}, {0x80010700, 0, O({"01"})}},
+        CasReglage{"LienAutresClasses", 0x80010B00, 0, O({"01"}), {R(1018, O({"01"}))}, {0x80010B00, 0, O({"01"})}},
+        CasReglage{"ModulesEtCursus", 0x80010D00, 0, O({"01"}), {R(1038, O({"01"}))}, {0x80010D00, 0, O({"01"})}},
+        CasReglage{"ActivationCFA", 0x80010E00, 0, O({"01"}), {R(1039, O({"01"}))}, {0x80010E00, 0, O({"01"})}},
+        CasReglage{"FichierHTML", 0x80010400, 0, O({"0A", MorceauOctets::Texte("index.html")}),
+                   {{656, 4, B(Bloc().Texte("index.html"))}}, {0x80010400, 0, Court256("index.html")}},
+        CasReglage{"Sauvegarde", 0x80010F00, 0, Sauvegarde(),
+                   {R(917, O({"01"})), R(918, B(Bloc().I32(6))), {922, 4, B(Bloc().Texte("sauvegardes"))},
+                    R(926, B(Bloc().F64(46001.5)))},
+                   {0x80010F00, 0, Sauvegarde()}},
+        CasReglage{"Archivage", 0x80010F01, 0, Archivage(),
+                   {R(934, O({"01"})), R(935, B(Bloc().F64(0.25))), R(943, B(Bloc().I32(3))),
+                    {947, 4, B(Bloc().Texte("arch"))}, R(951, B(Bloc().F64(46002.0)))},
+                   {0x80010F01, 0, Archivage()}},
+        CasReglage{"ExportAuto", 0x80010C00, 0, Export(),
+                   {{1019, 4, B(Bloc().Texte("exp"))}, R(1023, O({"01 02"})), R(1025, B(Bloc().F64(0.5))),
+                    R(1033, B(Bloc().I32(4))), R(1037, O({"00"}))},
+                   {0x80010C00, 0, Export()}},
+        // The days of the grid follow the working days.
+        CasReglage{"JoursOuvres", 0x80020000, 0, O({"3E"}), {R(8, Mot(5)), R(12, Mot(0x3E))},
+                   {0x80020000, 0, O({"3E"})}},
+        CasReglage{"ActivationDemiPension", 0x80030000, 0, O({"01"}), {R(34, Mot(1))}, {0x80030000, 0, O({"01"})}},
+        CasReglage{"DebutDemiPension", 0x80030001, 9, {}, {R(36, Mot(9))}, {0x80030001, 9, {}}},
+        CasReglage{"FinDemiPension", 0x80030002, 13, {}, {R(38, Mot(13))}, {0x80030002, 13, {}}},
+        CasReglage{"DureeServiceDemiPension", 0x80030003, 3, {}, {R(40, Mot(3))}, {0x80030003, 3, {}}},
+        CasReglage{"GenresDemiPension", 0x80030004, 0, O({"05"}), {R(34, Mot(1)), R(655, O({"05"}))},
+                   {0x80030004, 0, O({"05"})}},
+        CasReglage{"LibelleHeure", 0x80040000, 0, O({"01 00 00 00 03 00 00 00 05", MorceauOctets::Texte("09h30")}),
+                   {R(127 + 18 * 3 + 9, B(Bloc().Court("09h30", 6)))},
+                   {0x80040000, 0, O({"01 00 00 00 03 00 00 00 05", MorceauOctets::Texte("09h30"), "00 00"})}},
+        CasReglage{"VisibleEcran", 0x80040001, 0, O({"00 00 00 00 02 00 00 00 01"}), {R(127 + 18 * 2 + 7, O({"01"}))},
+                   {0x80040001, 0, O({"00 00 00 00 02 00 00 00 01 00 00 00"})}},
+        CasReglage{"VisibleImpression", 0x80040002, 0, O({"01 00 00 00 13 00 00 00 01"}),
+                   {R(127 + 18 * 19 + 9 + 8, O({"01"}))}, {0x80040002, 0, O({"01 00 00 00 13 00 00 00 01 00 00 00"})}}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+struct CasInchange {
+  const char* nom;
+  std::uint32_t code, valeur;
+  OctetsV parametres;
+  const char* reponse = "00";  // the half-board and the labels answer every code they know
+};
+
+class ValeurInchangee : public Reglages, public ::testing::WithParamInterface<CasInchange> {};
+
+// The value in force again: False, nothing pushed, sent, or begun.
+TEST_P(ValeurInchangee, NeChangeNiNEnvoieRien) {
+  const CasInchange& c = GetParam();
+  EXPECT_EQ(Requete(c.code, c.valeur, c.parametres), O({c.reponse}));
+  EXPECT_TRUE(serveur.diffusions.empty());
+  EXPECT_EQ(application.sessions, 0);
+  EXPECT_FALSE(P().Modifie);
+  const OctetsV disque = Disque();
+  EXPECT_TRUE(disque.empty() || disque == BlocParDefaut(true));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, ValeurInchangee,
+    ::testing::Values(CasInchange{"PremiereDate", 0x80010000, 0, B(Bloc().F64(kPremiereDate))},
+                      CasInchange{"NomEtablissement", 0x80010002, 0, O({"0D", MorceauOctets::Texte("Etablissement")})},
+                      CasInchange{"SeuilHSS", 0x80010209, 0, B(Bloc().I32(3500))},
+                      CasInchange{"EspacementClasse", 0x80010301, 0, {}},
+                      CasInchange{"ApportAnnuel", 0x80010200, 0, O({"01"})},
+                      CasInchange{"Sauvegarde", 0x80010F00, 0, OctetsV(272, 0)},
+                      CasInchange{"JoursOuvres", 0x80020000, 0, O({"7E"}), "01"},
+                      CasInchange{"GenresDemiPension", 0x80030004, 0, O({"1D"}), "01"},
+                      CasInchange{"DebutDemiPension", 0x80030001, 8, {}, "01"},
+                      CasInchange{"LibelleHeure", 0x80040000, 0, O({"00 00 00 00 00 00 00 00 00"}), "01"}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(Reglages, LaPremiereDateVideLesSemainesVerrouillees) {
+  ASSERT_EQ(Requete(0x80010001, 0, O({"FF 00 00 00 00 00 01"})), O({"01"}));
+  serveur.diffusions.clear();
+  EXPECT_EQ(Requete(0x80010000, 0, B(Bloc().F64(46014.0))), O({"01"}));
+  EXPECT_EQ(P().DomaineVerrouillage, TypeDomaineVerrouillage{});
+  EXPECT_EQ(P().DerniereDate(), 46014.0 + 364);
+  // The clients replay the first date, which empties their locked weeks too.
+  EXPECT_EQ(serveur.diffusions, (std::vector<Diffusion>{{0x80010000, 0, B(Bloc().F64(46014.0))}}));
+  const OctetsV disque = Disque();
+  EXPECT_EQ(OctetsV(disque.begin() + 100, disque.begin() + 107), OctetsV(7, 0));
+}
+
+TEST_F(Reglages, LApportAnnuelConvertitLApportParDefautEnSemaines) {
+  ASSERT_EQ(Requete(0x80010200, 0, O({"00"})), O({"01"}));
+  ASSERT_EQ(Requete(0x80010201, 0, B(Bloc().I32(3))), O({"01"}));
+  EXPECT_EQ(Requete(0x80010200, 0, O({"01"})), O({"01"}));
+  EXPECT_EQ(P().ApportProfesseurParDefaut, 156);
+  ASSERT_EQ(Requete(0x80010201, 0, B(Bloc().I32(157))), O({"01"}));
+  EXPECT_EQ(Requete(0x80010200, 0, O({"00"})), O({"01"}));
+  EXPECT_EQ(P().ApportProfesseurParDefaut, 3);
+}
+
+TEST_F(Reglages, CodesSansRegleEtPurgeDesJournaux) {
+  EXPECT_EQ(Requete(0x80010A00), O({"01"}));
+  EXPECT_EQ(Requete(0x80010202, 0, B(Bloc().I32(3))), O({"00"}));
+  EXPECT_EQ(Requete(0x80010100), O({"00"}));
+  EXPECT_EQ(Requete(0x80030005, 0, O({"01"})), O({"00"}));
+  EXPECT_EQ(Requete(0x80040003, 0, O({"00 00 00 00 00 00 00 00 01"})), O({"00"}));
+  EXPECT_TRUE(serveur.diffusions.empty());
+}
+
+struct CasCourt {
+  const char* nom;
+  std::uint32_t code;
+  OctetsV parametres;
+};
+
+class RequeteCourte : public Reglages, public ::testing::WithParamInterface<CasCourt> {};
+
+// Every fixed-width read is bounded by the request: a short one changes nothing.
+TEST_P(RequeteCourte, RepondFauxEtNeChangeRien) {
+  const CasCourt& c = GetParam();
+  EXPECT_EQ(Requete(c.code, 0, c.parametres), O({"00"}));
+  EXPECT_TRUE(serveur.diffusions.empty());
+  P().PremiereDate = kPremiereDate;
+  EXPECT_TRUE(Disque().empty() || Disque() == BlocParDefaut(true));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, RequeteCourte,
+    ::testing::Values(CasCourt{"Date", 0x80010000, O({"00 00 00 00 00 00 F0"})},
+                      CasCourt{"Semaines", 0x80010001, O({"01 02 03"})},
+                      CasCourt{"NomAuDelaDesOctets", 0x80010002, O({"09 41 42"})},
+                      CasCourt{"Entier", 0x80010201, O({"05 00"})}, CasCourt{"Booleen", 0x80010500, {}},
+                      CasCourt{"Sauvegarde", 0x80010F00, OctetsV(271, 1)},
+                      CasCourt{"Archivage", 0x80010F01, OctetsV(287, 1)},
+                      CasCourt{"Export", 0x80010C00, OctetsV(279, 1)}, CasCourt{"JoursOuvres", 0x80020000, {}},
+                      CasCourt{"GenresDemiPension", 0x80030004, {}},
+                      CasCourt{"LibelleSansPlace", 0x80040000, O({"00 00 00 00 01 00"})},
+                      CasCourt{"LibelleCoupe", 0x80040000, O({"00 00 00 00 01 00 00 00 05 30 38"})},
+                      CasCourt{"VisibiliteSansDrapeau", 0x80040001, O({"00 00 00 00 01 00 00 00"})}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+struct CasPlace {
+  const char* nom;
+  std::uint8_t ligne;
+  std::int32_t place;
+  bool accepte;
+};
+
+class PlaceDeLibelle : public Reglages, public ::testing::WithParamInterface<CasPlace> {};
+
+// The row and the place are checked before the labels are written: the
+// closing boundary of the day is the last place a label may take.
+TEST_P(PlaceDeLibelle, HorsDeLaJourneeEstRefusee) {
+  const CasPlace& c = GetParam();
+  OctetsV parametres = B(Bloc().Octet(c.ligne).Zeros(3).I32(c.place).Court("10h00", 6));
+  EXPECT_EQ(Requete(0x80040000, 0, parametres), O({c.accepte ? "01" : "00"}));
+  EXPECT_EQ(serveur.diffusions.size(), c.accepte ? 1u : 0u);
+  parametres = B(Bloc().Octet(c.ligne).Zeros(3).I32(c.place).Octet(1));
+  EXPECT_EQ(Requete(0x80040002, 0, parametres), O({c.accepte ? "01" : "00"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, PlaceDeLibelle,
+                         ::testing::Values(CasPlace{"Premiere", 0, 0, true}, CasPlace{"Cloture", 1, 20, true},
+                                           CasPlace{"AuDelaDuJour", 0, 21, false},
+                                           CasPlace{"AuDelaDesEntrees", 0, 145, false},
+                                           CasPlace{"Negative", 0, -1, false},
+                                           CasPlace{"TroisiemeLigne", 2, 3, false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(Reglages, LeCalendrierDeLaGrilleSuitLesJoursOuvresEtLesHeures) {
+  TReglagesBase reglages(*planning);
+  ASSERT_TRUE(reglages.ModifierGrille(8, 4));
+  EXPECT_EQ(planning->Grille.PlacesParJour, 32);
+  EXPECT_EQ(planning->Grille.PlacesGrille, 192);
+  ASSERT_EQ(Requete(0x80020000, 0, O({"3E"})), O({"01"}));
+  EXPECT_EQ(planning->Grille.NombreJours, 5);
+  EXPECT_EQ(planning->Grille.DernierJourGrille, 4);
+  EXPECT_EQ(planning->Grille.PlacesGrille, 160);
+  EXPECT_EQ(planning->Grille.DernierePlaceGrille, 159);
+  EXPECT_EQ(planning->Grille.MotsPlacesGrille, 6);
+  EXPECT_TRUE(P().JoursOuvres.Modifie);
+  ASSERT_TRUE(reglages.ModifierGrille(10, 6));
+  EXPECT_EQ(planning->Grille.PlacesGrille, 300);
+  EXPECT_EQ(planning->Grille.DernierMotPlacesGrille, 9);
+  EXPECT_FALSE(reglages.ModifierGrille(25, 6));
+  EXPECT_EQ(planning->Grille.PlacesParJour, 60);
+  // A week without a working day would leave the grid without a day.
+  serveur.diffusions.clear();
+  EXPECT_EQ(Requete(0x80020000, 0, O({"00"})), O({"01"}));
+  EXPECT_EQ(P().JoursOuvres.Jours(), 0x3E);
+  EXPECT_EQ(planning->Grille.NombreJours, 5);
+  EXPECT_TRUE(serveur.diffusions.empty());
+}
+
+TEST_F(Reglages, LesGenresDeLaDemiPensionLActiventOuLaCoupent) {
+  ASSERT_EQ(Requete(0x80030000, 0, O({"01"})), O({"01"}));
+  EXPECT_TRUE(P().DemiPension.Activation);
+  ASSERT_EQ(Requete(0x80030004, 0, O({"00"})), O({"01"}));
+  EXPECT_FALSE(P().DemiPension.Activation);
+  ASSERT_EQ(Requete(0x80030004, 0, O({"02"})), O({"01"}));
+  EXPECT_TRUE(P().DemiPension.Activation);
+  EXPECT_EQ(application.sessions, 3);
+  EXPECT_EQ(serveur.diffusions.back(), (Diffusion{0x80030004, 0, O({"02"})}));
+}
+
+// --- folders and names under the server's root
+
+struct CasDossier {
+  const char* nom;
+  const char* dossier;
+  bool administrateur;
+  bool accepte;
+};
+
+class DossierDeRequete : public Reglages, public ::testing::WithParamInterface<CasDossier> {};
+
+TEST_P(DossierDeRequete, ResteSousLaRacineEtAuxAdministrateurs) {
+  const CasDossier& c = GetParam();
+  std::filesystem::create_directory_symlink("/tmp", racine + "/dehors");
+  std::filesystem::create_directory_symlink(racine + "/sauvegardes", racine + "/dedans");
+  session.administrateur = c.administrateur;
+  const std::string_view dossier = c.dossier;
+  OctetsV sauvegarde = B(Bloc().Octet(1).Zeros(3).I32(6).Court(dossier, 255).F64(0));
+  OctetsV archivage = B(Bloc().Octet(1).Zeros(7).F64(0.25).I32(3).Court(dossier, 255).Zeros(4).F64(0));
+  OctetsV exporter = B(Bloc().Court(dossier, 255).Octet(1).Octet(2).Zeros(6).F64(0.5).I32(4).Octet(0).Zeros(3));
+  OctetsV html = B(Bloc().Octet(std::uint8_t(dossier.size())));
+  html.insert(html.end(), dossier.begin(), dossier.end());
+  const char* attendu = c.accepte ? "01" : "00";
+  EXPECT_EQ(Requete(0x80010F00, 0, sauvegarde), O({attendu}));
+  EXPECT_EQ(Requete(0x80010F01, 0, archivage), O({attendu}));
+  EXPECT_EQ(Requete(0x80010C00, 0, exporter), O({attendu}));
+  EXPECT_EQ(Requete(0x80010400, 0, html), O({attendu}));
+  EXPECT_EQ(serveur.diffusions.size(), c.accepte ? 4u : 0u);
+  EXPECT_EQ(P().Sauvegarde.Dossier.Vue(), c.accepte ? dossier : "");
+  EXPECT_EQ(P().FichierRacineHTML, c.accepte ? dossier : "");
+  if (c.accepte) {
+    EXPECT_NE(CheminSousRacine(racine, dossier).find(racine), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, DossierDeRequete,
+    ::testing::Values(CasDossier{"SousLaRacine", "sauvegardes", true, true},
+                      CasDossier{"SousDossierAVenir", "sauvegardes/jour", true, true},
+                      CasDossier{"LienQuiResteDedans", "dedans/jour", true, true},
+                      CasDossier{"PasAdministrateur", "sauvegardes", false, false},
+                      CasDossier{"Absolu", "/etc", true, false}, CasDossier{"AbsoluWindows", "C:\\data", true, false},
+                      CasDossier{"AbsoluBarreInverse", "\\serveur\\partage", true, false},
+                      CasDossier{"Remonte", "../ailleurs", true, false},
+                      CasDossier{"RemonteAuMilieu", "sauvegardes/../../ailleurs", true, false},
+                      CasDossier{"RemonteBarreInverse", "sauvegardes\\..\\..\\x", true, false},
+                      CasDossier{"LienQuiSort", "dehors/x", true, false}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(Reglages, UnDossierVideOuSansRacineEstRefuseEtAuMoinsUneArchiveGardee) {
+  P().Archivage.Dossier.Affecter("archives");
+  OctetsV archivage = B(Bloc().Octet(1).Zeros(7).F64(0.25).I32(3).Court("", 255).Zeros(4).F64(0));
+  EXPECT_EQ(Requete(0x80010F01, 0, archivage), O({"00"}));
+  archivage = B(Bloc().Octet(1).Zeros(7).F64(0.25).I32(0).Court("archives", 255).Zeros(4).F64(0));
+  EXPECT_EQ(Requete(0x80010F01, 0, archivage), O({"00"}));
+  archivage = B(Bloc().Octet(1).Zeros(7).F64(0.25).I32(1).Court("archives", 255).Zeros(4).F64(0));
+  EXPECT_EQ(Requete(0x80010F01, 0, archivage), O({"01"}));
+  // The folder unchanged needs no right: the other settings of the record change.
+  session.administrateur = false;
+  archivage = B(Bloc().Octet(0).Zeros(7).F64(0.25).I32(1).Court("archives", 255).Zeros(4).F64(0));
+  EXPECT_EQ(Requete(0x80010F01, 0, archivage), O({"01"}));
+  session.administrateur = true;
+  P().RacineDossiers.clear();
+  EXPECT_EQ(Requete(0x80010400, 0, O({"01 61"})), O({"00"}));
+}
+
+// --- the control file of a planning base
+
+TEST_F(Reglages, HorsDUneSauvegardeLesParametresNeSontPasEcrits) {
+  base.Controle().SetLireParametresAuVerrouillage(false);
+  EXPECT_EQ(Requete(0x80010209, 0, B(Bloc().I32(5))), O({"01"}));
+  EXPECT_TRUE(Disque().empty());
+  std::unique_ptr<TErreur> erreur(base.Controle().EnregistrerParametres());
+  ASSERT_NE(erreur, nullptr);
+  EXPECT_NE(erreur->LeMessage().find(kErreurParametresNonVerrouilles), std::string::npos);
+}
+
+TEST_F(Reglages, LeFichierDeControleLitLeBlocSaufPourUneBaseEnCreation) {
+  ASSERT_EQ(Requete(0x80010209, 0, B(Bloc().I32(5))), O({"01"}));
+  P().SeuilHSSProfesseur = 1;
+  base.ActiverEtat(2);
+  base.Controle().FichierReseau()->Flux().SetPosition(0);
+  EXPECT_EQ(base.Controle().ChargerParametres(), nullptr);
+  EXPECT_EQ(P().SeuilHSSProfesseur, 1);
+  base.DesactiverEtat(2);
+  base.Controle().FichierReseau()->Flux().SetPosition(0);
+  EXPECT_EQ(base.Controle().ChargerParametres(), nullptr);
+  EXPECT_EQ(P().SeuilHSSProfesseur, 5);
+  EXPECT_FALSE(base.EtatActif(0));
+}
+
+}  // namespace
+
+namespace {
+
+// While the base is read (its parameters read at each lock) no work session
+// begins; once read, the server's session may.
+TEST(SessionDeTravailServeur, NeDebutePasPendantLaLectureDeLaBase) {
+  TContextePlanningLocal planning;
+  TNetBase base{TypeVersion::De("Base", 1), TClasseFormatter::De<TBinaryFormatter>(),
+                &TSupNetControleBaseAvecParametres::Creer, &TSupSessionDeTravailServeur::Creer};
+  TSupSessionDeTravailServeur session(&base);
+  EXPECT_FALSE(session.PeutDebuter());
+  base.Controle().SetLireParametresAuVerrouillage(false);
+  EXPECT_TRUE(session.PeutDebuter());
+  EXPECT_TRUE(TSupSessionDeTravail(&base).PeutDebuter());
+}
+
+}  // namespace
+
+namespace {
+
+// The control file holds the block alone: a shorter block leaves nothing of
+// the longer one after it, which a reader would take for more values.
+TEST_F(Reglages, UnBlocPlusCourtNeLaissePasLaFinDuPrecedent) {
+  const std::string long_(200, 'x');
+  ASSERT_EQ(Requete(0x80010400, 0, O({"C8", MorceauOctets::Texte(long_)})), O({"01"}));
+  ASSERT_EQ(Disque().size(), 1048u + 200);
+  ASSERT_EQ(Requete(0x80010400, 0, O({"01 61"})), O({"01"}));
+  OctetsV attendu = BlocParDefaut(true);
+  attendu.erase(attendu.begin() + 656, attendu.begin() + 660);
+  const OctetsV texte = B(Bloc().Texte("a"));
+  attendu.insert(attendu.begin() + 656, texte.begin(), texte.end());
+  EXPECT_EQ(Disque(), attendu);
+}
+
+}  // namespace
