@@ -228,7 +228,7 @@ bool TModuleTable::Deserialiser(const std::uint8_t* formeFichier, std::uint8_t* 
     CopierChamp(champ, formeFichier + place.Decalage, article + champ.Decalage);
   }
   EcrirePetitBoutiste<std::int32_t>(article, identifiant.Valeur);
-  return true;
+  return CompleterDeserialisation(formeFichier, article);
 }
 
 bool TModuleTable::Serialiser(const std::uint8_t* article, std::uint8_t* formeFichier, TypeGenreModif genre) const {
@@ -237,6 +237,7 @@ bool TModuleTable::Serialiser(const std::uint8_t* article, std::uint8_t* formeFi
     const TChampTable& champ = description_.Champs[place.Champ];
     CopierChamp(champ, article + champ.Decalage, formeFichier + place.Decalage);
   }
+  CompleterSerialisation(article, formeFichier);
   return true;
 }
 
@@ -271,13 +272,27 @@ void TModuleTable::DebuterSessionDeTravail() {
 }
 
 bool TModuleTable::CreerDepuisForme(std::span<const std::uint8_t> formeFichier) {
-  TypeTableXi table = Table();
   const TLigneCommande* ligne = LigneDeGenre(TGenreCommande::Creer);
-  if (!table || !ligne || formeFichier.size() < std::size_t(TailleFormeFichier())) return false;
-  const std::uint32_t code = Code(ligne->Operation);
+  return ligne && CreerDepuisForme(*ligne, formeFichier);
+}
+
+bool TModuleTable::CreerDepuisForme(const TLigneCommande& ligne, std::span<const std::uint8_t> formeFichier) {
+  TypeTableXi table = Table();
+  if (!table || formeFichier.size() < std::size_t(TailleFormeFichier())) return false;
+  if (Refuse(ligne)) return false;
+  // A form that cannot be read (a record it names is unknown) creates
+  // nothing and answers nothing.
+  std::vector<std::uint8_t> article(std::size_t(description_.TailleArticle), 0);
+  if (!Deserialiser(formeFichier.data(), article.data(), TIdentifiant(), GM_Creation)) return false;
+  const std::uint32_t code = Code(ligne.Operation);
   TCommandeEnCours enCours(code);
-  ViderArticle();
-  Deserialiser(formeFichier.data(), table, TIdentifiant(), GM_Creation);
+  std::memcpy(table, article.data(), article.size());
+  return InsererTampon(code);
+}
+
+bool TModuleTable::InsererTampon(std::uint32_t code) {
+  TypeTableXi table = Table();
+  if (!table) return false;
   bool cree = XiInserer(table);
   // A record the file and the clients never got leaves memory again.
   if (cree && Notifier(GM_Creation)) {
@@ -317,7 +332,7 @@ bool TModuleTable::ModifierCourant(std::span<const std::uint8_t> formeFichier) {
   if (!table || !ligne || formeFichier.size() < std::size_t(TailleFormeFichier())) return false;
   if (Refuse(*ligne)) return false;
   std::vector<std::uint8_t> article(std::size_t(description_.TailleArticle), 0);
-  Deserialiser(formeFichier.data(), article.data(), TIdentifiant(), GM_Modification);
+  if (!Deserialiser(formeFichier.data(), article.data(), TIdentifiant(), GM_Modification)) return false;
   TCommandeEnCours enCours(Code(ligne->Operation));
   // Everything but the identifier, which stays the record's.
   std::memcpy(table + 4, article.data() + 4, article.size() - 4);
@@ -370,6 +385,7 @@ bool TModuleTable::SupprimerCourant() {
 
 void TModuleTable::SupprimerTous() {
   const TLigneCommande* ligne = LigneDeGenre(TGenreCommande::SupprimerTous);
+  if (ligne && Refuse(*ligne)) return;
   TCommandeEnCours enCours(Code(ligne ? ligne->Operation : 0));
   Parcourir([this] {
     SupprimerCourant();

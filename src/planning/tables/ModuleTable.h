@@ -210,6 +210,28 @@ class TModuleTable : public TModuleTableAbstrait {
   virtual bool DefautsSection();
   TContextePlanning& Contexte() const { return contexte_; }
 
+  // What a table adds to the reading of a record from its file form, after
+  // the fields its layout places: the fields a layout lacks get their values,
+  // a record named by its identifier in the file becomes a record number.
+  // False: the record cannot be read (a conversion error for the section),
+  // and a command that carried it fails without any change.
+  virtual bool CompleterDeserialisation(const std::uint8_t* /*formeFichier*/, std::uint8_t* /*article*/) const {
+    return true;
+  }
+  // What a table adds to the file form a record is written in.
+  virtual void CompleterSerialisation(const std::uint8_t* /*article*/, std::uint8_t* /*formeFichier*/) const {}
+  // The layout the open base's version reads, by its place in Dispositions.
+  std::size_t IndiceDisposition() const { return disposition_; }
+  // A creation from a row of the table's own (a command whose parameters
+  // are not the file form builds the form first).
+  bool CreerDepuisForme(const TLigneCommande& ligne, std::span<const std::uint8_t> formeFichier);
+  // Steps 4 to 7 of a creation, the record built in the buffer and its code
+  // pushed by the caller: insert, tell, answer the requester.
+  bool InsererTampon(std::uint32_t code);
+  // Steps 4 to 6 after a rewrite of the current record; the buffer goes back
+  // to the stored record when the engine refused.
+  bool ReecrireCourant() { return Reecrire(); }
+
  private:
   const TLigneCommande* Ligne(std::uint16_t operation) const;
   const TLigneCommande* LigneDeGenre(TGenreCommande genre) const;
