@@ -95,10 +95,10 @@ bool TModuleCursusModule::CreerDepuisTextes(std::uint16_t operation, std::string
   std::uint8_t forme[kTailleFormeCursus] = {};
   const std::size_t nl = std::min<std::size_t>(libelle.size(), 30);
   forme[0] = std::uint8_t(nl);
-  std::memcpy(forme + 1, libelle.data(), nl);
+  if (nl != 0) std::memcpy(forme + 1, libelle.data(), nl);
   const std::size_t nc = std::min<std::size_t>(code.size(), 20);
   forme[31] = std::uint8_t(nc);
-  std::memcpy(forme + 32, code.data(), nc);
+  if (nc != 0) std::memcpy(forme + 32, code.data(), nc);
   return CreerDepuisForme(TLigneCommande{operation, TGenreCommande::Creer}, forme);
 }
 

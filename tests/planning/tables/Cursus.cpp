@@ -1,0 +1,330 @@
+// The cursus and the modules: a label and a code unique together; every
+// change checks the right of the requester's group (create, delete,
+// modify); a cursus a class has and a module of a cursus stay; a deletion
+// first takes away the subject contributions, the cursus's relations with
+// its modules and the family relations, inside its command; the cursus
+// sections of the older bases hold the label alone.
+#include "planning/tables/Cursus.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "OutilsTables.h"
+#include "planning/base/DroitsFonctionnels.h"
+#include "planning/tables/Module.h"
+
+using namespace essai_tables;
+
+namespace {
+
+constexpr std::size_t L = kTailleFormeCursus;
+
+// The 52-byte form, laid out here by hand: label (length byte + 30) at 0,
+// code (length byte + 20) at 31.
+OctetsV Forme(std::string_view libelle, std::string_view code) {
+  OctetsV f(L, 0);
+  f[0] = std::uint8_t(libelle.size());
+  std::memcpy(f.data() + 1, libelle.data(), libelle.size());
+  f[31] = std::uint8_t(code.size());
+  std::memcpy(f.data() + 32, code.data(), code.size());
+  return f;
+}
+
+struct Appel {
+  std::string quoi;
+  std::uint32_t genre, numero, code;
+  friend bool operator==(const Appel&, const Appel&) = default;
+};
+void PrintTo(const Appel& a, std::ostream* os) {
+  *os << a.quoi << " " << a.genre << " " << a.numero << " " << std::hex << a.code;
+}
+
+// Cursus 2 is a class's; module 2 belongs to a cursus.
+struct References : IReferencesCursusModules {
+  bool CursusUtilise(TNumeroArticle c) override { return c.Valeur == 2; }
+  bool ModuleUtilise(TNumeroArticle m) override { return m.Valeur == 2; }
+  void SupprimerApportsMatiere(std::uint8_t genre, TNumeroArticle e) override { Noter("apports", genre, e); }
+  void SupprimerRelationsDuCursus(TNumeroArticle c) override { Noter("modules", 0, c); }
+  void SupprimerRelationsFamille(std::uint8_t genre, TNumeroArticle e) override { Noter("familles", genre, e); }
+  void Noter(const char* quoi, std::uint32_t genre, TNumeroArticle n) {
+    appels.push_back({quoi, genre, n.Valeur, CodeCommandeEnCours()});
+  }
+  std::vector<Appel> appels;
+};
+
+TypeEnsembleDroits Ensemble(const std::vector<std::uint32_t>& bits) {
+  TypeEnsembleDroits e;
+  std::memset(&e, 0, sizeof e);
+  for (std::uint32_t b : bits) e.Ajouter(b);
+  e.Ajouter(kBitDispositionCourante);
+  return e;
+}
+
+// The bits of the three rights in a group's set.
+constexpr std::uint32_t kCreer = 30, kSupprimer = 31, kModifier = 32;
+
+// The requester of every request: user MOD of the group 20 on profile 10.
+class SessionEssai : public ISessionDroits {
+ public:
+  TIdentiteDroits IdentiteCourante() override { return {"MOD", false}; }
+  bool ModifierGroupeUtilisateurs(const TypeGroupeUtilisateurs&) override { return false; }
+};
+
+class TableCursus : public BaseTable {
+ protected:
+  TableCursus() {
+    ViderUtilisateurs();
+    TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
+    TypeGroupeUtilisateurs g;
+    InitialiserGroupeUtilisateurs(g);
+    g.Numero = 20;
+    g.Nom = "Modif";
+    g.Droits = Ensemble({kCreer, kSupprimer, kModifier});
+    EXPECT_TRUE(base.InsererGroupeUtilisateurs(g));
+    TypeUtilisateur u;
+    InitialiserUtilisateur(u);
+    u.Numero = 2;
+    u.Code = "MOD";
+    u.Login = "mod";
+    EXPECT_TRUE(base.InsererUtilisateur(u, TMotDePasse("x").Code()));
+    TypeAffectationUtilisateur a;
+    InitialiserAffectation(a);
+    a.Numero = 100;
+    a.ProfilServeur = 10;
+    a.GroupeUtilisateurs = 20;
+    a.Utilisateur = 2;
+    EXPECT_TRUE(base.InsererAffectation(a));
+    DefinirNumeroProfilServeurCourant(10);
+    DefinirSessionDroits(&session);
+  }
+  ~TableCursus() override {
+    DefinirSessionDroits(nullptr);
+    ViderUtilisateurs();
+  }
+  static void ViderUtilisateurs() {
+    TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
+    base.CreerTableAffectationsUtilisateurs();
+    base.CreerTableUtilisateurs();
+    base.CreerTableGroupesUtilisateurs();
+  }
+  static void Droits(TypeEnsembleDroits droits) {
+    TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
+    ASSERT_TRUE(base.TrouverGroupeUtilisateurs(20));
+    TypeGroupeUtilisateurs g = base.GroupeCourant();
+    g.Droits = droits;
+    ASSERT_TRUE(base.ModifierGroupeUtilisateursLocal(g));
+  }
+
+  // Cursus "Licence" L1 and "Master" M1, modules "Algebre" (no code) and
+  // "Analyse" AN: records 1 and 2, slots 52 and 104 of each.
+  void Remplir() {
+    cursus = &InstallerModuleCursus(*planning);
+    modules = &InstallerModuleModule(*planning);
+    cursus->References = &references;
+    modules->References = &references;
+    Ouvrir(*cursus, Libre(L));
+    Ouvrir(*modules, Libre(L));
+    ASSERT_TRUE(cursus->CreerCursus("Licence", "L1"));
+    ASSERT_TRUE(cursus->CreerCursus("Master", "M1"));
+    ASSERT_TRUE(modules->CreerModule("Algebre"));
+    ASSERT_TRUE(modules->CreerModuleAvecCode("Analyse", "AN"));
+    serveur.modifications.clear();
+  }
+
+  SessionEssai session;
+  References references;
+  TModuleCursus* cursus = nullptr;
+  TModuleModule* modules = nullptr;
+};
+
+TEST_F(TableCursus, UneCreationEcritLeLibelleEtLeCode) {
+  Remplir();
+  EXPECT_EQ(Requete(CM_CREER_CURSUS, 0,
+                    Octets({"08 44 6F 63 74 6F 72 61 74 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+                            "02 44 31 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"})),
+            Octets({"01 9C 00 00 00"}));
+  const OctetsV doctorat = Octets({"08 44 6F 63 74 6F 72 61 74 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+                                   "00 00 00 00 00 02 44 31 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"});
+  EXPECT_EQ(Disque(*cursus), Fichier(L, {Forme("Licence", "L1"), Forme("Master", "M1"), doctorat}));
+  EXPECT_EQ(cursus->ArticleCourant().Actif, 1);
+  EXPECT_EQ(serveur.modifications, std::vector<OctetsV>{Diffusion(0, 156, doctorat)});
+}
+
+struct CasCommande {
+  const char* nom;
+  bool surModules;
+  std::uint32_t code;
+  std::uint32_t valeur;
+  OctetsV parametres;
+  OctetsV reponse;
+  std::vector<OctetsV> fichier;  // the table's slots after slot 0
+  std::vector<OctetsV> diffusions = {};
+  std::vector<Appel> appels = {};
+};
+void PrintTo(const CasCommande& c, std::ostream* os) { *os << c.nom; }
+
+class CommandeCursus : public TableCursus, public ::testing::WithParamInterface<CasCommande> {};
+
+TEST_P(CommandeCursus, EcritLeFichierDiffuseEtSuitLesReferences) {
+  Remplir();
+  const CasCommande& c = GetParam();
+  EXPECT_EQ(Requete(c.code, c.valeur, c.parametres), c.reponse);
+  OctetsV attendu = Libre(L);
+  for (const OctetsV& e : c.fichier) attendu = Concat(attendu, e);
+  EXPECT_EQ(Disque(c.surModules ? static_cast<TModuleTable&>(*modules) : *cursus), attendu);
+  // The modules' section is the base's second table.
+  std::vector<OctetsV> diffusions = c.diffusions;
+  for (OctetsV& d : diffusions) d[1] = c.surModules ? 1 : 0;
+  EXPECT_EQ(serveur.modifications, diffusions);
+  EXPECT_EQ(references.appels, c.appels);
+}
+
+const OctetsV kLicence = Forme("Licence", "L1");
+const OctetsV kMaster = Forme("Master", "M1");
+const OctetsV kAlgebre = Forme("Algebre", "");
+const OctetsV kAnalyse = Forme("Analyse", "AN");
+const OctetsV kLibre = Libre(L);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, CommandeCursus,
+    ::testing::Values(
+        CasCommande{"CursusParDefautNAjouteRien", false, CM_CREER_CURSUS_PAR_DEFAUT, 0, {}, Octets({"01"}),
+                    {kLicence, kMaster}},
+        CasCommande{"CursusDeMemeLibelleAutreCode", false, CM_CREER_CURSUS, 0, Forme("Licence", "L2"),
+                    Octets({"01 9C 00 00 00"}), {kLicence, kMaster, Forme("Licence", "L2")},
+                    {Diffusion(0, 156, Forme("Licence", "L2"))}},
+        CasCommande{"CursusDeMemesLibelleEtCodeCasseIgnoree", false, CM_CREER_CURSUS, 0, Forme("LICENCE", "l1"),
+                    Octets({"00 00 00 00 00"}), {kLicence, kMaster}},
+        CasCommande{"CursusRenomme", false, CM_MODIFIER_LIBELLE_CURSUS, 52, Chaine("Licence pro"), Octets({"01"}),
+                    {Forme("Licence pro", "L1"), kMaster}, {Diffusion(1, 52, Forme("Licence pro", "L1"))}},
+        CasCommande{"CursusModifieEntier", false, CM_MODIFIER_CURSUS, 104, Forme("Master", "M2"), Octets({"01"}),
+                    {kLicence, Forme("Master", "M2")}, {Diffusion(1, 104, Forme("Master", "M2"))}},
+        // Found, so True; but a class has it.
+        CasCommande{"CursusDUneClasseReste", false, CM_SUPPRIMER_CURSUS, 104, {}, Octets({"01"}), {kLicence, kMaster}},
+        CasCommande{"CursusSupprimeAvecCeQuiLeNomme",
+                    false,
+                    CM_SUPPRIMER_CURSUS,
+                    52,
+                    {},
+                    Octets({"01"}),
+                    {kLibre, kMaster},
+                    {Diffusion(2, 52, kLibre)},
+                    {{"apports", kGenreApportCursus, 1, CM_SUPPRIMER_CURSUS},
+                     {"modules", 0, 1, CM_SUPPRIMER_CURSUS},
+                     {"familles", kGenreFamilleCursus, 1, CM_SUPPRIMER_CURSUS}}},
+        CasCommande{"TousLesCursusSaufCeuxDesClasses",
+                    false,
+                    CM_SUPPRIMER_TOUS_CURSUS,
+                    0,
+                    {},
+                    Octets({"01"}),
+                    {kLibre, kMaster},
+                    {Diffusion(2, 52, kLibre)},
+                    {{"apports", kGenreApportCursus, 1, CM_SUPPRIMER_TOUS_CURSUS},
+                     {"modules", 0, 1, CM_SUPPRIMER_TOUS_CURSUS},
+                     {"familles", kGenreFamilleCursus, 1, CM_SUPPRIMER_TOUS_CURSUS}}},
+        CasCommande{"ModuleParSonLibelleSeul", true, CM_CREER_MODULE, 0, Chaine("Probas"), Octets({"01 9C 00 00 00"}),
+                    {kAlgebre, kAnalyse, Forme("Probas", "")}, {Diffusion(0, 156, Forme("Probas", ""))}},
+        CasCommande{"ModuleParSonLibelleDejaPris", true, CM_CREER_MODULE, 0, Chaine("ALGEBRE"),
+                    Octets({"00 00 00 00 00"}), {kAlgebre, kAnalyse}},
+        CasCommande{"ModuleAvecCode", true, CM_CREER_MODULEAVECCODE, 0, Forme("Algebre", "AL"),
+                    Octets({"01 9C 00 00 00"}), {kAlgebre, kAnalyse, Forme("Algebre", "AL")},
+                    {Diffusion(0, 156, Forme("Algebre", "AL"))}},
+        CasCommande{"ModuleCodeModifie", true, CM_MODIFIER_CODE_MODULE, 52, Chaine("AL"), Octets({"01"}),
+                    {Forme("Algebre", "AL"), kAnalyse}, {Diffusion(1, 52, Forme("Algebre", "AL"))}},
+        CasCommande{"ModuleDUnCursusReste", true, CM_SUPPRIMER_MODULE, 104, {}, Octets({"01"}), {kAlgebre, kAnalyse}},
+        CasCommande{"ModuleSupprimeAvecCeQuiLeNomme",
+                    true,
+                    CM_SUPPRIMER_MODULE,
+                    52,
+                    {},
+                    Octets({"01"}),
+                    {kLibre, kAnalyse},
+                    {Diffusion(2, 52, kLibre)},
+                    {{"apports", kGenreApportModule, 1, CM_SUPPRIMER_MODULE},
+                     {"familles", kGenreFamilleModule, 1, CM_SUPPRIMER_MODULE}}},
+        CasCommande{"TousLesModulesSaufCeuxDesCursus",
+                    true,
+                    CM_SUPPRIMER_TOUS_MODULE,
+                    0,
+                    {},
+                    Octets({"01"}),
+                    {kLibre, kAnalyse},
+                    {Diffusion(2, 52, kLibre)},
+                    {{"apports", kGenreApportModule, 1, CM_SUPPRIMER_TOUS_MODULE},
+                     {"familles", kGenreFamilleModule, 1, CM_SUPPRIMER_TOUS_MODULE}}}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// Each change needs its one right of the requester's group, whatever the
+// others: refused, nothing is written, broadcast or cascaded; the answer is
+// False, or True for a deletion whose record was found.
+struct CasDroit {
+  const char* nom;
+  std::vector<std::uint32_t> droits;
+  bool surModules;
+  std::uint32_t code;
+  std::uint32_t valeur;
+  OctetsV parametres;
+  OctetsV reponse;
+  bool change;
+};
+void PrintTo(const CasDroit& c, std::ostream* os) { *os << c.nom; }
+
+class DroitCursus : public TableCursus, public ::testing::WithParamInterface<CasDroit> {};
+
+TEST_P(DroitCursus, DecideSeulDuChangement) {
+  Remplir();
+  const CasDroit& c = GetParam();
+  Droits(Ensemble(c.droits));
+  TModuleTable& table = c.surModules ? static_cast<TModuleTable&>(*modules) : *cursus;
+  const OctetsV avant = Disque(table);
+  EXPECT_EQ(Requete(c.code, c.valeur, c.parametres), c.reponse);
+  EXPECT_EQ(Disque(table) != avant, c.change);
+  EXPECT_EQ(serveur.modifications.empty(), !c.change);
+  EXPECT_EQ(references.appels.empty(), !c.change || c.code == CM_CREER_CURSUS || c.code == CM_MODIFIER_CODE_MODULE ||
+                                           c.code == CM_CREER_MODULE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, DroitCursus,
+    ::testing::Values(
+        CasDroit{"CreationSansCreer", {kSupprimer, kModifier}, false, CM_CREER_CURSUS, 0, Forme("BTS", ""),
+                 Octets({"00"}), false},
+        CasDroit{"CreationAvecCreerSeul", {kCreer}, false, CM_CREER_CURSUS, 0, Forme("BTS", ""),
+                 Octets({"01 9C 00 00 00"}), true},
+        CasDroit{"ModuleSansCreer", {kSupprimer, kModifier}, true, CM_CREER_MODULE, 0, Chaine("Probas"),
+                 Octets({"00"}), false},
+        CasDroit{"ModificationSansModifier", {kCreer, kSupprimer}, true, CM_MODIFIER_CODE_MODULE, 52, Chaine("AL"),
+                 Octets({"00"}), false},
+        CasDroit{"ModificationAvecModifierSeul", {kModifier}, true, CM_MODIFIER_CODE_MODULE, 52, Chaine("AL"),
+                 Octets({"01"}), true},
+        CasDroit{"SuppressionSansSupprimer", {kCreer, kModifier}, false, CM_SUPPRIMER_CURSUS, 52, {}, Octets({"01"}),
+                 false},
+        CasDroit{"SuppressionAvecSupprimerSeul", {kSupprimer}, false, CM_SUPPRIMER_CURSUS, 52, {}, Octets({"01"}),
+                 true},
+        CasDroit{"ToutSansSupprimer", {kCreer, kModifier}, true, CM_SUPPRIMER_TOUS_MODULE, 0, {}, Octets({"01"}),
+                 false},
+        CasDroit{"AucunDroit", {}, false, CM_MODIFIER_LIBELLE_CURSUS, 52, Chaine("X"), Octets({"00"}), false}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// A cursus section of a base older than 4.0.99, read from bytes laid out
+// here by hand: 31-byte slots, the label alone; the codes are empty. The
+// modules' section has one layout.
+TEST_F(TableCursus, UnAncienCursusEstLuSansCode) {
+  Version(4, 0, 98);
+  cursus = &InstallerModuleCursus(*planning);
+  modules = &InstallerModuleModule(*planning);
+  Ouvrir(*cursus, Octets({"FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF",
+                          "07 4C 69 63 65 6E 63 65 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"}));
+  Ouvrir(*modules, Fichier(L, {Forme("Algebre", "AL")}));
+  ASSERT_TRUE(cursus->AllerA(TIdentifiant(31)));
+  EXPECT_EQ(cursus->ArticleCourant().Libelle.Vue(), "Licence");
+  EXPECT_EQ(cursus->ArticleCourant().Code.Vue(), "");
+  EXPECT_EQ(cursus->ArticleCourant().Actif, 1);
+  ASSERT_TRUE(modules->AllerA(TIdentifiant(52)));
+  EXPECT_EQ(modules->ArticleCourant().Code.Vue(), "AL");
+  EXPECT_EQ(modules->ArticleCourant().Actif, 1);
+}
+
+}  // namespace
