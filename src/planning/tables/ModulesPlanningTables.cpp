@@ -4,6 +4,7 @@
 #include "planning/tables/Cursus.h"
 #include "planning/tables/Module.h"
 #include "planning/tables/Pays.h"
+#include "planning/tables/RelationCursusModule.h"
 #include "planning/tables/SousFamille.h"
 #include "planning/tables/TypologieCours.h"
 
@@ -34,6 +35,8 @@ void InitialiserCursus() { InstallerModuleCursus(ContextePlanning()); }
 void FinaliserCursus() { Retirer(MC_Cursus, kGenreTableCursus); }
 void InitialiserModule() { InstallerModuleModule(ContextePlanning()); }
 void FinaliserModule() { Retirer(MC_Module, kGenreTableModule); }
+void InitialiserRelationCursusModule() { InstallerModuleRelationCursusModule(ContextePlanning()); }
+void FinaliserRelationCursusModule() { Retirer(MC_RelationCursusModule, kGenreTableRelationCursusModule); }
 
 const TModule kModules[] = {
     {"SupPays", &InitialiserPays, &FinaliserPays},
@@ -41,6 +44,7 @@ const TModule kModules[] = {
     {"SupTypologieCours", &InitialiserTypologieCours, &FinaliserTypologieCours},
     {"SupCursus", &InitialiserCursus, &FinaliserCursus},
     {"SupModule", &InitialiserModule, &FinaliserModule},
+    {"SupRelationCursusModule", &InitialiserRelationCursusModule, &FinaliserRelationCursusModule},
 };
 
 }  // namespace

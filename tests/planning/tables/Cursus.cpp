@@ -13,6 +13,7 @@
 #include "OutilsTables.h"
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/tables/Module.h"
+#include "planning/tables/RelationCursusModule.h"
 
 using namespace essai_tables;
 
@@ -325,6 +326,137 @@ TEST_F(TableCursus, UnAncienCursusEstLuSansCode) {
   ASSERT_TRUE(modules->AllerA(TIdentifiant(52)));
   EXPECT_EQ(modules->ArticleCourant().Code.Vue(), "AL");
   EXPECT_EQ(modules->ArticleCourant().Actif, 1);
+}
+
+// --- the relations between cursus and modules
+
+struct ReferencesRelations : IReferencesRelationsCursusModule {
+  bool ConflitApports(TNumeroArticle c, TNumeroArticle m) override {
+    return conflits.count({c.Valeur, m.Valeur}) != 0;
+  }
+  void SupprimerRelationsApportsPeriodes(TNumeroArticle m) override {
+    appels.push_back({"apports-periodes", 0, m.Valeur, CodeCommandeEnCours()});
+  }
+  std::set<std::pair<std::uint32_t, std::uint32_t>> conflits;
+  std::vector<Appel> appels;
+};
+
+// The cursus and modules above, and the relation of "Licence" (identifier
+// 52) with "Analyse" (104): record 1, slot 8; the relations' section is the
+// base's third table. "Algebre" conflicts with "Licence" by their subject
+// contributions.
+class TableRelations : public TableCursus {
+ protected:
+  void RemplirRelations() {
+    Remplir();
+    relations = &InstallerModuleRelationCursusModule(*planning);
+    relations->References = &referencesRelations;
+    referencesRelations.conflits = {{1, 1}};
+    Ouvrir(*relations, Libre(8));
+    ASSERT_TRUE(relations->CreerRelationCursusModule(TNumeroArticle(1), TNumeroArticle(2)));
+    serveur.modifications.clear();
+  }
+
+  ReferencesRelations referencesRelations;
+  TModuleRelationCursusModule* relations = nullptr;
+};
+
+struct CasRelation {
+  const char* nom;
+  std::uint32_t code;
+  std::uint32_t valeur;
+  OctetsV parametres;
+  OctetsV reponse;
+  std::vector<OctetsV> fichier;  // the slots after slot 0
+  std::vector<OctetsV> diffusions = {};
+  std::vector<Appel> appels = {};
+};
+void PrintTo(const CasRelation& c, std::ostream* os) { *os << c.nom; }
+
+class CommandeRelation : public TableRelations, public ::testing::WithParamInterface<CasRelation> {};
+
+TEST_P(CommandeRelation, EcritLeFichierDiffuseEtSuitLesApports) {
+  RemplirRelations();
+  const CasRelation& c = GetParam();
+  EXPECT_EQ(Requete(c.code, c.valeur, c.parametres), c.reponse);
+  OctetsV attendu = Libre(8);
+  for (const OctetsV& e : c.fichier) attendu = Concat(attendu, e);
+  EXPECT_EQ(Disque(*relations), attendu);
+  std::vector<OctetsV> diffusions = c.diffusions;
+  for (OctetsV& d : diffusions) d[1] = 2;
+  EXPECT_EQ(serveur.modifications, diffusions);
+  EXPECT_EQ(referencesRelations.appels, c.appels);
+}
+
+// Slot 8: cursus 52 with module 104, written by hand.
+const OctetsV kLicenceAnalyse = Octets({"34 00 00 00 68 00 00 00"});
+const OctetsV kLibre8 = Libre(8);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, CommandeRelation,
+    ::testing::Values(
+        CasRelation{"ParDefautNAjouteRien", CM_CREER_RELATIONCURSUSMODULE_PAR_DEFAUT, 0, {}, Octets({"01"}),
+                    {kLicenceAnalyse}},
+        CasRelation{"Creation", CM_CREER_RELATIONCURSUSMODULE, 0, Octets({"68 00 00 00 34 00 00 00"}),
+                    Octets({"01 10 00 00 00"}), {kLicenceAnalyse, Octets({"68 00 00 00 34 00 00 00"})},
+                    {Diffusion(0, 16, Octets({"68 00 00 00 34 00 00 00"}))}},
+        CasRelation{"CreationDUneRelationExistante", CM_CREER_RELATIONCURSUSMODULE, 0,
+                    Octets({"34 00 00 00 68 00 00 00"}), Octets({"00 00 00 00 00"}), {kLicenceAnalyse}},
+        CasRelation{"CreationEnConflitDApports", CM_CREER_RELATIONCURSUSMODULE, 0, Octets({"34 00 00 00 34 00 00 00"}),
+                    Octets({"00 00 00 00 00"}), {kLicenceAnalyse}},
+        // Nothing is answered but the result.
+        CasRelation{"CreationDUnCursusInconnu", CM_CREER_RELATIONCURSUSMODULE, 0, Octets({"E7 03 00 00 34 00 00 00"}),
+                    Octets({"00"}), {kLicenceAnalyse}},
+        CasRelation{"CreationCourte", CM_CREER_RELATIONCURSUSMODULE, 0, Octets({"34 00 00 00 34 00"}), Octets({"00"}),
+                    {kLicenceAnalyse}},
+        CasRelation{"Suppression", CM_SUPPRIMER_RELATIONCURSUSMODULE, 8, {}, Octets({"01"}), {kLibre8},
+                    {Diffusion(2, 8, kLibre8)}, {{"apports-periodes", 0, 2, CM_SUPPRIMER_RELATIONCURSUSMODULE}}},
+        CasRelation{"SuppressionInconnue", CM_SUPPRIMER_RELATIONCURSUSMODULE, 16, {}, Octets({"00"}),
+                    {kLicenceAnalyse}},
+        CasRelation{"SuppressionDesRelationsDUnCursus", CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_CURSUS, 0,
+                    Octets({"34 00 00 00"}), Octets({"01"}), {kLibre8}, {Diffusion(2, 8, kLibre8)},
+                    {{"apports-periodes", 0, 2, CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_CURSUS}}},
+        CasRelation{"SuppressionDesRelationsDUnAutreCursus", CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_CURSUS, 0,
+                    Octets({"68 00 00 00"}), Octets({"01"}), {kLicenceAnalyse}},
+        CasRelation{"SuppressionDesRelationsDUnCursusInconnu", CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_CURSUS, 0,
+                    Octets({"E7 03 00 00"}), Octets({"00"}), {kLicenceAnalyse}},
+        CasRelation{"SuppressionDesRelationsDUnModule", CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_MODULE, 0,
+                    Octets({"68 00 00 00"}), Octets({"01"}), {kLibre8}, {Diffusion(2, 8, kLibre8)},
+                    {{"apports-periodes", 0, 2, CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_MODULE}}},
+        CasRelation{"SuppressionDeToutes", CM_SUPPRIMER_TOUTES_RELATIONCURSUSMODULE, 0, {}, Octets({"01"}),
+                    {kLibre8}, {Diffusion(2, 8, kLibre8)},
+                    {{"apports-periodes", 0, 2, CM_SUPPRIMER_TOUTES_RELATIONCURSUSMODULE}}}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// Without the right to modify, no relation is made or unmade, whatever the
+// other rights.
+TEST_F(TableRelations, SansLeDroitDeModifierAucuneRelationNeChange) {
+  RemplirRelations();
+  Droits(Ensemble({kCreer, kSupprimer}));
+  const OctetsV avant = Disque(*relations);
+  EXPECT_EQ(Requete(CM_CREER_RELATIONCURSUSMODULE, 0, Octets({"68 00 00 00 34 00 00 00"})), Octets({"00"}));
+  EXPECT_EQ(Requete(CM_SUPPRIMER_RELATIONCURSUSMODULE, 8), Octets({"01"}));
+  EXPECT_EQ(Requete(CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_CURSUS, 0, Octets({"34 00 00 00"})), Octets({"01"}));
+  EXPECT_EQ(Requete(CM_SUPPRIMER_TOUTES_RELATIONCURSUSMODULE), Octets({"01"}));
+  EXPECT_EQ(Disque(*relations), avant);
+  EXPECT_TRUE(serveur.modifications.empty());
+  EXPECT_TRUE(referencesRelations.appels.empty());
+  EXPECT_TRUE(relations->ModuleUtilise(TNumeroArticle(2)));
+  EXPECT_FALSE(relations->ModuleUtilise(TNumeroArticle(1)));
+}
+
+// The file names the cursus and the module by their identifiers; a relation
+// whose module is unknown is an error of the reading and stays out.
+TEST_F(TableRelations, LeFichierNommeLesDeuxParLeursIdentifiants) {
+  Remplir();
+  relations = &InstallerModuleRelationCursusModule(*planning);
+  Ouvrir(*relations, Octets({"FF FF FF FF FF FF FF FF", "68 00 00 00 34 00 00 00"}));
+  ASSERT_TRUE(relations->AllerA(TIdentifiant(8)));
+  EXPECT_EQ(relations->ArticleCourant().Cursus, 2u);
+  EXPECT_EQ(relations->ArticleCourant().Module, 1u);
+  std::unique_ptr<TErreur> erreur(Lire(*relations, Octets({"FF FF FF FF FF FF FF FF", "68 00 00 00 E7 03 00 00"})));
+  EXPECT_NE(erreur, nullptr);
+  EXPECT_EQ(XiNombreArticles(relations->Table()), 0u);
 }
 
 }  // namespace
