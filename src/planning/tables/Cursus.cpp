@@ -6,6 +6,7 @@
 #include "kernel/values/Comparaisons.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/DroitsFonctionnels.h"
+#include "planning/tables/RelationCursusModule.h"
 
 namespace {
 
@@ -102,6 +103,10 @@ bool TModuleCursusModule::CreerDepuisTextes(std::uint16_t operation, std::string
   return CreerDepuisForme(TLigneCommande{operation, TGenreCommande::Creer}, forme);
 }
 
+TModuleRelationCursusModule* TModuleCursusModule::Relations() const {
+  return dynamic_cast<TModuleRelationCursusModule*>(Contexte().Modules[kGenreTableRelationCursusModule].get());
+}
+
 // --- cursus
 
 const TDescriptionTable& DescriptionCursus() {
@@ -118,10 +123,9 @@ const TDescriptionTable& DescriptionCursus() {
 bool TModuleCursus::Utilise(TNumeroArticle numero) { return References && References->CursusUtilise(numero); }
 
 void TModuleCursus::AvantSuppression(TNumeroArticle numero) {
-  if (!References) return;
-  References->SupprimerApportsMatiere(kGenreApportCursus, numero);
-  References->SupprimerRelationsDuCursus(numero);
-  References->SupprimerRelationsFamille(kGenreFamilleCursus, numero);
+  if (References) References->SupprimerApportsMatiere(kGenreApportCursus, numero);
+  if (TModuleRelationCursusModule* relations = Relations()) relations->SupprimerRelationsDuCursus(numero);
+  if (References) References->SupprimerRelationsFamille(kGenreFamilleCursus, numero);
 }
 
 TModuleCursus& InstallerModuleCursus(TContextePlanning& contexte) {

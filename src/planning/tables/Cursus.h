@@ -47,19 +47,19 @@ inline constexpr std::uint8_t kGenreApportModule = 2;
 inline constexpr std::uint8_t kGenreFamilleCursus = 5;
 inline constexpr std::uint8_t kGenreFamilleModule = 6;
 
-// What the cursus and the modules ask of the tables that refer to them.
+// What the cursus and the modules ask of the later tables that refer to
+// them (the relations between cursus and modules are asked directly).
 class IReferencesCursusModules {
  public:
   virtual ~IReferencesCursusModules() = default;
   // Some class has that cursus.
   virtual bool CursusUtilise(TNumeroArticle cursus) = 0;
-  // The module belongs to some cursus.
-  virtual bool ModuleUtilise(TNumeroArticle module) = 0;
   // Each through its table's own command, nested inside the deletion.
   virtual void SupprimerApportsMatiere(std::uint8_t genreElement, TNumeroArticle element) = 0;
-  virtual void SupprimerRelationsDuCursus(TNumeroArticle cursus) = 0;
   virtual void SupprimerRelationsFamille(std::uint8_t genreFamille, TNumeroArticle element) = 0;
 };
+
+class TModuleRelationCursusModule;
 
 // What a cursus and a module share: the record, its layouts and keys, the
 // rights checked, the deletions' cascades.
@@ -86,6 +86,8 @@ class TModuleCursusModule : public TModuleTable {
   bool CompleterDeserialisation(const std::uint8_t* formeFichier, std::uint8_t* article) const override;
   virtual bool Utilise(TNumeroArticle numero) = 0;
   bool CreerDepuisTextes(std::uint16_t operation, std::string_view libelle, std::string_view code);
+  // The relations' module of the context, null when it is not installed.
+  TModuleRelationCursusModule* Relations() const;
 };
 
 const TDescriptionTable& DescriptionCursus();

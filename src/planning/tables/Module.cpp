@@ -2,6 +2,7 @@
 
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/LecteurParametres.h"
+#include "planning/tables/RelationCursusModule.h"
 
 const TDescriptionTable& DescriptionModule() {
   static const TDescriptionTable description = [] {
@@ -14,7 +15,10 @@ const TDescriptionTable& DescriptionModule() {
   return description;
 }
 
-bool TModuleModule::Utilise(TNumeroArticle numero) { return References && References->ModuleUtilise(numero); }
+bool TModuleModule::Utilise(TNumeroArticle numero) {
+  TModuleRelationCursusModule* relations = Relations();
+  return relations && relations->ModuleUtilise(numero);
+}
 
 void TModuleModule::AvantSuppression(TNumeroArticle numero) {
   if (!References) return;

@@ -41,12 +41,10 @@ void PrintTo(const Appel& a, std::ostream* os) {
   *os << a.quoi << " " << a.genre << " " << a.numero << " " << std::hex << a.code;
 }
 
-// Cursus 2 is a class's; module 2 belongs to a cursus.
+// Cursus 2 is a class's.
 struct References : IReferencesCursusModules {
   bool CursusUtilise(TNumeroArticle c) override { return c.Valeur == 2; }
-  bool ModuleUtilise(TNumeroArticle m) override { return m.Valeur == 2; }
   void SupprimerApportsMatiere(std::uint8_t genre, TNumeroArticle e) override { Noter("apports", genre, e); }
-  void SupprimerRelationsDuCursus(TNumeroArticle c) override { Noter("modules", 0, c); }
   void SupprimerRelationsFamille(std::uint8_t genre, TNumeroArticle e) override { Noter("familles", genre, e); }
   void Noter(const char* quoi, std::uint32_t genre, TNumeroArticle n) {
     appels.push_back({quoi, genre, n.Valeur, CodeCommandeEnCours()});
@@ -118,18 +116,22 @@ class TableCursus : public BaseTable {
   }
 
   // Cursus "Licence" L1 and "Master" M1, modules "Algebre" (no code) and
-  // "Analyse" AN: records 1 and 2, slots 52 and 104 of each.
+  // "Analyse" AN: records 1 and 2, slots 52 and 104 of each; "Analyse"
+  // belongs to "Master" (the relations' slot 8).
   void Remplir() {
     cursus = &InstallerModuleCursus(*planning);
     modules = &InstallerModuleModule(*planning);
+    relations = &InstallerModuleRelationCursusModule(*planning);
     cursus->References = &references;
     modules->References = &references;
     Ouvrir(*cursus, Libre(L));
     Ouvrir(*modules, Libre(L));
+    Ouvrir(*relations, Libre(8));
     ASSERT_TRUE(cursus->CreerCursus("Licence", "L1"));
     ASSERT_TRUE(cursus->CreerCursus("Master", "M1"));
     ASSERT_TRUE(modules->CreerModule("Algebre"));
     ASSERT_TRUE(modules->CreerModuleAvecCode("Analyse", "AN"));
+    ASSERT_TRUE(relations->CreerRelationCursusModule(TNumeroArticle(2), TNumeroArticle(2)));
     serveur.modifications.clear();
   }
 
@@ -137,6 +139,7 @@ class TableCursus : public BaseTable {
   References references;
   TModuleCursus* cursus = nullptr;
   TModuleModule* modules = nullptr;
+  TModuleRelationCursusModule* relations = nullptr;
 };
 
 TEST_F(TableCursus, UneCreationEcritLeLibelleEtLeCode) {
@@ -212,7 +215,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {kLibre, kMaster},
                     {Diffusion(2, 52, kLibre)},
                     {{"apports", kGenreApportCursus, 1, CM_SUPPRIMER_CURSUS},
-                     {"modules", 0, 1, CM_SUPPRIMER_CURSUS},
                      {"familles", kGenreFamilleCursus, 1, CM_SUPPRIMER_CURSUS}}},
         CasCommande{"TousLesCursusSaufCeuxDesClasses",
                     false,
@@ -223,7 +225,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {kLibre, kMaster},
                     {Diffusion(2, 52, kLibre)},
                     {{"apports", kGenreApportCursus, 1, CM_SUPPRIMER_TOUS_CURSUS},
-                     {"modules", 0, 1, CM_SUPPRIMER_TOUS_CURSUS},
                      {"familles", kGenreFamilleCursus, 1, CM_SUPPRIMER_TOUS_CURSUS}}},
         CasCommande{"ModuleParSonLibelleSeul", true, CM_CREER_MODULE, 0, Chaine("Probas"), Octets({"01 9C 00 00 00"}),
                     {kAlgebre, kAnalyse, Forme("Probas", "")}, {Diffusion(0, 156, Forme("Probas", ""))}},
@@ -341,24 +342,24 @@ struct ReferencesRelations : IReferencesRelationsCursusModule {
   std::vector<Appel> appels;
 };
 
-// The cursus and modules above, and the relation of "Licence" (identifier
-// 52) with "Analyse" (104): record 1, slot 8; the relations' section is the
-// base's third table. "Algebre" conflicts with "Licence" by their subject
-// contributions.
+// The cursus and modules above, "Analyse" (identifier 104) moved from
+// "Master" to "Licence" (52): record 1, slot 8; the relations' section is
+// the base's third table. "Algebre" conflicts with "Licence" by their
+// subject contributions.
 class TableRelations : public TableCursus {
  protected:
   void RemplirRelations() {
     Remplir();
-    relations = &InstallerModuleRelationCursusModule(*planning);
     relations->References = &referencesRelations;
     referencesRelations.conflits = {{1, 1}};
-    Ouvrir(*relations, Libre(8));
+    ASSERT_TRUE(relations->AllerA(TIdentifiant(8)));
+    ASSERT_TRUE(relations->SupprimerCourant());
     ASSERT_TRUE(relations->CreerRelationCursusModule(TNumeroArticle(1), TNumeroArticle(2)));
     serveur.modifications.clear();
+    referencesRelations.appels.clear();
   }
 
   ReferencesRelations referencesRelations;
-  TModuleRelationCursusModule* relations = nullptr;
 };
 
 struct CasRelation {
@@ -445,11 +446,28 @@ TEST_F(TableRelations, SansLeDroitDeModifierAucuneRelationNeChange) {
   EXPECT_FALSE(relations->ModuleUtilise(TNumeroArticle(1)));
 }
 
+// A cursus's deletion first deletes its relations, each of which first
+// removes the contribution-period relations of its module; the clients hear
+// of the relation before the cursus. A module in a cursus stays.
+TEST_F(TableRelations, UnCursusSupprimeEmporteSesRelations) {
+  RemplirRelations();
+  EXPECT_EQ(Requete(CM_SUPPRIMER_MODULE, 104), Octets({"01"}));
+  EXPECT_EQ(Requete(CM_SUPPRIMER_CURSUS, 52), Octets({"01"}));
+  EXPECT_EQ(Disque(*relations), Fichier(8, {kLibre8}));
+  EXPECT_EQ(Disque(*cursus), Fichier(L, {kLibre, kMaster}));
+  OctetsV relation = Diffusion(2, 8, kLibre8);
+  relation[1] = 2;
+  EXPECT_EQ(serveur.modifications, (std::vector<OctetsV>{relation, Diffusion(2, 52, kLibre)}));
+  EXPECT_EQ(referencesRelations.appels, (std::vector<Appel>{{"apports-periodes", 0, 2, CM_SUPPRIMER_CURSUS}}));
+  // Free now, the module goes.
+  EXPECT_EQ(Requete(CM_SUPPRIMER_MODULE, 104), Octets({"01"}));
+  EXPECT_EQ(Disque(*modules), Fichier(L, {kAlgebre, kLibre}));
+}
+
 // The file names the cursus and the module by their identifiers; a relation
 // whose module is unknown is an error of the reading and stays out.
 TEST_F(TableRelations, LeFichierNommeLesDeuxParLeursIdentifiants) {
   Remplir();
-  relations = &InstallerModuleRelationCursusModule(*planning);
   Ouvrir(*relations, Octets({"FF FF FF FF FF FF FF FF", "68 00 00 00 34 00 00 00"}));
   ASSERT_TRUE(relations->AllerA(TIdentifiant(8)));
   EXPECT_EQ(relations->ArticleCourant().Cursus, 2u);
