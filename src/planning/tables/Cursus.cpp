@@ -120,6 +120,13 @@ const TDescriptionTable& DescriptionCursus() {
   return description;
 }
 
+bool TModuleCursus::Refuse(const TLigneCommande& ligne) {
+  if (TModuleCursusModule::Refuse(ligne)) return true;
+  if (ligne.Genre != TGenreCommande::Supprimer || DroitModifierCursusModules()) return false;
+  TModuleRelationCursusModule* relations = Relations();
+  return relations && !relations->RelationsDuCursus(NumeroCourant()).empty();
+}
+
 bool TModuleCursus::Utilise(TNumeroArticle numero) { return References && References->CursusUtilise(numero); }
 
 void TModuleCursus::AvantSuppression(TNumeroArticle numero) {

@@ -98,6 +98,10 @@ class TModuleCursus : public TModuleCursusModule {
   bool CreerCursus(std::string_view libelle, std::string_view code) { return CreerDepuisTextes(0x0100, libelle, code); }
 
  protected:
+  // Also a deletion that would leave relations without their cursus, for a
+  // user who may not change relations: their record numbers would pass to
+  // the next cursus made.
+  bool Refuse(const TLigneCommande& ligne) override;
   bool Utilise(TNumeroArticle numero) override;
   void AvantSuppression(TNumeroArticle numero) override;
 };

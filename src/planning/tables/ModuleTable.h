@@ -202,7 +202,8 @@ class TModuleTable : public TModuleTableAbstrait {
     return false;
   }
   // Step 1 of the change sequence: whether the change of that row is
-  // refused on the current record. Here, a protected row on a default
+  // refused on the current record (a creation or a deletion of all asks it
+  // too, whatever record is current). Here, a protected row on a default
   // record; a table that checks a functional right adds it.
   virtual bool Refuse(const TLigneCommande& ligne) { return ligne.ProtegeDefaut && EstParDefaut(); }
   // Run after the section's file was read: the default records, unless

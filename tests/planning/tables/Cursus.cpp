@@ -464,6 +464,25 @@ TEST_F(TableRelations, UnCursusSupprimeEmporteSesRelations) {
   EXPECT_EQ(Disque(*modules), Fichier(L, {kAlgebre, kLibre}));
 }
 
+// Without the right to change relations, a cursus that has some stays:
+// deleted alone, it would leave relations naming a record number that the
+// next cursus made takes.
+TEST_F(TableRelations, UnCursusAvecModulesResteSansLeDroitDeModifier) {
+  RemplirRelations();
+  Droits(Ensemble({kCreer, kSupprimer}));
+  const OctetsV avant = Disque(*cursus);
+  EXPECT_EQ(Requete(CM_SUPPRIMER_CURSUS, 52), Octets({"01"}));
+  EXPECT_EQ(Requete(CM_SUPPRIMER_TOUS_CURSUS), Octets({"01"}));
+  EXPECT_EQ(Disque(*cursus), avant);
+  EXPECT_EQ(Disque(*relations), Fichier(8, {kLicenceAnalyse}));
+  EXPECT_TRUE(serveur.modifications.empty());
+  // A cursus without modules goes.
+  ASSERT_TRUE(cursus->CreerCursus("BTS", ""));
+  serveur.modifications.clear();
+  EXPECT_EQ(Requete(CM_SUPPRIMER_CURSUS, 156), Octets({"01"}));
+  EXPECT_EQ(serveur.modifications, std::vector<OctetsV>{Diffusion(2, 156, kLibre)});
+}
+
 // The file names the cursus and the module by their identifiers; a relation
 // whose module is unknown is an error of the reading and stays out.
 TEST_F(TableRelations, LeFichierNommeLesDeuxParLeursIdentifiants) {
