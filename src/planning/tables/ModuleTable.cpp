@@ -297,26 +297,34 @@ void TModuleTable::DebuterSessionDeTravail() {
 }
 
 bool TModuleTable::CreerDepuisForme(std::span<const std::uint8_t> formeFichier) {
-  TypeTableXi table = Table();
   const TLigneCommande* ligne = LigneDeGenre(TGenreCommande::Creer);
-  if (!table || !ligne || formeFichier.size() < std::size_t(TailleFormeFichier())) return false;
-  const std::uint32_t code = Code(ligne->Operation);
+  return ligne && CreerDepuisForme(*ligne, formeFichier);
+}
+
+bool TModuleTable::CreerDepuisForme(const TLigneCommande& ligne, std::span<const std::uint8_t> formeFichier) {
+  TypeTableXi table = Table();
+  if (!table || formeFichier.size() < std::size_t(TailleFormeFichier())) return false;
+  if (Refuse(ligne)) return false;
+  // A form that cannot be read (a record it names is unknown) creates
+  // nothing and answers nothing.
+  std::vector<std::uint8_t> article(std::size_t(description_.TailleArticle), 0);
+  if (!Deserialiser(formeFichier.data(), article.data(), TIdentifiant(), GM_Creation)) return false;
+  const std::uint32_t code = Code(ligne.Operation);
   TCommandeEnCours enCours(code);
-  ViderArticle();
-  Deserialiser(formeFichier.data(), table, TIdentifiant(), GM_Creation);
-  return InsererEtRepondre(code);
+  std::memcpy(table, article.data(), article.size());
+  return InsererTampon(code);
 }
 
 bool TModuleTable::CreerDepuisChamp(const TLigneCommande& ligne, std::span<const std::uint8_t> valeur) {
   TypeTableXi table = Table();
   if (!table || ligne.Champ >= description_.Champs.size()) return false;
   const TChampTable& champ = description_.Champs[ligne.Champ];
-  if (valeur.size() < champ.Taille()) return false;
+  if (valeur.size() < champ.Taille() || Refuse(ligne)) return false;
   const std::uint32_t code = Code(ligne.Operation);
   TCommandeEnCours enCours(code);
   ViderArticle();
   CopierChamp(champ, valeur.data(), table + champ.Decalage);
-  return InsererEtRepondre(code);
+  return InsererTampon(code);
 }
 
 bool TModuleTable::CreerTexte(std::string_view texte) {
@@ -331,7 +339,7 @@ bool TModuleTable::CreerTexte(std::string_view texte) {
   return CreerDepuisChamp(*ligne, valeur);
 }
 
-bool TModuleTable::InsererEtRepondre(std::uint32_t code) {
+bool TModuleTable::InsererTampon(std::uint32_t code) {
   TypeTableXi table = Table();
   const bool cree = Inserer();
   std::uint8_t identifiant[4] = {};
@@ -388,7 +396,7 @@ bool TModuleTable::ModifierCourant(std::span<const std::uint8_t> formeFichier) {
   if (!table || !ligne || formeFichier.size() < std::size_t(TailleFormeFichier())) return false;
   if (Refuse(*ligne)) return false;
   std::vector<std::uint8_t> article(std::size_t(description_.TailleArticle), 0);
-  Deserialiser(formeFichier.data(), article.data(), TIdentifiant(), GM_Modification);
+  if (!Deserialiser(formeFichier.data(), article.data(), TIdentifiant(), GM_Modification)) return false;
   TCommandeEnCours enCours(Code(ligne->Operation));
   // Everything but the identifier, which stays the record's.
   std::memcpy(table + 4, article.data() + 4, article.size() - 4);
@@ -445,6 +453,7 @@ bool TModuleTable::SupprimerCourant() {
 
 void TModuleTable::SupprimerTous() {
   const TLigneCommande* ligne = LigneDeGenre(TGenreCommande::SupprimerTous);
+  if (ligne && Refuse(*ligne)) return;
   TCommandeEnCours enCours(Code(ligne ? ligne->Operation : 0));
   Parcourir([this] {
     SupprimerCourant();

@@ -226,7 +226,8 @@ class TModuleTable : public TModuleTableAbstrait {
     return false;
   }
   // Step 1 of the change sequence: whether the change of that row is
-  // refused on the current record. Here, a protected row on a default
+  // refused on the current record (a creation or a deletion of all asks it
+  // too, whatever record is current). Here, a protected row on a default
   // record; a table that checks a functional right adds it.
   virtual bool Refuse(const TLigneCommande& ligne) { return ligne.ProtegeDefaut && EstParDefaut(); }
   // Run after the section's file was read: the default records, unless
@@ -259,12 +260,19 @@ class TModuleTable : public TModuleTableAbstrait {
   bool Reecrire();
   bool Effacer();
 
+  // The layout the open base's version reads, by its place in Dispositions.
+  std::size_t IndiceDisposition() const { return disposition_; }
+  // A creation from a row of the table's own (a command whose parameters
+  // are not the file form builds the form first).
+  bool CreerDepuisForme(const TLigneCommande& ligne, std::span<const std::uint8_t> formeFichier);
+  // Steps 4 to 7 of a creation, the record built in the buffer and its code
+  // pushed by the caller: insert, tell, answer the requester.
+  bool InsererTampon(std::uint32_t code);
+
  private:
   const TLigneCommande* Ligne(std::uint16_t operation) const;
   const TLigneCommande* LigneDeGenre(TGenreCommande genre) const;
   const TDispositionFichier& Disposition() const;
-  // Inserer, then the answer of a creation (result and identifier).
-  bool InsererEtRepondre(std::uint32_t code);
   // The module of the table a Reference field refers to; null when there is none.
   TModuleTable* ModuleReference(const TChampTable& champ) const;
   // The field's memory bytes to or from its file bytes, references converted.

@@ -2,14 +2,19 @@
 
 #include "planning/base/ContextePlanning.h"
 #include "planning/tables/Civilite.h"
+#include "planning/tables/Cursus.h"
 #include "planning/tables/Discipline.h"
 #include "planning/tables/JourFerie.h"
 #include "planning/tables/Lieu.h"
 #include "planning/tables/ModaliteAdmission.h"
+#include "planning/tables/Module.h"
 #include "planning/tables/Pays.h"
 #include "planning/tables/Ponderation.h"
+#include "planning/tables/RelationCursusModule.h"
 #include "planning/tables/Sites.h"
+#include "planning/tables/SousFamille.h"
 #include "planning/tables/Statut.h"
+#include "planning/tables/TypologieCours.h"
 
 namespace {
 
@@ -33,6 +38,16 @@ void InitialiserPays() { InstallerModulePays(ContextePlanning()); }
 void FinaliserPays() { Finaliser(MC_Pays, kGenreTablePays); }
 void InitialiserLieu() { InstallerModuleLieu(ContextePlanning()); }
 void FinaliserLieu() { Finaliser(MC_Lieu, kGenreTableLieu); }
+void InitialiserSousFamille() { InstallerModuleSousFamille(ContextePlanning()); }
+void FinaliserSousFamille() { Finaliser(MC_SousFamille, kGenreTableSousFamille); }
+void InitialiserTypologieCours() { InstallerModuleTypologieCours(ContextePlanning()); }
+void FinaliserTypologieCours() { Finaliser(MC_TypologieCours, kGenreTableTypologieCours); }
+void InitialiserCursus() { InstallerModuleCursus(ContextePlanning()); }
+void FinaliserCursus() { Finaliser(MC_Cursus, kGenreTableCursus); }
+void InitialiserModule() { InstallerModuleModule(ContextePlanning()); }
+void FinaliserModule() { Finaliser(MC_Module, kGenreTableModule); }
+void InitialiserRelationCursusModule() { InstallerModuleRelationCursusModule(ContextePlanning()); }
+void FinaliserRelationCursusModule() { Finaliser(MC_RelationCursusModule, kGenreTableRelationCursusModule); }
 void InitialiserStatut() { InstallerModuleStatut(ContextePlanning()); }
 void FinaliserStatut() { Finaliser(MC_Statut, kGenreTableStatut); }
 void InitialiserSites() { InstallerModulesSites(ContextePlanning()); }
@@ -53,8 +68,13 @@ const TModule kModules[] = {
     {"SupModaliteAdmission", &InitialiserModaliteAdmission, &FinaliserModaliteAdmission},
     {"SupPays", &InitialiserPays, &FinaliserPays},
     {"SupLieu", &InitialiserLieu, &FinaliserLieu},
+    {"SupSousFamille", &InitialiserSousFamille, &FinaliserSousFamille},
+    {"SupTypologieCours", &InitialiserTypologieCours, &FinaliserTypologieCours},
+    {"SupCursus", &InitialiserCursus, &FinaliserCursus},
+    {"SupModule", &InitialiserModule, &FinaliserModule},
     {"SupStatut", &InitialiserStatut, &FinaliserStatut},
     {"SupSites", &InitialiserSites, &FinaliserSites},
+    {"SupRelationCursusModule", &InitialiserRelationCursusModule, &FinaliserRelationCursusModule},
     {"SupDiscipline", &InitialiserDiscipline, &FinaliserDiscipline},
 };
 

@@ -14,6 +14,7 @@
 #include "planning/tables/Lieu.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/loop/Horloge.h"
+#include "planning/tables/TypologieCours.h"
 
 using namespace essai_pays;
 
@@ -211,6 +212,66 @@ TEST_F(PaysServi, ChaqueCommandeEcritLeFichierRepondEtArriveAuxAutresClients) {
   // The requester hears every change too, and nothing came in packs.
   EXPECT_TRUE(Attendre([&] { return a.modifications.size() >= diffusees.size(); }));
   EXPECT_EQ(a.modifications, diffusees);
+  EXPECT_TRUE(b.paquets.empty());
+}
+
+// The course typologies served beside the countries: their section is the
+// base's second table, in the layout of the current bases.
+class TypologiesServies : public PaysServi {
+ protected:
+  void SetUp() override {
+    PaysServi::SetUp();
+    GlobalesBase().VersionBaseCourante = TypeVersion::De("Base", 6, 0, 7);
+    typologies = &InstallerModuleTypologieCours(*planning);
+    typologies->CreerTable();
+    typologies->EnregistrerSection(base);
+    cheminTypologies = dossier.Chemin() + "/Base.TYP";
+    outils::EcrireDisque(cheminTypologies, OctetsV(28, 0xFF));
+    // Read as in a merge: the defaults come from their command below.
+    base.ActiverEtat(5);
+    ASSERT_EQ(typologies->Section()->Fichier->Lire(nullptr, true), nullptr);
+    base.DesactiverEtat(5);
+  }
+
+  TModuleTypologieCours* typologies = nullptr;
+  std::string cheminTypologies;
+};
+
+TEST_F(TypologiesServies, UneCreationEtUneSuppressionArriventAuxAutresClients) {
+  Client& a = Connecter("AAA");
+  Client& b = Connecter("BBB");
+  auto attendre = [&](std::size_t n) {
+    EXPECT_TRUE(Attendre([&] { return b.modifications.size() >= n && a.modifications.size() >= n; }));
+    EXPECT_EQ(a.modifications, b.modifications);
+  };
+
+  EXPECT_EQ(Requete(a, CM_CREER_TYPOLOGIES_COURS_PAR_DEFAUT, 0), Octets({"01"}));
+  attendre(5);
+
+  // A record in memory layout: identifier, colour, name, 2 bytes, duration,
+  // structure, 3 bytes; the name and the structure count.
+  const OctetsV creation = Octets({"00 00 00 00 11 22 33 44 05 41 6D 70 68 69 00 00 00 00 00 00 00 00 00 00",
+                                   "63 00 00 00 01 00 00 00"});
+  EXPECT_EQ(Requete(a, CM_CREER_TYPOLOGIE_COURS, 0, creation), Octets({"01 A8 00 00 00"}));
+  // The file form: name, 2 zero bytes, the colour of button faces, the
+  // duration of "Aucun" (no places per hour here), the structure.
+  const OctetsV amphi =
+      Octets({"05 41 6D 70 68 69 00 00 00 00 00 00 00 00 00 00 0F 00 00 FF 00 00 00 00 01 00 00 00"});
+  attendre(6);
+  EXPECT_EQ(b.modifications.back(), Concat(Octets({"00 01 00 00 00 A8 00 00 00"}), amphi));
+  EXPECT_EQ(outils::LireDisque(cheminTypologies).size(), 28u * 7);
+
+  EXPECT_EQ(Requete(a, CM_SUPPRIMER_TYPOLOGIE_COURS, 168), Octets({"01"}));
+  attendre(7);
+  EXPECT_EQ(b.modifications.back(), Concat(Octets({"02 01 00 00 00 A8 00 00 00"}), OctetsV(28, 0xFF)));
+  const OctetsV fichier = outils::LireDisque(cheminTypologies);
+  EXPECT_EQ(OctetsV(fichier.begin() + 168, fichier.end()), OctetsV(28, 0xFF));
+
+  // A default stays: found, so True, but nothing is broadcast.
+  EXPECT_EQ(Requete(a, CM_SUPPRIMER_TYPOLOGIE_COURS, 28), Octets({"01"}));
+  EXPECT_EQ(Requete(a, CM_CREER_TYPOLOGIE_COURS, 0, creation), Octets({"01 A8 00 00 00"}));
+  attendre(8);
+  EXPECT_EQ(b.modifications.size(), 8u);
   EXPECT_TRUE(b.paquets.empty());
 }
 

@@ -1,0 +1,185 @@
+#include "planning/tables/RelationCursusModule.h"
+
+#include <cstring>
+
+#include "kernel/values/Comparaisons.h"
+#include "network/PileCommandes.h"
+#include "network/ReponseRequete.h"
+#include "planning/base/ContextePlanning.h"
+#include "planning/base/DroitsFonctionnels.h"
+#include "planning/base/LecteurParametres.h"
+#include "planning/tables/Cursus.h"
+#include "platform/rtl/PetitBoutiste.h"
+
+namespace {
+
+TDescriptionTable Construire() {
+  using A = TArticleRelationCursusModule;
+  TDescriptionTable d;
+  d.Nom = "RelationCursusModule";
+  d.Module = MC_RelationCursusModule;
+  d.Genre = kGenreTableRelationCursusModule;
+  d.Extension = ".RCM";
+  d.TailleArticle = sizeof(A);
+  d.NombreCles = 3;
+  d.CleIdentifiant = 3;
+  const TSegmentXi cursus{offsetof(A, Cursus), 4, &ComparerCardinaux};
+  const TSegmentXi module{offsetof(A, Module), 4, &ComparerCardinaux};
+  d.Cles = {
+      {1, true, {cursus, module}},
+      {2, true, {module, cursus}},
+      {3, false, {{offsetof(A, Identifiant), 4, &ComparerEntiers}}},
+  };
+  // Both identifiers are the module's (ApresDeserialisation).
+  d.Dispositions = {{{0, 0, 0, 0}, kTailleFormeRelationCursusModule, {}}};
+  d.Commandes = {
+      {0x0000, TGenreCommande::ParDefaut},
+      // 0x0100 and the deletions of a cursus's or a module's relations are the module's own.
+      {0x0300, TGenreCommande::SupprimerTous},
+      {0x0303, TGenreCommande::Supprimer},
+  };
+  return d;
+}
+
+}  // namespace
+
+const TDescriptionTable& DescriptionRelationCursusModule() {
+  static const TDescriptionTable description = Construire();
+  return description;
+}
+
+TModuleTable* TModuleRelationCursusModule::Voisin(std::uint8_t genre) const {
+  return dynamic_cast<TModuleTable*>(Contexte().Modules[genre].get());
+}
+
+bool TModuleRelationCursusModule::CreerRelationCursusModule(TNumeroArticle cursus, TNumeroArticle module) {
+  TypeTableXi table = Table();
+  if (!table || !DroitModifierCursusModules()) return false;
+  TCommandeEnCours enCours(CM_CREER_RELATIONCURSUSMODULE);
+  if (References && References->ConflitApports(cursus, module)) {
+    const std::uint8_t zero[4] = {};
+    RepondreRequete(CM_CREER_RELATIONCURSUSMODULE, 0, zero, false);
+    return false;
+  }
+  ViderArticle();
+  auto* a = reinterpret_cast<TArticleRelationCursusModule*>(table);
+  a->Cursus = cursus.Valeur;
+  a->Module = module.Valeur;
+  return InsererTampon(CM_CREER_RELATIONCURSUSMODULE);
+}
+
+std::vector<TNumeroArticle> TModuleRelationCursusModule::Relations(std::int32_t cle, std::uint32_t premier,
+                                                                   bool duCursus) {
+  std::vector<TNumeroArticle> relations;
+  TypeTableXi table = Table();
+  if (!table) return relations;
+  TPositionSauvee garde(table);
+  auto* a = reinterpret_cast<TArticleRelationCursusModule*>(table);
+  a->Cursus = duCursus ? premier : 0;
+  a->Module = duCursus ? 0 : premier;
+  bool present = XiRechercher(table, cle) > 0 && XiNumeroCourant(table) != 0;
+  while (present && (duCursus ? a->Cursus : a->Module) == premier) {
+    relations.push_back(NumeroCourant());
+    present = XiAccederAuSuivant(table, cle);
+  }
+  return relations;
+}
+
+std::vector<TNumeroArticle> TModuleRelationCursusModule::RelationsDuCursus(TNumeroArticle cursus) {
+  return Relations(1, cursus.Valeur, true);
+}
+
+std::vector<TNumeroArticle> TModuleRelationCursusModule::RelationsDuModule(TNumeroArticle module) {
+  return Relations(2, module.Valeur, false);
+}
+
+void TModuleRelationCursusModule::SupprimerRelations(std::uint32_t code, const std::vector<TNumeroArticle>& relations) {
+  TypeTableXi table = Table();
+  if (!table || !DroitModifierCursusModules()) return;
+  TCommandeEnCours enCours(code);
+  TPositionSauvee garde(table);
+  for (TNumeroArticle relation : relations)
+    if (XiAccederArticle(table, relation.Valeur)) SupprimerCourant();
+}
+
+void TModuleRelationCursusModule::SupprimerRelationsDuCursus(TNumeroArticle cursus) {
+  SupprimerRelations(CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_CURSUS, RelationsDuCursus(cursus));
+}
+
+void TModuleRelationCursusModule::SupprimerRelationsDuModule(TNumeroArticle module) {
+  SupprimerRelations(CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_MODULE, RelationsDuModule(module));
+}
+
+bool TModuleRelationCursusModule::Refuse(const TLigneCommande&) { return !DroitModifierCursusModules(); }
+
+void TModuleRelationCursusModule::AvantSuppression(TNumeroArticle) {
+  if (References) References->SupprimerRelationsApportsPeriodes(TNumeroArticle(ArticleCourant().Module));
+}
+
+bool TModuleRelationCursusModule::ExecuterAutreCommande(std::uint32_t code, std::uint32_t,
+                                                        TLecteurParametres& lecteur) {
+  TModuleTable* cursus = Voisin(kGenreTableCursus);
+  TModuleTable* modules = Voisin(kGenreTableModule);
+  if (!cursus || !modules) return false;
+  switch (code) {
+    case CM_CREER_RELATIONCURSUSMODULE: {
+      std::int32_t c = 0, m = 0;
+      if (!lecteur.Entier(c) || !lecteur.Entier(m)) return false;
+      const TNumeroArticle nc = cursus->Numero(TIdentifiant(c));
+      const TNumeroArticle nm = modules->Numero(TIdentifiant(m));
+      return nc.Valeur != 0 && nm.Valeur != 0 && CreerRelationCursusModule(nc, nm);
+    }
+    case CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_CURSUS:
+    case CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_MODULE: {
+      std::int32_t id = 0;
+      if (!lecteur.Entier(id)) return false;
+      const bool deCursus = code == CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_CURSUS;
+      const TNumeroArticle n = (deCursus ? cursus : modules)->Numero(TIdentifiant(id));
+      if (n.Valeur == 0) return false;
+      deCursus ? SupprimerRelationsDuCursus(n) : SupprimerRelationsDuModule(n);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool TModuleRelationCursusModule::ApresDeserialisation(const std::uint8_t* formeFichier, std::uint8_t* article,
+                                                       TypeGenreModif) const {
+  TModuleTable* cursus = Voisin(kGenreTableCursus);
+  TModuleTable* modules = Voisin(kGenreTableModule);
+  if (!cursus || !modules) return false;
+  const TNumeroArticle c = cursus->Numero(TIdentifiant(LirePetitBoutiste<std::int32_t>(formeFichier)));
+  const TNumeroArticle m = modules->Numero(TIdentifiant(LirePetitBoutiste<std::int32_t>(formeFichier + 4)));
+  if (c.Valeur == 0 || m.Valeur == 0) return false;
+  auto* a = reinterpret_cast<TArticleRelationCursusModule*>(article);
+  a->Cursus = c.Valeur;
+  a->Module = m.Valeur;
+  return true;
+}
+
+bool TModuleRelationCursusModule::ApresSerialisation(const std::uint8_t* article, std::uint8_t* formeFichier,
+                                                     TypeGenreModif) const {
+  const auto* a = reinterpret_cast<const TArticleRelationCursusModule*>(article);
+  // A missing record leaves its word as it was.
+  if (TModuleTable* cursus = Voisin(kGenreTableCursus))
+    if (TIdentifiant c = cursus->Identifiant(TNumeroArticle(a->Cursus)); c.Valeur != 0)
+      EcrirePetitBoutiste<std::int32_t>(formeFichier, c.Valeur);
+  if (TModuleTable* modules = Voisin(kGenreTableModule))
+    if (TIdentifiant m = modules->Identifiant(TNumeroArticle(a->Module)); m.Valeur != 0)
+      EcrirePetitBoutiste<std::int32_t>(formeFichier + 4, m.Valeur);
+  return true;
+}
+
+TModuleRelationCursusModule& InstallerModuleRelationCursusModule(TContextePlanning& contexte) {
+  auto module = std::make_unique<TModuleRelationCursusModule>(contexte);
+  TModuleRelationCursusModule& relations = *module;
+  contexte.Modules[kGenreTableRelationCursusModule] = std::move(module);
+  relations.EnregistrerExecuteur();
+  return relations;
+}
+
+TModuleRelationCursusModule* ModuleRelationCursusModule() {
+  if (!ContextePlanningExiste()) return nullptr;
+  return dynamic_cast<TModuleRelationCursusModule*>(ContextePlanning().Modules[kGenreTableRelationCursusModule].get());
+}
