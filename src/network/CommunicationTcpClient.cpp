@@ -531,6 +531,14 @@ void TCommunicationTcpClient::DemanderLogin(std::int32_t premier, std::int32_t s
 
 void TCommunicationTcpClient::AnnulerLogin(std::int32_t connexion) {
   EnvoyerOrdre(DestinataireConnexion(connexion), CM_ANNULER_LOGIN);
+  // The server takes the cancel ciphered and goes back to plain for this
+  // link: so does this side, or the next identification would be dropped
+  // there unread. A cancel relayed for another connection leaves this link
+  // as it is.
+  if (connexion == 0 || connexion == IdentConnexion) {
+    ReglageEnvoi.Reinitialiser();
+    ReglageReception.Reinitialiser();
+  }
   ModeExclusif = false;
   ModeExclusifServeur = false;
 }

@@ -184,6 +184,7 @@ class TCommunicationTcpClient : public TCommunicationTcp {
   bool LireVersionServeur(TypeVersion& version);
   void DemanderIdentConnexion(std::int32_t valeur);
   void DemanderLogin(std::int32_t premier, std::int32_t second);
+  // For its own connection (0 or its number), this link goes back to plain.
   void AnnulerLogin(std::int32_t connexion);
 
  protected:

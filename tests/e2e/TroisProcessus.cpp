@@ -169,6 +169,13 @@ TEST_F(TroisProcessus, LoginRelayeJusquAuControleurPuisBaseDesUtilisateursRecue)
     EXPECT_TRUE(client.AVu(ligne)) << ligne << Journaux();
 }
 
+TEST_F(TroisProcessus, LoginAnnulePuisRedemandeSurLaMemeConnexionEstReponduCommeLePremier) {
+  TProcessus& client =
+      Client(kAdministrateur, {"--delai", "10000", "login", "annuler-login", "login", "utilisateurs", "quitter"});
+  ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
+  EXPECT_EQ(std::count(client.Lignes().begin(), client.Lignes().end(), "login 0 0"), 2) << Journaux();
+}
+
 TEST_F(TroisProcessus, MauvaisMotDePasseRefuseSixTroisEtLaConnexionResteOuverteSansRequete) {
   // The connection stays open after the refusal, and the server refuses its
   // requests (result 0) without running them: nothing begins.

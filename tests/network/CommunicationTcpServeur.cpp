@@ -1,8 +1,13 @@
 #include "network/CommunicationTcpServeur.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -771,3 +776,81 @@ TEST_F(FermetureDerriereUnEnvoiEnAttente, UnPairQuiNeLitJamaisEstFermeASaBorne) 
   ASSERT_TRUE(Attendre([&] { return NombreClients() == 0; }));
   EXPECT_EQ(pertes, (std::vector<std::int32_t>{1}));
 }
+
+// Two connections that end in the same turn of the loop and a third that
+// comes right behind them: the third takes the number of a closed descriptor
+// and must stay connected.
+struct CasRemplacement {
+  const char* nom;
+  bool parlerAvant;   // the leaving peers send a message just before closing
+  bool serveurFerme;  // the server closes them instead of the peers
+};
+
+class RemplacementDeDescripteur : public ServeurTcp, public ::testing::WithParamInterface<CasRemplacement> {
+ protected:
+  // A plain blocking client, so that its close and connect are done when
+  // the call returns, before the loop runs again.
+  // It keeps to high descriptor numbers, so that the numbers it frees go to
+  // the server's side and not to the next client.
+  static int ConnecterBrut(std::uint16_t port) {
+    const int bas = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::fcntl(bas, F_DUPFD_CLOEXEC, 512);
+    ::close(bas);
+    const sockaddr_in a = tcp_test::Bouclage(port);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+    return fd;
+  }
+};
+
+TEST_P(RemplacementDeDescripteur, LaNouvelleConnexionResteConnectee) {
+  const CasRemplacement& cas = GetParam();
+  const int a = ConnecterBrut(serveur->PortEcoute());
+  const int b = ConnecterBrut(serveur->PortEcoute());
+  ASSERT_TRUE(Attendre([&] { return connexions.size() == 2; }));
+  std::vector<int> descripteurs;
+  for (std::int32_t numero : {1, 2}) {
+    ASSERT_TRUE(serveur->ChercherClient(numero));
+    descripteurs.push_back(ClientCourant(serveur->TableClients()).Socket->Handle());
+  }
+  if (cas.parlerAvant) {
+    const OctetsV trame = tcp_test::Trame(tcp_test::MessageBrut(CM_REQUETE_HTTP_VIDE, 0, 2, {}));
+    for (int fd : {a, b}) ASSERT_EQ(::send(fd, trame.data(), trame.size(), MSG_NOSIGNAL), ssize_t(trame.size()));
+  }
+  int c = -1;
+  if (cas.serveurFerme) {
+    serveur->FermerClientNumero(1, MDA_Aucun, 0);
+    serveur->FermerClientNumero(2, MDA_Aucun, 0);
+    c = ConnecterBrut(serveur->PortEcoute());
+  } else {
+    ::close(a);
+    ::close(b);
+    c = ConnecterBrut(serveur->PortEcoute());
+  }
+  ASSERT_TRUE(Attendre([&] { return connexions.size() == 3 && NombreClients() == 1; }));
+  ASSERT_TRUE(serveur->ChercherClient(3));
+  const int repris = ClientCourant(serveur->TableClients()).Socket->Handle();
+  EXPECT_NE(std::find(descripteurs.begin(), descripteurs.end(), repris), descripteurs.end())
+      << "the case needs the new connection on a number just freed";
+  // Whatever was still due about the closed ones has come by now.
+  tcp_test::Tourner(boucle);
+  EXPECT_TRUE(serveur->ChercherClient(3));
+  EXPECT_EQ(pertes, (std::vector<std::int32_t>{1, 2}));
+  // And the server still writes to it rather than closing it.
+  serveur->EnvoyerOrdre(TCommunicationTcpServeur::DestinataireToutesConnexions(), kMarque);
+  ssize_t lus = -1;
+  ASSERT_TRUE(Attendre([&] {
+    std::uint8_t tampon[4096];
+    lus = ::recv(c, tampon, sizeof tampon, MSG_DONTWAIT);
+    return lus >= 0 || errno != EAGAIN;
+  }));
+  EXPECT_GT(lus, 0) << "the server closed the new connection";
+  EXPECT_TRUE(serveur->ChercherClient(3));
+  for (int fd : cas.serveurFerme ? std::vector<int>{a, b, c} : std::vector<int>{c}) ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(ServeurTcp, RemplacementDeDescripteur,
+                         ::testing::Values(CasRemplacement{"PairsMuets", false, false},
+                                           CasRemplacement{"PairsQuiParlentPuisFerment", true, false},
+                                           CasRemplacement{"ServeurQuiFerme", false, true},
+                                           CasRemplacement{"ServeurQuiFermeDesPairsQuiParlent", true, true}),
+                         [](const auto& info) { return std::string(info.param.nom); });

@@ -654,6 +654,42 @@ TEST_F(RouteControleur, LoginDecideParLeControleurPourLeProfilServiEtRelayeAuCli
   EXPECT_EQ(Lire(*serveur, ident).CodeUtilisateur.Chaine(), "");
 }
 
+TEST_F(RouteControleur, LoginAnnuleParLeClientPuisRedemandeEstReponduCommeLePremier) {
+  ConnecterControle();
+  ClientLogin& c = ClientIdentifie("ADM");
+  const std::int32_t n = c.tcp.IdentConnexion;
+  const std::int32_t ident = Lire(*donnees, n).IdentEtendu;
+  ASSERT_TRUE(Attendre([&] { return Lire(*serveur, ident).GenreProcess == GP_Client; }));
+  c.Login(10, DemandeModif);
+  ASSERT_TRUE(Attendre([&] { return c.reponses.size() == 1; }));
+
+  // The client's own cancel, as its session sends it.
+  c.tcp.AnnulerLogin(0);
+  ASSERT_TRUE(Attendre([&] { return Lire(*serveur, ident).EtatLogin == NonAutorise; }));
+  // Both ends of the client's link are plain again, so that what the client
+  // sends next (its identification) is read; the data server's own link to
+  // the controller, which carried the cancel on, stays ciphered.
+  EXPECT_EQ(Lire(*donnees, n).CryptageReception.Mode, 1);
+  EXPECT_EQ(c.tcp.ReglageEnvoi.Mode, 1);
+  EXPECT_EQ(c.tcp.ReglageReception.Mode, 1);
+  EXPECT_EQ(controle->TcpClient()->ReglageEnvoi.Mode, 2);
+  // Asked before any new authentication, the login is read and refused.
+  c.Login(10, DemandeModif);
+  ASSERT_TRUE(Attendre([&] { return c.reponses.size() == 2; }));
+  EXPECT_EQ(c.reponses[1], (std::pair<std::uint8_t, std::uint8_t>{NonAutorise, MotDePasseIncorrect}));
+
+  // A new authentication ciphers the link again; the new login is decided
+  // by the controller as the first one was.
+  Changer(*donnees, n, [&](TypeClient& client) { client.CodeUtilisateur = std::string_view("ADM"); });
+  Changer(*serveur, ident, [&](TypeClient& client) { client.CodeUtilisateur = std::string_view("ADM"); });
+  Chiffrer(*donnees, c);
+  c.Login(10, DemandeModif);
+  ASSERT_TRUE(Attendre([&] { return c.reponses.size() == 3; }));
+  EXPECT_EQ(c.reponses[2], c.reponses[0]);
+  EXPECT_EQ(c.reponses[2], (std::pair<std::uint8_t, std::uint8_t>{AutoriseModif, LoginOk}));
+  EXPECT_EQ(Lire(*serveur, ident).EtatLogin, AutoriseModif);
+}
+
 TEST_F(RouteControleur, LoginSansAuthentificationNeVaPasAuControleur) {
   ConnecterControle();
   ClientLogin& c = Connecter(*donnees);
