@@ -432,8 +432,8 @@ bool TCommunicationIp::DemandeCreationInfosDistant(const sockaddr_in& adresse) {
              : true;
 }
 
-void TCommunicationIp::SignalerPerteDistant(std::int32_t numero) {
-  if (SurPerteDistant) SurPerteDistant.Routine(SurPerteDistant.Donnee, numero, 0);
+void TCommunicationIp::SignalerPerteDistant(std::int32_t numero, std::int32_t identPartenaire) {
+  if (SurPerteDistant) SurPerteDistant.Routine(SurPerteDistant.Donnee, numero, identPartenaire);
 }
 
 bool TCommunicationIp::Activer() {

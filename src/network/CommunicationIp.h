@@ -254,7 +254,9 @@ class TCommunicationIp : public TObject {
   void SignalerHostClient(std::int32_t numero, const TypeEnvoiHostClient& host);
   bool SignalerHostServeur(std::int32_t numero, const TypeEnvoiHostServeur& host);
   bool DemandeCreationInfosDistant(const sockaddr_in& adresse);
-  void SignalerPerteDistant(std::int32_t numero);
+  // The second number is the one a partner session knows the peer by (0
+  // when none does).
+  void SignalerPerteDistant(std::int32_t numero, std::int32_t identPartenaire = 0);
 
   // A whole message, header and data, as EnvoyerOrdre builds it.
   static std::vector<std::uint8_t> ConstruireMessage(const TypeInfosEchange& destinataire, std::int32_t code,

@@ -279,7 +279,7 @@ void TCommunicationTcpServeur::ClientCourantDeconnecte(bool notifier) {
   if (BaseUtilisateurs && client.GenreProcess == GP_Serveur)
     BaseUtilisateurs->LibererProfilServeurServi(client.ProfilServeur);
   OublierFermeture(client.IdentConnexion);
-  SignalerPerteDistant(client.IdentConnexion);
+  SignalerPerteDistant(client.IdentConnexion, client.IdentEtendu);
   if (notifier) ClientsModifies(client.ProfilServeur);
   TTraceSimple::Tracer(TraceReseau(), "TCommunicationTcpServeur.ClientCourantDeconnecte() <---", 2);
 }

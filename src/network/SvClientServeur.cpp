@@ -250,9 +250,9 @@ void TSvClientServeur::InitialiserTcp() {
   tcp.OnDeconnexionApplicatif = {[](void* d, TCommunicationTcp*, std::int32_t n, TypeModeDeconnexionApplicatif cause,
                                     TDateTime parametre) { Session(d)->SurDeconnexionApplicatif(n, cause, parametre); },
                                  this};
-  tcp.SurPerteDistant = {[](void* d, std::int32_t n, std::int32_t) {
+  tcp.SurPerteDistant = {[](void* d, std::int32_t n, std::int32_t identPartenaire) {
                            Session(d)->RetirerTransfert(n);
-                           Session(d)->SurPerteDistant(n);
+                           Session(d)->SurPerteDistant(n, identPartenaire);
                          },
                          this};
   tcp.ExecuterRequete = {[](void* d, TCommunicationTcp*, std::int32_t n, std::uint32_t requete, std::uint32_t valeur,
@@ -474,10 +474,13 @@ void TSvClientServeur::RecevoirReponseRequete(std::int32_t, const std::uint8_t* 
 
 // --- peers and partners
 
-void TSvClientServeur::SurPerteDistant(std::int32_t numero) {
-  if (ModeRelais == kModeRelaisControleur || numero == 0 || !PartenaireActif()) return;
+void TSvClientServeur::SurPerteDistant(std::int32_t numero, std::int32_t identPartenaire) {
+  // The partner is told by the number it knows the peer by: this session's
+  // own number for it names another of its clients there (or nobody), and
+  // the partner would drop that one.
+  if (ModeRelais == kModeRelaisControleur || numero == 0 || identPartenaire == 0 || !PartenaireActif()) return;
   TCommunicationTcp* tcp = Partenaire->Tcp();
-  tcp->EnvoyerDeconnexion(tcp->DestinataireConnexion(numero), MDA_Silencieux, 0);
+  tcp->EnvoyerDeconnexion(tcp->DestinataireConnexion(identPartenaire), MDA_Silencieux, 0);
 }
 
 bool TSvClientServeur::StreamAutorise(std::int32_t, TypeGenreStream) { return false; }

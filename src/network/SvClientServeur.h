@@ -235,8 +235,9 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
                                const std::uint8_t* parametre, std::uint32_t taille);
   // Request answers (the TCP communication's answer event).
   virtual void SurReponseRequete(std::int32_t identConnexion, const std::uint8_t* donnees, std::int32_t taille);
-  // A peer went away: in local or relay mode the partner tells that number.
-  virtual void SurPerteDistant(std::int32_t numero);
+  // A peer went away: in local or relay mode the partner is told, by the
+  // number it knows the peer by (`identPartenaire`; nothing when it has none).
+  virtual void SurPerteDistant(std::int32_t numero, std::int32_t identPartenaire);
   // Whether a stream of that kind may be sent to that connection.
   virtual bool StreamAutorise(std::int32_t identConnexion, TypeGenreStream genre);
   // The peer kind of a connection, for the orders it may have run here: a

@@ -1104,6 +1104,7 @@ struct CasPerte {
   const char* nom;
   std::uint8_t mode;
   std::int32_t numero;
+  std::int32_t identPartenaire;  // the partner's number for the peer
   bool signale;
 };
 
@@ -1117,7 +1118,7 @@ TEST_P(PerteDistant, LePartenaireTaitLaConnexionPerdue) {
   sessions.emplace_back(s);
   s->ModeRelais = cas.mode;
   s->Partenaire = &partenaire;
-  s->SurPerteDistant(cas.numero);
+  s->SurPerteDistant(cas.numero, cas.identPartenaire);
   constexpr std::int32_t kMarque = 0x7FFF03;
   partenaire.Tcp()->EnvoyerOrdre(partenaire.Tcp()->DestinataireConnexion(0), kMarque);
   std::vector<OctetsV> deconnexions;
@@ -1132,17 +1133,19 @@ TEST_P(PerteDistant, LePartenaireTaitLaConnexionPerdue) {
   }));
   ASSERT_EQ(deconnexions.size(), cas.signale ? 1u : 0u);
   if (cas.signale) {
-    EXPECT_EQ(LirePetitBoutiste<std::int32_t>(deconnexions[0].data() + 6), cas.numero);
+    EXPECT_EQ(LirePetitBoutiste<std::int32_t>(deconnexions[0].data() + 6), cas.identPartenaire)
+        << "by the partner's number, not this session's";
     EXPECT_EQ(tcp_test::DonneesDe(deconnexions[0]), Octets({"01 00 00 00 00 00 00 00", "00 00 00 00 00 00 00 00"}));
   }
   Liberer();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, PerteDistant,
-                         ::testing::Values(CasPerte{"Local", kModeRelaisLocal, 5, true},
-                                           CasPerte{"Relais", kModeRelaisRelais, 5, true},
-                                           CasPerte{"Controleur", kModeRelaisControleur, 5, false},
-                                           CasPerte{"NumeroNul", kModeRelaisLocal, 0, false}),
+                         ::testing::Values(CasPerte{"Local", kModeRelaisLocal, 5, 9, true},
+                                           CasPerte{"Relais", kModeRelaisRelais, 5, 9, true},
+                                           CasPerte{"Controleur", kModeRelaisControleur, 5, 9, false},
+                                           CasPerte{"NumeroNul", kModeRelaisLocal, 0, 9, false},
+                                           CasPerte{"InconnuDuPartenaire", kModeRelaisRelais, 5, 0, false}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
 // --- the users base sent to a peer ----------------------------------------------------
@@ -1271,7 +1274,7 @@ TEST_F(Sessions, UneSessionDetruiteEstOublieeDeCellesQuiLaNommentPartenaire) {
   EXPECT_EQ(c->Partenaire, nullptr);
   // A message to relay finds no partner rather than a freed one.
   a->ModeRelais = kModeRelaisRelais;
-  a->SurPerteDistant(5);
+  a->SurPerteDistant(5, 9);
 }
 
 // --- changes of the users base -------------------------------------------------------

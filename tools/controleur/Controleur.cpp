@@ -194,9 +194,9 @@ void TSvControleur::SurDeconnexion(std::int32_t identConnexion, std::int32_t ide
   TSvServeur::SurDeconnexion(identConnexion, identConnexionServeur);
 }
 
-void TSvControleur::SurPerteDistant(std::int32_t numero) {
+void TSvControleur::SurPerteDistant(std::int32_t numero, std::int32_t identPartenaire) {
   etats_.erase(numero);
-  TSvServeur::SurPerteDistant(numero);
+  TSvServeur::SurPerteDistant(numero, identPartenaire);
 }
 
 // --- identification and authentication

@@ -73,7 +73,7 @@ class TSvControleur : public TSvServeur {
   void SurCommunicationPreteCS(std::int32_t premier, std::int32_t second) override;
 
  public:
-  void SurPerteDistant(std::int32_t numero) override;
+  void SurPerteDistant(std::int32_t numero, std::int32_t identPartenaire) override;
   void NotifierChangementUtilisateurs(TypeGenreModif genre, std::int32_t numero,
                                       const TypeUtilisateur* utilisateur) override;
 
