@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "OutilsPays.h"
-#include "ServeurEnBoucle.h"
+#include "network/ServeurEnBoucle.h"
 #include "planning/tables/Lieu.h"
 #include "planning/tables/TypologieCours.h"
 
@@ -18,7 +18,10 @@ namespace {
 class PaysServi : public BasePays, protected ServeurEnBoucle {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(DemarrerServeur(execution));
+    ASSERT_NO_FATAL_FAILURE(DemarrerServeur([this](std::int32_t n, std::uint32_t requete, std::uint32_t valeur,
+                                                    const std::uint8_t* p, std::uint32_t taille) {
+      execution.ServeurDonneesExecuterRequete(n, requete, valeur, p, taille);
+    }));
     OuvrirPays();
   }
   void TearDown() override { ArreterServeur(); }

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "SectionEssai.h"
-#include "ServeurEnBoucle.h"
+#include "network/ServeurEnBoucle.h"
 #include "planning/tables/Ponderation.h"
 
 using namespace essai_section;
@@ -19,7 +19,10 @@ class PonderationServie : public BaseSection, protected ServeurEnBoucle {
  protected:
   PonderationServie() : BaseSection(".PON") {}
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(DemarrerServeur(execution));
+    ASSERT_NO_FATAL_FAILURE(DemarrerServeur([this](std::int32_t n, std::uint32_t requete, std::uint32_t valeur,
+                                                    const std::uint8_t* p, std::uint32_t taille) {
+      execution.ServeurDonneesExecuterRequete(n, requete, valeur, p, taille);
+    }));
     // A base whose weightings are 36000 (identifier 4) and 18000 (identifier 8).
     ponderation = &InstallerModulePonderation(*planning);
     Ouvrir(*ponderation, Fichier(4, {Octets({"A0 8C 00 00"}), Octets({"50 46 00 00"})}));

@@ -1,8 +1,8 @@
 #pragma once
-// A data server of a planning base on loopback, with desktop clients logged
-// in through it: requests take the server's road to the dispatcher, and
-// each client keeps what comes back, so a test sees the answer, the
-// changes broadcast, and their order.
+// A data server on loopback, with desktop clients logged in through it:
+// requests take the server's road to the handler a test gives, and each
+// client keeps what comes back, so a test sees the answer, the changes
+// broadcast, and their order.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "SupportTcp.h"
+#include "network/SupportTcp.h"
 #include "network/CommunicationTcpClient.h"
 #include "network/ContexteRequete.h"
 #include "network/SvServeur.h"
-#include "planning/base/ExecutionRequete.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/loop/Horloge.h"
 
@@ -58,8 +58,12 @@ struct Client {
 // ASSERT_NO_FATAL_FAILURE) and stops it in its TearDown, clients first.
 class ServeurEnBoucle {
  protected:
-  // Requests go to `execution`, as the dispatcher of a served base would take them.
-  void DemarrerServeur(TExecutionRequete& execution) {
+  using Executer = std::function<void(std::int32_t connexion, std::uint32_t requete, std::uint32_t valeur,
+                                     const std::uint8_t* parametres, std::uint32_t taille)>;
+
+  // The server becomes the current request context's data server; the
+  // requests it receives go to `executer`.
+  void DemarrerServeur(Executer executer) {
     DefinirBoucleCourante(&boucle);
     donnees = std::make_unique<TSvServeurDonnees>(nullptr, &boucle);
     donnees->UdpVoulu = false;
@@ -67,9 +71,10 @@ class ServeurEnBoucle {
     donnees->SurConnexionServeur = [this](TSvClientServeur*, std::int32_t n, std::int32_t) {
       connexions.push_back(n);
     };
-    donnees->OnExecutionRequete = [&execution](TSvClientServeur*, std::int32_t n, std::uint32_t requete,
-                                               std::uint32_t valeur, const std::uint8_t* p, std::uint32_t taille) {
-      execution.ServeurDonneesExecuterRequete(n, requete, valeur, p, taille);
+    donnees->OnExecutionRequete = [executer = std::move(executer)](TSvClientServeur*, std::int32_t n,
+                                                                   std::uint32_t requete, std::uint32_t valeur,
+                                                                   const std::uint8_t* p, std::uint32_t taille) {
+      executer(n, requete, valeur, p, taille);
     };
     ContexteRequete().ServeurDonneesCourant = donnees.get();
     donnees->Activer();
