@@ -18,6 +18,7 @@
 #include "network/ContexteRequete.h"
 #include "network/PileCommandes.h"
 #include "network/ReponseRequete.h"
+#include "network/ServeurEnBoucle.h"
 #include "network/SupportTcp.h"
 #include "network/SvServeur.h"
 #include "network/bases/NetBase.h"
@@ -1424,95 +1425,22 @@ constexpr std::uint32_t kCodeModification = 0x80280100;
 
 // A desktop client, logged in, that keeps the payload of every change,
 // every pack of changes and every answer it receives, in order.
-struct ClientModifications {
-  ClientModifications(TBoucleMessages& boucle, std::uint16_t port) : tcp(nullptr, &boucle) {
-    tcp.AdresseServeur = "127.0.0.1";
-    tcp.PortServeur = IntToStr(port);
-    tcp.RemplirHostClient = {[](void*, TypeEnvoiHostClient& h) { h.GenreProcess = GP_Client; }, nullptr};
-    tcp.SurReceptionHostServeur = {[](void* d, std::int32_t, const TypeEnvoiHostServeur&) {
-                                     static_cast<ClientModifications*>(d)->hostServeurRecu = true;
-                                     return true;
-                                   },
-                                   this};
-    tcp.OnReceptionReponseRequete = {[](void* d, std::int32_t, const std::uint8_t* o, std::int32_t n) {
-                                       static_cast<ClientModifications*>(d)->reponses.emplace_back(o, o + n);
-                                     },
-                                     this};
-    auto recevoir = +[](void* d, const sockaddr_in&, const TypeInfosEchange&, std::int32_t n, const std::uint8_t* o,
-                        std::int32_t code) {
-      auto* client = static_cast<ClientModifications*>(d);
-      (code == CM_ENVOYER_ORDRE_MODIF ? client->modifications : client->paquets).emplace_back(o, o + n);
-      return true;
-    };
-    tcp.EnregistrerMessage(CM_ENVOYER_ORDRE_MODIF, "CM_ENVOYER_ORDRE_MODIF", recevoir, this, 9, -1);
-    tcp.EnregistrerMessage(CM_ENVOYER_ORDRES_MODIFS, "CM_ENVOYER_ORDRES_MODIFS", recevoir, this, 0, -1);
-  }
-
-  TCommunicationTcpClient tcp;
-  std::vector<OctetsV> modifications, paquets, reponses;
-  bool hostServeurRecu = false;
-};
+using ClientModifications = essai_servi::Client;
 
 }  // namespace
 
-class TableXiServie : public TableXiReseau {
+class TableXiServie : public TableXiReseau, protected essai_servi::ServeurEnBoucle {
  protected:
   void SetUp() override {
-    DefinirBoucleCourante(&boucle);
-    serveurDonnees = std::make_unique<TSvServeurDonnees>(nullptr, &boucle);
-    serveurDonnees->UdpVoulu = false;
-    serveurDonnees->Tcp()->AdresseLocale = "127.0.0.1";
-    serveurDonnees->SurConnexionServeur = [this](TSvClientServeur*, std::int32_t n, std::int32_t) {
-      connexions.push_back(n);
-    };
-    serveurDonnees->OnExecutionRequete = [this](TSvClientServeur*, std::int32_t n, std::uint32_t requete,
-                                                std::uint32_t valeur, const std::uint8_t* p, std::uint32_t taille) {
+    ASSERT_NO_FATAL_FAILURE(DemarrerServeur([this](std::int32_t n, std::uint32_t requete, std::uint32_t valeur,
+                                                   const std::uint8_t* p, std::uint32_t taille) {
       TraiterRequeteRecue(n, requete, valeur, p, taille, commande);
-    };
-    contexte->ServeurDonneesCourant = serveurDonnees.get();
-    serveurDonnees->Activer();
-    ASSERT_TRUE(serveurDonnees->TcpActif());
-  }
-  void TearDown() override {
-    clients.clear();
-    serveurDonnees.reset();
-    DefinirBoucleCourante(nullptr);
-  }
-
-  bool Attendre(const std::function<bool()>& condition) { return tcp_test::Pomper(boucle, condition); }
-
-  ClientModifications& Connecter(const char* code) {
-    clients.push_back(std::make_unique<ClientModifications>(boucle, serveurDonnees->TcpServeur()->PortEcoute()));
-    ClientModifications& c = *clients.back();
-    const std::size_t avant = connexions.size();
-    EXPECT_TRUE(c.tcp.Activer());
-    EXPECT_TRUE(Attendre([&] { return connexions.size() > avant; }));
-    const std::int32_t n = connexions.back();
-    serveurDonnees->TcpServeur()->EnvoyerIdentConnexion(n, 0, n);
-    EXPECT_TRUE(Attendre([&] {
-      return c.tcp.IdentConnexion == n && serveurDonnees->TcpServeur()->ChercherClient(n) && c.hostServeurRecu;
     }));
-    TypeReglageCryptage chiffre;
-    chiffre.Mode = 2;
-    chiffre.DefinirCle("cle " + std::to_string(n));
-    TypeClient& client = ClientCourant(serveurDonnees->TableClients());
-    client.EtatLogin = AutoriseModif;
-    client.CodeUtilisateur = std::string_view(code);
-    client.CryptageEnvoi = chiffre;
-    client.CryptageReception = chiffre;
-    serveurDonnees->TcpServeur()->ModifierClientCourant(false);
-    c.tcp.ReglageEnvoi = chiffre;
-    c.tcp.ReglageReception = chiffre;
-    return c;
   }
+  void TearDown() override { ArreterServeur(); }
 
   void Requete(ClientModifications& c) { c.tcp.EnvoyerRequete(c.tcp.DestinataireConnexion(0), kCodeModification, 0, {}); }
 
-  THorlogeManuelle horloge{EncoderDateHeure(2026, 12, 16, 10, 0, 0), 1000000};
-  TBoucleMessages boucle{horloge};
-  std::unique_ptr<TSvServeurDonnees> serveurDonnees;
-  std::vector<std::unique_ptr<ClientModifications>> clients;
-  std::vector<std::int32_t> connexions;
   TExecuterCommande commande;
 };
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "BaseEssai.h"
 #include "OutilsPays.h"
 #include "network/bases/NetGlobales.h"
 #include "kernel/values/Version.h"
@@ -29,14 +30,9 @@ inline OctetsV Fichier(std::size_t longueur, std::initializer_list<OctetsV> empl
   return f;
 }
 
-class BaseTable : public ::testing::Test {
+class BaseTable : public essai_base::BaseEnregistree {
  protected:
-  BaseTable() {
-    EXPECT_TRUE(base.Renommer(dossier.Chemin() + "/Base.SMP", false));
-    ContexteRequete().ServeurDonneesCourant = &serveur;
-    Version(6, 0, 7);
-  }
-  ~BaseTable() override { base.Controle().Deverrouiller(true); }
+  BaseTable() : BaseEnregistree(TypeVersion::De("Base", 6, 0, 7, 2)) { Version(6, 0, 7); }
 
   // The version of the open base, which chooses the layout of the sections
   // registered after.
@@ -61,21 +57,6 @@ class BaseTable : public ::testing::Test {
   }
   void Ouvrir(TModuleTable& module, const OctetsV& fichier) { ASSERT_EQ(Lire(module, fichier), nullptr); }
   OctetsV Disque(const TModuleTable& module) { return outils::LireDisque(Chemin(module)); }
-
-  // One client request through the dispatcher; its answer.
-  OctetsV Requete(std::uint32_t code, std::uint32_t valeur = 0, const OctetsV& parametres = {}) {
-    const std::size_t avant = serveur.reponses.size();
-    execution.ServeurDonneesExecuterRequete(7, code, valeur, parametres.data(), std::uint32_t(parametres.size()));
-    EXPECT_EQ(serveur.reponses.size(), avant + 1) << "one answer per request";
-    EXPECT_EQ(NombreCodesCommandeEnCours(), 0u);
-    return serveur.reponses.size() > avant ? serveur.reponses.back() : OctetsV{};
-  }
-
-  TDossierTemporaire dossier;
-  TNetBase base{TypeVersion::De("Base", 6, 0, 7, 2)};
-  TContextePlanningLocal planning;
-  ServeurEnregistreur serveur;
-  TExecutionRequete execution{planning->Commandes};
 };
 
 }  // namespace essai_tables

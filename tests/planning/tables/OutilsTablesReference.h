@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BaseEssai.h"
 #include "OutilsPays.h"
 #include "planning/tables/Civilite.h"
 #include "planning/tables/Lieu.h"
@@ -71,16 +72,13 @@ struct ReferencesEnregistrees : IReferencesCivilite, IReferencesLieu, IReference
   std::vector<Appel> appels;
 };
 
-class BaseReference : public ::testing::Test {
+class BaseReference : public essai_base::BaseEnregistree {
  protected:
-  BaseReference() {
-    EXPECT_TRUE(base.Renommer(dossier.Chemin() + "/Base.SMP", false));
-    ContexteRequete().ServeurDonneesCourant = &serveur;
-  }
-  ~BaseReference() override {
-    base.Controle().Deverrouiller(true);
-    for (std::uint8_t genre : {kGenreTableLieu, kGenreTablePays, kGenreTableModaliteAdmission, kGenreTableCivilite})
-      planning->Modules[genre].reset();
+  BaseReference() : BaseEnregistree(TypeVersion::De("Base", 1)) {
+    liberer = [this] {
+      for (std::uint8_t genre : {kGenreTableLieu, kGenreTablePays, kGenreTableModaliteAdmission, kGenreTableCivilite})
+        planning->Modules[genre].reset();
+    };
   }
 
   std::string Chemin(const TModuleTable& module) const {
@@ -106,21 +104,6 @@ class BaseReference : public ::testing::Test {
     return pays;
   }
   OctetsV Disque(const TModuleTable& module) { return outils::LireDisque(Chemin(module)); }
-
-  // One client request through the dispatcher; its answer.
-  OctetsV Requete(std::uint32_t code, std::uint32_t valeur = 0, const OctetsV& parametres = {}) {
-    const std::size_t avant = serveur.reponses.size();
-    execution.ServeurDonneesExecuterRequete(7, code, valeur, parametres.data(), std::uint32_t(parametres.size()));
-    EXPECT_EQ(serveur.reponses.size(), avant + 1) << "one answer per request";
-    EXPECT_EQ(NombreCodesCommandeEnCours(), 0u);
-    return serveur.reponses.size() > avant ? serveur.reponses.back() : OctetsV{};
-  }
-
-  TDossierTemporaire dossier;
-  TNetBase base{TypeVersion::De("Base", 1)};
-  TContextePlanningLocal planning;
-  essai_pays::ServeurEnregistreur serveur;
-  TExecutionRequete execution{planning->Commandes};
 };
 
 }  // namespace essai_tables

@@ -84,27 +84,14 @@ TEST_F(TablePonderation, UneNouvelleBaseALesTreizePonderationsLaReferenceEnTete)
 
 // The commands from a new base's weightings: answer, file, broadcasts and
 // the calls into the courses.
-struct CasCommande {
-  const char* nom;
-  std::uint32_t code;
-  std::uint32_t valeur;
-  OctetsV parametres;
-  OctetsV reponse;
-  OctetsV fichier;
-  std::vector<OctetsV> diffusions;
-  std::vector<Appel> appels;
-};
-void PrintTo(const CasCommande& c, std::ostream* os) { *os << c.nom; }
+using CasCommande = essai_base::CasCommande<Appel>;
 
 class CommandePonderation : public TablePonderation, public ::testing::WithParamInterface<CasCommande> {};
 
 TEST_P(CommandePonderation, RepondEcritDiffuseEtDeplaceLesCours) {
   OuvrirNouvelle();
   const CasCommande& c = GetParam();
-  EXPECT_EQ(Requete(c.code, c.valeur, c.parametres), c.reponse);
-  EXPECT_EQ(Disque(), c.fichier);
-  EXPECT_EQ(serveur.modifications, c.diffusions);
-  EXPECT_EQ(cours.appels, c.appels);
+  VerifierCommande(c, [&] { return Disque(); }, c.fichier, cours.appels);
 }
 
 std::vector<OctetsV> SuppressionsSaufReference() {

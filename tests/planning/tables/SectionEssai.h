@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BaseEssai.h"
 #include "OutilsPays.h"
 #include "network/bases/NetGlobales.h"
 
@@ -43,18 +44,15 @@ inline Appel NoterAppel(const char* quoi, TNumeroArticle numero, TNumeroArticle 
   return {quoi, numero.Valeur, remplacement.Valeur, CodeCommandeEnCours(), NombreCodesCommandeEnCours()};
 }
 
-class BaseSection : public ::testing::Test {
+class BaseSection : public essai_base::BaseEnregistree {
  protected:
-  explicit BaseSection(const char* extension) {
-    EXPECT_TRUE(base.Renommer(dossier.Chemin() + "/Base.SMP", false));
+  explicit BaseSection(const char* extension) : BaseEnregistree(TypeVersion::De("Base", 1)) {
     chemin = dossier.Chemin() + "/Base" + extension;
-    ContexteRequete().ServeurDonneesCourant = &serveur;
     // A base of the current format, unless a test reads an older one.
     GlobalesBase().VersionBaseCourante = TypeVersion::De("Base", 6, 0, 7, 2);
-  }
-  ~BaseSection() override {
-    base.Controle().Deverrouiller(true);
-    for (auto& module : planning->Modules) module.reset();
+    liberer = [this] {
+      for (auto& module : planning->Modules) module.reset();
+    };
   }
 
   // The module's table made, its section declared, and the file read.
@@ -73,21 +71,7 @@ class BaseSection : public ::testing::Test {
   }
   OctetsV Disque() { return outils::LireDisque(chemin); }
 
-  // One client request through the dispatcher; its answer.
-  OctetsV Requete(std::uint32_t code, std::uint32_t valeur = 0, const OctetsV& parametres = {}) {
-    const std::size_t avant = serveur.reponses.size();
-    execution.ServeurDonneesExecuterRequete(7, code, valeur, parametres.data(), std::uint32_t(parametres.size()));
-    EXPECT_EQ(serveur.reponses.size(), avant + 1) << "one answer per request";
-    EXPECT_EQ(NombreCodesCommandeEnCours(), 0u);
-    return serveur.reponses.size() > avant ? serveur.reponses.back() : OctetsV{};
-  }
-
-  TDossierTemporaire dossier;
-  TNetBase base{TypeVersion::De("Base", 1)};
-  TContextePlanningLocal planning;
   std::string chemin;
-  essai_pays::ServeurEnregistreur serveur;
-  TExecutionRequete execution{planning->Commandes};
 };
 
 }  // namespace essai_section

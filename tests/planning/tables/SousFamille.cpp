@@ -108,27 +108,15 @@ TEST_F(TableSousFamilles, SansActivationDuCFAAucunDefautNiProtection) {
   EXPECT_EQ(Disque(*sousFamilles), Fichier(L, {Libre(L)}));
 }
 
-struct CasCommande {
-  const char* nom;
-  std::uint32_t code;
-  std::uint32_t valeur;
-  OctetsV parametres;
-  OctetsV reponse;
-  std::vector<OctetsV> apres;  // the slots after the defaults'
-  std::vector<OctetsV> diffusions = {};
-  std::vector<Appel> appels = {};
-};
-void PrintTo(const CasCommande& c, std::ostream* os) { *os << c.nom; }
+// The file a case gives is the slots after the defaults'.
+using CasCommande = essai_base::CasCommande<Appel, std::vector<OctetsV>>;
 
 class CommandeSousFamille : public TableSousFamilles, public ::testing::WithParamInterface<CasCommande> {};
 
 TEST_P(CommandeSousFamille, EcritLeFichierDiffuseEtSuitLesRelations) {
   Remplir();
   const CasCommande& c = GetParam();
-  EXPECT_EQ(Requete(c.code, c.valeur, c.parametres), c.reponse);
-  EXPECT_EQ(Disque(*sousFamilles), FichierAvec(c.apres));
-  EXPECT_EQ(serveur.modifications, c.diffusions);
-  EXPECT_EQ(familles.appels, c.appels);
+  VerifierCommande(c, [&] { return Disque(*sousFamilles); }, FichierAvec(c.fichier), familles.appels);
 }
 
 const OctetsV kMaths = Forme(200, "Maths");

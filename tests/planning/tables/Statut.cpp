@@ -117,27 +117,14 @@ TEST_F(TableStatut, UneNouvelleBaseALesSixStatutsEtPegParDefaut) {
   EXPECT_TRUE(serveur.modifications.empty());
 }
 
-struct CasCommande {
-  const char* nom;
-  std::uint32_t code;
-  std::uint32_t valeur;
-  OctetsV parametres;
-  OctetsV reponse;
-  OctetsV fichier;
-  std::vector<OctetsV> diffusions;
-  std::vector<Appel> appels;
-};
-void PrintTo(const CasCommande& c, std::ostream* os) { *os << c.nom; }
+using CasCommande = essai_base::CasCommande<Appel>;
 
 class CommandeStatut : public TableStatut, public ::testing::WithParamInterface<CasCommande> {};
 
 TEST_P(CommandeStatut, RepondEcritDiffuseEtDeplaceLesProfesseurs) {
   OuvrirAvecVacataire();
   const CasCommande& c = GetParam();
-  EXPECT_EQ(Requete(c.code, c.valeur, c.parametres), c.reponse);
-  EXPECT_EQ(Disque(), c.fichier);
-  EXPECT_EQ(serveur.modifications, c.diffusions);
-  EXPECT_EQ(professeurs.appels, c.appels);
+  VerifierCommande(c, [&] { return Disque(); }, c.fichier, professeurs.appels);
 }
 
 INSTANTIATE_TEST_SUITE_P(

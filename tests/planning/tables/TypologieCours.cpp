@@ -120,27 +120,15 @@ OctetsV ArticleMemoire(std::string_view nom, std::int32_t duree, std::uint8_t st
   return a;
 }
 
-struct CasCommande {
-  const char* nom;
-  std::uint32_t code;
-  std::uint32_t valeur;
-  OctetsV parametres;
-  OctetsV reponse;
-  std::vector<OctetsV> apres;  // the slots after the defaults'
-  std::vector<OctetsV> diffusions = {};
-  std::vector<Appel> appels = {};
-};
-void PrintTo(const CasCommande& c, std::ostream* os) { *os << c.nom; }
+// The file a case gives is the slots after the defaults'.
+using CasCommande = essai_base::CasCommande<Appel, std::vector<OctetsV>>;
 
 class CommandeTypologie : public TableTypologies, public ::testing::WithParamInterface<CasCommande> {};
 
 TEST_P(CommandeTypologie, EcritLeFichierDiffuseEtSuitLesCours) {
   Remplir();
   const CasCommande& c = GetParam();
-  EXPECT_EQ(Requete(c.code, c.valeur, c.parametres), c.reponse);
-  EXPECT_EQ(Disque(*typologies), FichierAvec(c.apres));
-  EXPECT_EQ(serveur.modifications, c.diffusions);
-  EXPECT_EQ(references.appels, c.appels);
+  VerifierCommande(c, [&] { return Disque(*typologies); }, FichierAvec(c.fichier), references.appels);
 }
 
 const OctetsV kAmphi = Forme("Amphi", kGris, 4, 1);
