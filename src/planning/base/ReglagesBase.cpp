@@ -12,6 +12,7 @@
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetGlobales.h"
+#include "network/users/BaseUtilisateurs.h"
 #include "planning/base/CodeCommande.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/DroitsFonctionnels.h"
@@ -93,7 +94,13 @@ bool TReglagesBase::EstAdministrateur() const {
   // Outside a client's request the server's own administrator acts.
   if (ContexteRequete().CodeRequeteCourante == 0) return true;
   ISessionDroits* session = SessionDroits();
-  return session && session->IdentiteCourante().AdministrateurLocal;
+  if (!session) return false;
+  const TIdentiteDroits qui = session->IdentiteCourante();
+  if (qui.AdministrateurLocal) return true;
+  // A client: an administrator of the profile this server serves.
+  TBaseUtilisateurs* base = BaseUtilisateursProcessus();
+  return base && !qui.CodeUtilisateur.empty() &&
+         base->UtilisateurAdminDuServeurCourant(qui.CodeUtilisateur, NumeroProfilServeurCourant());
 }
 
 bool TReglagesBase::DossierAccepte(std::string_view ancien, std::string_view nouveau) const {

@@ -18,7 +18,9 @@
 #include "network/PileCommandes.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetGlobales.h"
+#include "network/users/BaseUtilisateurs.h"
 #include "planning/base/ContextePlanning.h"
+#include "support/EnregistrementsUtilisateurs.h"
 #include "planning/base/ControleBaseParametres.h"
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/ExecutionRequete.h"
@@ -446,6 +448,49 @@ INSTANTIATE_TEST_SUITE_P(
                       CasDossier{"RemonteBarreInverse", "sauvegardes\\..\\..\\x", true, false},
                       CasDossier{"LienQuiSort", "dehors/x", true, false}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+// A client that is not the server's own administrator chooses a folder only
+// as an administrator of the profile this server serves, as the users base
+// says.
+struct CasGroupeDossier {
+  const char* nom;
+  std::uint8_t genre;
+  bool accepte;
+};
+
+class DossierSelonLeGroupe : public Reglages, public ::testing::WithParamInterface<CasGroupeDossier> {
+ protected:
+  void TearDown() override {
+    DefinirNumeroProfilServeurCourant(0);
+    Vider();
+  }
+  static void Vider() {
+    TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
+    base.CreerTableAffectationsUtilisateurs();
+    base.CreerTableUtilisateurs();
+    base.CreerTableGroupesUtilisateurs();
+    base.CreerTableProfilServeur();
+  }
+};
+
+TEST_P(DossierSelonLeGroupe, SeulUnAdministrateurDuProfilServiLeChoisit) {
+  Vider();
+  TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
+  ASSERT_TRUE(base.InsererProfilServeur(essai_utilisateurs::Profil(10, "Servi", "1234")));
+  ASSERT_TRUE(base.InsererGroupeUtilisateurs(essai_utilisateurs::Groupe(20, "Groupe", GetParam().genre)));
+  ASSERT_TRUE(base.InsererUtilisateur(essai_utilisateurs::Utilisateur(2, "ABC", "abc"), TMotDePasse("x").Code()));
+  ASSERT_TRUE(base.InsererAffectation(essai_utilisateurs::Affectation(100, 10, 20, 2)));
+  DefinirNumeroProfilServeurCourant(10);
+  session.administrateur = false;
+  const OctetsV sauvegarde = B(Bloc().Octet(1).Zeros(3).I32(6).Court("sauvegardes", 255).F64(0));
+  EXPECT_EQ(Requete(0x80010F00, 0, sauvegarde), O({GetParam().accepte ? "01" : "00"}));
+  EXPECT_EQ(P().Sauvegarde.Dossier.Vue(), GetParam().accepte ? "sauvegardes" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, DossierSelonLeGroupe,
+                         ::testing::Values(CasGroupeDossier{"Administration", GU_Administration, true},
+                                           CasGroupeDossier{"Modification", GU_Modification, false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(Reglages, UnDossierVideOuSansRacineEstRefuseEtAuMoinsUneArchiveGardee) {
   P().Archivage.Dossier.Affecter("archives");
