@@ -12,9 +12,10 @@
 //                                      first line of standard input and stores
 //                                      it coded in the registry, then ends
 #include "app/ProgrammeServeur.h"
+#include "planning/tables/ModulesPlanningTables.h"
 
 int main(int argc, char** argv) {
-  // The program starts no table module yet: the dispatcher answers every
-  // code False.
-  return ExecuterProgrammeServeur(argc, argv, {});
+  // The table modules register their executors; until a base is opened
+  // their tables do not exist, and their commands answer False.
+  return ExecuterProgrammeServeur(argc, argv, ModulesPlanningTables());
 }
