@@ -1,5 +1,6 @@
 #include "planning/base/ModulesPlanningBase.h"
 
+#include "planning/base/BaseNetlib.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/ReglagesBase.h"
 
@@ -12,6 +13,8 @@ void FinaliserReglagesBase() {}
 const TModule kModules[] = {
     {"ContextePlanning", &CreerContextePlanning, &LibererContextePlanning, false, false},
     {"ReglagesBase", &InitialiserReglagesBase, &FinaliserReglagesBase, false, false},
+    {"BaseNetlib", &InitialiserBaseNetlib, nullptr, true, false},
+    {"SupBaseVR", &InitialiserSupBaseVR, nullptr, true, false},
 };
 
 }  // namespace
