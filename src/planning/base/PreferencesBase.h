@@ -12,7 +12,8 @@
 //     24, places per hour 1, 2, 4 or 6, at most 144 places per day, 1 to 7
 //     days, at least one working day), a value that runs past the end, or
 //     no end marker;
-//   6 an empty block.
+//   6 an empty block, or a base with files missing that the user chose not
+//     to read (the reader has asked its own question).
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -23,6 +24,7 @@ inline constexpr std::uint8_t kMotifBaseTropRecente = 3;
 inline constexpr std::uint8_t kMotifEnTeteArret = 4;
 inline constexpr std::uint8_t kMotifBlocEndommage = 5;
 inline constexpr std::uint8_t kMotifBlocVide = 6;
+inline constexpr std::uint8_t kMotifFichiersManquants = 6;
 
 // The block of the context's parameters, grid and record numbers.
 std::vector<std::uint8_t> EcrirePreferencesBase(const TContextePlanning& contexte);
