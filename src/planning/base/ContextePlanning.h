@@ -28,6 +28,7 @@
 #include "planning/base/ParametresBase.h"
 
 struct TypeVersion;
+class IProprietaireParametresSites;
 
 // The table kinds: a module's position in the registration of the sections.
 inline constexpr std::size_t kNombreGenresTables = 42;
@@ -55,6 +56,9 @@ class TContextePlanning {
   // The grid of places and the base-wide parameters of the open base.
   TGrillePlaces Grille;
   TParametresBase Parametres;
+  // The owner of the site settings of the preference block, not owned; null
+  // while the sites are not installed.
+  IProprietaireParametresSites* ParametresSites = nullptr;
 
   static TContexteRequete& Requete() { return ContexteRequete(); }
   static const TypeVersion& VersionBase();

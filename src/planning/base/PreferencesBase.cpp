@@ -234,7 +234,9 @@ Octets EcrirePreferencesBase(const TContextePlanning& contexte) {
   e.Booleen(p.ClotureAutomatique);
   e.Booleen(p.ConserverTrace);
   e.Entier(p.JoursConservationJournal);
-  e.Brut(p.ParametresSites.data(), p.ParametresSites.size());
+  const std::array<std::uint8_t, 36> sites =
+      contexte.ParametresSites ? contexte.ParametresSites->EcrireParametres() : p.ParametresSites;
+  e.Brut(sites.data(), sites.size());
   e.Octet(p.OctetReserve);
   e.Texte(p.TexteReserve);
   e.Entier(p.EntierReserve);
@@ -477,12 +479,17 @@ std::uint8_t LirePreferencesBase(TContextePlanning& contexte, std::span<const st
   p.LienSelonAutresClasses = false;
   if (Des(4, 0, 99)) {
     const auto o = l.Brut(36);
-    if (o.size() == 36) std::copy(o.begin(), o.end(), p.ParametresSites.begin());
+    if (o.size() == 36) {
+      std::copy(o.begin(), o.end(), p.ParametresSites.begin());
+      if (contexte.ParametresSites) contexte.ParametresSites->LireParametres(std::span<const std::uint8_t, 36>(o.data(), 36));
+    }
     p.OctetReserve = l.Octet();
     p.TexteReserve = String(l.Texte());
     p.EntierReserve = l.Entier();
     p.ReelReserve = l.Reel();
     p.LienSelonAutresClasses = l.Booleen();
+  } else if (contexte.ParametresSites) {
+    contexte.ParametresSites->InitialiserParametres();
   }
   if (Des(5, 0, 4)) {
     p.ExportAuto.Dossier.Affecter(l.Texte());

@@ -14,11 +14,25 @@
 //     no end marker;
 //   6 an empty block, or a base with files missing that the user chose not
 //     to read (the reader has asked its own question).
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 class TContextePlanning;
+
+// The owner of the 36 bytes of site settings the block carries (the sites
+// object, a layer above). The block holds them as they stand; what they mean
+// is the owner's.
+class IProprietaireParametresSites {
+ public:
+  virtual ~IProprietaireParametresSites() = default;
+  virtual std::array<std::uint8_t, 36> EcrireParametres() const = 0;
+  virtual void LireParametres(std::span<const std::uint8_t, 36> octets) = 0;
+  // A block written before the site settings existed: the owner's defaults,
+  // which follow the grid the block has just given.
+  virtual void InitialiserParametres() = 0;
+};
 
 inline constexpr std::uint8_t kMotifBaseTropRecente = 3;
 inline constexpr std::uint8_t kMotifEnTeteArret = 4;

@@ -152,6 +152,10 @@ std::int32_t TypeParametresSites::MaxChangementsEleves() const {
   return LirePetitBoutiste<std::int32_t>(Octets.data() + 32);
 }
 
+TSites::~TSites() {
+  if (contexte_.ParametresSites == this) contexte_.ParametresSites = nullptr;
+}
+
 TypeTableXi TSites::TableSites() const { return sites_.Table(); }
 TypeTableXi TSites::TableTrajets() const { return trajets_.Table(); }
 
@@ -786,6 +790,7 @@ TSites& InstallerModulesSites(TContextePlanning& contexte) {
   TSites& objet = *sites->sitesObjet_;
   contexte.Modules[kGenreTableSites] = std::move(sites);
   contexte.Modules[kGenreTableTrajetsSites] = std::move(trajets);
+  contexte.ParametresSites = &objet;
   contexte.Commandes.EnregistrerExecuteurSites(
       [&objet](std::uint32_t module, std::uint32_t code, std::uint32_t valeur, std::uint32_t taille,
                const std::uint8_t* parametre) { return objet.ExecuterCommande(module, code, valeur, taille, parametre); });

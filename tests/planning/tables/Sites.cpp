@@ -18,11 +18,13 @@
 #include "network/bases/NetTableXi.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/ExecutionRequete.h"
+#include "planning/base/PreferencesBase.h"
 #include "planning/tables/SitesUtilises.h"
 #include "platform/rtl/PetitBoutiste.h"
 #include "support/DossierTemporaire.h"
 #include "support/Octets.h"
 #include "bases/OutilsBases.h"
+#include "../base/OutilsBloc.h"
 
 namespace {
 
@@ -552,6 +554,36 @@ TEST_F(ParametresSites, LesPausesUtiliseesSArretentALaPremiereInactive) {
   EXPECT_EQ(sites->MaxChangementsSite(0), 1);
   EXPECT_EQ(sites->MaxChangementsSite(4), 3);
   EXPECT_EQ(sites->MaxChangementsSite(5), 8);
+}
+
+// The preference block of the base stores the sites object's 36 bytes as
+// they stand (the item after the journal's days, 47 bytes before the end of
+// a block whose texts are empty), and gives them back to it when read.
+TEST_F(ParametresSites, LeBlocDesPreferencesGardeLesReglagesDesSites) {
+  planning->Parametres.PremiereDate = essai_bloc::kPremiereDate;
+  Requete(CM_MODIFIER_ACTIVATIONSITE, 0, Octets({"02"}));
+  Requete(CM_MODIFIER_ACTIVATIONPAUSESITE2, 0, Octets({"01"}));
+  Requete(CM_MODIFIER_MAXCHANGEMENTSELEVESSITE, 0x01020304);
+  const OctetsV reglages = Octets({"02 00 00 00 00 00 00 00 01 00 00 00 01 00 00 00 0A 00 00 00 00 00 00 00 13 00 00 00 "
+                                   "03 00 00 00 04 03 02 01"});
+  OctetsV attendu = essai_bloc::BlocParDefaut();
+  std::copy(reglages.begin(), reglages.end(), attendu.end() - 83);
+  EXPECT_EQ(EcrirePreferencesBase(*planning), attendu);
+
+  sites->InitialiserParametres();
+  ASSERT_EQ(LirePreferencesBase(*planning, attendu), 0);
+  EXPECT_EQ(Octets36(), reglages);
+  EXPECT_EQ(sites->MaxChangementsSite(1), 0x01020304);
+}
+
+// A base whose block predates the site settings: the sites take their
+// defaults for the grid, whatever the previous base had set.
+TEST_F(ParametresSites, UneBaseSansReglagesDeSitesPrendLesDefauts) {
+  Requete(CM_MODIFIER_ACTIVATIONSITE, 0, Octets({"01"}));
+  Requete(CM_MODIFIER_POSITIONPAUSESITE1, 7);
+  ASSERT_EQ(LirePreferencesBase(*planning, essai_bloc::Bloc405()), 0);
+  EXPECT_EQ(Octets36(), Octets({"00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 0A 00 00 00 00 00 00 00 13 00 00 00 "
+                                "03 00 00 00 03 00 00 00"}));
 }
 
 // --- used sites of a course
