@@ -29,8 +29,8 @@ class IProprietaireParametresSites {
   virtual ~IProprietaireParametresSites() = default;
   virtual std::array<std::uint8_t, 36> EcrireParametres() const = 0;
   virtual void LireParametres(std::span<const std::uint8_t, 36> octets) = 0;
-  // A block written before the site settings existed: the owner's defaults,
-  // which follow the grid the block has just given.
+  // A block written before the site settings existed, or a new grid: the
+  // owner's defaults, which follow the grid in force.
   virtual void InitialiserParametres() = 0;
 };
 

@@ -18,7 +18,6 @@ enum : std::uint8_t { ChampSerieSite, ChampNom, ChampMarque, ChampCouleur };
 enum : std::uint8_t { ChampSerieTrajet, ChampSite1, ChampSite2, ChampValeur };
 
 // The default grid: 20 places a day, 2 an hour.
-constexpr std::int32_t kPlacesParJourDefaut = 20;
 constexpr std::int32_t kPlacesParHeureDefaut = 2;
 
 TDescriptionTable ConstruireSites() {
@@ -191,7 +190,7 @@ void TSites::LireParametres(std::span<const std::uint8_t, 36> octets) {
   std::copy(octets.begin(), octets.end(), parametres_.Octets.begin());
 }
 
-std::int32_t TSites::PlacesParJour() const { return Grille ? Grille->PlacesParJour() : kPlacesParJourDefaut; }
+std::int32_t TSites::PlacesParJour() const { return Grille ? Grille->PlacesParJour() : contexte_.Grille.PlacesParJour; }
 
 void TSites::InitialiserParametres() {
   parametres_.Octets.fill(0);

@@ -231,7 +231,8 @@ class TSites : public IProprietaireParametresSites {
   bool CreerSitesUtilises(std::unique_ptr<TUsedSites>& ensemble, const TypeDomaineHebdomadaire& semaines,
                           bool domaineCours, bool utilisateurs);
 
-  // Not owned; each null until the layer that gives it starts.
+  // Not owned; each null until the layer that gives it starts. Without a
+  // grid of its own, the sites follow the grid of their context.
   IGrilleJourSites* Grille = nullptr;
   ICoursSites* Cours = nullptr;
   IParametresBaseSites* ParametresBase = nullptr;

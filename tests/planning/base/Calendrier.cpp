@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "planning/base/ContextePlanning.h"
 #include "planning/base/GrillePlaces.h"
+#include "planning/base/PreferencesBase.h"
 
 namespace {
 
@@ -72,6 +76,49 @@ INSTANTIATE_TEST_SUITE_P(Cas, GrilleRefusee,
                                            CasGrilleRefusee{"AucunePlaceParHeure", 5, 10, 0},
                                            CasGrilleRefusee{"AucunJour", 0, 10, 2},
                                            CasGrilleRefusee{"HuitJours", 8, 10, 2}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+// The owner of the site settings, counting the times it is put back to its defaults.
+struct ReglagesSitesEssai : IProprietaireParametresSites {
+  int initialisations = 0;
+  std::array<std::uint8_t, 36> EcrireParametres() const override { return {}; }
+  void LireParametres(std::span<const std::uint8_t, 36>) override {}
+  void InitialiserParametres() override { ++initialisations; }
+};
+
+struct CasChangementGrille {
+  const char* nom;
+  std::int32_t heures, placesParHeure;
+  bool valide;
+  std::int32_t placesParJour;  // expected
+  int initialisations;
+};
+
+class ChangementGrille : public ::testing::TestWithParam<CasChangementGrille> {};
+
+// A new grid keeps the days and puts the site settings back to their
+// defaults, whose pauses are places of the day; the same grid again, or a
+// grid that cannot hold, leaves them.
+TEST_P(ChangementGrille, RemetLesReglagesDesSitesAuxDefautsDeLaNouvelleGrille) {
+  const CasChangementGrille& c = GetParam();
+  TContextePlanningLocal planning;
+  ReglagesSitesEssai sites;
+  planning->ParametresSites = &sites;
+  ASSERT_TRUE(planning->Grille.Definir(5, 10, 2));
+  EXPECT_EQ(ChangerGrille(*planning, c.heures, c.placesParHeure), c.valide);
+  EXPECT_EQ(planning->Grille.NombreJours, 5);
+  EXPECT_EQ(planning->Grille.PlacesParJour, c.placesParJour);
+  EXPECT_EQ(planning->Grille.PlacesGrille, 5 * c.placesParJour);
+  EXPECT_EQ(sites.initialisations, c.initialisations);
+  planning->ParametresSites = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, ChangementGrille,
+                         ::testing::Values(CasChangementGrille{"AutresHeures", 3, 2, true, 6, 1},
+                                           CasChangementGrille{"AutresPlacesParHeure", 10, 4, true, 40, 1},
+                                           CasChangementGrille{"MemeGrille", 10, 2, true, 20, 0},
+                                           CasChangementGrille{"TroisPlacesParHeure", 10, 3, false, 20, 0},
+                                           CasChangementGrille{"TropDePlaces", 25, 6, false, 20, 0}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
 struct CasLibelle {

@@ -15,6 +15,7 @@
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetFichier.h"
+#include "network/bases/NetGlobales.h"
 #include "network/bases/NetTableXi.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/ExecutionRequete.h"
@@ -583,6 +584,31 @@ TEST_F(ParametresSites, UneBaseSansReglagesDeSitesPrendLesDefauts) {
   Requete(CM_MODIFIER_POSITIONPAUSESITE1, 7);
   ASSERT_EQ(LirePreferencesBase(*planning, essai_bloc::Bloc405()), 0);
   EXPECT_EQ(Octets36(), Octets({"00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 0A 00 00 00 00 00 00 00 13 00 00 00 "
+                                "03 00 00 00 03 00 00 00"}));
+}
+
+// Without a grid of its own, the sites object follows the grid of its
+// context: a new grid gives it the pauses of the new day at once, and a base
+// whose block predates the site settings the pauses of the block's grid
+// (here 3 hours of 2 places), not those of a day of 20 places.
+TEST_F(ParametresSites, SansGrillePropreLesSitesSuiventCelleDuContexte) {
+  sites->Grille = nullptr;
+  Requete(CM_MODIFIER_ACTIVATIONSITE, 0, Octets({"01"}));
+  ASSERT_TRUE(planning->Grille.Definir(6, 10, 2));
+  ASSERT_TRUE(ChangerGrille(*planning, 4, 2));
+  EXPECT_EQ(Octets36(), Octets({"00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 04 00 00 00 00 00 00 00 07 00 00 00 "
+                                "03 00 00 00 03 00 00 00"}));
+  EXPECT_EQ(sites->PositionPause(4), 7);
+  EXPECT_EQ(sites->MaxChangementsSite(5), 8);
+
+  Requete(CM_MODIFIER_ACTIVATIONSITE, 0, Octets({"01"}));
+  OctetsV bloc = essai_bloc::Bloc405();
+  bloc[6] = 6;   // places per day
+  bloc[10] = 3;  // hours per day
+  bloc.erase(bloc.begin() + 148 + 18 * 6, bloc.begin() + 148 + 18 * 20);
+  ASSERT_EQ(LirePreferencesBase(*planning, bloc), 0) << int(GlobalesBase().MotifInterruptionLecture);
+  EXPECT_EQ(planning->Grille.PlacesParJour, 6);
+  EXPECT_EQ(Octets36(), Octets({"00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 03 00 00 00 00 00 00 00 05 00 00 00 "
                                 "03 00 00 00 03 00 00 00"}));
 }
 
