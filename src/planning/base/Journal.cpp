@@ -276,6 +276,8 @@ bool OuvrirJournal() {
     const TDateTime maintenant = Now();
     const String chemin = dossier + NomFichierJournal(maintenant);
     RendreModifiable(chemin, true);
+    // Opened for appending, which the saving interface of the files does
+    // not offer (it only writes whole new files); lines go through it.
     int fd = ::open(Os(chemin).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     bool cree = false;
     if (fd < 0 && errno == ENOENT) {

@@ -21,7 +21,6 @@
 //      later failures stay silent and leave the journal closed.
 // Main thread only; the day-change timer runs on it too.
 #include <cstdint>
-#include <memory>
 #include <span>
 
 #include "network/bases/Identifiants.h"
