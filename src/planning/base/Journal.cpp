@@ -21,6 +21,7 @@
 #include "network/bases/NetGlobales.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/NomsCommandes.h"
+#include "planning/base/TablesBase.h"
 #include "platform/files/AccesFichiers.h"
 #include "platform/loop/Horloge.h"
 
@@ -339,4 +340,10 @@ void PurgerJournaux() {
   std::set<String> echecs;
   for (std::int32_t i = 0; i < enTrop; ++i)
     if (!SupprimerPlusAncien(dossier, echecs)) break;
+}
+
+void InstallerJournal() {
+  EnregistrerEtapeApresLecture(22, [] {
+    if (JournalActif()) ChangerJourJournal();
+  });
 }

@@ -118,6 +118,10 @@ std::uint32_t ChangerJourJournal();
 // The oldest day files deleted until no more than the kept number remain.
 void PurgerJournaux();
 
+// Registers, in the planning context, the step after a base was read that
+// opens the day file and arms the day-change timer when the journal is on.
+void InstallerJournal();
+
 // The journal folder of the open base, ending with "/"; empty without a base file.
 String DossierJournal();
 // The folder of the journal of a base file, ending with "/".

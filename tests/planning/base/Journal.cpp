@@ -27,6 +27,7 @@
 #include "network/bases/NetGlobales.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/ReglagesBase.h"
+#include "planning/base/TablesBase.h"
 #include "platform/files/AccesFichiers.h"
 #include "platform/loop/Horloge.h"
 #include "support/DossierTemporaire.h"
@@ -519,6 +520,18 @@ TEST_F(Journal, SansFichierDeBaseLeJournalResteFerme) {
 }
 
 // --- the settings that drive it
+
+TEST_F(Journal, ApresLaLectureDUneBaseLeJournalActifSOuvreEtArmeSaMinuterie) {
+  InstallerJournal();
+  planning->Parametres.ConserverTrace = false;
+  ApresLectureBase();
+  EXPECT_FALSE(etat->Ouvert);
+  EXPECT_TRUE(minuterie.appels.empty());
+  planning->Parametres.ConserverTrace = true;
+  ApresLectureBase();
+  EXPECT_EQ(etat->Chemin, Jour("26-12-16.Txt"));
+  EXPECT_EQ(minuterie.appels, (std::vector<std::string>{"Arreter", "Armer 10551000"}));
+}
 
 TEST_F(Journal, ActiverLeJournalOuvreLeFichierDuJour) {
   planning->Parametres.ConserverTrace = false;
