@@ -1,6 +1,7 @@
 #include "planning/base/ModulesPlanningBase.h"
 
 #include "planning/base/ContextePlanning.h"
+#include "planning/base/Journal.h"
 #include "planning/base/ReglagesBase.h"
 #include "planning/base/TablesBase.h"
 
@@ -14,11 +15,15 @@ void FinaliserTablesBase() {
   if (ContextePlanningExiste()) ContextePlanning().Commandes.EnregistrerStructuresParDefaut(nullptr);
 }
 
+// The day file is left read-only when the program ends.
+void FinaliserJournal() { FermerJournal(); }
+
 // The context comes first: every table module registers its executor in it.
 const TModule kModules[] = {
     {"ContextePlanning", &CreerContextePlanning, &LibererContextePlanning, false, false},
     {"ReglagesBase", &InitialiserReglagesBase, &FinaliserReglagesBase, false, false},
     {"SupOuver", &InitialiserTablesBase, &FinaliserTablesBase, false, false},
+    {"SupJournal", &InstallerJournal, &FinaliserJournal, false, false},
 };
 
 }  // namespace
