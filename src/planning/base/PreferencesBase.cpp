@@ -13,6 +13,7 @@
 #include "network/bases/NetGlobales.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/LecteurParametres.h"
+#include "planning/base/TablesBase.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/PetitBoutiste.h"
@@ -428,6 +429,8 @@ std::uint8_t LirePreferencesBase(TContextePlanning& contexte, std::span<const st
   // The files check, before the settings: a base with files missing is
   // read only when the user says so. A base being made has no files yet.
   if (base && !base->EtatActif(2) && !l.Echec()) {
+    // The sections of the version read, so that the files counted are its own.
+    ReinitialiserVersionBase();
     const std::int32_t manquants = base->NombreFichiersManquants();
     if (manquants > 0 && AfficherMessage(true, TexteFichiersManquants(manquants), Texte("SupPrefeBaseIncomplete"),
                                          GenreMessageConfirmation, BoutonOui | BoutonNon) != mrOui)
