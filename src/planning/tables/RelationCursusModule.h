@@ -7,6 +7,11 @@
 // typology of a contribution of the cursus or of another module of it;
 // a relation's deletion first removes the contribution-period relations of
 // its module's contributions.
+//
+// The section is of the table's own class: a file form naming an unknown
+// cursus or module is an error of the reading that says which, and the
+// verification pass reports a relation whose cursus or module record has
+// gone, which its repair deletes.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -67,12 +72,20 @@ class TModuleRelationCursusModule : public TModuleTable {
   std::vector<TNumeroArticle> RelationsDuModule(TNumeroArticle module);
   bool ModuleUtilise(TNumeroArticle module) { return !RelationsDuModule(module).empty(); }
 
+  // The errors of a file form naming a cursus or a module this base does
+  // not have, under the text of the relations' reading; null when both are known.
+  TErreur* ErreursForme(const std::uint8_t* formeFichier) const;
+  // The current relation's cursus (or module) record gone: the error the
+  // verification pass reports; null when it is there.
+  TErreur* ErreurReference(bool cursus) const;
+
  protected:
   bool Refuse(const TLigneCommande& ligne) override;
   void AvantSuppression(TNumeroArticle numero) override;
   bool ExecuterAutreCommande(std::uint32_t code, std::uint32_t valeur, TLecteurParametres& lecteur) override;
   bool ApresDeserialisation(const std::uint8_t* formeFichier, std::uint8_t* article, TypeGenreModif) const override;
   bool ApresSerialisation(const std::uint8_t* article, std::uint8_t* formeFichier, TypeGenreModif) const override;
+  std::unique_ptr<TNetXi> CreerSectionPropre(TNetBase& base) override;
 
  private:
   TModuleTable* Voisin(std::uint8_t genre) const;
