@@ -443,6 +443,8 @@ bool TModuleSite::CreerSiteParDefaut() {
 
 void TModuleSite::CreerArticlesParDefaut() { CreerSiteParDefaut(); }
 
+bool TModuleSite::SectionApresChargementSites() { return TModuleTable::DefautsSection(); }
+
 void TModuleSite::AvantSuppression(TNumeroArticle numero) {
   if (References) {
     References->ChangerSiteDesCours(numero, Sites().SiteParDefaut(1), TypeDomaineHebdomadaire::Tous());
@@ -468,15 +470,18 @@ void TModuleSite::MarquerSiteParDefautSelonNom() {
   XiModifier(table);
 }
 
+// The default site is made once both files are in: made before the travel
+// file is read, its travel records would take serials and slots that file
+// still holds.
 bool TModuleSite::DefautsSection() {
   MarquerSiteParDefautSelonNom();
   TModuleTrajetSite& trajets = Sites().ModuleTrajets();
-  if (trajets.TrajetsCharges) {
-    trajets.ResoudreTrajetsEnAttente();
-    trajets.SitesCharges = trajets.TrajetsCharges = false;
-  } else {
+  if (!trajets.TrajetsCharges) {
     trajets.SitesCharges = true;
+    return false;
   }
+  trajets.ResoudreTrajetsEnAttente();
+  trajets.SitesCharges = trajets.TrajetsCharges = false;
   return TModuleTable::DefautsSection();
 }
 
@@ -669,13 +674,14 @@ void TModuleTrajetSite::ResoudreTrajetsEnAttente() {
 }
 
 bool TModuleTrajetSite::DefautsSection() {
-  if (SitesCharges) {
-    ResoudreTrajetsEnAttente();
-    SitesCharges = TrajetsCharges = false;
-  }
-  else
+  if (!SitesCharges) {
     TrajetsCharges = true;
-  return TModuleTable::DefautsSection();
+    return TModuleTable::DefautsSection();
+  }
+  ResoudreTrajetsEnAttente();
+  SitesCharges = TrajetsCharges = false;
+  // The sites' defaults, which waited for this file.
+  return TModuleTable::DefautsSection() || sites_.SectionApresChargementSites();
 }
 
 bool TModuleTrajetSite::ApresDeserialisation(const std::uint8_t*, std::uint8_t* article, TypeGenreModif genre) const {
