@@ -165,6 +165,41 @@ std::vector<TNumeroArticle> TModuleRelationCursusModule::RelationsDuModule(TNume
   return Relations(2, module.Valeur, false);
 }
 
+bool TModuleRelationCursusModule::ParcourirRelations(const std::vector<TNumeroArticle>& relations,
+                                                     const std::function<bool()>& action) {
+  TypeTableXi table = Table();
+  if (!table) return false;
+  TModuleTable* cursus = Voisin(kGenreTableCursus);
+  TModuleTable* modules = Voisin(kGenreTableModule);
+  // The action may move any of the three.
+  if (cursus) cursus->EmpilerCurseur();
+  if (modules) modules->EmpilerCurseur();
+  bool reponse = false;
+  {
+    TPositionSauvee garde(table);
+    for (std::size_t i = 0; i < relations.size() && !reponse; ++i)
+      if (XiAccederArticle(table, relations[i].Valeur)) reponse = action();
+  }
+  if (modules) modules->DepilerCurseur();
+  if (cursus) cursus->DepilerCurseur();
+  return reponse;
+}
+
+bool TModuleRelationCursusModule::ParcourirRelationsDuCursus(TNumeroArticle cursus,
+                                                             const std::function<bool()>& action) {
+  return ParcourirRelations(RelationsDuCursus(cursus), action);
+}
+
+bool TModuleRelationCursusModule::ParcourirRelationsDuCursusCourant(const std::function<bool()>& action) {
+  TModuleTable* cursus = Voisin(kGenreTableCursus);
+  return cursus && cursus->Table() && ParcourirRelationsDuCursus(cursus->NumeroCourant(), action);
+}
+
+bool TModuleRelationCursusModule::ParcourirRelationsDuModuleCourant(const std::function<bool()>& action) {
+  TModuleTable* modules = Voisin(kGenreTableModule);
+  return modules && modules->Table() && ParcourirRelations(RelationsDuModule(modules->NumeroCourant()), action);
+}
+
 void TModuleRelationCursusModule::SupprimerRelations(std::uint32_t code, const std::vector<TNumeroArticle>& relations) {
   TypeTableXi table = Table();
   if (!table || !DroitModifierCursusModules()) return;

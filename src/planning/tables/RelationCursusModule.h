@@ -14,6 +14,7 @@
 // gone, which its repair deletes.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "planning/base/CodeCommande.h"
@@ -71,6 +72,13 @@ class TModuleRelationCursusModule : public TModuleTable {
   std::vector<TNumeroArticle> RelationsDuCursus(TNumeroArticle cursus);
   std::vector<TNumeroArticle> RelationsDuModule(TNumeroArticle module);
   bool ModuleUtilise(TNumeroArticle module) { return !RelationsDuModule(module).empty(); }
+  // The relations of a cursus, of the cursus table's current record or of
+  // the module table's current record, taken before the walk: each one still
+  // there made current until the action answers True; that answer. The
+  // cursors of the three tables are kept.
+  bool ParcourirRelationsDuCursus(TNumeroArticle cursus, const std::function<bool()>& action);
+  bool ParcourirRelationsDuCursusCourant(const std::function<bool()>& action);
+  bool ParcourirRelationsDuModuleCourant(const std::function<bool()>& action);
 
   // The errors of a file form naming a cursus or a module this base does
   // not have, under the text of the relations' reading; null when both are known.
@@ -90,6 +98,7 @@ class TModuleRelationCursusModule : public TModuleTable {
  private:
   TModuleTable* Voisin(std::uint8_t genre) const;
   std::vector<TNumeroArticle> Relations(std::int32_t cle, std::uint32_t premier, bool duCursus);
+  bool ParcourirRelations(const std::vector<TNumeroArticle>& relations, const std::function<bool()>& action);
   void SupprimerRelations(std::uint32_t code, const std::vector<TNumeroArticle>& relations);
 };
 

@@ -500,6 +500,44 @@ TEST_F(TableRelations, LeFichierNommeLesDeuxParLeursIdentifiants) {
   EXPECT_EQ(XiNombreArticles(relations->Table()), 0u);
 }
 
+// The relations of one cursus or one module, taken before the walk: the
+// action may delete the one it is on; a True answer ends the walk; the
+// cursors of the three tables are put back.
+TEST_F(TableRelations, LesRelationsDUnCursusOuDUnModuleSontParcourues) {
+  RemplirRelations();
+  ASSERT_TRUE(relations->CreerRelationCursusModule(TNumeroArticle(2), TNumeroArticle(2)));
+  ASSERT_TRUE(relations->CreerRelationCursusModule(TNumeroArticle(2), TNumeroArticle(1)));
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> vues;
+  auto noter = [&](bool supprimer) {
+    return [&, supprimer] {
+      vues.emplace_back(relations->ArticleCourant().Cursus, relations->ArticleCourant().Module);
+      if (supprimer) {
+        EXPECT_TRUE(relations->SupprimerCourant());
+      }
+      return false;
+    };
+  };
+  using Paires = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  EXPECT_FALSE(relations->ParcourirRelationsDuCursus(TNumeroArticle(2), noter(false)));
+  EXPECT_EQ(vues, (Paires{{2, 1}, {2, 2}}));
+
+  vues.clear();
+  ASSERT_TRUE(cursus->AllerA(TIdentifiant(52)));
+  ASSERT_TRUE(modules->AllerA(TIdentifiant(104)));
+  ASSERT_TRUE(relations->AllerA(TIdentifiant(8)));
+  EXPECT_FALSE(relations->ParcourirRelationsDuModuleCourant(noter(true)));
+  EXPECT_EQ(vues, (Paires{{1, 2}, {2, 2}}));
+  EXPECT_EQ(relations->RelationsDuModule(TNumeroArticle(2)).size(), 0u);
+  EXPECT_EQ(cursus->IdentifiantCourant(), TIdentifiant(52));
+  EXPECT_EQ(modules->IdentifiantCourant(), TIdentifiant(104));
+
+  vues.clear();
+  ASSERT_TRUE(cursus->AllerA(TIdentifiant(104)));
+  EXPECT_TRUE(relations->ParcourirRelationsDuCursusCourant([&] { return true; }));
+  EXPECT_FALSE(relations->ParcourirRelationsDuCursusCourant(noter(false)));
+  EXPECT_EQ(vues, (Paires{{2, 1}}));
+}
+
 // A form naming a cursus or a module the base does not have is an error of
 // the reading that says which, under the relations' own text; the relation
 // stays out.
