@@ -680,8 +680,9 @@ bool TModuleTrajetSite::DefautsSection() {
   }
   ResoudreTrajetsEnAttente();
   SitesCharges = TrajetsCharges = false;
+  const bool echec = TModuleTable::DefautsSection();
   // The sites' defaults, which waited for this file.
-  return TModuleTable::DefautsSection() || sites_.SectionApresChargementSites();
+  return sites_.SectionApresChargementSites() || echec;
 }
 
 bool TModuleTrajetSite::ApresDeserialisation(const std::uint8_t*, std::uint8_t* article, TypeGenreModif genre) const {
