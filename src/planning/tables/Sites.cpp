@@ -442,6 +442,8 @@ bool TModuleSite::CreerSiteParDefaut() {
 
 void TModuleSite::CreerArticlesParDefaut() { CreerSiteParDefaut(); }
 
+bool TModuleSite::SectionApresChargementSites() { return TModuleTable::DefautsSection(); }
+
 void TModuleSite::AvantSuppression(TNumeroArticle numero) {
   if (References) {
     References->ChangerSiteDesCours(numero, Sites().SiteParDefaut(1), TypeDomaineHebdomadaire::Tous());
@@ -467,15 +469,18 @@ void TModuleSite::MarquerSiteParDefautSelonNom() {
   XiModifier(table);
 }
 
+// The default site is made once both files are in: made before the travel
+// file is read, its travel records would take serials and slots that file
+// still holds.
 bool TModuleSite::DefautsSection() {
   MarquerSiteParDefautSelonNom();
   TModuleTrajetSite& trajets = Sites().ModuleTrajets();
-  if (trajets.TrajetsCharges) {
-    trajets.ResoudreTrajetsEnAttente();
-    trajets.SitesCharges = trajets.TrajetsCharges = false;
-  } else {
+  if (!trajets.TrajetsCharges) {
     trajets.SitesCharges = true;
+    return false;
   }
+  trajets.ResoudreTrajetsEnAttente();
+  trajets.SitesCharges = trajets.TrajetsCharges = false;
   return TModuleTable::DefautsSection();
 }
 
@@ -668,13 +673,15 @@ void TModuleTrajetSite::ResoudreTrajetsEnAttente() {
 }
 
 bool TModuleTrajetSite::DefautsSection() {
-  if (SitesCharges) {
-    ResoudreTrajetsEnAttente();
-    SitesCharges = TrajetsCharges = false;
-  }
-  else
+  if (!SitesCharges) {
     TrajetsCharges = true;
-  return TModuleTable::DefautsSection();
+    return TModuleTable::DefautsSection();
+  }
+  ResoudreTrajetsEnAttente();
+  SitesCharges = TrajetsCharges = false;
+  const bool echec = TModuleTable::DefautsSection();
+  // The sites' defaults, which waited for this file.
+  return sites_.SectionApresChargementSites() || echec;
 }
 
 bool TModuleTrajetSite::ApresDeserialisation(const std::uint8_t*, std::uint8_t* article, TypeGenreModif genre) const {

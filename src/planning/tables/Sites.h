@@ -277,6 +277,8 @@ class TModuleSite : public TModuleTable {
   TNumeroArticle NumeroParDefaut() override { return NumeroSiteParDefaut(); }
 
   bool Executer(std::uint32_t code, std::uint32_t valeur, std::uint32_t taille, const std::uint8_t* parametre);
+  // The site table's defaults after a base read, once the travel file is in too.
+  bool SectionApresChargementSites();
 
   // Not owned; null until the courses and resources modules give it.
   IReferencesSites* References = nullptr;

@@ -217,20 +217,42 @@ TEST_F(BaseSites, UneCreationEcritSonEmplacementEtLesTrajetsVersChaqueAutreSite)
 }
 
 // The default site: the translated name, the button-face colour and the
-// mark, in its file form; made once.
+// mark, in its file form; made once, when the travel file is in too, the
+// sites file no longer held by its reader.
 TEST_F(BaseSites, LeSiteParDefautSeCreeMarqueEtUneSeuleFois) {
   Ouvrir(OctetsV(LS, 0xFF));
-  ASSERT_EQ(NombreSites(), 1u) << "made once the file was read";
-  EXPECT_EQ(DisqueSites(), OctetsV(LS, 0xFF)) << "the reader held the file: it waits for the whole write";
+  ASSERT_EQ(NombreSites(), 1u) << "made once the files were read";
+  const OctetsV principal = Octets({"01 00 00 00", "0E", MorceauOctets::Texte("Site principal"),
+                                    "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", "01", "0F 00 00 FF"});
+  EXPECT_EQ(DisqueSites(), Concat(OctetsV(LS, 0xFF), principal));
   EXPECT_EQ(sites->SiteParDefaut(2), TNumeroArticle(1));
   EXPECT_EQ(sites->ModuleSites().NumeroCourant(), TNumeroArticle());
   EXPECT_EQ(Requete(CM_CREER_SITES_PAR_DEFAUT), Octets({"01"}));
   EXPECT_EQ(NombreSites(), 1u);
   ASSERT_EQ(sites->ModuleSites().Section()->Fichier->Ecrire(nullptr), nullptr);
-  EXPECT_EQ(DisqueSites(), Concat(OctetsV(LS, 0xFF), Octets({"01 00 00 00", "0E", MorceauOctets::Texte("Site principal"),
-                                                            "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", "01",
-                                                            "0F 00 00 FF"})));
+  EXPECT_EQ(DisqueSites(), Concat(OctetsV(LS, 0xFF), principal));
 }
+
+// A base whose sites file lacks the default site (its only site is another
+// one): the read makes it, with its travel records to and from that site,
+// whichever file the base reads first; the files get them at the whole write.
+class SansSiteParDefaut : public BaseSites, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SansSiteParDefaut, LaLectureLeCreeAvecSesTrajets) {
+  const OctetsV nord = FormeSite(2, "Nord", 0, 0xFF);
+  Ouvrir(Fichier(LS, {nord}), OctetsV(LT, 0xFF), GetParam());
+  ASSERT_EQ(NombreSites(), 2u);
+  EXPECT_EQ(sites->SiteParDefaut(2), TNumeroArticle(2));
+  EXPECT_EQ(sites->IdentSite(TNumeroArticle(2)), TNumeroSerie(3));
+  EXPECT_EQ(Trajets(), (std::vector<std::tuple<std::uint32_t, std::uint32_t, std::int32_t>>{{1, 2, 0}, {2, 1, 0}}));
+  ASSERT_EQ(sites->ModuleSites().Section()->Fichier->Ecrire(nullptr), nullptr);
+  ASSERT_EQ(sites->ModuleTrajets().Section()->Fichier->Ecrire(nullptr), nullptr);
+  EXPECT_EQ(DisqueSites(), Fichier(LS, {nord, FormeSite(3, "Site principal", 1, kCouleurFaceBouton)}));
+  EXPECT_EQ(DisqueTrajets(), Fichier(LT, {FormeTrajet(1, 3, 2, 0), FormeTrajet(2, 2, 3, 0)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, SansSiteParDefaut, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "TrajetsDAbord" : "SitesDAbord"; });
 
 // n sites created one by one hold n(n-1) travel records, all of value 0,
 // one per ordered pair.
