@@ -45,7 +45,7 @@ bool g_copieEnCours = false;
 
 void SignalerEchec(TErreur* erreur) {
   std::unique_ptr<TErreur> garde(erreur);
-  AfficherMessage(true, TexteCle("SupFichiEnregistrementImpossible") + " " + erreur->LeMessage(),
+  AfficherMessage(true, TexteCle("SupFichiEnregistrementImpossible") + " " + TexteErreur(erreur),
                   TexteCle("SupFichiEnregistrementBase"), GenreMessageAlerte, BoutonOk);
 }
 

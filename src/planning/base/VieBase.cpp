@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <cstdio>
 
 #include "database/translation/Dictionnaire.h"
 #include "kernel/parameters/Resultat.h"
@@ -160,6 +161,16 @@ String TexteCle(const char* cle) {
 
 bool& ReparationBaseNecessaire() { return g_reparation; }
 
+String TexteErreur(TResultat* erreur) {
+  if (!erreur) return String();
+  String texte = erreur->GetLibelle();
+  for (std::int32_t i = 0; i < erreur->NombreFils(); ++i) {
+    const String fils = TexteErreur(erreur->Fils(i));
+    if (!fils.empty()) texte += (texte.empty() ? "" : " : ") + fils;
+  }
+  return texte;
+}
+
 // --- sizes
 
 std::int64_t TailleFichiersBase(const String& chemin) {
@@ -298,7 +309,7 @@ bool EnregistrerLaBase(bool sansTransfert) {
   if (!sansTransfert) {
     if (TErreur* erreur = TransfererFichiersBaseVersAncien(base->Nom(), false)) {
       std::unique_ptr<TErreur> garde(erreur);
-      Alerte(TexteCle("SupFichiCopieAncienImpossible") + " " + erreur->LeMessage(), TexteCle("SupFichiEnregistrementBase"));
+      Alerte(TexteCle("SupFichiCopieAncienImpossible") + " " + TexteErreur(erreur), TexteCle("SupFichiEnregistrementBase"));
       return false;
     }
   }
@@ -341,7 +352,7 @@ void EnregistrerLaBaseSous() {
     // The base that was there stays whole in its "_ancien" files.
     if (TErreur* erreur = TransfererFichiersBaseVersAncien(cible, false)) {
       std::unique_ptr<TErreur> garde(erreur);
-      Alerte(TexteCle("SupFichiCopieAncienImpossible") + " " + erreur->LeMessage(), TexteCle("SupFichiEnregistrementBase"));
+      Alerte(TexteCle("SupFichiCopieAncienImpossible") + " " + TexteErreur(erreur), TexteCle("SupFichiEnregistrementBase"));
       return;
     }
   }
@@ -490,7 +501,7 @@ bool CreerNouvelleBase(const String& cibleDemandee) {
     // The base that had the name is kept whole as its "_ancien" base.
     if (TErreur* erreur = TransfererFichiersBaseVersAncien(cible, true)) {
       std::unique_ptr<TErreur> garde(erreur);
-      Alerte(TexteCle("SupFichiCopieAncienImpossible") + " " + erreur->LeMessage());
+      Alerte(TexteCle("SupFichiCopieAncienImpossible") + " " + TexteErreur(erreur));
       return false;
     }
   }
@@ -551,7 +562,8 @@ bool LireBaseDepuisFichier(const String& chemin) {
   if (!base) return false;
   const bool nouvelle = base->EtatActif(2);
   // A new base's files are written at once, so that its name is taken.
-  if (!base->Renommer(chemin, nouvelle)) return false;
+  if (!base->Renommer(chemin, false)) { fprintf(stderr,"DBG renommer\n"); return false;}
+  if (nouvelle) if (TErreur* e = base->Ecrire(nullptr)) { fprintf(stderr,"DBG %s\n", TexteErreur(e).c_str()); }
   g_reparation = false;
   TNetControleBase& controle = base->Controle();
   std::unique_ptr<TErreur>(controle.Verrouiller(true, kModeOuverture, 0));
@@ -561,6 +573,7 @@ bool LireBaseDepuisFichier(const String& chemin) {
   }
   IApplicationBase& application = ApplicationBase();
   const bool lue = ConfirmerConversionBase(&CreerTablesBase, String());
+  fprintf(stderr,"DBG lue %d verrou %d\n", lue, controle.EstVerrouillee());
   if (lue && !nouvelle) {
     PatienterPendant(TexteCle("SupFichiLecturede"), &ApresLectureBase);
     MettreAJourFichierBase(*base);

@@ -77,6 +77,10 @@ void DefinirApplicationBase(IApplicationBase* application);
 // text for it (a message is never empty).
 String TexteCle(const char* cle);
 
+class TResultat;
+// The messages of an error and of the errors beneath it, on one line.
+String TexteErreur(TResultat* erreur);
+
 // Set by the after-read steps when the verification found anomalies that
 // were repaired: the user is told, and the base counts as changed.
 bool& ReparationBaseNecessaire();
