@@ -1,6 +1,7 @@
 #include "planning/base/ModulesPlanningBase.h"
 
 #include "planning/base/ContextePlanning.h"
+#include "planning/base/FluxBase.h"
 #include "planning/base/ReglagesBase.h"
 
 namespace {
@@ -12,6 +13,8 @@ void FinaliserReglagesBase() {}
 const TModule kModules[] = {
     {"ContextePlanning", &CreerContextePlanning, &LibererContextePlanning, false, false},
     {"ReglagesBase", &InitialiserReglagesBase, &FinaliserReglagesBase, false, false},
+    // After the network's formatters: the control file is the last choice.
+    {"FluxBase", &InitialiserFluxBase, &FinaliserFluxBase, false, false},
 };
 
 }  // namespace
