@@ -1,6 +1,7 @@
 #include "planning/base/ModulesPlanningBase.h"
 
 #include "planning/base/ContextePlanning.h"
+#include "planning/base/FluxBase.h"
 #include "planning/base/ReglagesBase.h"
 #include "planning/base/TablesBase.h"
 
@@ -19,6 +20,8 @@ const TModule kModules[] = {
     {"ContextePlanning", &CreerContextePlanning, &LibererContextePlanning, false, false},
     {"ReglagesBase", &InitialiserReglagesBase, &FinaliserReglagesBase, false, false},
     {"SupOuver", &InitialiserTablesBase, &FinaliserTablesBase, false, false},
+    // After the network's formatters: the control file is the last choice.
+    {"FluxBase", &InitialiserFluxBase, &FinaliserFluxBase, false, false},
 };
 
 }  // namespace
