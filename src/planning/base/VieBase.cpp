@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <memory>
 #include <set>
-#include <cstdio>
 
 #include "database/translation/Dictionnaire.h"
 #include "kernel/parameters/Resultat.h"
@@ -270,6 +269,9 @@ void FermerBase() {
       std::unique_ptr<TErreur>(base->Controle().Deverrouiller(true));
       AvecControleBase([](IControleBase&) { LibererTablesBase(); });
       base->Controle().SetLireParametresAuVerrouillage(true);
+      // The changes went with the base: nothing is left to save, and the
+      // next base opened must not be asked to save them.
+      base->Session().Terminer();
     }
   }
   ReinitialiserAffichageFamilles();
@@ -279,7 +281,8 @@ void FermerBase() {
 
 bool DemanderEnregistrementAvantFermeture() {
   IApplicationBase& application = ApplicationBase();
-  if (!application.BaseModifiee() || application.ServeurEnModeExclusif() || application.FichierBase().Consultation)
+  if (!application.FichierBase().Charge || !application.BaseModifiee() || application.ServeurEnModeExclusif() ||
+      application.FichierBase().Consultation)
     return true;
   const std::int32_t reponse = AfficherMessage(true, TexteCle("SupFichiSauvegardeDernieresModifs"), String(),
                                                GenreMessageConfirmation, BoutonOui | BoutonNon | BoutonAnnuler);
@@ -562,8 +565,7 @@ bool LireBaseDepuisFichier(const String& chemin) {
   if (!base) return false;
   const bool nouvelle = base->EtatActif(2);
   // A new base's files are written at once, so that its name is taken.
-  if (!base->Renommer(chemin, false)) { fprintf(stderr,"DBG renommer\n"); return false;}
-  if (nouvelle) if (TErreur* e = base->Ecrire(nullptr)) { fprintf(stderr,"DBG %s\n", TexteErreur(e).c_str()); }
+  if (!base->Renommer(chemin, nouvelle)) return false;
   g_reparation = false;
   TNetControleBase& controle = base->Controle();
   std::unique_ptr<TErreur>(controle.Verrouiller(true, kModeOuverture, 0));
@@ -573,7 +575,6 @@ bool LireBaseDepuisFichier(const String& chemin) {
   }
   IApplicationBase& application = ApplicationBase();
   const bool lue = ConfirmerConversionBase(&CreerTablesBase, String());
-  fprintf(stderr,"DBG lue %d verrou %d\n", lue, controle.EstVerrouillee());
   if (lue && !nouvelle) {
     PatienterPendant(TexteCle("SupFichiLecturede"), &ApresLectureBase);
     MettreAJourFichierBase(*base);

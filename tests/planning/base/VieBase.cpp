@@ -188,15 +188,14 @@ TEST_F(VieBase, UneLectureQuiEchoueLaisseSansTablesNiVerrouEtRepondFaux) {
   ASSERT_TRUE(EnregistrerLaBase());
   application.fichier.Consultation = true;
   FermerBase();
-  // The civilities' section cut short: its reading fails.
-  const std::string section = ParExtension(LireDossier(dossier.Chemin()), "Lycee").begin()->first;
+  // A section that no reader knows: its reading fails.
   std::filesystem::path fichier;
   for (const auto& e : std::filesystem::directory_iterator(dossier.Chemin()))
     if (e.path().filename().string().rfind("Lycee.", 0) == 0 && e.path().extension() != ".SMP" &&
         std::filesystem::file_size(e.path()) > 8)
       fichier = e.path();
   ASSERT_FALSE(fichier.empty());
-  std::filesystem::resize_file(fichier, 5);
+  std::ofstream(fichier, std::ios::binary | std::ios::trunc) << "ZZZZZZZZZZZZZZZZ";
   EXPECT_FALSE(LireLaBase(Chemin("Lycee.SMP")));
   EXPECT_FALSE(application.fichier.Charge);
   EXPECT_FALSE(base->Controle().EstVerrouillee());
@@ -271,8 +270,9 @@ TEST_P(SauvegardeInterrompue, LaBaseDAvantLEnregistrementSeRelitEntiere) {
   EXPECT_EQ(planning->Parametres.NomEtablissement.Chaine(), "Avant");
   EXPECT_EQ(Articles(kGenreTableCivilite), civilitesAvant);
 }
-// Stopped in the copy to "_ancien" (its first file), at the base's first
-// file and in the middle of its files.
-INSTANTIATE_TEST_SUITE_P(Etapes, SauvegardeInterrompue, ::testing::Values(0, 3, 25, 40));
+// The base has 15 files: stopped in the copy to "_ancien" (at its first
+// file and in its middle), at the control file's parameters, at the base's
+// first file and near its last.
+INSTANTIATE_TEST_SUITE_P(Etapes, SauvegardeInterrompue, ::testing::Values(0, 7, 15, 16, 28));
 
 }  // namespace
