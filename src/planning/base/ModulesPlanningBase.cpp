@@ -4,6 +4,7 @@
 #include "planning/base/FluxBase.h"
 #include "planning/base/ReglagesBase.h"
 #include "planning/base/TablesBase.h"
+#include "planning/base/VieBase.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ const TModule kModules[] = {
     {"ContextePlanning", &CreerContextePlanning, &LibererContextePlanning, false, false},
     {"ReglagesBase", &InitialiserReglagesBase, &FinaliserReglagesBase, false, false},
     {"SupOuver", &InitialiserTablesBase, &FinaliserTablesBase, false, false},
+    {"SupFichi", &InitialiserVieBase, nullptr, false, false},
     // After the network's formatters: the control file is the last choice.
     {"FluxBase", &InitialiserFluxBase, &FinaliserFluxBase, false, false},
 };

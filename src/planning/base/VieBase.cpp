@@ -627,3 +627,9 @@ void FusionnerBase(const String& chemin) {
   base->DesactiverEtat(5);
   base->Renommer(courant, false);
 }
+
+void InitialiserVieBase() {
+  EnregistrerEtapeApresLecture(1, &CreerStructuresParDefaut);
+  // Step 22, the journal's change of day (ChangerJourJournal), joins here
+  // once the journal of a base lands.
+}

@@ -133,3 +133,7 @@ void ReinitialiserParametresNouvelleBase();
 // The server program's base at start-up: opened when its control file
 // exists, else made new (`cree` tells which). False when neither went.
 bool OuvrirOuCreerBase(const String& chemin, bool& cree);
+
+// Registers the after-read steps of this layer: the default records a base
+// lacks are made (step 1).
+void InitialiserVieBase();
