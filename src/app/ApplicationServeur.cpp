@@ -438,7 +438,7 @@ void TApplicationServeur::OuvrirBase() {
     return;
   }
   // A base given by whoever made this application is theirs to open.
-  if (!base0_) return;
+  if (!base0_ || ObtenirNetBase(0) != base0_.get()) return;
   bool cree = false;
   const String chemin = TFile::CheminComplet(reglages_.NomBase);
   if (!OuvrirOuCreerBase(chemin, cree)) {

@@ -78,6 +78,10 @@ bool EnregistrerCopieBaseReseau() {
   g_copieEnCours = true;
   TErreur* erreur = nullptr;
   const bool modifiee = base->Session().EstActive();
+  // The parameters in memory are the open base's: the copy's first lock
+  // must not read those of a base that was at that name before.
+  const bool chargement = GlobalesBase().ChargementBaseEnCours;
+  GlobalesBase().ChargementBaseEnCours = true;
   {
     TEtatTravail etat(*base);
     base->Controle().SetLireParametresAuVerrouillage(true);
@@ -90,6 +94,7 @@ bool EnregistrerCopieBaseReseau() {
       erreur = Premiere(erreur, base->RestaurerTables(false));
     }
   }
+  GlobalesBase().ChargementBaseEnCours = chargement;
   // Writing the copy ended the work session, but the base's own files
   // still lack its changes.
   if (modifiee) base->Session().Debuter();

@@ -477,7 +477,7 @@ bool EnregistrerCopieBase(const String& cibleDemandee, bool demander, const Stri
     std::unique_ptr<TErreur>(controle.Verrouiller(true, kModeOuverture, 0));
     GlobalesBase().ChargementBaseEnCours = chargement;
   }
-  if (renommee && !copiee) Alerte(TexteCle("SupFichiCopieImpossible"), titre);
+  // A copy job that failed has told the user why.
   return copiee;
 }
 

@@ -8,6 +8,7 @@
 
 #include "OutilsVieBase.h"
 #include "platform/files/AccesFichiers.h"
+#include "platform/rtl/Flux.h"
 #include "planning/tables/Civilite.h"
 
 namespace {
@@ -132,6 +133,68 @@ TEST_F(VieBase, UneCopieEcritToutesLesSectionsEtLaBaseResteOuverteEtVerrouillee)
   EXPECT_TRUE(base->Controle().EstVerrouillee());
   EXPECT_TRUE(application.BaseModifiee()) << "a copy is not a save of the base";
 }
+
+// The lock a server takes, tried by a second opening: it fails while this
+// process (or another) holds the file.
+bool Verrouille(const std::string& chemin) {
+  try {
+    TFileStream essai(chemin, std::uint16_t(fmOpenRead | fmShareExclusive));
+  } catch (const Exception&) {
+    return true;
+  }
+  return false;
+}
+
+TEST_F(VieBase, LaBaseResteVerrouilleePendantQuElleEstCopiee) {
+  Creer("Lycee.SMP");
+  ASSERT_TRUE(EnregistrerLaBase());
+  std::vector<bool> pendant;
+  HookPatienterPendant = [&](const String&, const std::function<void()>& routine) {
+    pendant.push_back(Verrouille(Chemin("Lycee.SMP")));
+    routine();
+  };
+  const bool copiee = EnregistrerCopieBase(Chemin("Copie.SMP"), false, "", "");
+  HookPatienterPendant = nullptr;
+  ASSERT_TRUE(copiee);
+  EXPECT_EQ(pendant, std::vector<bool>{true}) << "no other process may take the base during its copy";
+  EXPECT_TRUE(Verrouille(Chemin("Lycee.SMP")));
+  EXPECT_FALSE(Verrouille(Chemin("Copie.SMP"))) << "the copy is not held after it is written";
+}
+
+// Every file save fails at its rename: a disk that refuses the new names.
+class AccesSansRenommage : public fichiers::TAccesFichiersPosix {
+ public:
+  bool Renommer(const String&, const String&, bool) override {
+    errno = EIO;
+    return false;
+  }
+};
+
+// A save, and a copy over an earlier copy, that cannot write: nothing on
+// disk changes (no file removed first), the base stays open, locked and
+// changed, and the user is told once.
+class EcritureImpossible : public VieBase, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EcritureImpossible, LaisseLesFichiersPrecedentsEntiers) {
+  const bool copie = GetParam();
+  Creer("Lycee.SMP");
+  ASSERT_TRUE(EnregistrerLaBase());
+  ASSERT_TRUE(EnregistrerCopieBase(Chemin("Copie.SMP"), false, "", ""));
+  NommerEtablissement("Change");
+  const Octets avant = LireDossier(dossier.Chemin());
+  messages.clear();
+  AccesSansRenommage acces;
+  fichiers::DefinirAccesFichiers(&acces);
+  const bool ecrit = copie ? EnregistrerCopieBase(Chemin("Copie.SMP"), false, "", "") : EnregistrerLaBase();
+  fichiers::DefinirAccesFichiers(nullptr);
+  EXPECT_FALSE(ecrit);
+  EXPECT_EQ(LireDossier(dossier.Chemin()), avant);
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(base->Nom(), Chemin("Lycee.SMP"));
+  EXPECT_TRUE(Verrouille(Chemin("Lycee.SMP")));
+  EXPECT_TRUE(application.BaseModifiee());
+}
+INSTANTIATE_TEST_SUITE_P(SauvegardeOuCopie, EcritureImpossible, ::testing::Bool());
 
 // A child process holds one file of a pair (X.SMP, X_ancien.SMP) with the
 // lock a server takes; the other cannot be opened.
