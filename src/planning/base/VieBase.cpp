@@ -18,6 +18,7 @@
 #include "network/bases/NetGlobales.h"
 #include "planning/base/Calendrier.h"
 #include "planning/base/ContextePlanning.h"
+#include "planning/base/FluxBase.h"
 #include "planning/base/IdentiteProduit.h"
 #include "planning/base/TablesBase.h"
 #include "planning/base/TravauxBase.h"
@@ -302,9 +303,7 @@ bool FermerBaseApresConfirmation() {
 bool EnregistrerLaBase(bool sansTransfert) {
   TNetBase* base = ObtenirNetBase(0);
   if (!base || base->Nom().empty()) return false;
-  // The ".DIS" side file of older bases goes (SupprimerFichierDISAncien) once
-  // the whole-base stream lands.
-  //
+  SupprimerFichierDISAncien();
   // The files as they are on disk become the "_ancien" base before anything
   // is written: without that copy a crash during the write could leave no
   // whole base, so the save does not go on. The base keeps its lock: the
