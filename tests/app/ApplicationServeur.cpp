@@ -573,6 +573,39 @@ TEST_F(ApplicationServeurEssai, LaBaseOuverteEcritSesChangementsTantQueLeServeur
   EXPECT_NE(lignes[0], lignes[1]);
 }
 
+// The base of NomBase is made when its file is missing, and opened as it
+// is at the next start; either way the data server names it as loaded.
+TEST_F(ApplicationServeurEssai, LaBaseDuReglageEstCreeePuisRouverteUneFoisLeServeurActif) {
+  TDossierTemporaire dossier;
+  const String chemin = dossier.Chemin() + "/Lycee.SMP";
+  registre.EcrireChaineMachine("NomBase", chemin);
+  // No profile served: the base's name is not sent to the stand-in, which
+  // would not answer.
+  registre.EcrireEntierMachine("ProfilServeur", 0);
+  for (const bool creation : {true, false}) {
+    SCOPED_TRACE(creation ? "creation" : "reouverture");
+    if (!creation) {
+      application = std::make_unique<TApplicationServeur>(boucle);
+      application->Journal = [this](const String& texte) { journal.push_back(texte); };
+    }
+    journal.clear();
+    Demarrer();
+    ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif)) << Journal();
+    EXPECT_TRUE(std::filesystem::exists(chemin));
+    const String attendu = "Base "_cp + chemin + (creation ? " créée : le fichier n'existait pas"_cp : " ouverte"_cp);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), attendu), journal.end()) << Journal();
+    EXPECT_EQ(application->ServeurDonnees().NomBase(), chemin);
+    EXPECT_TRUE(application->ServeurDonnees().BaseChargee());
+    ASSERT_NE(ObtenirNetBase(0), nullptr);
+    EXPECT_TRUE(ObtenirNetBase(0)->Controle().EstVerrouillee());
+    EXPECT_TRUE(ObtenirNetBase(0)->Controle().GetLireParametresAuVerrouillage()) << "served: changes are written";
+    application->Arreter();
+    application.reset();
+    EXPECT_EQ(ObtenirNetBase(0), nullptr) << "the program's base goes with it";
+  }
+  application = std::make_unique<TApplicationServeur>(boucle);
+}
+
 TEST_F(ApplicationServeurEssai, UneRequeteReseauDUnClientLogueSExecuteSurLeServeurEtRevientDansLOrdreEnvoye) {
   static const bool declaree = [] {
     TInfoPropriete texte;
