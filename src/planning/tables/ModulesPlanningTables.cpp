@@ -54,7 +54,10 @@ void InitialiserTypologieCours() { InstallerModuleTypologieCours(ContextePlannin
 void FinaliserTypologieCours() { Finaliser(MC_TypologieCours, kGenreTableTypologieCours); }
 void InitialiserCursus() { InstallerModuleCursus(ContextePlanning()); }
 void FinaliserCursus() { Finaliser(MC_Cursus, kGenreTableCursus); }
-void InitialiserModule() { InstallerModuleModule(ContextePlanning()); }
+void InitialiserModule() {
+  InstallerModuleModule(ContextePlanning());
+  EnregistrerEtapeApresLecture(12, [] { ActiverModulesEtCursusApresLecture(ContextePlanning()); });
+}
 void FinaliserModule() { Finaliser(MC_Module, kGenreTableModule); }
 void InitialiserRelationCursusModule() { InstallerModuleRelationCursusModule(ContextePlanning()); }
 void FinaliserRelationCursusModule() { Finaliser(MC_RelationCursusModule, kGenreTableRelationCursusModule); }
