@@ -20,10 +20,14 @@
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/Journal.h"
 #include "planning/base/LecteurParametres.h"
+#include "planning/base/VieBase.h"
 #include "platform/loop/Horloge.h"
 #include "platform/rtl/PetitBoutiste.h"
 
 namespace {
+
+// The kind of the sub-families' table.
+constexpr std::size_t kGenreSousFamilles = 9;
 
 using Octets = std::vector<std::uint8_t>;
 
@@ -231,6 +235,13 @@ bool TReglagesBase::ModifierBooleen(std::uint32_t code, bool valeur) {
     DebuterSessionDeTravail();
   // The journal switched on starts with the day's file at once.
   if (code == 0x80010800 && valeur) OuvrirJournal();
+  // The CFA's sub-families (and, with their layer, its families) in an open
+  // base; a base being read brings its own.
+  if (code == 0x80010E00 && ApplicationBase().FichierBase().Charge) {
+    TNetBase* base = ObtenirNetBase(0);
+    if (base && !base->EtatActif(0) && contexte_.Modules[kGenreSousFamilles])
+      contexte_.Modules[kGenreSousFamilles]->CreerParDefaut();
+  }
   Diffuser(code, 0, Octets{std::uint8_t(valeur ? 1 : 0)});
   return true;
 }
@@ -251,6 +262,8 @@ bool TReglagesBase::ModifierParametresSauvegarde(const TypeParametresSauvegarde&
   TCommandeEnCours enCours(0x80010F00);
   P().Sauvegarde = valeur;
   P().Modifie = true;
+  // The timers follow at once, an earlier time included.
+  ApplicationBase().PlanifierSauvegardesEtExport();
   Diffuser(0x80010F00, 0, valeur.Ecrire(), ForcerEnregistrement());
   return true;
 }
@@ -262,6 +275,8 @@ bool TReglagesBase::ModifierParametresArchivage(const TypeParametresArchivage& v
   TCommandeEnCours enCours(0x80010F01);
   P().Archivage = valeur;
   P().Modifie = true;
+  // The timers follow at once, an earlier time included.
+  ApplicationBase().PlanifierSauvegardesEtExport();
   Diffuser(0x80010F01, 0, valeur.Ecrire(), ForcerEnregistrement());
   return true;
 }
@@ -272,6 +287,7 @@ bool TReglagesBase::ModifierParametresExportAuto(const TypeParametresExportAuto&
   TCommandeEnCours enCours(0x80010C00);
   P().ExportAuto = valeur;
   P().Modifie = true;
+  ApplicationBase().PlanifierSauvegardesEtExport();
   Diffuser(0x80010C00, 0, valeur.Ecrire(), ForcerEnregistrement());
   return true;
 }

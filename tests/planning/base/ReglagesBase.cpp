@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "planning/base/TablesBase.h"
+#include "planning/base/VieBase.h"
 #include "platform/loop/Horloge.h"
 
 #include <algorithm>
@@ -549,6 +550,67 @@ INSTANTIATE_TEST_SUITE_P(Cas, DossierSelonLeGroupe,
                          ::testing::Values(CasGroupeDossier{"Administration", GU_Administration, true},
                                            CasGroupeDossier{"Modification", GU_Modification, false}),
                          [](const auto& info) { return std::string(info.param.nom); });
+
+// An application that counts the times its timers are armed again, with a
+// base loaded.
+class ApplicationChargee : public IApplicationBase {
+ public:
+  void DebuterSessionDeTravail() override {}
+  TFichierBase& FichierBase() override { return fichier; }
+  bool BaseModifiee() override { return false; }
+  void TerminerSessionDeTravail() override {}
+  bool ServeurActif() override { return false; }
+  bool ServeurEnModeExclusif() override { return false; }
+  void DefinirNomBaseServeur(const String&) override {}
+  void DefinirBaseChargeeServeur(bool) override {}
+  void ModifierBaseProfilServeur(const String&) override {}
+  void MemoriserBase(const String&) override {}
+  void PlanifierSauvegardesEtExport() override { ++planifications; }
+  void CommandeEnregistrer() override {}
+  void TraiterMessagesEnAttente() override {}
+  ApplicationChargee() { fichier.Charge = true; }
+  TFichierBase fichier;
+  int planifications = 0;
+};
+
+class SousFamillesComptees : public TModuleTableAbstrait {
+ public:
+  void CreerTable() override {}
+  void LibererTable() override {}
+  void EmpilerCurseur() override {}
+  void DepilerCurseur() override {}
+  void EnregistrerSection(TNetBase&) override {}
+  void CreerParDefaut() override { ++defauts; }
+  int defauts = 0;
+};
+
+// A new backup or archive setting arms the timers again at once; the CFA
+// switched on in an open base gets its sub-families, unless the base is
+// being read (it brings its own).
+TEST_F(Reglages, LesReglagesPrennentEffetDansLaBaseOuverte) {
+  ApplicationChargee application;
+  DefinirApplicationBase(&application);
+  struct Remise {
+    ~Remise() { DefinirApplicationBase(nullptr); }
+  } remise;
+  auto sousFamilles = std::make_unique<SousFamillesComptees>();
+  SousFamillesComptees& compte = *sousFamilles;
+  planning->Modules[9] = std::move(sousFamilles);
+
+  P().Archivage.Dossier.Affecter("archives");
+  const OctetsV archivage = B(Bloc().Octet(1).Zeros(7).F64(0.25).I32(2).Court("archives", 255).Zeros(4).F64(0));
+  EXPECT_EQ(Requete(0x80010F01, 0, archivage), O({"01"}));
+  EXPECT_EQ(application.planifications, 1);
+  EXPECT_EQ(Requete(0x80010F01, 0, archivage), O({"00"}));
+  EXPECT_EQ(application.planifications, 1) << "unchanged: nothing armed";
+
+  EXPECT_EQ(Requete(0x80010E00, 0, O({"01"})), O({"01"}));
+  EXPECT_EQ(compte.defauts, 1);
+  base.ActiverEtat(0);
+  EXPECT_EQ(Requete(0x80010E00, 0, O({"00"})), O({"01"}));
+  base.DesactiverEtat(0);
+  EXPECT_EQ(compte.defauts, 1);
+}
 
 TEST_F(Reglages, UnDossierVideOuSansRacineEstRefuseEtAuMoinsUneArchiveGardee) {
   P().Archivage.Dossier.Affecter("archives");
