@@ -69,6 +69,13 @@ class TContextePlanning {
   // table above this layer): those outside the new dates deleted, within the
   // change's command. Null while that table is not installed.
   std::function<void(double premiere, double derniere)> SupprimerJoursFeriesHorsDates;
+  // What the management by students or by head counts asks of the resources
+  // (a later layer): the classes' counts computed again, and, when the
+  // management by students goes, the resource-student relations walked.
+  // Null while that layer is not installed.
+  std::function<void(bool sansGestionParEleves)> RecalculerRessourcesClasses;
+  // The default families the CFA needs (a later layer); null until then.
+  std::function<void()> CreerFamillesParDefaut;
 
   static TContexteRequete& Requete() { return ContexteRequete(); }
   static const TypeVersion& VersionBase();

@@ -239,9 +239,13 @@ bool TReglagesBase::ModifierBooleen(std::uint32_t code, bool valeur) {
   // base; a base being read brings its own.
   if (code == 0x80010E00 && ApplicationBase().FichierBase().Charge) {
     TNetBase* base = ObtenirNetBase(0);
-    if (base && !base->EtatActif(0) && contexte_.Modules[kGenreSousFamilles])
-      contexte_.Modules[kGenreSousFamilles]->CreerParDefaut();
+    if (base && !base->EtatActif(0)) {
+      if (contexte_.CreerFamillesParDefaut) contexte_.CreerFamillesParDefaut();
+      if (contexte_.Modules[kGenreSousFamilles]) contexte_.Modules[kGenreSousFamilles]->CreerParDefaut();
+    }
   }
+  if ((code == 0x80010500 || code == 0x80010600) && contexte_.RecalculerRessourcesClasses)
+    contexte_.RecalculerRessourcesClasses(code == 0x80010500 && !valeur);
   Diffuser(code, 0, Octets{std::uint8_t(valeur ? 1 : 0)});
   return true;
 }

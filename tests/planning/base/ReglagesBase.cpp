@@ -604,12 +604,26 @@ TEST_F(Reglages, LesReglagesPrennentEffetDansLaBaseOuverte) {
   EXPECT_EQ(Requete(0x80010F01, 0, archivage), O({"00"}));
   EXPECT_EQ(application.planifications, 1) << "unchanged: nothing armed";
 
+  int familles = 0;
+  planning->CreerFamillesParDefaut = [&] { ++familles; };
   EXPECT_EQ(Requete(0x80010E00, 0, O({"01"})), O({"01"}));
   EXPECT_EQ(compte.defauts, 1);
+  EXPECT_EQ(familles, 1);
   base.ActiverEtat(0);
   EXPECT_EQ(Requete(0x80010E00, 0, O({"00"})), O({"01"}));
   base.DesactiverEtat(0);
   EXPECT_EQ(compte.defauts, 1);
+  EXPECT_EQ(familles, 1);
+
+  // The classes' counts follow either management; switching the management
+  // by students off walks the resource-student relations too.
+  std::vector<bool> recalculs;
+  planning->RecalculerRessourcesClasses = [&](bool sansEleves) { recalculs.push_back(sansEleves); };
+  P().GestionParEleves = true;
+  EXPECT_EQ(Requete(0x80010500, 0, O({"00"})), O({"01"}));
+  EXPECT_EQ(Requete(0x80010600, 0, O({"01"})), O({"01"}));
+  EXPECT_EQ(Requete(0x80010500, 0, O({"01"})), O({"01"}));
+  EXPECT_EQ(recalculs, (std::vector<bool>{true, false, false}));
 }
 
 TEST_F(Reglages, UnDossierVideOuSansRacineEstRefuseEtAuMoinsUneArchiveGardee) {
