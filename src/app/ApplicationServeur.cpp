@@ -468,6 +468,8 @@ void TApplicationServeur::OuvrirBase() {
   if (!base0_ || ObtenirNetBase(0) != base0_.get()) return;
   bool cree = false;
   const String chemin = TFile::CheminComplet(reglages_.NomBase);
+  ContextePlanning().Parametres.RacineDossiers =
+      reglages_.RacineDossiers.empty() ? TPath::Dossier(chemin) : TFile::CheminComplet(reglages_.RacineDossiers);
   if (!OuvrirOuCreerBase(chemin, cree)) {
     Rapporter("La base "_cp + chemin + " n'a pu être ouverte"_cp);
     return;

@@ -64,6 +64,7 @@ TReglagesServeur LireReglagesServeur(const String& cleProgramme) {
   texte("PortTcpControleur", r.PortTcpControleur);
   r.ChargementBase = registre.LireEntier("ChargementBase", 0, kOrdreMachine) != 0;
   texte("NomBase", r.NomBase);
+  texte("RacineDossiers", r.RacineDossiers);
   r.ProfilServeur = registre.LireEntier("ProfilServeur", 0, kOrdreMachine);
   texte("CodeService", r.CodeService);
   texte("LoginService", r.LoginService);

@@ -12,6 +12,9 @@
 //   PortTcpControleur  text     "0"   the controller's TCP port (fixed address)
 //   ChargementBase     integer  0     1: the data server's ChargementBase option
 //   NomBase            text     ""    the data server's base name
+//   RacineDossiers     text     ""    the folder under which the backup, archive
+//                                     and export folders that clients set are
+//                                     taken; empty: the folder of the base
 //   ProfilServeur      integer  0     the number of the server profile served;
 //                                     0 serves none in particular
 //   CodeService        text     ""    the user code (3 characters), login and
@@ -37,6 +40,7 @@ struct TReglagesServeur {
   String PortTcpControleur = "0";
   bool ChargementBase = false;
   String NomBase;
+  String RacineDossiers;
   std::int32_t ProfilServeur = 0;
   String CodeService;
   String LoginService;

@@ -599,6 +599,8 @@ TEST_F(ApplicationServeurEssai, LaBaseDuReglageEstCreeePuisRouverteUneFoisLeServ
     ASSERT_NE(ObtenirNetBase(0), nullptr);
     EXPECT_TRUE(ObtenirNetBase(0)->Controle().EstVerrouillee());
     EXPECT_TRUE(ObtenirNetBase(0)->Controle().GetLireParametresAuVerrouillage()) << "served: changes are written";
+    // Without a root of their own, the folders clients set lie under the base's.
+    EXPECT_EQ(ContextePlanning().Parametres.RacineDossiers, dossier.Chemin() + "/");
     application->Arreter();
     application.reset();
     EXPECT_EQ(ObtenirNetBase(0), nullptr) << "the program's base goes with it";

@@ -1,5 +1,7 @@
 #include "planning/base/Sauvegardes.h"
 
+#include "planning/base/ReglagesBase.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -92,18 +94,24 @@ void InitialiserParametresSauvegardeArchivage(TypeParametresSauvegarde& sauvegar
   if (archivage.Prochaine <= maintenant) archivage.Prochaine += 1;
 }
 
+String DossierSauvegarde(std::string_view dossier) {
+  if (dossier.empty() || dossier.front() == '/') return String(dossier);
+  return CheminSousRacine(ContextePlanning().Parametres.RacineDossiers, dossier);
+}
+
 bool SauvegarderEtArchiverBase(bool sauvegarde) {
   const TParametresBase& parametres = ContextePlanning().Parametres;
-  const String dossier(sauvegarde ? parametres.Sauvegarde.Dossier.Vue() : parametres.Archivage.Dossier.Vue());
+  const String reglage(sauvegarde ? parametres.Sauvegarde.Dossier.Vue() : parametres.Archivage.Dossier.Vue());
+  const String dossier = DossierSauvegarde(reglage);
   const String cleDossier = sauvegarde ? "SupArchivageEtSauvegardeRepertoireDeSauvegarde"
                                        : "SupArchivageEtSauvegardeRepertoireDArchivage";
   const String fichier = NomBaseSansExtension() + (sauvegarde ? "_SAUV.SMP" : "_ARCH.SMP");
-  if (dossier.empty()) {
+  if (reglage.empty()) {
     Signaler(TexteCle(cleDossier.c_str()) + " " + TexteCle("SupArchivageEtSauvegardeNEstPasRenseigne"));
     return false;
   }
-  if (!TDirectory::Existe(dossier) && !TDirectory::Creer(dossier)) {
-    Signaler(TexteCle(cleDossier.c_str()) + " " + dossier + " " + TexteCle("SupArchivageEtSauvegardeNAPuEtreCree"));
+  if (dossier.empty() || (!TDirectory::Existe(dossier) && !TDirectory::Creer(dossier))) {
+    Signaler(TexteCle(cleDossier.c_str()) + " " + reglage + " " + TexteCle("SupArchivageEtSauvegardeNAPuEtreCree"));
     return false;
   }
   String cible;
@@ -127,7 +135,7 @@ bool SauvegarderEtArchiverBase(bool sauvegarde) {
 
 bool PurgerArchives() {
   const TypeParametresArchivage& archivage = ContextePlanning().Parametres.Archivage;
-  const String dossier(archivage.Dossier.Vue());
+  const String dossier = DossierSauvegarde(archivage.Dossier.Vue());
   if (dossier.empty()) return true;
   std::vector<TDossierArchive> dossiers;
   std::error_code ec;

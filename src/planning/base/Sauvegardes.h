@@ -5,6 +5,7 @@
 // archive folder named after the day ("m-d-yyyy", no leading zeros: 3-7-2008
 // for 7 March 2008), of which the newest are kept.
 #include <cstdint>
+#include <string_view>
 
 #include "planning/base/ParametresBase.h"
 #include "platform/rtl/DateHeure.h"
@@ -21,6 +22,11 @@ bool SauvegarderEtArchiverBase(bool sauvegarde);
 // Deletes the oldest dated subfolders of the archive folder beyond the
 // number kept (never fewer than one kept); True when every deletion went.
 bool PurgerArchives();
+
+// Where a backup or archive folder setting points: an absolute folder (the
+// server's own defaults) as it is; a folder a client set, under the server's
+// root (TParametresBase::RacineDossiers); empty when refused.
+String DossierSauvegarde(std::string_view dossier);
 
 // The subfolder name of the day's archives.
 String NomDossierArchive(TDateTime jour);

@@ -55,6 +55,27 @@ TEST_F(Sauvegardes, UneSauvegardeRemplaceLaPrecedenteDansSonDossier) {
   EXPECT_TRUE(messages.empty());
 }
 
+// A folder a client set is taken under the server's root, never under the
+// process's working folder; without a root, or leaving it, nothing is copied.
+TEST_F(Sauvegardes, UnDossierRelatifEstPrisSousLaRacineDuServeur) {
+  planning->Parametres.RacineDossiers = Chemin("racine");
+  planning->Parametres.Sauvegarde.Dossier.Affecter("sauv");
+  ASSERT_TRUE(SauvegarderEtArchiverBase(true));
+  EXPECT_FALSE(ParExtension(LireDossier(Chemin("racine/sauv")), "Lycee_SAUV").empty());
+  EXPECT_FALSE(std::filesystem::exists("sauv")) << "nothing beside the process";
+
+  for (const char* refuse : {"../dehors", "sauv/../../dehors"}) {
+    messages.clear();
+    planning->Parametres.Sauvegarde.Dossier.Affecter(refuse);
+    EXPECT_FALSE(SauvegarderEtArchiverBase(true)) << refuse;
+    EXPECT_EQ(messages.size(), 1u) << refuse;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Chemin("dehors")));
+  planning->Parametres.RacineDossiers.clear();
+  planning->Parametres.Sauvegarde.Dossier.Affecter("sauv");
+  EXPECT_FALSE(SauvegarderEtArchiverBase(true));
+}
+
 TEST_F(Sauvegardes, UnDossierDeSauvegardeVideEstSignaleEtRienNEstCopie) {
   planning->Parametres.Sauvegarde.Dossier.Affecter("");
   const Octets avant = LireDossier(dossier.Chemin());
