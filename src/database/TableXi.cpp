@@ -232,13 +232,18 @@ inline bool ChargerDeLOrdre(TypeEnteteXi* e, const TypeIndexXi& index, std::uint
 // The unique index on which another record than `soi` has the buffer's key; 0 when none.
 // An update that keeps the key of a unique index cannot collide on it: the
 // stored record was alone with that key.
-std::int32_t IndexEnDoublon(TypeEnteteXi* e, std::uint32_t soi) {
+// `positions`, when given, receives for each unique index of number below
+// kIndexRetenus that was searched the position found (0 for the others).
+constexpr std::int32_t kIndexRetenus = 16;
+std::int32_t IndexEnDoublon(TypeEnteteXi* e, std::uint32_t soi, std::int32_t* positions = nullptr) {
   const std::uint8_t* ancien = soi != 0 ? Adresse(e, soi) : nullptr;
   for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
+    if (positions && n < kIndexRetenus) positions[n] = 0;
     TypeIndexXi& index = e->Index[std::size_t(n)];
     if (!index.Unique) continue;
     if (ancien && ComparerCle(index, ancien, e->Tampon) == 0) continue;
     std::int32_t p = ChercherPosition(e, n, e->Tampon, 0, false);
+    if (positions && n < kIndexRetenus) positions[n] = p;
     if (p <= std::int32_t(index.Ordre.Nombre())) {
       std::uint32_t numero = index.Ordre[std::uint32_t(p - 1)];
       if (numero != soi && ComparerCle(index, Adresse(e, numero), e->Tampon) == 0) return n;
@@ -490,7 +495,8 @@ bool XiInserer(TypeTableXi table) {
     StatutXi = XI_TABLE_PLEINE;
     return false;
   }
-  IndexDoublonXi = IndexEnDoublon(e, 0);
+  std::int32_t trouvees[kIndexRetenus];
+  IndexDoublonXi = IndexEnDoublon(e, 0, trouvees);
   if (IndexDoublonXi != 0) {
     StatutXi = XI_DOUBLON_INSERTION;
     return false;
@@ -513,7 +519,11 @@ bool XiInserer(TypeTableXi table) {
   // Every number below the lowest free one is in use.
   e->Index[0].Ordre.Inserer(numero - 1, numero);
   for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
-    std::int32_t p = ChercherPosition(e, n, e->Tampon, numero, false);
+    // A unique index holds no record of the new key (the check above): the
+    // new number's place is where the check's search stopped, whatever the
+    // number, and the search need not run twice.
+    const std::int32_t trouvee = n < kIndexRetenus ? trouvees[n] : 0;
+    std::int32_t p = trouvee > 0 ? trouvee : ChercherPosition(e, n, e->Tampon, numero, false);
     e->Index[std::size_t(n)].Ordre.Inserer(std::uint32_t(p - 1), numero, Source(e));
   }
   e->NombreArticles += 1;

@@ -324,9 +324,36 @@ TErreur* TNetFichier::LireOuVerifier(IFormatter* source, bool lecture, bool sign
   } else if (TErreur* erreur = Ouvrir(0, true)) {
     return signalerAbsence ? Envelopper(erreur, contexte) : nullptr;
   }
-  TErreur* erreur = LireDepuisReseau(nom, lecture);
+  TErreur* erreur = LireDepuisDisque(nom, lecture);
   if (!etaitOuvert) Fermer();
   return Envelopper(erreur, contexte);
+}
+
+// The file is read whole into memory and decoded from there: read from the
+// disk record by record, a table file cost a read and a seek per record.
+// The image holds exactly the bytes the disk gave, so a short or damaged
+// file reads as it does from the disk; the disk stream is left where the
+// pass ended, as a pass on the disk itself leaves it.
+TErreur* TNetFichier::LireDepuisDisque(const String& nom, bool lecture) {
+  TStream& disque = reseau_->Flux();
+  auto memoire = std::make_unique<TMemoryStream>();
+  memoire->SetSize(std::max<std::int64_t>(disque.Size(), 0));
+  disque.SetPosition(0);
+  std::int64_t lus = 0;
+  while (lus < memoire->Size()) {
+    const auto morceau = std::int32_t(std::min<std::int64_t>(memoire->Size() - lus, 1 << 30));
+    const std::int32_t n = disque.Read(memoire->Memory() + lus, morceau);
+    lus += n;
+    if (n < morceau) break;
+  }
+  memoire->SetSize(lus);
+  memoire->SetPosition(0);
+  TImage image(*this, std::move(memoire));
+  TErreur* erreur = LireDepuisReseau(nom, lecture);
+  const std::int64_t fin = reseau_ ? reseau_->Flux().Position() : -1;
+  image.Rendre();
+  if (reseau_ && fin >= 0) reseau_->Flux().SetPosition(fin);
+  return erreur;
 }
 
 TErreur* TNetFichier::Lire(IFormatter* source, bool signalerAbsence) {

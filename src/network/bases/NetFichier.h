@@ -136,6 +136,7 @@ class TNetFichier : public TObjetEvent, public INetFichier, public IEnvoiPartiel
   // The disk network file set aside while a memory image stands in for it.
   struct TImage;
   TErreur* LireDepuisReseau(const String& contexte, bool lecture);
+  TErreur* LireDepuisDisque(const String& nom, bool lecture);
   // Lire and Verifier: a missing file is reported only with `signalerAbsence`.
   TErreur* LireOuVerifier(IFormatter* source, bool lecture, bool signalerAbsence);
   // Reads or verifies the bytes another formatter holds, as an image of this file.

@@ -674,6 +674,55 @@ TEST_F(TableXiReseau, UnFichierPlusCourtQuUnEmplacementSeLitVideEtSeSignaleALaVe
             textes.end());
 }
 
+// The file's bytes are read once and decoded from memory: every slot is
+// still read in file order, a short last slot still ends the reading
+// unread, and a file held open is read from its start and left where the
+// reading ended, as a reading on the disk itself leaves it.
+struct CasLecture {
+  const char* nom;
+  OctetsV fichier;
+  bool tenuOuvert;
+  std::vector<Ligne> lignes;
+  std::vector<std::uint32_t> libres;
+};
+
+void PrintTo(const CasLecture& cas, std::ostream* os) { *os << cas.nom; }
+
+class LectureDepuisLeDisque : public TableXiReseau, public ::testing::WithParamInterface<CasLecture> {};
+
+TEST_P(LectureDepuisLeDisque, ChaqueEmplacementEntierSeLitDansLOrdreDuFichier) {
+  const CasLecture& cas = GetParam();
+  outils::EcrireDisque(chemin, cas.fichier);
+  if (cas.tenuOuvert) {
+    ASSERT_EQ(xi->Fichier->Ouvrir(0, true), nullptr);
+    // Somewhere other than the start, as a caller may have left it.
+    xi->Fichier->FichierReseau()->Flux().SetPosition(L + 3);
+  }
+  ASSERT_EQ(xi->Fichier->Lire(nullptr, true), nullptr);
+  EXPECT_EQ(Lignes(), cas.lignes);
+  EXPECT_EQ(Libres(), cas.libres);
+  if (cas.tenuOuvert) {
+    ASSERT_NE(xi->Fichier->FichierReseau(), nullptr);
+    EXPECT_EQ(xi->Fichier->FichierReseau()->Flux().Position(), std::int64_t(cas.fichier.size()));
+    xi->Fichier->Fermer();
+  } else {
+    EXPECT_EQ(xi->Fichier->FichierReseau(), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, LectureDepuisLeDisque,
+    ::testing::Values(
+        CasLecture{"EmplacementsEntiers", Fichier({Forme(1, 7), Vide(), Forme(3, 9)}), false,
+                   {{66, 1, 7}, {198, 3, 9}}, {132}},
+        CasLecture{"DernierEmplacementCourtNonLu",
+                   Concat(Fichier({Forme(1, 7), Forme(2, 8)}), OctetsV{2, 0, 0, 0, 0, 0, 0, 0, 0, 0}), false,
+                   {{66, 1, 7}, {132, 2, 8}}, {}},
+        CasLecture{"TenuOuvertReluDepuisLeDebut",
+                   Concat(Fichier({Forme(1, 7), Vide(), Forme(3, 9)}), OctetsV{4, 0, 0}), true,
+                   {{66, 1, 7}, {198, 3, 9}}, {132}}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
 // --- once the file is loaded
 
 namespace {
