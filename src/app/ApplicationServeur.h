@@ -126,6 +126,11 @@ class TApplicationServeur : public ISessionDroits, public IControleurBaseUtilisa
   void ArmerEtape();
   void SurTimer(TMessage& message);
   void Rapporter(const String& texte);
+  // The data server's streams: the open base or a side file of it written
+  // for a client, or taken from one.
+  bool PreparerStream(TStream& flux, TypeGenreStream genre, const String& codeUtilisateur);
+  bool LireStream(TStream& flux, TypeGenreStream genre, const String& codeUtilisateur);
+  void EnregistrerBaseRecue();
 
   TBoucleMessages& boucle_;
   HWND fenetre_ = 0;
@@ -141,6 +146,10 @@ class TApplicationServeur : public ISessionDroits, public IControleurBaseUtilisa
   bool pretSignale_ = false;
   TypeHookIdentiteProduit hookPrecedent_ = nullptr;
 };
+
+// The most a whole base received from a client may take once inflated: it
+// is held in memory to be checked before the open base is touched.
+inline constexpr std::int64_t kTailleMaximumBaseRecue = std::int64_t(1) << 30;
 
 // The state's name, for the reports.
 const char* NomEtat(TEtatServeur etat);
