@@ -8,6 +8,7 @@
 #include "kernel/values/Version.h"
 #include "network/ContexteRequete.h"
 #include "network/bases/NetBase.h"
+#include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"
 #include "network/bases/NetGlobales.h"
 #include "network/users/BaseUtilisateurs.h"
@@ -19,6 +20,11 @@
 VR_CLASSE_IMPL(TClientControleurServeur)
 
 namespace {
+
+// The option of the open base's control file, when a base is open.
+void LireParametresAuVerrouillage(bool valeur) {
+  if (TNetBase* base = ObtenirNetBase(0)) base->Controle().SetLireParametresAuVerrouillage(valeur);
+}
 
 constexpr WPARAM kTimerReprise = 1;
 constexpr WPARAM kTimerEtape = 2;
@@ -122,6 +128,16 @@ TApplicationServeur::TApplicationServeur(TBoucleMessages& boucle)
   DefinirSessionDroits(this);
   hookPrecedent_ = HookIdentiteProduit;
   HookIdentiteProduit = &InitialiserIdentiteProduit;
+
+  // The open base's tables write and broadcast a change only while its
+  // control file reads the parameters at lock time: so while the data server
+  // serves, unless a client holds the base alone.
+  serveur_->SurActivationTcp = [](TSvClientServeur*) { LireParametresAuVerrouillage(true); };
+  serveur_->SurDesactivationTcp = [](TSvClientServeur*) { LireParametresAuVerrouillage(false); };
+  serveur_->SurChangementModeExclusif = [](TSvClientServeur*, bool exclusif, TypeGenreProcess, std::int32_t, bool,
+                                           TypeActionExclusive, std::int32_t, const String&) {
+    LireParametresAuVerrouillage(!exclusif);
+  };
 
   execution_ = std::make_unique<TExecutionRequete>(ContextePlanning().Commandes);
   serveur_->OnExecutionRequete = [this](TSvClientServeur*, std::int32_t connexion, std::uint32_t requete,

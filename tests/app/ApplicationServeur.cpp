@@ -23,7 +23,9 @@
 #include "network/ControleurEssai.h"
 #include "network/Interlocuteur.h"
 #include "network/LimitationDemandeDePresence.h"
+#include "network/SvServeur.h"
 #include "network/bases/NetBase.h"
+#include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"
 #include "network/bases/NetGlobales.h"
 #include "network/bases/DonneesEssai.h"
@@ -512,6 +514,49 @@ TEST_F(ApplicationServeurEssai, UnOrdreQueLaBaseOuverteEnregistreVaAuxClientsUne
   client.session.Tcp()->EnvoyerRequete(client.session.Tcp()->DestinataireConnexion(0), 0x80280100, 0, OctetsV{});
   ASSERT_TRUE(Attendre([&] { return !client.reponses.empty(); }));
   EXPECT_EQ(TNotificationBase::Traitees, 1);
+}
+
+// The open base's tables reach the file and the clients only while its
+// control file reads its parameters at lock time: while serving, unless a
+// client holds the base alone.
+TEST_F(ApplicationServeurEssai, LaBaseOuverteEcritSesChangementsTantQueLeServeurSertSansUsageExclusif) {
+  TNetBase base(TypeVersion{});
+  g_baseOuverte = &base;
+  GlobalesBase().FournisseurNetBase = [](std::int32_t numero) { return numero == 0 ? g_baseOuverte : nullptr; };
+  struct Nettoyage {
+    ~Nettoyage() {
+      GlobalesBase().FournisseurNetBase = nullptr;
+      g_baseOuverte = nullptr;
+    }
+  } nettoyage;
+  IControleBase& controle = base.Controle();
+  controle.SetLireParametresAuVerrouillage(false);
+
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  EXPECT_TRUE(controle.GetLireParametresAuVerrouillage());
+
+  ClientBureau client(boucle, prets.at(0));
+  client.session.Activer(kGenreTcp);
+  ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
+  client.session.Identifier(0, "MOD", "mod", "MODlogin", "");
+  ASSERT_TRUE(Attendre([&] { return !client.logins.empty(); }));
+  OctetsV demande(kTailleDemandeModeExclusif, 0);
+  demande[0] = AE_CopieDeBase;
+  TCommunicationTcp& tcp = *client.session.Tcp();
+  tcp.EnvoyerOrdre(tcp.DestinataireConnexion(0), CM_DEMANDER_MODE_EXCLUSIF, std::int32_t(demande.size()),
+                   demande.data());
+  ASSERT_TRUE(Attendre([&] { return application->ServeurDonnees().EnModeExclusif(); }));
+  EXPECT_FALSE(controle.GetLireParametresAuVerrouillage()) << "held alone: nothing written for the others";
+
+  const std::uint8_t quitter[2] = {1, 0};
+  tcp.EnvoyerOrdre(tcp.DestinataireConnexion(0), CM_QUITTER_MODE_EXCLUSIF, 2, quitter);
+  ASSERT_TRUE(Attendre([&] { return !application->ServeurDonnees().EnModeExclusif(); }));
+  EXPECT_TRUE(controle.GetLireParametresAuVerrouillage());
+
+  application->Arreter();
+  EXPECT_FALSE(application->ServeurDonnees().TcpActif());
+  EXPECT_TRUE(Attendre([&] { return !controle.GetLireParametresAuVerrouillage(); })) << "no longer serving";
 }
 
 TEST_F(ApplicationServeurEssai, UneRequeteReseauDUnClientLogueSExecuteSurLeServeurEtRevientDansLOrdreEnvoye) {

@@ -21,6 +21,7 @@ TContextePlanning::~TContextePlanning() {
       XiDetruireTable(table);
       table = nullptr;
     }
+  if (ChoixAffichagePlanning) XiDetruireTable(ChoixAffichagePlanning);
 }
 
 const TypeVersion& TContextePlanning::VersionBase() { return GlobalesBase().VersionBaseCourante; }

@@ -26,11 +26,9 @@
 #include "planning/base/GrillePlaces.h"
 #include "planning/base/ModuleTable.h"
 #include "planning/base/ParametresBase.h"
+#include "planning/base/TablesBase.h"
 
 struct TypeVersion;
-
-// The table kinds: a module's position in the registration of the sections.
-inline constexpr std::size_t kNombreGenresTables = 42;
 
 class TContextePlanning {
  public:
@@ -55,6 +53,13 @@ class TContextePlanning {
   // The grid of places and the base-wide parameters of the open base.
   TGrillePlaces Grille;
   TParametresBase Parametres;
+  // The open base's placement state, and what later layers keep beside it
+  // (not owned: each part outlives its place in the list).
+  TEtatPlacement EtatPlacement;
+  std::vector<IPartieEtatBase*> PartiesEtatBase;
+  TypeTableXi ChoixAffichagePlanning = nullptr;
+  // The steps after a base was read, by number.
+  std::multimap<std::int32_t, TEtapeApresLecture> EtapesApresLecture;
 
   static TContexteRequete& Requete() { return ContexteRequete(); }
   static const TypeVersion& VersionBase();

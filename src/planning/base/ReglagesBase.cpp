@@ -16,6 +16,7 @@
 #include "planning/base/CodeCommande.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/DroitsFonctionnels.h"
+#include "planning/base/Journal.h"
 #include "planning/base/LecteurParametres.h"
 #include "platform/rtl/PetitBoutiste.h"
 
@@ -213,6 +214,8 @@ bool TReglagesBase::ModifierBooleen(std::uint32_t code, bool valeur) {
     p.Modifie = true;
   else
     DebuterSessionDeTravail();
+  // The journal switched on starts with the day's file at once.
+  if (code == 0x80010800 && valeur) OuvrirJournal();
   Diffuser(code, 0, Octets{std::uint8_t(valeur ? 1 : 0)});
   return true;
 }
@@ -260,6 +263,7 @@ bool TReglagesBase::ModifierParametresExportAuto(const TypeParametresExportAuto&
 
 bool TReglagesBase::SupprimerJournauxInutiles() {
   TCommandeEnCours enCours(0x80010A00);
+  PurgerJournaux();
   return true;
 }
 

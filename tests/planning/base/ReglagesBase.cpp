@@ -24,6 +24,7 @@
 #include "planning/base/ControleBaseParametres.h"
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/ExecutionRequete.h"
+#include "planning/base/Journal.h"
 #include "planning/base/PreferencesBase.h"
 #include "support/DossierTemporaire.h"
 
@@ -106,6 +107,8 @@ class Reglages : public ::testing::Test {
 
   TDossierTemporaire dossier;
   TContextePlanningLocal planning;
+  // Switching the journal on opens a day file beside the base: closed with the test.
+  TEtatJournalLocal journal;
   TNetBase base{TypeVersion::De("Base", 1), TClasseFormatter::De<TBinaryFormatter>(),
                 &TSupNetControleBaseAvecParametres::Creer};
   std::string chemin, racine;
@@ -542,6 +545,8 @@ namespace {
 // begins; once read, the server's session may.
 TEST(SessionDeTravailServeur, NeDebutePasPendantLaLectureDeLaBase) {
   TContextePlanningLocal planning;
+  // Switching the journal on opens a day file beside the base: closed with the test.
+  TEtatJournalLocal journal;
   TNetBase base{TypeVersion::De("Base", 1), TClasseFormatter::De<TBinaryFormatter>(),
                 &TSupNetControleBaseAvecParametres::Creer, &TSupSessionDeTravailServeur::Creer};
   TSupSessionDeTravailServeur session(&base);
