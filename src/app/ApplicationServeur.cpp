@@ -15,11 +15,25 @@
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/FluxBase.h"
 #include "planning/base/IdentiteProduit.h"
+#include "planning/base/Journal.h"
 #include "platform/net/SocketTcp.h"
 
 VR_CLASSE_IMPL(TClientControleurServeur)
 
 namespace {
+
+// A timer of the application's window, which the journal stops and arms.
+class TMinuterieBoucle : public IMinuterieJournal {
+ public:
+  TMinuterieBoucle(TBoucleMessages& boucle, HWND fenetre, WPARAM id) : boucle_(boucle), fenetre_(fenetre), id_(id) {}
+  void Arreter() override { boucle_.KillTimer(fenetre_, id_); }
+  void Armer(std::uint32_t intervalleMs) override { boucle_.SetTimer(fenetre_, id_, intervalleMs); }
+
+ private:
+  TBoucleMessages& boucle_;
+  HWND fenetre_;
+  WPARAM id_;
+};
 
 // The option of the open base's control file, when a base is open.
 void LireParametresAuVerrouillage(bool valeur) {
@@ -29,6 +43,7 @@ void LireParametresAuVerrouillage(bool valeur) {
 constexpr WPARAM kTimerReprise = 1;
 constexpr WPARAM kTimerEtape = 2;
 constexpr WPARAM kTimerEnregistrement = 3;
+constexpr WPARAM kTimerJournal = 4;
 
 // Both sessions carry the product's short name: the controller answers the
 // discovery of its own product only.
@@ -134,10 +149,17 @@ TApplicationServeur::TApplicationServeur(TBoucleMessages& boucle)
   // serves, unless a client holds the base alone.
   serveur_->SurActivationTcp = [](TSvClientServeur*) { LireParametresAuVerrouillage(true); };
   serveur_->SurDesactivationTcp = [](TSvClientServeur*) { LireParametresAuVerrouillage(false); };
-  serveur_->SurChangementModeExclusif = [](TSvClientServeur*, bool exclusif, TypeGenreProcess, std::int32_t, bool,
-                                           TypeActionExclusive, std::int32_t, const String&) {
+  // The event comes for each client's share and for the server's whole
+  // state; the base follows the latter, which the journal records.
+  serveur_->SurChangementModeExclusif = [](TSvClientServeur*, bool exclusif, TypeGenreProcess genre, std::int32_t,
+                                           bool enregistre, TypeActionExclusive, std::int32_t, const String&) {
+    if (genre != GP_Serveur) return;
     LireParametresAuVerrouillage(!exclusif);
+    JournaliserUsageExclusif(exclusif, enregistre);
   };
+  // The journal moves to the next day's file a minute after midnight.
+  minuterieJournal_ = std::make_unique<TMinuterieBoucle>(boucle_, fenetre_, kTimerJournal);
+  EtatJournal().Minuterie = minuterieJournal_.get();
 
   execution_ = std::make_unique<TExecutionRequete>(ContextePlanning().Commandes);
   serveur_->OnExecutionRequete = [this](TSvClientServeur*, std::int32_t connexion, std::uint32_t requete,
@@ -180,6 +202,8 @@ TApplicationServeur::TApplicationServeur(TBoucleMessages& boucle)
 
 TApplicationServeur::~TApplicationServeur() {
   Arreter();
+  if (EtatJournal().Minuterie == minuterieJournal_.get()) EtatJournal().Minuterie = nullptr;
+  minuterieJournal_->Arreter();
   if (SessionDroits() == this) DefinirSessionDroits(nullptr);
   if (TClientBaseUtilisateurs* clientBase = ClientBaseUtilisateursProcessus()) clientBase->DefinirClient(nullptr);
   HookIdentiteProduit = hookPrecedent_;
@@ -364,6 +388,9 @@ void TApplicationServeur::SurTimer(TMessage& message) {
       else
         Rapporter("Le contrôleur ne répond pas (étape "_cp + NomEtat(etat_) + ")");
       PlanifierReprise();
+      break;
+    case kTimerJournal:
+      ChangerJourJournal();
       break;
     case kTimerEnregistrement:
       if (TErreur* erreur = securite_.EnregistrerConnexions())

@@ -43,6 +43,7 @@
 #include "network/users/ParcoursBaseUtilisateurs.h"
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/ExecutionRequete.h"
+#include "planning/base/Journal.h"
 #include "platform/loop/BoucleMessages.h"
 
 enum class TEtatServeur : std::uint8_t {
@@ -145,6 +146,7 @@ class TApplicationServeur : public ISessionDroits, public IControleurBaseUtilisa
   bool arrete_ = false;
   bool pretSignale_ = false;
   TypeHookIdentiteProduit hookPrecedent_ = nullptr;
+  std::unique_ptr<IMinuterieJournal> minuterieJournal_;
 };
 
 // The most a whole base received from a client may take once inflated: it

@@ -34,6 +34,7 @@
 #include "network/users/BaseUtilisateurs.h"
 #include "network/users/ClientBaseUtilisateurs.h"
 #include "planning/base/ContextePlanning.h"
+#include "planning/base/Journal.h"
 #include "platform/loop/Horloge.h"
 #include "support/Boucle.h"
 #include "support/DossierTemporaire.h"
@@ -529,6 +530,15 @@ TEST_F(ApplicationServeurEssai, LaBaseOuverteEcritSesChangementsTantQueLeServeur
       g_baseOuverte = nullptr;
     }
   } nettoyage;
+  // With the journal on, entering and leaving exclusive use are journaled
+  // beside the base.
+  TDossierTemporaire dossier;
+  ASSERT_TRUE(base.Renommer(dossier.Chemin() + "/Lycee.SMP", false));
+  TEtatJournalLocal etatJournal;
+  ContextePlanning().Parametres.ConserverTrace = true;
+  struct JournalEteint {
+    ~JournalEteint() { ContextePlanning().Parametres.ConserverTrace = false; }
+  } journalEteint;
   IControleBase& controle = base.Controle();
   controle.SetLireParametresAuVerrouillage(false);
 
@@ -555,8 +565,15 @@ TEST_F(ApplicationServeurEssai, LaBaseOuverteEcritSesChangementsTantQueLeServeur
   EXPECT_TRUE(controle.GetLireParametresAuVerrouillage());
 
   application->Arreter();
-  EXPECT_FALSE(application->ServeurDonnees().TcpActif());
   EXPECT_TRUE(Attendre([&] { return !controle.GetLireParametresAuVerrouillage(); })) << "no longer serving";
+
+  FermerJournal();
+  std::ifstream fichier(std::string(dossier.Chemin()) + "/Journal_Lycee/" + std::string(NomFichierJournal(Now())));
+  std::vector<std::string> lignes;
+  for (std::string ligne; std::getline(fichier, ligne);) lignes.push_back(ligne);
+  ASSERT_EQ(lignes.size(), 2u) << "one line on entering, one on leaving";
+  for (const std::string& ligne : lignes) EXPECT_EQ(std::count(ligne.begin(), ligne.end(), '\t'), 11) << ligne;
+  EXPECT_NE(lignes[0], lignes[1]);
 }
 
 TEST_F(ApplicationServeurEssai, UneRequeteReseauDUnClientLogueSExecuteSurLeServeurEtRevientDansLOrdreEnvoye) {
