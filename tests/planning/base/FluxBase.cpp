@@ -465,4 +465,36 @@ INSTANTIATE_TEST_SUITE_P(FluxBase, ControlePlanning,
                                            CasControle{"ChargementSousControle", true, 0, 2}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
+// A base sent by a client while the open one is held under its control file:
+// the stream's parameters are read and the tables made for them all the same.
+TEST(ControlePlanningParFlux, BaseChargeeDuFluxReprendSesParametresEtSesTablesSousLeControle) {
+  ReinitialiserGlobalesBase();
+  TContextePlanningLocal planning;
+  int creations = 0;
+  planning->Modules[0] = std::make_unique<TModuleCompte>(creations);
+  TDossierTemporaire dossier;
+  TNetBase base(TypeVersion::De("Base", 6, 0, 7, 2), TClasseFormatter::De<TBinaryFormatter>(),
+                &TSupNetControleBaseAvecParametres::Creer);
+  g_base = &base;
+  GlobalesBase().FournisseurNetBase = [](std::int32_t numero) { return numero == 0 ? g_base : nullptr; };
+  ASSERT_TRUE(base.Renommer(dossier.Chemin() + "/Base.SMP", false));
+  planning->Parametres.EspacementMinimumClasse = 5;
+  ASSERT_EQ(base.Ecrire(nullptr), nullptr);
+  TMemoryStream flux;
+  ASSERT_TRUE(EcrireBaseDansFlux(flux));
+
+  planning->Parametres.EspacementMinimumClasse = 2;
+  GlobalesBase().ChargementBaseEnCours = true;
+  flux.SetPosition(0);
+  String nom;
+  ASSERT_TRUE(LireEnteteFluxBase(flux, nom));
+  EXPECT_EQ(nom, "Base.SMP");
+  EXPECT_TRUE(ChargerBaseDepuisFlux(flux));
+  EXPECT_EQ(planning->Parametres.EspacementMinimumClasse, 5);
+  EXPECT_EQ(creations, 1);
+  EXPECT_TRUE(GlobalesBase().ChargementBaseEnCours);
+  ReinitialiserGlobalesBase();
+  g_base = nullptr;
+}
+
 }  // namespace
