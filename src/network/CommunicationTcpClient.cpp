@@ -254,6 +254,16 @@ bool TCommunicationTcpClient::TraiterDemandeHost(const sockaddr_in&, const TypeI
   return true;
 }
 
+bool TCommunicationTcpClient::TraiterDeconnexion(const sockaddr_in& adresse, const TypeInfosEchange& origine,
+                                                 std::int32_t taille, const std::uint8_t* donnees,
+                                                 std::int32_t code) {
+  TCommunicationTcp::TraiterDeconnexion(adresse, origine, taille, donnees, code);
+  // A client this connection carries for its partner is gone, not this
+  // connection: what the server sent behind it (the next client's number,
+  // typically) is read now rather than when more bytes come.
+  return IdentConnexion != 0 && origine.Numero != 0 && origine.Numero != IdentConnexion;
+}
+
 bool TCommunicationTcpClient::TraiterEnvoiHost(const sockaddr_in&, const TypeInfosEchange& origine,
                                                std::int32_t taille, const std::uint8_t* donnees, std::int32_t) {
   if (taille != std::int32_t(sizeof(TypeEnvoiHostServeur))) return true;

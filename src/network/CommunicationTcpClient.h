@@ -101,6 +101,10 @@ class TCommunicationTcpClient : public TCommunicationTcp {
                         const std::uint8_t* donnees, std::int32_t code) override;
   bool TraiterDemandeHost(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
                           const std::uint8_t* donnees, std::int32_t code) override;
+  // Ends the reading of this connection only when it names this connection
+  // (0, or this one's number, or any while this one has none yet).
+  bool TraiterDeconnexion(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
+                          const std::uint8_t* donnees, std::int32_t code) override;
   bool ActiverCommunication() override;
   bool DesactiverCommunication(TypeModeDeconnexionApplicatif cause) override;
   TypeInfosEchange DestinataireParDefaut() override { return DestinataireConnexion(0); }

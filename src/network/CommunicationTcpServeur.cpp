@@ -858,6 +858,8 @@ bool TCommunicationTcpServeur::TraiterDemandeHost(const sockaddr_in&, const Type
 bool TCommunicationTcpServeur::TraiterDeconnexion(const sockaddr_in& adresse, const TypeInfosEchange& origine,
                                                   std::int32_t taille, const std::uint8_t* donnees,
                                                   std::int32_t code) {
+  // Taken before the session's handler, which may read another connection.
+  const std::int32_t connexion = connexionLue_;
   bool connu = origine.Numero != 0;
   if (!connu && table_) {
     XiEmpilerPosition(table_);
@@ -866,5 +868,9 @@ bool TCommunicationTcpServeur::TraiterDeconnexion(const sockaddr_in& adresse, co
     XiDepilerPosition(table_);
   }
   if (connu) TCommunicationTcp::TraiterDeconnexion(adresse, origine, taille, donnees, code);
-  return false;
+  // Only the connection's own leaving ends its reading. A relay that loses a
+  // client it carries stays open, and what it sent behind the loss (the next
+  // client's number request, typically) would otherwise wait for its next
+  // bytes, which may never come.
+  return origine.Numero != 0 && origine.Numero != connexion;
 }

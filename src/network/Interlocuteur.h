@@ -9,6 +9,7 @@
 //   1. No map: every lookup answers none or -1; the defaults are none.
 //   2. Map present: it owns the types, each of which owns its interlocutors;
 //      the defaults are interlocutors of registered types, or none.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -85,6 +86,10 @@ class TTypeInterlocuteur : public TObjetInterfacable, public ITransactionnel {
   // Not freed; -1 when absent.
   std::int32_t RetirerInterlocuteur(TInterlocuteur* interlocuteur);
   std::int32_t NombreInterlocuteurs() const { return std::int32_t(interlocuteurs_.size()); }
+  // Compares addresses only: safe to ask about an interlocutor freed elsewhere.
+  bool Contient(const TInterlocuteur* interlocuteur) const {
+    return std::find(interlocuteurs_.begin(), interlocuteurs_.end(), interlocuteur) != interlocuteurs_.end();
+  }
   // Not owned.
   void AjouterConnecteur(IConnecteurDeDonnee* connecteur) { connecteurs_.push_back(connecteur); }
 

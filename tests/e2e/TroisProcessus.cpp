@@ -262,6 +262,22 @@ TEST_F(TroisProcessus, UtilisateurSupprimeParLeControleurOublieParLeServeurEtSes
   EXPECT_TRUE(suivant.AVu("utilisateur 2 ADM")) << Journaux();
 }
 
+// Two clients that leave together must not take a later one with them: the
+// data server announces each loss to the controller under the controller's
+// own number for that client, never under its own.
+TEST_F(TroisProcessus, DeuxClientsPartisEnsembleNEmportentPasLeClientSuivant) {
+  TProcessus& temoin = Client(kAdministrateur, {"login", "utilisateurs", "attendre", "diffusion", "2"});
+  ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))
+      << Journaux();
+  TProcessus& administrateur = Client(kAdministrateur, {"login", "utilisateurs", "supprimer-utilisateur", "3"});
+  ASSERT_EQ(administrateur.AttendreFin(), 0) << Journaux();
+  ASSERT_EQ(temoin.AttendreFin(), 0) << Journaux();
+
+  TProcessus& suivant = Client(kAdministrateur, {"login", "utilisateurs", "quitter"});
+  ASSERT_EQ(suivant.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(suivant.AVu("utilisateurs 2 2 2")) << Journaux();
+}
+
 TEST_F(TroisProcessus, ControleurPerduLeProfilServiRetireEtSaSuppressionAnnonceeAuxClients) {
   TProcessus& temoin = Client(kProfesseur, {"login", "utilisateurs", "attendre", "diffusion", "1"});
   ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))

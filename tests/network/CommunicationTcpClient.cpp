@@ -27,9 +27,13 @@ class Client : public TCommunicationTcpClient {
     envois.push_back({d, Messages(trame).at(0)});
     if (surEnvoi) surEnvoi(CodeDe(envois.back().message));
   }
-  void Recevoir(const OctetsV& message) {
-    const OctetsV t = Trame(message);
-    BufferReception->Ajouter(t.data(), t.size());
+  void Recevoir(const OctetsV& message) { Recevoir(std::vector<OctetsV>{message}); }
+  // The frames of the messages in one read, as one chunk of the socket.
+  void Recevoir(const std::vector<OctetsV>& messages) {
+    for (const OctetsV& m : messages) {
+      const OctetsV t = Trame(m);
+      BufferReception->Ajouter(t.data(), t.size());
+    }
     LireMessages(*BufferReception, Bouclage(), ReglageReception);
   }
   std::vector<std::int32_t> Codes() const {
@@ -119,6 +123,31 @@ TEST_F(ClientTcp, IdentRepeteeAvecLeMemeNumeroNEnvoiePasDeSecondHost) {
   client.Recevoir(Ident(7, 0, 7));
   EXPECT_EQ(client.envois.size(), 1u);
   EXPECT_EQ(idents, 1);
+}
+
+// A server that relays clients through this connection is told that two of
+// them left, then the number of a new one, in one read: this connection
+// stays open, so the number is read at once, not left waiting for the next
+// bytes.
+TEST_F(ClientTcp, LaPerteDeClientsRelayesLaisseLireLaSuiteDeLaConnexion) {
+  static std::vector<std::pair<std::int32_t, std::int32_t>> idents;
+  static std::vector<std::int32_t> pertes;
+  idents.clear();
+  pertes.clear();
+  client.Recevoir(Ident(7, 0, 7));
+  client.SurIdentConnexion = {+[](void*, std::int32_t premier, std::int32_t second) {
+                                idents.push_back({premier, second});
+                              },
+                              nullptr};
+  client.OnDeconnexionApplicatif = {+[](void*, TCommunicationTcp*, std::int32_t n, TypeModeDeconnexionApplicatif,
+                                        TDateTime) { pertes.push_back(n); },
+                                    nullptr};
+  const OctetsV silencieux = Octets({"01", "00 00 00 00 00 00 00", "00 00 00 00 00 00 00 00"});
+  client.Recevoir({MessageBrut(CM_DECONNEXION, 9, 2, silencieux), MessageBrut(CM_DECONNEXION, 10, 2, silencieux),
+                   Ident(11, 3, 11)});
+  EXPECT_EQ(pertes, (std::vector<std::int32_t>{9, 10}));
+  EXPECT_EQ(idents, (std::vector<std::pair<std::int32_t, std::int32_t>>{{3, 11}}));
+  EXPECT_TRUE(client.Actif);
 }
 
 TEST_F(ClientTcp, VersionDeMauvaiseTailleAttendSaBorneEtLaVerificationRecoitDesZeros) {

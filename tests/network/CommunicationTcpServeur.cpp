@@ -620,6 +620,47 @@ INSTANTIATE_TEST_SUITE_P(ServeurTcp, DeconnexionDuPair,
                                            CasDeconnexion{"OrigineZeroAdresseConnue", 0}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
+// A relay announces the loss of clients it carries and, in the same write,
+// asks a number for a new one: the relay's connection stays open, so what it
+// sent after the losses is read at once, not left waiting for its next bytes.
+struct CasPerteRelayee {
+  const char* nom;
+  std::vector<std::int32_t> pertes;  // the carried clients announced lost, in order
+};
+
+class PerteRelayee : public ServeurTcp, public ::testing::WithParamInterface<CasPerteRelayee> {};
+
+TEST_P(PerteRelayee, LaDemandeQuiSuitLesPertesEstLueDansLaMemeLecture) {
+  static std::vector<std::int32_t> recues;
+  recues.clear();
+  serveur->OnDeconnexionApplicatif = {[](void*, TCommunicationTcp*, std::int32_t n, TypeModeDeconnexionApplicatif,
+                                         TDateTime) { recues.push_back(n); },
+                                      nullptr};
+  Pair& relais = Connecter();
+  for (std::int32_t valeur : {11, 12}) relais.Envoyer(CM_DEMANDER_IDENT_CONNEXION, {1, 2}, Entier(valeur));
+  ASSERT_TRUE(Attendre([&] { return pretes.size() == 3; }));  // 2 and 3, carried by 1
+
+  OctetsV octets;
+  for (std::int32_t n : GetParam().pertes) {
+    const OctetsV t = tcp_test::Trame(tcp_test::MessageBrut(
+        CM_DECONNEXION, n, 2, Octets({"01", "00 00 00 00 00 00 00", "00 00 00 00 00 00 00 00"})));
+    octets.insert(octets.end(), t.begin(), t.end());
+  }
+  const OctetsV demande = tcp_test::Trame(tcp_test::MessageBrut(CM_DEMANDER_IDENT_CONNEXION, 1, 2, Entier(13)));
+  octets.insert(octets.end(), demande.begin(), demande.end());
+  relais.EnvoyerOctets(octets);
+
+  ASSERT_TRUE(Attendre([&] { return pretes.size() == 4; })) << "the request behind the losses was not read";
+  EXPECT_EQ(pretes.back(), (std::pair<std::int32_t, std::int32_t>{13, 4}));
+  EXPECT_EQ(recues, GetParam().pertes);
+  EXPECT_FALSE(relais.ferme);
+}
+
+INSTANTIATE_TEST_SUITE_P(ServeurTcp, PerteRelayee,
+                         ::testing::Values(CasPerteRelayee{"UnClient", {2}},
+                                           CasPerteRelayee{"DeuxClientsPartisEnsemble", {3, 2}}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
 // The server's categories, with the address threshold of security level 3.
 class ServeurTcpBlackListe : public ServeurTcp {
  protected:

@@ -145,6 +145,60 @@ void RecopierVisibilitesLibellesHeures(TLibellesHeures& libelles, const TGrilleP
   }
 }
 
+void ReechantillonnerLibellesHeures(TLibellesHeures& libelles, const TLibellesHeures& anciens,
+                                    std::int32_t anciennesPlaces, std::int32_t anciennesPlacesParHeure,
+                                    const TGrillePlaces& grille) {
+  anciennesPlaces = std::clamp(anciennesPlaces, 0, kEntreesLibellesHeures - 1);
+  if (anciennesPlaces == 0 || anciennesPlacesParHeure <= 0 || grille.PlacesParHeure <= 0) return;
+  const std::int32_t pas = 60 / grille.PlacesParHeure, ancienPas = 60 / anciennesPlacesParHeure;
+  // The label of boundary `b` of the new day, from the old place it falls
+  // in (b / PlacesParHeure hours after the day's start, in old places), or
+  // past the old day from its closing label.
+  auto Decale = [&](std::int32_t b) {
+    const std::int32_t q = std::min(b * anciennesPlacesParHeure / grille.PlacesParHeure, anciennesPlaces);
+    const TLibelleHeure& depart =
+        q < anciennesPlaces ? anciens[0][std::size_t(q)] : anciens[1][std::size_t(anciennesPlaces - 1)];
+    std::int32_t heures = 0, minutes = 0;
+    DecomposerLibelleHeure(depart.Libelle.Vue(), heures, minutes);
+    minutes += b * pas - q * ancienPas;
+    Reporter(heures, minutes);
+    return ComposerLibelleHeure(heures, minutes);
+  };
+  // The old boundary that `b` is, or -1.
+  auto Ancienne = [&](std::int32_t b) {
+    const std::int32_t n = b * anciennesPlacesParHeure;
+    return n % grille.PlacesParHeure == 0 && n / grille.PlacesParHeure <= anciennesPlaces
+               ? n / grille.PlacesParHeure
+               : -1;
+  };
+  const std::int32_t derniere = std::min(grille.PlacesParJour, kEntreesLibellesHeures - 1);
+  for (std::int32_t place = 0; place <= derniere; ++place) {
+    TLibelleHeure& debut = libelles[0][std::size_t(place)];
+    const std::int32_t k = Ancienne(place);
+    if (k >= 0 && k < anciennesPlaces) {
+      debut = anciens[0][std::size_t(k)];
+    } else if (k == anciennesPlaces) {
+      debut.Libelle = anciens[1][std::size_t(k - 1)].Libelle;
+      Visibilite(debut, place % grille.PlacesParHeure == 0);
+    } else {
+      debut.Libelle.Affecter(Decale(place));
+      Visibilite(debut, place % grille.PlacesParHeure == 0);
+    }
+  }
+  for (std::int32_t place = 0; place <= derniere; ++place) {
+    TLibelleHeure& fin = libelles[1][std::size_t(place)];
+    const std::int32_t e = Ancienne(place + 1);
+    if (e >= 1) {
+      fin = anciens[1][std::size_t(e - 1)];
+    } else {
+      fin.Libelle.Affecter(Decale(place + 1));
+      const TLibelleHeure& suivante = libelles[0][std::size_t(std::min(place + 1, derniere))];
+      fin.VisibleEcran = suivante.VisibleEcran;
+      fin.VisibleImpression = suivante.VisibleImpression;
+    }
+  }
+}
+
 std::int32_t PlaceDeMidi(const TLibellesHeures& libelles, const TGrillePlaces& grille) {
   const std::int32_t places = std::min(grille.PlacesParJour, kEntreesLibellesHeures);
   for (std::int32_t place = 0; place < places; ++place) {

@@ -61,6 +61,15 @@ void GenererLibellesHeures(TLibellesHeures& libelles, const TGrillePlaces& grill
 // Eight o'clock onwards.
 void LibellesHeuresParDefaut(TLibellesHeures& libelles, const TGrillePlaces& grille);
 void RecopierVisibilitesLibellesHeures(TLibellesHeures& libelles, const TGrillePlaces& grille);
+// The labels of a day of `anciennesPlaces` places of `anciennesPlacesParHeure`
+// each, brought to the grid's places: a start or an end that was one keeps
+// its entry (an end its end entry, a closing start the old day's last end
+// label); any other is the hour of the old place it falls in (past the old
+// day, of its closing label) plus the minutes between, a start visible on
+// the hour and an end as the next start.
+void ReechantillonnerLibellesHeures(TLibellesHeures& libelles, const TLibellesHeures& anciens,
+                                    std::int32_t anciennesPlaces, std::int32_t anciennesPlacesParHeure,
+                                    const TGrillePlaces& grille);
 // The first place whose start label is noon's; PlacesParJour div 2 when none.
 std::int32_t PlaceDeMidi(const TLibellesHeures& libelles, const TGrillePlaces& grille);
 

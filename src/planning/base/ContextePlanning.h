@@ -17,6 +17,7 @@
 //   2. The modules are freed in decreasing kind, before the handles.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "database/TableXi.h"
@@ -29,6 +30,7 @@
 #include "planning/base/TablesBase.h"
 
 struct TypeVersion;
+class IProprietaireParametresSites;
 
 class TContextePlanning {
  public:
@@ -60,6 +62,13 @@ class TContextePlanning {
   TypeTableXi ChoixAffichagePlanning = nullptr;
   // The steps after a base was read, by number.
   std::multimap<std::int32_t, TEtapeApresLecture> EtapesApresLecture;
+  // The owner of the site settings of the preference block, not owned; null
+  // while the sites are not installed.
+  IProprietaireParametresSites* ParametresSites = nullptr;
+  // What a change of the base's first date asks of the public holidays (a
+  // table above this layer): those outside the new dates deleted, within the
+  // change's command. Null while that table is not installed.
+  std::function<void(double premiere, double derniere)> SupprimerJoursFeriesHorsDates;
 
   static TContexteRequete& Requete() { return ContexteRequete(); }
   static const TypeVersion& VersionBase();

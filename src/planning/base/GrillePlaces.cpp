@@ -1,5 +1,8 @@
 #include "planning/base/GrillePlaces.h"
 
+#include "planning/base/ContextePlanning.h"
+#include "planning/base/PreferencesBase.h"
+
 bool TGrillePlaces::Valide(std::int32_t nombreJours, std::int32_t heuresParJour, std::int32_t placesParHeure) {
   if (nombreJours < 1 || nombreJours > kJoursMax) return false;
   if (heuresParJour < 1 || heuresParJour > kHeuresParJourMax) return false;
@@ -25,4 +28,13 @@ void TGrillePlaces::Recalculer() {
   DernierePlaceGrille = PlacesGrille - 1;
   DernierMotPlacesGrille = PlacesGrille / 32;
   MotsPlacesGrille = DernierMotPlacesGrille + 1;
+}
+
+bool ChangerGrille(TContextePlanning& contexte, std::int32_t heuresParJour, std::int32_t placesParHeure) {
+  TGrillePlaces& grille = contexte.Grille;
+  if (!TGrillePlaces::Valide(grille.NombreJours, heuresParJour, placesParHeure)) return false;
+  if (heuresParJour == grille.HeuresParJour && placesParHeure == grille.PlacesParHeure) return true;
+  grille.Definir(grille.NombreJours, heuresParJour, placesParHeure);
+  if (contexte.ParametresSites) contexte.ParametresSites->InitialiserParametres();
+  return true;
 }

@@ -41,3 +41,11 @@ struct TGrillePlaces {
   // PlacesParHeure.
   void Recalculer();
 };
+
+class TContextePlanning;
+
+// The grid of the open base given new hours and places per hour, its days
+// kept; False, and nothing changed, for a grid that is not valid. A change
+// of either also puts the site settings back to their defaults, whose
+// pauses are places of the day.
+bool ChangerGrille(TContextePlanning& contexte, std::int32_t heuresParJour, std::int32_t placesParHeure);

@@ -1,5 +1,6 @@
 #include "planning/base/ModulesPlanningBase.h"
 
+#include "planning/base/BaseNetlib.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/FluxBase.h"
 #include "planning/base/Journal.h"
@@ -25,8 +26,13 @@ const TModule kModules[] = {
     {"ReglagesBase", &InitialiserReglagesBase, &FinaliserReglagesBase, false, false},
     {"SupOuver", &InitialiserTablesBase, &FinaliserTablesBase, false, false},
     {"SupJournal", &InstallerJournal, &FinaliserJournal, false, false},
+<<<<<<< HEAD
     // After the network's formatters: the control file is the last choice.
     {"FluxBase", &InitialiserFluxBase, &FinaliserFluxBase, false, false},
+=======
+    {"BaseNetlib", &InitialiserBaseNetlib, nullptr, true, false},
+    {"SupBaseVR", &InitialiserSupBaseVR, nullptr, true, false},
+>>>>>>> main
 };
 
 }  // namespace

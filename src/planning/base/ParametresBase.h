@@ -114,8 +114,10 @@ struct TParametresBase {
   std::int32_t JoursConservationJournal = 5;
   bool OptionPreferences1 = true;
   bool OptionPreferences2 = false;
-  // The verification stamps of the base tests and the site settings, kept
-  // as the block holds them for their owners.
+  // The verification stamps of the base tests, kept as the block holds them
+  // for their owner. The site settings belong to the sites object
+  // (TContextePlanning::ParametresSites); a process without it keeps the
+  // block's bytes here, so that a block read and written back keeps them.
   std::array<std::uint8_t, 20> InfosVerification{};
   std::array<std::uint8_t, 36> ParametresSites{};
   bool ParametresSitesLus = false;

@@ -13,6 +13,9 @@
 #include "network/bases/NetGlobales.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/LecteurParametres.h"
+#include "planning/base/TablesBase.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/PetitBoutiste.h"
 
 namespace {
@@ -152,6 +155,16 @@ String Texte(const char* cle) {
   return texte.empty() ? String(cle) : texte;
 }
 
+// The number goes into the text where it has a place for it.
+String TexteFichiersManquants(std::int32_t manquants) {
+  const String format = Texte("SupPrefeLectureImpossibleFichiersManquants");
+  try {
+    return Format(format, {std::to_string(manquants)});
+  } catch (const EConvertError&) {
+    return format;
+  }
+}
+
 std::uint8_t Arreter(std::uint8_t motif) {
   TGlobalesBase& globales = GlobalesBase();
   globales.MotifInterruptionLecture = motif;
@@ -222,7 +235,9 @@ Octets EcrirePreferencesBase(const TContextePlanning& contexte) {
   e.Booleen(p.ClotureAutomatique);
   e.Booleen(p.ConserverTrace);
   e.Entier(p.JoursConservationJournal);
-  e.Brut(p.ParametresSites.data(), p.ParametresSites.size());
+  const std::array<std::uint8_t, 36> sites =
+      contexte.ParametresSites ? contexte.ParametresSites->EcrireParametres() : p.ParametresSites;
+  e.Brut(sites.data(), sites.size());
   e.Octet(p.OctetReserve);
   e.Texte(p.TexteReserve);
   e.Entier(p.EntierReserve);
@@ -370,10 +385,13 @@ std::uint8_t LirePreferencesBase(TContextePlanning& contexte, std::span<const st
     if (o.size() == 20) std::copy(o.begin(), o.end(), p.InfosVerification.begin());
   }
 
-  // The hour labels of the stored places per day.
+  // The hour labels of the stored places per day; a converted base keeps
+  // its grid, and its labels are brought to it.
+  TLibellesHeures anciens{};
+  TLibellesHeures& lus = convertie ? anciens : p.LibellesHeures;
   for (std::int32_t place = 0; place < placesParJour; ++place)
     for (std::int32_t ligne = 0; ligne < 2; ++ligne) {
-      TLibelleHeure& entree = p.LibellesHeures[std::size_t(ligne)][std::size_t(place)];
+      TLibelleHeure& entree = lus[std::size_t(ligne)][std::size_t(place)];
       if (Des(3, 0, 0)) {
         entree.Libelle.Affecter(l.ChaineCourte(6));
         entree.VisibleEcran = l.Octet();
@@ -386,11 +404,7 @@ std::uint8_t LirePreferencesBase(TContextePlanning& contexte, std::span<const st
         entree.VisibleEcran = entree.VisibleImpression = visible ? 1 : 0;
       }
     }
-  if (convertie && placesParHeure != g.PlacesParHeure) {
-    const String debut(p.LibellesHeures[0][0].Libelle.Vue());
-    GenererLibellesHeures(p.LibellesHeures, g, 0, debut);
-    RecopierVisibilitesLibellesHeures(p.LibellesHeures, g);
-  }
+  if (convertie) ReechantillonnerLibellesHeures(p.LibellesHeures, anciens, placesParJour, placesParHeure, g);
 
   if (!Des(2, 0, 12)) l.Sauter(36);
   auto& numeros = contexte.DerniersNumerosArticles;
@@ -410,6 +424,17 @@ std::uint8_t LirePreferencesBase(TContextePlanning& contexte, std::span<const st
     Placer(kBloc116, 29);
   } else if (Des(3, 0, 0)) {
     Placer(kBloc100, 25);
+  }
+
+  // The files check, before the settings: a base with files missing is
+  // read only when the user says so. A base being made has no files yet.
+  if (base && !base->EtatActif(2) && !l.Echec()) {
+    // The sections of the version read, so that the files counted are its own.
+    ReinitialiserVersionBase();
+    const std::int32_t manquants = base->NombreFichiersManquants();
+    if (manquants > 0 && AfficherMessage(true, TexteFichiersManquants(manquants), Texte("SupPrefeBaseIncomplete"),
+                                         GenreMessageConfirmation, BoutonOui | BoutonNon) != mrOui)
+      return Arreter(kMotifFichiersManquants);
   }
 
   dp.GenresRessources = Des(3, 0, 5) ? l.Octet() : TDemiPension::kGenresParDefaut;
@@ -457,12 +482,17 @@ std::uint8_t LirePreferencesBase(TContextePlanning& contexte, std::span<const st
   p.LienSelonAutresClasses = false;
   if (Des(4, 0, 99)) {
     const auto o = l.Brut(36);
-    if (o.size() == 36) std::copy(o.begin(), o.end(), p.ParametresSites.begin());
+    if (o.size() == 36) {
+      std::copy(o.begin(), o.end(), p.ParametresSites.begin());
+      if (contexte.ParametresSites) contexte.ParametresSites->LireParametres(std::span<const std::uint8_t, 36>(o.data(), 36));
+    }
     p.OctetReserve = l.Octet();
     p.TexteReserve = String(l.Texte());
     p.EntierReserve = l.Entier();
     p.ReelReserve = l.Reel();
     p.LienSelonAutresClasses = l.Booleen();
+  } else if (contexte.ParametresSites) {
+    contexte.ParametresSites->InitialiserParametres();
   }
   if (Des(5, 0, 4)) {
     p.ExportAuto.Dossier.Affecter(l.Texte());

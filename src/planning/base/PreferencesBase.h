@@ -12,17 +12,33 @@
 //     24, places per hour 1, 2, 4 or 6, at most 144 places per day, 1 to 7
 //     days, at least one working day), a value that runs past the end, or
 //     no end marker;
-//   6 an empty block.
+//   6 an empty block, or a base with files missing that the user chose not
+//     to read (the reader has asked its own question).
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 class TContextePlanning;
 
+// The owner of the 36 bytes of site settings the block carries (the sites
+// object, a layer above). The block holds them as they stand; what they mean
+// is the owner's.
+class IProprietaireParametresSites {
+ public:
+  virtual ~IProprietaireParametresSites() = default;
+  virtual std::array<std::uint8_t, 36> EcrireParametres() const = 0;
+  virtual void LireParametres(std::span<const std::uint8_t, 36> octets) = 0;
+  // A block written before the site settings existed, or a new grid: the
+  // owner's defaults, which follow the grid in force.
+  virtual void InitialiserParametres() = 0;
+};
+
 inline constexpr std::uint8_t kMotifBaseTropRecente = 3;
 inline constexpr std::uint8_t kMotifEnTeteArret = 4;
 inline constexpr std::uint8_t kMotifBlocEndommage = 5;
 inline constexpr std::uint8_t kMotifBlocVide = 6;
+inline constexpr std::uint8_t kMotifFichiersManquants = 6;
 
 // The block of the context's parameters, grid and record numbers.
 std::vector<std::uint8_t> EcrirePreferencesBase(const TContextePlanning& contexte);

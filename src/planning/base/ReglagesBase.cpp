@@ -1,6 +1,7 @@
 #include "planning/base/ReglagesBase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -134,6 +135,9 @@ bool TReglagesBase::ModifierPremiereDate(double date) {
   P().Modifie = true;
   // The locked weeks count from the first date: they no longer hold.
   ModifierDomaineVerrouillage({});
+  // Holidays are whole days: those of the base's new year are kept.
+  if (contexte_.SupprimerJoursFeriesHorsDates)
+    contexte_.SupprimerJoursFeriesHorsDates(std::trunc(date), std::trunc(P().DerniereDate()));
   Diffuser(0x80010000, 0, OctetsDeDate(date));
   return true;
 }

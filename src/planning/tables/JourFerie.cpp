@@ -207,11 +207,19 @@ bool TModuleJourFerie::ExecuterAutreCommande(std::uint32_t code, std::uint32_t, 
   }
 }
 
+double TModuleJourFerie::TDatesContexte::PremiereDate() const { return contexte_.Parametres.PremiereDate; }
+double TModuleJourFerie::TDatesContexte::DerniereDate() const { return contexte_.Parametres.DerniereDate(); }
+
 TModuleJourFerie& InstallerModuleJourFerie(TContextePlanning& contexte) {
   auto module = std::make_unique<TModuleJourFerie>(contexte);
   TModuleJourFerie& jours = *module;
   contexte.Modules[kGenreTableJourFerie] = std::move(module);
   jours.EnregistrerExecuteur();
+  // Found again at each change: the module may be freed before the context.
+  contexte.SupprimerJoursFeriesHorsDates = [&contexte](double premiere, double derniere) {
+    if (auto* m = dynamic_cast<TModuleJourFerie*>(contexte.Modules[kGenreTableJourFerie].get()))
+      m->SupprimerJoursFeriesHorsDates(premiere, derniere);
+  };
   return jours;
 }
 

@@ -46,7 +46,8 @@ const TDescriptionTable& DescriptionJourFerie();
 
 class TModuleJourFerie : public TModuleTable {
  public:
-  explicit TModuleJourFerie(TContextePlanning& contexte) : TModuleTable(DescriptionJourFerie(), contexte) {}
+  explicit TModuleJourFerie(TContextePlanning& contexte)
+      : TModuleTable(DescriptionJourFerie(), contexte), datesContexte_(contexte) {}
 
   const TArticleJourFerie& ArticleCourant() const { return *reinterpret_cast<const TArticleJourFerie*>(Table()); }
 
@@ -64,21 +65,36 @@ class TModuleJourFerie : public TModuleTable {
   // Joins every two periods of which one ends the day before the other begins.
   void FusionnerJoursFeries();
 
-  // Not owned; null until the base parameters give it. Without it a range
-  // is bounded by the scale and the year alone.
-  const IDatesBase* DatesBase = nullptr;
+  // Not owned: the dates of the context's base parameters, unless a caller
+  // gives others. Null: a range is bounded by the scale and the year alone.
+  const IDatesBase* DatesBase = &datesContexte_;
 
  protected:
   bool ExecuterAutreCommande(std::uint32_t code, std::uint32_t valeur, TLecteurParametres& lecteur) override;
 
  private:
+  // The first and last dates of the base parameters as they stand.
+  class TDatesContexte : public IDatesBase {
+   public:
+    explicit TDatesContexte(const TContextePlanning& contexte) : contexte_(contexte) {}
+    double PremiereDate() const override;
+    double DerniereDate() const override;
+
+   private:
+    const TContextePlanning& contexte_;
+  };
+
   enum class TPlage { Refusee, Vide, Valide };
   TPlage Plage(double premiere, double derniere, std::int64_t& debut, std::int64_t& fin) const;
   // The buffer's period [debut, fin] inserted.
   bool InsererPeriode(double debut, double fin);
   // The current period's dates rewritten.
   bool ReecrireCourant(double debut, double fin);
+
+  TDatesContexte datesContexte_;
 };
 
+// The module made and its executor registered; a change of the base's
+// first date then deletes the holidays outside the base's new dates.
 TModuleJourFerie& InstallerModuleJourFerie(TContextePlanning& contexte);
 TModuleJourFerie* ModuleJourFerie();

@@ -118,10 +118,14 @@ void TModuleTable::EnregistrerSection(TNetBase& base) {
   procedures.ProcAllerAIdentifiant = [this](TIdentifiant identifiant) { return AllerA(identifiant); };
   section_.reset();
   base_ = &base;
-  section_ = DeclarerTableXi(base, &contexte_.TablesXi[description_.Genre], Disposition().Taille,
-                             description_.Extension, std::move(procedures));
+  section_ = CreerSectionPropre(base);
+  if (!section_)
+    section_ = DeclarerTableXi(base, &contexte_.TablesXi[description_.Genre], Disposition().Taille,
+                               description_.Extension, std::move(procedures));
   contexte_.NumerosTablesXi[description_.Genre] = section_->Numero;
 }
+
+std::unique_ptr<TNetXi> TModuleTable::CreerSectionPropre(TNetBase&) { return nullptr; }
 
 void TModuleTable::EnregistrerExecuteur() {
   contexte_.Commandes.EnregistrerExecuteur(

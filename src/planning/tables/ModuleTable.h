@@ -194,6 +194,9 @@ class TModuleTable : public TModuleTableAbstrait {
                     TypeGenreModif genre) const;
   bool Serialiser(const std::uint8_t* article, std::uint8_t* formeFichier, TypeGenreModif genre) const;
   std::int32_t TailleFormeFichier() const { return Disposition().Taille; }
+  // What a section of the table's own class (CreerSectionPropre) runs once
+  // its file is read: the default records; False: no failure.
+  bool SectionApresChargement() { return DefautsSection(); }
 
   // --- changes
   bool CreerDepuisForme(std::span<const std::uint8_t> formeFichier);
@@ -262,6 +265,13 @@ class TModuleTable : public TModuleTableAbstrait {
 
   // The layout the open base's version reads, by its place in Dispositions.
   std::size_t IndiceDisposition() const { return disposition_; }
+  // The section of a table that needs a class of its own (errors of its
+  // reading named, record verifiers), made on the base for the handle of
+  // its kind and the open base's layout; null: a plain section given the
+  // module's routines. Its class converts through the module and runs its
+  // defaults (SectionApresChargement).
+  virtual std::unique_ptr<TNetXi> CreerSectionPropre(TNetBase& base);
+
   // A creation from a row of the table's own (a command whose parameters
   // are not the file form builds the form first).
   bool CreerDepuisForme(const TLigneCommande& ligne, std::span<const std::uint8_t> formeFichier);

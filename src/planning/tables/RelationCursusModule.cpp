@@ -2,13 +2,17 @@
 
 #include <cstring>
 
+#include "kernel/parameters/Resultat.h"
 #include "kernel/values/Comparaisons.h"
+#include "network/bases/NetTableXi.h"
+#include "network/bases/VerificationArticle.h"
 #include "network/PileCommandes.h"
 #include "network/ReponseRequete.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/LecteurParametres.h"
 #include "planning/tables/Cursus.h"
+#include "platform/rtl/Chaine.h"
 #include "platform/rtl/PetitBoutiste.h"
 
 namespace {
@@ -40,6 +44,74 @@ TDescriptionTable Construire() {
   };
   return d;
 }
+
+// The relations' section: it converts through the module, names the record
+// a form cannot find, and checks each relation's two records.
+class TNetRelationCursusModule : public TNetXi {
+  VR_CLASSE_DECLARER(TNetRelationCursusModule, TNetXi)
+  TNetRelationCursusModule(TNetBase* base, TypeTableXi* adresseTable, std::int32_t tailleArticle,
+                           const String& extension, IControleBase* controle, bool numerotation)
+      : TNetXi(base, adresseTable, tailleArticle, extension, controle, numerotation) {}
+
+  TModuleRelationCursusModule* Module = nullptr;
+
+  bool AllerAIdentifiant(TIdentifiant identifiant) override { return Table() && Module->AllerA(identifiant); }
+
+ protected:
+  TErreur* DeserialiserArticle(const std::uint8_t* formeFichier, std::uint8_t* article,
+                               TypeGenreModif genre) override {
+    if (genre == GM_Suppression) return nullptr;
+    if (TErreur* erreur = Module->ErreursForme(formeFichier)) return erreur;
+    if (Module->Deserialiser(formeFichier, article, TIdentifiant(), genre)) return nullptr;
+    return new TErreur(Format("TNetXi.DeserialiserArticle : %s : erreur de conversion", {Nom}));
+  }
+  TErreur* SerialiserArticle(const std::uint8_t* article, std::uint8_t* formeFichier, TypeGenreModif genre) override {
+    if (Module->Serialiser(article, formeFichier, genre)) return nullptr;
+    return new TErreur(Format("TNetXi.SerialiserArticle : %s : erreur de conversion", {Nom}));
+  }
+  TErreur* FaireApresChargementFichier() override {
+    if (TErreur* erreur = TNetXi::FaireApresChargementFichier()) return erreur;
+    if (Module->SectionApresChargement())
+      return new TErreur(Format("TNetXi.FaireApresChargementFichier : %s : erreur", {Fichier ? Fichier->Extension() : Nom}));
+    return nullptr;
+  }
+};
+
+// A relation whose cursus (or module) record is gone: reported, and deleted
+// by the repair, which then stops the pass on this record.
+class TVerificateurReferenceRelation : public TVerificationArticle {
+  VR_CLASSE_DECLARER(TVerificateurReferenceRelation, TVerificationArticle)
+  TVerificateurReferenceRelation(TModuleRelationCursusModule* module, bool cursus) : module_(module), cursus_(cursus) {}
+
+ protected:
+  TErreur* VerifierArticle(TOptionsVerificationArticle&) override { return module_->ErreurReference(cursus_); }
+  TResultat* CorrigerArticle(TOptionsVerificationArticle& options) override {
+    options.Arret = true;
+    module_->SupprimerCourant();
+    return nullptr;
+  }
+
+ private:
+  TModuleRelationCursusModule* module_;
+  bool cursus_;
+};
+
+class TVerificateurCursusRelationCursusModule : public TVerificateurReferenceRelation {
+  VR_CLASSE_DECLARER(TVerificateurCursusRelationCursusModule, TVerificateurReferenceRelation)
+  explicit TVerificateurCursusRelationCursusModule(TModuleRelationCursusModule* module)
+      : TVerificateurReferenceRelation(module, true) {}
+};
+
+class TVerificateurModuleRelationCursusModule : public TVerificateurReferenceRelation {
+  VR_CLASSE_DECLARER(TVerificateurModuleRelationCursusModule, TVerificateurReferenceRelation)
+  explicit TVerificateurModuleRelationCursusModule(TModuleRelationCursusModule* module)
+      : TVerificateurReferenceRelation(module, false) {}
+};
+
+VR_CLASSE_IMPL(TNetRelationCursusModule)
+VR_CLASSE_IMPL(TVerificateurReferenceRelation)
+VR_CLASSE_IMPL(TVerificateurCursusRelationCursusModule)
+VR_CLASSE_IMPL(TVerificateurModuleRelationCursusModule)
 
 }  // namespace
 
@@ -91,6 +163,41 @@ std::vector<TNumeroArticle> TModuleRelationCursusModule::RelationsDuCursus(TNume
 
 std::vector<TNumeroArticle> TModuleRelationCursusModule::RelationsDuModule(TNumeroArticle module) {
   return Relations(2, module.Valeur, false);
+}
+
+bool TModuleRelationCursusModule::ParcourirRelations(const std::vector<TNumeroArticle>& relations,
+                                                     const std::function<bool()>& action) {
+  TypeTableXi table = Table();
+  if (!table) return false;
+  TModuleTable* cursus = Voisin(kGenreTableCursus);
+  TModuleTable* modules = Voisin(kGenreTableModule);
+  // The action may move any of the three.
+  if (cursus) cursus->EmpilerCurseur();
+  if (modules) modules->EmpilerCurseur();
+  bool reponse = false;
+  {
+    TPositionSauvee garde(table);
+    for (std::size_t i = 0; i < relations.size() && !reponse; ++i)
+      if (XiAccederArticle(table, relations[i].Valeur)) reponse = action();
+  }
+  if (modules) modules->DepilerCurseur();
+  if (cursus) cursus->DepilerCurseur();
+  return reponse;
+}
+
+bool TModuleRelationCursusModule::ParcourirRelationsDuCursus(TNumeroArticle cursus,
+                                                             const std::function<bool()>& action) {
+  return ParcourirRelations(RelationsDuCursus(cursus), action);
+}
+
+bool TModuleRelationCursusModule::ParcourirRelationsDuCursusCourant(const std::function<bool()>& action) {
+  TModuleTable* cursus = Voisin(kGenreTableCursus);
+  return cursus && cursus->Table() && ParcourirRelationsDuCursus(cursus->NumeroCourant(), action);
+}
+
+bool TModuleRelationCursusModule::ParcourirRelationsDuModuleCourant(const std::function<bool()>& action) {
+  TModuleTable* modules = Voisin(kGenreTableModule);
+  return modules && modules->Table() && ParcourirRelations(RelationsDuModule(modules->NumeroCourant()), action);
 }
 
 void TModuleRelationCursusModule::SupprimerRelations(std::uint32_t code, const std::vector<TNumeroArticle>& relations) {
@@ -169,6 +276,38 @@ bool TModuleRelationCursusModule::ApresSerialisation(const std::uint8_t* article
     if (TIdentifiant m = modules->Identifiant(TNumeroArticle(a->Module)); m.Valeur != 0)
       EcrirePetitBoutiste<std::int32_t>(formeFichier + 4, m.Valeur);
   return true;
+}
+
+TErreur* TModuleRelationCursusModule::ErreursForme(const std::uint8_t* formeFichier) const {
+  const auto inconnu = [this](std::uint8_t genre, const std::uint8_t* octets) {
+    TModuleTable* voisin = Voisin(genre);
+    return !voisin || voisin->Numero(TIdentifiant(LirePetitBoutiste<std::int32_t>(octets))).Valeur == 0;
+  };
+  TResultat* resultat = nullptr;
+  const String contexte = "Export TNetRelationCursusModule";
+  if (inconnu(kGenreTableCursus, formeFichier))
+    TErreur::AjouterDans(new TErreur("Impossible d'accéder au cursus"_cp), resultat, contexte);
+  if (inconnu(kGenreTableModule, formeFichier + 4))
+    TErreur::AjouterDans(new TErreur("Impossible d'accéder au module"_cp), resultat, contexte);
+  return static_cast<TErreur*>(resultat);
+}
+
+TErreur* TModuleRelationCursusModule::ErreurReference(bool cursus) const {
+  if (!Table() || NumeroCourant().Valeur == 0) return nullptr;
+  const std::uint32_t numero = cursus ? ArticleCourant().Cursus : ArticleCourant().Module;
+  const TModuleTable* voisin = Voisin(cursus ? kGenreTableCursus : kGenreTableModule);
+  if (voisin && voisin->Table() && numero != 0 && XiArticleExiste(voisin->Table(), numero)) return nullptr;
+  return new TErreur((cursus ? "Impossible d'accèder au cursus = "_cp : "Impossible d'accèder au module = "_cp) +
+                     IntToStr(numero));
+}
+
+std::unique_ptr<TNetXi> TModuleRelationCursusModule::CreerSectionPropre(TNetBase& base) {
+  auto section = CreerNetXi<TNetRelationCursusModule>(base, &Contexte().TablesXi[kGenreTableRelationCursusModule],
+                                                      TailleFormeFichier(), Description().Extension, false);
+  section->Module = this;
+  section->AjouterVerificateur(std::make_unique<TVerificateurCursusRelationCursusModule>(this));
+  section->AjouterVerificateur(std::make_unique<TVerificateurModuleRelationCursusModule>(this));
+  return section;
 }
 
 TModuleRelationCursusModule& InstallerModuleRelationCursusModule(TContextePlanning& contexte) {

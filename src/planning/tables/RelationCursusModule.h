@@ -7,8 +7,14 @@
 // typology of a contribution of the cursus or of another module of it;
 // a relation's deletion first removes the contribution-period relations of
 // its module's contributions.
+//
+// The section is of the table's own class: a file form naming an unknown
+// cursus or module is an error of the reading that says which, and the
+// verification pass reports a relation whose cursus or module record has
+// gone, which its repair deletes.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "planning/base/CodeCommande.h"
@@ -66,6 +72,20 @@ class TModuleRelationCursusModule : public TModuleTable {
   std::vector<TNumeroArticle> RelationsDuCursus(TNumeroArticle cursus);
   std::vector<TNumeroArticle> RelationsDuModule(TNumeroArticle module);
   bool ModuleUtilise(TNumeroArticle module) { return !RelationsDuModule(module).empty(); }
+  // The relations of a cursus, of the cursus table's current record or of
+  // the module table's current record, taken before the walk: each one still
+  // there made current until the action answers True; that answer. The
+  // cursors of the three tables are kept.
+  bool ParcourirRelationsDuCursus(TNumeroArticle cursus, const std::function<bool()>& action);
+  bool ParcourirRelationsDuCursusCourant(const std::function<bool()>& action);
+  bool ParcourirRelationsDuModuleCourant(const std::function<bool()>& action);
+
+  // The errors of a file form naming a cursus or a module this base does
+  // not have, under the text of the relations' reading; null when both are known.
+  TErreur* ErreursForme(const std::uint8_t* formeFichier) const;
+  // The current relation's cursus (or module) record gone: the error the
+  // verification pass reports; null when it is there.
+  TErreur* ErreurReference(bool cursus) const;
 
  protected:
   bool Refuse(const TLigneCommande& ligne) override;
@@ -73,10 +93,12 @@ class TModuleRelationCursusModule : public TModuleTable {
   bool ExecuterAutreCommande(std::uint32_t code, std::uint32_t valeur, TLecteurParametres& lecteur) override;
   bool ApresDeserialisation(const std::uint8_t* formeFichier, std::uint8_t* article, TypeGenreModif) const override;
   bool ApresSerialisation(const std::uint8_t* article, std::uint8_t* formeFichier, TypeGenreModif) const override;
+  std::unique_ptr<TNetXi> CreerSectionPropre(TNetBase& base) override;
 
  private:
   TModuleTable* Voisin(std::uint8_t genre) const;
   std::vector<TNumeroArticle> Relations(std::int32_t cle, std::uint32_t premier, bool duCursus);
+  bool ParcourirRelations(const std::vector<TNumeroArticle>& relations, const std::function<bool()>& action);
   void SupprimerRelations(std::uint32_t code, const std::vector<TNumeroArticle>& relations);
 };
 

@@ -18,7 +18,6 @@ enum : std::uint8_t { ChampSerieSite, ChampNom, ChampMarque, ChampCouleur };
 enum : std::uint8_t { ChampSerieTrajet, ChampSite1, ChampSite2, ChampValeur };
 
 // The default grid: 20 places a day, 2 an hour.
-constexpr std::int32_t kPlacesParJourDefaut = 20;
 constexpr std::int32_t kPlacesParHeureDefaut = 2;
 
 TDescriptionTable ConstruireSites() {
@@ -152,6 +151,10 @@ std::int32_t TypeParametresSites::MaxChangementsEleves() const {
   return LirePetitBoutiste<std::int32_t>(Octets.data() + 32);
 }
 
+TSites::~TSites() {
+  if (contexte_.ParametresSites == this) contexte_.ParametresSites = nullptr;
+}
+
 TypeTableXi TSites::TableSites() const { return sites_.Table(); }
 TypeTableXi TSites::TableTrajets() const { return trajets_.Table(); }
 
@@ -187,7 +190,7 @@ void TSites::LireParametres(std::span<const std::uint8_t, 36> octets) {
   std::copy(octets.begin(), octets.end(), parametres_.Octets.begin());
 }
 
-std::int32_t TSites::PlacesParJour() const { return Grille ? Grille->PlacesParJour() : kPlacesParJourDefaut; }
+std::int32_t TSites::PlacesParJour() const { return Grille ? Grille->PlacesParJour() : contexte_.Grille.PlacesParJour; }
 
 void TSites::InitialiserParametres() {
   parametres_.Octets.fill(0);
@@ -439,6 +442,8 @@ bool TModuleSite::CreerSiteParDefaut() {
 
 void TModuleSite::CreerArticlesParDefaut() { CreerSiteParDefaut(); }
 
+bool TModuleSite::SectionApresChargementSites() { return TModuleTable::DefautsSection(); }
+
 void TModuleSite::AvantSuppression(TNumeroArticle numero) {
   if (References) {
     References->ChangerSiteDesCours(numero, Sites().SiteParDefaut(1), TypeDomaineHebdomadaire::Tous());
@@ -464,15 +469,18 @@ void TModuleSite::MarquerSiteParDefautSelonNom() {
   XiModifier(table);
 }
 
+// The default site is made once both files are in: made before the travel
+// file is read, its travel records would take serials and slots that file
+// still holds.
 bool TModuleSite::DefautsSection() {
   MarquerSiteParDefautSelonNom();
   TModuleTrajetSite& trajets = Sites().ModuleTrajets();
-  if (trajets.TrajetsCharges) {
-    trajets.ResoudreTrajetsEnAttente();
-    trajets.SitesCharges = trajets.TrajetsCharges = false;
-  } else {
+  if (!trajets.TrajetsCharges) {
     trajets.SitesCharges = true;
+    return false;
   }
+  trajets.ResoudreTrajetsEnAttente();
+  trajets.SitesCharges = trajets.TrajetsCharges = false;
   return TModuleTable::DefautsSection();
 }
 
@@ -665,13 +673,15 @@ void TModuleTrajetSite::ResoudreTrajetsEnAttente() {
 }
 
 bool TModuleTrajetSite::DefautsSection() {
-  if (SitesCharges) {
-    ResoudreTrajetsEnAttente();
-    SitesCharges = TrajetsCharges = false;
-  }
-  else
+  if (!SitesCharges) {
     TrajetsCharges = true;
-  return TModuleTable::DefautsSection();
+    return TModuleTable::DefautsSection();
+  }
+  ResoudreTrajetsEnAttente();
+  SitesCharges = TrajetsCharges = false;
+  const bool echec = TModuleTable::DefautsSection();
+  // The sites' defaults, which waited for this file.
+  return sites_.SectionApresChargementSites() || echec;
 }
 
 bool TModuleTrajetSite::ApresDeserialisation(const std::uint8_t*, std::uint8_t* article, TypeGenreModif genre) const {
@@ -786,6 +796,7 @@ TSites& InstallerModulesSites(TContextePlanning& contexte) {
   TSites& objet = *sites->sitesObjet_;
   contexte.Modules[kGenreTableSites] = std::move(sites);
   contexte.Modules[kGenreTableTrajetsSites] = std::move(trajets);
+  contexte.ParametresSites = &objet;
   contexte.Commandes.EnregistrerExecuteurSites(
       [&objet](std::uint32_t module, std::uint32_t code, std::uint32_t valeur, std::uint32_t taille,
                const std::uint8_t* parametre) { return objet.ExecuterCommande(module, code, valeur, taille, parametre); });

@@ -44,6 +44,7 @@
 #include "kernel/values/ShortString.h"
 #include "planning/base/CodeCommande.h"
 #include "planning/base/NumeroSerie.h"
+#include "planning/base/PreferencesBase.h"
 #include "planning/tables/ModuleTable.h"
 
 struct TArticleSite {
@@ -175,10 +176,12 @@ class TUsedTrajetsSites;
 
 // The one entry to the sites of the open base: the two tables, the settings
 // and the lookups of the courses, the resources and the placement engine.
-class TSites {
+class TSites : public IProprietaireParametresSites {
  public:
   TSites(TContextePlanning& contexte, TModuleSite& sites, TModuleTrajetSite& trajets)
       : contexte_(contexte), sites_(sites), trajets_(trajets) {}
+  // No longer the owner of the preference block's site settings.
+  ~TSites() override;
 
   TModuleSite& ModuleSites() const { return sites_; }
   TModuleTrajetSite& ModuleTrajets() const { return trajets_; }
@@ -194,11 +197,11 @@ class TSites {
   void EnregistrerSections(TNetBase& base);
   void CreerParDefaut();
 
-  // --- settings
+  // --- settings, stored in the base's preference block as they stand
   const TypeParametresSites& Parametres() const { return parametres_; }
-  void LireParametres(std::span<const std::uint8_t, 36> octets);
-  std::array<std::uint8_t, 36> EcrireParametres() const { return parametres_.Octets; }
-  void InitialiserParametres();
+  void LireParametres(std::span<const std::uint8_t, 36> octets) override;
+  std::array<std::uint8_t, 36> EcrireParametres() const override { return parametres_.Octets; }
+  void InitialiserParametres() override;
   std::uint8_t ModeSites() const { return parametres_.Mode(); }
   bool SitesActifs() const { return ModeSites() != 0; }
   bool PausesActives() const { return ModeSites() == 2; }
@@ -228,7 +231,8 @@ class TSites {
   bool CreerSitesUtilises(std::unique_ptr<TUsedSites>& ensemble, const TypeDomaineHebdomadaire& semaines,
                           bool domaineCours, bool utilisateurs);
 
-  // Not owned; each null until the layer that gives it starts.
+  // Not owned; each null until the layer that gives it starts. Without a
+  // grid of its own, the sites follow the grid of their context.
   IGrilleJourSites* Grille = nullptr;
   ICoursSites* Cours = nullptr;
   IParametresBaseSites* ParametresBase = nullptr;
@@ -273,6 +277,8 @@ class TModuleSite : public TModuleTable {
   TNumeroArticle NumeroParDefaut() override { return NumeroSiteParDefaut(); }
 
   bool Executer(std::uint32_t code, std::uint32_t valeur, std::uint32_t taille, const std::uint8_t* parametre);
+  // The site table's defaults after a base read, once the travel file is in too.
+  bool SectionApresChargementSites();
 
   // Not owned; null until the courses and resources modules give it.
   IReferencesSites* References = nullptr;
@@ -341,7 +347,8 @@ class TModuleTrajetSite : public TModuleTable {
   bool parCommande_ = false;
 };
 
-// Both modules made, their executor registered; their tables are made by
+// Both modules made, their executor registered, the sites object the owner
+// of the site settings of the preference block; their tables are made by
 // the base's creation of tables (or TSites::CreerTables).
 TSites& InstallerModulesSites(TContextePlanning& contexte);
 void RetirerModulesSites(TContextePlanning& contexte);

@@ -95,6 +95,30 @@ bool TModuleSousFamille::AllerANiemeSousFamille(std::uint32_t n, TNumeroArticle 
   return ArticleCourant().Famille == famille.Valeur;
 }
 
+bool TModuleSousFamille::ParcourirSousFamillesDeLaFamille(TNumeroArticle famille, const std::function<bool()>& action,
+                                                          bool garderCurseur) {
+  TypeTableXi table = Table();
+  if (!table || famille.Valeur == 0) return false;
+  if (garderCurseur) XiEmpilerPosition(table);
+  // The first of the family: its number with the smallest name.
+  auto* a = reinterpret_cast<TArticleSousFamille*>(table);
+  a->Famille = famille.Valeur;
+  a->Nom = "";
+  bool present = XiRechercher(table, 1) > 0 && XiNumeroCourant(table) != 0 && ArticleCourant().Famille == famille.Valeur;
+  bool reponse = false;
+  while (present && !reponse) {
+    const std::uint32_t courant = XiNumeroCourant(table);
+    // The next one is taken first: the action may delete this one.
+    const std::uint32_t suivant =
+        XiAccederAuSuivant(table, 1) && ArticleCourant().Famille == famille.Valeur ? XiNumeroCourant(table) : 0;
+    XiAccederArticle(table, courant);
+    reponse = action();
+    present = !reponse && suivant != 0 && XiAccederArticle(table, suivant);
+  }
+  if (garderCurseur) XiDepilerPosition(table);
+  return reponse;
+}
+
 bool TModuleSousFamille::EstParDefaut() {
   if (!Table() || !References || NumeroCourant().Valeur == 0 || !References->ActivationCFA()) return false;
   const TNumeroArticle cfa = References->FamilleCFA();

@@ -9,6 +9,7 @@
 // command.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -71,6 +72,13 @@ class TModuleSousFamille : public TModuleTable {
   bool ModifierNomSousFamilleCourante(std::string_view nom) { return ModifierTexteCourant(0x0201, nom); }
   // The n-th (from 1) sub-family of the family in name order made current.
   bool AllerANiemeSousFamille(std::uint32_t n, TNumeroArticle famille);
+  // The sub-families of a family (the families table's current record, for
+  // its caller) in name order, each made current until the action answers
+  // True; that answer. The action may delete the current one. With
+  // `garderCurseur` the cursor is put back; without, the sub-family the
+  // action stopped on stays current.
+  bool ParcourirSousFamillesDeLaFamille(TNumeroArticle famille, const std::function<bool()>& action,
+                                        bool garderCurseur);
 
   bool EstParDefaut() override;
 

@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "planning/base/ContextePlanning.h"
 #include "planning/base/GrillePlaces.h"
+#include "planning/base/PreferencesBase.h"
 
 namespace {
 
@@ -70,6 +76,49 @@ INSTANTIATE_TEST_SUITE_P(Cas, GrilleRefusee,
                                            CasGrilleRefusee{"AucunePlaceParHeure", 5, 10, 0},
                                            CasGrilleRefusee{"AucunJour", 0, 10, 2},
                                            CasGrilleRefusee{"HuitJours", 8, 10, 2}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+// The owner of the site settings, counting the times it is put back to its defaults.
+struct ReglagesSitesEssai : IProprietaireParametresSites {
+  int initialisations = 0;
+  std::array<std::uint8_t, 36> EcrireParametres() const override { return {}; }
+  void LireParametres(std::span<const std::uint8_t, 36>) override {}
+  void InitialiserParametres() override { ++initialisations; }
+};
+
+struct CasChangementGrille {
+  const char* nom;
+  std::int32_t heures, placesParHeure;
+  bool valide;
+  std::int32_t placesParJour;  // expected
+  int initialisations;
+};
+
+class ChangementGrille : public ::testing::TestWithParam<CasChangementGrille> {};
+
+// A new grid keeps the days and puts the site settings back to their
+// defaults, whose pauses are places of the day; the same grid again, or a
+// grid that cannot hold, leaves them.
+TEST_P(ChangementGrille, RemetLesReglagesDesSitesAuxDefautsDeLaNouvelleGrille) {
+  const CasChangementGrille& c = GetParam();
+  TContextePlanningLocal planning;
+  ReglagesSitesEssai sites;
+  planning->ParametresSites = &sites;
+  ASSERT_TRUE(planning->Grille.Definir(5, 10, 2));
+  EXPECT_EQ(ChangerGrille(*planning, c.heures, c.placesParHeure), c.valide);
+  EXPECT_EQ(planning->Grille.NombreJours, 5);
+  EXPECT_EQ(planning->Grille.PlacesParJour, c.placesParJour);
+  EXPECT_EQ(planning->Grille.PlacesGrille, 5 * c.placesParJour);
+  EXPECT_EQ(sites.initialisations, c.initialisations);
+  planning->ParametresSites = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, ChangementGrille,
+                         ::testing::Values(CasChangementGrille{"AutresHeures", 3, 2, true, 6, 1},
+                                           CasChangementGrille{"AutresPlacesParHeure", 10, 4, true, 40, 1},
+                                           CasChangementGrille{"MemeGrille", 10, 2, true, 20, 0},
+                                           CasChangementGrille{"TroisPlacesParHeure", 10, 3, false, 20, 0},
+                                           CasChangementGrille{"TropDePlaces", 25, 6, false, 20, 0}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
 struct CasLibelle {
@@ -156,6 +205,87 @@ TEST(LibellesHeures, RecopieDesVisibilitesDepuisLeDebutDeLaPlaceSuivante) {
   EXPECT_EQ(l[1][2].VisibleImpression, 0);
   EXPECT_EQ(l[1][19].VisibleEcran, 0);
   EXPECT_EQ(l[1][19].VisibleImpression, 1);
+}
+
+// Labels of an older grid brought to the current one. The old days have
+// breaks (an end is not the next start), which a regeneration from the
+// first label would lose.
+struct CasReechantillon {
+  const char* nom;
+  std::int32_t anciennesHeures, anciennesParHeure;
+  std::vector<const char*> anciensDebuts, anciennesFins;
+  std::int32_t heures, parHeure;
+  std::vector<const char*> debuts, fins;
+};
+
+class Reechantillon : public ::testing::TestWithParam<CasReechantillon> {};
+
+TEST_P(Reechantillon, GardeLesBornesAnciennesEtDecaleLesAutres) {
+  const CasReechantillon& c = GetParam();
+  TLibellesHeures anciens{};
+  for (std::size_t place = 0; place < c.anciensDebuts.size(); ++place) {
+    anciens[0][place].Libelle.Affecter(c.anciensDebuts[place]);
+    anciens[1][place].Libelle.Affecter(c.anciennesFins[place]);
+  }
+  TGrillePlaces g;
+  ASSERT_TRUE(g.Definir(5, c.heures, c.parHeure));
+  TLibellesHeures l{};
+  ReechantillonnerLibellesHeures(l, anciens, c.anciennesHeures * c.anciennesParHeure, c.anciennesParHeure, g);
+  ASSERT_EQ(c.debuts.size(), std::size_t(g.PlacesParJour));
+  for (std::size_t place = 0; place < c.debuts.size(); ++place) {
+    EXPECT_EQ(l[0][place].Libelle.Vue(), c.debuts[place]) << place;
+    EXPECT_EQ(l[1][place].Libelle.Vue(), c.fins[place]) << place;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, Reechantillon,
+    ::testing::Values(
+        // Hours cut in halves; the day grows past the old one, from its closing label.
+        CasReechantillon{"HeuresEnDemiHeures", 3, 1, {"08h00", "09h00", "10h05"}, {"08h55", "10h00", "11h00"},
+                         4, 2,
+                         {"08h00", "08h30", "09h00", "09h30", "10h05", "10h35", "11h00", "11h30"},
+                         {"08h30", "08h55", "09h30", "10h00", "10h35", "11h00", "11h30", "12h00"}},
+        // Quarters joined in halves: each new end is the end of the second quarter.
+        CasReechantillon{"QuartsEnDemiHeures", 1, 4, {"08h00", "08h15", "08h30", "08h45"},
+                         {"08h10", "08h25", "08h40", "08h55"}, 1, 2, {"08h00", "08h30"}, {"08h25", "08h55"}},
+        // Ten minutes to quarters: every other boundary falls within an old place.
+        CasReechantillon{"DixMinutesEnQuarts", 1, 6, {"07h50", "08h00", "08h10", "08h20", "08h30", "08h40"},
+                         {"08h00", "08h10", "08h20", "08h30", "08h40", "08h50"}, 1, 4,
+                         {"07h50", "08h05", "08h20", "08h35"}, {"08h05", "08h20", "08h35", "08h50"}},
+        // A shorter day at the same places per hour: the same labels.
+        CasReechantillon{"JourraccourciMemesPlaces", 2, 1, {"13h00", "14h10"}, {"14h00", "15h00"}, 1, 1,
+                         {"13h00"}, {"14h00"}}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// A start or an end that was one keeps the screen and print visibility it
+// had; a new start is visible on the hour, a new end as the next start.
+TEST(LibellesHeures, ReechantillonGardeLesVisibilitesDesBornesAnciennes) {
+  TLibellesHeures anciens{};
+  const char* debuts[] = {"08h00", "09h00", "10h05"};
+  const char* fins[] = {"08h55", "10h00", "11h00"};
+  for (std::size_t place = 0; place < 3; ++place) {
+    anciens[0][place].Libelle.Affecter(debuts[place]);
+    anciens[1][place].Libelle.Affecter(fins[place]);
+  }
+  anciens[0][1] = {anciens[0][1].Libelle, 1, 0};
+  anciens[0][2] = {anciens[0][2].Libelle, 0, 0};
+  anciens[1][0] = {anciens[1][0].Libelle, 0, 1};
+  TGrillePlaces g;
+  ASSERT_TRUE(g.Definir(5, 4, 2));
+  TLibellesHeures l{};
+  ReechantillonnerLibellesHeures(l, anciens, 3, 1, g);
+  auto Vis = [](const TLibelleHeure& e) { return std::pair<int, int>(e.VisibleEcran, e.VisibleImpression); };
+  EXPECT_EQ(Vis(l[0][0]), std::pair(0, 0));  // kept: the old first start was not visible
+  EXPECT_EQ(Vis(l[0][2]), std::pair(1, 0));
+  EXPECT_EQ(Vis(l[0][4]), std::pair(0, 0));  // kept, although on the hour
+  EXPECT_EQ(Vis(l[0][1]), std::pair(0, 0));
+  EXPECT_EQ(Vis(l[0][6]), std::pair(1, 1));  // the old day's closing, on the hour
+  EXPECT_EQ(Vis(l[1][1]), std::pair(0, 1));  // the old first end
+  EXPECT_EQ(Vis(l[1][0]), std::pair(0, 0));  // as the start of place 1
+  EXPECT_EQ(Vis(l[1][5]), std::pair(0, 0));  // the old last end
+  EXPECT_EQ(Vis(l[1][6]), std::pair(0, 0));  // as the start of place 7, not on the hour
+  EXPECT_EQ(Vis(l[1][7]), std::pair(1, 1));  // the new day's closing, on the hour
 }
 
 struct CasDemiPension {

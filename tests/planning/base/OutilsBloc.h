@@ -92,4 +92,26 @@ inline OctetsV BlocParDefaut(bool lu = false) {
   return b.o;
 }
 
+// A base of version 4.0.5: working days one bit lower, 21 bytes set aside
+// after the locked weeks, a 140-byte block of record numbers, no sites, no
+// HTML switch, no export; a half day beyond the day.
+inline OctetsV Bloc405() {
+  Bloc b;
+  b.EnTete({4, 0, 5, 20, 5, 10, 0x1F, 30, 0, 2, 3, 0, 0, 0, 0, 0, 10, 1, 9, 13, 2, 1, 1, 1, 1, 0});
+  b.I32(7).I32(3600).I32(310).I32(140000).I32(12000).I32(4).I32(18000);
+  b.F64(45900.0).Hex("01 00 00 00 00 00 80");
+  b.Hex("EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE");
+  b.Zeros(19).Octet(0x42);
+  for (int place = 0; place < 20; ++place) {
+    b.Court(place == 0 ? "07h45" : "", 6).Octet(1).Octet(0);
+    b.Court("", 6).Octet(0).Octet(1);
+  }
+  for (int i = 0; i < 35; ++i) b.I32(1000 + i);
+  b.Octet(0x05).Texte(" pub.html ").Court("Coll\xE8" "ge", 255);
+  b.Octet(1).I32(24).Texte(" sauve ").F64(45901.0).Octet(1).F64(0.5).I32(3).Texte("arch").F64(45902.0);
+  b.Octet(1).Octet(1).I32(9);
+  b.Fin();
+  return b.o;
+}
+
 }  // namespace essai_bloc

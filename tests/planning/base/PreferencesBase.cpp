@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "OutilsBloc.h"
 #include "kernel/system/Dialogues.h"
+#include "network/bases/NetBase.h"
 #include "network/bases/NetGlobales.h"
 #include "planning/base/ContextePlanning.h"
+#include "support/DossierTemporaire.h"
 
 using namespace essai_bloc;
 
@@ -92,28 +97,6 @@ TEST_F(Preferences, ToutCeQuiEstEcritEstRelu) {
   EXPECT_TRUE(P().ParametresSitesLus);
   EXPECT_EQ(planning->DerniersNumerosArticles[41], TNumeroArticle(123456));
   EXPECT_FALSE(GlobalesBase().LectureBaseInterrompue);
-}
-
-// A base of version 4.0.5: working days one bit lower, 21 bytes set aside
-// after the locked weeks, a 140-byte block of record numbers, no sites, no
-// HTML switch, no export; a half day beyond the day.
-OctetsV Bloc405() {
-  Bloc b;
-  b.EnTete({4, 0, 5, 20, 5, 10, 0x1F, 30, 0, 2, 3, 0, 0, 0, 0, 0, 10, 1, 9, 13, 2, 1, 1, 1, 1, 0});
-  b.I32(7).I32(3600).I32(310).I32(140000).I32(12000).I32(4).I32(18000);
-  b.F64(45900.0).Hex("01 00 00 00 00 00 80");
-  b.Hex("EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE");
-  b.Zeros(19).Octet(0x42);
-  for (int place = 0; place < 20; ++place) {
-    b.Court(place == 0 ? "07h45" : "", 6).Octet(1).Octet(0);
-    b.Court("", 6).Octet(0).Octet(1);
-  }
-  for (int i = 0; i < 35; ++i) b.I32(1000 + i);
-  b.Octet(0x05).Texte(" pub.html ").Court("Coll\xE8" "ge", 255);
-  b.Octet(1).I32(24).Texte(" sauve ").F64(45901.0).Octet(1).F64(0.5).I32(3).Texte("arch").F64(45902.0);
-  b.Octet(1).Octet(1).I32(9);
-  b.Fin();
-  return b.o;
 }
 
 TEST_F(Preferences, UnBlocDeVersion405EstLuEtMisAJour) {
@@ -300,6 +283,133 @@ TEST_F(Preferences, RienNEstLuPendantLeChargementSousLeFichierDeControle) {
   EXPECT_EQ(LirePreferencesBase(*planning, bloc), 0);
   EXPECT_EQ(G().NombreJours, 1);
   EXPECT_FALSE(GlobalesBase().LectureBaseInterrompue);
+}
+
+}  // namespace
+
+namespace {
+
+TNetBase* gBase0 = nullptr;
+TNetBase* FournirBase0(std::int32_t numero) { return numero == 0 ? gBase0 : nullptr; }
+
+// A base of three section files, whatever its version.
+class TBaseTroisFichiers : public TNetBase {
+ public:
+  TBaseTroisFichiers() : TNetBase(TypeVersion::De("Base", 1), TClasseFormatter::De<TBinaryFormatter>()) {}
+
+ protected:
+  void DeclarerTables(const TypeVersion&) override {
+    for (const char* extension : {".AAA", ".BBB", ".CCC"}) FichierPourDonnee(extension);
+  }
+};
+
+// The block read for network base 0, whose control file and first section
+// file are on disk and whose two other section files are not; the user's
+// answers scripted.
+class PreferencesDeLaBase : public Preferences {
+ protected:
+  PreferencesDeLaBase() {
+    EXPECT_TRUE(base.Renommer(dossier.Chemin() + "/Base.SMP", false));
+    Creer(".SMP");
+    Creer(".AAA");
+    gBase0 = &base;
+    GlobalesBase().FournisseurNetBase = &FournirBase0;
+    precedent = HookAfficherMessage;
+    HookAfficherMessage = [this](bool, const String& texte, const String& titre, std::uint8_t genre,
+                                 std::uint8_t boutons, TObject*, bool) {
+      questions.push_back({texte, titre, genre, boutons});
+      return reponse;
+    };
+  }
+  ~PreferencesDeLaBase() override {
+    HookAfficherMessage = precedent;
+    gBase0 = nullptr;
+  }
+  void Creer(const char* extension) { std::ofstream(dossier.Chemin() + "/Base" + extension) << "x"; }
+
+  struct Question {
+    String texte, titre;
+    std::uint8_t genre, boutons;
+  };
+  TDossierTemporaire dossier;
+  TBaseTroisFichiers base;
+  THookAfficherMessage precedent;
+  std::vector<Question> questions;
+  std::int32_t reponse = mrOui;
+};
+
+struct CasFichiers {
+  const char* nom;
+  std::int32_t reponse;
+  bool tousPresents, enCreation;
+  std::uint8_t motif;
+  bool question;
+};
+
+class FichiersDeLaBase : public PreferencesDeLaBase, public ::testing::WithParamInterface<CasFichiers> {};
+
+// Files missing: the user is asked whether to read on; anything but yes
+// stops the reading after the record numbers, before the settings. A base
+// whose files are all there, or a base being made, is not asked about.
+TEST_P(FichiersDeLaBase, ManquantsLaLectureContinueSurUnOui) {
+  const CasFichiers& c = GetParam();
+  reponse = c.reponse;
+  if (c.tousPresents) {
+    Creer(".BBB");
+    Creer(".CCC");
+  }
+  if (c.enCreation) base.ActiverEtat(2);
+  OctetsV bloc = BlocParDefaut();
+  bloc[487] = 7;    // the last record number of kind 0
+  bloc[662] = 'X';  // the establishment name
+  EXPECT_EQ(LirePreferencesBase(*planning, bloc), c.motif);
+  EXPECT_EQ(GlobalesBase().LectureBaseInterrompue, c.motif != 0);
+  EXPECT_EQ(GlobalesBase().MotifInterruptionLecture, c.motif);
+  EXPECT_EQ(planning->DerniersNumerosArticles[0], TNumeroArticle(7));
+  EXPECT_EQ(P().NomEtablissement.Vue(), c.motif ? "Etablissement" : "Xtablissement");
+  ASSERT_EQ(questions.size(), c.question ? 1u : 0u);
+  if (!c.question) return;
+  EXPECT_EQ(questions[0].texte, "Il manque 2 fichier(s) de la base. Voulez-vous continuer la lecture ?");
+  EXPECT_EQ(questions[0].titre, "Base incompl\xE8" "te");
+  EXPECT_EQ(questions[0].genre, GenreMessageConfirmation);
+  EXPECT_EQ(questions[0].boutons, BoutonOui | BoutonNon);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, FichiersDeLaBase,
+                         ::testing::Values(CasFichiers{"Oui", mrOui, false, false, 0, true},
+                                           CasFichiers{"Non", mrNon, false, false, kMotifFichiersManquants, true},
+                                           CasFichiers{"Annuler", mrAnnuler, false, false, 6, true},
+                                           CasFichiers{"TousPresents", mrNon, true, false, 0, false},
+                                           CasFichiers{"BaseEnCreation", mrNon, false, true, 0, false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+// A base converted from the older file form keeps the grid in force: its
+// labels, of one place an hour with breaks between the places, are brought
+// to the half hours, each old boundary keeping its label.
+TEST_F(PreferencesDeLaBase, UneBaseConvertieReechantillonneSesLibelles) {
+  Creer(".BBB");
+  Creer(".CCC");
+  base.ActiverEtat(3);
+  ASSERT_TRUE(G().Definir(6, 4, 2));
+  OctetsV bloc = BlocParDefaut();
+  bloc[6] = 3;   // places per day
+  bloc[10] = 3;  // hours per day
+  const OctetsV libelles = Bloc()
+                               .Court("08h00", 6).Octet(1).Octet(1).Court("08h55", 6).Octet(1).Octet(1)
+                               .Court("09h00", 6).Octet(1).Octet(1).Court("10h00", 6).Octet(1).Octet(1)
+                               .Court("10h05", 6).Octet(1).Octet(1).Court("11h00", 6).Octet(1).Octet(1)
+                               .o;
+  bloc.erase(bloc.begin() + 127, bloc.begin() + 127 + 18 * 20);
+  bloc.insert(bloc.begin() + 127, libelles.begin(), libelles.end());
+  ASSERT_EQ(LirePreferencesBase(*planning, bloc), 0) << int(GlobalesBase().MotifInterruptionLecture);
+  EXPECT_EQ(G().PlacesParJour, 8);
+  const char* debuts[] = {"08h00", "08h30", "09h00", "09h30", "10h05", "10h35", "11h00", "11h30"};
+  const char* fins[] = {"08h30", "08h55", "09h30", "10h00", "10h35", "11h00", "11h30", "12h00"};
+  for (std::size_t place = 0; place < 8; ++place) {
+    EXPECT_EQ(P().LibellesHeures[0][place].Libelle.Vue(), debuts[place]) << place;
+    EXPECT_EQ(P().LibellesHeures[1][place].Libelle.Vue(), fins[place]) << place;
+  }
+  EXPECT_TRUE(questions.empty());
 }
 
 }  // namespace

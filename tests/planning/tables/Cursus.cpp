@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "OutilsTables.h"
+#include "bases/OutilsBases.h"
+#include "kernel/parameters/Resultat.h"
+#include "network/bases/NetTableXi.h"
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/tables/Module.h"
 #include "planning/tables/RelationCursusModule.h"
@@ -495,5 +499,129 @@ TEST_F(TableRelations, LeFichierNommeLesDeuxParLeursIdentifiants) {
   EXPECT_NE(erreur, nullptr);
   EXPECT_EQ(XiNombreArticles(relations->Table()), 0u);
 }
+
+// The relations of one cursus or one module, taken before the walk: the
+// action may delete the one it is on; a True answer ends the walk; the
+// cursors of the three tables are put back.
+TEST_F(TableRelations, LesRelationsDUnCursusOuDUnModuleSontParcourues) {
+  RemplirRelations();
+  ASSERT_TRUE(relations->CreerRelationCursusModule(TNumeroArticle(2), TNumeroArticle(2)));
+  ASSERT_TRUE(relations->CreerRelationCursusModule(TNumeroArticle(2), TNumeroArticle(1)));
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> vues;
+  auto noter = [&](bool supprimer) {
+    return [&, supprimer] {
+      vues.emplace_back(relations->ArticleCourant().Cursus, relations->ArticleCourant().Module);
+      if (supprimer) {
+        EXPECT_TRUE(relations->SupprimerCourant());
+      }
+      return false;
+    };
+  };
+  using Paires = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  EXPECT_FALSE(relations->ParcourirRelationsDuCursus(TNumeroArticle(2), noter(false)));
+  EXPECT_EQ(vues, (Paires{{2, 1}, {2, 2}}));
+
+  vues.clear();
+  ASSERT_TRUE(cursus->AllerA(TIdentifiant(52)));
+  ASSERT_TRUE(modules->AllerA(TIdentifiant(104)));
+  ASSERT_TRUE(relations->AllerA(TIdentifiant(8)));
+  EXPECT_FALSE(relations->ParcourirRelationsDuModuleCourant(noter(true)));
+  EXPECT_EQ(vues, (Paires{{1, 2}, {2, 2}}));
+  EXPECT_EQ(relations->RelationsDuModule(TNumeroArticle(2)).size(), 0u);
+  EXPECT_EQ(cursus->IdentifiantCourant(), TIdentifiant(52));
+  EXPECT_EQ(modules->IdentifiantCourant(), TIdentifiant(104));
+
+  vues.clear();
+  ASSERT_TRUE(cursus->AllerA(TIdentifiant(104)));
+  EXPECT_TRUE(relations->ParcourirRelationsDuCursusCourant([&] { return true; }));
+  EXPECT_FALSE(relations->ParcourirRelationsDuCursusCourant(noter(false)));
+  EXPECT_EQ(vues, (Paires{{2, 1}}));
+}
+
+// A form naming a cursus or a module the base does not have is an error of
+// the reading that says which, under the relations' own text; the relation
+// stays out.
+struct CasFormeInconnue {
+  const char* nom;
+  OctetsV forme;
+  bool cursus, module;  // named in the error
+};
+void PrintTo(const CasFormeInconnue& c, std::ostream* os) { *os << c.nom; }
+
+class FormeInconnue : public TableRelations, public ::testing::WithParamInterface<CasFormeInconnue> {};
+
+bool Contient(const std::vector<String>& textes, const String& texte) {
+  return std::find(textes.begin(), textes.end(), texte) != textes.end();
+}
+
+TEST_P(FormeInconnue, LaLectureNommeCeQuiManque) {
+  Remplir();
+  const CasFormeInconnue& c = GetParam();
+  std::unique_ptr<TErreur> erreur(Lire(*relations, Concat(kLibre8, c.forme)));
+  const std::vector<String> textes = outils::TextesDe(erreur.get());
+  EXPECT_TRUE(Contient(textes, "Export TNetRelationCursusModule"));
+  EXPECT_EQ(Contient(textes, "Impossible d'accéder au cursus"_cp), c.cursus);
+  EXPECT_EQ(Contient(textes, "Impossible d'accéder au module"_cp), c.module);
+  EXPECT_EQ(XiNombreArticles(relations->Table()), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, FormeInconnue,
+    ::testing::Values(CasFormeInconnue{"Cursus", Octets({"E7 03 00 00 34 00 00 00"}), true, false},
+                      CasFormeInconnue{"Module", Octets({"68 00 00 00 E7 03 00 00"}), false, true},
+                      CasFormeInconnue{"LesDeux", Octets({"00 00 00 00 E7 03 00 00"}), true, true}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// A relation whose cursus or module record has gone from memory (a change
+// that bypassed the cascade): the pass reports it under its verifier, with
+// the record number; the repair deletes it as a command would, and the file
+// and the clients hear of it.
+struct CasReferencePerdue {
+  const char* nom;
+  bool cursus;  // else the module
+  const char* verificateur;
+  const char* texte;
+};
+void PrintTo(const CasReferencePerdue& c, std::ostream* os) { *os << c.nom; }
+
+class ReferencePerdue : public TableRelations, public ::testing::WithParamInterface<CasReferencePerdue> {
+ protected:
+  std::vector<String> Passe(TypeOptionsVerification options) {
+    TOptionsVerification o(OV_Globale, options, false);
+    std::unique_ptr<TErreur> erreur(relations->Section()->VerifierArticles(&o));
+    return outils::TextesDe(erreur.get());
+  }
+};
+
+TEST_P(ReferencePerdue, EstRapporteeEtLaReparationLaSupprime) {
+  RemplirRelations();
+  const CasReferencePerdue& c = GetParam();
+  EXPECT_TRUE(Passe(OV_AvecMessage).empty());
+  TModuleTable& voisin = c.cursus ? static_cast<TModuleTable&>(*cursus) : *modules;
+  ASSERT_TRUE(XiAccederArticle(voisin.Table(), c.cursus ? 1 : 2));
+  ASSERT_TRUE(XiSupprimer(voisin.Table()));
+
+  const std::vector<String> rapport = Passe(OV_AvecMessage);
+  EXPECT_TRUE(Contient(rapport, c.verificateur));
+  EXPECT_TRUE(Contient(rapport, String(c.texte, std::strlen(c.texte)))) << c.texte;
+  EXPECT_EQ(Disque(*relations), Fichier(8, {kLicenceAnalyse}));
+  EXPECT_TRUE(serveur.modifications.empty());
+
+  EXPECT_FALSE(Passe(OV_AvecCorrection).empty());
+  EXPECT_EQ(Disque(*relations), Fichier(8, {kLibre8}));
+  OctetsV suppression = Diffusion(2, 8, kLibre8);
+  suppression[1] = 2;
+  EXPECT_EQ(serveur.modifications, std::vector<OctetsV>{suppression});
+  EXPECT_EQ(referencesRelations.appels.size(), 1u);
+  EXPECT_TRUE(Passe(OV_AvecMessage).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, ReferencePerdue,
+    ::testing::Values(CasReferencePerdue{"Cursus", true, "TVerificateurCursusRelationCursusModule",
+                                         "Impossible d'acc\xE8" "der au cursus = 1"},
+                      CasReferencePerdue{"Module", false, "TVerificateurModuleRelationCursusModule",
+                                         "Impossible d'acc\xE8" "der au module = 2"}),
+    [](const auto& info) { return std::string(info.param.nom); });
 
 }  // namespace

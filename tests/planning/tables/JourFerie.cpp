@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "SectionEssai.h"
+#include "planning/base/ReglagesBase.h"
 
 using namespace essai_section;
 
@@ -216,6 +217,40 @@ TEST_F(TableJourFerie, SansLesDatesDeLaBaseUnePlageDePlusDUnAnEstRefusee) {
   EXPECT_TRUE(serveur.modifications.empty());
   EXPECT_EQ(Requete(CM_AJOUTER_JOURS_FERIES, 0, Plage(J(0), J(365))), Octets({"01"}));
   EXPECT_EQ(Lues(), (Periodes{{0, 365}}));
+}
+
+// Left to itself, the table takes the first and last dates of the base
+// parameters as they stand when a range comes: a year from the first date.
+TEST_F(TableJourFerie, LesDatesDeLaBaseSontCellesDeSesParametres) {
+  jours = &InstallerModuleJourFerie(*planning);
+  Ouvrir(*jours, kVide);
+  planning->Parametres.PremiereDate = J(100) + 0.5;
+  EXPECT_EQ(Requete(CM_AJOUTER_JOURS_FERIES, 0, Plage(J(99), J(100))), Octets({"00"}));
+  EXPECT_EQ(Requete(CM_AJOUTER_JOURS_FERIES, 0, Plage(J(464), J(465))), Octets({"00"}));
+  EXPECT_EQ(Requete(CM_AJOUTER_JOURS_FERIES, 0, Plage(J(100), J(101))), Octets({"01"}));
+  EXPECT_EQ(Requete(CM_AJOUTER_JOURS_FERIES, 0, Plage(J(463), J(464))), Octets({"01"}));
+  planning->Parametres.PremiereDate = J(200);
+  EXPECT_EQ(Requete(CM_AJOUTER_JOURS_FERIES, 0, Plage(J(150), J(150))), Octets({"00"}));
+  EXPECT_EQ(Lues(), (Periodes{{100, 101}, {463, 464}}));
+}
+
+// A new first date of the base: the holidays outside its year go, within
+// the date's command, and those across its ends are cut to whole days.
+TEST_F(TableJourFerie, UneNouvellePremiereDateRetireLesJoursHorsDeLAnnee) {
+  InstallerReglagesBase(*planning);
+  jours = &InstallerModuleJourFerie(*planning);
+  planning->Parametres.PremiereDate = J(0);
+  Ouvrir(*jours, Fichier(L, {Periode(1, 3), Periode(6, 8), Periode(20, 20), Periode(360, 372)}));
+  EXPECT_EQ(Requete(0x80010000, 0, Date(J(7) + 0.5)), Octets({"01"}));
+  EXPECT_EQ(planning->Parametres.PremiereDate, J(7) + 0.5);
+  EXPECT_EQ(Lues(), (Periodes{{7, 8}, {20, 20}, {360, 371}}));
+  EXPECT_EQ(serveur.modifications,
+            (std::vector<OctetsV>{Diffusion(2, 16, kVide), Diffusion(1, 32, Periode(7, 8)),
+                                  Diffusion(1, 64, Periode(360, 371))}));
+  // The same date again changes nothing.
+  serveur.modifications.clear();
+  EXPECT_EQ(Requete(0x80010000, 0, Date(J(7) + 0.5)), Octets({"00"}));
+  EXPECT_TRUE(serveur.modifications.empty());
 }
 
 // A base older than 2.0.14 holds one date per 8-byte record: each becomes

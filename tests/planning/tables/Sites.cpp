@@ -15,14 +15,17 @@
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetFichier.h"
+#include "network/bases/NetGlobales.h"
 #include "network/bases/NetTableXi.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/ExecutionRequete.h"
+#include "planning/base/PreferencesBase.h"
 #include "planning/tables/SitesUtilises.h"
 #include "platform/rtl/PetitBoutiste.h"
 #include "support/DossierTemporaire.h"
 #include "support/Octets.h"
 #include "bases/OutilsBases.h"
+#include "../base/OutilsBloc.h"
 
 namespace {
 
@@ -214,20 +217,42 @@ TEST_F(BaseSites, UneCreationEcritSonEmplacementEtLesTrajetsVersChaqueAutreSite)
 }
 
 // The default site: the translated name, the button-face colour and the
-// mark, in its file form; made once.
+// mark, in its file form; made once, when the travel file is in too, the
+// sites file no longer held by its reader.
 TEST_F(BaseSites, LeSiteParDefautSeCreeMarqueEtUneSeuleFois) {
   Ouvrir(OctetsV(LS, 0xFF));
-  ASSERT_EQ(NombreSites(), 1u) << "made once the file was read";
-  EXPECT_EQ(DisqueSites(), OctetsV(LS, 0xFF)) << "the reader held the file: it waits for the whole write";
+  ASSERT_EQ(NombreSites(), 1u) << "made once the files were read";
+  const OctetsV principal = Octets({"01 00 00 00", "0E", MorceauOctets::Texte("Site principal"),
+                                    "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", "01", "0F 00 00 FF"});
+  EXPECT_EQ(DisqueSites(), Concat(OctetsV(LS, 0xFF), principal));
   EXPECT_EQ(sites->SiteParDefaut(2), TNumeroArticle(1));
   EXPECT_EQ(sites->ModuleSites().NumeroCourant(), TNumeroArticle());
   EXPECT_EQ(Requete(CM_CREER_SITES_PAR_DEFAUT), Octets({"01"}));
   EXPECT_EQ(NombreSites(), 1u);
   ASSERT_EQ(sites->ModuleSites().Section()->Fichier->Ecrire(nullptr), nullptr);
-  EXPECT_EQ(DisqueSites(), Concat(OctetsV(LS, 0xFF), Octets({"01 00 00 00", "0E", MorceauOctets::Texte("Site principal"),
-                                                            "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", "01",
-                                                            "0F 00 00 FF"})));
+  EXPECT_EQ(DisqueSites(), Concat(OctetsV(LS, 0xFF), principal));
 }
+
+// A base whose sites file lacks the default site (its only site is another
+// one): the read makes it, with its travel records to and from that site,
+// whichever file the base reads first; the files get them at the whole write.
+class SansSiteParDefaut : public BaseSites, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SansSiteParDefaut, LaLectureLeCreeAvecSesTrajets) {
+  const OctetsV nord = FormeSite(2, "Nord", 0, 0xFF);
+  Ouvrir(Fichier(LS, {nord}), OctetsV(LT, 0xFF), GetParam());
+  ASSERT_EQ(NombreSites(), 2u);
+  EXPECT_EQ(sites->SiteParDefaut(2), TNumeroArticle(2));
+  EXPECT_EQ(sites->IdentSite(TNumeroArticle(2)), TNumeroSerie(3));
+  EXPECT_EQ(Trajets(), (std::vector<std::tuple<std::uint32_t, std::uint32_t, std::int32_t>>{{1, 2, 0}, {2, 1, 0}}));
+  ASSERT_EQ(sites->ModuleSites().Section()->Fichier->Ecrire(nullptr), nullptr);
+  ASSERT_EQ(sites->ModuleTrajets().Section()->Fichier->Ecrire(nullptr), nullptr);
+  EXPECT_EQ(DisqueSites(), Fichier(LS, {nord, FormeSite(3, "Site principal", 1, kCouleurFaceBouton)}));
+  EXPECT_EQ(DisqueTrajets(), Fichier(LT, {FormeTrajet(1, 3, 2, 0), FormeTrajet(2, 2, 3, 0)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, SansSiteParDefaut, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "TrajetsDAbord" : "SitesDAbord"; });
 
 // n sites created one by one hold n(n-1) travel records, all of value 0,
 // one per ordered pair.
@@ -552,6 +577,61 @@ TEST_F(ParametresSites, LesPausesUtiliseesSArretentALaPremiereInactive) {
   EXPECT_EQ(sites->MaxChangementsSite(0), 1);
   EXPECT_EQ(sites->MaxChangementsSite(4), 3);
   EXPECT_EQ(sites->MaxChangementsSite(5), 8);
+}
+
+// The preference block of the base stores the sites object's 36 bytes as
+// they stand (the item after the journal's days, 47 bytes before the end of
+// a block whose texts are empty), and gives them back to it when read.
+TEST_F(ParametresSites, LeBlocDesPreferencesGardeLesReglagesDesSites) {
+  planning->Parametres.PremiereDate = essai_bloc::kPremiereDate;
+  Requete(CM_MODIFIER_ACTIVATIONSITE, 0, Octets({"02"}));
+  Requete(CM_MODIFIER_ACTIVATIONPAUSESITE2, 0, Octets({"01"}));
+  Requete(CM_MODIFIER_MAXCHANGEMENTSELEVESSITE, 0x01020304);
+  const OctetsV reglages = Octets({"02 00 00 00 00 00 00 00 01 00 00 00 01 00 00 00 0A 00 00 00 00 00 00 00 13 00 00 00 "
+                                   "03 00 00 00 04 03 02 01"});
+  OctetsV attendu = essai_bloc::BlocParDefaut();
+  std::copy(reglages.begin(), reglages.end(), attendu.end() - 83);
+  EXPECT_EQ(EcrirePreferencesBase(*planning), attendu);
+
+  sites->InitialiserParametres();
+  ASSERT_EQ(LirePreferencesBase(*planning, attendu), 0);
+  EXPECT_EQ(Octets36(), reglages);
+  EXPECT_EQ(sites->MaxChangementsSite(1), 0x01020304);
+}
+
+// A base whose block predates the site settings: the sites take their
+// defaults for the grid, whatever the previous base had set.
+TEST_F(ParametresSites, UneBaseSansReglagesDeSitesPrendLesDefauts) {
+  Requete(CM_MODIFIER_ACTIVATIONSITE, 0, Octets({"01"}));
+  Requete(CM_MODIFIER_POSITIONPAUSESITE1, 7);
+  ASSERT_EQ(LirePreferencesBase(*planning, essai_bloc::Bloc405()), 0);
+  EXPECT_EQ(Octets36(), Octets({"00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 0A 00 00 00 00 00 00 00 13 00 00 00 "
+                                "03 00 00 00 03 00 00 00"}));
+}
+
+// Without a grid of its own, the sites object follows the grid of its
+// context: a new grid gives it the pauses of the new day at once, and a base
+// whose block predates the site settings the pauses of the block's grid
+// (here 3 hours of 2 places), not those of a day of 20 places.
+TEST_F(ParametresSites, SansGrillePropreLesSitesSuiventCelleDuContexte) {
+  sites->Grille = nullptr;
+  Requete(CM_MODIFIER_ACTIVATIONSITE, 0, Octets({"01"}));
+  ASSERT_TRUE(planning->Grille.Definir(6, 10, 2));
+  ASSERT_TRUE(ChangerGrille(*planning, 4, 2));
+  EXPECT_EQ(Octets36(), Octets({"00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 04 00 00 00 00 00 00 00 07 00 00 00 "
+                                "03 00 00 00 03 00 00 00"}));
+  EXPECT_EQ(sites->PositionPause(4), 7);
+  EXPECT_EQ(sites->MaxChangementsSite(5), 8);
+
+  Requete(CM_MODIFIER_ACTIVATIONSITE, 0, Octets({"01"}));
+  OctetsV bloc = essai_bloc::Bloc405();
+  bloc[6] = 6;   // places per day
+  bloc[10] = 3;  // hours per day
+  bloc.erase(bloc.begin() + 148 + 18 * 6, bloc.begin() + 148 + 18 * 20);
+  ASSERT_EQ(LirePreferencesBase(*planning, bloc), 0) << int(GlobalesBase().MotifInterruptionLecture);
+  EXPECT_EQ(planning->Grille.PlacesParJour, 6);
+  EXPECT_EQ(Octets36(), Octets({"00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 03 00 00 00 00 00 00 00 05 00 00 00 "
+                                "03 00 00 00 03 00 00 00"}));
 }
 
 // --- used sites of a course

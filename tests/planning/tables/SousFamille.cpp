@@ -215,4 +215,32 @@ TEST_F(TableSousFamilles, LaNiemeSousFamilleResteDansSaFamille) {
   EXPECT_FALSE(sousFamilles->AllerANiemeSousFamille(2, TNumeroArticle(2)));
 }
 
+// The sub-families of one family in name order, no other family's; the
+// action may delete the one it is on; a True answer ends the walk there,
+// where the cursor stays unless it is to be put back.
+TEST_F(TableSousFamilles, LeParcoursDUneFamilleSuitLesNomsEtSArreteSurOui) {
+  Remplir();
+  ASSERT_TRUE(sousFamilles->CreerSousFamille("Zoo", TNumeroArticle(2)));
+  ASSERT_TRUE(sousFamilles->CreerSousFamille("art", TNumeroArticle(2)));
+  ASSERT_TRUE(sousFamilles->CreerSousFamille("Bio", TNumeroArticle(3)));
+  std::vector<std::string> vus;
+  auto noter = [&] {
+    vus.emplace_back(sousFamilles->ArticleCourant().Nom.Vue());
+    if (vus.back() == "Maths") {
+      EXPECT_TRUE(sousFamilles->SupprimerCourant());
+    }
+    return false;
+  };
+  EXPECT_FALSE(sousFamilles->ParcourirSousFamillesDeLaFamille(TNumeroArticle(2), noter, true));
+  EXPECT_EQ(vus, (std::vector<std::string>{"art", "Maths", "Zoo"}));
+
+  ASSERT_TRUE(sousFamilles->AllerA(TIdentifiant(20)));
+  auto surZoo = [&] { return sousFamilles->ArticleCourant().Nom.Vue() == "Zoo"; };
+  EXPECT_TRUE(sousFamilles->ParcourirSousFamillesDeLaFamille(TNumeroArticle(2), surZoo, true));
+  EXPECT_EQ(sousFamilles->ArticleCourant().Nom.Vue(), "T1");
+  EXPECT_TRUE(sousFamilles->ParcourirSousFamillesDeLaFamille(TNumeroArticle(2), surZoo, false));
+  EXPECT_EQ(sousFamilles->ArticleCourant().Nom.Vue(), "Zoo");
+  EXPECT_FALSE(sousFamilles->ParcourirSousFamillesDeLaFamille(TNumeroArticle(4), surZoo, false));
+}
+
 }  // namespace
