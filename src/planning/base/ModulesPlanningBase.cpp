@@ -26,13 +26,10 @@ const TModule kModules[] = {
     {"ReglagesBase", &InitialiserReglagesBase, &FinaliserReglagesBase, false, false},
     {"SupOuver", &InitialiserTablesBase, &FinaliserTablesBase, false, false},
     {"SupJournal", &InstallerJournal, &FinaliserJournal, false, false},
-<<<<<<< HEAD
-    // After the network's formatters: the control file is the last choice.
-    {"FluxBase", &InitialiserFluxBase, &FinaliserFluxBase, false, false},
-=======
     {"BaseNetlib", &InitialiserBaseNetlib, nullptr, true, false},
     {"SupBaseVR", &InitialiserSupBaseVR, nullptr, true, false},
->>>>>>> main
+    // After the network's formatters: the control file is the last choice.
+    {"FluxBase", &InitialiserFluxBase, &FinaliserFluxBase, false, false},
 };
 
 }  // namespace
