@@ -1,24 +1,34 @@
 #include "app/ApplicationServeur.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "database/TableXi.h"
 #include "kernel/parameters/Resultat.h"
+#include "kernel/system/Fichiers.h"
+#include "kernel/system/Registre.h"
 #include "kernel/values/Version.h"
 #include "network/ContexteRequete.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"
 #include "network/bases/NetGlobales.h"
+#include "network/bases/NetSessionDeTravail.h"
 #include "network/users/BaseUtilisateurs.h"
+#include "network/users/ClientBaseUtilisateurs.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/FluxBase.h"
 #include "planning/base/IdentiteProduit.h"
 #include "planning/base/Journal.h"
+#include "planning/base/Sauvegardes.h"
+#include "planning/base/TablesBase.h"
+#include "planning/base/VieBase.h"
+#include "platform/loop/Horloge.h"
 #include "platform/net/SocketTcp.h"
 
 VR_CLASSE_IMPL(TClientControleurServeur)
+VR_CLASSE_IMPL(TApplicationBaseServeur)
 
 namespace {
 
@@ -43,7 +53,20 @@ void LireParametresAuVerrouillage(bool valeur) {
 constexpr WPARAM kTimerReprise = 1;
 constexpr WPARAM kTimerEtape = 2;
 constexpr WPARAM kTimerEnregistrement = 3;
-constexpr WPARAM kTimerJournal = 4;
+constexpr WPARAM kTimerSauvegarde = 4;
+constexpr WPARAM kTimerArchivage = 5;
+constexpr WPARAM kTimerJournal = 6;
+
+// The program's base 0 while the application holds it.
+TNetBase* g_base0 = nullptr;
+TNetBase* FournirBase0(std::int32_t numero) { return numero == 0 ? g_base0 : nullptr; }
+
+// Milliseconds until that moment, within a day (a later moment is aimed at
+// again when the day is out) and at least one second.
+std::uint32_t DelaiJusqua(TDateTime moment) {
+  const double ms = (moment - Now()) * 86400000.0;
+  return std::uint32_t(std::clamp(ms, 1000.0, 86400000.0));
+}
 
 // Both sessions carry the product's short name: the controller answers the
 // discovery of its own product only.
@@ -161,6 +184,18 @@ TApplicationServeur::TApplicationServeur(TBoucleMessages& boucle)
   minuterieJournal_ = std::make_unique<TMinuterieBoucle>(boucle_, fenetre_, kTimerJournal);
   EtatJournal().Minuterie = minuterieJournal_.get();
 
+  // The planning base the program serves: base 0, opened once the data
+  // server serves (OuvrirBase).
+  if (!GlobalesBase().FournisseurNetBase) {
+    base0_ = std::make_unique<TSupNetBase>();
+    g_base0 = base0_.get();
+    GlobalesBase().FournisseurNetBase = &FournirBase0;
+  }
+  applicationBase_ = std::make_unique<TApplicationBaseServeur>(*this);
+  if (base0_) applicationBase_->SAbonnerA(base0_.get(), {EvenementSessionDeTravail});
+  DefinirApplicationBase(applicationBase_.get());
+  ContextePlanning().Application = applicationBase_.get();
+
   execution_ = std::make_unique<TExecutionRequete>(ContextePlanning().Commandes);
   serveur_->OnExecutionRequete = [this](TSvClientServeur*, std::int32_t connexion, std::uint32_t requete,
                                         std::uint32_t valeur, const std::uint8_t* parametre, std::uint32_t taille) {
@@ -202,6 +237,16 @@ TApplicationServeur::TApplicationServeur(TBoucleMessages& boucle)
 
 TApplicationServeur::~TApplicationServeur() {
   Arreter();
+  // The open base is saved (a headless server answers yes) and let go.
+  if (applicationBase_->FichierBase().Charge) FermerBaseApresConfirmation();
+  DefinirApplicationBase(nullptr);
+  if (ContextePlanning().Application == applicationBase_.get()) ContextePlanning().Application = nullptr;
+  if (base0_) {
+    applicationBase_->SeDesabonner(base0_.get());
+    if (GlobalesBase().FournisseurNetBase == &FournirBase0) GlobalesBase().FournisseurNetBase = nullptr;
+    g_base0 = nullptr;
+    base0_.reset();
+  }
   if (EtatJournal().Minuterie == minuterieJournal_.get()) EtatJournal().Minuterie = nullptr;
   minuterieJournal_->Arreter();
   if (SessionDroits() == this) DefinirSessionDroits(nullptr);
@@ -264,6 +309,8 @@ void TApplicationServeur::Arreter() {
   boucle_.KillTimer(fenetre_, kTimerReprise);
   boucle_.KillTimer(fenetre_, kTimerEtape);
   boucle_.KillTimer(fenetre_, kTimerEnregistrement);
+  boucle_.KillTimer(fenetre_, kTimerSauvegarde);
+  boucle_.KillTimer(fenetre_, kTimerArchivage);
   controle_->Desactiver(MDA_Aucun, kGenresUdpTcp, false);
   serveur_->Desactiver(MDA_ArretFonctionServeur, kGenresUdpTcp, false);
 }
@@ -343,6 +390,10 @@ void TApplicationServeur::ActiverServeurDonnees() {
   etat_ = TEtatServeur::Actif;
   delaiReprise_ = DelaiRepriseMinMs;
   serveur_->SAbonner(ObtenirNetBase(0));
+  if (!baseDemandee_) {
+    baseDemandee_ = true;
+    OuvrirBase();
+  }
   if (pretSignale_) return;
   pretSignale_ = true;
   if (SurServeurPret) SurServeurPret(serveur_->TcpServeur()->PortEcoute());
@@ -392,6 +443,26 @@ void TApplicationServeur::SurTimer(TMessage& message) {
     case kTimerJournal:
       ChangerJourJournal();
       break;
+    case kTimerSauvegarde: {
+      boucle_.KillTimer(fenetre_, kTimerSauvegarde);
+      TypeParametresSauvegarde& sauvegarde = ContextePlanning().Parametres.Sauvegarde;
+      if (Now() >= sauvegarde.Prochaine && applicationBase_->FichierBase().Charge) {
+        SauvegarderEtArchiverBase(true);
+        sauvegarde.Prochaine = Now() + double(std::max<std::int32_t>(1, sauvegarde.PeriodeHeures)) / 24.0;
+      }
+      PlanifierSauvegardes();
+      break;
+    }
+    case kTimerArchivage: {
+      boucle_.KillTimer(fenetre_, kTimerArchivage);
+      TypeParametresArchivage& archivage = ContextePlanning().Parametres.Archivage;
+      if (Now() >= archivage.Prochaine && applicationBase_->FichierBase().Charge) {
+        SauvegarderEtArchiverBase(false);
+        archivage.Prochaine = std::floor(Now()) + 1 + archivage.Heure;
+      }
+      PlanifierSauvegardes();
+      break;
+    }
     case kTimerEnregistrement:
       if (TErreur* erreur = securite_.EnregistrerConnexions())
         Rapporter("Enregistrement des connexions : "_cp + erreur->LeMessage());
@@ -400,6 +471,87 @@ void TApplicationServeur::SurTimer(TMessage& message) {
       break;
   }
 }
+
+// --- the base
+
+void TApplicationServeur::OuvrirBase() {
+  if (reglages_.NomBase.empty()) {
+    Rapporter("Aucune base ouverte : le réglage NomBase est vide"_cp);
+    return;
+  }
+  // A base given by whoever made this application is theirs to open.
+  if (!base0_ || ObtenirNetBase(0) != base0_.get()) return;
+  bool cree = false;
+  const String chemin = TFile::CheminComplet(reglages_.NomBase);
+  if (!OuvrirOuCreerBase(chemin, cree)) {
+    Rapporter("La base "_cp + chemin + " n'a pu être ouverte"_cp);
+    return;
+  }
+  Rapporter(cree ? "Base "_cp + base0_->Nom() + " créée : le fichier n'existait pas"_cp
+                 : "Base "_cp + base0_->Nom() + " ouverte"_cp);
+  serveur_->SetNomBase(base0_->Nom());
+  serveur_->SetBaseChargee(true);
+  // Reading the base let go of the option, which the serving holds.
+  base0_->Controle().SetLireParametresAuVerrouillage(serveur_->TcpActif() && !serveur_->EnModeExclusif());
+  PlanifierSauvegardes();
+}
+
+void TApplicationServeur::PlanifierSauvegardes() {
+  boucle_.KillTimer(fenetre_, kTimerSauvegarde);
+  boucle_.KillTimer(fenetre_, kTimerArchivage);
+  if (arrete_ || !applicationBase_->FichierBase().Charge) return;
+  const TParametresBase& parametres = ContextePlanning().Parametres;
+  if (parametres.Sauvegarde.Active)
+    boucle_.SetTimer(fenetre_, kTimerSauvegarde, DelaiJusqua(parametres.Sauvegarde.Prochaine));
+  if (parametres.Archivage.Active)
+    boucle_.SetTimer(fenetre_, kTimerArchivage, DelaiJusqua(parametres.Archivage.Prochaine));
+}
+
+bool TApplicationBaseServeur::RecevoirEvenement(TObject* emetteur, TypeEventId id, TObject* parametre) {
+  if (id == EvenementSessionDeTravail)
+    if (auto* session = dynamic_cast<TNetSessionDeTravail*>(parametre)) modifiee_ = session->EstActive();
+  return TObjetAbonne::RecevoirEvenement(emetteur, id, parametre);
+}
+
+void TApplicationBaseServeur::DebuterSessionDeTravail() {
+  if (TNetBase* base = ObtenirNetBase(0)) base->Session().Debuter();
+}
+
+void TApplicationBaseServeur::TerminerSessionDeTravail() {
+  if (TNetBase* base = ObtenirNetBase(0)) base->Session().Terminer();
+}
+
+bool TApplicationBaseServeur::ServeurActif() { return application_->ServeurDonnees().TcpActif(); }
+
+bool TApplicationBaseServeur::ServeurEnModeExclusif() { return application_->ServeurDonnees().EnModeExclusif(); }
+
+void TApplicationBaseServeur::DefinirNomBaseServeur(const String& nom) { application_->ServeurDonnees().SetNomBase(nom); }
+
+void TApplicationBaseServeur::DefinirBaseChargeeServeur(bool chargee) {
+  application_->ServeurDonnees().SetBaseChargee(chargee);
+}
+
+void TApplicationBaseServeur::ModifierBaseProfilServeur(const String& nomBase) {
+  TBaseUtilisateurs* utilisateurs = BaseUtilisateursProcessus();
+  TClientBaseUtilisateurs* client = ClientBaseUtilisateursProcessus();
+  const std::int32_t profil = NumeroProfilServeurCourant();
+  if (!utilisateurs || !client || profil == 0) return;
+  TypeProfilServeur image{};
+  {
+    const TPositionSauvee position(utilisateurs->TableProfilServeur());
+    if (!utilisateurs->ChercherProfilServeur(profil)) return;
+    image = utilisateurs->ProfilCourant();
+  }
+  const String fichier = nomBase.empty() ? String()
+                                         : nomBase.substr(0, nomBase.size() - TPath::Extension(nomBase).size()) + ".SMP";
+  if (image.FichierBase.Chaine() == fichier) return;
+  image.FichierBase.Affecter(fichier);
+  client->ModifierProfilServeur(image);
+}
+
+void TApplicationBaseServeur::MemoriserBase(const String& chemin) { ::MemoriserBase(chemin); }
+
+void TApplicationBaseServeur::PlanifierSauvegardesEtExport() { application_->PlanifierSauvegardes(); }
 
 // --- rights
 
@@ -490,8 +642,7 @@ bool TApplicationServeur::LireStream(TStream& flux, TypeGenreStream genre, const
 }
 
 void TApplicationServeur::EnregistrerBaseRecue() {
-  // The base received is in memory only until the base's own save (without
-  // asking) writes it: that save belongs to the base life cycle, which is
-  // not in this program yet.
-  Rapporter("Base reçue chargée, pas encore enregistrée"_cp);
+  // The base received is the base now: saved at once, its files on disk
+  // first kept as its "_ancien" base, without asking anyone.
+  if (!EnregistrerLaBase()) Rapporter("Base reçue chargée mais non enregistrée"_cp);
 }

@@ -44,6 +44,7 @@
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/ExecutionRequete.h"
 #include "planning/base/Journal.h"
+#include "planning/base/VieBase.h"
 #include "platform/loop/BoucleMessages.h"
 
 enum class TEtatServeur : std::uint8_t {
@@ -68,6 +69,41 @@ class TClientControleurServeur : public TSvClientControleur {
  protected:
   bool FinInfosUtilisateurs() override;
   bool FinProfilsServeurs() override;
+};
+
+class TApplicationServeur;
+class TSupNetBase;
+
+// What the life of the open base asks of the server: its base file, its
+// changes (the work session of base 0, followed through its event), the
+// data server's base, the served profile, the recent bases and the backup
+// and archive timers.
+class TApplicationBaseServeur : public TObjetAbonne, public IApplicationBase {
+  VR_CLASSE(TApplicationBaseServeur, TObjetAbonne)
+  explicit TApplicationBaseServeur(TApplicationServeur& application) : application_(&application) {}
+
+  bool RecevoirEvenement(TObject* emetteur, TypeEventId id, TObject* parametre) override;
+
+  void DebuterSessionDeTravail() override;
+  TFichierBase& FichierBase() override { return fichier_; }
+  bool BaseModifiee() override { return modifiee_; }
+  void TerminerSessionDeTravail() override;
+  bool ServeurActif() override;
+  bool ServeurEnModeExclusif() override;
+  void DefinirNomBaseServeur(const String& nom) override;
+  void DefinirBaseChargeeServeur(bool chargee) override;
+  void ModifierBaseProfilServeur(const String& nomBase) override;
+  void MemoriserBase(const String& chemin) override;
+  void PlanifierSauvegardesEtExport() override;
+  void CommandeEnregistrer() override { EnregistrerLaBase(); }
+  // A headless server has no screen to keep alive while a base is read: the
+  // requests that wait are better run once the base is whole.
+  void TraiterMessagesEnAttente() override {}
+
+ private:
+  TApplicationServeur* application_ = nullptr;
+  TFichierBase fichier_;
+  bool modifiee_ = false;
 };
 
 class TApplicationServeur : public ISessionDroits, public IControleurBaseUtilisateurs {
@@ -105,6 +141,8 @@ class TApplicationServeur : public ISessionDroits, public IControleurBaseUtilisa
   TClassParametreSecuriteClientServeur& ParametresSecurite() { return securite_; }
   // The wait before the next start of the road.
   std::uint32_t DelaiReprise() const { return delaiReprise_; }
+  // The backup and archive timers, for the base's settings.
+  void PlanifierSauvegardes();
 
   // --- ISessionDroits: the requester of the current request; with no request
   // and no user code, the server's own administrator.
@@ -132,6 +170,8 @@ class TApplicationServeur : public ISessionDroits, public IControleurBaseUtilisa
   bool PreparerStream(TStream& flux, TypeGenreStream genre, const String& codeUtilisateur);
   bool LireStream(TStream& flux, TypeGenreStream genre, const String& codeUtilisateur);
   void EnregistrerBaseRecue();
+  // The base of NomBase, opened (or made) once the data server serves.
+  void OuvrirBase();
 
   TBoucleMessages& boucle_;
   HWND fenetre_ = 0;
@@ -147,6 +187,10 @@ class TApplicationServeur : public ISessionDroits, public IControleurBaseUtilisa
   bool pretSignale_ = false;
   TypeHookIdentiteProduit hookPrecedent_ = nullptr;
   std::unique_ptr<IMinuterieJournal> minuterieJournal_;
+  // Base 0 of the program, unless one was given before (a test's).
+  std::unique_ptr<TSupNetBase> base0_;
+  std::unique_ptr<TApplicationBaseServeur> applicationBase_;
+  bool baseDemandee_ = false;
 };
 
 // The most a whole base received from a client may take once inflated: it

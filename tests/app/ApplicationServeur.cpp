@@ -576,6 +576,39 @@ TEST_F(ApplicationServeurEssai, LaBaseOuverteEcritSesChangementsTantQueLeServeur
   EXPECT_NE(lignes[0], lignes[1]);
 }
 
+// The base of NomBase is made when its file is missing, and opened as it
+// is at the next start; either way the data server names it as loaded.
+TEST_F(ApplicationServeurEssai, LaBaseDuReglageEstCreeePuisRouverteUneFoisLeServeurActif) {
+  TDossierTemporaire dossier;
+  const String chemin = dossier.Chemin() + "/Lycee.SMP";
+  registre.EcrireChaineMachine("NomBase", chemin);
+  // No profile served: the base's name is not sent to the stand-in, which
+  // would not answer.
+  registre.EcrireEntierMachine("ProfilServeur", 0);
+  for (const bool creation : {true, false}) {
+    SCOPED_TRACE(creation ? "creation" : "reouverture");
+    if (!creation) {
+      application = std::make_unique<TApplicationServeur>(boucle);
+      application->Journal = [this](const String& texte) { journal.push_back(texte); };
+    }
+    journal.clear();
+    Demarrer();
+    ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif)) << Journal();
+    EXPECT_TRUE(std::filesystem::exists(chemin));
+    const String attendu = "Base "_cp + chemin + (creation ? " créée : le fichier n'existait pas"_cp : " ouverte"_cp);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), attendu), journal.end()) << Journal();
+    EXPECT_EQ(application->ServeurDonnees().NomBase(), chemin);
+    EXPECT_TRUE(application->ServeurDonnees().BaseChargee());
+    ASSERT_NE(ObtenirNetBase(0), nullptr);
+    EXPECT_TRUE(ObtenirNetBase(0)->Controle().EstVerrouillee());
+    EXPECT_TRUE(ObtenirNetBase(0)->Controle().GetLireParametresAuVerrouillage()) << "served: changes are written";
+    application->Arreter();
+    application.reset();
+    EXPECT_EQ(ObtenirNetBase(0), nullptr) << "the program's base goes with it";
+  }
+  application = std::make_unique<TApplicationServeur>(boucle);
+}
+
 TEST_F(ApplicationServeurEssai, UneRequeteReseauDUnClientLogueSExecuteSurLeServeurEtRevientDansLOrdreEnvoye) {
   static const bool declaree = [] {
     TInfoPropriete texte;
@@ -983,6 +1016,9 @@ TEST_F(ApplicationServeurEssai, BaseEnvoyeeParLAdministrateurChargeeSeulementEnU
   EXPECT_EQ(servie.pays.Lus, (OctetsV{0xFF, 0xFF, 0xFF, 0xFF, 9, 9, 9, 9}));
   EXPECT_FALSE(servie.classes.Lu) << "an empty block reads nothing";
   EXPECT_FALSE(servie.base.EtatActif(7));
+  // Saved at once: the files it replaced kept as the "_ancien" base first.
+  EXPECT_TRUE(std::filesystem::exists(servie.Chemin("Base_ancien.PAY"))) << Journal();
+  for (const String& ligne : journal) EXPECT_EQ(ligne.find("non enregistr"), String::npos) << Cp1252VersUtf8(ligne);
   client.Desactiver(MDA_Aucun, kGenresUdpTcp, false);
 }
 

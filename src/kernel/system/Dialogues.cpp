@@ -10,6 +10,8 @@ THookAfficherMessage HookAfficherMessage;
 THookAfficherMessageAvecDelai HookAfficherMessageAvecDelai;
 THookPatienterPendant HookPatienterPendant;
 THookPatience2 HookPatience2;
+THookMasquerPatienceGlobale HookMasquerPatienceGlobale;
+THookDialogueEnregistrer HookDialogueEnregistrer;
 
 namespace {
 
@@ -22,6 +24,12 @@ void Consigner(const String& genre, const String& titre, const String& texte) {
   TraceurParDefaut()->Tracer(ligne);
   const String utf8 = Cp1252VersUtf8(ligne);
   std::fprintf(stderr, "%s\n", utf8.c_str());
+}
+
+// The folder and the name as the dialog would have proposed them.
+String DossierEtNom(const String& dossier, const String& nom) {
+  if (dossier.empty()) return nom;
+  return dossier.back() == '/' ? dossier + nom : dossier + "/" + nom;
 }
 
 }  // namespace
@@ -61,6 +69,25 @@ void PatienterPendant(const String& texte, const std::function<void()>& routine)
   if (!HookPatienterPendant) HookPatienterPendant = &PatienterPendantParDefaut;
   const THookPatienterPendant hook = HookPatienterPendant;
   hook(texte, routine);
+}
+
+void MasquerPatienceGlobale() {
+  // Without screens the wait screen was only a log line: nothing to hide.
+  if (!HookMasquerPatienceGlobale) return;
+  const THookMasquerPatienceGlobale hook = HookMasquerPatienceGlobale;
+  hook();
+}
+
+bool DialogueEnregistrerParDefaut(const String& titre, const String& nomFichier, const String& dossier,
+                                  String&) {
+  Consigner("Dialogue", titre, "aucun choix possible sans écran ("_cp + DossierEtNom(dossier, nomFichier) + ")");
+  return false;
+}
+
+bool DialogueEnregistrer(const String& titre, const String& nomFichier, const String& dossier, String& chemin) {
+  if (!HookDialogueEnregistrer) HookDialogueEnregistrer = &DialogueEnregistrerParDefaut;
+  const THookDialogueEnregistrer hook = HookDialogueEnregistrer;
+  return hook(titre, nomFichier, dossier, chemin);
 }
 
 TPatience2::~TPatience2() {

@@ -50,6 +50,12 @@ using THookAfficherMessageAvecDelai =
 using THookPatienterPendant = std::function<void(const String& texte, const std::function<void()>& routine)>;
 // (text, shown): the plain wait window appears or goes.
 using THookPatience2 = std::function<void(const String& texte, bool visible)>;
+// Hides the global wait screen, whatever shows it.
+using THookMasquerPatienceGlobale = std::function<void()>;
+// (title, proposed file name, initial folder, chosen path) -> True when the
+// user chose a path, which is then in `chemin` (a full name).
+using THookDialogueEnregistrer = std::function<bool(const String& titre, const String& nomFichier,
+                                                    const String& dossier, String& chemin)>;
 
 // The hooks, empty at load; an entry point called while its hook is empty
 // stores the plain default in it first. The application installs its own
@@ -58,6 +64,8 @@ extern THookAfficherMessage HookAfficherMessage;
 extern THookAfficherMessageAvecDelai HookAfficherMessageAvecDelai;
 extern THookPatienterPendant HookPatienterPendant;
 extern THookPatience2 HookPatience2;
+extern THookMasquerPatienceGlobale HookMasquerPatienceGlobale;
+extern THookDialogueEnregistrer HookDialogueEnregistrer;
 
 // The one message box of the system. Callers pass show and modal true.
 std::int32_t AfficherMessage(bool afficher, const String& texte, const String& titre, std::uint8_t genre,
@@ -68,6 +76,11 @@ void AfficherMessageAvecDelai(const String& texte, const String& titre, std::int
                               bool afficherMaintenant = true);
 // Runs the job under a wait screen showing the text.
 void PatienterPendant(const String& texte, const std::function<void()>& routine);
+void MasquerPatienceGlobale();
+// The save dialog: True with the chosen full name in `chemin`, False when
+// the user cancelled. Without screens nobody can choose: the default logs
+// the question and answers False.
+bool DialogueEnregistrer(const String& titre, const String& nomFichier, const String& dossier, String& chemin);
 
 // The plain defaults. A box not shown answers its default button: OK (1) when
 // the set holds OK, else Yes (6).
@@ -76,6 +89,8 @@ std::int32_t AfficherMessageParDefaut(bool afficher, const String& texte, const 
 void AfficherMessageAvecDelaiParDefaut(const String& texte, const String& titre, std::int32_t delaiMs,
                                        std::uint8_t genre, std::uint8_t boutons, bool afficherMaintenant);
 void PatienterPendantParDefaut(const String& texte, const std::function<void()>& routine);
+bool DialogueEnregistrerParDefaut(const String& titre, const String& nomFichier, const String& dossier,
+                                  String& chemin);
 
 // The small wait window shown around a short wait the caller runs itself:
 // made with its text, shown, hidden, freed. Freed while shown, it hides first.

@@ -6,6 +6,7 @@
 #include "planning/base/Journal.h"
 #include "planning/base/ReglagesBase.h"
 #include "planning/base/TablesBase.h"
+#include "planning/base/VieBase.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ const TModule kModules[] = {
     {"SupJournal", &InstallerJournal, &FinaliserJournal, false, false},
     {"BaseNetlib", &InitialiserBaseNetlib, nullptr, true, false},
     {"SupBaseVR", &InitialiserSupBaseVR, nullptr, true, false},
+    {"SupFichi", &InitialiserVieBase, nullptr, false, false},
     // After the network's formatters: the control file is the last choice.
     {"FluxBase", &InitialiserFluxBase, &FinaliserFluxBase, false, false},
 };

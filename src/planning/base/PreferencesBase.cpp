@@ -20,6 +20,10 @@
 
 namespace {
 
+// The kinds of the sites' and travel times' tables.
+constexpr std::size_t kGenreSitesBloc = 16;
+constexpr std::size_t kGenreTrajetsSitesBloc = 17;
+
 using Octets = std::vector<std::uint8_t>;
 
 constexpr std::uint16_t kVersionFormat[4] = {6, 0, 7, 2};
@@ -491,8 +495,12 @@ std::uint8_t LirePreferencesBase(TContextePlanning& contexte, std::span<const st
     p.EntierReserve = l.Entier();
     p.ReelReserve = l.Reel();
     p.LienSelonAutresClasses = l.Booleen();
-  } else if (contexte.ParametresSites) {
-    contexte.ParametresSites->InitialiserParametres();
+  } else {
+    // A base older than the sites has none: their tables go (the tables of
+    // the base are made again once the block is read) and their defaults apply.
+    for (std::size_t genre : {kGenreTrajetsSitesBloc, kGenreSitesBloc})
+      if (contexte.Modules[genre]) contexte.Modules[genre]->LibererTable();
+    if (contexte.ParametresSites) contexte.ParametresSites->InitialiserParametres();
   }
   if (Des(5, 0, 4)) {
     p.ExportAuto.Dossier.Affecter(l.Texte());

@@ -13,12 +13,14 @@
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetGlobales.h"
+#include "kernel/values/DomaineHebdomadaire.h"
 #include "network/users/BaseUtilisateurs.h"
 #include "planning/base/CodeCommande.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/Journal.h"
 #include "planning/base/LecteurParametres.h"
+#include "platform/loop/Horloge.h"
 #include "platform/rtl/PetitBoutiste.h"
 
 namespace {
@@ -126,6 +128,15 @@ bool TReglagesBase::ModifierDomaineVerrouillage(const TypeDomaineVerrouillage& d
   P().Modifie = true;
   Diffuser(0x80010001, 0, Octets(domaine.begin(), domaine.end()));
   return true;
+}
+
+bool TReglagesBase::VerrouillerSemainesPassees() {
+  const int semaines = std::min(TMethodesCalendrier::NumeroSemaine(false, Now(), P().PremiereDate) - 1, 53);
+  if (semaines <= 0) return false;
+  TypeDomaineVerrouillage domaine = P().DomaineVerrouillage;
+  for (int semaine = 1; semaine <= semaines; ++semaine)
+    domaine[std::size_t(semaine / 8)] |= std::uint8_t(1u << (semaine % 8));
+  return ModifierDomaineVerrouillage(domaine);
 }
 
 bool TReglagesBase::ModifierPremiereDate(double date) {
@@ -519,5 +530,9 @@ void InstallerReglagesBase(TContextePlanning& contexte) {
   contexte.Commandes.EnregistrerExecuteur(MC_LibelleHeure, [c](std::uint32_t code, std::uint32_t valeur,
                                                                std::uint32_t taille, const std::uint8_t* parametre) {
     return TReglagesBase(*c).ExecuterCommandeLibelleHeure(code, valeur, taille, parametre);
+  });
+  // A base read with the automatic closing on locks the weeks gone by.
+  contexte.EtapesApresLecture.emplace(21, [c] {
+    if (c->Parametres.ClotureAutomatique) TReglagesBase(*c).VerrouillerSemainesPassees();
   });
 }

@@ -40,6 +40,9 @@ class TReglagesBase {
   // --- module 0x01
   bool ModifierPremiereDate(double date);
   bool ModifierDomaineVerrouillage(const TypeDomaineVerrouillage& domaine);
+  // Adds to the locked weeks every week of the base before the current one
+  // (at most 53); False when none is past or nothing changed.
+  bool VerrouillerSemainesPassees();
   bool ModifierNomEtablissement(std::string_view nom);
   bool ModifierApportProfesseurAnnuel(bool valeur);
   // The 32-bit teacher-service values (codes 0x80010201 to 0x8001020C), the

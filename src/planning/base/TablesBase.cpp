@@ -116,7 +116,12 @@ void CreerTablesBase() {
 }
 
 void LibererTablesBase() {
-  PourChaqueModule(kOrdreModules, [](TModuleTableAbstrait& m) { m.LibererTable(); });
+  // The travel times go before the sites they join.
+  TContextePlanning& contexte = ContextePlanning();
+  for (std::uint8_t genre : kOrdreModules) {
+    if (genre == kSites || genre == kTrajetsSites) genre = genre == kSites ? kTrajetsSites : kSites;
+    if (TModuleTableAbstrait* module = Module(contexte, genre)) module->LibererTable();
+  }
   LibererEtatPlacement();
   LibererTableChoixAffichagePlanning();
 }

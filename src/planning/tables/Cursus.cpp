@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "kernel/values/Comparaisons.h"
+#include "kernel/values/Version.h"
+#include "network/bases/NetGlobales.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/DroitsFonctionnels.h"
+#include "planning/base/ReglagesBase.h"
 #include "planning/tables/RelationCursusModule.h"
 
 namespace {
@@ -147,4 +150,13 @@ TModuleCursus& InstallerModuleCursus(TContextePlanning& contexte) {
 TModuleCursus* ModuleCursus() {
   if (!ContextePlanningExiste()) return nullptr;
   return dynamic_cast<TModuleCursus*>(ContextePlanning().Modules[kGenreTableCursus].get());
+}
+
+void ActiverModulesEtCursusApresLecture(TContextePlanning& contexte) {
+  if (!VersionInferieureA(GlobalesBase().VersionBaseCourante, {5, 0, 6})) return;
+  auto remplie = [&](std::uint8_t genre) {
+    const TypeTableXi table = contexte.TablesXi[genre];
+    return table && XiNombreArticles(table) > 0;
+  };
+  TReglagesBase(contexte).ModifierBooleen(0x80010D00, remplie(kGenreTableCursus) || remplie(kGenreTableModule));
 }

@@ -107,4 +107,7 @@ class TModuleCursus : public TModuleCursusModule {
 };
 
 TModuleCursus& InstallerModuleCursus(TContextePlanning& contexte);
+// After a base older than 5.0.6 was read (those bases had no switch): the
+// modules and cursus are on exactly when either table holds a record.
+void ActiverModulesEtCursusApresLecture(TContextePlanning& contexte);
 TModuleCursus* ModuleCursus();

@@ -18,6 +18,8 @@ TDescriptionTable Construire() {
   d.Module = MC_JourFerie;
   d.Genre = kGenreTableJourFerie;
   d.Extension = ".JRF";
+  // Its walks (and so the deletion of every record) go in record-number order.
+  d.CleParcours = 0;
   d.TailleArticle = sizeof(TArticleJourFerie);
   d.NombreCles = 3;
   d.CleIdentifiant = 1;

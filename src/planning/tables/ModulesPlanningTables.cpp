@@ -1,6 +1,8 @@
 #include "planning/tables/ModulesPlanningTables.h"
 
+#include "network/bases/NetGlobales.h"
 #include "planning/base/ContextePlanning.h"
+#include "planning/base/TablesBase.h"
 #include "planning/tables/Civilite.h"
 #include "planning/tables/Cursus.h"
 #include "planning/tables/Discipline.h"
@@ -30,7 +32,15 @@ void InitialiserCivilite() { InstallerModuleCivilite(ContextePlanning()); }
 void FinaliserCivilite() { Finaliser(MC_Civilite, kGenreTableCivilite); }
 void InitialiserPonderation() { InstallerModulePonderation(ContextePlanning()); }
 void FinaliserPonderation() { Finaliser(MC_Ponderation, kGenreTablePonderation); }
-void InitialiserJourFerie() { InstallerModuleJourFerie(ContextePlanning()); }
+void InitialiserJourFerie() {
+  InstallerModuleJourFerie(ContextePlanning());
+  // Bases older than 2.0.14 kept adjoining holiday periods apart.
+  EnregistrerEtapeApresLecture(16, [] {
+    if (TModuleJourFerie* module = ModuleJourFerie();
+        module && VersionInferieureA(GlobalesBase().VersionBaseCourante, {2, 0, 14}))
+      module->FusionnerJoursFeries();
+  });
+}
 void FinaliserJourFerie() { Finaliser(MC_JourFerie, kGenreTableJourFerie); }
 void InitialiserModaliteAdmission() { InstallerModuleModaliteAdmission(ContextePlanning()); }
 void FinaliserModaliteAdmission() { Finaliser(MC_ModaliteAdmission, kGenreTableModaliteAdmission); }
@@ -44,7 +54,10 @@ void InitialiserTypologieCours() { InstallerModuleTypologieCours(ContextePlannin
 void FinaliserTypologieCours() { Finaliser(MC_TypologieCours, kGenreTableTypologieCours); }
 void InitialiserCursus() { InstallerModuleCursus(ContextePlanning()); }
 void FinaliserCursus() { Finaliser(MC_Cursus, kGenreTableCursus); }
-void InitialiserModule() { InstallerModuleModule(ContextePlanning()); }
+void InitialiserModule() {
+  InstallerModuleModule(ContextePlanning());
+  EnregistrerEtapeApresLecture(12, [] { ActiverModulesEtCursusApresLecture(ContextePlanning()); });
+}
 void FinaliserModule() { Finaliser(MC_Module, kGenreTableModule); }
 void InitialiserRelationCursusModule() { InstallerModuleRelationCursusModule(ContextePlanning()); }
 void FinaliserRelationCursusModule() { Finaliser(MC_RelationCursusModule, kGenreTableRelationCursusModule); }

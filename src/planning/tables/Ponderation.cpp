@@ -22,6 +22,8 @@ TDescriptionTable Construire() {
   d.Module = MC_Ponderation;
   d.Genre = kGenreTablePonderation;
   d.Extension = ".PON";
+  // Its walks (and so the deletion of every record) go in record-number order.
+  d.CleParcours = 0;
   d.TailleArticle = sizeof(TArticlePonderation);
   d.NombreCles = 2;
   d.CleIdentifiant = 2;

@@ -24,6 +24,8 @@ TDescriptionTable Construire() {
   d.Module = MC_RelationCursusModule;
   d.Genre = kGenreTableRelationCursusModule;
   d.Extension = ".RCM";
+  // Its walks (and so the deletion of every record) go in record-number order.
+  d.CleParcours = 0;
   d.TailleArticle = sizeof(A);
   d.NombreCles = 3;
   d.CleIdentifiant = 3;

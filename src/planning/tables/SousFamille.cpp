@@ -29,6 +29,8 @@ TDescriptionTable Construire() {
   d.Module = MC_SousFamille;
   d.Genre = kGenreTableSousFamille;
   d.Extension = ".SFM";
+  // Its walks (and so the deletion of every record) go in record-number order.
+  d.CleParcours = 0;
   d.TailleArticle = sizeof(A);
   d.NombreCles = 2;
   d.CleIdentifiant = 2;

@@ -32,6 +32,8 @@ TDescriptionTable Construire() {
   d.Module = MC_TypologieCours;
   d.Genre = kGenreTableTypologieCours;
   d.Extension = ".TYP";
+  // Its walks (and so the deletion of every record) go in record-number order.
+  d.CleParcours = 0;
   d.TailleArticle = sizeof(A);
   d.NombreCles = 2;
   d.CleIdentifiant = 2;

@@ -83,6 +83,9 @@ class TFileStream : public TStream {
   std::int64_t Size() const override;
   void SetSize(std::int64_t taille) override;
   const String& FileName() const { return nom_; }
+  // The open descriptor, for a caller that must keep the file's lock past
+  // this stream (a second descriptor of the same opening holds it too).
+  int Descripteur() const { return fd_; }
   // Pushes the written bytes to the disk.
   void Synchroniser();
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "planning/base/TablesBase.h"
+#include "platform/loop/Horloge.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -286,6 +289,58 @@ TEST_F(Reglages, LaPremiereDateVideLesSemainesVerrouillees) {
   EXPECT_EQ(serveur.diffusions, (std::vector<Diffusion>{{0x80010000, 0, B(Bloc().F64(46014.0))}}));
   const OctetsV disque = Disque();
   EXPECT_EQ(OctetsV(disque.begin() + 100, disque.begin() + 107), OctetsV(7, 0));
+}
+
+struct CasSemainesPassees {
+  const char* nom;
+  int joursApresDebut;           // today, from the base's first date
+  OctetsV avant, apres;          // the locked weeks before and after
+  bool change;
+};
+void PrintTo(const CasSemainesPassees& c, std::ostream* os) { *os << c.nom; }
+
+class SemainesPassees : public Reglages, public ::testing::WithParamInterface<CasSemainesPassees> {};
+
+// Week w is bit w mod 8 of byte w div 8; the current week stays open, and
+// weeks already locked stay locked.
+TEST_P(SemainesPassees, LesSemainesAvantLaSemaineCouranteSontVerrouillees) {
+  const CasSemainesPassees& c = GetParam();
+  THorlogeManuelle horloge(kPremiereDate + c.joursApresDebut + 0.5);
+  DefinirHorloge(&horloge);
+  struct Remise {
+    ~Remise() { DefinirHorloge(nullptr); }
+  } remise;
+  std::copy(c.avant.begin(), c.avant.end(), P().DomaineVerrouillage.begin());
+  TReglagesBase reglages(*planning);
+  EXPECT_EQ(reglages.VerrouillerSemainesPassees(), c.change);
+  EXPECT_EQ(P().Modifie, c.change);
+  EXPECT_EQ(OctetsV(P().DomaineVerrouillage.begin(), P().DomaineVerrouillage.end()), c.apres);
+  EXPECT_EQ(NombreCodesCommandeEnCours(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reglages, SemainesPassees,
+    ::testing::Values(
+        CasSemainesPassees{"AvantLeDebut", -3, O({"00 00 00 00 00 00 00"}), O({"00 00 00 00 00 00 00"}), false},
+        CasSemainesPassees{"PremiereSemaine", 6, O({"00 00 00 00 00 00 00"}), O({"00 00 00 00 00 00 00"}), false},
+        CasSemainesPassees{"TroisiemeSemaine", 14, O({"00 00 00 00 00 00 00"}), O({"06 00 00 00 00 00 00"}), true},
+        CasSemainesPassees{"GardeLesAutres", 14, O({"00 00 00 00 00 00 10"}), O({"06 00 00 00 00 00 10"}), true},
+        CasSemainesPassees{"DejaVerrouillees", 14, O({"06 00 00 00 00 00 00"}), O({"06 00 00 00 00 00 00"}), false},
+        CasSemainesPassees{"AuPlus53", 800, O({"00 00 00 00 00 00 00"}), O({"FE FF FF FF FF FF 3F"}), true}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// After a base is read, the automatic closing locks the weeks gone by.
+TEST_F(Reglages, UneBaseLueAvecLaClotureAutomatiqueVerrouilleLesSemainesPassees) {
+  THorlogeManuelle horloge(kPremiereDate + 14.5);
+  DefinirHorloge(&horloge);
+  struct Remise {
+    ~Remise() { DefinirHorloge(nullptr); }
+  } remise;
+  ApresLectureBase();
+  EXPECT_EQ(P().DomaineVerrouillage, TypeDomaineVerrouillage{}) << "closing off";
+  P().ClotureAutomatique = true;
+  ApresLectureBase();
+  EXPECT_EQ(P().DomaineVerrouillage, (TypeDomaineVerrouillage{0x06, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(Reglages, LApportAnnuelConvertitLApportParDefautEnSemaines) {

@@ -86,7 +86,11 @@ TEST_F(TablesDeLaBase, TablesAreMadeInTheModuleOrderAndASecondCreationFreesTheFi
 
   journal.clear();
   CreerTablesBase();
-  EXPECT_EQ(Lignes("liberer"), ordre) << "every table freed before it is made again";
+  // Every table freed before it is made again, the travel times before the
+  // sites they join.
+  std::vector<std::string> liberes = ordre;
+  std::iter_swap(std::find(liberes.begin(), liberes.end(), "16"), std::find(liberes.begin(), liberes.end(), "17"));
+  EXPECT_EQ(Lignes("liberer"), liberes);
   EXPECT_EQ(Lignes("creer"), ordre);
   LibererTablesBase();
 }

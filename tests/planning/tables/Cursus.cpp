@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <set>
 
@@ -145,6 +147,47 @@ class TableCursus : public BaseTable {
   TModuleModule* modules = nullptr;
   TModuleRelationCursusModule* relations = nullptr;
 };
+
+struct CasActivation {
+  const char* nom;
+  std::array<std::uint32_t, 3> version;
+  bool remplir;     // cursus and modules present
+  bool avant, apres;
+};
+void PrintTo(const CasActivation& c, std::ostream* os) { *os << c.nom; }
+
+class ActivationApresLecture : public TableCursus, public ::testing::WithParamInterface<CasActivation> {};
+
+// Bases older than 5.0.6 had no switch: the modules and cursus are on
+// exactly when either table holds a record; later bases keep their own.
+TEST_P(ActivationApresLecture, SuitLesTablesPourUneBaseAncienne) {
+  const CasActivation& c = GetParam();
+  if (c.remplir) {
+    Remplir();
+  } else {
+    cursus = &InstallerModuleCursus(*planning);
+    modules = &InstallerModuleModule(*planning);
+    Ouvrir(*cursus, Libre(L));
+    Ouvrir(*modules, Libre(L));
+  }
+  TypeVersion version{};
+  version.Partie1 = c.version[0];
+  version.Partie2 = c.version[1];
+  version.Partie3 = c.version[2];
+  GlobalesBase().VersionBaseCourante = version;
+  planning->Parametres.ActivationModulesEtCursus = c.avant;
+  ActiverModulesEtCursusApresLecture(*planning);
+  EXPECT_EQ(planning->Parametres.ActivationModulesEtCursus, c.apres);
+  EXPECT_EQ(NombreCodesCommandeEnCours(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cursus, ActivationApresLecture,
+    ::testing::Values(CasActivation{"AncienneRemplie", {5, 0, 5}, true, false, true},
+                      CasActivation{"AncienneVide", {5, 0, 5}, false, true, false},
+                      CasActivation{"RecenteGardeLaSienne", {5, 0, 6}, false, true, true},
+                      CasActivation{"RecenteEteinteResteEteinte", {6, 0, 7}, true, false, false}),
+    [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(TableCursus, UneCreationEcritLeLibelleEtLeCode) {
   Remplir();

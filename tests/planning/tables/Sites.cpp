@@ -604,9 +604,14 @@ TEST_F(ParametresSites, LeBlocDesPreferencesGardeLesReglagesDesSites) {
 TEST_F(ParametresSites, UneBaseSansReglagesDeSitesPrendLesDefauts) {
   Requete(CM_MODIFIER_ACTIVATIONSITE, 0, Octets({"01"}));
   Requete(CM_MODIFIER_POSITIONPAUSESITE1, 7);
+  sites->CreerTables();
+  ASSERT_NE(planning->TablesXi[kGenreTableSites], nullptr);
   ASSERT_EQ(LirePreferencesBase(*planning, essai_bloc::Bloc405()), 0);
   EXPECT_EQ(Octets36(), Octets({"00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 0A 00 00 00 00 00 00 00 13 00 00 00 "
                                 "03 00 00 00 03 00 00 00"}));
+  // Its tables go too: the base's tables are made again after the block.
+  EXPECT_EQ(planning->TablesXi[kGenreTableSites], nullptr);
+  EXPECT_EQ(planning->TablesXi[kGenreTableTrajetsSites], nullptr);
 }
 
 // Without a grid of its own, the sites object follows the grid of its

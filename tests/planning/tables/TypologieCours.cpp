@@ -136,6 +136,20 @@ const OctetsV kLabo = Forme("Labo", kGris, 4, 2);
 const OctetsV kSalle = Forme("Salle", kGris, 4, 1);
 const OctetsV kAmphiModifie = Forme("Amphi 2", 0x0000FF00, 7, 3);
 
+// A walk (and so the deletion of every typology) goes in record-number
+// order: a typology made in a free slot before another comes after it.
+TEST_F(TableTypologies, LeParcoursSuitLOrdreDesNumerosDArticles) {
+  Ouvrir(FichierAvec({Libre(L), kAmphi}));
+  ASSERT_TRUE(typologies->CreerTypologieCours("Labo", ST_Cours));
+  ASSERT_EQ(typologies->IdentifiantCourant(), TIdentifiant(168)) << "the free slot";
+  std::vector<std::string> vus;
+  EXPECT_FALSE(typologies->Parcourir([&] {
+    vus.emplace_back(typologies->ArticleCourant().Nom.Vue());
+    return false;
+  }));
+  EXPECT_EQ(vus, (std::vector<std::string>{"Aucun", "Cours", "TD", "TP", "Option", "Amphi", "Labo"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cas, CommandeTypologie,
     ::testing::Values(

@@ -1,0 +1,105 @@
+#include "planning/base/TravauxBase.h"
+
+#include <memory>
+
+#include "kernel/parameters/Resultat.h"
+#include "kernel/system/Dialogues.h"
+#include "network/bases/ErreursBases.h"
+#include "network/bases/NetBase.h"
+#include "network/bases/NetControleBase.h"
+#include "network/bases/NetGlobales.h"
+#include "planning/base/TablesBase.h"
+#include "planning/base/VieBase.h"
+
+namespace {
+
+// LireParametresAuVerrouillage and states 3 and 4, as they were, put back
+// when the job ends.
+class TEtatTravail {
+ public:
+  explicit TEtatTravail(TNetBase& base)
+      : base_(base),
+        courante_(ObtenirNetBase(GlobalesBase().NumeroBaseCourante)),
+        lire_(base.Controle().GetLireParametresAuVerrouillage()),
+        conversion_(base.EtatActif(3)),
+        ancienneVersion_(courante_ && courante_->EtatActif(4)) {
+    base_.DesactiverEtat(3);
+    base_.DesactiverEtat(4);
+    if (courante_) courante_->DesactiverEtat(4);
+  }
+  ~TEtatTravail() {
+    base_.Controle().SetLireParametresAuVerrouillage(lire_);
+    if (conversion_) base_.ActiverEtat(3);
+    if (ancienneVersion_ && courante_) courante_->ActiverEtat(4);
+  }
+  TEtatTravail(const TEtatTravail&) = delete;
+  TEtatTravail& operator=(const TEtatTravail&) = delete;
+
+ private:
+  TNetBase& base_;
+  TNetBase* courante_;
+  bool lire_, conversion_, ancienneVersion_;
+};
+
+bool g_copieEnCours = false;
+
+void SignalerEchec(TErreur* erreur) {
+  std::unique_ptr<TErreur> garde(erreur);
+  AfficherMessage(true, TexteCle("SupFichiEnregistrementImpossible") + " " + TexteErreur(erreur),
+                  TexteCle("SupFichiEnregistrementBase"), GenreMessageAlerte, BoutonOk);
+}
+
+}  // namespace
+
+bool EnregistrerBaseSousAttente() {
+  TNetBase* base = ObtenirNetBase(0);
+  if (!base) return false;
+  TErreur* erreur = nullptr;
+  PatienterPendant(TexteCle("SupConstEnregistrement_en_cours_...7"), [base, &erreur] {
+    const String chemin = base->Nom();
+    {
+      TEtatTravail etat(*base);
+      base->Controle().SetLireParametresAuVerrouillage(false);
+      ReinitialiserVersionBase();
+      base->Controle().SetLireParametresAuVerrouillage(true);
+      erreur = base->Controle().EnregistrerParametres();
+      if (!erreur) erreur = base->Ecrire(nullptr);
+    }
+    base->Renommer(chemin, false);
+  });
+  if (!erreur) return true;
+  SignalerEchec(erreur);
+  return false;
+}
+
+bool EnregistrerCopieBaseReseau() {
+  TNetBase* base = ObtenirNetBase(0);
+  if (!base || g_copieEnCours) return false;
+  g_copieEnCours = true;
+  TErreur* erreur = nullptr;
+  const bool modifiee = base->Session().EstActive();
+  // The parameters in memory are the open base's: the copy's first lock
+  // must not read those of a base that was at that name before.
+  const bool chargement = GlobalesBase().ChargementBaseEnCours;
+  GlobalesBase().ChargementBaseEnCours = true;
+  {
+    TEtatTravail etat(*base);
+    base->Controle().SetLireParametresAuVerrouillage(true);
+    // What was at that name stays whole in its "_ancien" files; without
+    // them nothing is written.
+    erreur = TransfererFichiersBaseVersAncien(base->Nom(), false);
+    if (!erreur) erreur = base->SauverTables();
+    if (!erreur) {
+      erreur = base->Ecrire(nullptr);
+      erreur = Premiere(erreur, base->RestaurerTables(false));
+    }
+  }
+  GlobalesBase().ChargementBaseEnCours = chargement;
+  // Writing the copy ended the work session, but the base's own files
+  // still lack its changes.
+  if (modifiee) base->Session().Debuter();
+  g_copieEnCours = false;
+  if (!erreur) return true;
+  SignalerEchec(erreur);
+  return false;
+}
