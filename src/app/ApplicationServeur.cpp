@@ -18,10 +18,12 @@
 #include "network/users/BaseUtilisateurs.h"
 #include "network/users/ClientBaseUtilisateurs.h"
 #include "planning/base/ContextePlanning.h"
+#include "planning/base/FluxBase.h"
 #include "planning/base/IdentiteProduit.h"
 #include "planning/base/Journal.h"
 #include "planning/base/Sauvegardes.h"
 #include "planning/base/TablesBase.h"
+#include "planning/base/VieBase.h"
 #include "platform/loop/Horloge.h"
 #include "platform/net/SocketTcp.h"
 
@@ -148,6 +150,17 @@ TApplicationServeur::TApplicationServeur(TBoucleMessages& boucle)
     const String code = client.CodeUtilisateur.Chaine();
     return !code.empty() && utilisateurs->UtilisateurAdminDuServeurCourant(code, NumeroProfilServeurCourant());
   };
+  // A connection's side file is named by its user code, which must not name
+  // a file of the base itself.
+  serveur_->SurVerifierExtensionAnnexe = [](const String& extension) { return ExtensionAnnexeAdmise(extension); };
+  serveur_->SurPreparerStream = [this](TSvClientServeur*, TStream* flux, TypeGenreStream genre,
+                                       const TypeCodeUtilisateur& code) {
+    return flux && PreparerStream(*flux, genre, code.Chaine());
+  };
+  serveur_->SurLireStream = [this](TSvClientServeur*, TStream* flux, TypeGenreStream genre,
+                                   const TypeCodeUtilisateur& code) {
+    return !flux || LireStream(*flux, genre, code.Chaine());
+  };
   controle_->DefinirBaseLocale(base, clientBase);
   if (clientBase) clientBase->DefinirClient(this);
   DefinirSessionDroits(this);
@@ -243,6 +256,8 @@ TApplicationServeur::~TApplicationServeur() {
   serveur_->BaseUtilisateurs = nullptr;
   serveur_->DefinirBaseLocale(nullptr);
   serveur_->OnExecutionRequete = nullptr;
+  serveur_->SurPreparerStream = nullptr;
+  serveur_->SurLireStream = nullptr;
   // Unlinked before either goes.
   serveur_->Partenaire = nullptr;
   controle_->Partenaire = nullptr;
@@ -574,4 +589,62 @@ bool TApplicationServeur::DemanderControleur(std::int32_t code, std::span<const 
     return false;
   if (numero) *numero = tcp.IdentifiantOrdreUtilisateur;
   return tcp.ResultatOrdreUtilisateur != 0;
+}
+
+// --- streams
+
+bool TApplicationServeur::PreparerStream(TStream& flux, TypeGenreStream genre, const String& codeUtilisateur) {
+  TNetBase* base = ObtenirNetBase(0);
+  // Nothing is announced for what cannot be written: a client is never
+  // handed half a base or a file that is not its own.
+  switch (genre) {
+    case StreamBase:
+      return EcrireBaseDansFlux(flux);
+    case StreamInfosUtilisateur:
+      return base && EcrireFichierAnnexeDansFlux(flux, base->Nom(), codeUtilisateur);
+  }
+  return false;
+}
+
+bool TApplicationServeur::LireStream(TStream& flux, TypeGenreStream genre, const String& codeUtilisateur) {
+  TNetBase* base = ObtenirNetBase(0);
+  switch (genre) {
+    case StreamBase: {
+      // The session admitted the stream only from the administrator holding
+      // the exclusive use; the use may have ended while it travelled.
+      if (!serveur_->EnModeExclusif()) {
+        Rapporter("Base reçue hors de l'usage exclusif : ignorée"_cp);
+        return true;
+      }
+      // Inflated whole first: its blocks are checked against its true end.
+      TMemoryStream copie;
+      std::uint8_t morceau[65536];
+      for (std::int32_t lus; (lus = flux.Read(morceau, sizeof morceau)) > 0;) {
+        if (copie.Size() + lus > kTailleMaximumBaseRecue) {
+          Rapporter("Base reçue trop grande : ignorée"_cp);
+          return true;
+        }
+        copie.WriteBuffer(morceau, lus);
+      }
+      copie.SetPosition(0);
+      String nom;
+      if (!LireEnteteFluxBase(copie, nom) || !ChargerBaseDepuisFlux(copie)) {
+        Rapporter("Base reçue de "_cp + codeUtilisateur + " refusée"_cp);
+        return true;
+      }
+      EnregistrerBaseRecue();
+      return true;
+    }
+    case StreamInfosUtilisateur:
+      if (!base || !LireFichierAnnexeDepuisFlux(flux, base->Nom(), codeUtilisateur))
+        Rapporter("Fichier annexe de "_cp + codeUtilisateur + " refusé"_cp);
+      return true;
+  }
+  return true;
+}
+
+void TApplicationServeur::EnregistrerBaseRecue() {
+  // The base received is the base now: saved at once, its files on disk
+  // first kept as its "_ancien" base, without asking anyone.
+  if (!EnregistrerLaBase()) Rapporter("Base reçue chargée mais non enregistrée"_cp);
 }

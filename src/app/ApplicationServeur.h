@@ -165,6 +165,11 @@ class TApplicationServeur : public ISessionDroits, public IControleurBaseUtilisa
   void ArmerEtape();
   void SurTimer(TMessage& message);
   void Rapporter(const String& texte);
+  // The data server's streams: the open base or a side file of it written
+  // for a client, or taken from one.
+  bool PreparerStream(TStream& flux, TypeGenreStream genre, const String& codeUtilisateur);
+  bool LireStream(TStream& flux, TypeGenreStream genre, const String& codeUtilisateur);
+  void EnregistrerBaseRecue();
   // The base of NomBase, opened (or made) once the data server serves.
   void OuvrirBase();
 
@@ -187,6 +192,10 @@ class TApplicationServeur : public ISessionDroits, public IControleurBaseUtilisa
   std::unique_ptr<TApplicationBaseServeur> applicationBase_;
   bool baseDemandee_ = false;
 };
+
+// The most a whole base received from a client may take once inflated: it
+// is held in memory to be checked before the open base is touched.
+inline constexpr std::int64_t kTailleMaximumBaseRecue = std::int64_t(1) << 30;
 
 // The state's name, for the reports.
 const char* NomEtat(TEtatServeur etat);

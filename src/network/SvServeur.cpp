@@ -263,13 +263,18 @@ bool TSvServeur::StreamPermis(std::int32_t identConnexion, TypeGenreStream genre
   TypeClient client;
   if (!LireClient(identConnexion, client) || client.EtatLogin >= kEtatLoginConnecte) return false;
   switch (genre) {
-    case StreamBase:
+    case StreamBase: {
       // Every logged-in client loads the base it works on; only an
-      // administrator may replace it with one of its own.
-      return !reception || (SurVerifierAdministrateur && SurVerifierAdministrateur(identConnexion));
+      // administrator may replace it with one of its own, and only while
+      // nobody else works on the base: in the exclusive use it asked for.
+      if (!reception) return true;
+      const bool exclusif = EnModeExclusif() && Tcp()->IdentDemandeur == identConnexion;
+      return exclusif && SurVerifierAdministrateur && SurVerifierAdministrateur(identConnexion);
+    }
     case StreamInfosUtilisateur: {
       // The connection's code names the side file: it must be one the base declares.
       const String extension = client.CodeUtilisateur.Chaine();
+      if (SurVerifierExtensionAnnexe) return SurVerifierExtensionAnnexe(extension);
       return std::any_of(ExtensionsAnnexes.begin(), ExtensionsAnnexes.end(),
                          [&](const String& e) { return ComparerNomsSansCasse(e, extension) == 0; });
     }

@@ -16,9 +16,10 @@
 //     ciphered both ways), then by the session's event, else not in
 //     exclusive mode; other orders by the event alone.
 //  2. Text messages are taken only from logged-in connections.
-//  3. A base stream is sent or taken only for a logged-in administrator, a
-//     side file only under one of the declared side-file extensions, and a
-//     stream is taken only when this side asked that connection for it.
+//  3. A base stream is sent only for a logged-in client and taken only from
+//     a logged-in administrator holding the exclusive use, a side file only
+//     under one of the declared side-file extensions, and a stream is taken
+//     only when this side asked that connection for it.
 //
 //  4. A login is decided only for a connection that proved its password: a
 //     direct one ciphered both ways, a relayed one carried by a connection
@@ -112,8 +113,10 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   bool UdpVoulu = true;
   bool TcpVoulu = true;
   std::uint8_t Options = 0;  // bits of TOption; stored only
-  // The side-file extensions of the open base that a stream may carry.
+  // The side-file extensions of the open base that a stream may carry; the
+  // rule below, when set, decides instead.
   std::vector<String> ExtensionsAnnexes;
+  std::function<bool(const String& extension)> SurVerifierExtensionAnnexe;
 
   // --- events
   TSurNotification OnNomBaseChange, OnBaseChargeeChange;

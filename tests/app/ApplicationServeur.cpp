@@ -28,6 +28,9 @@
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"
 #include "network/bases/NetGlobales.h"
+#include "network/bases/DonneesEssai.h"
+#include "planning/base/FluxBase.h"
+#include "platform/rtl/PetitBoutiste.h"
 #include "network/users/BaseUtilisateurs.h"
 #include "network/users/ClientBaseUtilisateurs.h"
 #include "planning/base/ContextePlanning.h"
@@ -846,5 +849,179 @@ INSTANTIATE_TEST_SUITE_P(ApplicationServeur, ProgrammeServeur,
                                            CasProgramme{"InterruptionIgnoreeAuLancement", true, "PRET ", SIGINT,
                                                         true}),
                          [](const auto& info) { return std::string(info.param.nom); });
+
+
+// --- streams of the open base
+
+TNetControleBase* ControleZyt(TNetBase* base, const TClasseFormatter& classe) {
+  return new TNetControleBase(base, ".ZYT", classe);
+}
+
+// A base whose control file holds the whole base, with a table file per datum.
+class TBaseServie : public TNetBase {
+ public:
+  TBaseServie() : TNetBase(TypeVersion::De("Base", 6, 0, 7, 2), TClasseFormatter::De<TBinaryFormatter>(), &ControleZyt) {}
+  std::vector<TCustomNetDonnee*> Donnees;
+
+ protected:
+  void DeclarerTables(const TypeVersion&) override {
+    for (TCustomNetDonnee* donnee : Donnees) FichierPourDonnee(donnee->Nom, nullptr, donnee);
+  }
+};
+
+// Served as base 0, written on disk, for the life of the object.
+struct BaseServie {
+  BaseServie() {
+    EXPECT_TRUE(base.Renommer(dossier.Chemin() + "/Base.ZYT", false));
+    base.Donnees = {&pays, &classes};
+    base.ChangerVersion(base.VersionProgramme());
+    EXPECT_EQ(base.Ecrire(nullptr), nullptr);
+    g_baseOuverte = &base;
+    GlobalesBase().FournisseurNetBase = [](std::int32_t numero) { return numero == 0 ? g_baseOuverte : nullptr; };
+  }
+  ~BaseServie() {
+    base.ViderTables();
+    GlobalesBase().FournisseurNetBase = nullptr;
+    g_baseOuverte = nullptr;
+  }
+  std::string Chemin(const char* nom) const { return dossier.Chemin() + "/" + nom; }
+
+  TDossierTemporaire dossier;
+  TBaseServie base;
+  TDonneeOctets pays{".PAY", {0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4}};
+  TDonneeOctets classes{".CLA", {0xFF, 0xFF, 0xAA}};
+};
+
+OctetsV LireFichier(const std::string& chemin) {
+  std::ifstream f(chemin, std::ios::binary);
+  return OctetsV((std::istreambuf_iterator<char>(f)), {});
+}
+
+OctetsV LireTout(TStream& flux) {
+  OctetsV octets;
+  std::uint8_t morceau[4096];
+  for (std::int32_t n; (n = flux.Read(morceau, sizeof morceau)) > 0;) octets.insert(octets.end(), morceau, morceau + n);
+  return octets;
+}
+
+// A desktop client that also sends what the server asks of it.
+class TClientEnvoi : public TSvClient {
+ public:
+  using TSvClient::TSvClient;
+
+ protected:
+  bool StreamAutorise(std::int32_t, TypeGenreStream) override { return true; }
+};
+
+// A logged-in client receives the open base as the server holds it, then its
+// own side file, named by its user code: four zero bytes while it is absent.
+TEST_F(ApplicationServeurEssai, ClientLogueRecoitLaBaseEntiereEtSonFichierAnnexe) {
+  BaseServie servie;
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ClientBureau client(boucle, prets.at(0));
+  std::vector<std::pair<TypeGenreStream, OctetsV>> recus;
+  client.session.SurLireStream = [&](TSvClientServeur*, TStream* flux, TypeGenreStream genre,
+                                     const TypeCodeUtilisateur&) {
+    recus.emplace_back(genre, LireTout(*flux));
+    return true;
+  };
+  client.session.Activer(kGenreTcp);
+  ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
+  client.session.Identifier(0, "MOD", "mod", "MODlogin", "");
+  ASSERT_TRUE(Attendre([&] { return !client.logins.empty(); }));
+  TCommunicationTcp& tcp = *client.session.Tcp();
+
+  tcp.DemanderStream(tcp.DestinataireConnexion(0), StreamBase);
+  ASSERT_TRUE(Attendre([&] { return recus.size() == 1; }));
+  const OctetsV& base = recus[0].second;
+  ASSERT_GE(base.size(), 256u);
+  EXPECT_EQ(OctetsV(base.begin(), base.begin() + 9), (OctetsV{8, 'B', 'a', 's', 'e', '.', 'Z', 'Y', 'T'}));
+  const OctetsV zyt = LireFichier(servie.Chemin("Base.ZYT"));
+  OctetsV attendu(base.begin(), base.begin() + 256);
+  attendu.resize(attendu.size() + 4);
+  EcrirePetitBoutiste(attendu.data() + 256, std::int32_t(zyt.size()));
+  attendu.insert(attendu.end(), zyt.begin(), zyt.end());
+  for (std::uint8_t o : {8, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 3, 0, 0, 0, 0xFF, 0xFF, 0xAA})
+    attendu.push_back(o);
+  EXPECT_EQ(base, attendu);
+  EXPECT_EQ(OctetsV(base.begin() + 9, base.begin() + 256), OctetsV(247, 0));
+
+  tcp.DemanderStream(tcp.DestinataireConnexion(0), StreamInfosUtilisateur);
+  ASSERT_TRUE(Attendre([&] { return recus.size() == 2; }));
+  EXPECT_EQ(recus[1], (std::pair<TypeGenreStream, OctetsV>{StreamInfosUtilisateur, {0, 0, 0, 0}}));
+  std::ofstream(servie.Chemin("Base.MOD"), std::ios::binary) << "xyz";
+  tcp.DemanderStream(tcp.DestinataireConnexion(0), StreamInfosUtilisateur);
+  ASSERT_TRUE(Attendre([&] { return recus.size() == 3; }));
+  EXPECT_EQ(recus[2].second, (OctetsV{3, 0, 0, 0, 'x', 'y', 'z'}));
+}
+
+// An administrator replaces the open base only inside the exclusive use it
+// asked for; outside it, the base it sends is not taken.
+TEST_F(ApplicationServeurEssai, BaseEnvoyeeParLAdministrateurChargeeSeulementEnUsageExclusif) {
+  BaseServie servie;
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  TClientEnvoi client(nullptr, &boucle);
+  client.SetAdresseIpServeur("127.0.0.1");
+  client.SetPortTcpServeur(IntToStr(prets.at(0)));
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> logins;
+  client.SurReponseLogin = [&](std::int32_t, std::int32_t, std::uint8_t statut, std::uint8_t resultat) {
+    logins.push_back({statut, resultat});
+  };
+  std::vector<OctetsV> reponses;
+  client.TraiterReponseRequete = [&](std::int32_t, const std::uint8_t* d, std::int32_t n) {
+    reponses.emplace_back(d, d + n);
+  };
+  // Another base of the same form: its own name and another country table.
+  OctetsV envoyee(256, 0);
+  envoyee[0] = 9;
+  std::memcpy(envoyee.data() + 1, "Autre.ZYT", 9);
+  const OctetsV zyt = LireFichier(servie.Chemin("Base.ZYT"));
+  envoyee.resize(envoyee.size() + 4);
+  EcrirePetitBoutiste(envoyee.data() + 256, std::int32_t(zyt.size()));
+  envoyee.insert(envoyee.end(), zyt.begin(), zyt.end());
+  for (std::uint8_t o : {8, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 9, 9, 9, 9, 0, 0, 0, 0}) envoyee.push_back(o);
+  int preparations = 0;
+  client.SurPreparerStream = [&](TSvClientServeur*, TStream* flux, TypeGenreStream genre, const TypeCodeUtilisateur&) {
+    ++preparations;
+    if (genre == StreamBase) flux->WriteBuffer(envoyee.data(), std::int64_t(envoyee.size()));
+    return true;
+  };
+  client.Activer(kGenreTcp);
+  ASSERT_TRUE(Attendre([&] { return client.IdentConnexion() != 0; }));
+  client.Identifier(0, "ADM", "adm", "ADMlogin", "");
+  ASSERT_TRUE(Attendre([&] { return !logins.empty(); }));
+  ASSERT_EQ(logins[0].second, LoginOk);
+  TCommunicationTcp& tcp = *client.Tcp();
+  const std::uint8_t genreBase = StreamBase;
+  // Every message of the client is handled in order: the answer of a request
+  // sent after it says the stream went through the server.
+  auto Barriere = [&] {
+    const std::size_t avant = reponses.size();
+    tcp.EnvoyerRequete(tcp.DestinataireConnexion(0), 0x80280100, 0, OctetsV{});
+    return Attendre([&] { return reponses.size() > avant; });
+  };
+
+  tcp.EnvoyerOrdre(tcp.DestinataireConnexion(0), CM_SAUVER_STREAM, 1, &genreBase);
+  ASSERT_TRUE(Attendre([&] { return preparations == 1; }));
+  ASSERT_TRUE(Barriere());
+  EXPECT_FALSE(servie.pays.Lu) << "outside the exclusive use";
+
+  OctetsV demande(kTailleDemandeModeExclusif, 0);
+  demande[0] = AE_CopieDeBase;
+  tcp.EnvoyerOrdre(tcp.DestinataireConnexion(0), CM_DEMANDER_MODE_EXCLUSIF, std::int32_t(demande.size()),
+                   demande.data());
+  ASSERT_TRUE(Attendre([&] { return application->ServeurDonnees().EnModeExclusif(); }));
+  tcp.EnvoyerOrdre(tcp.DestinataireConnexion(0), CM_SAUVER_STREAM, 1, &genreBase);
+  ASSERT_TRUE(Attendre([&] { return servie.pays.Lu; })) << Journal();
+  EXPECT_EQ(servie.pays.Lus, (OctetsV{0xFF, 0xFF, 0xFF, 0xFF, 9, 9, 9, 9}));
+  EXPECT_FALSE(servie.classes.Lu) << "an empty block reads nothing";
+  EXPECT_FALSE(servie.base.EtatActif(7));
+  // Saved at once: the files it replaced kept as the "_ancien" base first.
+  EXPECT_TRUE(std::filesystem::exists(servie.Chemin("Base_ancien.PAY"))) << Journal();
+  for (const String& ligne : journal) EXPECT_EQ(ligne.find("non enregistr"), String::npos) << Cp1252VersUtf8(ligne);
+  client.Desactiver(MDA_Aucun, kGenresUdpTcp, false);
+}
 
 }  // namespace

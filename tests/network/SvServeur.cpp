@@ -497,6 +497,8 @@ TEST_F(Session, UnChangementDesUtilisateursVaAuxConnectesSaufLesProfilsQuiVontAT
 
 // --- streams
 
+enum class Exclusif { Aucun, Demandeur, Autre };
+
 struct CasStream {
   const char* nom;
   std::uint8_t statut;
@@ -505,6 +507,7 @@ struct CasStream {
   TypeGenreStream genre;
   bool envoiPermis;
   bool receptionPermise;
+  Exclusif exclusif = Exclusif::Demandeur;
 };
 
 class StreamSession : public Session, public ::testing::WithParamInterface<CasStream> {};
@@ -514,6 +517,11 @@ TEST_P(StreamSession, UnStreamNeVoyageQuePourQuiEnADroitEtLaBaseNeSeRemplaceQueP
   ClientEssai& a = Connecter(cas.code, cas.statut);
   serveur->ExtensionsAnnexes = {"DIS", "pre"};
   serveur->SurVerifierAdministrateur = [&](std::int32_t) { return cas.administrateur; };
+  if (cas.exclusif != Exclusif::Aucun) {
+    TCommunicationTcpServeur& tcp = *serveur->TcpServeur();
+    tcp.IdentDemandeur = Numero(a) + (cas.exclusif == Exclusif::Autre ? 1000 : 0);
+    tcp.ModeExclusif = true;
+  }
   EXPECT_EQ(serveur->StreamAutorise(Numero(a), cas.genre), cas.envoiPermis);
 
   // A stream announced by the client is taken only once this side asked for it.
@@ -539,6 +547,10 @@ TEST_P(StreamSession, UnStreamNeVoyageQuePourQuiEnADroitEtLaBaseNeSeRemplaceQueP
 INSTANTIATE_TEST_SUITE_P(
     Session, StreamSession,
     ::testing::Values(CasStream{"BaseAdministrateur", AutoriseModif, "AAA", true, StreamBase, true, true},
+                      CasStream{"BaseAdministrateurSansUsageExclusif", AutoriseModif, "AAA", true, StreamBase, true,
+                                false, Exclusif::Aucun},
+                      CasStream{"BaseAdministrateurPendantLUsageExclusifDUnAutre", AutoriseModif, "AAA", true,
+                                StreamBase, true, false, Exclusif::Autre},
                       CasStream{"BaseSansAdministrateur", AutoriseModif, "AAA", false, StreamBase, true, false},
                       CasStream{"BaseConsultationLaCharge", AutoriseConsult, "AAA", false, StreamBase, true, false},
                       CasStream{"BaseNonConnecte", NonAutorise, "AAA", true, StreamBase, false, false},

@@ -18,6 +18,7 @@
 #include "platform/rtl/Collation.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/PetitBoutiste.h"
+#include "planning/base/TablesBase.h"
 
 VR_CLASSE_IMPL(TSupOldFormatter)
 
@@ -276,7 +277,11 @@ bool TSupOldFormatter::AccepteEcriture(INetFichier& fichier) { return SupportsIn
 TErreur* TSupOldFormatter::LireEnteteFichier() {
   auto* parametres = SupportsInterface<INetFichierParametres>(&Fichier());
   if (!parametres) return nullptr;
-  return parametres->LireParametres(*this, TNetFichierParametres::kTailleMaxParametres);
+  TErreur* erreur = parametres->LireParametres(*this, TNetFichierParametres::kTailleMaxParametres);
+  // The parameters give the base its version: the tables follow it. A base
+  // read under its control file makes them itself once it holds the lock.
+  if (!erreur && !GlobalesBase().ChargementBaseEnCours) CreerTablesBase();
+  return erreur;
 }
 
 TErreur* TSupOldFormatter::EcrireEnteteFichier() {

@@ -15,6 +15,9 @@
 #include "network/ReponseRequete.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetGlobales.h"
+#include "planning/base/ContextePlanning.h"
+#include "planning/base/ControleBaseParametres.h"
+#include "planning/base/TablesBase.h"
 #include "platform/rtl/PetitBoutiste.h"
 #include "support/DossierTemporaire.h"
 #include "support/Octets.h"
@@ -397,6 +400,99 @@ TEST(ParametresAvantReponse, LaReponseDeLaRequeteCouranteEcritLesParametres) {
   contexte.ConnexionRequeteCourante = 0;
   contexte.RequeteRepondue = false;
   contexte.ServeurDonneesCourant = serveurPrecedent;
+  ReinitialiserGlobalesBase();
+  g_base = nullptr;
+}
+
+// --- the control file of a planning base
+
+// Counts the tables made.
+class TModuleCompte : public TModuleTableAbstrait {
+ public:
+  explicit TModuleCompte(int& creations) : creations_(creations) {}
+  void CreerTable() override { ++creations_; }
+  void LibererTable() override {}
+  void EmpilerCurseur() override {}
+  void DepilerCurseur() override {}
+  void EnregistrerSection(TNetBase&) override {}
+  void CreerParDefaut() override {}
+
+ private:
+  int& creations_;
+};
+
+struct CasControle {
+  const char* nom;
+  bool chargementEnCours;
+  int creations;
+  std::int32_t espacementLu;  // the parameters in memory stay the base's while it is loaded
+};
+
+void PrintTo(const CasControle& cas, std::ostream* os) { *os << cas.nom; }
+
+class ControlePlanning : public ::testing::TestWithParam<CasControle> {};
+
+// Written and read back through the planning base's control file: its
+// parameter block, then the tables made for it, unless the base is being
+// loaded under its control file (whose parameters in memory are then kept).
+TEST_P(ControlePlanning, BlocDeParametresReluPuisTablesFaitesSaufChargementSousControle) {
+  const CasControle& cas = GetParam();
+  ReinitialiserGlobalesBase();
+  TContextePlanningLocal planning;
+  int creations = 0;
+  planning->Modules[0] = std::make_unique<TModuleCompte>(creations);
+  TDossierTemporaire dossier;
+  TNetBase base(TypeVersion::De("Base", 6, 0, 7, 2), TClasseFormatter::De<TBinaryFormatter>(),
+                &TSupNetControleBaseAvecParametres::Creer);
+  g_base = &base;
+  GlobalesBase().FournisseurNetBase = [](std::int32_t numero) { return numero == 0 ? g_base : nullptr; };
+  ASSERT_TRUE(base.Renommer(dossier.Chemin() + "/Base.smp", false));
+  planning->Parametres.EspacementMinimumClasse = 5;
+  ASSERT_EQ(base.Ecrire(nullptr), nullptr) << "a control file named in any case is written";
+  EXPECT_FALSE(outils::LireDisque(dossier.Chemin() + "/Base.smp").empty());
+
+  planning->Parametres.EspacementMinimumClasse = 2;
+  GlobalesBase().ChargementBaseEnCours = cas.chargementEnCours;
+  EXPECT_EQ(base.Lire(nullptr), nullptr);
+  EXPECT_EQ(planning->Parametres.EspacementMinimumClasse, cas.espacementLu);
+  EXPECT_EQ(creations, cas.creations);
+  ReinitialiserGlobalesBase();
+  g_base = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(FluxBase, ControlePlanning,
+                         ::testing::Values(CasControle{"LectureOrdinaire", false, 1, 5},
+                                           CasControle{"ChargementSousControle", true, 0, 2}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+// A base sent by a client while the open one is held under its control file:
+// the stream's parameters are read and the tables made for them all the same.
+TEST(ControlePlanningParFlux, BaseChargeeDuFluxReprendSesParametresEtSesTablesSousLeControle) {
+  ReinitialiserGlobalesBase();
+  TContextePlanningLocal planning;
+  int creations = 0;
+  planning->Modules[0] = std::make_unique<TModuleCompte>(creations);
+  TDossierTemporaire dossier;
+  TNetBase base(TypeVersion::De("Base", 6, 0, 7, 2), TClasseFormatter::De<TBinaryFormatter>(),
+                &TSupNetControleBaseAvecParametres::Creer);
+  g_base = &base;
+  GlobalesBase().FournisseurNetBase = [](std::int32_t numero) { return numero == 0 ? g_base : nullptr; };
+  ASSERT_TRUE(base.Renommer(dossier.Chemin() + "/Base.SMP", false));
+  planning->Parametres.EspacementMinimumClasse = 5;
+  ASSERT_EQ(base.Ecrire(nullptr), nullptr);
+  TMemoryStream flux;
+  ASSERT_TRUE(EcrireBaseDansFlux(flux));
+
+  planning->Parametres.EspacementMinimumClasse = 2;
+  GlobalesBase().ChargementBaseEnCours = true;
+  flux.SetPosition(0);
+  String nom;
+  ASSERT_TRUE(LireEnteteFluxBase(flux, nom));
+  EXPECT_EQ(nom, "Base.SMP");
+  EXPECT_TRUE(ChargerBaseDepuisFlux(flux));
+  EXPECT_EQ(planning->Parametres.EspacementMinimumClasse, 5);
+  EXPECT_EQ(creations, 1);
+  EXPECT_TRUE(GlobalesBase().ChargementBaseEnCours);
   ReinitialiserGlobalesBase();
   g_base = nullptr;
 }
