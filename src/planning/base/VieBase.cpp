@@ -28,35 +28,6 @@
 
 namespace {
 
-// Nothing loaded, nothing served, nothing changed: the life cycle runs
-// without an application (tools, tests of the lower layers).
-class TApplicationBaseNeutre : public IApplicationBase {
- public:
-  void DebuterSessionDeTravail() override {
-    if (TNetBase* base = ObtenirNetBase(0)) base->Session().Debuter();
-  }
-  TFichierBase& FichierBase() override { return fichier_; }
-  bool BaseModifiee() override {
-    TNetBase* base = ObtenirNetBase(0);
-    return base && base->Session().EstActive();
-  }
-  void TerminerSessionDeTravail() override {
-    if (TNetBase* base = ObtenirNetBase(0)) base->Session().Terminer();
-  }
-  bool ServeurActif() override { return false; }
-  bool ServeurEnModeExclusif() override { return false; }
-  void DefinirNomBaseServeur(const String&) override {}
-  void DefinirBaseChargeeServeur(bool) override {}
-  void ModifierBaseProfilServeur(const String&) override {}
-  void MemoriserBase(const String&) override {}
-  void PlanifierSauvegardesEtExport() override {}
-  void CommandeEnregistrer() override { EnregistrerLaBase(); }
-  void TraiterMessagesEnAttente() override {}
-
- private:
-  TFichierBase fichier_;
-};
-
 TApplicationBaseNeutre g_neutre;
 IApplicationBase* g_application = nullptr;
 bool g_reparation = false;
@@ -149,7 +120,36 @@ bool CopieSurElleMeme(const String& cible, const String& courant) {
          MemeChemin(NomAncienDe(cible), courant);
 }
 
+// The base let go and pointed at another name, its parameters read at the
+// next lock (those in memory are the open base's, taken along).
+bool DeverrouillerEtRenommer(TNetBase& base, const String& cible) {
+  TNetControleBase& controle = base.Controle();
+  std::unique_ptr<TErreur>(controle.Deverrouiller(true));
+  const bool lire = controle.GetLireParametresAuVerrouillage();
+  controle.SetLireParametresAuVerrouillage(true);
+  const bool renommee = base.Renommer(cible, false);
+  controle.SetLireParametresAuVerrouillage(lire);
+  return renommee;
+}
+
 }  // namespace
+
+// --- the neutral application
+
+void TApplicationBaseNeutre::DebuterSessionDeTravail() {
+  if (TNetBase* base = ObtenirNetBase(0)) base->Session().Debuter();
+}
+
+bool TApplicationBaseNeutre::BaseModifiee() {
+  TNetBase* base = ObtenirNetBase(0);
+  return base && base->Session().EstActive();
+}
+
+void TApplicationBaseNeutre::TerminerSessionDeTravail() {
+  if (TNetBase* base = ObtenirNetBase(0)) base->Session().Terminer();
+}
+
+void TApplicationBaseNeutre::CommandeEnregistrer() { EnregistrerLaBase(); }
 
 IApplicationBase& ApplicationBase() { return g_application ? *g_application : g_neutre; }
 
@@ -366,11 +366,7 @@ void EnregistrerLaBaseSous() {
   TNetControleBase& controle = base->Controle();
   // The open base stays locked until the new one is.
   TGardeVerrou garde(controle);
-  std::unique_ptr<TErreur>(controle.Deverrouiller(true));
-  const bool lire = controle.GetLireParametresAuVerrouillage();
-  controle.SetLireParametresAuVerrouillage(true);
-  const bool renommee = base->Renommer(cible, false);
-  controle.SetLireParametresAuVerrouillage(lire);
+  const bool renommee = DeverrouillerEtRenommer(*base, cible);
   // The parameters in memory are the open base's: the new name's first lock
   // must not read those of a base that was there before.
   const bool chargement = GlobalesBase().ChargementBaseEnCours;
@@ -453,11 +449,7 @@ bool EnregistrerCopieBase(const String& cibleDemandee, bool demander, const Stri
   TNetControleBase& controle = base->Controle();
   const bool verrouillee = controle.EstVerrouillee();
   TGardeVerrou garde(controle);
-  std::unique_ptr<TErreur>(controle.Deverrouiller(true));
-  const bool lire = controle.GetLireParametresAuVerrouillage();
-  controle.SetLireParametresAuVerrouillage(true);
-  const bool renommee = base->Renommer(cible, false);
-  controle.SetLireParametresAuVerrouillage(lire);
+  const bool renommee = DeverrouillerEtRenommer(*base, cible);
   bool copiee = false;
   if (renommee) {
     PatienterPendant(TexteCle("SupFichiCopieEnCours"), [&copiee] {

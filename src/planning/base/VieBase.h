@@ -67,6 +67,29 @@ class IApplicationBase : public IApplicationPlanning {
   virtual void TraiterMessagesEnAttente() = 0;
 };
 
+// Nothing loaded, nothing served, nothing changed: the life cycle runs
+// without an application (tools, tests of the lower layers); the work
+// session is base 0's.
+class TApplicationBaseNeutre : public IApplicationBase {
+ public:
+  void DebuterSessionDeTravail() override;
+  TFichierBase& FichierBase() override { return fichier_; }
+  bool BaseModifiee() override;
+  void TerminerSessionDeTravail() override;
+  bool ServeurActif() override { return false; }
+  bool ServeurEnModeExclusif() override { return false; }
+  void DefinirNomBaseServeur(const String&) override {}
+  void DefinirBaseChargeeServeur(bool) override {}
+  void ModifierBaseProfilServeur(const String&) override {}
+  void MemoriserBase(const String&) override {}
+  void PlanifierSauvegardesEtExport() override {}
+  void CommandeEnregistrer() override;
+  void TraiterMessagesEnAttente() override {}
+
+ protected:
+  TFichierBase fichier_;
+};
+
 // The application in place; a neutral one (nothing loaded, nothing served,
 // no changes) when none was given.
 IApplicationBase& ApplicationBase();

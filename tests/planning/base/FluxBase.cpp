@@ -430,6 +430,43 @@ struct CasControle {
 
 void PrintTo(const CasControle& cas, std::ostream* os) { *os << cas.nom; }
 
+// Base 0 with the planning control file, in a fresh folder under a fresh
+// planning context whose one module counts the tables made; the globals are
+// fresh before and after.
+class BaseControlee {
+ public:
+  BaseControlee() : planning_(ReinitialiserAvant()) {
+    planning->Modules[0] = std::make_unique<TModuleCompte>(creations);
+    g_base = &base;
+    GlobalesBase().FournisseurNetBase = [](std::int32_t numero) { return numero == 0 ? g_base : nullptr; };
+  }
+  ~BaseControlee() {
+    ReinitialiserGlobalesBase();
+    g_base = nullptr;
+  }
+  // Written under that file name with a minimum class spacing of 5, which
+  // is then 2 in memory.
+  void Ecrire(const char* nom) {
+    ASSERT_TRUE(base.Renommer(dossier.Chemin() + "/" + nom, false));
+    planning->Parametres.EspacementMinimumClasse = 5;
+    ASSERT_EQ(base.Ecrire(nullptr), nullptr) << nom;
+  }
+
+ private:
+  static bool ReinitialiserAvant() {
+    ReinitialiserGlobalesBase();
+    return true;
+  }
+  bool planning_;
+
+ public:
+  TContextePlanningLocal planning;
+  int creations = 0;
+  TDossierTemporaire dossier;
+  TNetBase base{TypeVersion::De("Base", 6, 0, 7, 2), TClasseFormatter::De<TBinaryFormatter>(),
+                &TSupNetControleBaseAvecParametres::Creer};
+};
+
 class ControlePlanning : public ::testing::TestWithParam<CasControle> {};
 
 // Written and read back through the planning base's control file: its
@@ -437,27 +474,15 @@ class ControlePlanning : public ::testing::TestWithParam<CasControle> {};
 // loaded under its control file (whose parameters in memory are then kept).
 TEST_P(ControlePlanning, BlocDeParametresReluPuisTablesFaitesSaufChargementSousControle) {
   const CasControle& cas = GetParam();
-  ReinitialiserGlobalesBase();
-  TContextePlanningLocal planning;
-  int creations = 0;
-  planning->Modules[0] = std::make_unique<TModuleCompte>(creations);
-  TDossierTemporaire dossier;
-  TNetBase base(TypeVersion::De("Base", 6, 0, 7, 2), TClasseFormatter::De<TBinaryFormatter>(),
-                &TSupNetControleBaseAvecParametres::Creer);
-  g_base = &base;
-  GlobalesBase().FournisseurNetBase = [](std::int32_t numero) { return numero == 0 ? g_base : nullptr; };
-  ASSERT_TRUE(base.Renommer(dossier.Chemin() + "/Base.smp", false));
-  planning->Parametres.EspacementMinimumClasse = 5;
-  ASSERT_EQ(base.Ecrire(nullptr), nullptr) << "a control file named in any case is written";
-  EXPECT_FALSE(outils::LireDisque(dossier.Chemin() + "/Base.smp").empty());
+  BaseControlee b;
+  b.Ecrire("Base.smp");  // a control file named in any case is written
+  EXPECT_FALSE(outils::LireDisque(b.dossier.Chemin() + "/Base.smp").empty());
 
-  planning->Parametres.EspacementMinimumClasse = 2;
+  b.planning->Parametres.EspacementMinimumClasse = 2;
   GlobalesBase().ChargementBaseEnCours = cas.chargementEnCours;
-  EXPECT_EQ(base.Lire(nullptr), nullptr);
-  EXPECT_EQ(planning->Parametres.EspacementMinimumClasse, cas.espacementLu);
-  EXPECT_EQ(creations, cas.creations);
-  ReinitialiserGlobalesBase();
-  g_base = nullptr;
+  EXPECT_EQ(b.base.Lire(nullptr), nullptr);
+  EXPECT_EQ(b.planning->Parametres.EspacementMinimumClasse, cas.espacementLu);
+  EXPECT_EQ(b.creations, cas.creations);
 }
 
 INSTANTIATE_TEST_SUITE_P(FluxBase, ControlePlanning,
@@ -468,33 +493,21 @@ INSTANTIATE_TEST_SUITE_P(FluxBase, ControlePlanning,
 // A base sent by a client while the open one is held under its control file:
 // the stream's parameters are read and the tables made for them all the same.
 TEST(ControlePlanningParFlux, BaseChargeeDuFluxReprendSesParametresEtSesTablesSousLeControle) {
-  ReinitialiserGlobalesBase();
-  TContextePlanningLocal planning;
-  int creations = 0;
-  planning->Modules[0] = std::make_unique<TModuleCompte>(creations);
-  TDossierTemporaire dossier;
-  TNetBase base(TypeVersion::De("Base", 6, 0, 7, 2), TClasseFormatter::De<TBinaryFormatter>(),
-                &TSupNetControleBaseAvecParametres::Creer);
-  g_base = &base;
-  GlobalesBase().FournisseurNetBase = [](std::int32_t numero) { return numero == 0 ? g_base : nullptr; };
-  ASSERT_TRUE(base.Renommer(dossier.Chemin() + "/Base.SMP", false));
-  planning->Parametres.EspacementMinimumClasse = 5;
-  ASSERT_EQ(base.Ecrire(nullptr), nullptr);
+  BaseControlee b;
+  b.Ecrire("Base.SMP");
   TMemoryStream flux;
   ASSERT_TRUE(EcrireBaseDansFlux(flux));
 
-  planning->Parametres.EspacementMinimumClasse = 2;
+  b.planning->Parametres.EspacementMinimumClasse = 2;
   GlobalesBase().ChargementBaseEnCours = true;
   flux.SetPosition(0);
   String nom;
   ASSERT_TRUE(LireEnteteFluxBase(flux, nom));
   EXPECT_EQ(nom, "Base.SMP");
   EXPECT_TRUE(ChargerBaseDepuisFlux(flux));
-  EXPECT_EQ(planning->Parametres.EspacementMinimumClasse, 5);
-  EXPECT_EQ(creations, 1);
+  EXPECT_EQ(b.planning->Parametres.EspacementMinimumClasse, 5);
+  EXPECT_EQ(b.creations, 1);
   EXPECT_TRUE(GlobalesBase().ChargementBaseEnCours);
-  ReinitialiserGlobalesBase();
-  g_base = nullptr;
 }
 
 }  // namespace

@@ -553,23 +553,10 @@ INSTANTIATE_TEST_SUITE_P(Cas, DossierSelonLeGroupe,
 
 // An application that counts the times its timers are armed again, with a
 // base loaded.
-class ApplicationChargee : public IApplicationBase {
+class ApplicationChargee : public TApplicationBaseNeutre {
  public:
-  void DebuterSessionDeTravail() override {}
-  TFichierBase& FichierBase() override { return fichier; }
-  bool BaseModifiee() override { return false; }
-  void TerminerSessionDeTravail() override {}
-  bool ServeurActif() override { return false; }
-  bool ServeurEnModeExclusif() override { return false; }
-  void DefinirNomBaseServeur(const String&) override {}
-  void DefinirBaseChargeeServeur(bool) override {}
-  void ModifierBaseProfilServeur(const String&) override {}
-  void MemoriserBase(const String&) override {}
+  ApplicationChargee() { fichier_.Charge = true; }
   void PlanifierSauvegardesEtExport() override { ++planifications; }
-  void CommandeEnregistrer() override {}
-  void TraiterMessagesEnAttente() override {}
-  ApplicationChargee() { fichier.Charge = true; }
-  TFichierBase fichier;
   int planifications = 0;
 };
 
