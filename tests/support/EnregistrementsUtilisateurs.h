@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "network/users/BaseUtilisateurs.h"
 #include "network/users/FormesUtilisateurs.h"
 
 namespace essai_utilisateurs {
@@ -48,6 +49,15 @@ inline TypeAffectationUtilisateur Affectation(std::int32_t numero, std::int32_t 
   a.GroupeUtilisateurs = groupe;
   a.Utilisateur = utilisateur;
   return a;
+}
+
+// Every table of the base emptied: assignments first, then users, groups
+// and server profiles.
+inline void Vider(TBaseUtilisateurs& base) {
+  base.CreerTableAffectationsUtilisateurs();
+  base.CreerTableUtilisateurs();
+  base.CreerTableGroupesUtilisateurs();
+  base.CreerTableProfilServeur();
 }
 
 }  // namespace essai_utilisateurs

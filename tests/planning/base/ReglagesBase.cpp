@@ -521,20 +521,13 @@ class DossierSelonLeGroupe : public Reglages, public ::testing::WithParamInterfa
  protected:
   void TearDown() override {
     DefinirNumeroProfilServeurCourant(0);
-    Vider();
-  }
-  static void Vider() {
-    TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
-    base.CreerTableAffectationsUtilisateurs();
-    base.CreerTableUtilisateurs();
-    base.CreerTableGroupesUtilisateurs();
-    base.CreerTableProfilServeur();
+    essai_utilisateurs::Vider(*BaseUtilisateursProcessus());
   }
 };
 
 TEST_P(DossierSelonLeGroupe, SeulUnAdministrateurDuProfilServiLeChoisit) {
-  Vider();
   TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
+  essai_utilisateurs::Vider(base);
   ASSERT_TRUE(base.InsererProfilServeur(essai_utilisateurs::Profil(10, "Servi", "1234")));
   ASSERT_TRUE(base.InsererGroupeUtilisateurs(essai_utilisateurs::Groupe(20, "Groupe", GetParam().genre)));
   ASSERT_TRUE(base.InsererUtilisateur(essai_utilisateurs::Utilisateur(2, "ABC", "abc"), TMotDePasse("x").Code()));

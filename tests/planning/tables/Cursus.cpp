@@ -14,6 +14,7 @@
 #include <set>
 
 #include "OutilsTables.h"
+#include "support/EnregistrementsUtilisateurs.h"
 #include "bases/OutilsBases.h"
 #include "kernel/parameters/Resultat.h"
 #include "network/bases/NetTableXi.h"
@@ -79,39 +80,19 @@ class SessionEssai : public ISessionDroits {
 class TableCursus : public BaseTable {
  protected:
   TableCursus() {
-    ViderUtilisateurs();
     TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
-    TypeGroupeUtilisateurs g;
-    InitialiserGroupeUtilisateurs(g);
-    g.Numero = 20;
-    g.Nom = "Modif";
+    essai_utilisateurs::Vider(base);
+    TypeGroupeUtilisateurs g = essai_utilisateurs::Groupe(20, "Modif", GU_Modification);
     g.Droits = Ensemble({kCreer, kSupprimer, kModifier});
     EXPECT_TRUE(base.InsererGroupeUtilisateurs(g));
-    TypeUtilisateur u;
-    InitialiserUtilisateur(u);
-    u.Numero = 2;
-    u.Code = "MOD";
-    u.Login = "mod";
-    EXPECT_TRUE(base.InsererUtilisateur(u, TMotDePasse("x").Code()));
-    TypeAffectationUtilisateur a;
-    InitialiserAffectation(a);
-    a.Numero = 100;
-    a.ProfilServeur = 10;
-    a.GroupeUtilisateurs = 20;
-    a.Utilisateur = 2;
-    EXPECT_TRUE(base.InsererAffectation(a));
+    EXPECT_TRUE(base.InsererUtilisateur(essai_utilisateurs::Utilisateur(2, "MOD", "mod"), TMotDePasse("x").Code()));
+    EXPECT_TRUE(base.InsererAffectation(essai_utilisateurs::Affectation(100, 10, 20, 2)));
     DefinirNumeroProfilServeurCourant(10);
     DefinirSessionDroits(&session);
   }
   ~TableCursus() override {
     DefinirSessionDroits(nullptr);
-    ViderUtilisateurs();
-  }
-  static void ViderUtilisateurs() {
-    TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
-    base.CreerTableAffectationsUtilisateurs();
-    base.CreerTableUtilisateurs();
-    base.CreerTableGroupesUtilisateurs();
+    essai_utilisateurs::Vider(*BaseUtilisateursProcessus());
   }
   static void Droits(TypeEnsembleDroits droits) {
     TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
