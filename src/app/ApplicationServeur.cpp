@@ -45,9 +45,12 @@ class TMinuterieBoucle : public IMinuterieJournal {
   WPARAM id_;
 };
 
-// The option of the open base's control file, when a base is open.
-void LireParametresAuVerrouillage(bool valeur) {
-  if (TNetBase* base = ObtenirNetBase(0)) base->Controle().SetLireParametresAuVerrouillage(valeur);
+// The open base's tables write and broadcast a change only while its
+// control file reads the parameters at lock time: so while the data server
+// serves, unless a client holds the base alone.
+void SuivreServeurDansLaBase(const TSvServeurDonnees& serveur) {
+  if (TNetBase* base = ObtenirNetBase(0))
+    base->Controle().SetLireParametresAuVerrouillage(serveur.TcpActif() && !serveur.EnModeExclusif());
 }
 
 constexpr WPARAM kTimerReprise = 1;
@@ -167,17 +170,15 @@ TApplicationServeur::TApplicationServeur(TBoucleMessages& boucle)
   hookPrecedent_ = HookIdentiteProduit;
   HookIdentiteProduit = &InitialiserIdentiteProduit;
 
-  // The open base's tables write and broadcast a change only while its
-  // control file reads the parameters at lock time: so while the data server
-  // serves, unless a client holds the base alone.
-  serveur_->SurActivationTcp = [](TSvClientServeur*) { LireParametresAuVerrouillage(true); };
-  serveur_->SurDesactivationTcp = [](TSvClientServeur*) { LireParametresAuVerrouillage(false); };
+  serveur_->SurActivationTcp = [this](TSvClientServeur*) { SuivreServeurDansLaBase(*serveur_); };
+  serveur_->SurDesactivationTcp = [this](TSvClientServeur*) { SuivreServeurDansLaBase(*serveur_); };
   // The event comes for each client's share and for the server's whole
   // state; the base follows the latter, which the journal records.
-  serveur_->SurChangementModeExclusif = [](TSvClientServeur*, bool exclusif, TypeGenreProcess genre, std::int32_t,
-                                           bool enregistre, TypeActionExclusive, std::int32_t, const String&) {
+  serveur_->SurChangementModeExclusif = [this](TSvClientServeur*, bool exclusif, TypeGenreProcess genre,
+                                               std::int32_t, bool enregistre, TypeActionExclusive, std::int32_t,
+                                               const String&) {
     if (genre != GP_Serveur) return;
-    LireParametresAuVerrouillage(!exclusif);
+    SuivreServeurDansLaBase(*serveur_);
     JournaliserUsageExclusif(exclusif, enregistre);
   };
   // The journal moves to the next day's file a minute after midnight.
@@ -494,7 +495,7 @@ void TApplicationServeur::OuvrirBase() {
   serveur_->SetNomBase(base0_->Nom());
   serveur_->SetBaseChargee(true);
   // Reading the base let go of the option, which the serving holds.
-  base0_->Controle().SetLireParametresAuVerrouillage(serveur_->TcpActif() && !serveur_->EnModeExclusif());
+  SuivreServeurDansLaBase(*serveur_);
   PlanifierSauvegardes();
 }
 
