@@ -20,10 +20,6 @@
 
 namespace {
 
-// The kinds of the sites' and travel times' tables.
-constexpr std::size_t kGenreSitesBloc = 16;
-constexpr std::size_t kGenreTrajetsSitesBloc = 17;
-
 using Octets = std::vector<std::uint8_t>;
 
 constexpr std::uint16_t kVersionFormat[4] = {6, 0, 7, 2};
@@ -498,7 +494,7 @@ std::uint8_t LirePreferencesBase(TContextePlanning& contexte, std::span<const st
   } else {
     // A base older than the sites has none: their tables go (the tables of
     // the base are made again once the block is read) and their defaults apply.
-    for (std::size_t genre : {kGenreTrajetsSitesBloc, kGenreSitesBloc})
+    for (std::uint8_t genre : {GT_TrajetsSites, GT_Sites})
       if (contexte.Modules[genre]) contexte.Modules[genre]->LibererTable();
     if (contexte.ParametresSites) contexte.ParametresSites->InitialiserParametres();
   }

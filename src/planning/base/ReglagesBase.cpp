@@ -20,14 +20,12 @@
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/Journal.h"
 #include "planning/base/LecteurParametres.h"
+#include "planning/base/TablesBase.h"
 #include "planning/base/VieBase.h"
 #include "platform/loop/Horloge.h"
 #include "platform/rtl/PetitBoutiste.h"
 
 namespace {
-
-// The kind of the sub-families' table.
-constexpr std::size_t kGenreSousFamilles = 9;
 
 using Octets = std::vector<std::uint8_t>;
 
@@ -241,7 +239,7 @@ bool TReglagesBase::ModifierBooleen(std::uint32_t code, bool valeur) {
     TNetBase* base = ObtenirNetBase(0);
     if (base && !base->EtatActif(0)) {
       if (contexte_.CreerFamillesParDefaut) contexte_.CreerFamillesParDefaut();
-      if (contexte_.Modules[kGenreSousFamilles]) contexte_.Modules[kGenreSousFamilles]->CreerParDefaut();
+      if (contexte_.Modules[GT_SousFamilles]) contexte_.Modules[GT_SousFamilles]->CreerParDefaut();
     }
   }
   if ((code == 0x80010500 || code == 0x80010600) && contexte_.RecalculerRessourcesClasses)

@@ -16,37 +16,27 @@ VR_CLASSE_IMPL(TSupNetBase)
 
 namespace {
 
-// Kinds (the place of each table in the registration of the sections).
-enum : std::uint8_t {
-  kCivilites, kPonderations, kCalendriers, kJoursFeries, kModalitesAdmission, kPays, kLieux, kEleves, kFamilles,
-  kSousFamilles, kTypologiesCours, kMatieres, kRelationsMatieres, kCursus, kModules, kStatuts, kSites, kTrajetsSites,
-  kRessources, kPartitions, kRelationsFamille, kRelationsRessources, kLiensParties, kRelationsPartitions,
-  kLibellesClasses, kRegroupementsCours, kMemosCours, kCours, kRelationsCours, kRelationsCoursParent,
-  kIndisponibilitesRessources, kIndisponibilitesCours, kApportsMatieres, kAccesLimitesRessources,
-  kAccesLimitesCours, kQuotasService, kRelationsRessourceEleve, kLibellesSalles, kPublicationInternet,
-  kRelationsRessourceMatiere, kRelationsCursusModule, kRelationsApportPeriode, kFinGenres
-};
-static_assert(kFinGenres == kNombreGenresTables);
-
 constexpr std::uint8_t kOrdreModules[] = {
-    kCivilites, kPonderations, kCalendriers, kJoursFeries, kModalitesAdmission, kPays, kLieux, kEleves, kFamilles,
-    kSousFamilles, kTypologiesCours, kMatieres, kRelationsMatieres, kCursus, kStatuts, kRessources, kPartitions,
-    kRelationsFamille, kRelationsRessources, kLiensParties, kRelationsPartitions, kLibellesClasses,
-    kRegroupementsCours, kMemosCours, kCours, kRelationsCours, kRelationsCoursParent, kIndisponibilitesRessources,
-    kIndisponibilitesCours, kApportsMatieres, kAccesLimitesRessources, kAccesLimitesCours, kQuotasService,
-    kRelationsRessourceEleve, kLibellesSalles, kPublicationInternet, kSites, kTrajetsSites,
-    kRelationsRessourceMatiere, kGenreDisciplines, kModules, kRelationsCursusModule, kRelationsApportPeriode,
+    GT_Civilites, GT_Ponderations, GT_Calendriers, GT_JoursFeries, GT_ModalitesAdmission, GT_Pays, GT_Lieux,
+    GT_Eleves, GT_Familles, GT_SousFamilles, GT_TypologiesCours, GT_Matieres, GT_RelationsMatieres, GT_Cursus,
+    GT_Statuts, GT_Ressources, GT_Partitions, GT_RelationsFamille, GT_RelationsRessources, GT_LiensParties,
+    GT_RelationsPartitions, GT_LibellesClasses, GT_RegroupementsCours, GT_MemosCours, GT_Cours, GT_RelationsCours,
+    GT_RelationsCoursParent, GT_IndisponibilitesRessources, GT_IndisponibilitesCours, GT_ApportsMatieres,
+    GT_AccesLimitesRessources, GT_AccesLimitesCours, GT_QuotasService, GT_RelationsRessourceEleve, GT_LibellesSalles,
+    GT_PublicationInternet, GT_Sites, GT_TrajetsSites, GT_RelationsRessourceMatiere, kGenreDisciplines, GT_Modules,
+    GT_RelationsCursusModule, GT_RelationsApportPeriode,
 };
 static_assert(std::size(kOrdreModules) == kNombreGenresTables + 1);
 
 constexpr std::uint8_t kOrdreCurseurs[] = {
-    kCivilites, kPonderations, kCalendriers, kJoursFeries, kModalitesAdmission, kPays, kLieux, kEleves, kFamilles,
-    kSousFamilles, kTypologiesCours, kMatieres, kRelationsMatieres, kCursus, kStatuts, kRessources, kPartitions,
-    kRelationsFamille, kRelationsRessources, kLiensParties, kRelationsPartitions, kLibellesClasses, kLibellesSalles,
-    kRegroupementsCours, kMemosCours, kCours, kRelationsCours, kRelationsCoursParent, kIndisponibilitesRessources,
-    kIndisponibilitesCours, kApportsMatieres, kAccesLimitesRessources, kAccesLimitesCours, kQuotasService,
-    kRelationsRessourceEleve, kPublicationInternet, kSites, kTrajetsSites, kRelationsRessourceMatiere, kModules,
-    kRelationsCursusModule, kRelationsApportPeriode,
+    GT_Civilites, GT_Ponderations, GT_Calendriers, GT_JoursFeries, GT_ModalitesAdmission, GT_Pays, GT_Lieux,
+    GT_Eleves, GT_Familles, GT_SousFamilles, GT_TypologiesCours, GT_Matieres, GT_RelationsMatieres, GT_Cursus,
+    GT_Statuts, GT_Ressources, GT_Partitions, GT_RelationsFamille, GT_RelationsRessources, GT_LiensParties,
+    GT_RelationsPartitions, GT_LibellesClasses, GT_LibellesSalles, GT_RegroupementsCours, GT_MemosCours, GT_Cours,
+    GT_RelationsCours, GT_RelationsCoursParent, GT_IndisponibilitesRessources, GT_IndisponibilitesCours,
+    GT_ApportsMatieres, GT_AccesLimitesRessources, GT_AccesLimitesCours, GT_QuotasService, GT_RelationsRessourceEleve,
+    GT_PublicationInternet, GT_Sites, GT_TrajetsSites, GT_RelationsRessourceMatiere, GT_Modules,
+    GT_RelationsCursusModule, GT_RelationsApportPeriode,
 };
 static_assert(std::size(kOrdreCurseurs) == kNombreGenresTables);
 
@@ -65,8 +55,7 @@ void PourChaqueModule(std::span<const std::uint8_t> ordre, Action action) {
 // kind's number, so that the kinds after it keep theirs, and has no file.
 class TSectionReservee : public TCustomNetTable {
  public:
-  TSectionReservee(TNetBase* base, std::uint8_t genre)
-      : TCustomNetTable(base, "#Genre" + IntToStr(genre), 0) {}
+  TSectionReservee(TNetBase* base, std::uint8_t genre) : TCustomNetTable(base, "#Genre" + IntToStr(genre), 0) {}
 };
 
 }  // namespace
@@ -119,7 +108,7 @@ void LibererTablesBase() {
   // The travel times go before the sites they join.
   TContextePlanning& contexte = ContextePlanning();
   for (std::uint8_t genre : kOrdreModules) {
-    if (genre == kSites || genre == kTrajetsSites) genre = genre == kSites ? kTrajetsSites : kSites;
+    if (genre == GT_Sites || genre == GT_TrajetsSites) genre = genre == GT_Sites ? GT_TrajetsSites : GT_Sites;
     if (TModuleTableAbstrait* module = Module(contexte, genre)) module->LibererTable();
   }
   LibererEtatPlacement();

@@ -38,6 +38,20 @@ class TCustomNetTable;
 // The table kinds: a module's position in the registration of the sections.
 inline constexpr std::size_t kNombreGenresTables = 42;
 
+// The table kinds: each table's place in the registration of the sections,
+// which is its section number in every base.
+enum TGenreTable : std::uint8_t {
+  GT_Civilites, GT_Ponderations, GT_Calendriers, GT_JoursFeries, GT_ModalitesAdmission, GT_Pays, GT_Lieux, GT_Eleves,
+  GT_Familles, GT_SousFamilles, GT_TypologiesCours, GT_Matieres, GT_RelationsMatieres, GT_Cursus, GT_Modules,
+  GT_Statuts, GT_Sites, GT_TrajetsSites, GT_Ressources, GT_Partitions, GT_RelationsFamille, GT_RelationsRessources,
+  GT_LiensParties, GT_RelationsPartitions, GT_LibellesClasses, GT_RegroupementsCours, GT_MemosCours, GT_Cours,
+  GT_RelationsCours, GT_RelationsCoursParent, GT_IndisponibilitesRessources, GT_IndisponibilitesCours,
+  GT_ApportsMatieres, GT_AccesLimitesRessources, GT_AccesLimitesCours, GT_QuotasService, GT_RelationsRessourceEleve,
+  GT_LibellesSalles, GT_PublicationInternet, GT_RelationsRessourceMatiere, GT_RelationsCursusModule,
+  GT_RelationsApportPeriode, GT_FinGenres
+};
+static_assert(GT_FinGenres == kNombreGenresTables);
+
 // The access mode in which the base file and its control file are opened.
 inline constexpr std::uint8_t ModeOuvertureFichierBase = 1;
 

@@ -11,6 +11,7 @@
 
 #include "kernel/values/ShortString.h"
 #include "planning/base/CodeCommande.h"
+#include "planning/base/TablesBase.h"
 #include "planning/tables/ModuleTable.h"
 
 struct TArticleCivilite {
@@ -20,7 +21,7 @@ struct TArticleCivilite {
 };
 static_assert(sizeof(TArticleCivilite) == 12);
 
-inline constexpr std::uint8_t kGenreTableCivilite = 0;
+inline constexpr std::uint8_t kGenreTableCivilite = GT_Civilites;
 inline constexpr std::int32_t kTailleFormeCivilite = 6;
 
 enum : std::uint32_t {

@@ -14,6 +14,7 @@
 
 #include "kernel/values/ShortString.h"
 #include "planning/base/CodeCommande.h"
+#include "planning/base/TablesBase.h"
 #include "planning/tables/ModuleTable.h"
 
 struct TArticleCursus {
@@ -26,8 +27,8 @@ struct TArticleCursus {
 static_assert(sizeof(TArticleCursus) == 60);
 using TArticleModule = TArticleCursus;
 
-inline constexpr std::uint8_t kGenreTableCursus = 13;
-inline constexpr std::uint8_t kGenreTableModule = 14;
+inline constexpr std::uint8_t kGenreTableCursus = GT_Cursus;
+inline constexpr std::uint8_t kGenreTableModule = GT_Modules;
 inline constexpr std::int32_t kTailleFormeCursus = 52;
 
 enum : std::uint32_t {

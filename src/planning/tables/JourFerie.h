@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "planning/base/CodeCommande.h"
+#include "planning/base/TablesBase.h"
 #include "planning/tables/ModuleTable.h"
 
 struct TArticleJourFerie {
@@ -16,7 +17,7 @@ struct TArticleJourFerie {
 };
 static_assert(sizeof(TArticleJourFerie) == 24 && offsetof(TArticleJourFerie, Debut) == 8);
 
-inline constexpr std::uint8_t kGenreTableJourFerie = 3;
+inline constexpr std::uint8_t kGenreTableJourFerie = GT_JoursFeries;
 // A range of more days is refused.
 inline constexpr std::int64_t kJoursMaximumPlage = 366;
 // The dates the date-time scale holds: 1 January 1 to 31 December 9999.

@@ -12,6 +12,7 @@
 
 #include "kernel/values/ShortString.h"
 #include "planning/base/CodeCommande.h"
+#include "planning/base/TablesBase.h"
 #include "planning/tables/ModuleTable.h"
 #include "planning/tables/Pays.h"
 
@@ -23,7 +24,7 @@ struct TArticleLieu {
 };
 static_assert(sizeof(TArticleLieu) == 40);
 
-inline constexpr std::uint8_t kGenreTableLieu = 6;
+inline constexpr std::uint8_t kGenreTableLieu = GT_Lieux;
 inline constexpr std::int32_t kTailleFormeLieu = 36;
 
 enum : std::uint32_t {

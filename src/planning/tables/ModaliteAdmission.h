@@ -9,6 +9,7 @@
 
 #include "kernel/values/ShortString.h"
 #include "planning/base/CodeCommande.h"
+#include "planning/base/TablesBase.h"
 #include "planning/tables/ModuleTable.h"
 
 struct TArticleModaliteAdmission {
@@ -18,7 +19,7 @@ struct TArticleModaliteAdmission {
 };
 static_assert(sizeof(TArticleModaliteAdmission) == 68);
 
-inline constexpr std::uint8_t kGenreTableModaliteAdmission = 4;
+inline constexpr std::uint8_t kGenreTableModaliteAdmission = GT_ModalitesAdmission;
 inline constexpr std::int32_t kTailleFormeModaliteAdmission = 61;
 
 enum : std::uint32_t {

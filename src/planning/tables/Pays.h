@@ -10,6 +10,7 @@
 
 #include "kernel/values/ShortString.h"
 #include "planning/base/CodeCommande.h"
+#include "planning/base/TablesBase.h"
 #include "planning/tables/ModuleTable.h"
 
 struct TArticlePays {
@@ -21,7 +22,7 @@ struct TArticlePays {
 };
 static_assert(sizeof(TArticlePays) == 72);
 
-inline constexpr std::uint8_t kGenreTablePays = 5;
+inline constexpr std::uint8_t kGenreTablePays = GT_Pays;
 inline constexpr std::int32_t kTailleFormePays = 66;
 
 enum : std::uint32_t {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "planning/base/CodeCommande.h"
+#include "planning/base/TablesBase.h"
 #include "planning/tables/ModuleTable.h"
 #include "platform/rtl/Chaine.h"
 
@@ -16,7 +17,7 @@ struct TArticlePonderation {
 };
 static_assert(sizeof(TArticlePonderation) == 8);
 
-inline constexpr std::uint8_t kGenreTablePonderation = 1;
+inline constexpr std::uint8_t kGenreTablePonderation = GT_Ponderations;
 inline constexpr std::uint32_t kPonderationReference = 36000;
 
 enum : std::uint32_t {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "planning/base/CodeCommande.h"
+#include "planning/base/TablesBase.h"
 #include "planning/tables/ModuleTable.h"
 
 struct TArticleRelationCursusModule {
@@ -27,7 +28,7 @@ struct TArticleRelationCursusModule {
 };
 static_assert(sizeof(TArticleRelationCursusModule) == 12);
 
-inline constexpr std::uint8_t kGenreTableRelationCursusModule = 40;
+inline constexpr std::uint8_t kGenreTableRelationCursusModule = GT_RelationsCursusModule;
 inline constexpr std::int32_t kTailleFormeRelationCursusModule = 8;
 
 enum : std::uint32_t {

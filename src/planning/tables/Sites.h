@@ -45,6 +45,7 @@
 #include "planning/base/CodeCommande.h"
 #include "planning/base/NumeroSerie.h"
 #include "planning/base/PreferencesBase.h"
+#include "planning/base/TablesBase.h"
 #include "planning/tables/ModuleTable.h"
 
 struct TArticleSite {
@@ -67,8 +68,8 @@ struct TArticleTrajetSite {
 };
 static_assert(sizeof(TArticleTrajetSite) == 24);
 
-inline constexpr std::uint8_t kGenreTableSites = 16;
-inline constexpr std::uint8_t kGenreTableTrajetsSites = 17;
+inline constexpr std::uint8_t kGenreTableSites = GT_Sites;
+inline constexpr std::uint8_t kGenreTableTrajetsSites = GT_TrajetsSites;
 inline constexpr std::int32_t kTailleFormeSite = 40;
 inline constexpr std::int32_t kTailleFormeTrajetSite = 16;
 // The system colour of a button's face, which the default site takes.

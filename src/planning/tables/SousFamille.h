@@ -17,6 +17,7 @@
 
 #include "kernel/values/ShortString.h"
 #include "planning/base/CodeCommande.h"
+#include "planning/base/TablesBase.h"
 #include "planning/tables/ModuleTable.h"
 
 struct TArticleSousFamille {
@@ -27,7 +28,7 @@ struct TArticleSousFamille {
 };
 static_assert(sizeof(TArticleSousFamille) == 24);
 
-inline constexpr std::uint8_t kGenreTableSousFamille = 9;
+inline constexpr std::uint8_t kGenreTableSousFamille = GT_SousFamilles;
 inline constexpr std::int32_t kTailleFormeSousFamille = 20;
 
 enum : std::uint32_t {

@@ -12,6 +12,7 @@
 
 #include "kernel/values/ShortString.h"
 #include "planning/base/CodeCommande.h"
+#include "planning/base/TablesBase.h"
 #include "planning/tables/ModuleTable.h"
 
 // Hours are whole hundredths of an hour.
@@ -36,7 +37,7 @@ static_assert(sizeof(TArticleStatut) == 76 && offsetof(TArticleStatut, Quotite) 
 
 using TDomaineApplication = std::array<std::uint8_t, 7>;
 
-inline constexpr std::uint8_t kGenreTableStatut = 15;
+inline constexpr std::uint8_t kGenreTableStatut = GT_Statuts;
 inline constexpr std::int32_t kTailleFormeStatut = 72;
 inline constexpr std::int32_t kQuotiteHebdoParDefaut = 3500;
 // The values 1 to 41.

@@ -13,6 +13,7 @@
 
 #include "kernel/values/ShortString.h"
 #include "planning/base/CodeCommande.h"
+#include "planning/base/TablesBase.h"
 #include "planning/tables/ModuleTable.h"
 
 struct TArticleTypologieCours {
@@ -26,7 +27,7 @@ struct TArticleTypologieCours {
 };
 static_assert(sizeof(TArticleTypologieCours) == 32);
 
-inline constexpr std::uint8_t kGenreTableTypologieCours = 10;
+inline constexpr std::uint8_t kGenreTableTypologieCours = GT_TypologiesCours;
 // The file form of the current bases.
 inline constexpr std::int32_t kTailleFormeTypologieCours = 28;
 // The colour of button faces, until one is chosen.
