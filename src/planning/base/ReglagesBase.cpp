@@ -527,8 +527,7 @@ bool TReglagesBase::ExecuterCommandeLibelleHeure(std::uint32_t code, std::uint32
 }
 
 bool TReglagesBase::ModifierGrille(std::int32_t heuresParJour, std::int32_t placesParHeure) {
-  TGrillePlaces& grille = contexte_.Grille;
-  return grille.Definir(grille.NombreJours, heuresParJour, placesParHeure);
+  return ChangerGrille(contexte_, heuresParJour, placesParHeure);
 }
 
 void InstallerReglagesBase(TContextePlanning& contexte) {

@@ -62,8 +62,9 @@ class TReglagesBase {
   // --- module 0x04: ligne 0 or 1, place 0 .. PlacesParJour
   bool ModifierLibelleHeure(std::int32_t ligne, std::int32_t place, std::string_view libelle);
   bool ModifierVisibiliteLibelleHeure(std::uint32_t code, std::int32_t ligne, std::int32_t place, bool visible);
-  // The grid of the grid dialog: hours per day and places per hour; False
-  // for a grid that is not valid.
+  // The grid of the grid dialog: hours per day and places per hour (the site
+  // settings back to their defaults when either changes); False for a grid
+  // that is not valid.
   bool ModifierGrille(std::int32_t heuresParJour, std::int32_t placesParHeure);
 
   bool ExecuterCommandeParametres(std::uint32_t code, std::uint32_t valeur, std::uint32_t taille,
