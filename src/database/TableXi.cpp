@@ -1,13 +1,14 @@
 #include "database/TableXi.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstring>
-#include <functional>
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "kernel/system/Memoire.h"
 
@@ -285,86 +286,6 @@ void RetirerPagesVides(TypeEnteteXi* e) {
 // ---------------------------------------------------------------------------
 // Indexes built at once
 
-// The sort keys of a unique index's records, in the order of their arrival,
-// and an open-addressing hash set over them, so that a duplicate is found
-// without the order.
-struct TChargementXi {
-  // A hash of a key, eight bytes at a time.
-  static std::uint64_t Hacher(std::string_view cle) {
-    std::uint64_t h = cle.size() * 0x9E3779B97F4A7C15ull;
-    std::size_t k = 0;
-    auto melanger = [&](std::uint64_t mot) {
-      h = (h ^ mot) * 0xFF51AFD7ED558CCDull;
-      h ^= h >> 29;
-    };
-    for (; k + 8 <= cle.size(); k += 8) {
-      std::uint64_t mot;
-      std::memcpy(&mot, cle.data() + k, 8);
-      melanger(mot);
-    }
-    std::uint64_t reste = 0;
-    for (; k < cle.size(); ++k) reste = reste << 8 | std::uint8_t(cle[k]);
-    melanger(reste);
-    return h ^ (h >> 32);
-  }
-
-  struct TUnique {
-    std::int32_t Index = 0;
-    std::string Octets;
-    std::vector<std::size_t> Debuts{0};  // key k: bytes Debuts[k] to Debuts[k + 1]
-    // 0 for a free case, else the high half of the key's hash, which also
-    // places it, and its number + 1 in the low half: a probe reads a key only
-    // when the hashes agree, and the set grows without reading any key.
-    std::vector<std::uint64_t> Cases = std::vector<std::uint64_t>(1024, 0);
-
-    std::string_view Cle(std::uint32_t k) const {
-      return std::string_view(Octets).substr(Debuts[k], Debuts[k + 1] - Debuts[k]);
-    }
-    // The free case of a key, or its case when the set holds it already.
-    std::size_t Case(std::string_view cle, std::uint64_t hache, bool& trouvee) const {
-      const std::size_t masque = Cases.size() - 1;
-      const std::uint64_t haut = hache & ~std::uint64_t(0xFFFFFFFF);
-      for (std::size_t c = std::size_t(hache >> 32) & masque;; c = (c + 1) & masque) {
-        const std::uint64_t occupant = Cases[c];
-        if (occupant == 0 ||
-            ((occupant & ~std::uint64_t(0xFFFFFFFF)) == haut && Cle(std::uint32_t(occupant) - 1) == cle)) {
-          trouvee = occupant != 0;
-          return c;
-        }
-      }
-    }
-    // Room for one more key, made before the key's case is sought: a set at
-    // most half full.
-    void Preparer() {
-      if (Debuts.size() == Debuts.capacity()) Debuts.reserve(2 * Debuts.capacity());
-      if (2 * Debuts.size() > Cases.size()) Agrandir(Cases.size() * 2);
-    }
-    void Agrandir(std::size_t cases) {
-      if (cases <= Cases.size()) return;
-      std::vector<std::uint64_t> anciennes(cases, 0);
-      anciennes.swap(Cases);
-      const std::size_t masque = Cases.size() - 1;
-      for (std::uint64_t ancienne : anciennes) {
-        if (ancienne == 0) continue;
-        std::size_t c = std::size_t(ancienne >> 32) & masque;
-        while (Cases[c] != 0) c = (c + 1) & masque;
-        Cases[c] = ancienne;
-      }
-    }
-    // The key just appended to Octets joins the set at its free case; never
-    // allocates after Preparer.
-    void Ajouter(std::size_t c, std::uint64_t hache) {
-      Debuts.push_back(Octets.size());
-      Cases[c] = (hache & ~std::uint64_t(0xFFFFFFFF)) | std::uint64_t(Debuts.size() - 1);
-    }
-  };
-  std::vector<TUnique> Uniques;
-  std::vector<std::size_t> CasesTrouvees;
-  std::vector<std::uint64_t> Haches;
-};
-
-void TLiberateurChargementXi::operator()(TChargementXi* chargement) const { delete chargement; }
-
 namespace {
 
 void AjouterCle(const TypeIndexXi& index, const std::uint8_t* article, std::string& cle) {
@@ -375,27 +296,65 @@ void AjouterCle(const TypeIndexXi& index, const std::uint8_t* article, std::stri
 struct TEntree {
   std::uint64_t Tete;  // eight bytes of the key, from the depth being sorted
   std::uint32_t Numero;
-  std::uint32_t Rang;  // of the key
+  std::uint32_t Rang;  // of the record, in number order
 };
 
 // Bytes [debut + profondeur, + 8) of a key that ends at `fin`, as one
 // number, 0 past its end.
 std::uint64_t Tranche(const std::string& octets, std::size_t debut, std::size_t fin, std::size_t profondeur) {
+  if (debut + profondeur + 8 <= fin) {
+    std::uint64_t mot;
+    std::memcpy(&mot, octets.data() + debut + profondeur, 8);
+    if constexpr (std::endian::native == std::endian::little) mot = __builtin_bswap64(mot);
+    return mot;
+  }
   std::uint64_t tete = 0;
   for (std::size_t k = debut + profondeur; k < debut + profondeur + 8; ++k)
     tete = tete << 8 | (k < fin ? std::uint8_t(octets[k]) : 0);
   return tete;
 }
 
+// Orders entries on their eight bytes alone, keeping the order of equal ones:
+// a radix sort, a byte at a time from the lowest, each byte that all entries
+// share skipped (keys made of a few letters share many).
+void TrierStable(TEntree* debut, TEntree* fin, std::vector<TEntree>& tampon) {
+  const auto n = std::size_t(fin - debut);
+  if (n < 64) {
+    for (TEntree* x = debut + 1; x < fin; ++x) {
+      const TEntree e = *x;
+      TEntree* y = x;
+      for (; y > debut && (y - 1)->Tete > e.Tete; --y) *y = *(y - 1);
+      *y = e;
+    }
+    return;
+  }
+  std::array<std::array<std::uint32_t, 256>, 8> comptes{};
+  for (const TEntree* x = debut; x != fin; ++x)
+    for (std::size_t b = 0; b < 8; ++b) ++comptes[b][x->Tete >> (8 * b) & 0xFF];
+  tampon.resize(std::max(tampon.size(), n));
+  TEntree* de = debut;
+  TEntree* vers = tampon.data();
+  for (std::size_t b = 0; b < 8; ++b) {
+    std::array<std::uint32_t, 256>& compte = comptes[b];
+    if (compte[debut->Tete >> (8 * b) & 0xFF] == n) continue;
+    std::uint32_t place = 0;
+    for (std::uint32_t& c : compte) place += std::exchange(c, place);
+    for (const TEntree* x = de; x != de + n; ++x) vers[compte[x->Tete >> (8 * b) & 0xFF]++] = *x;
+    std::swap(de, vers);
+  }
+  if (de != debut) std::copy(de, de + n, debut);
+}
+
 // Sorts on the keys eight bytes at a time: on the bytes at a depth, then each
-// run that agrees on them on the next eight. Keys are never a proper prefix of
-// one another, so that a run in which one key ends holds equal keys alone,
-// which stay in number order.
+// run that agrees on them on the next eight. The entries come in number order
+// and every sort keeps the order of equal bytes, so that equal keys stay in
+// number order. Keys are never a proper prefix of one another, so that a run
+// in which one key ends holds equal keys alone.
 void TrierParTranches(TEntree* debut, TEntree* fin, std::size_t profondeur, const std::string& octets,
-                      const std::vector<std::size_t>& bornes) {
-  auto avant = [](const TEntree& a, const TEntree& b) { return a.Tete != b.Tete ? a.Tete < b.Tete : a.Numero < b.Numero; };
+                      const std::vector<std::size_t>& bornes, std::vector<TEntree>& tampon) {
   // A file written in key order needs no sort.
-  if (!std::is_sorted(debut, fin, avant)) std::sort(debut, fin, avant);
+  if (!std::is_sorted(debut, fin, [](const TEntree& a, const TEntree& b) { return a.Tete < b.Tete; }))
+    TrierStable(debut, fin, tampon);
   for (TEntree* run = debut; run != fin;) {
     TEntree* bout = run + 1;
     while (bout != fin && bout->Tete == run->Tete) ++bout;
@@ -403,53 +362,118 @@ void TrierParTranches(TEntree* debut, TEntree* fin, std::size_t profondeur, cons
     if (bout - run > 1 && longueur > profondeur + 8) {
       for (TEntree* x = run; x != bout; ++x)
         x->Tete = Tranche(octets, bornes[x->Rang], bornes[x->Rang + 1], profondeur + 8);
-      TrierParTranches(run, bout, profondeur + 8, octets, bornes);
+      TrierParTranches(run, bout, profondeur + 8, octets, bornes, tampon);
     }
     run = bout;
   }
 }
 
-// Every order but that of numbers, from the records in use, in one sort each
-// on the records' sort keys. Should memory run out, the orders wait as before
-// and the failure goes to the caller.
+// Whether two entries of one sorted index hold equal keys.
+bool MemeCle(const TEntree& a, const TEntree& b, const std::string& octets, const std::vector<std::size_t>& bornes) {
+  return std::string_view(octets).substr(bornes[a.Rang], bornes[a.Rang + 1] - bornes[a.Rang]) ==
+         std::string_view(octets).substr(bornes[b.Rang], bornes[b.Rang + 1] - bornes[b.Rang]);
+}
+
+// A record refused after the fact leaves as if it had never come in: its
+// number free, its place cleared; the orders are built after.
+void Oublier(TypeEnteteXi* e, std::uint32_t numero) {
+  const std::uint32_t plusHaut = e->NombreArticles + NombreLibres(e);
+  if (numero < plusHaut) {
+    e->Libres.Ajouter(numero);
+  } else {
+    std::uint32_t candidat = numero - 1;
+    while (e->Libres.Nombre() > 0 && e->Libres.Dernier() == candidat) {
+      e->Libres.Retirer(candidat);
+      --candidat;
+    }
+  }
+  std::memset(Adresse(e, numero), 0, std::size_t(e->LongueurArticle));
+  e->Pages[(numero - 1) / std::uint32_t(e->ArticlesParPage)].NombreUtilises -= 1;
+  e->NombreArticles -= 1;
+}
+
+// Every order, from the records in use, in one sort each on the records'
+// sort keys; then the records that a unique key refuses, as an insertion one
+// by one would have refused them: in the order they came, a record whose key
+// on a unique index equals that of a record kept before it. Should memory
+// run out, the orders wait as before and the failure goes to the caller.
 void ConstruireIndex(TypeEnteteXi* e) {
-  auto chargement = std::move(e->Chargement);
+  e->IndexDifferes = false;
   try {
     const TIndexOrdonne& parNumero = e->Index[0].Ordre;
     const std::vector<std::uint32_t> numeros(parNumero.begin(), parNumero.end());
-    std::string cles;
-    std::vector<std::size_t> debuts;
-    std::vector<TEntree> entrees;
-    std::vector<std::uint32_t> ordre;
+    const std::size_t N = numeros.size();
+    std::vector<std::vector<TEntree>> tries(std::size_t(e->NombreIndex));
+    // For each unique index, the run of equal keys of each record.
+    std::vector<std::vector<std::uint32_t>> series;
+    std::string octets;
+    std::vector<std::size_t> bornes;
+    std::vector<TEntree> tampon;
     for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
-      TypeIndexXi& index = e->Index[std::size_t(n)];
-      // A unique index's keys were made on the way in, one per number from 1.
-      const TChargementXi::TUnique* unique = nullptr;
-      for (const TChargementXi::TUnique& u : chargement->Uniques)
-        if (u.Index == n) unique = &u;
-      if (unique && unique->Debuts.size() != numeros.size() + 1) unique = nullptr;
-      cles.clear();
-      debuts.assign(1, 0);
-      if (!unique) {
-        for (std::uint32_t numero : numeros) {
-          AjouterCle(index, Adresse(e, numero), cles);
-          debuts.push_back(cles.size());
-        }
+      const TypeIndexXi& index = e->Index[std::size_t(n)];
+      octets.clear();
+      bornes.assign(1, 0);
+      for (std::uint32_t numero : numeros) {
+        AjouterCle(index, Adresse(e, numero), octets);
+        bornes.push_back(octets.size());
       }
-      const std::string& octets = unique ? unique->Octets : cles;
-      const std::vector<std::size_t>& bornes = unique ? unique->Debuts : debuts;
-      entrees.clear();
-      for (std::uint32_t rang = 0; rang < numeros.size(); ++rang)
+      std::vector<TEntree>& entrees = tries[std::size_t(n)];
+      entrees.reserve(N);
+      for (std::uint32_t rang = 0; rang < N; ++rang)
         entrees.push_back({Tranche(octets, bornes[rang], bornes[rang + 1], 0), numeros[rang], rang});
-      TrierParTranches(entrees.data(), entrees.data() + entrees.size(), 0, octets, bornes);
+      TrierParTranches(entrees.data(), entrees.data() + entrees.size(), 0, octets, bornes, tampon);
+      if (!index.Unique) continue;
+      std::vector<std::uint32_t>& serie = series.emplace_back(N);
+      std::uint32_t courante = 0;
+      for (std::size_t k = 0; k < N; ++k) {
+        if (k > 0 && !MemeCle(entrees[k - 1], entrees[k], octets, bornes)) ++courante;
+        serie[entrees[k].Rang] = courante;
+      }
+    }
+    std::vector<bool> refuse(N, false);
+    std::vector<std::uint32_t> refuses;
+    if (!series.empty()) {
+      std::vector<std::vector<bool>> tenues;
+      tenues.assign(series.size(), std::vector<bool>(N, false));
+      for (std::uint32_t rang = 0; rang < N; ++rang) {
+        bool libre = true;
+        for (std::size_t u = 0; u < series.size() && libre; ++u) libre = !tenues[u][series[u][rang]];
+        if (!libre) {
+          refuse[rang] = true;
+          refuses.push_back(numeros[rang]);
+          continue;
+        }
+        for (std::size_t u = 0; u < series.size(); ++u) tenues[u][series[u][rang]] = true;
+      }
+    }
+    std::vector<std::uint32_t> ordre;
+    ordre.reserve(N);
+    for (std::int32_t n = 0; n < e->NombreIndex; ++n) {
       ordre.clear();
-      for (const TEntree& entree : entrees) ordre.push_back(entree.Numero);
+      if (n == 0) {
+        for (std::uint32_t rang = 0; rang < N; ++rang)
+          if (!refuse[rang]) ordre.push_back(numeros[rang]);
+      } else {
+        for (const TEntree& entree : tries[std::size_t(n)])
+          if (!refuse[entree.Rang]) ordre.push_back(entree.Numero);
+      }
+      TypeIndexXi& index = e->Index[std::size_t(n)];
+      if (refuses.empty() && n == 0) continue;
       index.Ordre.Remplir(ordre.data(), std::uint32_t(ordre.size()), Source(e));
       index.PositionCache = 0;
     }
+    // The highest numbers first, so that the numbers stay compact.
+    for (auto k = refuses.rbegin(); k != refuses.rend(); ++k) Oublier(e, *k);
+    RetirerPagesVides(e);
+    e->DoublonsRetires += std::uint32_t(refuses.size());
+    if (!refuses.empty()) {
+      e->NumeroCourant = 0;
+      e->ArticleCourant = nullptr;
+      e->IndexCourant = -1;
+    }
   } catch (...) {
     for (std::int32_t n = 1; n < e->NombreIndex; ++n) e->Index[std::size_t(n)].Ordre.Vider();
-    e->Chargement = std::move(chargement);
+    e->IndexDifferes = true;
     throw;
   }
   assert(OrdresComplets(e));
@@ -457,66 +481,26 @@ void ConstruireIndex(TypeEnteteXi* e) {
 
 // Every call that reads or changes an order of keys first has it built.
 inline void Indexer(TypeEnteteXi* e) {
-  if (e->Chargement) ConstruireIndex(e);
+  if (e->IndexDifferes) ConstruireIndex(e);
 }
 
-// An insertion while the indexes wait: the unique keys checked on their hash
-// sets, the record filed in the order of numbers alone.
+// An insertion while the indexes wait: the record filed in the order of
+// numbers alone, its unique keys checked when the orders are built.
 bool InsererDiffere(TypeEnteteXi* e) {
-  TChargementXi& chargement = *e->Chargement;
-  const bool libre = e->Libres.Nombre() > 0;
-  const std::uint32_t numero = libre ? e->Libres.Premier() : e->NombreArticles + 1;
-  if (e->Maximum > 0 && e->NombreArticles >= std::uint32_t(e->Maximum)) {
-    StatutXi = XI_TABLE_PLEINE;
-    return false;
-  }
-  std::size_t u = 0;
-  auto oublier = [&] {
-    for (TChargementXi::TUnique& unique : chargement.Uniques) unique.Octets.resize(unique.Debuts.back());
-  };
+  const std::uint32_t numero = e->NombreArticles + NombreLibres(e) + 1;
   try {
-    chargement.CasesTrouvees.resize(chargement.Uniques.size());
-    chargement.Haches.resize(chargement.Uniques.size());
-    // The keys and their hashes first, and the cases they fall in fetched
-    // meanwhile: a set of a large table lies outside the caches, and the
-    // misses of the keys then overlap.
-    for (TChargementXi::TUnique& unique : chargement.Uniques) {
-      unique.Preparer();
-      AjouterCle(e->Index[std::size_t(unique.Index)], e->Tampon, unique.Octets);
-    }
-    for (std::size_t k = 0; k < chargement.Uniques.size(); ++k) {
-      const TChargementXi::TUnique& unique = chargement.Uniques[k];
-      chargement.Haches[k] = TChargementXi::Hacher(std::string_view(unique.Octets).substr(unique.Debuts.back()));
-      __builtin_prefetch(&unique.Cases[std::size_t(chargement.Haches[k] >> 32) & (unique.Cases.size() - 1)]);
-    }
-    for (; u < chargement.Uniques.size(); ++u) {
-      const TChargementXi::TUnique& unique = chargement.Uniques[u];
-      bool trouvee = false;
-      const std::string_view cle = std::string_view(unique.Octets).substr(unique.Debuts.back());
-      chargement.CasesTrouvees[u] = unique.Case(cle, chargement.Haches[u], trouvee);
-      if (trouvee) {
-        oublier();
-        IndexDoublonXi = unique.Index;
-        StatutXi = XI_DOUBLON_INSERTION;
-        return false;
-      }
-    }
     e->Index[0].Ordre.Preparer();
     e->Libres.Reserver(numero);
     if (numero > e->Capacite) AjouterPage(e);
   } catch (const std::bad_alloc&) {
-    oublier();
     StatutXi = XI_NON_PLACE;
     return false;
   }
   IndexDoublonXi = 0;
-  if (libre) e->Libres.Retirer(numero);
   std::uint8_t* article = Adresse(e, numero);
   std::memcpy(article, e->Tampon, std::size_t(e->LongueurArticle));
   e->Pages[(numero - 1) / std::uint32_t(e->ArticlesParPage)].NombreUtilises += 1;
-  e->Index[0].Ordre.Inserer(numero - 1, numero);
-  for (std::size_t k = 0; k < chargement.Uniques.size(); ++k)
-    chargement.Uniques[k].Ajouter(chargement.CasesTrouvees[k], chargement.Haches[k]);
+  e->Index[0].Ordre.Inserer(e->Index[0].Ordre.Nombre(), numero);
   e->NombreArticles += 1;
   e->NumeroCourant = numero;
   e->ArticleCourant = article;
@@ -528,30 +512,25 @@ bool InsererDiffere(TypeEnteteXi* e) {
 
 }  // namespace
 
-void XiDifererIndex(TypeTableXi table, std::uint32_t attendus) {
+void XiDifererIndex(TypeTableXi table) {
   TypeEnteteXi* e = Entete(table);
-  if (e->Chargement || e->NombreArticles != 0 || e->Libres.Nombre() != 0) return;
-  auto chargement = std::unique_ptr<TChargementXi, TLiberateurChargementXi>(new TChargementXi);
-  for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
-    const TypeIndexXi& index = e->Index[std::size_t(n)];
-    for (const TypeSegmentXi& s : index.Segments)
+  if (e->IndexDifferes || e->NombreArticles != 0 || e->Libres.Nombre() != 0 || e->Maximum > 0) return;
+  for (std::int32_t n = 1; n < e->NombreIndex; ++n)
+    for (const TypeSegmentXi& s : e->Index[std::size_t(n)].Segments)
       if (s.Routine && !RoutineAvecCleTri(s.Routine)) return;
-    if (index.Unique) {
-      chargement->Uniques.emplace_back();
-      TChargementXi::TUnique& unique = chargement->Uniques.back();
-      unique.Index = n;
-      // Half full with the records announced, within reason: the hint comes
-      // from a file's length.
-      unique.Agrandir(std::bit_ceil(2 * std::size_t(std::min<std::uint32_t>(attendus, 1u << 24))));
-      unique.Debuts.reserve(std::size_t(std::min<std::uint32_t>(attendus, 1u << 24)) + 1);
-    }
-  }
-  e->Chargement = std::move(chargement);
+  e->IndexDifferes = true;
+  e->DoublonsRetires = 0;
 }
 
-void XiConstruireIndex(TypeTableXi table) { Indexer(Entete(table)); }
+std::uint32_t XiConstruireIndex(TypeTableXi table) {
+  TypeEnteteXi* e = Entete(table);
+  Indexer(e);
+  const std::uint32_t retires = e->DoublonsRetires;
+  e->DoublonsRetires = 0;
+  return retires;
+}
 
-bool XiIndexDifferes(TypeTableXi table) { return Entete(table)->Chargement != nullptr; }
+bool XiIndexDifferes(TypeTableXi table) { return Entete(table)->IndexDifferes; }
 
 TypeEnteteXi* XiEntete(TypeTableXi table) { return table ? Entete(table) : nullptr; }
 
@@ -772,7 +751,7 @@ std::int32_t XiPositionArticle(TypeTableXi table, std::uint32_t numero, std::int
 
 bool XiInserer(TypeTableXi table) {
   TypeEnteteXi* e = Entete(table);
-  if (e->Chargement) return InsererDiffere(e);
+  if (e->IndexDifferes) return InsererDiffere(e);
   const bool libre = e->Libres.Nombre() > 0;
   std::uint32_t numero = libre ? e->Libres.Premier() : e->NombreArticles + 1;
   if (e->Maximum > 0 && e->NombreArticles >= std::uint32_t(e->Maximum)) {

@@ -905,9 +905,39 @@ std::vector<std::uint32_t> OrdreDe(TypeTableXi t, std::int32_t index) {
 
 }  // namespace
 
+// The records of a table in the order of an index, as their bytes: two
+// tables that number the same records in the same order agree on it.
+std::vector<std::string> Contenus(TypeTableXi t, std::int32_t index) {
+  std::vector<std::string> contenus;
+  std::string article(std::size_t(XiEntete(t)->LongueurArticle), '\0');
+  for (std::uint32_t numero : OrdreDe(t, index)) {
+    XiLireArticle(t, numero, article.data());
+    contenus.push_back(article);
+  }
+  return contenus;
+}
+
+// The keys of an index in its order (for index 0, the records sorted): two
+// tables that hold the same records under other numbers agree on it.
+std::vector<std::string> Cles(TypeTableXi t, std::int32_t index) {
+  std::vector<std::string> cles = Contenus(t, index);
+  if (index == 0) {
+    std::sort(cles.begin(), cles.end());
+    return cles;
+  }
+  for (std::string& article : cles) {
+    std::string cle;
+    for (const TypeSegmentXi& s : XiEntete(t)->Index[std::size_t(index)].Segments)
+      AjouterCleTri(s.Routine, article.data() + s.Decalage, s.Valeur, cle);
+    article = cle;
+  }
+  return cles;
+}
+
 // The same records, duplicates among them, inserted into one table record by
-// record and into the other with its indexes built at once: the same answers
-// at every insertion, then the same orders, sound in every invariant.
+// record and into the other with its indexes built at once: the same records
+// kept, as many refused, the same orders, sound in every invariant, and
+// insertions after the build alike.
 TEST(TableXiChargement, IndexBatisEnUneFoisCommeArticleParArticle) {
   TypeTableXi a = nullptr, b = nullptr;
   DefinirTableChargee(a);
@@ -920,39 +950,55 @@ TEST(TableXiChargement, IndexBatisEnUneFoisCommeArticleParArticle) {
     graine = graine * 6364136223846793005ull + 1442695040888963407ull;
     return std::uint32_t((graine >> 33) % n);
   };
-  int refusees = 0;
-  for (int k = 0; k < 3000; ++k) {
-    ArticleCharge r{};
-    r.Cle = std::int32_t(alea(200)) - 100;
-    r.Unique = alea(4000);  // some repeat: refused on index 2
-    std::string nom;
-    for (std::uint32_t n = 1 + alea(5); n > 0; --n) nom.push_back(lettres[alea(sizeof lettres - 1)]);
-    r.Nom = nom.c_str();  // short names repeat too: refused on index 4
-    r.Octet = std::uint8_t(alea(3));
-    std::memcpy(a, &r, sizeof r);
-    std::memcpy(b, &r, sizeof r);
-    const bool ra = XiInserer(a);
-    const std::int32_t statutA = StatutXi, doublonA = IndexDoublonXi;
-    const bool rb = XiInserer(b);
-    ASSERT_EQ(rb, ra) << k;
-    ASSERT_EQ(StatutXi, statutA) << k;
-    ASSERT_EQ(IndexDoublonXi, doublonA) << k;
-    ASSERT_EQ(XiNumeroCourant(b), XiNumeroCourant(a)) << k;
-    refusees += ra ? 0 : 1;
-  }
-  ASSERT_GT(refusees, 100);
-  ASSERT_TRUE(XiIndexDifferes(b));
-  XiConstruireIndex(b);
-  EXPECT_FALSE(XiIndexDifferes(b));
-  std::uint8_t article[sizeof(ArticleCharge) + 1];  // the engine rounds lengths up to even
-  auto source = [&](std::uint32_t numero) -> const std::uint8_t* {
-    XiLireArticle(b, numero, article);
-    return article;
+  std::uint32_t refuses = 0;
+  auto inserer = [&](int nombre) {
+    for (int k = 0; k < nombre; ++k) {
+      ArticleCharge r{};
+      r.Cle = std::int32_t(alea(200)) - 100;
+      r.Unique = alea(4000);  // some repeat: refused on index 2
+      std::string nom;
+      for (std::uint32_t n = 1 + alea(5); n > 0; --n) nom.push_back(lettres[alea(sizeof lettres - 1)]);
+      r.Nom = nom.c_str();  // short names repeat too: refused on index 4
+      r.Octet = std::uint8_t(alea(3));
+      std::memcpy(a, &r, sizeof r);
+      std::memcpy(b, &r, sizeof r);
+      refuses += XiInserer(a) ? 0 : 1;
+      const std::int32_t statutA = StatutXi;
+      const bool differe = XiIndexDifferes(b);
+      const bool rb = XiInserer(b);
+      if (differe) {
+        ASSERT_TRUE(rb) << k;
+      } else {
+        ASSERT_EQ(StatutXi, statutA) << k;
+      }
+    }
   };
-  for (std::int32_t n = 0; n <= 4; ++n) {
-    EXPECT_EQ(OrdreDe(b, n), OrdreDe(a, n)) << "index " << n;
-    EXPECT_TRUE(XiEntete(b)->Index[std::size_t(n)].Ordre.Verifier(source)) << "index " << n;
-  }
+  inserer(3000);
+  ASSERT_GT(refuses, 100u);
+  ASSERT_TRUE(XiIndexDifferes(b));
+  EXPECT_EQ(XiConstruireIndex(b), refuses);
+  EXPECT_FALSE(XiIndexDifferes(b));
+  EXPECT_EQ(XiConstruireIndex(b), 0u) << "counted once";
+  // Until the numbers the refused records left free are taken again, both
+  // tables number the same records in the order they came, so that equal
+  // keys fall alike; after, the same keys in the same order.
+  auto comparer = [&](const char* quand, auto&& projection) {
+    ASSERT_EQ(XiNombreArticles(b), XiNombreArticles(a)) << quand;
+    std::uint8_t article[sizeof(ArticleCharge) + 1];  // the engine rounds lengths up to even
+    auto source = [&](std::uint32_t numero) -> const std::uint8_t* {
+      XiLireArticle(b, numero, article);
+      return article;
+    };
+    for (std::int32_t n = 0; n <= 4; ++n) {
+      EXPECT_EQ(projection(b, n), projection(a, n)) << quand << ", index " << n;
+      EXPECT_TRUE(XiEntete(b)->Index[std::size_t(n)].Ordre.Verifier(source)) << quand << ", index " << n;
+    }
+    EXPECT_TRUE(XiEntete(b)->Libres.Verifier()) << quand;
+  };
+  comparer("after the build", Contenus);
+  refuses = 0;
+  inserer(500);
+  comparer("after more insertions", Cles);
   XiDetruireTable(a);
   XiDetruireTable(b);
 }
@@ -990,9 +1036,10 @@ TEST(TableXiChargement, UnIndexLuPendantLeChargementEstBatiAvant) {
   XiDetruireTable(t);
 }
 
-// A refused record leaves nothing behind: not its keys (the same key goes in
-// once its holder is gone from the load), nor its number.
-TEST(TableXiChargement, UnDoublonRefuseNeLaissePasSaCle) {
+// A record refused on one unique key holds none of its others: the record
+// after it with one of those keys stays, as it would have one by one; the
+// refused records leave their numbers free, the highest compacted away.
+TEST(TableXiChargement, UnRefusNeTientPasSesAutresCles) {
   TypeTableXi t = nullptr;
   DefinirTableChargee(t);
   XiDifererIndex(t);
@@ -1004,16 +1051,19 @@ TEST(TableXiChargement, UnDoublonRefuseNeLaissePasSaCle) {
     return XiInserer(t);
   };
   ASSERT_TRUE(inserer(1, "x"));
-  ASSERT_FALSE(inserer(2, "X"));  // the name is taken; unique 2 must not stay held
-  EXPECT_EQ(StatutXi, XI_DOUBLON_INSERTION);
-  EXPECT_EQ(IndexDoublonXi, 4);
+  ASSERT_TRUE(inserer(2, "X"));  // the name is taken: refused, unique 2 stays free
   ASSERT_TRUE(inserer(2, "y"));
-  EXPECT_EQ(XiNumeroCourant(t), 2u);
-  ASSERT_FALSE(inserer(1, "z"));
-  EXPECT_EQ(IndexDoublonXi, 2);
+  ASSERT_TRUE(inserer(1, "z"));  // unique 1 is taken: refused
+  EXPECT_EQ(XiConstruireIndex(t), 2u);
   EXPECT_EQ(XiNombreArticles(t), 2u);
-  XiConstruireIndex(t);
-  EXPECT_EQ(OrdreDe(t, 4), (V{1, 2}));
+  EXPECT_EQ(OrdreDe(t, 0), (V{1, 3}));
+  EXPECT_EQ(OrdreDe(t, 4), (V{1, 3}));
+  EXPECT_EQ(OrdreDe(t, 2), (V{3, 1}));
+  EXPECT_EQ(XiEntete(t)->Libres.Lister(), V{2});
+  EXPECT_FALSE(XiArticleExiste(t, 2));
+  EXPECT_FALSE(XiArticleExiste(t, 4));
+  ASSERT_TRUE(inserer(4, "w"));
+  EXPECT_EQ(XiNumeroCourant(t), 2u) << "the lowest free number";
   XiDetruireTable(t);
 }
 
@@ -1034,4 +1084,12 @@ TEST(TableXiChargement, RienNEstDiffereSansCleDeTriNiSurUneTableRemplie) {
   XiDifererIndex(t);
   EXPECT_FALSE(XiIndexDifferes(t));
   XiDetruireTable(t);
+  // A table with a maximum refuses a record over it at once, which a later
+  // refusal could not give back.
+  TypeTableXi bornee = nullptr;
+  XiCreerTable(bornee, 10, 8, 1);
+  XiDefinirCle(bornee, 1, true, {{0, 4, &ComparerEntiers}});
+  XiDifererIndex(bornee);
+  EXPECT_FALSE(XiIndexDifferes(bornee));
+  XiDetruireTable(bornee);
 }

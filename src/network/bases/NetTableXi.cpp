@@ -395,12 +395,15 @@ TErreur* TNetXi::LireDonnee(IFormatter& lecteur) {
   TResultat* resultat = nullptr;
   const String contexte = Format("LireDonnee %s : Erreur chargement", {Nom});
   // A table read whole into an empty table sorts each index once at the end
-  // rather than searching it for every record.
-  const std::int64_t reste = lecteur.Taille() - lecteur.Position();
-  XiDifererIndex(table, std::uint32_t(std::clamp<std::int64_t>(reste / std::max(TailleArticle(), 1), 0, 1 << 24)));
+  // rather than searching it for every record; the records a unique key
+  // refuses then are reported as the refused insertions they stand for. Read
+  // on top of records in memory, a duplicate is taken on at once.
+  const bool fusion = Base && Base->EtatActif(5);
+  if (!fusion) XiDifererIndex(table);
   for (bool fin = false; !fin && !GlobalesBase().LectureBaseInterrompue;)
     TErreur::AjouterDans(LireArticle(lecteur, fin), resultat, contexte);
-  XiConstruireIndex(table);
+  for (std::uint32_t refuses = XiConstruireIndex(table); refuses > 0; --refuses)
+    TErreur::AjouterDans(new TErreur(Format("LireArticle %s : Erreur de création"_cp, {Nom})), resultat, contexte);
   if (resultat) {
     const String extension = Fichier ? Fichier->Extension() : Nom;
     const String texte =

@@ -298,22 +298,24 @@ void AjouterCleTexteLocale(std::string_view texte, TTriTexte tri, TCasse casse, 
   const std::size_t debut = cle.size();
   // Most texts are made of simple characters alone (one primary weight each,
   // none ignored, no hyphen or apostrophe in word sort): every level reads
-  // the characters' weights as they stand.
-  bool simple = true;
-  for (char c : texte) simple = simple && t[std::uint8_t(c)].simple;
-  if (simple) {
-    const std::size_t n = texte.size();
-    const std::size_t niveaux = casse == TCasse::Comptee ? 3 : 2;
-    cle.resize(debut + niveaux * (n + 1) + (tri == TTriTexte::Mots ? 2 : 0), '\0');
-    char* k = cle.data() + debut;
-    for (std::size_t i = 0; i < n; ++i) k[i] = char(rangs.parOctet[std::uint8_t(texte[i])]);
-    k += n + 1;
-    for (std::size_t i = 0; i < n; ++i) k[i] = char(t[std::uint8_t(texte[i])].accent + 1);
-    k += n + 1;
-    for (std::size_t i = 0; casse == TCasse::Comptee && i < n; ++i)
-      k[i] = char(t[std::uint8_t(texte[i])].majuscule + 1);
-    return;
+  // the characters' weights as they stand, in one pass.
+  const std::size_t n = texte.size();
+  const bool casseComptee = casse == TCasse::Comptee;
+  cle.resize(debut + (casseComptee ? 3 : 2) * (n + 1) + (tri == TTriTexte::Mots ? 2 : 0), '\0');
+  char* primaires = cle.data() + debut;
+  char* accents = primaires + n + 1;
+  char* majuscules = accents + n + 1;
+  std::size_t i = 0;
+  for (; i < n; ++i) {
+    const auto c = std::uint8_t(texte[i]);
+    const Poids& p = t[c];
+    if (!p.simple) break;
+    primaires[i] = char(rangs.parOctet[c]);
+    accents[i] = char(p.accent + 1);
+    if (casseComptee) majuscules[i] = char(p.majuscule + 1);
   }
+  if (i == n) return;
+  cle.resize(debut);
   // Otherwise one level after the other, as Comparer weighs them; each
   // level ends on a 0 that no element of it writes, so that a key ends
   // exactly where its text ends at every level.
