@@ -6,6 +6,7 @@
 #include "planning/tables/Civilite.h"
 #include "planning/tables/Cursus.h"
 #include "planning/tables/Discipline.h"
+#include "planning/tables/Famille.h"
 #include "planning/tables/JourFerie.h"
 #include "planning/tables/Lieu.h"
 #include "planning/tables/ModaliteAdmission.h"
@@ -13,6 +14,7 @@
 #include "planning/tables/Pays.h"
 #include "planning/tables/Ponderation.h"
 #include "planning/tables/RelationCursusModule.h"
+#include "planning/tables/Ressource.h"
 #include "planning/tables/Sites.h"
 #include "planning/tables/SousFamille.h"
 #include "planning/tables/Statut.h"
@@ -48,6 +50,13 @@ void InitialiserPays() { InstallerModulePays(ContextePlanning()); }
 void FinaliserPays() { Finaliser(MC_Pays, kGenreTablePays); }
 void InitialiserLieu() { InstallerModuleLieu(ContextePlanning()); }
 void FinaliserLieu() { Finaliser(MC_Lieu, kGenreTableLieu); }
+void InitialiserFamille() { InstallerModuleFamille(ContextePlanning()); }
+void FinaliserFamille() {
+  if (ContextePlanningExiste()) ContextePlanning().CreerFamillesParDefaut = nullptr;
+  Finaliser(MC_Famille, kGenreTableFamille);
+}
+void InitialiserRessource() { InstallerModuleRessource(ContextePlanning()); }
+void FinaliserRessource() { Finaliser(MC_Ressource, kGenreTableRessource); }
 void InitialiserSousFamille() { InstallerModuleSousFamille(ContextePlanning()); }
 void FinaliserSousFamille() { Finaliser(MC_SousFamille, kGenreTableSousFamille); }
 void InitialiserTypologieCours() { InstallerModuleTypologieCours(ContextePlanning()); }
@@ -81,12 +90,14 @@ const TModule kModules[] = {
     {"SupModaliteAdmission", &InitialiserModaliteAdmission, &FinaliserModaliteAdmission},
     {"SupPays", &InitialiserPays, &FinaliserPays},
     {"SupLieu", &InitialiserLieu, &FinaliserLieu},
+    {"SupFamille", &InitialiserFamille, &FinaliserFamille},
     {"SupSousFamille", &InitialiserSousFamille, &FinaliserSousFamille},
     {"SupTypologieCours", &InitialiserTypologieCours, &FinaliserTypologieCours},
     {"SupCursus", &InitialiserCursus, &FinaliserCursus},
     {"SupModule", &InitialiserModule, &FinaliserModule},
     {"SupStatut", &InitialiserStatut, &FinaliserStatut},
     {"SupSites", &InitialiserSites, &FinaliserSites},
+    {"SupRessource", &InitialiserRessource, &FinaliserRessource},
     {"SupRelationCursusModule", &InitialiserRelationCursusModule, &FinaliserRelationCursusModule},
     {"SupDiscipline", &InitialiserDiscipline, &FinaliserDiscipline},
 };
