@@ -11,6 +11,7 @@
 #include "planning/tables/Lieu.h"
 #include "planning/tables/ModaliteAdmission.h"
 #include "planning/tables/Module.h"
+#include "planning/tables/Partition.h"
 #include "planning/tables/Pays.h"
 #include "planning/tables/Ponderation.h"
 #include "planning/tables/RelationCursusModule.h"
@@ -57,6 +58,18 @@ void FinaliserFamille() {
 }
 void InitialiserRessource() { InstallerModuleRessource(ContextePlanning()); }
 void FinaliserRessource() { Finaliser(MC_Ressource, kGenreTableRessource); }
+void InitialiserPartition() {
+  InstallerModulePartition(ContextePlanning());
+  // Bases older than 2.0.18 could keep the partitions of a deleted class.
+  EnregistrerEtapeApresLecture(18, [] {
+    if (TModulePartition* module = ModulePartition();
+        module && VersionInferieureA(GlobalesBase().VersionBaseCourante, {2, 0, 18}))
+      module->SupprimerPartitionsOrphelines();
+  });
+}
+void FinaliserPartition() {
+  if (ContextePlanningExiste()) RetirerModulePartition(ContextePlanning());
+}
 void InitialiserSousFamille() { InstallerModuleSousFamille(ContextePlanning()); }
 void FinaliserSousFamille() { Finaliser(MC_SousFamille, kGenreTableSousFamille); }
 void InitialiserTypologieCours() { InstallerModuleTypologieCours(ContextePlanning()); }
@@ -98,6 +111,7 @@ const TModule kModules[] = {
     {"SupStatut", &InitialiserStatut, &FinaliserStatut},
     {"SupSites", &InitialiserSites, &FinaliserSites},
     {"SupRessource", &InitialiserRessource, &FinaliserRessource},
+    {"SupPartition", &InitialiserPartition, &FinaliserPartition},
     {"SupRelationCursusModule", &InitialiserRelationCursusModule, &FinaliserRelationCursusModule},
     {"SupDiscipline", &InitialiserDiscipline, &FinaliserDiscipline},
 };
