@@ -15,6 +15,7 @@
 #include "planning/tables/Pays.h"
 #include "planning/tables/Ponderation.h"
 #include "planning/tables/RelationCursusModule.h"
+#include "planning/tables/RelationRessource.h"
 #include "planning/tables/Ressource.h"
 #include "planning/tables/Sites.h"
 #include "planning/tables/SousFamille.h"
@@ -70,6 +71,10 @@ void InitialiserPartition() {
 void FinaliserPartition() {
   if (ContextePlanningExiste()) RetirerModulePartition(ContextePlanning());
 }
+void InitialiserRelationRessource() { InstallerModuleRelationRessource(ContextePlanning()); }
+void FinaliserRelationRessource() {
+  if (ContextePlanningExiste()) RetirerModuleRelationRessource(ContextePlanning());
+}
 void InitialiserSousFamille() { InstallerModuleSousFamille(ContextePlanning()); }
 void FinaliserSousFamille() { Finaliser(MC_SousFamille, kGenreTableSousFamille); }
 void InitialiserTypologieCours() { InstallerModuleTypologieCours(ContextePlanning()); }
@@ -112,6 +117,7 @@ const TModule kModules[] = {
     {"SupSites", &InitialiserSites, &FinaliserSites},
     {"SupRessource", &InitialiserRessource, &FinaliserRessource},
     {"SupPartition", &InitialiserPartition, &FinaliserPartition},
+    {"SupRelationRessource", &InitialiserRelationRessource, &FinaliserRelationRessource},
     {"SupRelationCursusModule", &InitialiserRelationCursusModule, &FinaliserRelationCursusModule},
     {"SupDiscipline", &InitialiserDiscipline, &FinaliserDiscipline},
 };
