@@ -339,6 +339,32 @@ void TIndexOrdonne::Vider() noexcept {
   Repere = {};
 }
 
+void TIndexOrdonne::Remplir(const std::uint32_t* numeros, std::uint32_t nombre, const TSource& source) {
+  Vider();
+  try {
+    const std::size_t blocs = (std::size_t(nombre) + Taille - 1) / Taille;
+    Blocs.reserve(blocs);
+    Derniers.reserve(blocs);
+    Resumes.reserve(blocs * Largeur);
+    for (std::uint32_t debut = 0; debut < nombre; debut += Taille) {
+      const std::uint32_t compte = std::min(Taille, nombre - debut);
+      Blocs.push_back(TBloc{Reserve ? std::move(Reserve) : NouveauBloc(), compte});
+      TBloc& bloc = Blocs.back();
+      std::copy(numeros + debut, numeros + debut + compte, bloc.Numeros.get());
+      NouveauDernier(Blocs.size() - 1, numeros[debut + compte - 1], source);
+      for (std::uint32_t p = 0; ParNumero && p < compte; ++p)
+        std::memcpy(Cles(bloc) + std::size_t(p) * Largeur, source(bloc.Numeros[p]) + DebutResume_, Largeur);
+      for (std::uint32_t g = 0; Largeur > 0 && !ParNumero && (g + 1) * Pas_ <= compte; ++g)
+        Renouveler(bloc, g, source(bloc.Numeros[(g + 1) * Pas_ - 1]));
+    }
+    Total = nombre;
+    Recompter();
+  } catch (...) {
+    Vider();
+    throw;
+  }
+}
+
 bool TIndexOrdonne::Verifier(const TSource& source) const {
   const std::size_t n = Blocs.size();
   if (Derniers.size() != n || (Arbre.size() != n + 1 && !(n == 0 && Arbre.empty()))) return false;

@@ -163,6 +163,10 @@ class TIndexOrdonne {
   // Takes out the number at a rank (rang < Nombre()); never allocates.
   void Retirer(std::uint32_t rang, const TSource& source = {}) noexcept;
   void Vider() noexcept;
+  // Holds exactly these numbers, in this order, in full blocks; may throw
+  // std::bad_alloc, and then holds none. With summaries, the source must
+  // give every number's record.
+  void Remplir(const std::uint32_t* numeros, std::uint32_t nombre, const TSource& source = {});
 
   // Whether invariants 1 to 5 hold, and 7 when a source is given; for the tests.
   bool Verifier(const TSource& source = {}) const;

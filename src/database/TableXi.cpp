@@ -1,9 +1,13 @@
 #include "database/TableXi.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "kernel/system/Memoire.h"
 
@@ -278,6 +282,277 @@ void RetirerPagesVides(TypeEnteteXi* e) {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// Indexes built at once
+
+// The sort keys of a unique index's records, in the order of their arrival,
+// and an open-addressing hash set over them, so that a duplicate is found
+// without the order.
+struct TChargementXi {
+  // A hash of a key, eight bytes at a time.
+  static std::uint64_t Hacher(std::string_view cle) {
+    std::uint64_t h = cle.size() * 0x9E3779B97F4A7C15ull;
+    std::size_t k = 0;
+    auto melanger = [&](std::uint64_t mot) {
+      h = (h ^ mot) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 29;
+    };
+    for (; k + 8 <= cle.size(); k += 8) {
+      std::uint64_t mot;
+      std::memcpy(&mot, cle.data() + k, 8);
+      melanger(mot);
+    }
+    std::uint64_t reste = 0;
+    for (; k < cle.size(); ++k) reste = reste << 8 | std::uint8_t(cle[k]);
+    melanger(reste);
+    return h ^ (h >> 32);
+  }
+
+  struct TUnique {
+    std::int32_t Index = 0;
+    std::string Octets;
+    std::vector<std::size_t> Debuts{0};  // key k: bytes Debuts[k] to Debuts[k + 1]
+    // 0 for a free case, else the high half of the key's hash, which also
+    // places it, and its number + 1 in the low half: a probe reads a key only
+    // when the hashes agree, and the set grows without reading any key.
+    std::vector<std::uint64_t> Cases = std::vector<std::uint64_t>(1024, 0);
+
+    std::string_view Cle(std::uint32_t k) const {
+      return std::string_view(Octets).substr(Debuts[k], Debuts[k + 1] - Debuts[k]);
+    }
+    // The free case of a key, or its case when the set holds it already.
+    std::size_t Case(std::string_view cle, std::uint64_t hache, bool& trouvee) const {
+      const std::size_t masque = Cases.size() - 1;
+      const std::uint64_t haut = hache & ~std::uint64_t(0xFFFFFFFF);
+      for (std::size_t c = std::size_t(hache >> 32) & masque;; c = (c + 1) & masque) {
+        const std::uint64_t occupant = Cases[c];
+        if (occupant == 0 ||
+            ((occupant & ~std::uint64_t(0xFFFFFFFF)) == haut && Cle(std::uint32_t(occupant) - 1) == cle)) {
+          trouvee = occupant != 0;
+          return c;
+        }
+      }
+    }
+    // Room for one more key, made before the key's case is sought: a set at
+    // most half full.
+    void Preparer() {
+      if (Debuts.size() == Debuts.capacity()) Debuts.reserve(2 * Debuts.capacity());
+      if (2 * Debuts.size() > Cases.size()) Agrandir(Cases.size() * 2);
+    }
+    void Agrandir(std::size_t cases) {
+      if (cases <= Cases.size()) return;
+      std::vector<std::uint64_t> anciennes(cases, 0);
+      anciennes.swap(Cases);
+      const std::size_t masque = Cases.size() - 1;
+      for (std::uint64_t ancienne : anciennes) {
+        if (ancienne == 0) continue;
+        std::size_t c = std::size_t(ancienne >> 32) & masque;
+        while (Cases[c] != 0) c = (c + 1) & masque;
+        Cases[c] = ancienne;
+      }
+    }
+    // The key just appended to Octets joins the set at its free case; never
+    // allocates after Preparer.
+    void Ajouter(std::size_t c, std::uint64_t hache) {
+      Debuts.push_back(Octets.size());
+      Cases[c] = (hache & ~std::uint64_t(0xFFFFFFFF)) | std::uint64_t(Debuts.size() - 1);
+    }
+  };
+  std::vector<TUnique> Uniques;
+  std::vector<std::size_t> CasesTrouvees;
+  std::vector<std::uint64_t> Haches;
+};
+
+void TLiberateurChargementXi::operator()(TChargementXi* chargement) const { delete chargement; }
+
+namespace {
+
+void AjouterCle(const TypeIndexXi& index, const std::uint8_t* article, std::string& cle) {
+  for (const TypeSegmentXi& s : index.Segments)
+    if (s.Routine) AjouterCleTri(s.Routine, article + s.Decalage, s.Valeur, cle);
+}
+
+struct TEntree {
+  std::uint64_t Tete;  // eight bytes of the key, from the depth being sorted
+  std::uint32_t Numero;
+  std::uint32_t Rang;  // of the key
+};
+
+// Bytes [debut + profondeur, + 8) of a key that ends at `fin`, as one
+// number, 0 past its end.
+std::uint64_t Tranche(const std::string& octets, std::size_t debut, std::size_t fin, std::size_t profondeur) {
+  std::uint64_t tete = 0;
+  for (std::size_t k = debut + profondeur; k < debut + profondeur + 8; ++k)
+    tete = tete << 8 | (k < fin ? std::uint8_t(octets[k]) : 0);
+  return tete;
+}
+
+// Sorts on the keys eight bytes at a time: on the bytes at a depth, then each
+// run that agrees on them on the next eight. Keys are never a proper prefix of
+// one another, so that a run in which one key ends holds equal keys alone,
+// which stay in number order.
+void TrierParTranches(TEntree* debut, TEntree* fin, std::size_t profondeur, const std::string& octets,
+                      const std::vector<std::size_t>& bornes) {
+  auto avant = [](const TEntree& a, const TEntree& b) { return a.Tete != b.Tete ? a.Tete < b.Tete : a.Numero < b.Numero; };
+  // A file written in key order needs no sort.
+  if (!std::is_sorted(debut, fin, avant)) std::sort(debut, fin, avant);
+  for (TEntree* run = debut; run != fin;) {
+    TEntree* bout = run + 1;
+    while (bout != fin && bout->Tete == run->Tete) ++bout;
+    const std::size_t longueur = bornes[run->Rang + 1] - bornes[run->Rang];
+    if (bout - run > 1 && longueur > profondeur + 8) {
+      for (TEntree* x = run; x != bout; ++x)
+        x->Tete = Tranche(octets, bornes[x->Rang], bornes[x->Rang + 1], profondeur + 8);
+      TrierParTranches(run, bout, profondeur + 8, octets, bornes);
+    }
+    run = bout;
+  }
+}
+
+// Every order but that of numbers, from the records in use, in one sort each
+// on the records' sort keys. Should memory run out, the orders wait as before
+// and the failure goes to the caller.
+void ConstruireIndex(TypeEnteteXi* e) {
+  auto chargement = std::move(e->Chargement);
+  try {
+    const TIndexOrdonne& parNumero = e->Index[0].Ordre;
+    const std::vector<std::uint32_t> numeros(parNumero.begin(), parNumero.end());
+    std::string cles;
+    std::vector<std::size_t> debuts;
+    std::vector<TEntree> entrees;
+    std::vector<std::uint32_t> ordre;
+    for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
+      TypeIndexXi& index = e->Index[std::size_t(n)];
+      // A unique index's keys were made on the way in, one per number from 1.
+      const TChargementXi::TUnique* unique = nullptr;
+      for (const TChargementXi::TUnique& u : chargement->Uniques)
+        if (u.Index == n) unique = &u;
+      if (unique && unique->Debuts.size() != numeros.size() + 1) unique = nullptr;
+      cles.clear();
+      debuts.assign(1, 0);
+      if (!unique) {
+        for (std::uint32_t numero : numeros) {
+          AjouterCle(index, Adresse(e, numero), cles);
+          debuts.push_back(cles.size());
+        }
+      }
+      const std::string& octets = unique ? unique->Octets : cles;
+      const std::vector<std::size_t>& bornes = unique ? unique->Debuts : debuts;
+      entrees.clear();
+      for (std::uint32_t rang = 0; rang < numeros.size(); ++rang)
+        entrees.push_back({Tranche(octets, bornes[rang], bornes[rang + 1], 0), numeros[rang], rang});
+      TrierParTranches(entrees.data(), entrees.data() + entrees.size(), 0, octets, bornes);
+      ordre.clear();
+      for (const TEntree& entree : entrees) ordre.push_back(entree.Numero);
+      index.Ordre.Remplir(ordre.data(), std::uint32_t(ordre.size()), Source(e));
+      index.PositionCache = 0;
+    }
+  } catch (...) {
+    for (std::int32_t n = 1; n < e->NombreIndex; ++n) e->Index[std::size_t(n)].Ordre.Vider();
+    e->Chargement = std::move(chargement);
+    throw;
+  }
+  assert(OrdresComplets(e));
+}
+
+// Every call that reads or changes an order of keys first has it built.
+inline void Indexer(TypeEnteteXi* e) {
+  if (e->Chargement) ConstruireIndex(e);
+}
+
+// An insertion while the indexes wait: the unique keys checked on their hash
+// sets, the record filed in the order of numbers alone.
+bool InsererDiffere(TypeEnteteXi* e) {
+  TChargementXi& chargement = *e->Chargement;
+  const bool libre = e->Libres.Nombre() > 0;
+  const std::uint32_t numero = libre ? e->Libres.Premier() : e->NombreArticles + 1;
+  if (e->Maximum > 0 && e->NombreArticles >= std::uint32_t(e->Maximum)) {
+    StatutXi = XI_TABLE_PLEINE;
+    return false;
+  }
+  std::size_t u = 0;
+  auto oublier = [&] {
+    for (TChargementXi::TUnique& unique : chargement.Uniques) unique.Octets.resize(unique.Debuts.back());
+  };
+  try {
+    chargement.CasesTrouvees.resize(chargement.Uniques.size());
+    chargement.Haches.resize(chargement.Uniques.size());
+    // The keys and their hashes first, and the cases they fall in fetched
+    // meanwhile: a set of a large table lies outside the caches, and the
+    // misses of the keys then overlap.
+    for (TChargementXi::TUnique& unique : chargement.Uniques) {
+      unique.Preparer();
+      AjouterCle(e->Index[std::size_t(unique.Index)], e->Tampon, unique.Octets);
+    }
+    for (std::size_t k = 0; k < chargement.Uniques.size(); ++k) {
+      const TChargementXi::TUnique& unique = chargement.Uniques[k];
+      chargement.Haches[k] = TChargementXi::Hacher(std::string_view(unique.Octets).substr(unique.Debuts.back()));
+      __builtin_prefetch(&unique.Cases[std::size_t(chargement.Haches[k] >> 32) & (unique.Cases.size() - 1)]);
+    }
+    for (; u < chargement.Uniques.size(); ++u) {
+      const TChargementXi::TUnique& unique = chargement.Uniques[u];
+      bool trouvee = false;
+      const std::string_view cle = std::string_view(unique.Octets).substr(unique.Debuts.back());
+      chargement.CasesTrouvees[u] = unique.Case(cle, chargement.Haches[u], trouvee);
+      if (trouvee) {
+        oublier();
+        IndexDoublonXi = unique.Index;
+        StatutXi = XI_DOUBLON_INSERTION;
+        return false;
+      }
+    }
+    e->Index[0].Ordre.Preparer();
+    e->Libres.Reserver(numero);
+    if (numero > e->Capacite) AjouterPage(e);
+  } catch (const std::bad_alloc&) {
+    oublier();
+    StatutXi = XI_NON_PLACE;
+    return false;
+  }
+  IndexDoublonXi = 0;
+  if (libre) e->Libres.Retirer(numero);
+  std::uint8_t* article = Adresse(e, numero);
+  std::memcpy(article, e->Tampon, std::size_t(e->LongueurArticle));
+  e->Pages[(numero - 1) / std::uint32_t(e->ArticlesParPage)].NombreUtilises += 1;
+  e->Index[0].Ordre.Inserer(numero - 1, numero);
+  for (std::size_t k = 0; k < chargement.Uniques.size(); ++k)
+    chargement.Uniques[k].Ajouter(chargement.CasesTrouvees[k], chargement.Haches[k]);
+  e->NombreArticles += 1;
+  e->NumeroCourant = numero;
+  e->ArticleCourant = article;
+  e->IndexCourant = -1;
+  e->PositionCourante = 0;
+  StatutXi = 1;
+  return true;
+}
+
+}  // namespace
+
+void XiDifererIndex(TypeTableXi table, std::uint32_t attendus) {
+  TypeEnteteXi* e = Entete(table);
+  if (e->Chargement || e->NombreArticles != 0 || e->Libres.Nombre() != 0) return;
+  auto chargement = std::unique_ptr<TChargementXi, TLiberateurChargementXi>(new TChargementXi);
+  for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
+    const TypeIndexXi& index = e->Index[std::size_t(n)];
+    for (const TypeSegmentXi& s : index.Segments)
+      if (s.Routine && !RoutineAvecCleTri(s.Routine)) return;
+    if (index.Unique) {
+      chargement->Uniques.emplace_back();
+      TChargementXi::TUnique& unique = chargement->Uniques.back();
+      unique.Index = n;
+      // Half full with the records announced, within reason: the hint comes
+      // from a file's length.
+      unique.Agrandir(std::bit_ceil(2 * std::size_t(std::min<std::uint32_t>(attendus, 1u << 24))));
+      unique.Debuts.reserve(std::size_t(std::min<std::uint32_t>(attendus, 1u << 24)) + 1);
+    }
+  }
+  e->Chargement = std::move(chargement);
+}
+
+void XiConstruireIndex(TypeTableXi table) { Indexer(Entete(table)); }
+
+bool XiIndexDifferes(TypeTableXi table) { return Entete(table)->Chargement != nullptr; }
+
 TypeEnteteXi* XiEntete(TypeTableXi table) { return table ? Entete(table) : nullptr; }
 
 // ---------------------------------------------------------------------------
@@ -310,6 +585,7 @@ void XiCreerTable(TypeTableXi& table, std::int32_t maximum, std::int32_t longueu
 
 void XiDefinirIndex(TypeTableXi table, std::int32_t index, std::int32_t nombreSegments, bool unique) {
   TypeEnteteXi* e = Entete(table);
+  Indexer(e);
   if (index < 1 || index >= e->NombreIndex) return;
   TypeIndexXi& i = e->Index[std::size_t(index)];
   i.NombreSegments = nombreSegments;
@@ -322,6 +598,7 @@ void XiDefinirIndex(TypeTableXi table, std::int32_t index, std::int32_t nombreSe
 void XiDefinirSegment(TypeTableXi table, std::int32_t index, std::int32_t segment, const void* champ,
                       std::int32_t valeur, RoutineComparaisonXi routine) {
   TypeEnteteXi* e = Entete(table);
+  Indexer(e);
   if (index < 1 || index >= e->NombreIndex) return;
   TypeIndexXi& i = e->Index[std::size_t(index)];
   if (segment < 1 || segment > i.NombreSegments) return;
@@ -346,6 +623,7 @@ void XiDetruireTable(TypeTableXi table) {
 void XiDupliquerTable(TypeTableXi table, TypeTableXi& copie) {
   if (!table) return;
   TypeEnteteXi* e = Entete(table);
+  Indexer(e);
   void* bloc = ::operator new(kTailleEntete + std::size_t(e->LongueurArticle));
   auto* c = new (bloc) TypeEnteteXi();
   c->TaillePage = e->TaillePage;
@@ -404,6 +682,7 @@ bool XiLireArticle(TypeTableXi table, std::uint32_t numero, void* destination) {
 
 bool XiAccederPosition(TypeTableXi table, std::int32_t index, std::int32_t position) {
   TypeEnteteXi* e = Entete(table);
+  Indexer(e);
   if (index < 0 || index >= e->NombreIndex) {
     ViderCourant(e);
     return false;
@@ -423,6 +702,7 @@ bool XiAccederPosition(TypeTableXi table, std::int32_t index, std::int32_t posit
 
 std::int32_t XiRechercher(TypeTableXi table, std::int32_t index) {
   TypeEnteteXi* e = Entete(table);
+  Indexer(e);
   if (index < 0 || index >= e->NombreIndex) {
     ViderCourant(e);
     return 0;
@@ -440,6 +720,7 @@ bool XiAccederAuDernier(TypeTableXi table, std::int32_t index) {
 
 bool XiAccederAuSuivant(TypeTableXi table, std::int32_t index) {
   TypeEnteteXi* e = Entete(table);
+  Indexer(e);
   // A walk's step, on from the current position of the same index: no
   // search, and the hint block of the order gives the next number.
   if (index >= 0 && index == e->IndexCourant) {
@@ -462,6 +743,7 @@ bool XiAccederAuPrecedent(TypeTableXi table, std::int32_t index) {
 
 std::int32_t XiPositionCourante(TypeTableXi table, std::int32_t index) {
   TypeEnteteXi* e = Entete(table);
+  Indexer(e);
   if (index < 0 || index >= e->NombreIndex) return 0;
   // Moving from the current position costs no search.
   if (e->IndexCourant == index) return e->PositionCourante;
@@ -476,6 +758,7 @@ std::int32_t XiPositionCourante(TypeTableXi table, std::int32_t index) {
 
 std::int32_t XiPositionArticle(TypeTableXi table, std::uint32_t numero, std::int32_t index) {
   TypeEnteteXi* e = Entete(table);
+  Indexer(e);
   if (index < 0 || index >= e->NombreIndex || !EnUsage(e, numero)) return 0;
   XiEmpilerPosition(table);
   XiAccederArticle(table, numero);
@@ -489,6 +772,7 @@ std::int32_t XiPositionArticle(TypeTableXi table, std::uint32_t numero, std::int
 
 bool XiInserer(TypeTableXi table) {
   TypeEnteteXi* e = Entete(table);
+  if (e->Chargement) return InsererDiffere(e);
   const bool libre = e->Libres.Nombre() > 0;
   std::uint32_t numero = libre ? e->Libres.Premier() : e->NombreArticles + 1;
   if (e->Maximum > 0 && e->NombreArticles >= std::uint32_t(e->Maximum)) {
@@ -538,6 +822,7 @@ bool XiInserer(TypeTableXi table) {
 
 bool XiModifier(TypeTableXi table) {
   TypeEnteteXi* e = Entete(table);
+  Indexer(e);
   std::uint32_t courant = e->NumeroCourant;
   if (courant == 0 || !EnUsage(e, courant)) {
     StatutXi = XI_MODIFICATION_SANS_COURANT;
@@ -571,6 +856,7 @@ bool XiModifier(TypeTableXi table) {
 
 bool XiSupprimer(TypeTableXi table) {
   TypeEnteteXi* e = Entete(table);
+  Indexer(e);
   std::uint32_t numero = e->NumeroCourant;
   if (numero == 0 || !EnUsage(e, numero)) {
     StatutXi = XI_SUPPRESSION_SANS_COURANT;
@@ -674,6 +960,7 @@ void XiInitialiserParcours(TypeParcoursXi& parcours, TypeTableXi table, std::int
   parcours.Table = table;
   parcours.Index = index;
   TypeEnteteXi* e = Entete(table);
+  Indexer(e);
   if (index < 0 || index >= e->NombreIndex) {
     parcours.Etat = 2;
     return;
@@ -693,6 +980,7 @@ bool XiParcoursAutrePas(TypeParcoursXi& p) {
   };
   if (!p.Table || p.Etat == 2) return fin();
   TypeEnteteXi* e = Entete(p.Table);
+  Indexer(e);
   const TIndexOrdonne& ordre = e->Index[std::size_t(p.Index)].Ordre;
   if (p.Etat == 0) {
     if (!EnUsage(e, p.Numero)) return fin();

@@ -65,6 +65,13 @@ struct TypeIndexXi {
   std::int32_t LargeurEgaleEnOctets = 0;
 };
 
+// The state of a table whose indexes are built at once rather than record by
+// record (see XiDifererIndex); the engine's own.
+struct TChargementXi;
+struct TLiberateurChargementXi {
+  void operator()(TChargementXi* chargement) const;
+};
+
 struct TypePageXi {
   std::int32_t NombreUtilises = 0;
   std::uint8_t* Octets = nullptr;
@@ -92,6 +99,8 @@ struct alignas(16) TypeEnteteXi {
   // ceil(2^64 / records per page): turns the division of every record lookup
   // into a multiplication.
   std::uint64_t InverseParPage = 0;
+  // While set, the orders of indexes 1 and up are empty and wait to be built.
+  std::unique_ptr<TChargementXi, TLiberateurChargementXi> Chargement;
 };
 
 // The status of the last engine operation of the calling thread:
@@ -138,6 +147,20 @@ inline void XiDefinirCle(TypeTableXi table, std::int32_t index, bool unique,
 void XiDetruireTable(TypeTableXi table);
 void XiDupliquerTable(TypeTableXi table, TypeTableXi& copie);
 TypeEnteteXi* XiEntete(TypeTableXi table);
+
+// Loading many records at once: from XiDifererIndex on an empty table, an
+// insertion files its record in the order of numbers alone, the unique keys
+// being checked on a hash of their sort keys, so that a duplicate is refused
+// at once as ever; the other orders are built in one sort each by
+// XiConstruireIndex, or by the first call that needs them, whichever comes
+// first. Nothing changes for a table with records, or one with a key whose
+// routine has no sort key (AjouterCleTri): its indexes stay built record by
+// record.
+// `attendus`, the records the caller expects, sizes the sets at once.
+void XiDifererIndex(TypeTableXi table, std::uint32_t attendus = 0);
+void XiConstruireIndex(TypeTableXi table);
+// Whether the table's indexes wait to be built; for the tests.
+bool XiIndexDifferes(TypeTableXi table);
 
 // Records and cursor.
 std::uint32_t XiNombreArticles(TypeTableXi table);

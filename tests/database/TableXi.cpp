@@ -874,3 +874,164 @@ TEST(TableXiModele, GrandeTableConformeAuModele) {
   }
   XiDetruireTable(t);
 }
+
+namespace {
+
+// Two tables of one layout: keys of every routine the loading sorts on, among
+// them text whose collation and bytes disagree, and a unique key.
+#pragma pack(push, 1)
+struct ArticleCharge {
+  std::int32_t Cle;      // 0
+  std::uint32_t Unique;  // 4
+  TShortString<7> Nom;   // 8
+  std::uint8_t Octet;    // 16
+};
+#pragma pack(pop)
+
+void DefinirTableChargee(TypeTableXi& t) {
+  XiCreerTable(t, -1, sizeof(ArticleCharge), 4);
+  XiDefinirCle(t, 1, false, {{offsetof(ArticleCharge, Cle), 4, &ComparerEntiers}});
+  XiDefinirCle(t, 2, true, {{offsetof(ArticleCharge, Unique), 4, &ComparerCardinauxInverse}});
+  XiDefinirCle(t, 3, false,
+               {{offsetof(ArticleCharge, Nom), sizeof(TShortString<7>), &ComparerChainesCourtes},
+                {offsetof(ArticleCharge, Octet), 1, &ComparerOctetsInverse}});
+  XiDefinirCle(t, 4, true, {{offsetof(ArticleCharge, Nom), sizeof(TShortString<7>), &ComparerChainesCourtes}});
+}
+
+std::vector<std::uint32_t> OrdreDe(TypeTableXi t, std::int32_t index) {
+  const auto& o = XiEntete(t)->Index[std::size_t(index)].Ordre;
+  return std::vector<std::uint32_t>(o.begin(), o.end());
+}
+
+}  // namespace
+
+// The same records, duplicates among them, inserted into one table record by
+// record and into the other with its indexes built at once: the same answers
+// at every insertion, then the same orders, sound in every invariant.
+TEST(TableXiChargement, IndexBatisEnUneFoisCommeArticleParArticle) {
+  TypeTableXi a = nullptr, b = nullptr;
+  DefinirTableChargee(a);
+  DefinirTableChargee(b);
+  XiDifererIndex(b);
+  ASSERT_TRUE(XiIndexDifferes(b));
+  const char lettres[] = "aAeE\xE9\xC9-' 1";
+  std::uint64_t graine = 99;
+  auto alea = [&](std::uint32_t n) {
+    graine = graine * 6364136223846793005ull + 1442695040888963407ull;
+    return std::uint32_t((graine >> 33) % n);
+  };
+  int refusees = 0;
+  for (int k = 0; k < 3000; ++k) {
+    ArticleCharge r{};
+    r.Cle = std::int32_t(alea(200)) - 100;
+    r.Unique = alea(4000);  // some repeat: refused on index 2
+    std::string nom;
+    for (std::uint32_t n = 1 + alea(5); n > 0; --n) nom.push_back(lettres[alea(sizeof lettres - 1)]);
+    r.Nom = nom.c_str();  // short names repeat too: refused on index 4
+    r.Octet = std::uint8_t(alea(3));
+    std::memcpy(a, &r, sizeof r);
+    std::memcpy(b, &r, sizeof r);
+    const bool ra = XiInserer(a);
+    const std::int32_t statutA = StatutXi, doublonA = IndexDoublonXi;
+    const bool rb = XiInserer(b);
+    ASSERT_EQ(rb, ra) << k;
+    ASSERT_EQ(StatutXi, statutA) << k;
+    ASSERT_EQ(IndexDoublonXi, doublonA) << k;
+    ASSERT_EQ(XiNumeroCourant(b), XiNumeroCourant(a)) << k;
+    refusees += ra ? 0 : 1;
+  }
+  ASSERT_GT(refusees, 100);
+  ASSERT_TRUE(XiIndexDifferes(b));
+  XiConstruireIndex(b);
+  EXPECT_FALSE(XiIndexDifferes(b));
+  std::uint8_t article[sizeof(ArticleCharge) + 1];  // the engine rounds lengths up to even
+  auto source = [&](std::uint32_t numero) -> const std::uint8_t* {
+    XiLireArticle(b, numero, article);
+    return article;
+  };
+  for (std::int32_t n = 0; n <= 4; ++n) {
+    EXPECT_EQ(OrdreDe(b, n), OrdreDe(a, n)) << "index " << n;
+    EXPECT_TRUE(XiEntete(b)->Index[std::size_t(n)].Ordre.Verifier(source)) << "index " << n;
+  }
+  XiDetruireTable(a);
+  XiDetruireTable(b);
+}
+
+// A caller that reads an index in the middle of a load (a hook that looks a
+// record up) finds it whole; the next insertions keep it so.
+TEST(TableXiChargement, UnIndexLuPendantLeChargementEstBatiAvant) {
+  TypeTableXi t = nullptr;
+  DefinirTableChargee(t);
+  XiDifererIndex(t);
+  auto inserer = [&](std::int32_t cle, std::uint32_t unique, const char* nom) {
+    ArticleCharge r{};
+    r.Cle = cle;
+    r.Unique = unique;
+    r.Nom = nom;
+    std::memcpy(t, &r, sizeof r);
+    return XiInserer(t);
+  };
+  ASSERT_TRUE(inserer(5, 1, "b"));
+  ASSERT_TRUE(inserer(3, 2, "a"));
+  ASSERT_TRUE(XiIndexDifferes(t));
+  ArticleCharge cle{};
+  cle.Nom = "B";
+  std::memcpy(t, &cle, sizeof cle);
+  EXPECT_EQ(XiRechercher(t, 4), 2);
+  EXPECT_EQ(StatutXi, 1);
+  EXPECT_EQ(XiNumeroCourant(t), 1u);
+  EXPECT_FALSE(XiIndexDifferes(t));
+  ASSERT_TRUE(inserer(4, 3, "c"));
+  ASSERT_FALSE(inserer(9, 4, "A")) << "a unique name after the build";
+  EXPECT_EQ(IndexDoublonXi, 4);
+  EXPECT_EQ(OrdreDe(t, 1), (V{2, 3, 1}));
+  EXPECT_EQ(OrdreDe(t, 2), (V{3, 2, 1}));
+  EXPECT_EQ(OrdreDe(t, 4), (V{2, 1, 3}));
+  XiDetruireTable(t);
+}
+
+// A refused record leaves nothing behind: not its keys (the same key goes in
+// once its holder is gone from the load), nor its number.
+TEST(TableXiChargement, UnDoublonRefuseNeLaissePasSaCle) {
+  TypeTableXi t = nullptr;
+  DefinirTableChargee(t);
+  XiDifererIndex(t);
+  auto inserer = [&](std::uint32_t unique, const char* nom) {
+    ArticleCharge r{};
+    r.Unique = unique;
+    r.Nom = nom;
+    std::memcpy(t, &r, sizeof r);
+    return XiInserer(t);
+  };
+  ASSERT_TRUE(inserer(1, "x"));
+  ASSERT_FALSE(inserer(2, "X"));  // the name is taken; unique 2 must not stay held
+  EXPECT_EQ(StatutXi, XI_DOUBLON_INSERTION);
+  EXPECT_EQ(IndexDoublonXi, 4);
+  ASSERT_TRUE(inserer(2, "y"));
+  EXPECT_EQ(XiNumeroCourant(t), 2u);
+  ASSERT_FALSE(inserer(1, "z"));
+  EXPECT_EQ(IndexDoublonXi, 2);
+  EXPECT_EQ(XiNombreArticles(t), 2u);
+  XiConstruireIndex(t);
+  EXPECT_EQ(OrdreDe(t, 4), (V{1, 2}));
+  XiDetruireTable(t);
+}
+
+// Nothing waits where a key has no sort key or the table holds records.
+TEST(TableXiChargement, RienNEstDiffereSansCleDeTriNiSurUneTableRemplie) {
+  TypeTableXi reels = nullptr;
+  XiCreerTable(reels, -1, 16, 1);
+  XiDefinirCle(reels, 1, false, {{0, 8, &ComparerTableauxReels}});
+  XiDifererIndex(reels);
+  EXPECT_FALSE(XiIndexDifferes(reels));
+  XiDetruireTable(reels);
+  TypeTableXi t = nullptr;
+  DefinirTableChargee(t);
+  ArticleCharge r{};
+  r.Nom = "a";
+  std::memcpy(t, &r, sizeof r);
+  ASSERT_TRUE(XiInserer(t));
+  XiDifererIndex(t);
+  EXPECT_FALSE(XiIndexDifferes(t));
+  XiDetruireTable(t);
+}

@@ -77,3 +77,43 @@ std::int32_t ComparerChainesCourtes(const void* a, const void* b, std::int32_t) 
   return ComparerTexteLocale(std::string_view(pa + 1, std::uint8_t(pa[0])),
                              std::string_view(pb + 1, std::uint8_t(pb[0])), TTriTexte::Chaines, TCasse::Ignoree);
 }
+
+namespace {
+
+void AjouterGrandBoutiste(std::uint32_t valeur, std::string& cle) {
+  for (int decalage = 24; decalage >= 0; decalage -= 8) cle.push_back(char(valeur >> decalage & 0xFF));
+}
+
+}  // namespace
+
+bool AjouterCleTri(RoutineComparaisonXi routine, const void* champ, std::int32_t valeur, std::string& cle) {
+  const auto* octets = static_cast<const std::uint8_t*>(champ);
+  if (routine == &ComparerChainesCourtes) {
+    // The routine reads as many characters as the length byte says.
+    AjouterCleTexteLocale(std::string_view(reinterpret_cast<const char*>(octets) + 1, octets[0]), TTriTexte::Chaines,
+                          TCasse::Ignoree, cle);
+  } else if (routine == &ComparerOctets) {
+    cle.push_back(char(octets[0]));
+  } else if (routine == &ComparerOctetsInverse) {
+    cle.push_back(char(0xFF - octets[0]));
+  } else if (routine == &ComparerCardinaux) {
+    AjouterGrandBoutiste(Lire<std::uint32_t>(octets), cle);
+  } else if (routine == &ComparerCardinauxInverse) {
+    AjouterGrandBoutiste(~Lire<std::uint32_t>(octets), cle);
+  } else if (routine == &ComparerEntiers) {
+    AjouterGrandBoutiste(Lire<std::uint32_t>(octets) ^ 0x80000000u, cle);
+  } else if (routine == &ComparerMemoire) {
+    if (valeur > 0) cle.append(reinterpret_cast<const char*>(octets), std::size_t(valeur));
+  } else if (routine == &ComparerTableauxCardinaux) {
+    for (std::int32_t k = 0; k + 4 <= valeur; k += 4) AjouterGrandBoutiste(Lire<std::uint32_t>(octets + k), cle);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool RoutineAvecCleTri(RoutineComparaisonXi routine) {
+  return routine == &ComparerChainesCourtes || routine == &ComparerOctets || routine == &ComparerOctetsInverse ||
+         routine == &ComparerCardinaux || routine == &ComparerCardinauxInverse || routine == &ComparerEntiers ||
+         routine == &ComparerMemoire || routine == &ComparerTableauxCardinaux;
+}

@@ -394,8 +394,13 @@ TErreur* TNetXi::LireDonnee(IFormatter& lecteur) {
   }
   TResultat* resultat = nullptr;
   const String contexte = Format("LireDonnee %s : Erreur chargement", {Nom});
+  // A table read whole into an empty table sorts each index once at the end
+  // rather than searching it for every record.
+  const std::int64_t reste = lecteur.Taille() - lecteur.Position();
+  XiDifererIndex(table, std::uint32_t(std::clamp<std::int64_t>(reste / std::max(TailleArticle(), 1), 0, 1 << 24)));
   for (bool fin = false; !fin && !GlobalesBase().LectureBaseInterrompue;)
     TErreur::AjouterDans(LireArticle(lecteur, fin), resultat, contexte);
+  XiConstruireIndex(table);
   if (resultat) {
     const String extension = Fichier ? Fichier->Extension() : Nom;
     const String texte =

@@ -255,3 +255,91 @@ std::int8_t ComparerTexteLocale(std::u16string_view a, std::u16string_view b, TT
   const Table& t = TableDe(tri);
   return Comparer(Unites{a, t}, Unites{b, t}, tri, casse);
 }
+
+namespace {
+
+// The primary weights of a table's bytes, numbered densely from 1 in their
+// order, so that a key spends one byte on each; the rank of a byte whose
+// weight is simple, and the rank of every weight a byte can have (below
+// kAutres), each read in one step.
+struct RangsPrimaires {
+  std::array<std::uint8_t, kLettres + 0x100> parPoids{};
+  std::array<std::uint8_t, 256> parOctet{};
+};
+
+RangsPrimaires ConstruireRangs(const Table& t) {
+  RangsPrimaires r;
+  std::array<bool, kLettres + 0x100> present{};
+  for (const Poids& p : t)
+    for (std::uint32_t w : p.primaire)
+      if (w != 0) present[w] = true;
+  // Fewer than 255 weights: 0 stays free to end a level.
+  std::uint32_t rang = 0;
+  for (std::size_t w = 0; w < present.size(); ++w)
+    if (present[w]) r.parPoids[w] = std::uint8_t(++rang);
+  for (std::size_t c = 0; c < 256; ++c) r.parOctet[c] = r.parPoids[t[c].primaire[0]];
+  return r;
+}
+
+const RangsPrimaires& RangsDe(TTriTexte tri) {
+  static const RangsPrimaires mots = ConstruireRangs(TableDe(TTriTexte::Mots));
+  static const RangsPrimaires chaines = ConstruireRangs(TableDe(TTriTexte::Chaines));
+  return tri == TTriTexte::Mots ? mots : chaines;
+}
+
+}  // namespace
+
+// One level after the other, as Comparer weighs them; each level ends on a 0
+// that no element of it writes, so that a key ends exactly where its text
+// ends at every level.
+void AjouterCleTexteLocale(std::string_view texte, TTriTexte tri, TCasse casse, std::string& cle) {
+  const Table& t = TableDe(tri);
+  const RangsPrimaires& rangs = RangsDe(tri);
+  const std::size_t debut = cle.size();
+  // Most texts are made of simple characters alone (one primary weight each,
+  // none ignored, no hyphen or apostrophe in word sort): every level reads
+  // the characters' weights as they stand.
+  bool simple = true;
+  for (char c : texte) simple = simple && t[std::uint8_t(c)].simple;
+  if (simple) {
+    const std::size_t n = texte.size();
+    const std::size_t niveaux = casse == TCasse::Comptee ? 3 : 2;
+    cle.resize(debut + niveaux * (n + 1) + (tri == TTriTexte::Mots ? 2 : 0), '\0');
+    char* k = cle.data() + debut;
+    for (std::size_t i = 0; i < n; ++i) k[i] = char(rangs.parOctet[std::uint8_t(texte[i])]);
+    k += n + 1;
+    for (std::size_t i = 0; i < n; ++i) k[i] = char(t[std::uint8_t(texte[i])].accent + 1);
+    k += n + 1;
+    for (std::size_t i = 0; casse == TCasse::Comptee && i < n; ++i)
+      k[i] = char(t[std::uint8_t(texte[i])].majuscule + 1);
+    return;
+  }
+  // Otherwise one level after the other, as Comparer weighs them; each
+  // level ends on a 0 that no element of it writes, so that a key ends
+  // exactly where its text ends at every level.
+  const Octets source{texte, t};
+  auto niveau = [&](auto poids) {
+    Elements<Octets> e(source);
+    Element x;
+    while (e.SuivantPrimaire(x)) cle.push_back(char(poids(x)));
+    cle.push_back('\0');
+  };
+  niveau([&](const Element& x) { return rangs.parPoids[x.primaire]; });
+  niveau([](const Element& x) { return x.accent + 1; });
+  if (casse == TCasse::Comptee) niveau([](const Element& x) { return x.majuscule + 1; });
+  if (tri == TTriTexte::Mots) {
+    // Each hyphen or apostrophe by its rank among all the elements (from 1,
+    // on two bytes), then its weight; an earlier one sorts first.
+    Elements<Octets> e(source);
+    Element x;
+    std::uint32_t rang = 0;
+    while (e.Suivant(x)) {
+      ++rang;
+      if (x.special == 0) continue;
+      cle.push_back(char(rang >> 8));
+      cle.push_back(char(rang & 0xFF));
+      cle.push_back(char(x.special));
+    }
+    cle.append(2, '\0');
+  }
+}

@@ -11,6 +11,7 @@
 //   that "coop" and "co-op" stay side by side;
 // - string sort: hyphen and apostrophe are ordinary symbols.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 enum class TTriTexte : std::uint8_t { Mots, Chaines };
@@ -20,6 +21,14 @@ std::int8_t ComparerTexteLocale(std::string_view a, std::string_view b, TTriText
                                 TCasse casse);
 std::int8_t ComparerTexteLocale(std::u16string_view a, std::u16string_view b, TTriTexte tri,  // UTF-16
                                 TCasse casse);
+
+// Appends to `cle` a sort key of a Windows-1252 text: two texts compare under
+// ComparerTexteLocale as their keys compare byte by byte (memcmp, then the
+// shorter first), and no key is a proper prefix of another key made with the
+// same sort mode and case rule, so that keys of several fields can be laid
+// end to end. Sorting many texts on their keys costs a key each, then plain
+// byte comparisons.
+void AjouterCleTexteLocale(std::string_view texte, TTriTexte tri, TCasse casse, std::string& cle);
 
 // The usual comparison of texts: word sort, case ignored.
 inline std::int8_t ComparerTexteLocaleSansCasse(std::string_view a, std::string_view b) {

@@ -85,6 +85,14 @@ const CasCollation kCasse[] = {
     {"\x8C", "\x9C", M::Chaines, C::Comptee, 1},
 };
 
+int SigneDesCles(const String& a, const String& b, TTriTexte tri, TCasse casse) {
+  std::string ca, cb;
+  AjouterCleTexteLocale(a, tri, casse, ca);
+  AjouterCleTexteLocale(b, tri, casse, cb);
+  const int c = ca.compare(cb);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
 class Collation : public testing::TestWithParam<CasCollation> {};
 
 TEST_P(Collation, OrdreDesTextes) {
@@ -95,6 +103,8 @@ TEST_P(Collation, OrdreDesTextes) {
   const WideString a = Cp1252VersUtf16(c.a), b = Cp1252VersUtf16(c.b);
   EXPECT_EQ(ComparerTexteLocale(a, b, c.tri, c.casse), c.attendu);
   EXPECT_EQ(ComparerTexteLocale(b, a, c.tri, c.casse), -c.attendu);
+  // Their sort keys compare as the texts do.
+  EXPECT_EQ(SigneDesCles(c.a, c.b, c.tri, c.casse), c.attendu);
 }
 
 std::vector<CasCollation> DansLesDeuxModes() {
@@ -109,6 +119,44 @@ std::vector<CasCollation> DansLesDeuxModes() {
 INSTANTIATE_TEST_SUITE_P(Communs, Collation, testing::ValuesIn(DansLesDeuxModes()));
 INSTANTIATE_TEST_SUITE_P(Modes, Collation, testing::ValuesIn(kModes));
 INSTANTIATE_TEST_SUITE_P(Casse, Collation, testing::ValuesIn(kCasse));
+
+// Texts drawn from the characters where the levels and the walk differ:
+// letters of both cases and accents, ligatures, ignored bytes, hyphen and
+// apostrophe, digits, symbols. Their keys must order them exactly as the
+// comparison does, in every mode, also laid end to end with a second key.
+TEST(CleCollation, LesClesOrdonnentCommeLaComparaisonDansTousLesModes) {
+  const std::string alphabet = std::string("aAbBeE-'0 9.\xE9\xC9\xE8\xC6\xE6\x9C\xDF\xFE\xAD\x7F\x01\xFF\x8A", 25);
+  std::uint32_t graine = 12345;
+  auto hasard = [&](std::uint32_t n) {
+    graine = graine * 1103515245u + 12345u;
+    return (graine >> 8) % n;
+  };
+  auto texte = [&] {
+    std::string t;
+    for (std::uint32_t k = hasard(6); k > 0; --k) t.push_back(alphabet[hasard(std::uint32_t(alphabet.size()))]);
+    return t;
+  };
+  for (TTriTexte tri : {M::Mots, M::Chaines}) {
+    for (TCasse casse : {C::Ignoree, C::Comptee}) {
+      for (int essai = 0; essai < 20000; ++essai) {
+        const std::string a = texte(), b = texte();
+        const int attendu = ComparerTexteLocale(a, b, tri, casse);
+        ASSERT_EQ(SigneDesCles(a, b, tri, casse), attendu)
+            << Cp1252VersUtf8(a) << " / " << Cp1252VersUtf8(b) << " tri " << int(tri) << " casse " << int(casse);
+        // Laid end to end, the first key decides unless equal.
+        const std::string c = texte(), d = texte();
+        std::string ac, bd;
+        AjouterCleTexteLocale(a, tri, casse, ac);
+        AjouterCleTexteLocale(c, tri, casse, ac);
+        AjouterCleTexteLocale(b, tri, casse, bd);
+        AjouterCleTexteLocale(d, tri, casse, bd);
+        const int suite = attendu != 0 ? attendu : ComparerTexteLocale(c, d, tri, casse);
+        const int obtenu = ac.compare(bd);
+        ASSERT_EQ(obtenu < 0 ? -1 : (obtenu > 0 ? 1 : 0), suite);
+      }
+    }
+  }
+}
 
 TEST(CollationUtf16, CaracteresHorsDuJeuApresLesLettres) {
   EXPECT_EQ(ComparerTexteLocale(u"zz", u"\u03B1", M::Mots, C::Ignoree), -1);
