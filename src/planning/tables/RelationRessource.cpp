@@ -480,6 +480,16 @@ bool TModuleRelationRessource::ParcourirRessourcesLieesListe(std::uint8_t genre,
   return Visiter(conteneurs, action);
 }
 
+bool TModuleRelationRessource::ParcourirPartiesDeClasse(std::uint8_t genre, TNumeroArticle classe,
+                                                        const TAction& action) {
+  TModuleRessource* r = Ressources();
+  if (!r || !EstPartie(genre) || r->GenreRessource(classe) != GR_Classe) return false;
+  std::vector<TNumeroArticle> parties;
+  for (TNumeroArticle n : RessourcesLieesDe(classe, false))
+    if (r->GenreRessource(n) == genre) parties.push_back(n);
+  return Visiter(parties, action);
+}
+
 bool TModuleRelationRessource::ParcourirGroupesDeRessource(std::uint8_t genre, TNumeroArticle ressource,
                                                            const TAction& action) {
   TModuleRessource* r = Ressources();

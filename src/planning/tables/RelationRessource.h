@@ -138,6 +138,8 @@ class TModuleRelationRessource : public TModuleTable {
   bool ParcourirMembresDeGroupe(TNumeroArticle groupe, T& objet, bool (T::*methode)(void*), void* donnee) {
     return ParcourirMembresDeGroupe(groupe, [&objet, methode, donnee] { return (objet.*methode)(donnee); });
   }
+  // The parts of genre 3 or 4 related to the class, each current.
+  bool ParcourirPartiesDeClasse(std::uint8_t genre, TNumeroArticle classe, const TAction& action);
   bool ParcourirGroupesDeRessource(std::uint8_t genre, TNumeroArticle ressource, const TAction& action);
   bool ParcourirGroupesDeRessourceCourante(const TAction& action);
   // `partition`: the serial identifier of a partition whose parts are

@@ -222,6 +222,12 @@ TEST_F(RelationsRessources, LesRessourcesLieesSelonLeGenre) {
   EXPECT_EQ(liees(7, false), (Liste{"Classe 25", "Classe 2", "PA"}));
   EXPECT_EQ(liees(8, false), (Liste{"PA", "PB"}));
   EXPECT_EQ(liees(14, false), (Liste{"PA"}));
+  EXPECT_EQ(Noms([&](auto a) { return relations->ParcourirPartiesDeClasse(GR_PartieNommee, TNumeroArticle(8), a); }),
+            (Liste{"PA", "PB"}));
+  EXPECT_TRUE(
+      Noms([&](auto a) { return relations->ParcourirPartiesDeClasse(GR_PartieSansNom, TNumeroArticle(8), a); }).empty());
+  EXPECT_TRUE(
+      Noms([&](auto a) { return relations->ParcourirPartiesDeClasse(GR_PartieNommee, TNumeroArticle(7), a); }).empty());
   // Through the links between parts: PA with PB (its class) and PC (C2).
   relations->RessourcesLiees = [](TNumeroArticle n) {
     if (n.Valeur == 14) return std::vector<TNumeroArticle>{TNumeroArticle(16), TNumeroArticle(15), TNumeroArticle(14)};
