@@ -160,12 +160,20 @@ TNumeroArticle TModuleRelationRessource::Creer(TNumeroArticle premiere, TNumeroA
   CopierRessource(premiere, a.Genre1, a.Ressource1, a.Code1, a.Nom1);
   CopierRessource(seconde, a.Genre2, a.Ressource2, a.Code2, a.Nom2);
   a.Soi = premiere == seconde && !EstPartie(a.Genre2) ? 1 : 0;
-  std::memcpy(table, &a, sizeof a);
-  if (!Inserer()) return repondre(TNumeroArticle());
-  const TNumeroArticle cree = NumeroCourant();
+  // The clients hear of the head count before the relation: a pair already
+  // related is refused first, and a relation that cannot be stored gives
+  // the count back.
+  {
+    TPositionSauvee garde(table);
+    if (AllerARelationEntre(premiere, seconde)) return repondre(TNumeroArticle());
+  }
   AjusterEffectif(a, true);
-  XiAccederArticle(table, cree.Valeur);
-  return repondre(cree);
+  std::memcpy(table, &a, sizeof a);
+  if (!Inserer()) {
+    if (a.Genre1 == GR_Groupe) AjusterEffectif(a, false);
+    return repondre(TNumeroArticle());
+  }
+  return repondre(NumeroCourant());
 }
 
 void TModuleRelationRessource::AjusterEffectif(const TArticleRelationRessource& relation, bool ajout) {

@@ -114,8 +114,8 @@ TEST_F(RelationsRessources, UneClasseRejointUnGroupeQuiCompteSesElevesEtLesRendJ
   EXPECT_EQ(Disque(*relations), Fichier(LRR, {relation}));
   EXPECT_EQ(Effectif(7), 35);
   EXPECT_EQ(serveur.modifications,
-            (std::vector<OctetsV>{DiffusionR(0, 12, relation),
-                                  Diffusion(1, 1078, FormeRessource({GR_Groupe, "G", "Groupe", "", 0, 35}))}));
+            (std::vector<OctetsV>{Diffusion(1, 1078, FormeRessource({GR_Groupe, "G", "Groupe", "", 0, 35})),
+                                  DiffusionR(0, 12, relation)}));
   ASSERT_TRUE(relations->AllerARelationRessource(TIdentifiant(12)));
   EXPECT_EQ(relations->ArticleCourant().Type, 3);
   EXPECT_EQ(relations->ArticleCourant().Compte, 1);
