@@ -6,13 +6,17 @@
 #include "planning/tables/Civilite.h"
 #include "planning/tables/Cursus.h"
 #include "planning/tables/Discipline.h"
+#include "planning/tables/Famille.h"
 #include "planning/tables/JourFerie.h"
 #include "planning/tables/Lieu.h"
 #include "planning/tables/ModaliteAdmission.h"
 #include "planning/tables/Module.h"
+#include "planning/tables/Partition.h"
 #include "planning/tables/Pays.h"
 #include "planning/tables/Ponderation.h"
 #include "planning/tables/RelationCursusModule.h"
+#include "planning/tables/RelationRessource.h"
+#include "planning/tables/Ressource.h"
 #include "planning/tables/Sites.h"
 #include "planning/tables/SousFamille.h"
 #include "planning/tables/Statut.h"
@@ -48,6 +52,29 @@ void InitialiserPays() { InstallerModulePays(ContextePlanning()); }
 void FinaliserPays() { Finaliser(MC_Pays, kGenreTablePays); }
 void InitialiserLieu() { InstallerModuleLieu(ContextePlanning()); }
 void FinaliserLieu() { Finaliser(MC_Lieu, kGenreTableLieu); }
+void InitialiserFamille() { InstallerModuleFamille(ContextePlanning()); }
+void FinaliserFamille() {
+  if (ContextePlanningExiste()) ContextePlanning().CreerFamillesParDefaut = nullptr;
+  Finaliser(MC_Famille, kGenreTableFamille);
+}
+void InitialiserRessource() { InstallerModuleRessource(ContextePlanning()); }
+void FinaliserRessource() { Finaliser(MC_Ressource, kGenreTableRessource); }
+void InitialiserPartition() {
+  InstallerModulePartition(ContextePlanning());
+  // Bases older than 2.0.18 could keep the partitions of a deleted class.
+  EnregistrerEtapeApresLecture(18, [] {
+    if (TModulePartition* module = ModulePartition();
+        module && VersionInferieureA(GlobalesBase().VersionBaseCourante, {2, 0, 18}))
+      module->SupprimerPartitionsOrphelines();
+  });
+}
+void FinaliserPartition() {
+  if (ContextePlanningExiste()) RetirerModulePartition(ContextePlanning());
+}
+void InitialiserRelationRessource() { InstallerModuleRelationRessource(ContextePlanning()); }
+void FinaliserRelationRessource() {
+  if (ContextePlanningExiste()) RetirerModuleRelationRessource(ContextePlanning());
+}
 void InitialiserSousFamille() { InstallerModuleSousFamille(ContextePlanning()); }
 void FinaliserSousFamille() { Finaliser(MC_SousFamille, kGenreTableSousFamille); }
 void InitialiserTypologieCours() { InstallerModuleTypologieCours(ContextePlanning()); }
@@ -81,12 +108,16 @@ const TModule kModules[] = {
     {"SupModaliteAdmission", &InitialiserModaliteAdmission, &FinaliserModaliteAdmission},
     {"SupPays", &InitialiserPays, &FinaliserPays},
     {"SupLieu", &InitialiserLieu, &FinaliserLieu},
+    {"SupFamille", &InitialiserFamille, &FinaliserFamille},
     {"SupSousFamille", &InitialiserSousFamille, &FinaliserSousFamille},
     {"SupTypologieCours", &InitialiserTypologieCours, &FinaliserTypologieCours},
     {"SupCursus", &InitialiserCursus, &FinaliserCursus},
     {"SupModule", &InitialiserModule, &FinaliserModule},
     {"SupStatut", &InitialiserStatut, &FinaliserStatut},
     {"SupSites", &InitialiserSites, &FinaliserSites},
+    {"SupRessource", &InitialiserRessource, &FinaliserRessource},
+    {"SupPartition", &InitialiserPartition, &FinaliserPartition},
+    {"SupRelationRessource", &InitialiserRelationRessource, &FinaliserRelationRessource},
     {"SupRelationCursusModule", &InitialiserRelationCursusModule, &FinaliserRelationCursusModule},
     {"SupDiscipline", &InitialiserDiscipline, &FinaliserDiscipline},
 };
