@@ -4,6 +4,7 @@
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/TablesBase.h"
 #include "planning/tables/Civilite.h"
+#include "planning/tables/Cours.h"
 #include "planning/tables/Cursus.h"
 #include "planning/tables/Discipline.h"
 #include "planning/tables/Famille.h"
@@ -13,6 +14,7 @@
 #include "planning/tables/Module.h"
 #include "planning/tables/Pays.h"
 #include "planning/tables/Ponderation.h"
+#include "planning/tables/RelationCours.h"
 #include "planning/tables/RelationCursusModule.h"
 #include "planning/tables/Ressource.h"
 #include "planning/tables/Sites.h"
@@ -76,6 +78,10 @@ void InitialiserSites() { InstallerModulesSites(ContextePlanning()); }
 void FinaliserSites() {
   if (ContextePlanningExiste()) RetirerModulesSites(ContextePlanning());
 }
+void InitialiserCours() { InstallerModuleCours(ContextePlanning()); }
+void FinaliserCours() { Finaliser(MC_Cours, kGenreTableCours); }
+void InitialiserRelationCours() { InstallerModuleRelationCours(ContextePlanning()); }
+void FinaliserRelationCours() { Finaliser(MC_RelationCours, kGenreTableRelationCours); }
 void InitialiserDiscipline() { InstallerModuleDiscipline(ContextePlanning()); }
 void FinaliserDiscipline() {
   if (ContextePlanningExiste()) ContextePlanning().ModuleDiscipline.reset();
@@ -99,6 +105,8 @@ const TModule kModules[] = {
     {"SupSites", &InitialiserSites, &FinaliserSites},
     {"SupRessource", &InitialiserRessource, &FinaliserRessource},
     {"SupRelationCursusModule", &InitialiserRelationCursusModule, &FinaliserRelationCursusModule},
+    {"SupCours", &InitialiserCours, &FinaliserCours},
+    {"SupRelationCours", &InitialiserRelationCours, &FinaliserRelationCours},
     {"SupDiscipline", &InitialiserDiscipline, &FinaliserDiscipline},
 };
 
