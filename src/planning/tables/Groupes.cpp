@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "planning/base/ContextePlanning.h"
+
 #include "planning/tables/Cours.h"
 #include "planning/tables/RelationCours.h"
-#include "planning/tables/RelationRessource.h"
 #include "planning/tables/Ressource.h"
+#include "planning/tables/RessourcesLiees.h"
 
 namespace {
 
@@ -16,11 +18,11 @@ bool EstClasseOuPartie(std::uint8_t genre) { return genre >= GR_Classe && genre 
 TListeMembres Membres(TNumeroArticle ressource, bool classesEtParties) {
   TListeMembres membres;
   TModuleRessource* ressources = ModuleRessource();
-  TModuleRelationRessource* relations = ModuleRelationRessource();
-  if (!ressources || !relations || !ressources->Table()) return membres;
+  IRessourcesLiees* liees = RessourcesLiees();
+  if (!ressources || !liees || !ressources->Table()) return membres;
   ressources->EmpilerCurseur();
   if (ressources->AllerARessource(ressource)) {
-    relations->ParcourirRessourcesLiees(false, [&] {
+    liees->ParcourirRessourcesLiees(false, [&] {
       if (!classesEtParties || EstClasseOuPartie(ressources->ArticleCourant().Genre))
         membres.push_back(ressources->NumeroCourant().Valeur);
       return false;
@@ -148,11 +150,12 @@ bool VerifierGroupesCours(void* reparer) {
 
 bool RessourceCouranteDansGroupe(TNumeroArticle groupe) {
   TModuleRessource* ressources = ModuleRessource();
-  TModuleRelationRessource* relations = ModuleRelationRessource();
-  if (!ressources || !relations || !ressources->Table() || ressources->NumeroCourant().Valeur == 0) return false;
+  IRessourcesLiees* liees = RessourcesLiees();
+  if (!ressources || !liees || !ressources->Table() || ressources->NumeroCourant().Valeur == 0) return false;
   if (!EstClasseOuPartie(ressources->ArticleCourant().Genre)) return false;
-  relations->EmpilerCurseur();
-  const bool dans = relations->AllerARelationEntre(groupe, ressources->NumeroCourant());
-  relations->DepilerCurseur();
-  return dans;
+  return liees->RelationEntre(groupe, ressources->NumeroCourant());
+}
+
+IRessourcesLiees* RessourcesLiees() {
+  return ContextePlanningExiste() ? ContextePlanning().RessourcesLiees : nullptr;
 }

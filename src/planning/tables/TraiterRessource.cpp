@@ -3,8 +3,8 @@
 #include <set>
 #include <vector>
 
-#include "planning/tables/RelationRessource.h"
 #include "planning/tables/Ressource.h"
+#include "planning/tables/RessourcesLiees.h"
 
 namespace {
 
@@ -28,13 +28,13 @@ TEtat& Etat() {
 }
 
 bool Liees(bool autresClasses, const std::function<bool()>& action) {
-  TModuleRelationRessource* relations = ModuleRelationRessource();
-  return relations && relations->ParcourirRessourcesLiees(autresClasses, action);
+  IRessourcesLiees* liees = RessourcesLiees();
+  return liees && liees->ParcourirRessourcesLiees(autresClasses, action);
 }
 
 bool LieesListe(std::uint8_t genre, const std::function<bool()>& action) {
-  TModuleRelationRessource* relations = ModuleRelationRessource();
-  return relations && relations->ParcourirRessourcesLieesListe(genre, action);
+  IRessourcesLiees* liees = RessourcesLiees();
+  return liees && liees->ParcourirRessourcesLieesListe(genre, action);
 }
 
 // The steps of one application on the current resource.

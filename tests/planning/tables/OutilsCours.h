@@ -10,13 +10,16 @@
 // one byte never written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "OutilsRessources.h"
 #include "network/PileCommandes.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/RelationCours.h"
+#include "planning/tables/RessourcesLiees.h"
 #include "platform/rtl/PetitBoutiste.h"
 
 namespace essai_cours {
@@ -58,8 +61,83 @@ inline OctetsV FormeRelation(std::int32_t ressource, std::int32_t cours, const S
   return f;
 }
 
+// The relations between resources, held here and walked as their table
+// walks them: a group, class or room reaches the members of a higher genre
+// it contains (a room, the other rooms), in genre then record order; a part
+// reaches itself, then the parts linked to it of its class (of any class
+// with the other-classes flag); a class with that flag also reaches the
+// parts of other classes linked to it. Each visited resource is current for
+// the action; the resources' position is restored.
+class RessourcesLieesEssai : public IRessourcesLiees {
+ public:
+  explicit RessourcesLieesEssai(TModuleRessource*& ressources) : ressources_(ressources) {}
+
+  void Contenir(TNumeroArticle premier, TNumeroArticle second) { contenus_.push_back({premier.Valeur, second.Valeur}); }
+  // Held both ways, as the links are.
+  void Lier(TNumeroArticle a, TNumeroArticle b) {
+    liens_.push_back({a.Valeur, b.Valeur});
+    liens_.push_back({b.Valeur, a.Valeur});
+  }
+
+  bool ParcourirRessourcesLiees(bool autresClasses, const std::function<bool()>& action) override {
+    const std::uint32_t r = ressources_->NumeroCourant().Valeur;
+    const std::uint8_t g = ressources_->ArticleCourant().Genre;
+    std::vector<std::uint32_t> visites;
+    if (g == GR_Groupe || g == GR_Classe || g == GR_Salle) {
+      std::vector<std::pair<std::uint8_t, std::uint32_t>> membres;
+      for (auto [p, m] : contenus_)
+        if (p == r && m != r && Genre(m) >= (g == GR_Salle ? GR_Salle : g + 1)) membres.push_back({Genre(m), m});
+      std::sort(membres.begin(), membres.end());
+      for (auto [genre, m] : membres) visites.push_back(m);
+      if (g == GR_Classe && autresClasses)
+        for (auto [a, b] : liens_)
+          if (a == r && Classe(b) != r) visites.push_back(b);
+    } else if (EstPartie(g)) {
+      visites.push_back(r);
+      for (auto [a, b] : liens_)
+        if (a == r && b != r && (autresClasses || Classe(b) == Classe(r))) visites.push_back(b);
+    }
+    return Visiter(visites, action);
+  }
+  bool ParcourirRessourcesLieesListe(std::uint8_t genre, const std::function<bool()>& action) override {
+    const std::uint32_t r = ressources_->NumeroCourant().Valeur;
+    std::vector<std::uint32_t> visites;
+    for (auto [p, m] : contenus_)
+      if (m == r && Genre(p) == genre) visites.push_back(p);
+    return Visiter(visites, action);
+  }
+  bool RelationEntre(TNumeroArticle premier, TNumeroArticle second) override {
+    for (auto [p, m] : contenus_)
+      if (p == premier.Valeur && m == second.Valeur) return true;
+    return false;
+  }
+
+ private:
+  std::uint8_t Genre(std::uint32_t n) const { return ressources_->GenreRessource(TNumeroArticle(n)); }
+  // The class that contains a part; a class is its own.
+  std::uint32_t Classe(std::uint32_t n) const {
+    if (Genre(n) == GR_Classe) return n;
+    for (auto [p, m] : contenus_)
+      if (m == n && Genre(p) == GR_Classe) return p;
+    return 0;
+  }
+  bool Visiter(const std::vector<std::uint32_t>& visites, const std::function<bool()>& action) {
+    ressources_->EmpilerCurseur();
+    bool reponse = false;
+    for (std::size_t i = 0; i < visites.size() && !reponse; ++i)
+      if (ressources_->AllerARessource(TNumeroArticle(visites[i]))) reponse = action();
+    ressources_->DepilerCurseur();
+    return reponse;
+  }
+
+  TModuleRessource*& ressources_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> contenus_, liens_;
+};
+
 class CoursRessources : public essai_ressources::BaseRessources {
  protected:
+  CoursRessources() { planning->RessourcesLiees = &liees; }
+
   void OuvrirCours(std::initializer_list<OctetsV> slots) {
     cours = &InstallerModuleCours(*planning);
     Ouvrir(*cours, Fichier(LC, slots));
@@ -94,6 +172,7 @@ class CoursRessources : public essai_ressources::BaseRessources {
                      FormeRelation(1694, 102, s14)});
   }
 
+  RessourcesLieesEssai liees{ressources};
   TModuleCours* cours = nullptr;
   TModuleRelationCours* relations = nullptr;
   TNumeroArticle prof, c1, c2, p1, g12, g1, g12b;
