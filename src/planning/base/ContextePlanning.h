@@ -67,8 +67,8 @@ class TContextePlanning {
   // while the sites are not installed.
   IProprietaireParametresSites* ParametresSites = nullptr;
   // The walks of the relations between resources that the resource actions
-  // and the group checks follow, not owned; null while that table is not
-  // installed (no resource is then related to another).
+  // and the group checks follow, not owned; null: those of the relations'
+  // table (none while it is not installed).
   IRessourcesLiees* RessourcesLiees = nullptr;
   // What a change of the base's first date asks of the public holidays (a
   // table above this layer): those outside the new dates deleted, within the

@@ -6,6 +6,7 @@
 
 #include "planning/tables/Cours.h"
 #include "planning/tables/RelationCours.h"
+#include "planning/tables/RelationRessource.h"
 #include "planning/tables/Ressource.h"
 #include "planning/tables/RessourcesLiees.h"
 
@@ -156,6 +157,34 @@ bool RessourceCouranteDansGroupe(TNumeroArticle groupe) {
   return liees->RelationEntre(groupe, ressources->NumeroCourant());
 }
 
+namespace {
+
+// The walks of the relations' table of the process's context.
+class TRessourcesLieesTable : public IRessourcesLiees {
+ public:
+  bool ParcourirRessourcesLiees(bool autresClasses, const std::function<bool()>& action) override {
+    TModuleRelationRessource* relations = ModuleRelationRessource();
+    return relations && relations->Table() && relations->ParcourirRessourcesLiees(autresClasses, action);
+  }
+  bool ParcourirRessourcesLieesListe(std::uint8_t genre, const std::function<bool()>& action) override {
+    TModuleRelationRessource* relations = ModuleRelationRessource();
+    return relations && relations->Table() && relations->ParcourirRessourcesLieesListe(genre, action);
+  }
+  bool RelationEntre(TNumeroArticle premier, TNumeroArticle second) override {
+    TModuleRelationRessource* relations = ModuleRelationRessource();
+    if (!relations || !relations->Table()) return false;
+    relations->EmpilerCurseur();
+    const bool existe = relations->AllerARelationEntre(premier, second);
+    relations->DepilerCurseur();
+    return existe;
+  }
+};
+
+}  // namespace
+
 IRessourcesLiees* RessourcesLiees() {
-  return ContextePlanningExiste() ? ContextePlanning().RessourcesLiees : nullptr;
+  if (!ContextePlanningExiste()) return nullptr;
+  if (IRessourcesLiees* liees = ContextePlanning().RessourcesLiees) return liees;
+  static TRessourcesLieesTable table;
+  return ModuleRelationRessource() ? &table : nullptr;
 }

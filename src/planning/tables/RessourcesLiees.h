@@ -24,5 +24,6 @@ class IRessourcesLiees {
   virtual bool RelationEntre(TNumeroArticle premier, TNumeroArticle second) = 0;
 };
 
-// The context's, null when the relations between resources are not installed.
+// The context's when it holds one; else the walks of the relations' table,
+// null when that table is not installed.
 IRessourcesLiees* RessourcesLiees();

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "OutilsCours.h"
+#include "planning/tables/RelationRessource.h"
+#include "planning/tables/TraiterRessource.h"
 
 using namespace essai_cours;
 
@@ -207,6 +209,34 @@ TEST_F(GroupesCours, LaRoutineDesParcoursNArreteJamais) {
   bool reparer = true;
   EXPECT_FALSE(VerifierGroupesCours(&reparer));
   EXPECT_EQ(Disque(*relations), Fichier(LRC, {FormeRelation(C1, 102, s15), kLibreR}));
+}
+
+// The same checks and actions on the relations' table itself rather than
+// the fixture's stand-in.
+TEST_F(CoursRessources, LesVerificationsSuiventLaTableDesRelationsEntreRessources) {
+  planning->RessourcesLiees = nullptr;
+  CreerRessources();
+  TModuleRelationRessource& table = InstallerModuleRelationRessource(*planning);
+  Ouvrir(table, Libre(kTailleFormeRelationRessource));
+  for (auto [groupe, classe] : {std::pair{g12, c1}, {g12, c2}, {g1, c1}})
+    ASSERT_NE(table.CreerRelationRessource(groupe, classe).Valeur, 0u);
+  OuvrirCours({FormeCours({})});
+  OuvrirRelations({FormeRelation(C1, 102, s15), FormeRelation(C2, 102, s15), FormeRelation(G1, 102, s15)});
+  ASSERT_TRUE(cours->AllerACours(TNumeroArticle(1)));
+  TNumeroArticle groupe;
+  EXPECT_TRUE(ChercherGroupeDuCours(TNumeroArticle(1), groupe));
+  EXPECT_EQ(groupe, g12);
+  EXPECT_TRUE(VerifierGroupesCoursCourant(true));
+  EXPECT_EQ(Disque(*relations), Fichier(LRC, {FormeRelation(C1, 102, s15), FormeRelation(C2, 102, s15), Libre(LRC)}));
+  ASSERT_TRUE(ressources->AllerARessource(c1));
+  EXPECT_TRUE(RessourceCouranteDansGroupe(g12));
+  EXPECT_FALSE(RessourceCouranteDansGroupe(g12b));
+
+  std::vector<std::uint32_t> vues;
+  TMethodeTraiterRessource noter = [&](void*) { return vues.push_back(ressources->NumeroCourant().Valeur), false; };
+  ASSERT_TRUE(ressources->AllerARessource(g12));
+  EXPECT_FALSE(TraiterRessourceCouranteMethode(true, false, nullptr, noter));
+  EXPECT_EQ(vues, (std::vector<std::uint32_t>{g12.Valeur, c1.Valeur, c2.Valeur}));
 }
 
 }  // namespace
