@@ -9,6 +9,7 @@
 #include "planning/tables/Discipline.h"
 #include "planning/tables/Famille.h"
 #include "planning/tables/JourFerie.h"
+#include "planning/tables/LiensPartie.h"
 #include "planning/tables/Lieu.h"
 #include "planning/tables/ModaliteAdmission.h"
 #include "planning/tables/Module.h"
@@ -96,6 +97,8 @@ void InitialiserSites() { InstallerModulesSites(ContextePlanning()); }
 void FinaliserSites() {
   if (ContextePlanningExiste()) RetirerModulesSites(ContextePlanning());
 }
+void InitialiserLiensPartie() { InstallerModuleLiensPartie(ContextePlanning()); }
+void FinaliserLiensPartie() { Finaliser(MC_LiensPartie, kGenreTableLiensPartie); }
 void InitialiserCours() { InstallerModuleCours(ContextePlanning()); }
 void FinaliserCours() { Finaliser(MC_Cours, kGenreTableCours); }
 void InitialiserRelationCours() { InstallerModuleRelationCours(ContextePlanning()); }
@@ -124,6 +127,7 @@ const TModule kModules[] = {
     {"SupRessource", &InitialiserRessource, &FinaliserRessource},
     {"SupPartition", &InitialiserPartition, &FinaliserPartition},
     {"SupRelationRessource", &InitialiserRelationRessource, &FinaliserRelationRessource},
+    {"SupLiensPartie", &InitialiserLiensPartie, &FinaliserLiensPartie},
     {"SupRelationCursusModule", &InitialiserRelationCursusModule, &FinaliserRelationCursusModule},
     {"SupCours", &InitialiserCours, &FinaliserCours},
     {"SupRelationCours", &InitialiserRelationCours, &FinaliserRelationCours},

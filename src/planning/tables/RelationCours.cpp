@@ -128,6 +128,22 @@ std::vector<TNumeroArticle> TModuleRelationCours::RelationsRessourceCours(TNumer
   return relations;
 }
 
+std::vector<TNumeroArticle> TModuleRelationCours::RelationsDeRessource(TNumeroArticle ressource) {
+  std::vector<TNumeroArticle> relations;
+  TypeTableXi table = Table();
+  if (!table) return relations;
+  TPositionSauvee garde(table);
+  TArticleRelationCours* a = Article(table);
+  std::memset(table, 0, sizeof(TArticleRelationCours));
+  a->Ressource = ressource.Valeur;
+  bool present = XiRechercher(table, 1) > 0 && XiNumeroCourant(table) != 0;
+  while (present && a->Ressource == ressource.Valeur) {
+    relations.push_back(NumeroCourant());
+    present = XiAccederAuSuivant(table, 1);
+  }
+  return relations;
+}
+
 bool TModuleRelationCours::ParcourirRessourcesCours(const TAction& action, const TypeDomaineHebdomadaire& semaines,
                                                     bool toutesSemaines) {
   TypeTableXi table = Table();
@@ -137,8 +153,9 @@ bool TModuleRelationCours::ParcourirRessourcesCours(const TAction& action, const
   const TNumeroArticle c = cours->NumeroCourant();
   std::vector<TNumeroArticle> liste;
   for (TNumeroArticle r : RelationsDuCours(c, -1)) {
-    XiLireArticle(table, r.Valeur, table);
-    if (toutesSemaines || SemainesSeRencontrent(ArticleCourant().Semaines, semaines)) liste.push_back(r);
+    TArticleRelationCours relation{};
+    XiLireArticle(table, r.Valeur, &relation);
+    if (toutesSemaines || SemainesSeRencontrent(relation.Semaines, semaines)) liste.push_back(r);
   }
   TCurseurSauve relation(this);
   TCurseurSauve ressource(Ressources());

@@ -71,6 +71,8 @@ class TModuleRelationCours : public TModuleTable {
   // The n-th (from 1) relation between a course and a resource made
   // current; False when there are fewer, or for n 0.
   bool AllerANiemeRelationRessourceCours(TNumeroArticle cours, TNumeroArticle ressource, std::int32_t n);
+  // The relations of a resource, in the order of the courses; the cursor is kept.
+  std::vector<TNumeroArticle> RelationsDeRessource(TNumeroArticle ressource);
   // Whether the current course has a relation of that genre, in any week.
   bool CoursCourantAGenre(std::uint8_t genre);
 
