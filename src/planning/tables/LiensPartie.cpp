@@ -197,18 +197,31 @@ std::int32_t TModuleLiensPartie::EtatLien(TNumeroArticle p, TNumeroArticle q) {
   if (gp == 0xFF || gq == 0xFF) return EL_Inexistant;
   if (!EstClasseOuPartie(gp) || !EstClasseOuPartie(gq)) return EL_GenreExclu;
   if ((gp == GR_Classe && Rattachement(q) == p) || (gq == GR_Classe && Rattachement(p) == q)) return EL_MemeClasse;
-  if (TModuleRelationRessource* relations = Relations()) {
-    bool ensemble = false;
-    relations->EmpilerCurseur();
-    relations->ParcourirGroupesDeRessource(gp, p, [&] {
-      ensemble = relations->AllerARelationEntre(r->NumeroCourant(), q);
-      return ensemble;
-    });
-    relations->DepilerCurseur();
-    if (ensemble) return EL_MemeClasse;
-  }
+  if (DansUnMemeGroupe(p, q)) return EL_MemeClasse;
   if (!SansCoursSimultanes(p, q)) return EL_CoursSimultanes;
   return EL_Possible;
+}
+
+bool TModuleLiensPartie::DansUnMemeGroupe(TNumeroArticle p, TNumeroArticle q) {
+  TModuleRessource* r = Ressources();
+  TModuleRelationRessource* relations = Relations();
+  if (!r || !relations || !relations->Table()) return false;
+  bool ensemble = false;
+  relations->EmpilerCurseur();
+  relations->ParcourirGroupesDeRessource(r->GenreRessource(p), p, [&] {
+    ensemble = relations->AllerARelationEntre(r->NumeroCourant(), q);
+    return ensemble;
+  });
+  relations->DepilerCurseur();
+  return ensemble;
+}
+
+bool TModuleLiensPartie::RessourcesIncompatibles(TNumeroArticle q) {
+  TModuleRessource* r = Ressources();
+  if (!r || !r->Table() || r->NumeroCourant().Valeur == 0) return false;
+  const TNumeroArticle p = r->NumeroCourant();
+  if (p.Valeur == q.Valeur) return false;
+  return DansUnMemeGroupe(p, q) || !SansCoursSimultanes(p, q);
 }
 
 // --- changes
@@ -348,15 +361,38 @@ void TModuleLiensPartie::ChangerLiensFacultatifsEnObligatoires() {
   r->DepilerCurseur();
 }
 
-void TModuleLiensPartie::ChangerLiensObligatoiresEnFacultatifs() {
-  TCommandeEnCours enCours(CM_CHANGER_LIENS_OBLIGATOIRES_EN_FACULTATIFS);
+std::vector<std::pair<TNumeroArticle, TNumeroArticle>> TModuleLiensPartie::Paires(
+    const std::function<bool(const TArticleLienPartie&)>& filtre) {
   std::vector<std::pair<TNumeroArticle, TNumeroArticle>> liens;
   Parcourir([&] {
     const TArticleLienPartie& l = ArticleCourant();
-    if (l.Premiere < l.Seconde) liens.push_back({TNumeroArticle(l.Premiere), TNumeroArticle(l.Seconde)});
+    if (l.Premiere < l.Seconde && filtre(l)) liens.push_back({TNumeroArticle(l.Premiere), TNumeroArticle(l.Seconde)});
     return false;
   });
-  for (auto [a, b] : liens) ModifierObligatoireLien(a, b, false);
+  return liens;
+}
+
+void TModuleLiensPartie::ChangerLiensObligatoiresEnFacultatifs() {
+  TCommandeEnCours enCours(CM_CHANGER_LIENS_OBLIGATOIRES_EN_FACULTATIFS);
+  for (auto [a, b] : Paires([](const TArticleLienPartie&) { return true; })) ModifierObligatoireLien(a, b, false);
+}
+
+void TModuleLiensPartie::SupprimerLiensEntreClasses() {
+  const auto liens = Paires([this](const TArticleLienPartie& l) {
+    return Rattachement(TNumeroArticle(l.Premiere)) != Rattachement(TNumeroArticle(l.Seconde));
+  });
+  for (auto [a, b] : liens) SupprimerLienPartie(a, b, true);
+}
+
+void TModuleLiensPartie::ChangerLiensSelonElevesClasse(TNumeroArticle classe, bool selonEleves) {
+  const auto liens = Paires([&](const TArticleLienPartie& l) {
+    return Rattachement(TNumeroArticle(l.Premiere)) == classe && Rattachement(TNumeroArticle(l.Seconde)) == classe;
+  });
+  for (auto [a, b] : liens)
+    if (!selonEleves)
+      ModifierObligatoireLien(a, b, false);
+    else if (ElevesCommuns && ElevesCommuns(a, b))
+      ModifierObligatoireLien(a, b, true);
 }
 
 // --- the executor
@@ -429,6 +465,11 @@ TModuleLiensPartie& InstallerModuleLiensPartie(TContextePlanning& contexte) {
       if (TModuleLiensPartie* l = module()) l->SupprimerLiensPartiesDeRessource(ressource, true);
     };
   }
+  // The management by students gone, the links between classes go.
+  contexte.RecalculerRessourcesClasses = [module, precedent = contexte.RecalculerRessourcesClasses](bool sansEleves) {
+    if (precedent) precedent(sansEleves);
+    if (TModuleLiensPartie* l = module(); l && sansEleves) l->SupprimerLiensEntreClasses();
+  };
   // The walks over related resources follow the links from now on.
   if (auto* relations = dynamic_cast<TModuleRelationRessource*>(contexte.Modules[GT_RelationsRessources].get())) {
     relations->RessourcesLiees = [c](TNumeroArticle ressource) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "planning/base/CodeCommande.h"
@@ -83,6 +84,9 @@ class TModuleLiensPartie : public TModuleTable {
   // course of p that q (not a group) also has in a common week, is a clash.
   bool SansCoursSimultanes(TNumeroArticle p, TNumeroArticle q);
   std::int32_t EtatLien(TNumeroArticle p, TNumeroArticle q);
+  // On the current resource: False when it is q; True when a group holds
+  // both, or when they have courses at the same time.
+  bool RessourcesIncompatibles(TNumeroArticle q);
 
   // --- changes
   bool CreerLienPartie(TNumeroArticle a, TNumeroArticle b, bool obligatoire);
@@ -96,6 +100,12 @@ class TModuleLiensPartie : public TModuleTable {
   // the classes whose links follow their students.
   void ChangerLiensFacultatifsEnObligatoires();
   void ChangerLiensObligatoiresEnFacultatifs();
+  // What the base parameters and the classes' flag ask: the management by
+  // students gone, every link between resources of different classes
+  // deleted, forced; a class's links following its students again, its
+  // shared-student links made mandatory; no longer, its links optional.
+  void SupprimerLiensEntreClasses();
+  void ChangerLiensSelonElevesClasse(TNumeroArticle classe, bool selonEleves);
 
   // What the students give: whether two resources share a student. Null
   // until the resource-student relations are installed: none shared.
@@ -114,6 +124,11 @@ class TModuleLiensPartie : public TModuleTable {
   // Both records inserted; the second's result.
   bool Inserer(TNumeroArticle a, TNumeroArticle b, bool obligatoire);
   std::vector<TNumeroArticle> Lister(const std::vector<TIdentifiant>& identifiants) const;
+  // Whether one group holds both.
+  bool DansUnMemeGroupe(TNumeroArticle p, TNumeroArticle q);
+  // Every link once, as (A, B) with A before B, that the filter keeps.
+  std::vector<std::pair<TNumeroArticle, TNumeroArticle>> Paires(
+      const std::function<bool(const TArticleLienPartie&)>& filtre);
 };
 
 TModuleLiensPartie& InstallerModuleLiensPartie(TContextePlanning& contexte);

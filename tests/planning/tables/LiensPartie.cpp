@@ -234,6 +234,31 @@ TEST_F(LiensParties, UneRessourceSupprimeeEmporteSesLiens) {
   EXPECT_TRUE(liens->Liees(p1).empty());
 }
 
+TEST_F(LiensParties, SansGestionParElevesLesLiensEntreClassesPartent) {
+  ASSERT_TRUE(liens->CreerLienPartie(p1, q1, true));
+  ASSERT_TRUE(liens->CreerLienPartie(p1, p2, true));
+  ASSERT_TRUE(planning->RecalculerRessourcesClasses);
+  planning->RecalculerRessourcesClasses(false);
+  EXPECT_TRUE(liens->ExisteLien(p1, p2));
+  planning->RecalculerRessourcesClasses(true);
+  EXPECT_TRUE(liens->ExisteLien(p1, q1));
+  EXPECT_FALSE(liens->ExisteLien(p1, p2)) << "forced, although mandatory";
+  liens->ChangerLiensSelonElevesClasse(c1, false);
+  std::uint8_t obligatoire = 1;
+  EXPECT_TRUE(liens->TrouverLien(p1, q1, obligatoire));
+  EXPECT_EQ(obligatoire, 0);
+}
+
+TEST_F(LiensParties, DeuxRessourcesDUnGroupeSontIncompatibles) {
+  ASSERT_TRUE(ressources->AllerARessource(p1));
+  EXPECT_FALSE(liens->RessourcesIncompatibles(p2));
+  EXPECT_FALSE(liens->RessourcesIncompatibles(p1));
+  ASSERT_NE(table->CreerRelationRessource(g1, p1).Valeur, 0u);
+  ASSERT_NE(table->CreerRelationRessource(g1, p2).Valeur, 0u);
+  ASSERT_TRUE(ressources->AllerARessource(p1));
+  EXPECT_TRUE(liens->RessourcesIncompatibles(p2));
+}
+
 // The walks over related resources follow the links: a part reaches
 // itself, then the parts linked to it.
 TEST_F(LiensParties, LesRessourcesLieesSuiventLesLiens) {
