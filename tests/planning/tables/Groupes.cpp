@@ -46,13 +46,23 @@ TEST_F(GroupesCours, LesMembresDesGroupesSeComparent) {
   EXPECT_EQ(ressources->NumeroCourant(), prof);
 }
 
-// The first group in key order is a candidate like the others; only the
-// blank default group, which stands for no combination, is not one.
+// The blank default group, which stands for no combination, is never a
+// candidate; the first group in key order is one like the others, also in
+// a base that has no blank group.
 TEST_F(GroupesCours, LePremierGroupeEstUnCandidatMaisPasLeGroupeBlanc) {
   TNumeroArticle groupe;
   EXPECT_TRUE(ChercherGroupeDeMembres({c1.Valeur}, TNumeroArticle(), groupe));
-  EXPECT_EQ(groupe, g1) << "Groupe 1 comes first in key order";
+  EXPECT_EQ(groupe, g1) << "Groupe 1 comes first after the blank group";
   EXPECT_FALSE(ChercherGroupeDeMembres({}, TNumeroArticle(), groupe));
+}
+
+TEST_F(CoursRessources, SansGroupeBlancLePremierGroupeEstTrouve) {
+  OuvrirRessources(false);
+  const TNumeroArticle classe = Creer(GR_Classe, "C", "Classe"), seul = Creer(GR_Groupe, "G", "Groupe");
+  liees.Contenir(seul, classe);
+  TNumeroArticle groupe;
+  EXPECT_TRUE(ChercherGroupeDeMembres({classe.Valeur}, TNumeroArticle(), groupe));
+  EXPECT_EQ(groupe, seul);
 }
 
 TEST_F(GroupesCours, UneRessourceEstDansUnGroupeSeulementSiCEstUneClasseOuUnePartie) {
