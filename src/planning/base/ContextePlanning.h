@@ -31,6 +31,7 @@
 
 struct TypeVersion;
 class IProprietaireParametresSites;
+class IRessourcesLiees;
 
 class TContextePlanning {
  public:
@@ -65,6 +66,10 @@ class TContextePlanning {
   // The owner of the site settings of the preference block, not owned; null
   // while the sites are not installed.
   IProprietaireParametresSites* ParametresSites = nullptr;
+  // The walks of the relations between resources that the resource actions
+  // and the group checks follow, not owned; null: those of the relations'
+  // table (none while it is not installed).
+  IRessourcesLiees* RessourcesLiees = nullptr;
   // What a change of the base's first date asks of the public holidays (a
   // table above this layer): those outside the new dates deleted, within the
   // change's command. Null while that table is not installed.

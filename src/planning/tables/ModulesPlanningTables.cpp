@@ -4,16 +4,19 @@
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/TablesBase.h"
 #include "planning/tables/Civilite.h"
+#include "planning/tables/Cours.h"
 #include "planning/tables/Cursus.h"
 #include "planning/tables/Discipline.h"
 #include "planning/tables/Famille.h"
 #include "planning/tables/JourFerie.h"
+#include "planning/tables/LiensPartie.h"
 #include "planning/tables/Lieu.h"
 #include "planning/tables/ModaliteAdmission.h"
 #include "planning/tables/Module.h"
 #include "planning/tables/Partition.h"
 #include "planning/tables/Pays.h"
 #include "planning/tables/Ponderation.h"
+#include "planning/tables/RelationCours.h"
 #include "planning/tables/RelationCursusModule.h"
 #include "planning/tables/RelationRessource.h"
 #include "planning/tables/Ressource.h"
@@ -94,6 +97,12 @@ void InitialiserSites() { InstallerModulesSites(ContextePlanning()); }
 void FinaliserSites() {
   if (ContextePlanningExiste()) RetirerModulesSites(ContextePlanning());
 }
+void InitialiserLiensPartie() { InstallerModuleLiensPartie(ContextePlanning()); }
+void FinaliserLiensPartie() { Finaliser(MC_LiensPartie, kGenreTableLiensPartie); }
+void InitialiserCours() { InstallerModuleCours(ContextePlanning()); }
+void FinaliserCours() { Finaliser(MC_Cours, kGenreTableCours); }
+void InitialiserRelationCours() { InstallerModuleRelationCours(ContextePlanning()); }
+void FinaliserRelationCours() { Finaliser(MC_RelationCours, kGenreTableRelationCours); }
 void InitialiserDiscipline() { InstallerModuleDiscipline(ContextePlanning()); }
 void FinaliserDiscipline() {
   if (ContextePlanningExiste()) ContextePlanning().ModuleDiscipline.reset();
@@ -118,7 +127,10 @@ const TModule kModules[] = {
     {"SupRessource", &InitialiserRessource, &FinaliserRessource},
     {"SupPartition", &InitialiserPartition, &FinaliserPartition},
     {"SupRelationRessource", &InitialiserRelationRessource, &FinaliserRelationRessource},
+    {"SupLiensPartie", &InitialiserLiensPartie, &FinaliserLiensPartie},
     {"SupRelationCursusModule", &InitialiserRelationCursusModule, &FinaliserRelationCursusModule},
+    {"SupCours", &InitialiserCours, &FinaliserCours},
+    {"SupRelationCours", &InitialiserRelationCours, &FinaliserRelationCours},
     {"SupDiscipline", &InitialiserDiscipline, &FinaliserDiscipline},
 };
 

@@ -1,0 +1,486 @@
+#include "planning/tables/LiensPartie.h"
+
+#include <cstring>
+
+#include "kernel/values/Comparaisons.h"
+#include "network/PileCommandes.h"
+#include "network/ReponseRequete.h"
+#include "planning/base/ContextePlanning.h"
+#include "planning/base/DroitsFonctionnels.h"
+#include "planning/base/LecteurParametres.h"
+#include "planning/tables/Cours.h"
+#include "planning/tables/RelationCours.h"
+#include "planning/tables/RelationRessource.h"
+#include "planning/tables/Ressource.h"
+#include "platform/rtl/PetitBoutiste.h"
+
+namespace {
+
+enum : std::uint8_t { ChampPremiere, ChampSeconde, ChampObligatoire };
+
+TDescriptionTable Construire() {
+  using A = TArticleLienPartie;
+  TDescriptionTable d;
+  d.Nom = "LiensPartie";
+  d.Module = MC_LiensPartie;
+  d.Genre = kGenreTableLiensPartie;
+  d.Extension = ".LPP";
+  d.TailleArticle = sizeof(A);
+  d.NombreCles = 3;
+  d.CleIdentifiant = 3;
+  d.CleParcours = 0;
+  d.Champs = {
+      {offsetof(A, Premiere), TGenreChamp::Reference, 0, GT_Ressources},
+      {offsetof(A, Seconde), TGenreChamp::Reference, 0, GT_Ressources},
+      {offsetof(A, Obligatoire), TGenreChamp::Octet},
+  };
+  const TSegmentXi premiere{offsetof(A, Premiere), 4, &ComparerCardinaux};
+  const TSegmentXi seconde{offsetof(A, Seconde), 4, &ComparerCardinaux};
+  d.Cles = {
+      {1, true, {premiere, seconde}},
+      {2, false, {seconde, premiere}},
+      {3, false, {{offsetof(A, Identifiant), 4, &ComparerEntiers}}},
+  };
+  // Three reserved bytes after the flag.
+  d.Dispositions = {{{0, 0, 0, 0}, kTailleFormeLienPartie, {{0, ChampPremiere}, {4, ChampSeconde}, {8, ChampObligatoire}}}};
+  d.Commandes = {{0x0000, TGenreCommande::ParDefaut}};
+  return d;
+}
+
+TArticleLienPartie* Article(TypeTableXi table) { return reinterpret_cast<TArticleLienPartie*>(table); }
+
+bool EstClasseOuPartie(std::uint8_t genre) { return genre >= GR_Classe && genre <= GR_PartieSansNom; }
+
+bool EtatPlace(std::uint8_t etat) { return etat == 1 || etat == 2 || etat == 5; }
+
+}  // namespace
+
+const TDescriptionTable& DescriptionLiensPartie() {
+  static const TDescriptionTable description = Construire();
+  return description;
+}
+
+TModuleRessource* TModuleLiensPartie::Ressources() const {
+  return dynamic_cast<TModuleRessource*>(Contexte().Modules[GT_Ressources].get());
+}
+
+TModuleRelationRessource* TModuleLiensPartie::Relations() const {
+  return dynamic_cast<TModuleRelationRessource*>(Contexte().Modules[GT_RelationsRessources].get());
+}
+
+bool TModuleLiensPartie::ApresDeserialisation(const std::uint8_t*, std::uint8_t* article, TypeGenreModif) const {
+  const TArticleLienPartie* a = Article(article);
+  return a->Premiere != 0 && a->Seconde != 0;
+}
+
+// --- lookups
+
+bool TModuleLiensPartie::AllerALienPartie(TNumeroArticle a, TNumeroArticle b, bool classesEtParties) {
+  TypeTableXi table = Table();
+  if (!table) return false;
+  if (classesEtParties) {
+    TModuleRessource* r = Ressources();
+    if (!r || !EstClasseOuPartie(r->GenreRessource(a)) || !EstClasseOuPartie(r->GenreRessource(b))) return false;
+  }
+  const std::uint32_t avant = XiNumeroCourant(table);
+  Article(table)->Premiere = a.Valeur;
+  Article(table)->Seconde = b.Valeur;
+  if (XiRechercher(table, 1) > 0 && StatutXi == 1) return true;
+  if (avant != 0) XiAccederArticle(table, avant);
+  return false;
+}
+
+bool TModuleLiensPartie::TrouverLien(TNumeroArticle a, TNumeroArticle b, std::uint8_t& obligatoire) {
+  obligatoire = 0;
+  TypeTableXi table = Table();
+  if (!table) return false;
+  TPositionSauvee garde(table);
+  if (!AllerALienPartie(a, b, true) && !AllerALienPartie(b, a, true)) return false;
+  obligatoire = ArticleCourant().Obligatoire;
+  return true;
+}
+
+bool TModuleLiensPartie::ExisteLien(TNumeroArticle a, TNumeroArticle b) {
+  std::uint8_t obligatoire = 0;
+  return TrouverLien(a, b, obligatoire);
+}
+
+std::vector<TNumeroArticle> TModuleLiensPartie::Liees(TNumeroArticle ressource) {
+  std::vector<TNumeroArticle> liees;
+  TypeTableXi table = Table();
+  if (!table) return liees;
+  TPositionSauvee garde(table);
+  std::memset(table, 0, sizeof(TArticleLienPartie));
+  Article(table)->Premiere = ressource.Valeur;
+  bool present = XiRechercher(table, 1) > 0 && XiNumeroCourant(table) != 0;
+  while (present && ArticleCourant().Premiere == ressource.Valeur) {
+    if (ArticleCourant().Seconde != ressource.Valeur) liees.push_back(TNumeroArticle(ArticleCourant().Seconde));
+    present = XiAccederAuSuivant(table, 1);
+  }
+  return liees;
+}
+
+TNumeroArticle TModuleLiensPartie::Rattachement(TNumeroArticle ressource) const {
+  TModuleRelationRessource* relations = Relations();
+  if (relations) return relations->RessourceDeRattachement(ressource);
+  TModuleRessource* r = Ressources();
+  return r && r->GenreRessource(ressource) == GR_Classe ? ressource : TNumeroArticle();
+}
+
+bool TModuleLiensPartie::ParcourirLiensRessource(TNumeroArticle ressource, const TAction& action, bool memeClasse,
+                                                 bool autresClasses) {
+  TModuleRessource* r = Ressources();
+  if (!r || !r->Table()) return false;
+  const TNumeroArticle classe = Rattachement(ressource);
+  const std::vector<TNumeroArticle> liees = Liees(ressource);
+  r->EmpilerCurseur();
+  bool reponse = false;
+  for (std::size_t i = 0; i < liees.size() && !reponse; ++i) {
+    const bool meme = Rattachement(liees[i]) == classe;
+    if ((memeClasse && !meme) || (autresClasses && meme)) continue;
+    if (r->AllerARessource(liees[i])) reponse = action();
+  }
+  r->DepilerCurseur();
+  return reponse;
+}
+
+bool TModuleLiensPartie::ParcourirLiens(const TAction& action, bool memeClasse, bool autresClasses) {
+  TModuleRessource* r = Ressources();
+  return r && r->Table() && ParcourirLiensRessource(r->NumeroCourant(), action, memeClasse, autresClasses);
+}
+
+// --- linking tests
+
+bool TModuleLiensPartie::SansCoursSimultanes(TNumeroArticle p, TNumeroArticle q) {
+  auto* relations = dynamic_cast<TModuleRelationCours*>(Contexte().Modules[GT_RelationsCours].get());
+  auto* cours = dynamic_cast<TModuleCours*>(Contexte().Modules[GT_Cours].get());
+  TModuleRessource* r = Ressources();
+  if (!relations || !cours || !r || !relations->Table() || !cours->Table()) return true;
+  struct Presence {
+    TArticleRelationCours relation;
+    TArticleCours cours;
+  };
+  auto presences = [&](TNumeroArticle ressource) {
+    std::vector<Presence> liste;
+    for (TNumeroArticle n : relations->RelationsDeRessource(ressource)) {
+      Presence e{};
+      XiLireArticle(relations->Table(), n.Valeur, &e.relation);
+      if (XiLireArticle(cours->Table(), e.relation.Cours, &e.cours)) liste.push_back(e);
+    }
+    return liste;
+  };
+  const bool qGroupe = r->GenreRessource(q) == GR_Groupe;
+  const std::vector<Presence> deQ = presences(q);
+  for (const Presence& c : presences(p)) {
+    const TypeDomaineHebdomadaire propres = EtatPlace(c.cours.Etat) ? c.cours.Domaine : c.cours.Potentiel;
+    const TypeDomaineHebdomadaire communes = InterSemaines(c.relation.Semaines, propres);
+    if (communes.EstVide()) continue;
+    for (const Presence& d : deQ) {
+      const TypeDomaineHebdomadaire semainesD = EtatPlace(d.cours.Etat) ? d.cours.Domaine : d.cours.Potentiel;
+      if (!SemainesSeRencontrent(InterSemaines(d.relation.Semaines, semainesD), communes)) continue;
+      if (EtatPlace(c.cours.Etat)) {
+        if (EtatPlace(d.cours.Etat) && d.cours.Place < c.cours.Place + c.cours.Duree &&
+            c.cours.Place < d.cours.Place + d.cours.Duree)
+          return false;
+      } else if (!qGroupe && d.relation.Cours == c.relation.Cours) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+std::int32_t TModuleLiensPartie::EtatLien(TNumeroArticle p, TNumeroArticle q) {
+  TModuleRessource* r = Ressources();
+  if (!r || p.Valeur == q.Valeur) return EL_Inexistant;
+  const std::uint8_t gp = r->GenreRessource(p), gq = r->GenreRessource(q);
+  if (gp == 0xFF || gq == 0xFF) return EL_Inexistant;
+  if (!EstClasseOuPartie(gp) || !EstClasseOuPartie(gq)) return EL_GenreExclu;
+  if ((gp == GR_Classe && Rattachement(q) == p) || (gq == GR_Classe && Rattachement(p) == q)) return EL_MemeClasse;
+  if (DansUnMemeGroupe(p, q)) return EL_MemeClasse;
+  if (!SansCoursSimultanes(p, q)) return EL_CoursSimultanes;
+  return EL_Possible;
+}
+
+bool TModuleLiensPartie::DansUnMemeGroupe(TNumeroArticle p, TNumeroArticle q) {
+  TModuleRessource* r = Ressources();
+  TModuleRelationRessource* relations = Relations();
+  if (!r || !relations || !relations->Table()) return false;
+  bool ensemble = false;
+  relations->EmpilerCurseur();
+  relations->ParcourirGroupesDeRessource(r->GenreRessource(p), p, [&] {
+    ensemble = relations->AllerARelationEntre(r->NumeroCourant(), q);
+    return ensemble;
+  });
+  relations->DepilerCurseur();
+  return ensemble;
+}
+
+bool TModuleLiensPartie::RessourcesIncompatibles(TNumeroArticle q) {
+  TModuleRessource* r = Ressources();
+  if (!r || !r->Table() || r->NumeroCourant().Valeur == 0) return false;
+  const TNumeroArticle p = r->NumeroCourant();
+  if (p.Valeur == q.Valeur) return false;
+  return DansUnMemeGroupe(p, q) || !SansCoursSimultanes(p, q);
+}
+
+// --- changes
+
+bool TModuleLiensPartie::Autorise(TNumeroArticle a, TNumeroArticle b) const {
+  TModuleRessource* r = Ressources();
+  if (!r) return false;
+  const std::uint8_t ga = r->GenreRessource(a), gb = r->GenreRessource(b);
+  if ((ga == GR_Classe || gb == GR_Classe) && !DroitModifierDiplomes()) return false;
+  if ((EstPartie(ga) || EstPartie(gb)) && !DroitModifierTDEtOptions()) return false;
+  return true;
+}
+
+bool TModuleLiensPartie::Inserer(TNumeroArticle a, TNumeroArticle b, bool obligatoire) {
+  TypeTableXi table = Table();
+  bool reponse = false;
+  for (auto [premiere, seconde] : {std::pair{a, b}, std::pair{b, a}}) {
+    ViderArticle();
+    TArticleLienPartie* lien = Article(table);
+    lien->Obligatoire = obligatoire ? 1 : 0;
+    lien->Premiere = premiere.Valeur;
+    lien->Seconde = seconde.Valeur;
+    reponse = TModuleTable::Inserer();
+  }
+  return reponse;
+}
+
+bool TModuleLiensPartie::CreerLienPartie(TNumeroArticle a, TNumeroArticle b, bool obligatoire) {
+  TypeTableXi table = Table();
+  TModuleRessource* r = Ressources();
+  if (!table || !r || !Autorise(a, b) || a.Valeur == b.Valeur) return false;
+  const std::uint8_t ga = r->GenreRessource(a), gb = r->GenreRessource(b);
+  if (Rattachement(a) == Rattachement(b) && Rattachement(a).Valeur != 0 && (ga == GR_Classe || gb == GR_Classe))
+    return false;
+  if (ga == GR_PartieSansNom || gb == GR_PartieSansNom) obligatoire = false;
+  TCommandeEnCours enCours(CM_CREER_LIENS_PARTIE_ENTRE_LES_RESSOURCES);
+  r->EmpilerCurseur();
+  bool reponse = false;
+  if (EtatLien(a, b) == EL_Possible) {
+    std::uint8_t existant = 0;
+    if (TrouverLien(a, b, existant)) {
+      if (obligatoire && !existant) ModifierObligatoireLien(a, b, true);
+      reponse = true;
+    } else {
+      TPositionSauvee garde(table);
+      reponse = Inserer(a, b, obligatoire);
+    }
+  }
+  r->DepilerCurseur();
+  return reponse;
+}
+
+bool TModuleLiensPartie::CreerLiensPartieAvecListe(TNumeroArticle a, const std::vector<TNumeroArticle>& liste,
+                                                   std::int32_t& nombre) {
+  TCommandeEnCours enCours(CM_CREER_LIENS_PARTIE_ENTRE_RESSOURCE_ET_TABLEAU);
+  nombre = 0;
+  bool dernier = false;
+  for (TNumeroArticle b : liste) {
+    dernier = CreerLienPartie(a, b, false);
+    if (dernier) ++nombre;
+  }
+  std::uint8_t compte[4];
+  EcrirePetitBoutiste<std::int32_t>(compte, nombre);
+  RepondreRequete(CM_CREER_LIENS_PARTIE_ENTRE_RESSOURCE_ET_TABLEAU, dernier ? 1 : 0, compte, false);
+  return dernier;
+}
+
+bool TModuleLiensPartie::ModifierObligatoireLien(TNumeroArticle a, TNumeroArticle b, bool obligatoire) {
+  TypeTableXi table = Table();
+  if (!table) return false;
+  TPositionSauvee garde(table);
+  const std::uint8_t valeur = obligatoire ? 1 : 0;
+  bool changer = false;
+  for (auto [premiere, seconde] : {std::pair{a, b}, std::pair{b, a}})
+    if (AllerALienPartie(premiere, seconde, false) && ArticleCourant().Obligatoire != valeur) changer = true;
+  if (!changer) return false;
+  TCommandeEnCours enCours(CM_MODIFIER_OBLIGATOIRE_LIENSPARTIESDECLASSE);
+  bool reponse = false;
+  for (auto [premiere, seconde] : {std::pair{a, b}, std::pair{b, a}}) {
+    if (!AllerALienPartie(premiere, seconde, false) || ArticleCourant().Obligatoire == valeur) continue;
+    Article(table)->Obligatoire = valeur;
+    reponse = Reecrire();
+  }
+  return reponse;
+}
+
+bool TModuleLiensPartie::SupprimerLienPartie(TNumeroArticle a, TNumeroArticle b, bool force) {
+  TypeTableXi table = Table();
+  if (!table || !Autorise(a, b)) return false;
+  TCommandeEnCours enCours(CM_SUPPRIMER_LIENS_PARTIE_ENTRE_LES_RESSOURCES);
+  TPositionSauvee garde(table);
+  bool trouve = AllerALienPartie(a, b, false);
+  if (trouve && (force || !ArticleCourant().Obligatoire)) {
+    Effacer();
+    trouve = AllerALienPartie(b, a, false);
+    if (trouve) Effacer();
+  }
+  return trouve;
+}
+
+bool TModuleLiensPartie::SupprimerLiensPartiesDeRessource(TNumeroArticle ressource, bool force) {
+  TCommandeEnCours enCours(CM_SUPPRIMER_LIENS_PARTIES_DE_RESSOURCE);
+  for (TNumeroArticle b : Liees(ressource)) SupprimerLienPartie(ressource, b, force);
+  return false;
+}
+
+bool TModuleLiensPartie::SupprimerLiensPartieAvecListe(TNumeroArticle a, const std::vector<TNumeroArticle>& liste,
+                                                       bool force) {
+  TCommandeEnCours enCours(CM_SUPPRIMER_LIENS_PARTIES_ENTRE_RESSOURCE_ET_TABLEAU);
+  TModuleRessource* r = Ressources();
+  if (r && r->GenreRessource(a) != 0xFF)
+    for (TNumeroArticle b : liste) SupprimerLienPartie(a, b, force);
+  return true;
+}
+
+void TModuleLiensPartie::ChangerLiensFacultatifsEnObligatoires() {
+  TCommandeEnCours enCours(CM_CHANGER_LIENS_FACULTATIFS_EN_OBLIGATOIRES);
+  TModuleRessource* r = Ressources();
+  if (!r || !Table() || !ElevesCommuns) return;
+  const bool autresClasses = Contexte().Parametres.LienSelonAutresClasses;
+  // Every link once, as (A, B) with A before B.
+  std::vector<std::pair<TNumeroArticle, TNumeroArticle>> liens;
+  Parcourir([&] {
+    const TArticleLienPartie& l = ArticleCourant();
+    if (l.Premiere < l.Seconde && !l.Obligatoire) liens.push_back({TNumeroArticle(l.Premiere), TNumeroArticle(l.Seconde)});
+    return false;
+  });
+  r->EmpilerCurseur();
+  for (auto [a, b] : liens) {
+    const TNumeroArticle classe = Rattachement(a);
+    const bool meme = classe == Rattachement(b);
+    bool suivre = autresClasses && !meme;
+    if (meme && classe.Valeur != 0 && r->AllerARessource(classe))
+      suivre = r->ArticleCourant().LiensSelonEleves != 0 && !r->EstRessourceParDefaut();
+    if (suivre && ElevesCommuns(a, b)) ModifierObligatoireLien(a, b, true);
+  }
+  r->DepilerCurseur();
+}
+
+std::vector<std::pair<TNumeroArticle, TNumeroArticle>> TModuleLiensPartie::Paires(
+    const std::function<bool(const TArticleLienPartie&)>& filtre) {
+  std::vector<std::pair<TNumeroArticle, TNumeroArticle>> liens;
+  Parcourir([&] {
+    const TArticleLienPartie& l = ArticleCourant();
+    if (l.Premiere < l.Seconde && filtre(l)) liens.push_back({TNumeroArticle(l.Premiere), TNumeroArticle(l.Seconde)});
+    return false;
+  });
+  return liens;
+}
+
+void TModuleLiensPartie::ChangerLiensObligatoiresEnFacultatifs() {
+  TCommandeEnCours enCours(CM_CHANGER_LIENS_OBLIGATOIRES_EN_FACULTATIFS);
+  for (auto [a, b] : Paires([](const TArticleLienPartie&) { return true; })) ModifierObligatoireLien(a, b, false);
+}
+
+void TModuleLiensPartie::SupprimerLiensEntreClasses() {
+  const auto liens = Paires([this](const TArticleLienPartie& l) {
+    return Rattachement(TNumeroArticle(l.Premiere)) != Rattachement(TNumeroArticle(l.Seconde));
+  });
+  for (auto [a, b] : liens) SupprimerLienPartie(a, b, true);
+}
+
+void TModuleLiensPartie::ChangerLiensSelonElevesClasse(TNumeroArticle classe, bool selonEleves) {
+  const auto liens = Paires([&](const TArticleLienPartie& l) {
+    return Rattachement(TNumeroArticle(l.Premiere)) == classe && Rattachement(TNumeroArticle(l.Seconde)) == classe;
+  });
+  for (auto [a, b] : liens)
+    if (!selonEleves)
+      ModifierObligatoireLien(a, b, false);
+    else if (ElevesCommuns && ElevesCommuns(a, b))
+      ModifierObligatoireLien(a, b, true);
+}
+
+// --- the executor
+
+std::vector<TNumeroArticle> TModuleLiensPartie::Lister(const std::vector<TIdentifiant>& identifiants) const {
+  TModuleRessource* r = Ressources();
+  return r ? r->Numeros(identifiants) : std::vector<TNumeroArticle>{};
+}
+
+bool TModuleLiensPartie::ExecuterAutreCommande(std::uint32_t code, std::uint32_t valeur, TLecteurParametres& lecteur) {
+  TModuleRessource* r = Ressources();
+  if (!r || !Table()) return false;
+  auto deux = [&](TNumeroArticle& a, TNumeroArticle& b) {
+    std::int32_t ia = 0, ib = 0;
+    if (!lecteur.Entier(ia) || !lecteur.Entier(ib)) return false;
+    a = r->Numero(TIdentifiant(ia));
+    b = r->Numero(TIdentifiant(ib));
+    return true;
+  };
+  TNumeroArticle a, b;
+  std::int32_t drapeau = 0;
+  switch (code) {
+    case CM_CREER_LIENS_PARTIE_ENTRE_LES_RESSOURCES:
+      return deux(a, b) && lecteur.Entier(drapeau) && a.Valeur != 0 && b.Valeur != 0 &&
+             CreerLienPartie(a, b, drapeau != 0);
+    case CM_CREER_LIENS_PARTIE_ENTRE_RESSOURCE_ET_TABLEAU: {
+      std::vector<TIdentifiant> identifiants;
+      if (!lecteur.Identifiants(identifiants)) return false;
+      std::int32_t nombre = 0;
+      return CreerLiensPartieAvecListe(r->Numero(TIdentifiant(std::int32_t(valeur))), Lister(identifiants), nombre);
+    }
+    case CM_MODIFIER_OBLIGATOIRE_LIENSPARTIESDECLASSE:
+      return deux(a, b) && lecteur.Entier(drapeau) && Autorise(a, b) && ModifierObligatoireLien(a, b, drapeau != 0);
+    case CM_SUPPRIMER_LIENS_PARTIE_ENTRE_LES_RESSOURCES:
+      return deux(a, b) && lecteur.Entier(drapeau) && SupprimerLienPartie(a, b, drapeau != 0);
+    case CM_SUPPRIMER_LIENS_PARTIES_DE_RESSOURCE: {
+      std::span<const std::uint8_t> force;
+      if (!lecteur.Octets(1, force)) return false;
+      return SupprimerLiensPartiesDeRessource(r->Numero(TIdentifiant(std::int32_t(valeur))), force[0] != 0);
+    }
+    case CM_SUPPRIMER_LIENS_PARTIES_ENTRE_RESSOURCE_ET_TABLEAU: {
+      std::span<const std::uint8_t> force;
+      std::vector<TIdentifiant> identifiants;
+      if (!lecteur.Octets(1, force) || !lecteur.Identifiants(identifiants)) return false;
+      return SupprimerLiensPartieAvecListe(r->Numero(TIdentifiant(std::int32_t(valeur))), Lister(identifiants),
+                                           force[0] != 0);
+    }
+    case CM_CHANGER_LIENS_FACULTATIFS_EN_OBLIGATOIRES:
+      ChangerLiensFacultatifsEnObligatoires();
+      return true;
+    case CM_CHANGER_LIENS_OBLIGATOIRES_EN_FACULTATIFS:
+      ChangerLiensObligatoiresEnFacultatifs();
+      return true;
+    default:
+      return false;
+  }
+}
+
+TModuleLiensPartie& InstallerModuleLiensPartie(TContextePlanning& contexte) {
+  auto nouveau = std::make_unique<TModuleLiensPartie>(contexte);
+  TModuleLiensPartie& liens = *nouveau;
+  contexte.Modules[kGenreTableLiensPartie] = std::move(nouveau);
+  liens.EnregistrerExecuteur();
+  TContextePlanning* c = &contexte;
+  auto module = [c] { return dynamic_cast<TModuleLiensPartie*>(c->Modules[kGenreTableLiensPartie].get()); };
+  // A resource deleted takes its links with it, forced, after its relations.
+  if (auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get())) {
+    r->SupprimerRelationsRessource = [module, precedent = r->SupprimerRelationsRessource](TNumeroArticle ressource) {
+      if (precedent) precedent(ressource);
+      if (TModuleLiensPartie* l = module()) l->SupprimerLiensPartiesDeRessource(ressource, true);
+    };
+  }
+  // The management by students gone, the links between classes go.
+  contexte.RecalculerRessourcesClasses = [module, precedent = contexte.RecalculerRessourcesClasses](bool sansEleves) {
+    if (precedent) precedent(sansEleves);
+    if (TModuleLiensPartie* l = module(); l && sansEleves) l->SupprimerLiensEntreClasses();
+  };
+  // The walks over related resources follow the links from now on.
+  if (auto* relations = dynamic_cast<TModuleRelationRessource*>(contexte.Modules[GT_RelationsRessources].get())) {
+    relations->RessourcesLiees = [c](TNumeroArticle ressource) {
+      auto* l = dynamic_cast<TModuleLiensPartie*>(c->Modules[kGenreTableLiensPartie].get());
+      return l ? l->Liees(ressource) : std::vector<TNumeroArticle>{};
+    };
+  }
+  return liens;
+}
+
+TModuleLiensPartie* ModuleLiensPartie() {
+  if (!ContextePlanningExiste()) return nullptr;
+  return dynamic_cast<TModuleLiensPartie*>(ContextePlanning().Modules[kGenreTableLiensPartie].get());
+}
