@@ -73,13 +73,16 @@ void TObjetAbonnant::Notifier(TypeEventId id, TObject* parametre) {
   // The round walks a copy taken in key order, so that a subscriber may
   // subscribe or unsubscribe (itself or another) from inside it; one that
   // left meanwhile is no longer called, one that joined waits for the next round.
+  // The lists are read where they lie: a notification per record read must
+  // not copy every subscriber's list.
   std::vector<TObject*> interesses;
-  TObject* abonne = nullptr;
-  TypeListeEventId liste;
-  for (bool encore = abonnes_->PremiereEntree(abonne, liste); encore;
-       encore = abonnes_->EntreeSuivante(abonne, liste))
-    if (TypeListeEventId::Contient(liste, id) || liste.Ids == ListeTousEvenements().Ids)
-      interesses.push_back(abonne);
+  abonnes_->Parcourir(
+      [&](TObject* abonne, const TypeListeEventId& liste, void*) {
+        if (TypeListeEventId::Contient(liste, id) || liste.Ids == ListeTousEvenements().Ids)
+          interesses.push_back(abonne);
+        return false;
+      },
+      nullptr);
   for (TObject* a : interesses) {
     if (!abonnes_->Existe(a)) continue;
     IAbonne* recepteur = Supports<IAbonne>(a);
