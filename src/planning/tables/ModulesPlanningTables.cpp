@@ -6,6 +6,7 @@
 #include "planning/tables/Civilite.h"
 #include "planning/tables/Cursus.h"
 #include "planning/tables/Discipline.h"
+#include "planning/tables/Eleve.h"
 #include "planning/tables/JourFerie.h"
 #include "planning/tables/Lieu.h"
 #include "planning/tables/ModaliteAdmission.h"
@@ -48,6 +49,8 @@ void InitialiserPays() { InstallerModulePays(ContextePlanning()); }
 void FinaliserPays() { Finaliser(MC_Pays, kGenreTablePays); }
 void InitialiserLieu() { InstallerModuleLieu(ContextePlanning()); }
 void FinaliserLieu() { Finaliser(MC_Lieu, kGenreTableLieu); }
+void InitialiserEleve() { InstallerModuleEleve(ContextePlanning()); }
+void FinaliserEleve() { Finaliser(MC_Eleve, kGenreTableEleve); }
 void InitialiserSousFamille() { InstallerModuleSousFamille(ContextePlanning()); }
 void FinaliserSousFamille() { Finaliser(MC_SousFamille, kGenreTableSousFamille); }
 void InitialiserTypologieCours() { InstallerModuleTypologieCours(ContextePlanning()); }
@@ -81,6 +84,7 @@ const TModule kModules[] = {
     {"SupModaliteAdmission", &InitialiserModaliteAdmission, &FinaliserModaliteAdmission},
     {"SupPays", &InitialiserPays, &FinaliserPays},
     {"SupLieu", &InitialiserLieu, &FinaliserLieu},
+    {"SupEleve", &InitialiserEleve, &FinaliserEleve},
     {"SupSousFamille", &InitialiserSousFamille, &FinaliserSousFamille},
     {"SupTypologieCours", &InitialiserTypologieCours, &FinaliserTypologieCours},
     {"SupCursus", &InitialiserCursus, &FinaliserCursus},
