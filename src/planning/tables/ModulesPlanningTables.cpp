@@ -7,6 +7,7 @@
 #include "planning/tables/Cursus.h"
 #include "planning/tables/Discipline.h"
 #include "planning/tables/Eleve.h"
+#include "planning/tables/Famille.h"
 #include "planning/tables/JourFerie.h"
 #include "planning/tables/Lieu.h"
 #include "planning/tables/ModaliteAdmission.h"
@@ -14,6 +15,7 @@
 #include "planning/tables/Pays.h"
 #include "planning/tables/Ponderation.h"
 #include "planning/tables/RelationCursusModule.h"
+#include "planning/tables/Ressource.h"
 #include "planning/tables/Sites.h"
 #include "planning/tables/SousFamille.h"
 #include "planning/tables/Statut.h"
@@ -51,6 +53,13 @@ void InitialiserLieu() { InstallerModuleLieu(ContextePlanning()); }
 void FinaliserLieu() { Finaliser(MC_Lieu, kGenreTableLieu); }
 void InitialiserEleve() { InstallerModuleEleve(ContextePlanning()); }
 void FinaliserEleve() { Finaliser(MC_Eleve, kGenreTableEleve); }
+void InitialiserFamille() { InstallerModuleFamille(ContextePlanning()); }
+void FinaliserFamille() {
+  if (ContextePlanningExiste()) ContextePlanning().CreerFamillesParDefaut = nullptr;
+  Finaliser(MC_Famille, kGenreTableFamille);
+}
+void InitialiserRessource() { InstallerModuleRessource(ContextePlanning()); }
+void FinaliserRessource() { Finaliser(MC_Ressource, kGenreTableRessource); }
 void InitialiserSousFamille() { InstallerModuleSousFamille(ContextePlanning()); }
 void FinaliserSousFamille() { Finaliser(MC_SousFamille, kGenreTableSousFamille); }
 void InitialiserTypologieCours() { InstallerModuleTypologieCours(ContextePlanning()); }
@@ -85,12 +94,14 @@ const TModule kModules[] = {
     {"SupPays", &InitialiserPays, &FinaliserPays},
     {"SupLieu", &InitialiserLieu, &FinaliserLieu},
     {"SupEleve", &InitialiserEleve, &FinaliserEleve},
+    {"SupFamille", &InitialiserFamille, &FinaliserFamille},
     {"SupSousFamille", &InitialiserSousFamille, &FinaliserSousFamille},
     {"SupTypologieCours", &InitialiserTypologieCours, &FinaliserTypologieCours},
     {"SupCursus", &InitialiserCursus, &FinaliserCursus},
     {"SupModule", &InitialiserModule, &FinaliserModule},
     {"SupStatut", &InitialiserStatut, &FinaliserStatut},
     {"SupSites", &InitialiserSites, &FinaliserSites},
+    {"SupRessource", &InitialiserRessource, &FinaliserRessource},
     {"SupRelationCursusModule", &InitialiserRelationCursusModule, &FinaliserRelationCursusModule},
     {"SupDiscipline", &InitialiserDiscipline, &FinaliserDiscipline},
 };

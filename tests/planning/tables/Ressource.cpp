@@ -1,0 +1,326 @@
+// The resources and the families: a blank default resource per genre, made
+// once; the file form of a resource; the deletion, which checks the right of
+// the resource's genre, never takes a default one and takes away first what
+// the later tables hold of it; the walks by genre; the head count that
+// counts; the duplication of a part into a partition; the default family
+// the CFA needs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "OutilsRessources.h"
+#include "network/PileCommandes.h"
+
+using namespace essai_tables;
+using namespace essai_ressources;
+
+namespace {
+
+OctetsV Slots(std::initializer_list<OctetsV> emplacements) { return Fichier(LR, emplacements); }
+
+OctetsV Defauts() {
+  OctetsV f = Libre(LR);
+  for (std::uint8_t g = 0; g < GR_Nombre; ++g) f = Concat(f, Blanche(g));
+  return f;
+}
+
+class TableRessources : public BaseRessources {};
+
+TEST_F(TableRessources, ParDefautUneRessourceBlancheParGenreEtUneSeule) {
+  OuvrirRessources(false);
+  EXPECT_EQ(Requete(CM_CREER_RESSOURCES_PAR_DEFAUT), Octets({"01"}));
+  EXPECT_EQ(Disque(*ressources), Defauts());
+  std::vector<OctetsV> diffusions;
+  for (std::uint8_t g = 0; g < GR_Nombre; ++g) diffusions.push_back(Diffusion(0, 154 * (g + 1), Blanche(g)));
+  EXPECT_EQ(serveur.modifications, diffusions);
+  // Asked again, nothing more.
+  serveur.modifications.clear();
+  EXPECT_EQ(Requete(CM_CREER_RESSOURCES_PAR_DEFAUT), Octets({"01"}));
+  EXPECT_EQ(Disque(*ressources), Defauts());
+  EXPECT_TRUE(serveur.modifications.empty());
+  for (std::uint8_t g = 0; g < GR_Nombre; ++g) {
+    ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(154 * (g + 1))));
+    EXPECT_TRUE(ressources->EstRessourceParDefaut()) << int(g);
+  }
+  // A second blank resource would pass for the default one.
+  EXPECT_EQ(ressources->CreerRessource(GR_Classe, "", "", "").Valeur, 0u);
+}
+
+// Every field read from its place in a slot written by hand, and written
+// back there; references by identifier in the file, by number in memory.
+TEST_F(TableRessources, LesChampsSontLusEtEcritsASaPlace) {
+  OctetsV salle = Octets({"05 03 53 31 30 00 00 00 00 00 00 00 00 00 00 00 00 00",   // genre, code "S10"
+                          "05 53 61 6C 6C 65 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+                          "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+                          "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+                          "00 00 00 00",                                                  // partition
+                          "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",              // references
+                          "0C 00 00 00 1E 00 00 00 02 00 00 00",                          // 12, 30, 2 copies
+                          "01 02 03 03 41 42 43 01 02 03 04 05"});                         // flags, owner, anomalies
+  ASSERT_EQ(salle.size(), LR);
+  OuvrirRessources(false, Slots({salle}));
+  ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(154)));
+  const TArticleRessource& a = ressources->ArticleCourant();
+  EXPECT_EQ(a.Genre, GR_Salle);
+  EXPECT_EQ(a.Code.Vue(), "S10");
+  EXPECT_EQ(a.Nom.Vue(), "Salle");
+  EXPECT_EQ(a.Effectif, 12);
+  EXPECT_EQ(a.EffectifSaisi, 30);
+  EXPECT_EQ(a.NombreExemplaires, 2);
+  EXPECT_EQ(a.LiensSelonEleves, 1);
+  EXPECT_EQ(a.Marque, 2);
+  EXPECT_EQ(a.Verrou, 3);
+  EXPECT_EQ(a.Proprietaire.Vue(), "ABC");
+  EXPECT_EQ(OctetsV(a.Anomalies, a.Anomalies + 5), Octets({"01 02 03 04 05"}));
+  EXPECT_EQ(ressources->EffectifRessource(), 30);
+  // Written back as read, beside a new one.
+  const TNumeroArticle n = Creer(GR_Professeur, "DUP", "Dupont");
+  EXPECT_EQ(n.Valeur, 2u);
+  EXPECT_EQ(Disque(*ressources), Slots({salle, FormeRessource({GR_Professeur, "DUP", "Dupont"})}));
+  EXPECT_EQ(serveur.modifications, std::vector<OctetsV>{Diffusion(0, 308, FormeRessource({0, "DUP", "Dupont"}))});
+}
+
+struct Appel {
+  std::string quoi;
+  std::uint32_t genre, numero, code;
+  friend bool operator==(const Appel&, const Appel&) = default;
+};
+void PrintTo(const Appel& a, std::ostream* os) {
+  *os << a.quoi << " " << a.genre << " " << a.numero << " " << std::hex << a.code;
+}
+
+// Beside the defaults: teacher 7 (identifier 1078), group 8, class 9, part
+// 10 (of partition 5), room 11 (identifier 1694).
+class SuppressionRessource : public TableRessources {
+ protected:
+  void Remplir() {
+    OuvrirRessources();
+    Creer(GR_Professeur, "T", "Prof");
+    Creer(GR_Groupe, "G", "Groupe");
+    Creer(GR_Classe, "C", "Classe");
+    {
+      const TNumeroArticle p = Creer(GR_PartieNommee, "P", "Partie");
+      ASSERT_TRUE(ressources->AllerARessource(p));
+      ressources->Article().Partition = 5;
+      ASSERT_TRUE(ressources->EnregistrerEffectifCourant(0));
+    }
+    Creer(GR_Salle, "S", "Salle");
+    ressources->SupprimerPartitionsClasse = [this](TNumeroArticle n) { Noter("partitions", 0, n); };
+    ressources->SupprimerRelationsRessource = [this](TNumeroArticle n) { Noter("relations", 0, n); };
+    ressources->SupprimerRelationsEleves = [this](TNumeroArticle n) { Noter("eleves", 0, n); };
+    ressources->SupprimerRelationsFamilleElement = [this](std::uint8_t g, TNumeroArticle n) {
+      Noter("familles", g, n);
+    };
+    serveur.modifications.clear();
+  }
+  void Noter(const char* quoi, std::uint32_t genre, TNumeroArticle n) {
+    // The resource is still there, and current.
+    EXPECT_EQ(ressources->NumeroCourant(), n);
+    appels.push_back({quoi, genre, n.Valeur, CodeCommandeEnCours()});
+  }
+  std::vector<Appel> appels;
+};
+
+struct CasSuppression {
+  const char* nom;
+  std::vector<std::size_t> droits;
+  std::int32_t identifiant;
+  bool supprimee;
+  std::vector<Appel> appels;
+};
+void PrintTo(const CasSuppression& c, std::ostream* os) { *os << c.nom; }
+
+class CommandeSuppression : public SuppressionRessource, public ::testing::WithParamInterface<CasSuppression> {};
+
+TEST_P(CommandeSuppression, SelonLeDroitDuGenreAvecSesCascades) {
+  Remplir();
+  const CasSuppression& c = GetParam();
+  Droits(c.droits);
+  const OctetsV avant = Disque(*ressources);
+  // Found, so True, taken or not.
+  EXPECT_EQ(Requete(CM_SUPPRIMER_RESSOURCE, std::uint32_t(c.identifiant)), Octets({"01"}));
+  OctetsV apres = avant;
+  if (c.supprimee) std::fill_n(apres.begin() + c.identifiant, LR, 0xFF);
+  EXPECT_EQ(Disque(*ressources), apres);
+  EXPECT_EQ(serveur.modifications,
+            c.supprimee ? std::vector<OctetsV>{Diffusion(2, c.identifiant, Libre(LR))} : std::vector<OctetsV>{});
+  EXPECT_EQ(appels, c.appels);
+}
+
+constexpr std::uint32_t S = CM_SUPPRIMER_RESSOURCE;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, CommandeSuppression,
+    ::testing::Values(
+        CasSuppression{"ProfesseurParDefautJamais", TousLesDroits(), 154, false, {}},
+        CasSuppression{"SalleParDefautJamais", TousLesDroits(), 924, false, {}},
+        CasSuppression{"ProfesseurSansSonDroit", {DF_SupprimerDiplomes, DF_SupprimerSalles, DF_SupprimerTDEtOptions},
+                       1078, false, {}},
+        CasSuppression{"ProfesseurAvecSonDroit",
+                       {DF_SupprimerEnseignants},
+                       1078,
+                       true,
+                       {{"relations", 0, 7, S}, {"eleves", 0, 7, S}, {"familles", 1, 7, S}}},
+        CasSuppression{"GroupeSansFamille",
+                       {DF_SupprimerTDEtOptions},
+                       1232,
+                       true,
+                       {{"relations", 0, 8, S}, {"eleves", 0, 8, S}}},
+        CasSuppression{"ClasseSansSonDroit", {DF_SupprimerTDEtOptions, DF_SupprimerEnseignants}, 1386, false, {}},
+        CasSuppression{"ClasseAvecSesPartitions",
+                       {DF_SupprimerDiplomes},
+                       1386,
+                       true,
+                       {{"partitions", 0, 9, S}, {"relations", 0, 9, S}, {"eleves", 0, 9, S}, {"familles", 2, 9, S}}},
+        CasSuppression{"PartieDroitDesGroupes",
+                       {DF_SupprimerTDEtOptions},
+                       1540,
+                       true,
+                       {{"relations", 0, 10, S}, {"eleves", 0, 10, S}, {"familles", 2, 10, S}}},
+        CasSuppression{"PartieSansLeDroitDesGroupes", {DF_SupprimerDiplomes}, 1540, false, {}},
+        CasSuppression{"SalleAvecSonDroit",
+                       {DF_SupprimerSalles},
+                       1694,
+                       true,
+                       {{"relations", 0, 11, S}, {"eleves", 0, 11, S}, {"familles", 4, 11, S}}}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(SuppressionRessource, UnUtilisateurDeConsultationNeSupprimeRien) {
+  Remplir();
+  Consultation();
+  const OctetsV avant = Disque(*ressources);
+  for (std::int32_t id : {1078, 1232, 1386, 1540, 1694}) Requete(CM_SUPPRIMER_RESSOURCE, std::uint32_t(id));
+  EXPECT_EQ(Disque(*ressources), avant);
+  EXPECT_TRUE(serveur.modifications.empty());
+  EXPECT_TRUE(appels.empty());
+}
+
+// The walk by genre: only that genre, in name order, the cursor kept, and
+// it goes on when the action deletes the current resource.
+TEST_F(SuppressionRessource, LeParcoursDUnGenreSuitLesNomsEtSurvitAUneSuppression) {
+  Remplir();
+  Creer(GR_Classe, "A", "Alpha");
+  Creer(GR_Classe, "Z", "Zeta");
+  ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(1694)));
+  std::vector<std::string> vus;
+  EXPECT_FALSE(ressources->ParcourirRessourcesDuGenre(GR_Classe, [&] {
+    vus.emplace_back(ressources->ArticleCourant().Nom.Vue());
+    if (ressources->ArticleCourant().Nom.Vue() == "Alpha") {
+      EXPECT_TRUE(ressources->SupprimerRessourceCourante());
+    }
+    return false;
+  }));
+  EXPECT_EQ(vus, (std::vector<std::string>{"", "Alpha", "Classe", "Zeta"}));
+  EXPECT_EQ(ressources->IdentifiantCourant(), TIdentifiant(1694));
+  // Stops at the first True.
+  vus.clear();
+  EXPECT_TRUE(ressources->ParcourirRessourcesDuGenre(GR_Classe, [&] {
+    vus.emplace_back(ressources->ArticleCourant().Nom.Vue());
+    return !ressources->ArticleCourant().Nom.Vide();
+  }));
+  EXPECT_EQ(vus, (std::vector<std::string>{"", "Classe"}));
+  // A genre without resource leaves the previous one current.
+  ASSERT_TRUE(ressources->ChercherPremiereRessourceDuGenre(GR_Salle));
+  EXPECT_EQ(ressources->IdentifiantCourant(), TIdentifiant(924));
+  EXPECT_FALSE(ressources->ChercherPremiereRessourceDuGenre(6));
+  EXPECT_EQ(ressources->IdentifiantCourant(), TIdentifiant(924));
+  EXPECT_EQ(ressources->GenreRessource(TNumeroArticle(9)), GR_Classe);
+  EXPECT_EQ(ressources->GenreRessource(TNumeroArticle(99)), 0xFF);
+}
+
+struct CasEffectif {
+  const char* nom;
+  std::uint8_t genre;
+  bool gestionParEleves;
+  std::int32_t attendu;
+};
+void PrintTo(const CasEffectif& c, std::ostream* os) { *os << c.nom; }
+
+class EffectifRessource : public TableRessources, public ::testing::WithParamInterface<CasEffectif> {};
+
+// Counted 12, entered 30.
+TEST_P(EffectifRessource, CompteOuSaisiSelonLeGenreEtLaGestion) {
+  const CasEffectif& c = GetParam();
+  OuvrirRessources(false, Slots({FormeRessource({c.genre, "X", "X", "", 0, 12, 30})}));
+  planning->Parametres.GestionParEleves = c.gestionParEleves;
+  ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(154)));
+  EXPECT_EQ(ressources->EffectifRessource(), c.attendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, EffectifRessource,
+                         ::testing::Values(CasEffectif{"GroupeToujoursCompte", GR_Groupe, false, 12},
+                                           CasEffectif{"ClasseParElevesCompte", GR_Classe, true, 12},
+                                           CasEffectif{"ClasseSansElevesSaisi", GR_Classe, false, 30},
+                                           CasEffectif{"PartieParElevesCompte", GR_PartieSansNom, true, 12},
+                                           CasEffectif{"ProfesseurSaisi", GR_Professeur, true, 30},
+                                           CasEffectif{"SalleSaisie", GR_Salle, true, 30}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+// A part copied into another partition: a new identifier, no student, the
+// rest kept; anything but a part, or without the right to create one, is
+// refused and nothing is written.
+TEST_F(TableRessources, DuplicationDUnePartieDansUnePartition) {
+  OuvrirRessources(false, Slots({FormeRessource({GR_PartieNommee, "P1", "Partie", "Longue", 5, 14, 20}),
+                                 FormeRessource({GR_Classe, "C", "Classe"})}));
+  const OctetsV avant = Disque(*ressources);
+  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 308, Octets({"09 00 00 00"})), Octets({"00 00 00 00 00"}));
+  Droits({DF_CreerDiplomes, DF_ModifierTDEtOptions});
+  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 154, Octets({"09 00 00 00"})), Octets({"00 00 00 00 00"}));
+  EXPECT_EQ(Disque(*ressources), avant);
+  EXPECT_TRUE(serveur.modifications.empty());
+  Droits({DF_CreerTDEtOptions});
+  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 154, Octets({"09 00 00 00"})), Octets({"01 CE 01 00 00"}));
+  const OctetsV copie = FormeRessource({GR_PartieNommee, "P1", "Partie", "Longue", 9, 0, 20});
+  EXPECT_EQ(Disque(*ressources), Concat(avant, copie));
+  EXPECT_EQ(serveur.modifications, std::vector<OctetsV>{Diffusion(0, 462, copie)});
+  // A short request changes nothing.
+  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 154, Octets({"09 00"})), Octets({"00"}));
+}
+
+// --- families
+
+class TableFamilles : public BaseRessources {
+ protected:
+  void OuvrirFamilles(const OctetsV& fichier = Libre(kTailleFormeFamille)) {
+    familles = &InstallerModuleFamille(*planning);
+    Ouvrir(*familles, fichier);
+  }
+  TModuleFamille* familles = nullptr;
+};
+
+// Kind byte, then the name (length byte + 13), written by hand.
+const OctetsV kCFA = Octets({"00 03 43 46 41 00 00 00 00 00 00 00 00 00 00"});
+const OctetsV kSallesTP = Octets({"04 08 53 61 6C 6C 65 73 54 50 00 00 00 00 00"});
+
+TEST_F(TableFamilles, LaFamilleCFANaitAvecLActivationCFASeulement) {
+  OuvrirFamilles();
+  EXPECT_EQ(Requete(CM_CREER_FAMILLES_PAR_DEFAUT), Octets({"01"}));
+  EXPECT_EQ(Disque(*familles), Libre(kTailleFormeFamille));
+  planning->Parametres.ActivationCFA = true;
+  // Through the hook the CFA switch calls.
+  ASSERT_TRUE(planning->CreerFamillesParDefaut);
+  planning->CreerFamillesParDefaut();
+  EXPECT_EQ(Disque(*familles), Fichier(kTailleFormeFamille, {kCFA}));
+  EXPECT_EQ(serveur.modifications, std::vector<OctetsV>{Diffusion(0, 15, kCFA)});
+  ASSERT_TRUE(familles->AllerAFamille(TIdentifiant(15)));
+  EXPECT_TRUE(familles->EstParDefaut());
+  // Not twice.
+  EXPECT_EQ(Requete(CM_CREER_FAMILLES_PAR_DEFAUT), Octets({"01"}));
+  EXPECT_EQ(Disque(*familles), Fichier(kTailleFormeFamille, {kCFA}));
+}
+
+TEST_F(TableFamilles, ChercherFamilleParGenreEtNomSansCasse) {
+  OuvrirFamilles(Fichier(kTailleFormeFamille, {kCFA, kSallesTP}));
+  ASSERT_TRUE(familles->ChercherFamille(GF_Salles, "sallestp"));
+  EXPECT_EQ(familles->IdentifiantCourant(), TIdentifiant(30));
+  EXPECT_EQ(familles->ArticleCourant().Genre, GF_Salles);
+  // Another kind, or an unknown name: the previous one stays current.
+  EXPECT_FALSE(familles->ChercherFamille(GF_Matieres, "SallesTP"));
+  EXPECT_EQ(familles->IdentifiantCourant(), TIdentifiant(30));
+  EXPECT_FALSE(familles->AllerAFamille(TIdentifiant(45)));
+  EXPECT_EQ(familles->IdentifiantCourant(), TIdentifiant(30));
+  EXPECT_FALSE(familles->EstParDefaut());
+}
+
+}  // namespace
