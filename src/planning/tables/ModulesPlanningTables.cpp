@@ -15,6 +15,7 @@
 #include "planning/tables/Pays.h"
 #include "planning/tables/Ponderation.h"
 #include "planning/tables/RelationCursusModule.h"
+#include "planning/tables/RelationRessourceEleve.h"
 #include "planning/tables/Ressource.h"
 #include "planning/tables/Sites.h"
 #include "planning/tables/SousFamille.h"
@@ -73,6 +74,8 @@ void InitialiserModule() {
 void FinaliserModule() { Finaliser(MC_Module, kGenreTableModule); }
 void InitialiserRelationCursusModule() { InstallerModuleRelationCursusModule(ContextePlanning()); }
 void FinaliserRelationCursusModule() { Finaliser(MC_RelationCursusModule, kGenreTableRelationCursusModule); }
+void InitialiserRelationRessourceEleve() { InstallerModuleRelationRessourceEleve(ContextePlanning()); }
+void FinaliserRelationRessourceEleve() { Finaliser(MC_RelationRessourceEleve, kGenreTableRelationRessourceEleve); }
 void InitialiserStatut() { InstallerModuleStatut(ContextePlanning()); }
 void FinaliserStatut() { Finaliser(MC_Statut, kGenreTableStatut); }
 void InitialiserSites() { InstallerModulesSites(ContextePlanning()); }
@@ -103,6 +106,7 @@ const TModule kModules[] = {
     {"SupSites", &InitialiserSites, &FinaliserSites},
     {"SupRessource", &InitialiserRessource, &FinaliserRessource},
     {"SupRelationCursusModule", &InitialiserRelationCursusModule, &FinaliserRelationCursusModule},
+    {"SupRelationRessourceEleve", &InitialiserRelationRessourceEleve, &FinaliserRelationRessourceEleve},
     {"SupDiscipline", &InitialiserDiscipline, &FinaliserDiscipline},
 };
 
