@@ -15,6 +15,7 @@
 #include "planning/tables/Pays.h"
 #include "planning/tables/Ponderation.h"
 #include "planning/tables/RelationCursusModule.h"
+#include "planning/tables/RelationFamille.h"
 #include "planning/tables/RelationRessourceEleve.h"
 #include "planning/tables/Ressource.h"
 #include "planning/tables/Sites.h"
@@ -74,6 +75,15 @@ void InitialiserModule() {
 void FinaliserModule() { Finaliser(MC_Module, kGenreTableModule); }
 void InitialiserRelationCursusModule() { InstallerModuleRelationCursusModule(ContextePlanning()); }
 void FinaliserRelationCursusModule() { Finaliser(MC_RelationCursusModule, kGenreTableRelationCursusModule); }
+void InitialiserRelationFamille() {
+  InstallerModuleRelationFamille(ContextePlanning());
+  // The relations without element go, and the parts of the classes of the
+  // older bases get their classes' families.
+  EnregistrerEtapeApresLecture(2, [] {
+    if (TModuleRelationFamille* module = ModuleRelationFamille()) module->ApresLecture();
+  });
+}
+void FinaliserRelationFamille() { Finaliser(MC_RelationFamille, kGenreTableRelationFamille); }
 void InitialiserRelationRessourceEleve() { InstallerModuleRelationRessourceEleve(ContextePlanning()); }
 void FinaliserRelationRessourceEleve() { Finaliser(MC_RelationRessourceEleve, kGenreTableRelationRessourceEleve); }
 void InitialiserStatut() { InstallerModuleStatut(ContextePlanning()); }
@@ -106,6 +116,7 @@ const TModule kModules[] = {
     {"SupSites", &InitialiserSites, &FinaliserSites},
     {"SupRessource", &InitialiserRessource, &FinaliserRessource},
     {"SupRelationCursusModule", &InitialiserRelationCursusModule, &FinaliserRelationCursusModule},
+    {"SupRelationFamille", &InitialiserRelationFamille, &FinaliserRelationFamille},
     {"SupRelationRessourceEleve", &InitialiserRelationRessourceEleve, &FinaliserRelationRessourceEleve},
     {"SupDiscipline", &InitialiserDiscipline, &FinaliserDiscipline},
 };
