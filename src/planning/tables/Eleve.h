@@ -126,6 +126,9 @@ class TModuleEleve : public TModuleTable, public IReferencesLieu, public IRefere
   // by `mode`) and every family relation.
   bool SupprimerEleveCourant(std::uint8_t mode);
   bool SupprimerTousLesEleves(std::uint8_t mode);
+  // A student's number from its record number, and back; 0 when absent.
+  TIdentifiant NumeroEleve(TNumeroArticle numero) const { return Identifiant(numero); }
+  TNumeroArticle RecordEleveDuNumero(TIdentifiant identifiant) { return Numero(identifiant); }
   // The student of that login current; False (cursor kept) when none.
   bool AllerAEleveParIdentifiant(std::string_view identifiant);
   // Every student in the order of a key, each made current, until the

@@ -170,6 +170,49 @@ std::vector<TNumeroArticle> TModuleRelationRessourceEleve::RessourcesDeLEleve(TN
   return ressources;
 }
 
+bool TModuleRelationRessourceEleve::ParcourirElevesDeRessource(std::uint8_t genre, TNumeroArticle ressource,
+                                                               const std::function<bool()>& action) {
+  TModuleEleve* eleves = Eleves();
+  if (!eleves || !eleves->Table()) return false;
+  TPositionSauvee garde(eleves->Table());
+  for (TNumeroArticle eleve : ElevesDeRessource(genre, ressource))
+    if (XiAccederArticle(eleves->Table(), eleve.Valeur) && action()) return true;
+  return false;
+}
+
+bool TModuleRelationRessourceEleve::ParcourirClassesDeLEleve(TNumeroArticle eleve, const std::function<bool()>& action) {
+  TModuleRessource* ressources = Ressources();
+  if (!ressources || !ressources->Table()) return false;
+  TPositionSauvee garde(ressources->Table());
+  for (TNumeroArticle classe : RessourcesDeLEleve(eleve, GR_Classe))
+    if (ressources->AllerARessource(classe) && action()) return true;
+  return false;
+}
+
+bool TModuleRelationRessourceEleve::ParcourirRessourcesDeLEleve(TNumeroArticle eleve,
+                                                               const std::function<bool()>& action) {
+  TModuleRessource* ressources = Ressources();
+  TypeTableXi table = Table();
+  if (!table || !ressources || !ressources->Table()) return false;
+  TPositionSauvee garde(table);
+  TPositionSauvee gardeRessources(ressources->Table());
+  for (TNumeroArticle relation : RelationsDeLEleve(eleve))
+    if (XiAccederArticle(table, relation.Valeur) && ressources->AllerARessource(TNumeroArticle(ArticleCourant().Ressource)) &&
+        action())
+      return true;
+  return false;
+}
+
+std::vector<TNumeroArticle> TModuleRelationRessourceEleve::GroupesDesRessourcesDeLEleve(TNumeroArticle eleve) {
+  std::vector<TNumeroArticle> groupes;
+  if (!Liees) return groupes;
+  for (std::uint8_t genre : {GR_Classe, GR_PartieNommee, GR_PartieSansNom})
+    for (TNumeroArticle r : RessourcesDeLEleve(eleve, genre))
+      for (TNumeroArticle g : Liees->GroupesDeRessource(r))
+        if (std::find(groupes.begin(), groupes.end(), g) == groupes.end()) groupes.push_back(g);
+  return groupes;
+}
+
 bool TModuleRelationRessourceEleve::PartagentAutreEleve(TNumeroArticle a, TNumeroArticle b, TNumeroArticle exclu) {
   TModuleRessource* ressources = Ressources();
   if (!ressources) return false;

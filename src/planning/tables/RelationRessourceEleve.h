@@ -93,6 +93,18 @@ class TModuleRelationRessourceEleve : public TModuleTable {
   // The relations of a student, of a resource (record numbers).
   std::vector<TNumeroArticle> RelationsDeLEleve(TNumeroArticle eleve);
   std::vector<TNumeroArticle> RelationsDeRessource(std::uint8_t genre, TNumeroArticle ressource);
+  // Each student of the resource made current in the students table, in
+  // the order of the memberships, until the action answers True; that
+  // answer. Every position kept.
+  bool ParcourirElevesDeRessource(std::uint8_t genre, TNumeroArticle ressource, const std::function<bool()>& action);
+  std::int32_t NombreElevesClasse(TNumeroArticle classe) { return NombreElevesRessource(2, classe); }
+  // Each class of the student made current in the resources table.
+  bool ParcourirClassesDeLEleve(TNumeroArticle eleve, const std::function<bool()>& action);
+  // Each membership of the student, collected first, made current with its
+  // resource current.
+  bool ParcourirRessourcesDeLEleve(TNumeroArticle eleve, const std::function<bool()>& action);
+  // The groups that contain one of the student's classes or parts.
+  std::vector<TNumeroArticle> GroupesDesRessourcesDeLEleve(TNumeroArticle eleve);
   // Whether two resources share a student other than the one set aside.
   bool PartagentAutreEleve(TNumeroArticle a, TNumeroArticle b, TNumeroArticle exclu);
 

@@ -525,6 +525,52 @@ INSTANTIATE_TEST_SUITE_P(
                           {"familles", 2, 3, CM_SUPPRIMER_TOUS_LES_ELEVES}}}),
     [](const auto& info) { return std::string(info.param.nom); });
 
+// --- every field's setter
+
+struct CasChamp {
+  const char* nom;
+  std::uint32_t code;
+  OctetsV parametres;
+  std::function<void(Fiche&)> changer;
+};
+void PrintTo(const CasChamp& c, std::ostream* os) { *os << c.nom; }
+
+class ChampEleve : public TableEleves, public ::testing::WithParamInterface<CasChamp> {};
+
+// Each setter writes its own field at its own offset of the file and of the
+// broadcast, and nothing else: a setter bound to a neighbour's field, or a
+// field laid at a neighbour's offset, shows here.
+TEST_P(ChampEleve, ChaqueSetterEcritSonChampASaPlace) {
+  Remplir();
+  const CasChamp& c = GetParam();
+  EXPECT_EQ(Requete(c.code, 536, c.parametres), Octets({"01"}));
+  const OctetsV attendu = Forme(Avec(Ana(), c.changer));
+  EXPECT_EQ(Disque(*eleves), FichierEleves({attendu, kLuc}));
+  EXPECT_EQ(serveur.modifications, std::vector<OctetsV>{DiffusionTable(1, 1, 536, attendu)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, ChampEleve,
+    ::testing::Values(
+        CasChamp{"Prenom", CM_MODIFIER_PRENOM_ELEVE, Chaine("Eva"), [](Fiche& e) { e.prenom = "Eva"; }},
+        CasChamp{"NumeroNational", CM_MODIFIER_NUMERONATIONAL_ELEVE, Chaine("1234567890ABCDEFGH"),
+                 [](Fiche& e) { e.numeroNational = "1234567890ABCDEF"; }},
+        CasChamp{"Sexe", CM_MODIFIER_SEXE_ELEVE, Octets({"02"}), [](Fiche& e) { e.sexe = 2; }},
+        CasChamp{"Email", CM_MODIFIER_EMAIL_ELEVE, Chaine("ana@ecole.fr"), [](Fiche& e) { e.email = "ana@ecole.fr"; }},
+        CasChamp{"Cursus", CM_MODIFIER_CURSUS_ELEVE, Chaine("Bac pro"), [](Fiche& e) { e.cursus = "Bac pro"; }},
+        CasChamp{"Adresse1", CM_MODIFIER_ADRESSE1_ELEVE, Chaine("1 rue Haute"),
+                 [](Fiche& e) { e.adresse1 = "1 rue Haute"; }},
+        CasChamp{"Adresse2", CM_MODIFIER_ADRESSE2_ELEVE, Chaine("Bat B"), [](Fiche& e) { e.adresse2 = "Bat B"; }},
+        CasChamp{"CodePostalCoupeA5", CM_MODIFIER_CODEPOSTAL_ELEVE, Chaine("750012"),
+                 [](Fiche& e) { e.codePostal = "75001"; }},
+        CasChamp{"Ville", CM_MODIFIER_VILLE_ELEVE, Entier(36), [](Fiche& e) { e.ville = 36; }},
+        CasChamp{"Fixe", CM_MODIFIER_FIXE_ELEVE, Chaine("0102030405"), [](Fiche& e) { e.fixe = "0102030405"; }},
+        CasChamp{"Portable", CM_MODIFIER_PORTABLE_ELEVE, Chaine("0607080910"),
+                 [](Fiche& e) { e.portable = "0607080910"; }},
+        CasChamp{"PaysInconnuAucun", CM_MODIFIER_PAYS_ELEVE, Entier(66), [](Fiche&) {}},
+        CasChamp{"ModaliteInconnueAucune", CM_MODIFIER_MODALITEADMISSION_ELEVE, Entier(61), [](Fiche&) {}}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
 // --- rights
 
 struct CasDroit {

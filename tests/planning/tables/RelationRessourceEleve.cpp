@@ -281,6 +281,35 @@ TEST_F(RelationsEleves, UnElevePartageLieLesPartiesOuEstRefuseSiIncompatibles) {
   EXPECT_EQ(Effectifs(), (Effectifs4{0, 1, 2, 3}));
 }
 
+// The walks make each visited record current and give every position back.
+TEST_F(RelationsEleves, LesParcoursRendentLesPositions) {
+  Remplir();
+  ASSERT_EQ(Ajouter(k6A, {kLuc, kAna})[0], 1);
+  ASSERT_EQ(Ajouter(k6A2, {kAna})[0], 1);
+  ASSERT_TRUE(eleves->AllerA(TIdentifiant(kZoe)));
+  ASSERT_TRUE(ressources->AllerARessource(TNumeroArticle(5)));
+  std::vector<std::string> vus;
+  relations->ParcourirElevesDeRessource(GR_Classe, TNumeroArticle(1), [&] {
+    vus.push_back(std::string(eleves->ArticleCourant().Prenom.Vue()));
+    return false;
+  });
+  relations->ParcourirRessourcesDeLEleve(TNumeroArticle(1), [&] {
+    vus.push_back(std::string(ressources->ArticleCourant().Code.Vue()));
+    return false;
+  });
+  // Stopped by the first True.
+  EXPECT_TRUE(relations->ParcourirClassesDeLEleve(TNumeroArticle(1), [&] {
+    vus.push_back(std::string(ressources->ArticleCourant().Code.Vue()));
+    return true;
+  }));
+  EXPECT_EQ(vus, (std::vector<std::string>{"Ana", "Luc", "6A", "6A2", "6A"}));
+  EXPECT_EQ(eleves->IdentifiantCourant().Valeur, kZoe);
+  EXPECT_EQ(ressources->NumeroCourant().Valeur, 5u);
+  EXPECT_EQ(relations->NombreElevesClasse(TNumeroArticle(1)), 2);
+  EXPECT_EQ(relations->GroupesDesRessourcesDeLEleve(TNumeroArticle(1)), std::vector<TNumeroArticle>{TNumeroArticle(4)});
+  EXPECT_TRUE(relations->GroupesDesRessourcesDeLEleve(TNumeroArticle(2)).empty());
+}
+
 // A change of the management by students or head counts counts the groups again.
 TEST_F(RelationsEleves, LeRecalculDesClassesRecompteLesGroupes) {
   Remplir();
