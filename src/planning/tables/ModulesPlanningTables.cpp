@@ -12,10 +12,12 @@
 #include "planning/tables/Lieu.h"
 #include "planning/tables/ModaliteAdmission.h"
 #include "planning/tables/Module.h"
+#include "planning/tables/Partition.h"
 #include "planning/tables/Pays.h"
 #include "planning/tables/Ponderation.h"
 #include "planning/tables/RelationCursusModule.h"
 #include "planning/tables/RelationFamille.h"
+#include "planning/tables/RelationRessource.h"
 #include "planning/tables/RelationRessourceEleve.h"
 #include "planning/tables/Ressource.h"
 #include "planning/tables/Sites.h"
@@ -62,6 +64,22 @@ void FinaliserFamille() {
 }
 void InitialiserRessource() { InstallerModuleRessource(ContextePlanning()); }
 void FinaliserRessource() { Finaliser(MC_Ressource, kGenreTableRessource); }
+void InitialiserPartition() {
+  InstallerModulePartition(ContextePlanning());
+  // Bases older than 2.0.18 could keep the partitions of a deleted class.
+  EnregistrerEtapeApresLecture(18, [] {
+    if (TModulePartition* module = ModulePartition();
+        module && VersionInferieureA(GlobalesBase().VersionBaseCourante, {2, 0, 18}))
+      module->SupprimerPartitionsOrphelines();
+  });
+}
+void FinaliserPartition() {
+  if (ContextePlanningExiste()) RetirerModulePartition(ContextePlanning());
+}
+void InitialiserRelationRessource() { InstallerModuleRelationRessource(ContextePlanning()); }
+void FinaliserRelationRessource() {
+  if (ContextePlanningExiste()) RetirerModuleRelationRessource(ContextePlanning());
+}
 void InitialiserSousFamille() { InstallerModuleSousFamille(ContextePlanning()); }
 void FinaliserSousFamille() { Finaliser(MC_SousFamille, kGenreTableSousFamille); }
 void InitialiserTypologieCours() { InstallerModuleTypologieCours(ContextePlanning()); }
@@ -115,6 +133,8 @@ const TModule kModules[] = {
     {"SupStatut", &InitialiserStatut, &FinaliserStatut},
     {"SupSites", &InitialiserSites, &FinaliserSites},
     {"SupRessource", &InitialiserRessource, &FinaliserRessource},
+    {"SupPartition", &InitialiserPartition, &FinaliserPartition},
+    {"SupRelationRessource", &InitialiserRelationRessource, &FinaliserRelationRessource},
     {"SupRelationCursusModule", &InitialiserRelationCursusModule, &FinaliserRelationCursusModule},
     {"SupRelationFamille", &InitialiserRelationFamille, &FinaliserRelationFamille},
     {"SupRelationRessourceEleve", &InitialiserRelationRessourceEleve, &FinaliserRelationRessourceEleve},

@@ -10,6 +10,7 @@
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/LecteurParametres.h"
 #include "planning/tables/Eleve.h"
+#include "planning/tables/RelationRessource.h"
 #include "planning/tables/Ressource.h"
 #include "platform/rtl/PetitBoutiste.h"
 
@@ -55,6 +56,42 @@ constexpr bool EstClasseOuPartie(std::uint8_t genre) { return genre >= GR_Classe
 
 std::vector<std::uint8_t> ListeVide() { return ::EmballerIdentifiants(std::vector<TIdentifiant>{}); }
 
+// The attachments and the groups as the relations between resources hold
+// them; no link between parts until that table comes.
+class TLieesParRelations final : public IRessourcesLieesEleves {
+ public:
+  TLieesParRelations(TModuleRelationRessource& relations, TModuleRessource& ressources)
+      : relations_(relations), ressources_(ressources) {}
+  TNumeroArticle RessourceDeRattachement(TNumeroArticle ressource) override {
+    return relations_.RessourceDeRattachement(ressource);
+  }
+  std::vector<TNumeroArticle> GroupesDeRessource(TNumeroArticle ressource) override {
+    std::vector<TNumeroArticle> groupes;
+    relations_.ParcourirGroupesDeRessource(ressources_.GenreRessource(ressource), ressource, [&] {
+      groupes.push_back(ressources_.NumeroCourant());
+      return false;
+    });
+    return groupes;
+  }
+  std::vector<TNumeroArticle> MembresDeGroupe(TNumeroArticle groupe) override {
+    std::vector<TNumeroArticle> membres;
+    relations_.ParcourirMembresDeGroupe(groupe, [&] {
+      membres.push_back(ressources_.NumeroCourant());
+      return false;
+    });
+    return membres;
+  }
+  bool RessourcesIncompatibles(TNumeroArticle, TNumeroArticle) override { return false; }
+  void CreerLienPartie(TNumeroArticle, TNumeroArticle, bool) override {}
+  std::vector<TLien> LiensDeRessource(TNumeroArticle) override { return {}; }
+  void ModifierObligatoireLien(TNumeroArticle, TNumeroArticle, bool) override {}
+  void SupprimerLien(TNumeroArticle, TNumeroArticle) override {}
+
+ private:
+  TModuleRelationRessource& relations_;
+  TModuleRessource& ressources_;
+};
+
 }  // namespace
 
 const TDescriptionTable& DescriptionRelationRessourceEleve() {
@@ -68,7 +105,7 @@ TModuleRelationRessourceEleve::~TModuleRelationRessourceEleve() {
     ressources->NombreElevesRessource = nullptr;
   }
   if (TModuleEleve* eleves = Eleves()) eleves->SupprimerRelationsRessources = nullptr;
-  Contexte().RecalculerRessourcesClasses = nullptr;
+  if (recalculPropre_) Contexte().RecalculerRessourcesClasses = nullptr;
 }
 
 TModuleRessource* TModuleRelationRessourceEleve::Ressources() const {
@@ -569,7 +606,17 @@ TModuleRelationRessourceEleve& InstallerModuleRelationRessourceEleve(TContextePl
     eleves->SupprimerRelationsRessources = [&relations](TNumeroArticle e, std::uint8_t mode) {
       relations.SupprimerRelationsDeLEleve(e, mode);
     };
-  contexte.RecalculerRessourcesClasses = [&relations](bool) { relations.RecompterGroupes(); };
+  // The relations between resources count the groups again themselves.
+  if (!contexte.RecalculerRessourcesClasses) {
+    contexte.RecalculerRessourcesClasses = [&relations](bool) { relations.RecompterGroupes(); };
+    relations.recalculPropre_ = true;
+  }
+  auto* entre = dynamic_cast<TModuleRelationRessource*>(contexte.Modules[GT_RelationsRessources].get());
+  auto* ressources = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get());
+  if (entre && ressources) {
+    relations.lieesParRelations_ = std::make_unique<TLieesParRelations>(*entre, *ressources);
+    relations.Liees = relations.lieesParRelations_.get();
+  }
   return relations;
 }
 

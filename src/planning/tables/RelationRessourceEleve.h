@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -80,7 +81,9 @@ class TModuleRelationRessourceEleve : public TModuleTable {
     return *reinterpret_cast<const TArticleRelationRessourceEleve*>(Table());
   }
 
-  // Not owned; null until the later layer gives it.
+  // Not owned; the relations between resources' answers (without links
+  // between parts) when that table is installed, else null until a later
+  // layer gives it.
   IRessourcesLieesEleves* Liees = nullptr;
 
   // --- lookups and walks (positions kept)
@@ -145,6 +148,10 @@ class TModuleRelationRessourceEleve : public TModuleTable {
   bool DroitRessource(TNumeroArticle ressource) const;
   // The relations from the key's first one at or after the values `debut`
   // puts in a blank record, as long as `dedans` holds; the cursor kept.
+  // The answers of the relations between resources, without links.
+  std::unique_ptr<IRessourcesLieesEleves> lieesParRelations_;
+  bool recalculPropre_ = false;
+  friend TModuleRelationRessourceEleve& InstallerModuleRelationRessourceEleve(TContextePlanning& contexte);
   std::vector<TNumeroArticle> Collecter(std::int32_t cle, const std::function<void(TArticleRelationRessourceEleve&)>& debut,
                                         const std::function<bool(const TArticleRelationRessourceEleve&)>& dedans);
 };

@@ -193,22 +193,38 @@ bool TModuleRessource::ChercherPremiereRessourceDuGenre(std::uint8_t genre) {
   return false;
 }
 
-bool TModuleRessource::ParcourirRessourcesDuGenre(std::uint8_t genre, const std::function<bool()>& action) {
+bool TModuleRessource::ParcourirDepuis(std::uint8_t genre, std::int32_t partition, bool touteLaPartition,
+                                       const std::function<bool()>& action) {
   TypeTableXi table = Table();
   if (!table) return false;
   TPositionSauvee garde(table);
-  bool present = ChercherPremiereRessourceDuGenre(genre);
+  TArticleRessource& a = Article();
+  std::memset(&a, 0, sizeof a);
+  a.Genre = genre;
+  a.Partition = touteLaPartition ? partition : INT32_MIN;
+  auto dedans = [&] {
+    return ArticleCourant().Genre == genre && (!touteLaPartition || ArticleCourant().Partition == partition);
+  };
+  bool present = XiRechercher(table, 1) > 0 && (StatutXi == 1 || StatutXi == 2) && dedans();
   bool reponse = false;
   while (present && !reponse) {
     const std::uint32_t courant = XiNumeroCourant(table);
     // The next one is taken first: the action may delete this one.
-    const std::uint32_t suivant =
-        XiAccederAuSuivant(table, 1) && ArticleCourant().Genre == genre ? XiNumeroCourant(table) : 0;
+    const std::uint32_t suivant = XiAccederAuSuivant(table, 1) && dedans() ? XiNumeroCourant(table) : 0;
     XiAccederArticle(table, courant);
     reponse = action();
     present = !reponse && suivant != 0 && XiAccederArticle(table, suivant);
   }
   return reponse;
+}
+
+bool TModuleRessource::ParcourirRessourcesDuGenre(std::uint8_t genre, const std::function<bool()>& action) {
+  return ParcourirDepuis(genre, 0, false, action);
+}
+
+bool TModuleRessource::ParcourirRessourcesDePartition(std::uint8_t genre, std::int32_t partition,
+                                                      const std::function<bool()>& action) {
+  return ParcourirDepuis(genre, partition, true, action);
 }
 
 std::int32_t TModuleRessource::ParcourirRessources(const std::function<std::int32_t()>& action) {

@@ -104,6 +104,9 @@ class TModuleRessource : public TModuleTable {
   // action answers True; that answer. The action may delete the current
   // one. The cursor is kept.
   bool ParcourirRessourcesDuGenre(std::uint8_t genre, const std::function<bool()>& action);
+  // The parts of that genre whose partition has that identifier, in name
+  // order, as the walk by genre does.
+  bool ParcourirRessourcesDePartition(std::uint8_t genre, std::int32_t partition, const std::function<bool()>& action);
   // Every resource in key order until the action answers non-zero; that
   // answer. The cursor is kept.
   std::int32_t ParcourirRessources(const std::function<std::int32_t()>& action);
@@ -140,6 +143,12 @@ class TModuleRessource : public TModuleTable {
   bool Refuse(const TLigneCommande& ligne) override;
   void AvantSuppression(TNumeroArticle numero) override;
   bool ExecuterAutreCommande(std::uint32_t code, std::uint32_t valeur, TLecteurParametres& lecteur) override;
+
+ private:
+  // From the first resource of the genre (of that partition too, when
+  // asked) in key 1 order while they stay in it.
+  bool ParcourirDepuis(std::uint8_t genre, std::int32_t partition, bool touteLaPartition,
+                       const std::function<bool()>& action);
 };
 
 // The right that deleting a resource of that genre needs.

@@ -13,6 +13,7 @@
 #include "OutilsRessources.h"
 #include "network/PileCommandes.h"
 #include "planning/tables/Eleve.h"
+#include "planning/tables/RelationRessource.h"
 #include "support/Octets.h"
 
 using namespace essai_ressources;
@@ -320,6 +321,30 @@ TEST_F(RelationsEleves, LeRecalculDesClassesRecompteLesGroupes) {
   planning->RecalculerRessourcesClasses(true);
   // The parts' entered head counts (0) count now.
   EXPECT_EQ(Effectif(4), 0);
+}
+
+// With the relations between resources installed, the groups that hold a
+// part are theirs: a membership of the part counts in the group.
+TEST_F(RelationsEleves, LesGroupesDesRelationsEntreRessourcesSuiventLesEleves) {
+  planning->Parametres.GestionParEleves = true;
+  eleves = &InstallerModuleEleve(*planning);
+  Ouvrir(*eleves, Fichier(LE, {FormeEleve(1, "Durand", "Ana"), FormeEleve(2, "Martin", "Luc")}));
+  OuvrirRessources(false, Fichier(LR, {Classe(), Partie("6A1"), Partie("6A2"), Groupe(), Prof()}));
+  TModuleRelationRessource& entre = InstallerModuleRelationRessource(*planning);
+  Ouvrir(entre, Libre(kTailleFormeRelationRessource));
+  ASSERT_NE(entre.CreerRelationRessource(TNumeroArticle(4), TNumeroArticle(2)).Valeur, 0u);
+  ASSERT_NE(entre.CreerRelationRessource(TNumeroArticle(4), TNumeroArticle(3)).Valeur, 0u);
+  relations = &InstallerModuleRelationRessourceEleve(*planning);
+  Ouvrir(*relations, Libre(LRE));
+  ASSERT_NE(relations->Liees, nullptr);
+  EXPECT_EQ(Ajouter(k6A1, {kAna, kLuc})[0], 1);
+  EXPECT_EQ(Ajouter(k6A2, {kAna})[0], 1);
+  EXPECT_EQ(Effectifs(), (Effectifs4{0, 2, 1, 3}));
+  EXPECT_EQ(Retirer(12, 0), Octets({"01"}));
+  EXPECT_EQ(Effectifs(), (Effectifs4{0, 1, 1, 2}));
+  EXPECT_EQ(relations->GroupesDesRessourcesDeLEleve(TNumeroArticle(2)), std::vector<TNumeroArticle>{TNumeroArticle(4)});
+  planning->Modules[GT_RelationsRessourceEleve].reset();
+  RetirerModuleRelationRessource(*planning);
 }
 
 struct CasDroit {
