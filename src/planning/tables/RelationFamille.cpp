@@ -13,6 +13,7 @@
 #include "planning/base/LecteurParametres.h"
 #include "planning/tables/Eleve.h"
 #include "planning/tables/Famille.h"
+#include "planning/tables/RelationRessource.h"
 #include "planning/tables/Ressource.h"
 #include "planning/tables/SousFamille.h"
 #include "platform/rtl/PetitBoutiste.h"
@@ -315,13 +316,27 @@ bool TModuleRelationFamille::SupprimerToutesRelationsFamille() {
 void TModuleRelationFamille::PropagerRelationsFamilleClasses() {
   TypeTableXi table = Table();
   auto* ressources = dynamic_cast<TModuleRessource*>(ModuleDeTable(GT_Ressources));
-  if (!table || !ressources || !PartiesDeClasse) return;
+  if (!table || !ressources) return;
+  // The parts of a class: given, or the resources related to it.
+  auto* entre = dynamic_cast<TModuleRelationRessource*>(ModuleDeTable(GT_RelationsRessources));
+  const auto parties = [&](TNumeroArticle classe) {
+    if (PartiesDeClasse) return PartiesDeClasse(classe);
+    std::vector<TNumeroArticle> liees;
+    if (!entre) return liees;
+    TPositionSauvee garde(ressources->Table());
+    if (!ressources->AllerARessource(classe)) return liees;
+    entre->ParcourirRessourcesLiees(false, [&] {
+      if (EstPartie(ressources->ArticleCourant().Genre)) liees.push_back(ressources->NumeroCourant());
+      return false;
+    });
+    return liees;
+  };
   for (TNumeroArticle relation : RelationsFamilleDuGenre(2)) {
     TPositionSauvee garde(table);
     if (!XiAccederArticle(table, relation.Valeur)) continue;
     const A modele = ArticleCourant();
     if (ressources->GenreRessource(TNumeroArticle(modele.Element)) != GR_Classe) continue;
-    for (TNumeroArticle partie : PartiesDeClasse(TNumeroArticle(modele.Element))) {
+    for (TNumeroArticle partie : parties(TNumeroArticle(modele.Element))) {
       const bool dejaRangee = !Collecter(
                                    table, CleFamilleElement,
                                    [&](A& a) {

@@ -99,8 +99,9 @@ class TModuleRelationFamille : public TModuleTable {
 
   // The family kind of a family (record number); 0xFF when there is none.
   std::uint8_t GenreFamille(TNumeroArticle famille) const;
-  // The parts of a class (the resources linked to it, other classes left
-  // out); null until the relations between resources are installed.
+  // The parts of a class; null: the resources related to it (other classes
+  // left out) that are parts, when the relations between resources are
+  // installed, else none.
   std::function<std::vector<TNumeroArticle>(TNumeroArticle classe)> PartiesDeClasse;
 
  protected:

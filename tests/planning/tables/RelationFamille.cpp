@@ -12,6 +12,7 @@
 #include "OutilsRessources.h"
 #include "network/PileCommandes.h"
 #include "planning/tables/Eleve.h"
+#include "planning/tables/RelationRessource.h"
 #include "planning/tables/SousFamille.h"
 #include "support/Octets.h"
 
@@ -239,6 +240,20 @@ TEST_F(RelationsFamille, LaCopieDUnePartieNEcrasePasLaRelationDeSaClasse) {
   // The class's relation is still the one of slot 12.
   EXPECT_EQ(Requete(CM_SUPPRIMER_RELATION_FAMILLE, 12), Octets({"01"}));
   EXPECT_EQ(Disque(*relations), Relations({Libre(LRF)}));
+}
+
+// Without parts given, a class's parts are the parts related to it by the
+// relations between resources.
+TEST_F(RelationsFamille, LesPartiesSontCellesQueLesRelationsEntreRessourcesDonnent) {
+  Version(6, 0, 5);
+  Remplir(Relations({Relation(k6A, kNiveaux, kS1)}));
+  relations->PartiesDeClasse = nullptr;
+  TModuleRelationRessource& entre = InstallerModuleRelationRessource(*planning);
+  Ouvrir(entre, Libre(kTailleFormeRelationRessource));
+  ASSERT_NE(entre.CreerRelationRessource(TNumeroArticle(1), TNumeroArticle(2)).Valeur, 0u);
+  relations->ApresLecture();
+  EXPECT_EQ(XiNombreArticles(relations->Table()), 2u);
+  RetirerModuleRelationRessource(*planning);
 }
 
 // A part that already has a relation in the family keeps it.
