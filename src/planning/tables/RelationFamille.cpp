@@ -367,6 +367,38 @@ void TModuleRelationFamille::ApresLecture() {
   if (VersionInferieureA(GlobalesBase().VersionBaseCourante, {6, 0, 6})) PropagerRelationsFamilleClasses();
 }
 
+// --- the sub-families' view
+
+TNumeroArticle TModuleRelationFamille::TReferencesSousFamilles::NumeroFamille(TIdentifiant identifiant) {
+  TModuleTable* familles = relations_.ModuleDeTable(GT_Familles);
+  return familles ? familles->Numero(identifiant) : TNumeroArticle();
+}
+
+TIdentifiant TModuleRelationFamille::TReferencesSousFamilles::IdentifiantFamille(TNumeroArticle famille) {
+  TModuleTable* familles = relations_.ModuleDeTable(GT_Familles);
+  return familles ? familles->Identifiant(famille) : TIdentifiant();
+}
+
+std::string TModuleRelationFamille::TReferencesSousFamilles::NomFamille(TNumeroArticle famille) {
+  TModuleTable* familles = relations_.ModuleDeTable(GT_Familles);
+  if (!familles || !familles->Table() || famille.Valeur == 0 || !XiArticleExiste(familles->Table(), famille.Valeur))
+    return {};
+  TArticleFamille a;
+  XiLireArticle(familles->Table(), famille.Valeur, &a);
+  return std::string(a.Nom.Vue());
+}
+
+TNumeroArticle TModuleRelationFamille::TReferencesSousFamilles::FamilleCFA() {
+  auto* familles = dynamic_cast<TModuleFamille*>(relations_.ModuleDeTable(GT_Familles));
+  if (!familles || !familles->Table()) return TNumeroArticle();
+  TPositionSauvee garde(familles->Table());
+  return familles->ChercherFamille(0, "CFA") ? familles->NumeroCourant() : TNumeroArticle();
+}
+
+bool TModuleRelationFamille::TReferencesSousFamilles::ActivationCFA() {
+  return relations_.Contexte().Parametres.ActivationCFA;
+}
+
 // --- rights
 
 bool TModuleRelationFamille::DroitElement(std::uint8_t genreFamille, TNumeroArticle element) const {
@@ -476,6 +508,9 @@ TModuleRelationFamille& InstallerModuleRelationFamille(TContextePlanning& contex
     ressources->SupprimerRelationsFamilleElement = [&relations](std::uint8_t genre, TNumeroArticle e) {
       relations.SupprimerRelationsFamilleElement(e, genre);
     };
+  if (auto* sousFamilles = dynamic_cast<TModuleSousFamille*>(contexte.Modules[GT_SousFamilles].get());
+      sousFamilles && !sousFamilles->References)
+    sousFamilles->References = &relations.ReferencesSousFamilles();
   return relations;
 }
 
@@ -484,6 +519,9 @@ TModuleRelationFamille::~TModuleRelationFamille() {
     eleves->SupprimerRelationsFamille = nullptr;
   if (auto* ressources = dynamic_cast<TModuleRessource*>(Contexte().Modules[GT_Ressources].get()))
     ressources->SupprimerRelationsFamilleElement = nullptr;
+  if (auto* sousFamilles = dynamic_cast<TModuleSousFamille*>(Contexte().Modules[GT_SousFamilles].get());
+      sousFamilles && sousFamilles->References == &referencesSousFamilles_)
+    sousFamilles->References = nullptr;
 }
 
 TModuleRelationFamille* ModuleRelationFamille() {

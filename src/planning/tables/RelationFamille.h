@@ -18,6 +18,7 @@
 #include "planning/base/CodeCommande.h"
 #include "planning/base/TablesBase.h"
 #include "planning/tables/ModuleTable.h"
+#include "planning/tables/SousFamille.h"
 
 struct TArticleRelationFamille {
   std::int32_t Identifiant;
@@ -99,6 +100,10 @@ class TModuleRelationFamille : public TModuleTable {
 
   // The family kind of a family (record number); 0xFF when there is none.
   std::uint8_t GenreFamille(TNumeroArticle famille) const;
+  // The sub-families' view of the families and of these relations: the
+  // sub-families module's answers when nothing gave it others.
+  IReferencesSousFamilles& ReferencesSousFamilles() { return referencesSousFamilles_; }
+
   // The parts of a class; null: the resources related to it (other classes
   // left out) that are parts, when the relations between resources are
   // installed, else none.
@@ -117,6 +122,22 @@ class TModuleRelationFamille : public TModuleTable {
   TModuleTable* ModuleDeTable(std::uint8_t genreTable) const;
   // Whether the requester may change the family relations of that element.
   bool DroitElement(std::uint8_t genreFamille, TNumeroArticle element) const;
+
+  class TReferencesSousFamilles final : public IReferencesSousFamilles {
+   public:
+    explicit TReferencesSousFamilles(TModuleRelationFamille& relations) : relations_(relations) {}
+    TNumeroArticle NumeroFamille(TIdentifiant identifiant) override;
+    TIdentifiant IdentifiantFamille(TNumeroArticle famille) override;
+    std::string NomFamille(TNumeroArticle famille) override;
+    TNumeroArticle FamilleCFA() override;
+    bool ActivationCFA() override;
+    void SupprimerRelationsFamille(TNumeroArticle famille, TNumeroArticle sousFamille) override {
+      relations_.SupprimerRelationsSousFamille(famille, sousFamille);
+    }
+
+   private:
+    TModuleRelationFamille& relations_;
+  } referencesSousFamilles_{*this};
 };
 
 TModuleRelationFamille& InstallerModuleRelationFamille(TContextePlanning& contexte);

@@ -256,6 +256,21 @@ TEST_F(RelationsFamille, LesPartiesSontCellesQueLesRelationsEntreRessourcesDonne
   RetirerModuleRelationRessource(*planning);
 }
 
+// A sub-family that goes takes its relations with it, through the view of
+// the families the relations give the sub-families.
+TEST_F(RelationsFamille, UneSousFamilleSupprimeeEmporteSesRelations) {
+  Remplir(Relations({Relation(k6A, kNiveaux, kS1), Relation(k6A1, kNiveaux, kS2), Relation(kAna, kOptions, kO1)}));
+  IReferencesSousFamilles& vue = relations->ReferencesSousFamilles();
+  sousFamilles->References = &vue;
+  EXPECT_EQ(vue.NumeroFamille(TIdentifiant(kOptions)).Valeur, 2u);
+  EXPECT_EQ(vue.IdentifiantFamille(TNumeroArticle(3)).Valeur, kProfs);
+  EXPECT_EQ(vue.NomFamille(TNumeroArticle(1)), "Niveaux");
+  EXPECT_EQ(vue.FamilleCFA().Valeur, 0u);
+  EXPECT_EQ(Requete(CM_SUPPRIMER_SOUS_FAMILLE, kS1), Octets({"01"}));
+  EXPECT_EQ(Disque(*relations),
+            Relations({Libre(LRF), Relation(k6A1, kNiveaux, kS2), Relation(kAna, kOptions, kO1)}));
+}
+
 // A part that already has a relation in the family keeps it.
 TEST_F(RelationsFamille, UnePartieDejaRangeeGardeSaSousFamille) {
   Version(6, 0, 5);
