@@ -226,7 +226,7 @@ bool TModuleEleve::Refuse(const TLigneCommande& ligne) {
       return !DroitCreerEtudiants();
     case TGenreCommande::ModifierTout:
     case TGenreCommande::ModifierChamp:
-      return !DroitModifierEtudiants();
+      return !enCascade_ && !DroitModifierEtudiants();
     case TGenreCommande::Supprimer:
     case TGenreCommande::SupprimerTous:
     case TGenreCommande::SupprimerListe:
@@ -330,10 +330,15 @@ void TModuleEleve::RemplacerReference(std::size_t decalage, std::uint32_t code, 
   if (ancien.Valeur == 0) return;
   std::uint8_t valeur[4];
   EcrirePetitBoutiste<std::uint32_t>(valeur, nouveau.Valeur);
+  // The deletion that asks it was granted: a student left naming a record
+  // that is gone would later name whatever record takes its number.
+  const bool avant = enCascade_;
+  enCascade_ = true;
   ParcourirElevesDuChamp(decalage, ancien, [&] {
     ModifierChampEleveCourant(code, valeur);
     return false;
   });
+  enCascade_ = avant;
 }
 
 void TModuleEleve::RemplacerLieuDesEleves(TNumeroArticle lieu, TNumeroArticle remplacement) {

@@ -188,6 +188,8 @@ class TModuleEleve : public TModuleTable, public IReferencesLieu, public IRefere
   bool SupprimerEleves(std::span<const TNumeroArticle> numeros);
 
   std::uint8_t modeSuppression_ = 0;
+  // A reference cleared for the deletion of the record it names.
+  bool enCascade_ = false;
   // Its answer to the countries' deletion when no places module relays it.
   struct TReferencesPays final : IReferencesPays {
     explicit TReferencesPays(TModuleEleve& e) : eleves(e) {}

@@ -645,6 +645,21 @@ TEST_F(TableEleves, UnChangementQuiDoubleraitUnEleveEstRefuse) {
   EXPECT_TRUE(serveur.modifications.empty());
 }
 
+// The students' references go with the place even for a requester without
+// the students' rights: the deletion was granted, and a student left naming
+// the place would later name whatever place takes its number.
+TEST_F(TableEleves, UnLieuSupprimeSansDroitSurLesElevesNeLaissePasDeReference) {
+  Remplir();
+  Droits(GU_Modification, Ensemble({DF_ModifierDiplomes}));
+  EXPECT_EQ(Requete(CM_SUPPRIMER_LIEU, 36), Octets({"01"}));
+  EXPECT_EQ(Disque(*eleves), FichierEleves({kAna, Forme(Avec(Luc(), [](Fiche& e) {
+                                              e.lieu = 0;
+                                              e.ville = 0;
+                                            }))}));
+  // The students' own setters stay refused.
+  EXPECT_EQ(Requete(CM_MODIFIER_LIEU_ELEVE, 536, Entier(0)), Octets({"00"}));
+}
+
 TEST_F(TableEleves, RechercheParIdentifiantGardeLeCurseur) {
   Remplir();
   ASSERT_TRUE(eleves->AllerA(TIdentifiant(536)));
