@@ -7,6 +7,7 @@
 #include "planning/tables/Cours.h"
 #include "planning/tables/Cursus.h"
 #include "planning/tables/Discipline.h"
+#include "planning/tables/Eleve.h"
 #include "planning/tables/Famille.h"
 #include "planning/tables/JourFerie.h"
 #include "planning/tables/LiensPartie.h"
@@ -18,7 +19,9 @@
 #include "planning/tables/Ponderation.h"
 #include "planning/tables/RelationCours.h"
 #include "planning/tables/RelationCursusModule.h"
+#include "planning/tables/RelationFamille.h"
 #include "planning/tables/RelationRessource.h"
+#include "planning/tables/RelationRessourceEleve.h"
 #include "planning/tables/Ressource.h"
 #include "planning/tables/Sites.h"
 #include "planning/tables/SousFamille.h"
@@ -55,6 +58,8 @@ void InitialiserPays() { InstallerModulePays(ContextePlanning()); }
 void FinaliserPays() { Finaliser(MC_Pays, kGenreTablePays); }
 void InitialiserLieu() { InstallerModuleLieu(ContextePlanning()); }
 void FinaliserLieu() { Finaliser(MC_Lieu, kGenreTableLieu); }
+void InitialiserEleve() { InstallerModuleEleve(ContextePlanning()); }
+void FinaliserEleve() { Finaliser(MC_Eleve, kGenreTableEleve); }
 void InitialiserFamille() { InstallerModuleFamille(ContextePlanning()); }
 void FinaliserFamille() {
   if (ContextePlanningExiste()) ContextePlanning().CreerFamillesParDefaut = nullptr;
@@ -91,6 +96,17 @@ void InitialiserModule() {
 void FinaliserModule() { Finaliser(MC_Module, kGenreTableModule); }
 void InitialiserRelationCursusModule() { InstallerModuleRelationCursusModule(ContextePlanning()); }
 void FinaliserRelationCursusModule() { Finaliser(MC_RelationCursusModule, kGenreTableRelationCursusModule); }
+void InitialiserRelationFamille() {
+  InstallerModuleRelationFamille(ContextePlanning());
+  // The relations without element go, and the parts of the classes of the
+  // older bases get their classes' families.
+  EnregistrerEtapeApresLecture(2, [] {
+    if (TModuleRelationFamille* module = ModuleRelationFamille()) module->ApresLecture();
+  });
+}
+void FinaliserRelationFamille() { Finaliser(MC_RelationFamille, kGenreTableRelationFamille); }
+void InitialiserRelationRessourceEleve() { InstallerModuleRelationRessourceEleve(ContextePlanning()); }
+void FinaliserRelationRessourceEleve() { Finaliser(MC_RelationRessourceEleve, kGenreTableRelationRessourceEleve); }
 void InitialiserStatut() { InstallerModuleStatut(ContextePlanning()); }
 void FinaliserStatut() { Finaliser(MC_Statut, kGenreTableStatut); }
 void InitialiserSites() { InstallerModulesSites(ContextePlanning()); }
@@ -117,6 +133,7 @@ const TModule kModules[] = {
     {"SupModaliteAdmission", &InitialiserModaliteAdmission, &FinaliserModaliteAdmission},
     {"SupPays", &InitialiserPays, &FinaliserPays},
     {"SupLieu", &InitialiserLieu, &FinaliserLieu},
+    {"SupEleve", &InitialiserEleve, &FinaliserEleve},
     {"SupFamille", &InitialiserFamille, &FinaliserFamille},
     {"SupSousFamille", &InitialiserSousFamille, &FinaliserSousFamille},
     {"SupTypologieCours", &InitialiserTypologieCours, &FinaliserTypologieCours},
@@ -129,6 +146,8 @@ const TModule kModules[] = {
     {"SupRelationRessource", &InitialiserRelationRessource, &FinaliserRelationRessource},
     {"SupLiensPartie", &InitialiserLiensPartie, &FinaliserLiensPartie},
     {"SupRelationCursusModule", &InitialiserRelationCursusModule, &FinaliserRelationCursusModule},
+    {"SupRelationFamille", &InitialiserRelationFamille, &FinaliserRelationFamille},
+    {"SupRelationRessourceEleve", &InitialiserRelationRessourceEleve, &FinaliserRelationRessourceEleve},
     {"SupCours", &InitialiserCours, &FinaliserCours},
     {"SupRelationCours", &InitialiserRelationCours, &FinaliserRelationCours},
     {"SupDiscipline", &InitialiserDiscipline, &FinaliserDiscipline},
