@@ -308,7 +308,35 @@ void TModuleRessource::AvantSuppression(TNumeroArticle numero) {
     SupprimerRelationsFamilleElement(std::uint8_t(famille), numero);
 }
 
+bool TModuleRessource::ModifierLiensSelonEleves(std::span<const TNumeroArticle> ressources, bool selonEleves) {
+  if (ressources.empty()) return true;
+  TypeTableXi table = Table();
+  if (!table || !DroitModifierDiplomes()) return false;
+  TCommandeEnCours enCours(CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS);
+  bool resultat = false;
+  {
+    TPositionSauvee garde(table);
+    for (TNumeroArticle n : ressources) {
+      if (!AllerARessource(n)) continue;
+      const std::uint8_t genre = ArticleCourant().Genre;
+      if (genre < GR_Groupe || genre > GR_PartieSansNom) continue;
+      if (!(genre == GR_Classe ? DroitModifierDiplomes() : DroitModifierTDEtOptions())) continue;
+      Article().LiensSelonEleves = selonEleves ? 1 : 0;
+      resultat = Reecrire();
+      if (resultat && genre == GR_Classe && ChangerLiensSelonEleves) ChangerLiensSelonEleves(n, selonEleves);
+    }
+  }
+  RepondreRequete(CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS, 1, EmballerIdentifiants({}), false);
+  return resultat;
+}
+
 bool TModuleRessource::ExecuterAutreCommande(std::uint32_t code, std::uint32_t valeur, TLecteurParametres& lecteur) {
+  if (code == CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS) {
+    std::uint8_t selonEleves = 0;
+    std::vector<TIdentifiant> identifiants;
+    if (!lecteur.Octet(selonEleves) || !lecteur.Identifiants(identifiants)) return false;
+    return ModifierLiensSelonEleves(Numeros(identifiants), selonEleves != 0);
+  }
   if (code != CM_DUPLIQUER_RESSOURCE) return false;
   std::int32_t partition = 0;
   if (!lecteur.Entier(partition)) return false;

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "kernel/values/ShortString.h"
@@ -66,6 +67,7 @@ enum : std::uint32_t {
   CM_CREER_RESSOURCE = 0x80110100,
   CM_DUPLIQUER_RESSOURCE = 0x80110101,
   CM_SUPPRIMER_RESSOURCE = 0x80110300,
+  CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS = 0x80110401,
 };
 
 const TDescriptionTable& DescriptionRessource();
@@ -123,6 +125,11 @@ class TModuleRessource : public TModuleTable {
   // The counted head count of the current resource stored, rewritten and
   // told; False when the rewrite failed. No code of its own.
   bool EnregistrerEffectifCourant(std::int32_t effectif);
+  // The links-by-students flag of the listed groups, classes and parts
+  // whose genre the requester may change; a class's links follow (the
+  // hook below). The last rewrite's result; the requester is answered with
+  // an empty list.
+  bool ModifierLiensSelonEleves(std::span<const TNumeroArticle> ressources, bool selonEleves);
 
   // What the later tables plug in, each called inside the deletion of the
   // resource of that record number, the resource still current; each is
@@ -137,6 +144,9 @@ class TModuleRessource : public TModuleTable {
   // The number of students of the resource (the resource-student
   // relations of its genre); null: the counted head count stays.
   std::function<std::int32_t(std::uint8_t genre, TNumeroArticle ressource)> NombreElevesRessource;
+  // What a class's links-by-students flag set or cleared asks of the links
+  // between parts; null: nothing.
+  std::function<void(TNumeroArticle classe, bool selonEleves)> ChangerLiensSelonEleves;
 
  protected:
   void CreerArticlesParDefaut() override;
