@@ -1,6 +1,8 @@
 #include "planning/tables/LiensPartie.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "kernel/values/Comparaisons.h"
 #include "network/PileCommandes.h"
@@ -9,8 +11,10 @@
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/LecteurParametres.h"
 #include "planning/tables/Cours.h"
+#include "planning/tables/RecalculRessources.h"
 #include "planning/tables/RelationCours.h"
 #include "planning/tables/RelationRessource.h"
+#include "planning/tables/RelationRessourceEleve.h"
 #include "planning/tables/Ressource.h"
 #include "platform/rtl/PetitBoutiste.h"
 
@@ -337,28 +341,81 @@ bool TModuleLiensPartie::SupprimerLiensPartieAvecListe(TNumeroArticle a, const s
   return true;
 }
 
+TModuleRelationRessourceEleve* TModuleLiensPartie::RelationsEleves() const {
+  auto* eleves = dynamic_cast<TModuleRelationRessourceEleve*>(Contexte().Modules[GT_RelationsRessourceEleve].get());
+  return eleves && eleves->Table() ? eleves : nullptr;
+}
+
+bool TModuleLiensPartie::PartagentAutreEleve(TNumeroArticle a, TNumeroArticle b, TNumeroArticle eleve) {
+  TModuleRelationRessourceEleve* eleves = RelationsEleves();
+  return eleves && eleves->PartagentAutreEleve(a, b, eleve);
+}
+
+bool TModuleLiensPartie::Partagent(TNumeroArticle a, TNumeroArticle b) {
+  std::vector<TNumeroArticle> elevesA, elevesB;
+  return ElevesCommuns && ElevesCommuns(a, b, elevesA, elevesB);
+}
+
+std::int32_t TModuleLiensPartie::NombreEleves(TNumeroArticle classe) {
+  TModuleRelationRessourceEleve* eleves = RelationsEleves();
+  return eleves ? eleves->NombreElevesClasse(classe) : 0;
+}
+
+void TModuleLiensPartie::RendreObligatoireSiPartage(TNumeroArticle a, TNumeroArticle b) {
+  std::uint8_t obligatoire = 0;
+  if (TrouverLien(a, b, obligatoire) && !obligatoire && Partagent(a, b)) ModifierObligatoireLien(a, b, true);
+}
+
+std::vector<TNumeroArticle> TModuleLiensPartie::PartiesDeClasse(TNumeroArticle classe) {
+  std::vector<TNumeroArticle> parties;
+  TModuleRessource* r = Ressources();
+  if (!r || classe.Valeur == 0) return parties;
+  for (std::uint8_t genre : {GR_PartieNommee, GR_PartieSansNom})
+    r->ParcourirRessourcesDuGenre(genre, [&] {
+      if (Rattachement(r->NumeroCourant()) == classe) parties.push_back(r->NumeroCourant());
+      return false;
+    });
+  return parties;
+}
+
+void TModuleLiensPartie::RendreObligatoiresLiensClasse(TNumeroArticle classe) {
+  TModuleRessource* r = Ressources();
+  if (!r || !r->Table() || !Table()) return;
+  {
+    // Only a class of its own, with students, whose links follow them.
+    TPositionSauvee garde(r->Table());
+    if (!r->AllerARessource(classe) || r->ArticleCourant().Genre != GR_Classe || r->EstRessourceParDefaut() ||
+        r->ArticleCourant().LiensSelonEleves == 0 || NombreEleves(classe) == 0)
+      return;
+  }
+  const std::vector<TNumeroArticle> parties = PartiesDeClasse(classe);
+  for (std::size_t i = 0; i < parties.size(); ++i)
+    for (std::size_t j = i + 1; j < parties.size(); ++j) RendreObligatoireSiPartage(parties[i], parties[j]);
+  if (!Contexte().Parametres.LienSelonAutresClasses) return;
+  for (TNumeroArticle autre : Liees(classe))
+    if (r->GenreRessource(autre) == GR_Classe) RendreObligatoireSiPartage(classe, autre);
+}
+
 void TModuleLiensPartie::ChangerLiensFacultatifsEnObligatoires() {
   TCommandeEnCours enCours(CM_CHANGER_LIENS_FACULTATIFS_EN_OBLIGATOIRES);
   TModuleRessource* r = Ressources();
-  if (!r || !Table() || !ElevesCommuns) return;
-  const bool autresClasses = Contexte().Parametres.LienSelonAutresClasses;
-  // Every link once, as (A, B) with A before B.
-  std::vector<std::pair<TNumeroArticle, TNumeroArticle>> liens;
-  Parcourir([&] {
-    const TArticleLienPartie& l = ArticleCourant();
-    if (l.Premiere < l.Seconde && !l.Obligatoire) liens.push_back({TNumeroArticle(l.Premiere), TNumeroArticle(l.Seconde)});
+  if (!r || !r->Table() || !Table()) return;
+  auto* eleves = dynamic_cast<TModuleTable*>(Contexte().Modules[GT_Eleves].get());
+  std::optional<TPositionSauvee> gardeEleves;
+  if (eleves && eleves->Table()) gardeEleves.emplace(eleves->Table());
+  std::vector<TNumeroArticle> classes;
+  r->ParcourirRessourcesDuGenre(GR_Classe, [&] {
+    classes.push_back(r->NumeroCourant());
     return false;
   });
-  r->EmpilerCurseur();
-  for (auto [a, b] : liens) {
-    const TNumeroArticle classe = Rattachement(a);
-    const bool meme = classe == Rattachement(b);
-    bool suivre = autresClasses && !meme;
-    if (meme && classe.Valeur != 0 && r->AllerARessource(classe))
-      suivre = r->ArticleCourant().LiensSelonEleves != 0 && !r->EstRessourceParDefaut();
-    if (suivre && ElevesCommuns(a, b)) ModifierObligatoireLien(a, b, true);
-  }
-  r->DepilerCurseur();
+  for (TNumeroArticle classe : classes) RendreObligatoiresLiensClasse(classe);
+  if (!Contexte().Parametres.LienSelonAutresClasses) return;
+  ParcourirLiensFiltres([this](const TArticleLienPartie& l) { return !l.Obligatoire && LienEntreClasses(l); },
+                        [this] {
+                          const TArticleLienPartie& l = ArticleCourant();
+                          if (Partagent(TNumeroArticle(l.Premiere), TNumeroArticle(l.Seconde)))
+                            ModifierObligatoireLienCourant(true);
+                        });
 }
 
 std::vector<std::pair<TNumeroArticle, TNumeroArticle>> TModuleLiensPartie::Paires(
@@ -372,27 +429,82 @@ std::vector<std::pair<TNumeroArticle, TNumeroArticle>> TModuleLiensPartie::Paire
   return liens;
 }
 
+bool TModuleLiensPartie::LienDansClasse(const TArticleLienPartie& lien, TNumeroArticle classe) const {
+  return Rattachement(TNumeroArticle(lien.Premiere)) == classe && Rattachement(TNumeroArticle(lien.Seconde)) == classe;
+}
+
+bool TModuleLiensPartie::LienEntreClasses(const TArticleLienPartie& lien) const {
+  return Rattachement(TNumeroArticle(lien.Premiere)) != Rattachement(TNumeroArticle(lien.Seconde));
+}
+
+bool TModuleLiensPartie::ModifierObligatoireLienCourant(bool obligatoire) {
+  if (!Table() || NumeroCourant().Valeur == 0) return false;
+  const TArticleLienPartie l = ArticleCourant();
+  return ModifierObligatoireLien(TNumeroArticle(l.Premiere), TNumeroArticle(l.Seconde), obligatoire);
+}
+
+bool TModuleLiensPartie::SupprimerLienCourant() {
+  if (!Table() || NumeroCourant().Valeur == 0) return false;
+  const TArticleLienPartie l = ArticleCourant();
+  return SupprimerLienPartie(TNumeroArticle(l.Premiere), TNumeroArticle(l.Seconde), true);
+}
+
+void TModuleLiensPartie::ParcourirLiensFiltres(const std::function<bool(const TArticleLienPartie&)>& filtre,
+                                               const std::function<void()>& action) {
+  TypeTableXi table = Table();
+  if (!table) return;
+  TPositionSauvee garde(table);
+  for (auto [a, b] : Paires(filtre))
+    if (AllerALienPartie(a, b, false)) action();
+}
+
 void TModuleLiensPartie::ChangerLiensObligatoiresEnFacultatifs() {
   TCommandeEnCours enCours(CM_CHANGER_LIENS_OBLIGATOIRES_EN_FACULTATIFS);
-  for (auto [a, b] : Paires([](const TArticleLienPartie&) { return true; })) ModifierObligatoireLien(a, b, false);
+  ParcourirLiensFiltres([](const TArticleLienPartie&) { return true; }, [this] { ModifierObligatoireLienCourant(false); });
 }
 
 void TModuleLiensPartie::SupprimerLiensEntreClasses() {
-  const auto liens = Paires([this](const TArticleLienPartie& l) {
-    return Rattachement(TNumeroArticle(l.Premiere)) != Rattachement(TNumeroArticle(l.Seconde));
-  });
-  for (auto [a, b] : liens) SupprimerLienPartie(a, b, true);
+  ParcourirLiensFiltres([this](const TArticleLienPartie& l) { return LienEntreClasses(l); },
+                        [this] { SupprimerLienCourant(); });
 }
 
 void TModuleLiensPartie::ChangerLiensSelonElevesClasse(TNumeroArticle classe, bool selonEleves) {
-  const auto liens = Paires([&](const TArticleLienPartie& l) {
-    return Rattachement(TNumeroArticle(l.Premiere)) == classe && Rattachement(TNumeroArticle(l.Seconde)) == classe;
+  if (selonEleves) {
+    RendreObligatoiresLiensClasse(classe);
+    return;
+  }
+  ParcourirLiensFiltres([&](const TArticleLienPartie& l) { return LienDansClasse(l, classe); },
+                        [this] { ModifierObligatoireLienCourant(false); });
+}
+
+void TModuleLiensPartie::ConvertirRelationsEntreParties() {
+  TModuleRelationRessource* relations = Relations();
+  TypeTableXi table = Table();
+  if (!relations || !relations->Table() || !table) return;
+  std::vector<TNumeroArticle> anciennes;
+  relations->ParcourirRelationsRessource([&] {
+    const TArticleRelationRessource& a = relations->ArticleCourant();
+    if (EstPartie(a.Genre1) && EstPartie(a.Genre2) && a.Ressource1 != a.Ressource2)
+      anciennes.push_back(relations->NumeroCourant());
+    return false;
   });
-  for (auto [a, b] : liens)
-    if (!selonEleves)
-      ModifierObligatoireLien(a, b, false);
-    else if (ElevesCommuns && ElevesCommuns(a, b))
-      ModifierObligatoireLien(a, b, true);
+  TPositionSauvee garde(table);
+  TPositionSauvee gardeRelations(relations->Table());
+  for (TNumeroArticle n : anciennes) {
+    if (!XiAccederArticle(relations->Table(), n.Valeur)) continue;
+    const TArticleRelationRessource a = relations->ArticleCourant();
+    for (auto [premiere, seconde] : {std::pair{a.Ressource1, a.Ressource2}, std::pair{a.Ressource2, a.Ressource1}}) {
+      // A relation each way gives the same pair twice: the first one holds.
+      if (AllerALienPartie(TNumeroArticle(premiere), TNumeroArticle(seconde), false)) continue;
+      ViderArticle();
+      TArticleLienPartie* lien = Article(table);
+      lien->Obligatoire = a.Type != 0 ? 1 : 0;
+      lien->Premiere = premiere;
+      lien->Seconde = seconde;
+      TModuleTable::Inserer();
+    }
+    if (XiAccederArticle(relations->Table(), n.Valeur)) relations->SupprimerRelationRessourceCourante();
+  }
 }
 
 // --- the executor
@@ -465,10 +577,26 @@ TModuleLiensPartie& InstallerModuleLiensPartie(TContextePlanning& contexte) {
       if (TModuleLiensPartie* l = module()) l->SupprimerLiensPartiesDeRessource(ressource, true);
     };
   }
+  // A class's links follow its students, or no longer.
+  if (auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
+    r->ChangerLiensSelonEleves = [module](TNumeroArticle classe, bool selonEleves) {
+      if (TModuleLiensPartie* l = module()) l->ChangerLiensSelonElevesClasse(classe, selonEleves);
+    };
   // The management by students gone, the links between classes go.
-  contexte.RecalculerRessourcesClasses = [module, precedent = contexte.RecalculerRessourcesClasses](bool sansEleves) {
-    if (precedent) precedent(sansEleves);
-    if (TModuleLiensPartie* l = module(); l && sansEleves) l->SupprimerLiensEntreClasses();
+  InstallerRecalculRessourcesClasses(contexte);
+  // Two resources share a student as their memberships say.
+  liens.ElevesCommuns = [c](TNumeroArticle a, TNumeroArticle b, std::vector<TNumeroArticle>& elevesA,
+                            std::vector<TNumeroArticle>& elevesB) {
+    auto* eleves = dynamic_cast<TModuleRelationRessourceEleve*>(c->Modules[GT_RelationsRessourceEleve].get());
+    auto* r = dynamic_cast<TModuleRessource*>(c->Modules[GT_Ressources].get());
+    elevesA.clear();
+    elevesB.clear();
+    if (!eleves || !eleves->Table() || !r) return false;
+    elevesA = eleves->ElevesDeRessource(r->GenreRessource(a), a);
+    elevesB = eleves->ElevesDeRessource(r->GenreRessource(b), b);
+    for (TNumeroArticle e : elevesA)
+      if (std::find(elevesB.begin(), elevesB.end(), e) != elevesB.end()) return true;
+    return false;
   };
   // The walks over related resources follow the links from now on.
   if (auto* relations = dynamic_cast<TModuleRelationRessource*>(contexte.Modules[GT_RelationsRessources].get())) {

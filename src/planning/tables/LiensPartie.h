@@ -55,6 +55,7 @@ const TDescriptionTable& DescriptionLiensPartie();
 
 class TModuleRessource;
 class TModuleRelationRessource;
+class TModuleRelationRessourceEleve;
 
 class TModuleLiensPartie : public TModuleTable {
  public:
@@ -96,20 +97,54 @@ class TModuleLiensPartie : public TModuleTable {
   bool SupprimerLienPartie(TNumeroArticle a, TNumeroArticle b, bool force);
   bool SupprimerLiensPartiesDeRessource(TNumeroArticle ressource, bool force);
   bool SupprimerLiensPartieAvecListe(TNumeroArticle a, const std::vector<TNumeroArticle>& liste, bool force);
-  // Optional links between parts that share a student become mandatory, in
-  // the classes whose links follow their students.
+  // In every class whose links follow its students (not the default one,
+  // with a student at least): the optional links between two of its parts
+  // that share a student become mandatory, and, with the links to other
+  // classes, those between it and a class linked to it; then, with those
+  // links, every link between resources of two classes whose resources
+  // share a student.
   void ChangerLiensFacultatifsEnObligatoires();
   void ChangerLiensObligatoiresEnFacultatifs();
   // What the base parameters and the classes' flag ask: the management by
   // students gone, every link between resources of different classes
-  // deleted, forced; a class's links following its students again, its
-  // shared-student links made mandatory; no longer, its links optional.
+  // deleted, forced; a class's links following its students again, the
+  // class passed through the first step above; no longer, the links
+  // between two of its resources optional.
   void SupprimerLiensEntreClasses();
   void ChangerLiensSelonElevesClasse(TNumeroArticle classe, bool selonEleves);
+  // The first step above for one class (nothing for the default class, one
+  // without students or one whose links do not follow them).
+  void RendreObligatoiresLiensClasse(TNumeroArticle classe);
+  // The parts of a class, named then unnamed, in key order.
+  std::vector<TNumeroArticle> PartiesDeClasse(TNumeroArticle classe);
 
-  // What the students give: whether two resources share a student. Null
-  // until the resource-student relations are installed: none shared.
-  std::function<bool(TNumeroArticle a, TNumeroArticle b)> ElevesCommuns;
+  // What a base older than 4.0.99 held as relations between two parts:
+  // each becomes a link both ways whose flag is the relation's kind, and
+  // goes.
+  void ConvertirRelationsEntreParties();
+
+  // --- record filters and actions for the walks over the links
+  // Both resources of the link belong to that class.
+  bool LienDansClasse(const TArticleLienPartie& lien, TNumeroArticle classe) const;
+  // Its two resources belong to different classes.
+  bool LienEntreClasses(const TArticleLienPartie& lien) const;
+  // On the current link, both records.
+  bool ModifierObligatoireLienCourant(bool obligatoire);
+  bool SupprimerLienCourant();
+  // Every link once, as its record (A, B) with A before B, that the filter
+  // keeps; each made current for the action, which may change or delete
+  // it. Collected first.
+  void ParcourirLiensFiltres(const std::function<bool(const TArticleLienPartie&)>& filtre,
+                             const std::function<void()>& action);
+
+  // What the students give: their lists for two resources (each in its
+  // own genre), True when they share one. Filled from the resource-student
+  // relations, found when it is asked (none installed: no student).
+  std::function<bool(TNumeroArticle a, TNumeroArticle b, std::vector<TNumeroArticle>& elevesA,
+                     std::vector<TNumeroArticle>& elevesB)>
+      ElevesCommuns;
+  // Whether the two resources share a student other than that one.
+  bool PartagentAutreEleve(TNumeroArticle a, TNumeroArticle b, TNumeroArticle eleve);
 
  protected:
   bool ApresDeserialisation(const std::uint8_t* formeFichier, std::uint8_t* article, TypeGenreModif genre) const override;
@@ -121,6 +156,7 @@ class TModuleLiensPartie : public TModuleTable {
   // The right a change between these two needs.
   bool Autorise(TNumeroArticle a, TNumeroArticle b) const;
   TNumeroArticle Rattachement(TNumeroArticle ressource) const;
+  TModuleRelationRessourceEleve* RelationsEleves() const;
   // Both records inserted; the second's result.
   bool Inserer(TNumeroArticle a, TNumeroArticle b, bool obligatoire);
   std::vector<TNumeroArticle> Lister(const std::vector<TIdentifiant>& identifiants) const;
@@ -129,6 +165,11 @@ class TModuleLiensPartie : public TModuleTable {
   // Every link once, as (A, B) with A before B, that the filter keeps.
   std::vector<std::pair<TNumeroArticle, TNumeroArticle>> Paires(
       const std::function<bool(const TArticleLienPartie&)>& filtre);
+  // Whether the two share a student (ElevesCommuns, the lists dropped).
+  bool Partagent(TNumeroArticle a, TNumeroArticle b);
+  std::int32_t NombreEleves(TNumeroArticle classe);
+  // The optional link made mandatory when the two share a student.
+  void RendreObligatoireSiPartage(TNumeroArticle a, TNumeroArticle b);
 };
 
 TModuleLiensPartie& InstallerModuleLiensPartie(TContextePlanning& contexte);

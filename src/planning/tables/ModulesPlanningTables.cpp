@@ -113,7 +113,16 @@ void InitialiserSites() { InstallerModulesSites(ContextePlanning()); }
 void FinaliserSites() {
   if (ContextePlanningExiste()) RetirerModulesSites(ContextePlanning());
 }
-void InitialiserLiensPartie() { InstallerModuleLiensPartie(ContextePlanning()); }
+void InitialiserLiensPartie() {
+  InstallerModuleLiensPartie(ContextePlanning());
+  // Bases older than 4.0.99 held the links between parts as relations
+  // between resources.
+  EnregistrerEtapeApresLecture(11, [] {
+    if (TModuleLiensPartie* module = ModuleLiensPartie();
+        module && VersionInferieureA(GlobalesBase().VersionBaseCourante, {4, 0, 99}))
+      module->ConvertirRelationsEntreParties();
+  });
+}
 void FinaliserLiensPartie() { Finaliser(MC_LiensPartie, kGenreTableLiensPartie); }
 void InitialiserCours() { InstallerModuleCours(ContextePlanning()); }
 void FinaliserCours() { Finaliser(MC_Cours, kGenreTableCours); }

@@ -1,5 +1,7 @@
 #include "planning/tables/RelationRessource.h"
 
+#include "planning/tables/RecalculRessources.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -614,14 +616,13 @@ TModuleRelationRessource& InstallerModuleRelationRessource(TContextePlanning& co
     r->SupprimerRelationsRessource = [&relations](TNumeroArticle ressource) {
       relations.SupprimerRelationsDeRessource(ressource, false);
     };
-  contexte.RecalculerRessourcesClasses = [&relations](bool) { relations.RecompterGroupes(); };
+  InstallerRecalculRessourcesClasses(contexte);
   return relations;
 }
 
 void RetirerModuleRelationRessource(TContextePlanning& contexte) {
   if (auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
     r->SupprimerRelationsRessource = nullptr;
-  contexte.RecalculerRessourcesClasses = nullptr;
   contexte.Commandes.EnregistrerExecuteur(MC_RelationRessource, nullptr);
   contexte.Modules[kGenreTableRelationRessource].reset();
 }

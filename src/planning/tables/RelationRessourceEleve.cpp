@@ -10,6 +10,9 @@
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/LecteurParametres.h"
 #include "planning/tables/Eleve.h"
+#include "planning/tables/LiensPartie.h"
+#include "planning/tables/Partition.h"
+#include "planning/tables/RecalculRessources.h"
 #include "planning/tables/RelationRessource.h"
 #include "planning/tables/Ressource.h"
 #include "platform/rtl/PetitBoutiste.h"
@@ -56,40 +59,86 @@ constexpr bool EstClasseOuPartie(std::uint8_t genre) { return genre >= GR_Classe
 
 std::vector<std::uint8_t> ListeVide() { return ::EmballerIdentifiants(std::vector<TIdentifiant>{}); }
 
-// The attachments and the groups as the relations between resources hold
-// them; no link between parts until that table comes.
-class TLieesParRelations final : public IRessourcesLieesEleves {
+// The attachments, the groups and the links as the tables hold them, each
+// table found when it is asked: a part's class is its partition's, a
+// resource's groups are the relations between resources', the links are
+// the links table's. A table not installed answers nothing.
+class TLieesParTables final : public IRessourcesLieesEleves {
  public:
-  TLieesParRelations(TModuleRelationRessource& relations, TModuleRessource& ressources)
-      : relations_(relations), ressources_(ressources) {}
+  explicit TLieesParTables(TContextePlanning& contexte) : contexte_(contexte) {}
   TNumeroArticle RessourceDeRattachement(TNumeroArticle ressource) override {
-    return relations_.RessourceDeRattachement(ressource);
+    TModuleRessource* r = Ressources();
+    const std::uint8_t genre = r ? r->GenreRessource(ressource) : 0xFF;
+    if (genre == GR_Classe) return ressource;
+    auto* partitions = dynamic_cast<TModulePartition*>(contexte_.Modules[GT_Partitions].get());
+    if (!EstPartie(genre) || !partitions || !partitions->Table()) return TNumeroArticle();
+    TPositionSauvee garde(partitions->Table());
+    return partitions->AllerAPartitionDePartie(ressource) ? TNumeroArticle(partitions->ArticleCourant().Classe)
+                                                          : TNumeroArticle();
   }
   std::vector<TNumeroArticle> GroupesDeRessource(TNumeroArticle ressource) override {
     std::vector<TNumeroArticle> groupes;
-    relations_.ParcourirGroupesDeRessource(ressources_.GenreRessource(ressource), ressource, [&] {
-      groupes.push_back(ressources_.NumeroCourant());
+    TModuleRessource* r = Ressources();
+    TModuleRelationRessource* relations = Relations();
+    if (!r || !relations) return groupes;
+    relations->ParcourirGroupesDeRessource(r->GenreRessource(ressource), ressource, [&] {
+      groupes.push_back(r->NumeroCourant());
       return false;
     });
     return groupes;
   }
   std::vector<TNumeroArticle> MembresDeGroupe(TNumeroArticle groupe) override {
     std::vector<TNumeroArticle> membres;
-    relations_.ParcourirMembresDeGroupe(groupe, [&] {
-      membres.push_back(ressources_.NumeroCourant());
+    TModuleRessource* r = Ressources();
+    TModuleRelationRessource* relations = Relations();
+    if (!r || !relations) return membres;
+    relations->ParcourirMembresDeGroupe(groupe, [&] {
+      membres.push_back(r->NumeroCourant());
       return false;
     });
     return membres;
   }
-  bool RessourcesIncompatibles(TNumeroArticle, TNumeroArticle) override { return false; }
-  void CreerLienPartie(TNumeroArticle, TNumeroArticle, bool) override {}
-  std::vector<TLien> LiensDeRessource(TNumeroArticle) override { return {}; }
-  void ModifierObligatoireLien(TNumeroArticle, TNumeroArticle, bool) override {}
-  void SupprimerLien(TNumeroArticle, TNumeroArticle) override {}
+  bool RessourcesIncompatibles(TNumeroArticle a, TNumeroArticle b) override {
+    TModuleRessource* r = Ressources();
+    TModuleLiensPartie* liens = Liens();
+    if (!r || !r->Table() || !liens) return false;
+    TPositionSauvee garde(r->Table());
+    return r->AllerARessource(a) && liens->RessourcesIncompatibles(b);
+  }
+  void CreerLienPartie(TNumeroArticle a, TNumeroArticle b, bool obligatoire) override {
+    if (TModuleLiensPartie* liens = Liens()) liens->CreerLienPartie(a, b, obligatoire);
+  }
+  std::vector<TLien> LiensDeRessource(TNumeroArticle ressource) override {
+    std::vector<TLien> resultat;
+    TModuleLiensPartie* liens = Liens();
+    if (!liens) return resultat;
+    for (TNumeroArticle autre : liens->Liees(ressource)) {
+      std::uint8_t obligatoire = 0;
+      liens->TrouverLien(ressource, autre, obligatoire);
+      resultat.push_back({autre, obligatoire != 0});
+    }
+    return resultat;
+  }
+  void ModifierObligatoireLien(TNumeroArticle a, TNumeroArticle b, bool obligatoire) override {
+    if (TModuleLiensPartie* liens = Liens()) liens->ModifierObligatoireLien(a, b, obligatoire);
+  }
+  void SupprimerLien(TNumeroArticle a, TNumeroArticle b) override {
+    if (TModuleLiensPartie* liens = Liens()) liens->SupprimerLienPartie(a, b, true);
+  }
 
  private:
-  TModuleRelationRessource& relations_;
-  TModuleRessource& ressources_;
+  TModuleRessource* Ressources() const {
+    return dynamic_cast<TModuleRessource*>(contexte_.Modules[GT_Ressources].get());
+  }
+  TModuleRelationRessource* Relations() const {
+    auto* relations = dynamic_cast<TModuleRelationRessource*>(contexte_.Modules[GT_RelationsRessources].get());
+    return relations && relations->Table() ? relations : nullptr;
+  }
+  TModuleLiensPartie* Liens() const {
+    auto* liens = dynamic_cast<TModuleLiensPartie*>(contexte_.Modules[GT_LiensParties].get());
+    return liens && liens->Table() ? liens : nullptr;
+  }
+  TContextePlanning& contexte_;
 };
 
 }  // namespace
@@ -105,7 +154,6 @@ TModuleRelationRessourceEleve::~TModuleRelationRessourceEleve() {
     ressources->NombreElevesRessource = nullptr;
   }
   if (TModuleEleve* eleves = Eleves()) eleves->SupprimerRelationsRessources = nullptr;
-  if (recalculPropre_) Contexte().RecalculerRessourcesClasses = nullptr;
 }
 
 TModuleRessource* TModuleRelationRessourceEleve::Ressources() const {
@@ -288,6 +336,17 @@ void TModuleRelationRessourceEleve::RecompterGroupes() {
     RecompterGroupe(ressources->NumeroCourant());
     return false;
   });
+}
+
+void TModuleRelationRessourceEleve::RecompterRessourcesClasses() {
+  TModuleRessource* ressources = Ressources();
+  if (!ressources || !ressources->Table() || !Table()) return;
+  for (std::uint8_t genre : {GR_Classe, GR_PartieNommee, GR_PartieSansNom})
+    ressources->ParcourirRessourcesDuGenre(genre, [&] {
+      const std::int32_t effectif = NombreElevesRessource(genre, ressources->NumeroCourant());
+      if (ressources->ArticleCourant().Effectif != effectif) ressources->EnregistrerEffectifCourant(effectif);
+      return false;
+    });
 }
 
 void TModuleRelationRessourceEleve::MettreAJourEffectif(TNumeroArticle ressource, std::uint8_t genre,
@@ -606,17 +665,9 @@ TModuleRelationRessourceEleve& InstallerModuleRelationRessourceEleve(TContextePl
     eleves->SupprimerRelationsRessources = [&relations](TNumeroArticle e, std::uint8_t mode) {
       relations.SupprimerRelationsDeLEleve(e, mode);
     };
-  // The relations between resources count the groups again themselves.
-  if (!contexte.RecalculerRessourcesClasses) {
-    contexte.RecalculerRessourcesClasses = [&relations](bool) { relations.RecompterGroupes(); };
-    relations.recalculPropre_ = true;
-  }
-  auto* entre = dynamic_cast<TModuleRelationRessource*>(contexte.Modules[GT_RelationsRessources].get());
-  auto* ressources = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get());
-  if (entre && ressources) {
-    relations.lieesParRelations_ = std::make_unique<TLieesParRelations>(*entre, *ressources);
-    relations.Liees = relations.lieesParRelations_.get();
-  }
+  InstallerRecalculRessourcesClasses(contexte);
+  relations.lieesParTables_ = std::make_unique<TLieesParTables>(contexte);
+  relations.Liees = relations.lieesParTables_.get();
   return relations;
 }
 

@@ -45,8 +45,7 @@ enum : std::uint32_t {
 };
 
 // What the partitions, the relations between resources and the links
-// between parts give the memberships. Until a later layer gives it, a part
-// belongs to no class, no group contains a resource and no part is linked.
+// between parts give the memberships.
 class IRessourcesLieesEleves {
  public:
   virtual ~IRessourcesLieesEleves() = default;
@@ -81,9 +80,9 @@ class TModuleRelationRessourceEleve : public TModuleTable {
     return *reinterpret_cast<const TArticleRelationRessourceEleve*>(Table());
   }
 
-  // Not owned; the relations between resources' answers (without links
-  // between parts) when that table is installed, else null until a later
-  // layer gives it.
+  // Not owned; by default the answers of the partitions, the relations
+  // between resources and the links between parts, each table taken when
+  // it is asked (none installed: no class, no group, no link).
   IRessourcesLieesEleves* Liees = nullptr;
 
   // --- lookups and walks (positions kept)
@@ -131,6 +130,10 @@ class TModuleRelationRessourceEleve : public TModuleTable {
   // Every group counted again (a change of the management by students or
   // by head counts).
   void RecompterGroupes();
+  // Every class's and part's counted head count made its number of
+  // students again, rewritten where it differs; the groups are left to the
+  // caller.
+  void RecompterRessourcesClasses();
 
  protected:
   bool ExecuterAutreCommande(std::uint32_t code, std::uint32_t valeur, TLecteurParametres& lecteur) override;
@@ -148,9 +151,8 @@ class TModuleRelationRessourceEleve : public TModuleTable {
   bool DroitRessource(TNumeroArticle ressource) const;
   // The relations from the key's first one at or after the values `debut`
   // puts in a blank record, as long as `dedans` holds; the cursor kept.
-  // The answers of the relations between resources, without links.
-  std::unique_ptr<IRessourcesLieesEleves> lieesParRelations_;
-  bool recalculPropre_ = false;
+  // The tables' answers, the default of Liees.
+  std::unique_ptr<IRessourcesLieesEleves> lieesParTables_;
   friend TModuleRelationRessourceEleve& InstallerModuleRelationRessourceEleve(TContextePlanning& contexte);
   std::vector<TNumeroArticle> Collecter(std::int32_t cle, const std::function<void(TArticleRelationRessourceEleve&)>& debut,
                                         const std::function<bool(const TArticleRelationRessourceEleve&)>& dedans);

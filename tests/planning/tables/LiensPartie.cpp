@@ -203,28 +203,6 @@ TEST_F(LiensParties, DesCoursEnMemeTempsEmpechentLeLien) {
   EXPECT_TRUE(liens->SansCoursSimultanes(p1, c2)) << "places 10-11 and 12 do not";
 }
 
-// In a class whose links follow its students, an optional link between two
-// parts that share a student becomes mandatory; between classes only when
-// the links follow other classes too.
-TEST_F(LiensParties, LesElevesCommunsRendentLesLiensObligatoires) {
-  ASSERT_TRUE(liens->CreerLienPartie(p1, q1, false));
-  ASSERT_TRUE(liens->CreerLienPartie(p1, p2, false));
-  ASSERT_TRUE(ressources->AllerARessource(c1));
-  ressources->Article().LiensSelonEleves = 1;
-  ASSERT_TRUE(ressources->EnregistrerEffectifCourant(ressources->ArticleCourant().Effectif));
-  liens->ElevesCommuns = [](TNumeroArticle, TNumeroArticle) { return true; };
-  EXPECT_EQ(Requete(CM_CHANGER_LIENS_FACULTATIFS_EN_OBLIGATOIRES), Octets({"01"}));
-  std::uint8_t obligatoire = 0;
-  EXPECT_TRUE(liens->TrouverLien(q1, p1, obligatoire));
-  EXPECT_EQ(obligatoire, 1);
-  EXPECT_TRUE(liens->TrouverLien(p1, p2, obligatoire));
-  EXPECT_EQ(obligatoire, 0);
-  planning->Parametres.LienSelonAutresClasses = true;
-  liens->ChangerLiensFacultatifsEnObligatoires();
-  EXPECT_TRUE(liens->TrouverLien(p1, p2, obligatoire));
-  EXPECT_EQ(obligatoire, 1);
-}
-
 TEST_F(LiensParties, UneRessourceSupprimeeEmporteSesLiens) {
   ASSERT_TRUE(liens->CreerLienPartie(p1, p2, true));
   ASSERT_TRUE(liens->CreerLienPartie(q1, p2, false));

@@ -1,0 +1,26 @@
+#include "planning/tables/RecalculRessources.h"
+
+#include "planning/tables/LiensPartie.h"
+#include "planning/tables/RelationRessource.h"
+#include "planning/tables/RelationRessourceEleve.h"
+
+void RecalculerRessourcesClasses(TContextePlanning& contexte, bool sansGestionParEleves) {
+  auto* eleves = dynamic_cast<TModuleRelationRessourceEleve*>(contexte.Modules[GT_RelationsRessourceEleve].get());
+  auto* relations = dynamic_cast<TModuleRelationRessource*>(contexte.Modules[GT_RelationsRessources].get());
+  auto* liens = dynamic_cast<TModuleLiensPartie*>(contexte.Modules[GT_LiensParties].get());
+  if (eleves) eleves->RecompterRessourcesClasses();
+  // The groups once: by the relations that hold them, else by what the
+  // memberships were given of them.
+  if (relations)
+    relations->RecompterGroupes();
+  else if (eleves)
+    eleves->RecompterGroupes();
+  if (sansGestionParEleves && liens) liens->SupprimerLiensEntreClasses();
+}
+
+void InstallerRecalculRessourcesClasses(TContextePlanning& contexte) {
+  TContextePlanning* c = &contexte;
+  contexte.RecalculerRessourcesClasses = [c](bool sansGestionParEleves) {
+    RecalculerRessourcesClasses(*c, sansGestionParEleves);
+  };
+}
