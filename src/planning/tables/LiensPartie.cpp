@@ -11,6 +11,7 @@
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/LecteurParametres.h"
 #include "planning/tables/Cours.h"
+#include "planning/tables/Partition.h"
 #include "planning/tables/RecalculRessources.h"
 #include "planning/tables/RelationCours.h"
 #include "planning/tables/RelationRessource.h"
@@ -127,8 +128,16 @@ std::vector<TNumeroArticle> TModuleLiensPartie::Liees(TNumeroArticle ressource) 
 TNumeroArticle TModuleLiensPartie::Rattachement(TNumeroArticle ressource) const {
   TModuleRelationRessource* relations = Relations();
   if (relations) return relations->RessourceDeRattachement(ressource);
+  // Without the relations between resources, a part's class is still its
+  // partition's.
   TModuleRessource* r = Ressources();
-  return r && r->GenreRessource(ressource) == GR_Classe ? ressource : TNumeroArticle();
+  const std::uint8_t genre = r ? r->GenreRessource(ressource) : 0xFF;
+  if (genre == GR_Classe) return ressource;
+  auto* partitions = dynamic_cast<TModulePartition*>(Contexte().Modules[GT_Partitions].get());
+  if (!EstPartie(genre) || !partitions || !partitions->Table()) return TNumeroArticle();
+  TPositionSauvee garde(partitions->Table());
+  return partitions->AllerAPartitionDePartie(ressource) ? TNumeroArticle(partitions->ArticleCourant().Classe)
+                                                        : TNumeroArticle();
 }
 
 bool TModuleLiensPartie::ParcourirLiensRessource(TNumeroArticle ressource, const TAction& action, bool memeClasse,

@@ -302,6 +302,22 @@ TEST_F(LiensEleves, LeDrapeauDeLaClasseEtLesAutresClassesRendentLesLiensObligato
                                          Lien(kX1, kA2, 0)}));
 }
 
+// A link with a part of another class goes, forced, with the last student
+// the two shared, whatever the mode; one within the class is only made
+// optional with mode 0.
+TEST_F(LiensEleves, UnLienVersUneAutreClassePartAvecLeDernierEleveCommun) {
+  Remplir(true);
+  ASSERT_EQ(Ajouter(kA1, {kZoe})[0], 1);  // relation 12
+  ASSERT_EQ(Ajouter(kX1, {kZoe})[0], 1);  // 24
+  ASSERT_EQ(Ajouter(kB1, {kZoe})[0], 1);  // 36: linked with A1, mandatory
+  ASSERT_TRUE(liens->CreerLienPartie(TNumeroArticle(nA1), TNumeroArticle(nX1), true));
+  ASSERT_EQ(Obligatoire(nA1, nB1), 1);
+  EXPECT_EQ(Retirer(12, 0), Octets({"01"}));
+  EXPECT_FALSE(liens->ExisteLien(TNumeroArticle(nA1), TNumeroArticle(nX1)));
+  EXPECT_EQ(Obligatoire(nA1, nB1), 0);
+  EXPECT_EQ(Disque(*liens), Fichier(LL, {Lien(kB1, kA1, 0), Lien(kA1, kB1, 0), Libre(LL), Libre(LL)}));
+}
+
 // A class whose links follow its students but that has none is left as it
 // is, whatever its parts share.
 TEST_F(LiensEleves, UneClasseSansEleveGardeSesLiensFacultatifs) {
