@@ -1,6 +1,7 @@
 // The unavailabilities of the resources: the two file forms, the walk of a
 // resource's records of one kind, their deletion by command and with the
-// resource.
+// resource, and the test that a resource is free wherever another one has
+// a placed course.
 #include "planning/tables/DisponibiliteRessource.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 #include <vector>
 
 #include "OutilsCours.h"
+#include "planning/tables/LiensPartie.h"
+#include "planning/tables/Partition.h"
+#include "planning/tables/RelationRessource.h"
 
 using namespace essai_cours;
 using essai_ressources::LR;
@@ -19,7 +23,7 @@ namespace {
 
 constexpr std::size_t LD = kTailleFormeDisponibilite;
 // The resources of CreerRessources.
-constexpr std::int32_t PROF = 1078, C1 = 1232, C2 = 1386;
+constexpr std::int32_t PROF = 1078, C1 = 1232, C2 = 1386, P1 = 1540, G1 = 1848;
 
 // A record's 24 bytes laid out by hand: the resource's identifier, the
 // kind, three unused bytes, the first and the last place, the weeks, one
@@ -241,5 +245,79 @@ TEST_F(Indisponibilites, UneRessourceSupprimeeEmporteSesIndisponibilites) {
                                   DiffusionSuppression(kGenreTableDisponibiliteRessource, 96, LD),
                                   DiffusionSuppression(kGenreTableRessource, PROF, LR)}));
 }
+
+// --- a resource free for the courses of another
+
+// Partition "A" of C1 holds P1. Course 1 (102) is placed at 10-11 in weeks
+// 1-2 and has C2; course 2 (204) is not placed (weeks 1-5) and has G1.
+class DisponibilitePourCours : public Indisponibilites {
+ protected:
+  void Preparer(const std::vector<OctetsV>& indisponibilites) {
+    planning->RessourcesLiees = nullptr;
+    partitions = &InstallerModulePartition(*planning);
+    Ouvrir(*partitions, Fichier(kTailleFormePartition, {}));
+    EXPECT_NE(partitions->CreerPartition("A", c1).Valeur, 0u);
+    EXPECT_TRUE(ressources->AllerARessource(p1));
+    ressources->Article().Partition = 1;
+    EXPECT_TRUE(ressources->EnregistrerEffectifCourant(ressources->ArticleCourant().Effectif));
+    entre = &InstallerModuleRelationRessource(*planning);
+    Ouvrir(*entre, Libre(kTailleFormeRelationRessource));
+    OctetsV place = FormeCours({kCoursSimple, 2, s12, s12});
+    place[19] = 10;
+    place[21] = 2;
+    OuvrirCours({place, FormeCours({})});
+    OuvrirRelations({FormeRelation(C2, 102, s12), FormeRelation(G1, 204, s15)});
+    liens = &InstallerModuleLiensPartie(*planning);
+    Ouvrir(*liens, Libre(kTailleFormeLienPartie));
+    OctetsV fichier = Libre(LD);
+    for (const OctetsV& i : indisponibilites) fichier = Concat(fichier, i);
+    OuvrirIndisponibilites(fichier);
+  }
+
+  TModulePartition* partitions = nullptr;
+  TModuleRelationRessource* entre = nullptr;
+  TModuleLiensPartie* liens = nullptr;
+};
+
+struct CasDisponible {
+  const char* nom;
+  std::vector<OctetsV> indisponibilites;
+  std::int32_t p, q;
+  bool disponible;
+};
+void PrintTo(const CasDisponible& c, std::ostream* os) { *os << c.nom; }
+
+class DisponiblePourCours : public DisponibilitePourCours, public ::testing::WithParamInterface<CasDisponible> {};
+
+// A part answers for its class; only the unavailable places of a placed
+// course of q, in its weeks, make p not free.
+TEST_P(DisponiblePourCours, SeulesLesPlacesIndisponiblesDesCoursPlacesComptent) {
+  const CasDisponible& c = GetParam();
+  Preparer(c.indisponibilites);
+  EXPECT_EQ(liens->DisponiblePourCoursDe(ressources->Numero(TIdentifiant(c.p)), ressources->Numero(TIdentifiant(c.q))),
+            c.disponible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, DisponiblePourCours,
+    ::testing::Values(
+        CasDisponible{"SansIndisponibilite", {}, C1, C2, true},
+        CasDisponible{"IndisponibleALaDeuxiemePlaceDuCours",
+                      {FormeIndisponibilite(C1, GI_Indisponible, 11, 14, Semaines::De({2}))}, C1, C2, false},
+        CasDisponible{"UnePartieRepondPourSaClasse",
+                      {FormeIndisponibilite(C1, GI_Indisponible, 11, 14, Semaines::De({2}))}, P1, C2, false},
+        CasDisponible{"IndisponibleJusteAvantLeCours",
+                      {FormeIndisponibilite(C1, GI_Indisponible, 5, 9, s12)}, C1, C2, true},
+        CasDisponible{"IndisponibleJusteApresLeCours",
+                      {FormeIndisponibilite(C1, GI_Indisponible, 12, 20, s12)}, C1, C2, true},
+        CasDisponible{"IndisponibleDansDAutresSemaines",
+                      {FormeIndisponibilite(C1, GI_Indisponible, 0, 100, s34)}, C1, C2, true},
+        CasDisponible{"PlacesSeulementIndesirables", {FormeIndisponibilite(C1, GI_Indesirable, 0, 100, s15)}, C1, C2,
+                      true},
+        CasDisponible{"UnCoursNonPlaceNeComptePas",
+                      {FormeIndisponibilite(C1, GI_Indisponible, 0, 100, s15)}, C1, G1, true},
+        CasDisponible{"LesIndisponibilitesDUneAutreRessourceNeComptentPas",
+                      {FormeIndisponibilite(C2, GI_Indisponible, 0, 100, s15)}, C1, C2, true}),
+    [](const auto& info) { return std::string(info.param.nom); });
 
 }  // namespace
