@@ -11,6 +11,7 @@
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/LecteurParametres.h"
 #include "planning/tables/Cours.h"
+#include "planning/tables/DisponibiliteRessource.h"
 #include "planning/tables/Partition.h"
 #include "planning/tables/RecalculRessources.h"
 #include "planning/tables/RelationCours.h"
@@ -235,6 +236,36 @@ bool TModuleLiensPartie::RessourcesIncompatibles(TNumeroArticle q) {
   const TNumeroArticle p = r->NumeroCourant();
   if (p.Valeur == q.Valeur) return false;
   return DansUnMemeGroupe(p, q) || !SansCoursSimultanes(p, q);
+}
+
+bool TModuleLiensPartie::DisponiblePourCoursDe(TNumeroArticle p, TNumeroArticle q) {
+  auto* relations = dynamic_cast<TModuleRelationCours*>(Contexte().Modules[GT_RelationsCours].get());
+  auto* cours = dynamic_cast<TModuleCours*>(Contexte().Modules[GT_Cours].get());
+  auto* disponibilites =
+      dynamic_cast<TModuleDisponibiliteRessource*>(Contexte().Modules[GT_IndisponibilitesRessources].get());
+  TModuleRessource* r = Ressources();
+  if (!relations || !cours || !disponibilites || !r || !relations->Table() || !cours->Table() ||
+      !disponibilites->Table())
+    return true;
+  // A part is unavailable wherever its class is.
+  TNumeroArticle disponible = p;
+  if (EstPartie(r->GenreRessource(p)))
+    if (const TNumeroArticle classe = Rattachement(p); classe.Valeur != 0) disponible = classe;
+  for (TNumeroArticle n : relations->RelationsDeRessource(q)) {
+    TArticleRelationCours relation;
+    TArticleCours c;
+    if (!XiLireArticle(relations->Table(), n.Valeur, &relation) ||
+        !XiLireArticle(cours->Table(), relation.Cours, &c) || !EtatPlace(c.Etat) || c.Duree <= 0)
+      continue;
+    const std::int32_t premiere = c.Place, derniere = c.Place + c.Duree - 1;
+    auto rencontre = [&] {
+      const TArticleDisponibilite& d = disponibilites->ArticleCourant();
+      return d.PremierePlace <= derniere && premiere <= d.DernierePlace;
+    };
+    if (disponibilites->ParcourirIndisponibilitesElement(disponible, GI_Indisponible, c.Domaine, false, rencontre))
+      return false;
+  }
+  return true;
 }
 
 // --- changes

@@ -88,6 +88,10 @@ class TModuleLiensPartie : public TModuleTable {
   // On the current resource: False when it is q; True when a group holds
   // both, or when they have courses at the same time.
   bool RessourcesIncompatibles(TNumeroArticle q);
+  // Whether p (its class, for a part) is free wherever q has a placed
+  // course: no unavailable place of p meets the course's places in one of
+  // its weeks. Undesirable places do not count.
+  bool DisponiblePourCoursDe(TNumeroArticle p, TNumeroArticle q);
 
   // --- changes
   bool CreerLienPartie(TNumeroArticle a, TNumeroArticle b, bool obligatoire);

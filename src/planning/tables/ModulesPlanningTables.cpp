@@ -6,6 +6,7 @@
 #include "planning/tables/Civilite.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/Cursus.h"
+#include "planning/tables/DisponibiliteRessource.h"
 #include "planning/tables/Discipline.h"
 #include "planning/tables/Eleve.h"
 #include "planning/tables/Famille.h"
@@ -128,6 +129,10 @@ void InitialiserCours() { InstallerModuleCours(ContextePlanning()); }
 void FinaliserCours() { Finaliser(MC_Cours, kGenreTableCours); }
 void InitialiserRelationCours() { InstallerModuleRelationCours(ContextePlanning()); }
 void FinaliserRelationCours() { Finaliser(MC_RelationCours, kGenreTableRelationCours); }
+void InitialiserDisponibiliteRessource() { InstallerModuleDisponibiliteRessource(ContextePlanning()); }
+void FinaliserDisponibiliteRessource() {
+  if (ContextePlanningExiste()) RetirerModuleDisponibiliteRessource(ContextePlanning());
+}
 void InitialiserDiscipline() { InstallerModuleDiscipline(ContextePlanning()); }
 void FinaliserDiscipline() {
   if (ContextePlanningExiste()) ContextePlanning().ModuleDiscipline.reset();
@@ -159,6 +164,7 @@ const TModule kModules[] = {
     {"SupRelationRessourceEleve", &InitialiserRelationRessourceEleve, &FinaliserRelationRessourceEleve},
     {"SupCours", &InitialiserCours, &FinaliserCours},
     {"SupRelationCours", &InitialiserRelationCours, &FinaliserRelationCours},
+    {"SupDisponibiliteRessource", &InitialiserDisponibiliteRessource, &FinaliserDisponibiliteRessource},
     {"SupDiscipline", &InitialiserDiscipline, &FinaliserDiscipline},
 };
 

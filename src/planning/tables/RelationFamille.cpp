@@ -421,6 +421,13 @@ bool TModuleRelationFamille::DroitElement(std::uint8_t genreFamille, TNumeroArti
   }
 }
 
+bool TModuleRelationFamille::TReferencesCursusModules::CursusUtilise(TNumeroArticle cursus) {
+  auto* ressources = dynamic_cast<TModuleRessource*>(relations_.ModuleDeTable(GT_Ressources));
+  if (!ressources || !ressources->Table() || cursus.Valeur == 0) return false;
+  return ressources->ParcourirRessourcesDuGenre(
+      GR_Classe, [&] { return ressources->ArticleCourant().Cursus == cursus.Valeur; });
+}
+
 // --- the executor
 
 bool TModuleRelationFamille::ExecuterAutreCommande(std::uint32_t code, std::uint32_t valeur,
@@ -511,6 +518,10 @@ TModuleRelationFamille& InstallerModuleRelationFamille(TContextePlanning& contex
   if (auto* sousFamilles = dynamic_cast<TModuleSousFamille*>(contexte.Modules[GT_SousFamilles].get());
       sousFamilles && !sousFamilles->References)
     sousFamilles->References = &relations.ReferencesSousFamilles();
+  for (std::uint8_t genre : {GT_Cursus, GT_Modules})
+    if (auto* elements = dynamic_cast<TModuleCursusModule*>(contexte.Modules[genre].get());
+        elements && !elements->References)
+      elements->References = &relations.ReferencesCursusModules();
   return relations;
 }
 
@@ -522,6 +533,10 @@ TModuleRelationFamille::~TModuleRelationFamille() {
   if (auto* sousFamilles = dynamic_cast<TModuleSousFamille*>(Contexte().Modules[GT_SousFamilles].get());
       sousFamilles && sousFamilles->References == &referencesSousFamilles_)
     sousFamilles->References = nullptr;
+  for (std::uint8_t genre : {GT_Cursus, GT_Modules})
+    if (auto* elements = dynamic_cast<TModuleCursusModule*>(Contexte().Modules[genre].get());
+        elements && elements->References == &referencesCursusModules_)
+      elements->References = nullptr;
 }
 
 TModuleRelationFamille* ModuleRelationFamille() {

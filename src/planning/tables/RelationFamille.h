@@ -17,6 +17,7 @@
 
 #include "planning/base/CodeCommande.h"
 #include "planning/base/TablesBase.h"
+#include "planning/tables/Cursus.h"
 #include "planning/tables/ModuleTable.h"
 #include "planning/tables/SousFamille.h"
 
@@ -104,6 +105,12 @@ class TModuleRelationFamille : public TModuleTable {
   // sub-families module's answers when nothing gave it others.
   IReferencesSousFamilles& ReferencesSousFamilles() { return referencesSousFamilles_; }
 
+  // The cursus' and the modules' view of what refers to them: their family
+  // relations go with them, a cursus that a class has stays; no subject
+  // contribution is kept at this layer. Given to them when nothing else
+  // gave them one.
+  IReferencesCursusModules& ReferencesCursusModules() { return referencesCursusModules_; }
+
   // The parts of a class; null: the resources related to it (other classes
   // left out) that are parts, when the relations between resources are
   // installed, else none.
@@ -138,6 +145,19 @@ class TModuleRelationFamille : public TModuleTable {
    private:
     TModuleRelationFamille& relations_;
   } referencesSousFamilles_{*this};
+
+  class TReferencesCursusModules final : public IReferencesCursusModules {
+   public:
+    explicit TReferencesCursusModules(TModuleRelationFamille& relations) : relations_(relations) {}
+    bool CursusUtilise(TNumeroArticle cursus) override;
+    void SupprimerApportsMatiere(std::uint8_t, TNumeroArticle) override {}
+    void SupprimerRelationsFamille(std::uint8_t genreFamille, TNumeroArticle element) override {
+      relations_.SupprimerRelationsFamilleElement(element, genreFamille);
+    }
+
+   private:
+    TModuleRelationFamille& relations_;
+  } referencesCursusModules_{*this};
 };
 
 TModuleRelationFamille& InstallerModuleRelationFamille(TContextePlanning& contexte);

@@ -304,6 +304,7 @@ void TModuleRessource::AvantSuppression(TNumeroArticle numero) {
   if (genre == GR_Classe && SupprimerPartitionsClasse) SupprimerPartitionsClasse(numero);
   if (SupprimerRelationsRessource) SupprimerRelationsRessource(numero);
   if (SupprimerRelationsEleves) SupprimerRelationsEleves(numero);
+  if (SupprimerIndisponibilites) SupprimerIndisponibilites(numero);
   if (const int famille = GenreFamilleDuGenre(genre); famille >= 0 && SupprimerRelationsFamilleElement)
     SupprimerRelationsFamilleElement(std::uint8_t(famille), numero);
 }

@@ -9,7 +9,8 @@
 // Deleting a resource checks the requester's right for its genre, then
 // takes away, each through its own table's commands nested inside the
 // deletion, what refers to it: a class's partitions (and so their parts),
-// its relations with other resources, with students and with families.
+// its relations with other resources, with students and with families,
+// its unavailabilities.
 // The tables that hold those give their routine when they are installed.
 #include <cstddef>
 #include <cstdint>
@@ -138,6 +139,7 @@ class TModuleRessource : public TModuleTable {
   std::function<void(TNumeroArticle classe)> SupprimerPartitionsClasse;
   std::function<void(TNumeroArticle ressource)> SupprimerRelationsRessource;
   std::function<void(TNumeroArticle ressource)> SupprimerRelationsEleves;
+  std::function<void(TNumeroArticle ressource)> SupprimerIndisponibilites;
   // With the family kind of the resource's genre (1 teacher, 2 class or
   // part, 4 room); not called for a group.
   std::function<void(std::uint8_t genreFamille, TNumeroArticle element)> SupprimerRelationsFamilleElement;

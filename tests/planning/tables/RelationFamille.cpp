@@ -11,7 +11,9 @@
 
 #include "OutilsRessources.h"
 #include "network/PileCommandes.h"
+#include "planning/tables/Cursus.h"
 #include "planning/tables/Eleve.h"
+#include "planning/tables/Module.h"
 #include "planning/tables/RelationRessource.h"
 #include "planning/tables/SousFamille.h"
 #include "support/Octets.h"
@@ -277,6 +279,117 @@ TEST_F(RelationsFamille, UnePartieDejaRangeeGardeSaSousFamille) {
   Remplir(Relations({Relation(k6A, kNiveaux, kS1), Relation(k6A1, kNiveaux, kS2)}));
   relations->ApresLecture();
   EXPECT_EQ(XiNombreArticles(relations->Table()), 2u);
+}
+
+
+// --- the deletions of cursus, modules and sub-families, with the modules
+// wired as the installation wires them
+
+// A cursus or a module: label at 0, code at 31.
+OctetsV FormeCursus(std::string_view libelle, std::string_view code) {
+  OctetsV f(kTailleFormeCursus, 0);
+  Poser(f, 0, libelle);
+  Poser(f, 31, code);
+  return f;
+}
+
+// Families "Niveaux" of classes (15), "Parcours" of cursus (30), "Blocs"
+// of modules (45); sub-families S1 (20), K (40), B (60). Class 6A (154)
+// and class 5A (308) whose cursus is K2; cursus K1 (52) and K2 (104);
+// modules M1 (52) and M2 (104). Relations: 6A in S1 (12), K1 and K2 in K
+// (24, 36), M1 and M2 in B (48, 60). 6A, K1 and M1 are each record 1 of
+// their table.
+class CascadesRelationsFamille : public BaseRessources {
+ protected:
+  CascadesRelationsFamille() {
+    familles = &InstallerModuleFamille(*planning);
+    sousFamilles = &InstallerModuleSousFamille(*planning);
+    ressources = &InstallerModuleRessource(*planning);
+    cursus = &InstallerModuleCursus(*planning);
+    modules = &InstallerModuleModule(*planning);
+    relations = &InstallerModuleRelationFamille(*planning);
+    Ouvrir(*familles, Fichier(LF, {FormeFamille(2, "Niveaux"), FormeFamille(5, "Parcours"), FormeFamille(6, "Blocs")}));
+    Ouvrir(*sousFamilles,
+           Fichier(LS, {FormeSousFamille(15, "S1"), FormeSousFamille(30, "K"), FormeSousFamille(45, "B")}));
+    Ouvrir(*cursus, Fichier(kTailleFormeCursus, {FormeCursus("Cursus 1", "K1"), FormeCursus("Cursus 2", "K2")}));
+    Ouvrir(*modules, Fichier(kTailleFormeCursus, {FormeCursus("Module 1", "M1"), FormeCursus("Module 2", "M2")}));
+    OctetsV a5 = FormeRessource({GR_Classe, "5A", "5A"});
+    EcrirePetitBoutiste<std::int32_t>(a5.data() + 118, 104);
+    Ouvrir(*ressources, Fichier(LR, {FormeRessource({GR_Classe, "6A", "6A"}), a5}));
+    Ouvrir(*relations, Fichier(LRF, {Relation(154, 15, 20), Relation(52, 30, 40), Relation(104, 30, 40),
+                                      Relation(52, 45, 60), Relation(104, 45, 60)}));
+    serveur.modifications.clear();
+  }
+
+  TModuleFamille* familles = nullptr;
+  TModuleSousFamille* sousFamilles = nullptr;
+  TModuleCursus* cursus = nullptr;
+  TModuleModule* modules = nullptr;
+  TModuleRelationFamille* relations = nullptr;
+};
+
+struct CasCascade {
+  const char* nom;
+  std::uint32_t code;
+  std::uint32_t valeur;
+  OctetsV reponse;
+  // The deletions broadcast, in order: the table kind and the identifier.
+  std::vector<std::pair<std::uint8_t, std::int32_t>> suppressions;
+};
+void PrintTo(const CasCascade& c, std::ostream* os) { *os << c.nom; }
+
+class CascadeRelationsFamille : public CascadesRelationsFamille, public ::testing::WithParamInterface<CasCascade> {};
+
+// The element's relations in the families of its own kind go first, each
+// broadcast, then the element; a relation of another kind's element of the
+// same record number stays.
+TEST_P(CascadeRelationsFamille, LaSuppressionDeLElementEmporteSesRelations) {
+  const CasCascade& c = GetParam();
+  EXPECT_EQ(Requete(c.code, c.valeur), c.reponse);
+  std::vector<OctetsV> slots{Relation(154, 15, 20), Relation(52, 30, 40), Relation(104, 30, 40), Relation(52, 45, 60),
+                             Relation(104, 45, 60)};
+  std::vector<OctetsV> diffusions;
+  for (auto [genre, id] : c.suppressions) {
+    std::size_t longueur = kTailleFormeCursus;
+    if (genre == kGenreTableRelationFamille) {
+      longueur = LRF;
+      slots[std::size_t(id) / LRF - 1] = Libre(LRF);
+    } else if (genre == kGenreTableSousFamille) {
+      longueur = LS;
+    }
+    diffusions.push_back(DiffusionTable(2, planning->NumerosTablesXi[genre], id, Libre(longueur)));
+  }
+  OctetsV attendu = Libre(LRF);
+  for (const OctetsV& s : slots) attendu = Concat(attendu, s);
+  EXPECT_EQ(Disque(*relations), attendu);
+  EXPECT_EQ(serveur.modifications, diffusions);
+}
+
+constexpr std::uint8_t RF = kGenreTableRelationFamille, CU = kGenreTableCursus, MO = kGenreTableModule,
+                       SF = kGenreTableSousFamille;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, CascadeRelationsFamille,
+    ::testing::Values(
+        CasCascade{"UnCursus", CM_SUPPRIMER_CURSUS, 52, Octets({"01"}), {{RF, 24}, {CU, 52}}},
+        CasCascade{"UnModule", CM_SUPPRIMER_MODULE, 52, Octets({"01"}), {{RF, 48}, {MO, 52}}},
+        CasCascade{"TousLesModules", CM_SUPPRIMER_TOUS_MODULE, 0, Octets({"01"}),
+                   {{RF, 48}, {MO, 52}, {RF, 60}, {MO, 104}}},
+        // A class has it: found, but not deleted; its relations stay.
+        CasCascade{"LeCursusDUneClasse", CM_SUPPRIMER_CURSUS, 104, Octets({"01"}), {}},
+        CasCascade{"UneSousFamille", CM_SUPPRIMER_SOUS_FAMILLE, 40, Octets({"01"}), {{RF, 24}, {RF, 36}, {SF, 40}}}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// Once the relations' module is gone, the cursus, the modules and the
+// sub-families no longer ask it.
+TEST_F(CascadesRelationsFamille, SansLeModuleDesRelationsPlusRienNeLeDemande) {
+  EXPECT_EQ(cursus->References, &relations->ReferencesCursusModules());
+  EXPECT_EQ(modules->References, &relations->ReferencesCursusModules());
+  EXPECT_EQ(sousFamilles->References, &relations->ReferencesSousFamilles());
+  planning->Modules[kGenreTableRelationFamille].reset();
+  EXPECT_EQ(cursus->References, nullptr);
+  EXPECT_EQ(modules->References, nullptr);
+  EXPECT_EQ(sousFamilles->References, nullptr);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ struct CasSection {
 TEST_F(TablesDUneBase, ChaqueSectionPorteLeNumeroDeSonGenre) {
   const CasSection cas[] = {{0, ".CIV"}, {1, ".PON"}, {3, ".JRF"}, {4, ".MAD"},  {5, ".PAY"},
                             {6, ".LIE"}, {9, ".SFM"}, {10, ".TYP"}, {15, ".STP"}, {16, ".SIT"},
-                            {17, ".TSI"}, {22, ".LPP"}, {27, ".CRS"}, {28, ".RLC"}, {40, ".RCM"}};
+                            {17, ".TSI"}, {22, ".LPP"}, {27, ".CRS"}, {28, ".RLC"}, {30, ".IRS"}, {40, ".RCM"}};
   ASSERT_EQ(base->Tables().size(), kNombreGenresTables);
   for (const CasSection& c : cas) {
     SCOPED_TRACE(c.nom);
