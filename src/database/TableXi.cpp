@@ -51,6 +51,22 @@ std::uint64_t Inverse(std::int32_t diviseur) {
 
 inline std::uint32_t NombreLibres(const TypeEnteteXi* e) { return e->Libres.Nombre(); }
 
+// A record's number leaves use, before the record count drops. Numbers stay
+// compact: 1 to (records + free numbers), so that the highest number frees
+// the free numbers just below it too.
+void LibererNumero(TypeEnteteXi* e, std::uint32_t numero) {
+  const std::uint32_t plusHaut = e->NombreArticles + NombreLibres(e);
+  if (numero < plusHaut) {
+    e->Libres.Ajouter(numero);
+  } else {
+    std::uint32_t candidat = numero - 1;
+    while (e->Libres.Nombre() > 0 && e->Libres.Dernier() == candidat) {
+      e->Libres.Retirer(candidat);
+      --candidat;
+    }
+  }
+}
+
 bool EnUsage(const TypeEnteteXi* e, std::uint32_t numero) {
   const std::uint32_t libres = NombreLibres(e);
   return numero >= 1 && std::uint64_t(numero) <= std::uint64_t(e->NombreArticles) + std::uint64_t(libres) &&
@@ -377,16 +393,7 @@ bool MemeCle(const TEntree& a, const TEntree& b, const std::string& octets, cons
 // A record refused after the fact leaves as if it had never come in: its
 // number free, its place cleared; the orders are built after.
 void Oublier(TypeEnteteXi* e, std::uint32_t numero) {
-  const std::uint32_t plusHaut = e->NombreArticles + NombreLibres(e);
-  if (numero < plusHaut) {
-    e->Libres.Ajouter(numero);
-  } else {
-    std::uint32_t candidat = numero - 1;
-    while (e->Libres.Nombre() > 0 && e->Libres.Dernier() == candidat) {
-      e->Libres.Retirer(candidat);
-      --candidat;
-    }
-  }
+  LibererNumero(e, numero);
   std::memset(Adresse(e, numero), 0, std::size_t(e->LongueurArticle));
   e->Pages[(numero - 1) / std::uint32_t(e->ArticlesParPage)].NombreUtilises -= 1;
   e->NombreArticles -= 1;
@@ -841,17 +848,7 @@ bool XiSupprimer(TypeTableXi table) {
     StatutXi = XI_SUPPRESSION_SANS_COURANT;
     return false;
   }
-  // Numbers stay compact: 1 to (records + free numbers).
-  std::uint32_t plusHaut = e->NombreArticles + NombreLibres(e);
-  if (numero < plusHaut) {
-    e->Libres.Ajouter(numero);
-  } else {
-    std::uint32_t candidat = numero - 1;
-    while (e->Libres.Nombre() > 0 && e->Libres.Dernier() == candidat) {
-      e->Libres.Retirer(candidat);
-      --candidat;
-    }
-  }
+  LibererNumero(e, numero);
   std::uint8_t* article = Adresse(e, numero);
   std::memcpy(e->Tampon, article, std::size_t(e->LongueurArticle));
   for (std::int32_t n = 0; n < e->NombreIndex; ++n) {

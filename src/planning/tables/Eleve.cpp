@@ -291,19 +291,7 @@ bool TModuleEleve::AllerAEleveParIdentifiant(std::string_view identifiant) {
 }
 
 bool TModuleEleve::ParcourirEleves(std::int32_t cle, const std::function<bool()>& action) {
-  TypeTableXi table = Table();
-  if (!table) return false;
-  TPositionSauvee garde(table);
-  bool reponse = false;
-  bool present = XiAccederAuPremier(table, cle);
-  while (!reponse && present) {
-    const std::uint32_t courant = XiNumeroCourant(table);
-    const std::uint32_t suivant = XiAccederAuSuivant(table, cle) ? XiNumeroCourant(table) : 0;
-    XiAccederArticle(table, courant);
-    reponse = action();
-    present = suivant != 0 && XiAccederArticle(table, suivant);
-  }
-  return reponse;
+  return Parcourir(action, cle);
 }
 
 bool TModuleEleve::ParcourirElevesDuChamp(std::size_t decalage, TNumeroArticle valeur,

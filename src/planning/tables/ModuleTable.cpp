@@ -201,10 +201,10 @@ std::vector<std::uint8_t> TModuleTable::EmballerIdentifiants(std::span<const TNu
   return ::EmballerIdentifiants(Identifiants(numeros));
 }
 
-bool TModuleTable::Parcourir(const std::function<bool()>& action) {
+bool TModuleTable::Parcourir(const std::function<bool()>& action, std::int32_t cle) {
   TypeTableXi table = Table();
   if (!table) return false;
-  const std::int32_t cle = description_.CleParcours >= 0 ? description_.CleParcours : description_.CleIdentifiant;
+  if (cle < 0) cle = description_.CleParcours >= 0 ? description_.CleParcours : description_.CleIdentifiant;
   TPositionSauvee garde(table);
   bool reponse = false;
   bool present = XiAccederAuPremier(table, cle);

@@ -176,11 +176,12 @@ class TModuleTable : public TModuleTableAbstrait {
   std::vector<TNumeroArticle> Numeros(std::span<const TIdentifiant> identifiants);
   std::vector<TIdentifiant> Identifiants(std::span<const TNumeroArticle> numeros) const;
   std::vector<std::uint8_t> EmballerIdentifiants(std::span<const TNumeroArticle> numeros) const;
-  // Every record in the walks' order (the identifiers', unless the table
-  // says otherwise) made current in turn until the action answers True;
-  // that answer. The next record is taken before the action runs, so the
-  // action may delete the current one. The cursor is kept.
-  bool Parcourir(const std::function<bool()>& action);
+  // Every record in the order of key `cle` (by default the walks' order: the
+  // identifiers', unless the table says otherwise) made current in turn
+  // until the action answers True; that answer. The next record is taken
+  // before the action runs, so the action may delete the current one. The
+  // cursor is kept.
+  bool Parcourir(const std::function<bool()>& action, std::int32_t cle = -1);
 
   // --- default records; the family's answers for a table without any
   virtual bool EstParDefaut() { return false; }
