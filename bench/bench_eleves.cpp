@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "database/ModulesDatabase.h"
+#include "BasePlanningBench.h"
 #include "database/translation/ChangementDeLangue.h"
 #include "kernel/objects/Modules.h"
 #include "kernel/system/Dialogues.h"
@@ -193,18 +193,8 @@ bool Generer() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  DefinirRepertoireLangue(VR_SOURCE_DIR "/data/langues");
   TExecuteurModules modules;
-  modules.Initialiser(ModulesKernel());
-  modules.Initialiser(ModulesDatabase());
-  modules.Initialiser(ModulesNetwork());
-  modules.Initialiser(ModulesPlanningBase());
-  modules.Initialiser(ModulesPlanningTables());
-  HookPatienterPendant = [](const String&, const std::function<void()>& routine) { routine(); };
-  HookAfficherMessage = [](bool, const String& texte, const String&, std::uint8_t, std::uint8_t, TObject*, bool) {
-    std::fprintf(stderr, "%s\n", Cp1252VersUtf8(texte).c_str());
-    return mrOk;
-  };
+  PreparerBasePlanningBench(modules);
   SessionAdministrateur session;
   DefinirSessionDroits(&session);
   ContexteRequete().ServeurDonneesCourant = &g_serveur;
