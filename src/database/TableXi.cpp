@@ -453,8 +453,12 @@ void ConstruireIndex(TypeEnteteXi* e) {
         for (std::size_t u = 0; u < series.size(); ++u) tenues[u][series[u][rang]] = true;
       }
     }
+    // The new orders are made aside and take their places only once all are
+    // made: should memory run out, the order of numbers is still whole.
     std::vector<std::uint32_t> ordre;
     ordre.reserve(N);
+    std::vector<TIndexOrdonne> nouveaux;
+    nouveaux.reserve(std::size_t(e->NombreIndex));
     for (std::int32_t n = 0; n < e->NombreIndex; ++n) {
       ordre.clear();
       if (n == 0) {
@@ -464,10 +468,16 @@ void ConstruireIndex(TypeEnteteXi* e) {
         for (const TEntree& entree : tries[std::size_t(n)])
           if (!refuse[entree.Rang]) ordre.push_back(entree.Numero);
       }
-      TypeIndexXi& index = e->Index[std::size_t(n)];
+      const TIndexOrdonne& ancien = e->Index[std::size_t(n)].Ordre;
+      TIndexOrdonne& nouveau = nouveaux.emplace_back(ancien.TailleBloc());
+      nouveau.DefinirResume(ancien.DebutResume(), ancien.LargeurResume(), Source(e));
       if (refuses.empty() && n == 0) continue;
-      index.Ordre.Remplir(ordre.data(), std::uint32_t(ordre.size()), Source(e));
-      index.PositionCache = 0;
+      nouveau.Remplir(ordre.data(), std::uint32_t(ordre.size()), Source(e));
+    }
+    for (std::int32_t n = 0; n < e->NombreIndex; ++n) {
+      if (refuses.empty() && n == 0) continue;
+      e->Index[std::size_t(n)].Ordre = std::move(nouveaux[std::size_t(n)]);
+      e->Index[std::size_t(n)].PositionCache = 0;
     }
     // The highest numbers first, so that the numbers stay compact.
     for (auto k = refuses.rbegin(); k != refuses.rend(); ++k) Oublier(e, *k);
