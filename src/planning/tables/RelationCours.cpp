@@ -93,55 +93,51 @@ bool TModuleRelationCours::ApresDeserialisation(const std::uint8_t*, std::uint8_
   return a->Genre != 0xFF;
 }
 
-std::vector<TNumeroArticle> TModuleRelationCours::RelationsDuCours(TNumeroArticle cours, std::int32_t genre) {
+// The numbers of the relations that `garder` accepts from where a search on
+// key `cle` for the prefix `preparer` wrote lands, in that key's order; the
+// cursor is kept.
+template <class Preparer, class Garder>
+std::vector<TNumeroArticle> TModuleRelationCours::Relations(std::int32_t cle, Preparer&& preparer, Garder&& garder) {
   std::vector<TNumeroArticle> relations;
   TypeTableXi table = Table();
   if (!table) return relations;
   TPositionSauvee garde(table);
   TArticleRelationCours* a = Article(table);
   std::memset(table, 0, sizeof(TArticleRelationCours));
-  a->Cours = cours.Valeur;
-  a->Genre = genre < 0 ? 0 : std::uint8_t(genre);
-  bool present = XiRechercher(table, 2) > 0 && XiNumeroCourant(table) != 0;
-  while (present && a->Cours == cours.Valeur && (genre < 0 || a->Genre == genre)) {
+  preparer(*a);
+  bool present = XiRechercher(table, cle) > 0 && XiNumeroCourant(table) != 0;
+  while (present && garder(*a)) {
     relations.push_back(NumeroCourant());
-    present = XiAccederAuSuivant(table, 2);
+    present = XiAccederAuSuivant(table, cle);
   }
   return relations;
+}
+
+std::vector<TNumeroArticle> TModuleRelationCours::RelationsDuCours(TNumeroArticle cours, std::int32_t genre) {
+  return Relations(
+      2,
+      [&](TArticleRelationCours& a) {
+        a.Cours = cours.Valeur;
+        a.Genre = genre < 0 ? 0 : std::uint8_t(genre);
+      },
+      [&](const TArticleRelationCours& a) { return a.Cours == cours.Valeur && (genre < 0 || a.Genre == genre); });
 }
 
 std::vector<TNumeroArticle> TModuleRelationCours::RelationsRessourceCours(TNumeroArticle cours,
                                                                           TNumeroArticle ressource) {
-  std::vector<TNumeroArticle> relations;
-  TypeTableXi table = Table();
-  if (!table) return relations;
-  TPositionSauvee garde(table);
-  TArticleRelationCours* a = Article(table);
-  std::memset(table, 0, sizeof(TArticleRelationCours));
-  a->Ressource = ressource.Valeur;
-  a->Cours = cours.Valeur;
-  bool present = XiRechercher(table, 1) > 0 && XiNumeroCourant(table) != 0;
-  while (present && a->Ressource == ressource.Valeur && a->Cours == cours.Valeur) {
-    relations.push_back(NumeroCourant());
-    present = XiAccederAuSuivant(table, 1);
-  }
-  return relations;
+  return Relations(
+      1,
+      [&](TArticleRelationCours& a) {
+        a.Ressource = ressource.Valeur;
+        a.Cours = cours.Valeur;
+      },
+      [&](const TArticleRelationCours& a) { return a.Ressource == ressource.Valeur && a.Cours == cours.Valeur; });
 }
 
 std::vector<TNumeroArticle> TModuleRelationCours::RelationsDeRessource(TNumeroArticle ressource) {
-  std::vector<TNumeroArticle> relations;
-  TypeTableXi table = Table();
-  if (!table) return relations;
-  TPositionSauvee garde(table);
-  TArticleRelationCours* a = Article(table);
-  std::memset(table, 0, sizeof(TArticleRelationCours));
-  a->Ressource = ressource.Valeur;
-  bool present = XiRechercher(table, 1) > 0 && XiNumeroCourant(table) != 0;
-  while (present && a->Ressource == ressource.Valeur) {
-    relations.push_back(NumeroCourant());
-    present = XiAccederAuSuivant(table, 1);
-  }
-  return relations;
+  return Relations(
+      1, [&](TArticleRelationCours& a) { a.Ressource = ressource.Valeur; },
+      [&](const TArticleRelationCours& a) { return a.Ressource == ressource.Valeur; });
 }
 
 bool TModuleRelationCours::ParcourirRessourcesCours(const TAction& action, const TypeDomaineHebdomadaire& semaines,

@@ -99,6 +99,8 @@ class TModuleRelationCours : public TModuleTable {
   // their genre is `genre` (or any, for a negative genre).
   std::vector<TNumeroArticle> RelationsDuCours(TNumeroArticle cours, std::int32_t genre);
   std::vector<TNumeroArticle> RelationsRessourceCours(TNumeroArticle cours, TNumeroArticle ressource);
+  template <class Preparer, class Garder>
+  std::vector<TNumeroArticle> Relations(std::int32_t cle, Preparer&& preparer, Garder&& garder);
 };
 
 TModuleRelationCours& InstallerModuleRelationCours(TContextePlanning& contexte);
