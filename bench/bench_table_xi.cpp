@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -361,6 +362,26 @@ void BM_Vecteur_ParcoursNumeros(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The machine's own cost of reading memory at random, each read waiting for
+// the one before (as a search waits for its block, then for its record), over
+// as many bytes as the records of a table of that size. It gives the floor
+// under the growth of the operations bound by such reads.
+void BM_LecturesDependantes(benchmark::State& state) {
+  const std::size_t lignes = std::size_t(state.range(0)) * sizeof(Article) / 64;
+  std::vector<std::uint32_t> ordre(lignes);
+  for (std::size_t i = 0; i < lignes; ++i) ordre[i] = std::uint32_t(i);
+  std::shuffle(ordre.begin(), ordre.end(), std::mt19937(7));
+  // One 64-byte line per slot, each naming the next line of one cycle.
+  std::vector<std::array<std::uint32_t, 16>> memoire(lignes);
+  for (std::size_t i = 0; i < lignes; ++i) memoire[ordre[i]][0] = ordre[(i + 1) % lignes];
+  std::uint32_t ligne = ordre[0];
+  for (auto _ : state) {
+    ligne = memoire[ligne][0];
+    benchmark::DoNotOptimize(ligne);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 // The engine behind the same four operations as its peer, so that each
 // changing benchmark is written once for both.
 struct Moteur {
@@ -472,12 +493,20 @@ void BM_Map_ChangementDeCle(benchmark::State& state) {
   ChangementDeCle(state, PairDeTaille(state.range(0), kChangementDeCle));
 }
 
-void Tailles(benchmark::internal::Benchmark* b) { b->Arg(10000)->Arg(100000)->Arg(1000000); }
+// On a machine shared with other work, the median of a few runs still swings
+// by half from one invocation to the next, the peers' as much as the
+// engine's; the least of the runs, the one the machine disturbed least, holds
+// still. Repeated runs give it beside the median, and the comparisons take it.
+void Minimum(benchmark::internal::Benchmark* b) {
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
+void Tailles(benchmark::internal::Benchmark* b) { b->Arg(10000)->Arg(100000)->Arg(1000000)->Apply(Minimum); }
 
 // ---------------------------------------------------------------------------
 // The comparisons
 
-// Keeps the CPU time of each run (the median when runs are repeated), then
+// Keeps the CPU time of each run (the least when runs are repeated), then
 // prints the comparison lines.
 class Releve : public benchmark::ConsoleReporter {
  public:
@@ -487,10 +516,13 @@ class Releve : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.error_occurred) continue;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+      // The counters (room taken, alike in every run) come from the runs
+      // themselves: an aggregate's would be the least of each on its own.
+      if (r.run_type == Run::RT_Iteration)
+        for (const auto& [nom, compteur] : r.counters) Compteurs[r.run_name.str()][nom] = compteur.value;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "min") continue;
       if (r.run_type == Run::RT_Iteration && r.repetitions > 1) continue;
       Temps[r.run_name.str()] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-      for (const auto& [nom, compteur] : r.counters) Compteurs[r.run_name.str()][nom] = compteur.value;
     }
   }
 
@@ -528,6 +560,16 @@ class Releve : public benchmark::ConsoleReporter {
       Ligne(std::string(o.quoi) + " from 100k to 1M", Cherche(o.nous, 1000000, o.parArticle),
             Cherche(o.nous, 100000, o.parArticle), "itself at 100k", 2);
     }
+    // The peers grow too, and so does the machine's own cost of a read at
+    // random over the records' bytes: no goal, so that a reader sees how much
+    // of each growth above lies below the engine.
+    for (const Operation& o : operations) {
+      if (!o.pair) continue;
+      Reference(std::string(o.nomPair) + " for \"" + o.quoi + "\" from 100k to 1M",
+                Cherche(o.pair, 1000000, o.parArticle), Cherche(o.pair, 100000, o.parArticle));
+    }
+    Reference("dependent random reads over the records' bytes from 100k to 1M",
+              Cherche("BM_LecturesDependantes", 1000000, false), Cherche("BM_LecturesDependantes", 100000, false));
     // The room each index takes, against the 4 bytes of its numbers alone:
     // loaded in key order, its blocks are full; filled at random, they are
     // cut in halves and hold about three quarters.
@@ -568,6 +610,11 @@ class Releve : public benchmark::ConsoleReporter {
     std::printf("%s: %.*fx %s (goal <= %gx)\n", quoi.c_str(), rapport < 1 ? 2 : 1, rapport, nomPair, but);
   }
 
+  static void Reference(const std::string& quoi, double grand, double petit) {
+    if (grand <= 0 || petit <= 0) return;
+    std::printf("%s: %.1fx itself at 100k (reference, no goal)\n", quoi.c_str(), grand / petit);
+  }
+
   std::map<std::string, double> Temps;
   std::map<std::string, std::map<std::string, double>> Compteurs;  // by run, then by name
 };
@@ -575,7 +622,7 @@ class Releve : public benchmark::ConsoleReporter {
 }  // namespace
 
 BENCHMARK(BM_Construction)->Apply(Tailles)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_MemoireIndex)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MemoireIndex)->Arg(100000)->Apply(Minimum)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RechercheTrouvee)->Apply(Tailles);
 BENCHMARK(BM_RechercheManquee)->Apply(Tailles);
 BENCHMARK(BM_RechercheChaine)->Apply(Tailles);
@@ -584,8 +631,10 @@ BENCHMARK(BM_ParcoursIterateur)->Apply(Tailles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertionAleatoire)->Apply(Tailles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SuppressionAleatoire)->Apply(Tailles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChangementDeCle)->Apply(Tailles)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SuppressionEnCascade)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SuppressionEnCascade)->Arg(1000000)->Apply(Minimum)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ModificationHorsCle)->Apply(Tailles);
+
+BENCHMARK(BM_LecturesDependantes)->Arg(100000)->Arg(1000000)->Apply(Minimum);
 
 BENCHMARK(BM_Map_Construction)->Apply(Tailles)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Map_RechercheTrouvee)->Apply(Tailles);
