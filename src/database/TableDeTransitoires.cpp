@@ -195,14 +195,7 @@ bool TTableDeTransitoires::LibererIndice(std::int32_t numero) {
 }
 
 bool TTableDeTransitoires::AffecterTransitoire(TArticle* article, std::int32_t ligne) {
-  if (!ArticleExiste(ligne)) {
-    SetDerniereErreur(ET_ArticleInexistant);
-    return false;
-  }
-  if (!AssignerArticle(article, ligne)) {
-    SetDerniereErreur(ET_AssignationImpossible);
-    return false;
-  }
+  if (!TCustomTable::AffecterArticle(article, ligne)) return false;
   if (!champOrigine_) return true;
   if (article->EstTransitoire()) {
     const TypeReferenceArticle r = article->Reference();
