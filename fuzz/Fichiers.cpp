@@ -89,7 +89,19 @@ void VerifierMoteur(TypeTableXi table) {
           c = s.Routine(precedent.data() + s.Decalage, table + s.Decalage, s.Valeur);
           if (c != 0) break;
         }
-        if (c > 0 || (c == 0 && index.Unique)) fuzz::Echec("an index is out of key order or holds a duplicate");
+        if (c > 0 || (c == 0 && index.Unique)) {
+          if (std::getenv("VR_FUZZ_DETAIL")) {
+            std::fprintf(stderr, "index %d:", i);
+            for (const TypeSegmentXi& s : index.Segments)
+              for (const std::uint8_t* r : {static_cast<const std::uint8_t*>(precedent.data()), static_cast<const std::uint8_t*>(table)}) {
+                std::fprintf(stderr, " [");
+                for (std::int32_t k = 0; k < std::min(s.Valeur, 12); ++k) std::fprintf(stderr, "%02x", r[s.Decalage + k]);
+                std::fprintf(stderr, "]");
+              }
+            std::fprintf(stderr, "\n");
+          }
+          fuzz::Echec("an index is out of key order or holds a duplicate");
+        }
       }
       std::memcpy(precedent.data(), table, precedent.size());
       premier = false;
@@ -153,6 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
 
   GlobalesBase().VersionBaseCourante = TypeVersion::De("Base", v[0], v[1], v[2], v[3]);
   GlobalesBase().LectureBaseInterrompue = false;
+  // The other tables as a fresh input finds them: none, whatever the last
+  // input read or its step changed there.
+  for (TModuleTable* autre : modules) autre->LibererTable();
   module.CreerTable();
   module.EnregistrerSection(base->base);
   TNetXi& section = *module.Section();
@@ -177,6 +192,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   if (fusion) base->base.ActiverEtat(kEtatFusion);
   TErreur* erreur = section.Fichier->Lire(nullptr, true);
   base->base.DesactiverEtat(kEtatFusion);
+  // VR_FUZZ_DETAIL=1: what an input is, to read a finding.
+  static const bool detail = std::getenv("VR_FUZZ_DETAIL") != nullptr;
+  if (detail)
+    std::fprintf(stderr, "%s, version %u.%u.%u.%u, %s%s, %u records, %s\n", d.Nom, v[0], v[1], v[2], v[3],
+                 fusion ? "merge" : "plain", etape ? " then step" : "", XiNombreArticles(module.Table()),
+                 erreur ? Cp1252VersUtf8(erreur->LeMessage()).c_str() : "no error");
   if (GlobalesBase().LectureBaseInterrompue) fuzz::Echec("a read was left interrupted");
   if (!module.Table()) fuzz::Echec("the read left no table");
   VerifierMoteur(module.Table());
