@@ -31,6 +31,7 @@
 #include "planning/tables/Module.h"
 #include "planning/tables/Partition.h"
 #include "planning/tables/RelationFamille.h"
+#include "planning/tables/Sites.h"
 
 namespace {
 
@@ -167,7 +168,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   GlobalesBase().LectureBaseInterrompue = false;
   // The other tables as a fresh input finds them: none, whatever the last
   // input read or its step changed there.
-  for (TModuleTable* autre : modules) autre->LibererTable();
+  for (TModuleTable* autre : modules) {
+    autre->LibererTable();
+    // Which of the sites' two files a base read has loaded yet: none.
+    if (auto* trajets = dynamic_cast<TModuleTrajetSite*>(autre)) trajets->SitesCharges = trajets->TrajetsCharges = false;
+  }
   module.CreerTable();
   module.EnregistrerSection(base->base);
   TNetXi& section = *module.Section();
