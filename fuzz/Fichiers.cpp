@@ -5,7 +5,8 @@
 //   byte 2: bit 0, read on top of a few records (a merge) rather than into
 //           an empty table; bit 1, then the table's step after a base read;
 //   the rest: the table file.
-// Each input starts from a fresh table and section. Whatever the bytes, the
+// Each input starts from a fresh table and section, the other tables
+// holding three plain records each. Whatever the bytes, the
 // read succeeds or reports an error; the engine's orders and free numbers
 // hold; every record kept holds a slot of the file of its own, and reads
 // back to itself through the module's converters; a read without error
@@ -168,10 +169,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   GlobalesBase().LectureBaseInterrompue = false;
   // The other tables as a fresh input finds them: none, whatever the last
   // input read or its step changed there.
+  // The other tables made again, each with three plain records that the
+  // file's references may name (fuzz::IdentifiantExemple), whatever the
+  // last input read or its step changed there.
   for (TModuleTable* autre : modules) {
     autre->LibererTable();
     // Which of the sites' two files a base read has loaded yet: none.
     if (auto* trajets = dynamic_cast<TModuleTrajetSite*>(autre)) trajets->SitesCharges = trajets->TrajetsCharges = false;
+  }
+  for (TModuleTable* autre : modules) {
+    if (autre == &module) continue;
+    autre->CreerTable();
+    for (std::uint32_t n = 0; n < 3; ++n) {
+      fuzz::RemplirArticle(autre->Description(), autre->Table(), n);
+      XiInserer(autre->Table());
+    }
   }
   module.CreerTable();
   module.EnregistrerSection(base->base);

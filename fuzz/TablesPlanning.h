@@ -6,6 +6,7 @@
 // for a table and a layout.
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -79,11 +80,48 @@ inline std::uint8_t IndiceVersion(const TVersionBase& version) {
   return std::uint8_t(std::find(v.begin(), v.end(), version) - v.begin());
 }
 
+// The identifier of record `n` (0 to 2) of the tables a read finds made
+// (RemplirArticle): what the file forms refer to.
+inline std::int32_t IdentifiantExemple(std::uint32_t n) { return std::int32_t(0x100 * (n % 3 + 1)); }
+
+// A plain memory record numbered `n`, its identifier IdentifiantExemple(n),
+// its references to no record.
+inline void RemplirArticle(const TDescriptionTable& description, std::uint8_t* article, std::uint32_t n) {
+  std::memset(article, 0, std::size_t(description.TailleArticle));
+  for (const TChampTable& champ : description.Champs) {
+    std::uint8_t* o = article + champ.Decalage;
+    switch (champ.Genre) {
+      case TGenreChamp::ChaineCourte: {
+        char texte[16];
+        const int longueur = std::snprintf(texte, sizeof texte, "R%u", n + 1);
+        const std::uint8_t l = std::min<std::uint8_t>(champ.Capacite, std::uint8_t(longueur));
+        o[0] = l;
+        std::memcpy(o + 1, texte, l);
+        break;
+      }
+      case TGenreChamp::Entier: EcrirePetitBoutiste<std::int32_t>(o, std::int32_t(n + 1)); break;
+      case TGenreChamp::Octet: o[0] = 1; break;
+      case TGenreChamp::Reel: {
+        const double valeur = 1.5 + n;
+        std::memcpy(o, &valeur, sizeof valeur);
+        break;
+      }
+      case TGenreChamp::Octets: o[0] = std::uint8_t(n + 1); break;
+      case TGenreChamp::Reference: break;
+    }
+  }
+  EcrirePetitBoutiste<std::int32_t>(article, IdentifiantExemple(n));
+}
+
 // The file form of a plain record of that layout, numbered `n` so that the
-// records of one file differ on their keys; references to no record.
+// records of one file differ on their keys; its references to the records
+// of the other tables that RemplirArticle makes.
 inline Octets FormeExemple(const TDescriptionTable& description, const TDispositionFichier& disposition,
                            std::uint32_t n) {
+  // What no field covers (the references a table converts itself, as a
+  // rule) refers to that record too.
   Octets forme(std::size_t(disposition.Taille), 0);
+  for (std::size_t k = 0; k + 4 <= forme.size(); k += 4) EcrirePetitBoutiste<std::int32_t>(forme.data() + k, IdentifiantExemple(n));
   for (const TPlaceFichier& place : disposition.Places) {
     const TChampTable& champ = description.Champs[place.Champ];
     std::uint8_t* o = forme.data() + place.Decalage;
@@ -104,7 +142,7 @@ inline Octets FormeExemple(const TDescriptionTable& description, const TDisposit
         break;
       }
       case TGenreChamp::Octets: o[0] = std::uint8_t(n + 1); break;
-      case TGenreChamp::Reference: break;
+      case TGenreChamp::Reference: EcrirePetitBoutiste<std::int32_t>(o, IdentifiantExemple(n)); break;
     }
   }
   return forme;
