@@ -6,11 +6,11 @@
 //           an empty table; bit 1, then the table's step after a base read;
 //   the rest: the table file.
 // Each input starts from a fresh table and section, the other tables
-// holding three plain records each. Whatever the bytes, the
-// read succeeds or reports an error; the engine's orders and free numbers
-// hold; every record kept holds a slot of the file of its own, and reads
-// back to itself through the module's converters; a read without error
-// kept every record of the file.
+// holding three plain records each. Whatever the bytes, the read succeeds or
+// reports an error; the engine's orders and free numbers hold; every record
+// kept holds a slot of the file of its own, and in the newest layout reads
+// back to itself through the module's converters; a read without error kept
+// every record of the file.
 #include <unistd.h>
 
 #include <cstdio>
@@ -167,11 +167,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
 
   GlobalesBase().VersionBaseCourante = TypeVersion::De("Base", v[0], v[1], v[2], v[3]);
   GlobalesBase().LectureBaseInterrompue = false;
-  // The other tables as a fresh input finds them: none, whatever the last
-  // input read or its step changed there.
   // The other tables made again, each with three plain records that the
   // file's references may name (fuzz::IdentifiantExemple), whatever the
   // last input read or its step changed there.
+  ContextePlanning().DerniersNumerosArticles = {};  // the serials a read saw
   for (TModuleTable* autre : modules) {
     autre->LibererTable();
     // Which of the sites' two files a base read has loaded yet: none.
