@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Commun.h"
+#include "TablesPlanning.h"
 #include "database/ModulesDatabase.h"
 #include "database/translation/AnalyseTraductions.h"
 #include "kernel/arrays/Arrays.h"
@@ -246,6 +247,38 @@ void Trames() {
   ecrire("deconnexion-chiffree", 0x0B, true);
 }
 
+// Table files of the planning base, one per table and layout: slot 0, two
+// records, a free slot, a third record. The older layouts are also read on
+// top of records with the step after a read, the newest in a merge.
+void Fichiers() {
+  fuzz::DemarrerPlanning();
+  const auto& modules = fuzz::ModulesAvecFichier();
+  for (std::size_t m = 0; m < modules.size(); ++m) {
+    const TDescriptionTable& d = modules[m]->Description();
+    for (std::size_t i = 0; i < d.Dispositions.size(); ++i) {
+      const TDispositionFichier& disposition = d.Dispositions[i];
+      fuzz::Octets fichier(std::size_t(disposition.Taille), 0xFF);
+      for (std::uint32_t n = 0; n < 3; ++n) {
+        const fuzz::Octets forme = fuzz::FormeExemple(d, disposition, n);
+        fichier.insert(fichier.end(), forme.begin(), forme.end());
+        if (n == 1) fichier.insert(fichier.end(), std::size_t(disposition.Taille), 0xFF);
+      }
+      const std::string nom = std::string(d.Nom) + "-" + std::to_string(i);
+      auto ecrire = [&](const std::string& suffixe, std::uint8_t mode) {
+        fuzz::Octets o{std::uint8_t(m), fuzz::IndiceVersion(disposition.Version), mode};
+        o.insert(o.end(), fichier.begin(), fichier.end());
+        Ecrire("fichiers", nom + suffixe, o);
+      };
+      ecrire("", 0);
+      if (i + 1 < d.Dispositions.size()) ecrire("-fusion-etape", 3);
+      else {
+        ecrire("-fusion", 1);
+        ecrire("-etape", 2);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -267,6 +300,7 @@ int main(int argc, char** argv) {
     modules.Initialiser(ModulesNetwork());
     Trames();
   }
+  Fichiers();
   fuzz::Ramasser();
   return 0;
 }

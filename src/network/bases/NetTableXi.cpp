@@ -434,12 +434,16 @@ TErreur* TNetXi::LireArticle(IFormatter& lecteur, bool& fin) {
   DefinirIdentifiantCourant(TIdentifiant(position));
   if (!XiInserer(table)) {
     // On top of records in memory, the one of the same unique key keeps its
-    // content and takes the file's slot; the file's record is dropped.
+    // content and takes the file's slot; the file's record is dropped. A
+    // record that already took a slot of this file met its key twice in the
+    // file: the second is refused, as a read into an empty table refuses it,
+    // rather than leaving the first slot held by no record.
     const std::int32_t index = StatutXi == XI_DOUBLON_INSERTION ? IndexDoublonXi : 0;
-    if (!(Base && Base->EtatActif(5)) || index <= 0 || XiRechercher(table, index) <= 0 || StatutXi != 1)
+    if (!(Base && Base->EtatActif(5)) || index <= 0 || XiRechercher(table, index) <= 0 || StatutXi != 1 ||
+        IdentifiantCourant().Attribue())
       return new TErreur(Format("LireArticle %s : Erreur de création"_cp, {Nom}));
     DefinirIdentifiantCourant(TIdentifiant(position));
-    XiModifier(table);
+    if (!XiModifier(table)) return new TErreur(Format("LireArticle %s : Erreur de création"_cp, {Nom}));
   }
   return ApresLectureArticle(TamponArticle.data(), table);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 
 #include "network/PileCommandes.h"
@@ -252,6 +253,15 @@ void TModuleTable::ChampVersFichier(const TChampTable& champ, const std::uint8_t
 bool TModuleTable::Deserialiser(const std::uint8_t* formeFichier, std::uint8_t* article, TIdentifiant identifiant,
                                 TypeGenreModif genre) const {
   if (genre == GM_Suppression) return true;
+  // A real that is no number (NaN, an infinity) has no place in the order of
+  // a key, whose searches then miss records and let a unique key twice:
+  // the record is refused before any byte of it is taken.
+  for (const TPlaceFichier& place : Disposition().Places) {
+    if (description_.Champs[place.Champ].Genre != TGenreChamp::Reel) continue;
+    double valeur;
+    std::memcpy(&valeur, formeFichier + place.Decalage, sizeof valeur);
+    if (!std::isfinite(valeur)) return false;
+  }
   for (const TPlaceFichier& place : Disposition().Places) {
     const TChampTable& champ = description_.Champs[place.Champ];
     ChampVersArticle(champ, formeFichier + place.Decalage, article + champ.Decalage);

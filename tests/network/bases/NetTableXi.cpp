@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "network/bases/FichierReseau.h"
 #include "network/bases/NetFichier.h"
 #include "network/bases/NetGlobales.h"
+#include "kernel/system/Dialogues.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/loop/Horloge.h"
 #include "platform/rtl/PetitBoutiste.h"
@@ -1327,6 +1329,25 @@ TEST_F(LectureFusion, UnArticleEnMemoireAbsentDuFichierLuPerdSonEmplacement) {
   // Its next change gives it a slot past the file's.
   ASSERT_EQ(Modifier(0, 1), nullptr);
   EXPECT_EQ(IdentifiantDe(1), 132);
+}
+
+// A file that holds one unique key twice, read on top of the record of that
+// key: the second is refused and reported, as a read into an empty table
+// reports it, and the record keeps the first slot rather than leaving it
+// held by no record.
+TEST_F(LectureFusion, UneCleEnDoubleDansLeFichierLuEstSignaleeEtLePremierEmplacementResteTenu) {
+  Charger(Fichier({Forme(2, 20)}));
+  const THookAfficherMessage precedent = HookAfficherMessage;
+  HookAfficherMessage = [](bool, const String&, const String&, std::uint8_t, std::uint8_t, TObject*, bool) {
+    return mrOui;
+  };
+  outils::EcrireDisque(chemin, Fichier({Forme(2, 21), Forme(2, 22)}));
+  base.ActiverEtat(5);
+  std::unique_ptr<TErreur> erreur(xi->Fichier->Lire(nullptr, true));
+  base.DesactiverEtat(5);
+  HookAfficherMessage = precedent;
+  EXPECT_NE(erreur, nullptr);
+  EXPECT_EQ(Lignes(), (std::vector<Ligne>{{66, 2, 20}}));
 }
 
 // A change received that the engine refuses (a value another record

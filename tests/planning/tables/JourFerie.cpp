@@ -8,8 +8,10 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "SectionEssai.h"
+#include "kernel/system/Dialogues.h"
 #include "planning/base/ReglagesBase.h"
 
 using namespace essai_section;
@@ -263,6 +265,31 @@ TEST_F(TableJourFerie, UneBaseAncienneLitChaqueDateEnUnJour) {
   EXPECT_EQ(Lues(), (Periodes{{10, 10}, {11, 11}, {20, 20}}));
   ASSERT_TRUE(jours->AllerA(TIdentifiant(24)));
   EXPECT_EQ(jours->ArticleCourant().Fin, J(11));
+}
+
+// A date that is no number (NaN, an infinity) has no place in the order of
+// the periods, whose searches would then miss records: its record is
+// refused and reported, the others kept in order.
+TEST_F(TableJourFerie, UneDateQuiNEstPasUnNombreEstRefuseeALaLecture) {
+  const THookAfficherMessage precedent = HookAfficherMessage;
+  HookAfficherMessage = [](bool, const String&, const String&, std::uint8_t, std::uint8_t, TObject*, bool) {
+    return mrOui;
+  };
+  jours = &InstallerModuleJourFerie(*planning);
+  jours->DatesBase = &dates;
+  jours->CreerTable();
+  jours->EnregistrerSection(base);
+  // Day 11 is 00 00 00 00 80 78 E6 40, day 10 00 00 00 00 60 77 E6 40.
+  outils::EcrireDisque(chemin, Fichier(L, {Periode(10, 12),
+                                           Octets({"00 00 00 00 00 00 F8 7F", "00 00 00 00 80 78 E6 40"}),
+                                           Periode(20, 20),
+                                           Octets({"00 00 00 00 60 77 E6 40", "00 00 00 00 00 00 F0 7F"}),
+                                           Octets({"00 00 00 00 00 00 F0 FF", "00 00 00 00 60 77 E6 40"}),
+                                           Periode(3, 4)}));
+  std::unique_ptr<TErreur> erreur(jours->Section()->Fichier->Lire(nullptr, true));
+  HookAfficherMessage = precedent;
+  EXPECT_NE(erreur, nullptr);
+  EXPECT_EQ(Lues(), (Periodes{{3, 4}, {10, 12}, {20, 20}}));
 }
 
 TEST_F(TableJourFerie, UneBaseDe2014LitDeuxDates) {
