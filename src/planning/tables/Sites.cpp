@@ -17,9 +17,6 @@ namespace {
 enum : std::uint8_t { ChampSerieSite, ChampNom, ChampMarque, ChampCouleur };
 enum : std::uint8_t { ChampSerieTrajet, ChampSite1, ChampSite2, ChampValeur };
 
-// The default grid: 20 places a day, 2 an hour.
-constexpr std::int32_t kPlacesParHeureDefaut = 2;
-
 TDescriptionTable ConstruireSites() {
   TDescriptionTable d;
   d.Nom = "Sites";
