@@ -13,9 +13,12 @@
 // To write seeds by hand: VR_FUZZ_CODES=1 lists the codes by index and the
 // fixture's identifiers; VR_FUZZ_SUIVRE=1 prints each request with the
 // first byte of its answer.
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -310,10 +313,20 @@ Etat& Demarrer() {
   DefinirSessionDroits(&e->session);
   ContexteRequete().ServeurDonneesCourant = &e->serveur;
 
-  std::string racine = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-  std::string modele = racine + "/vr-fuzz-commandes-XXXXXX";
-  if (!::mkdtemp(modele.data())) Arret("no temporary folder");
-  e->dossier = modele;
+  // A folder per process, named after it: a run that crashed leaves its
+  // folder, which the next run takes away once that process is gone.
+  const std::string racine = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+  const std::string prefixe = "vr-fuzz-commandes-";
+  std::error_code erreur;
+  for (const auto& entree : std::filesystem::directory_iterator(racine, erreur)) {
+    const std::string nom = entree.path().filename().string();
+    if (nom.rfind(prefixe, 0) != 0) continue;
+    const long pid = std::atol(nom.c_str() + prefixe.size());
+    if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entree.path(), erreur);
+  }
+  e->dossier = racine + "/" + prefixe + std::to_string(::getpid());
+  std::filesystem::remove_all(e->dossier, erreur);
+  if (!std::filesystem::create_directory(e->dossier, erreur)) Arret("no temporary folder");
   e->chemin = e->dossier + "/Fuzz.SMP";
   std::atexit([] {
     std::error_code erreur;
