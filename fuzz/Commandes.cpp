@@ -519,7 +519,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     const std::size_t avant = e.serveur.reponses;
     e.execution->ServeurDonneesExecuterRequete(7, code, valeur, parametres.get(), std::uint32_t(n));
     static const bool suivre = std::getenv("VR_FUZZ_SUIVRE") != nullptr;
-    if (suivre) std::fprintf(stderr, "request %08x %u (%zu bytes): %02x\n", code, valeur, n, e.serveur.premierOctet);
+    if (suivre)
+      std::fprintf(stderr, "request %08x %u (%zu bytes): %02x, %zu changes sent\n", code, valeur, n,
+                   e.serveur.premierOctet, e.serveur.modifications);
     if (e.serveur.reponses != avant + 1) fuzz::Echec("a request did not get exactly one answer");
     if (NombreCodesCommandeEnCours() != 0) fuzz::Echec("a command was left on the command stack");
   }
