@@ -7,7 +7,8 @@
 // base: read again from the files written once whenever the previous input
 // left the tables, the files or the clients otherwise than it found them,
 // so that an input found replays alone.
-// After each request: exactly one answer, no command left on the stack;
+// After each request: exactly one answer, no command left on the stack, no
+// change sent to the clients when the answer is a refusal;
 // after an input that changed the tables, every order of every table holds
 // every record.
 // To write seeds by hand: VR_FUZZ_CODES=1 lists the codes by index and the
@@ -516,7 +517,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     std::unique_ptr<std::uint8_t[]> parametres(new std::uint8_t[n]);
     if (n) std::memcpy(parametres.get(), l.d + l.pos, n);
     l.pos += n;
-    const std::size_t avant = e.serveur.reponses;
+    const std::size_t avant = e.serveur.reponses, changesAvant = e.serveur.modifications;
     e.execution->ServeurDonneesExecuterRequete(7, code, valeur, parametres.get(), std::uint32_t(n));
     static const bool suivre = std::getenv("VR_FUZZ_SUIVRE") != nullptr;
     if (suivre)
@@ -524,6 +525,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
                    e.serveur.premierOctet, e.serveur.modifications);
     if (e.serveur.reponses != avant + 1) fuzz::Echec("a request did not get exactly one answer");
     if (NombreCodesCommandeEnCours() != 0) fuzz::Echec("a command was left on the command stack");
+    // A refused request changes nothing, so it has nothing to tell the clients.
+    if (e.serveur.premierOctet == 0 && e.serveur.modifications != changesAvant)
+      fuzz::Echec("a refused request sent changes");
   }
   const bool memoire = Empreinte() != reference;
   if (memoire) VerifierTables();
