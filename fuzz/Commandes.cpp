@@ -59,6 +59,7 @@
 #include "planning/tables/Civilite.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/Cursus.h"
+#include "planning/tables/DisponibiliteRessource.h"
 #include "planning/tables/Eleve.h"
 #include "planning/tables/Famille.h"
 #include "planning/tables/JourFerie.h"
@@ -186,8 +187,8 @@ void Utilisateurs() {
 std::vector<TNumeroArticle> g_ressourcesCours;
 
 // The fixture, every record made through the modules' own routines but the
-// course and its resources, which no command creates: their files are
-// written after the save (see Demarrer).
+// course, its resources and the unavailabilities, which no command creates:
+// their files are written after the save (see Demarrer).
 void Remplir() {
   ContextePlanning().Parametres.GestionParEleves = true;
   TModuleRessource& r = *ModuleRessource();
@@ -360,16 +361,30 @@ Etat& Demarrer() {
       f[8] = 0x1F;
       rlc.insert(rlc.end(), f.begin(), f.end());
     }
+    // Two unavailabilities of the first teacher: resource, kind, first and
+    // last place, weeks, one byte never written.
+    const std::int32_t prof = ModuleRessource()->Identifiant(g_ressourcesCours[0]).Valeur;
+    Octets irs(kTailleFormeDisponibilite, 0xFF);
+    for (auto [genre, debut, fin] : {std::tuple{1, 10, 12}, {2, 20, 21}}) {
+      Octets f(kTailleFormeDisponibilite, 0);
+      EcrirePetitBoutiste<std::int32_t>(f.data(), prof);
+      EcrirePetitBoutiste<std::int32_t>(f.data() + 4, genre);
+      EcrirePetitBoutiste<std::int32_t>(f.data() + 8, debut);
+      EcrirePetitBoutiste<std::int32_t>(f.data() + 12, fin);
+      f[16] = 0x06;
+      irs.insert(irs.end(), f.begin(), f.end());
+    }
     ApplicationBase().FichierBase().Consultation = true;
     FermerBase();
     const std::string racineBase = e->chemin.substr(0, e->chemin.size() - 4);
-    for (auto [extension, octets] : {std::pair{".CRS", &crs}, {".RLC", &rlc}}) {
+    for (auto [extension, octets] : {std::pair{".CRS", &crs}, {".RLC", &rlc}, {".IRS", &irs}}) {
       std::ofstream f(racineBase + extension, std::ios::binary | std::ios::trunc);
       f.write(reinterpret_cast<const char*>(octets->data()), std::streamsize(octets->size()));
     }
     if (!LireLaBase(e->chemin)) Arret("the base with its course could not be read");
-    if (XiNombreArticles(ModuleCours()->Table()) != 1 || XiNombreArticles(ModuleRelationCours()->Table()) != 3)
-      Arret("the course of the fixture was not read");
+    if (XiNombreArticles(ModuleCours()->Table()) != 1 || XiNombreArticles(ModuleRelationCours()->Table()) != 3 ||
+        XiNombreArticles(ModuleDisponibiliteRessource()->Table()) != 2)
+      Arret("the course or the unavailabilities of the fixture were not read");
     ApplicationBase().FichierBase().Consultation = true;
     FermerBase();
   }

@@ -256,7 +256,8 @@ void Trames() {
 // and 1540 (classes 6A, 6B), 1694 and 1848 (rooms), 2156 and 2464 (parts A1
 // and A2 of partition 44), 2772 (B1, partition 88), 3080 (X1, partition 132
 // of 6B), 3234 (group G); students 536, 1072, 1608; families 15 and 30,
-// sub-families 20 and 40; course 102 with relations 16, 32, 48.
+// sub-families 20 and 40; course 102 with relations 16, 32, 48;
+// unavailabilities 24 and 48 of teacher 1078.
 namespace commandes {
 
 using fuzz::Octets;
