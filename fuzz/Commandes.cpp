@@ -487,6 +487,42 @@ std::vector<std::int64_t> EtatFichiers(const Etat& e) {
   return v;
 }
 
+// The identifiers of every table's records, table by table.
+std::vector<std::vector<std::int32_t>> Identifiants() {
+  std::vector<std::vector<std::int32_t>> v;
+  for (const auto& m : ContextePlanning().Modules) {
+    v.emplace_back();
+    auto* t = dynamic_cast<TModuleTable*>(m.get());
+    if (!t || !t->Table()) continue;
+    TypeEnteteXi* e = XiEntete(t->Table());
+    for (std::uint32_t n = 1, vus = 0; n <= e->Capacite && vus < e->NombreArticles; ++n)
+      if (XiArticleExiste(t->Table(), n)) {
+        ++vus;
+        v.back().push_back(t->Identifiant(TNumeroArticle(n)).Valeur);
+      }
+    std::sort(v.back().begin(), v.back().end());
+  }
+  return v;
+}
+
+// What the files hold is what the tables hold: the base read from them has
+// the same records, by identifier.
+void ComparerAuxFichiers(Etat& e) {
+  const auto memoire = Identifiants();
+  ApplicationBase().FichierBase().Consultation = true;
+  FermerBase();
+  g_messages = true;
+  if (!LireLaBase(e.chemin)) fuzz::Echec("the base as the input left it could not be read");
+  g_messages = false;
+  const auto fichiers = Identifiants();
+  for (std::size_t g = 0; g < memoire.size(); ++g)
+    if (memoire[g] != fichiers[g]) {
+      std::fprintf(stderr, "table kind %zu: %zu records in memory, %zu in the files\n", g, memoire[g].size(),
+                   fichiers[g].size());
+      fuzz::Echec("the tables and their files differ");
+    }
+}
+
 struct Lecteur {
   const std::uint8_t* d;
   std::size_t n, pos = 0;
@@ -546,6 +582,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   }
   const bool memoire = Empreinte() != reference;
   if (memoire) VerifierTables();
+  if (memoire && std::getenv("VR_FUZZ_RELECTURE")) ComparerAuxFichiers(e);
   aRelire = e.serveur.modifications != 0 || memoire || EtatFichiers(e) != fichiers;
   fuzz::Ramasser();
   return 0;
