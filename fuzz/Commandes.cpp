@@ -10,7 +10,8 @@
 // After each request: exactly one answer, no command left on the stack, no
 // change sent to the clients when the answer is a refusal;
 // after an input that changed the tables, every order of every table holds
-// every record.
+// every record, and the base read again from the files the input left
+// holds the same records, by identifier.
 // To write seeds by hand: VR_FUZZ_CODES=1 lists the codes by index and the
 // fixture's identifiers; VR_FUZZ_SUIVRE=1 prints each request with the
 // first byte of its answer.
@@ -582,7 +583,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   }
   const bool memoire = Empreinte() != reference;
   if (memoire) VerifierTables();
-  if (memoire && std::getenv("VR_FUZZ_RELECTURE")) ComparerAuxFichiers(e);
+  if (memoire) ComparerAuxFichiers(e);
   aRelire = e.serveur.modifications != 0 || memoire || EtatFichiers(e) != fichiers;
   fuzz::Ramasser();
   return 0;
