@@ -7,8 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <cstring>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
+#include "Commandes.h"
 #include "Commun.h"
 #include "TablesPlanning.h"
 #include "database/ModulesDatabase.h"
@@ -279,6 +283,121 @@ void Fichiers() {
   }
 }
 
+// The command target: one valid request (or a short run) for each module
+// that holds an executor, against the identifiers of the target's fixture:
+// resources 154 to 924 (the blank defaults), 1078 and 1232 (teachers), 1386
+// and 1540 (classes 6A, 6B), 1694 and 1848 (rooms), 2156 and 2464 (parts A1
+// and A2 of partition 44), 2772 (B1, partition 88), 3080 (X1, partition 132
+// of 6B), 3234 (group G); students 536, 1072, 1608; families 15 and 30,
+// sub-families 20 and 40; course 102 with relations 16, 32, 48;
+// unavailabilities 24 and 48 of teacher 1078.
+namespace commandes {
+
+using fuzz::Octets;
+
+Octets Entiers(std::initializer_list<std::int32_t> valeurs) {
+  Octets o;
+  for (std::int32_t v : valeurs)
+    for (int i = 0; i < 4; ++i) o.push_back(std::uint8_t(std::uint32_t(v) >> (8 * i)));
+  return o;
+}
+Octets Chaine(std::string_view texte, std::size_t taille = 0) {
+  Octets o{std::uint8_t(texte.size())};
+  o.insert(o.end(), texte.begin(), texte.end());
+  if (o.size() < taille) o.resize(taille, 0);
+  return o;
+}
+Octets Concat(std::initializer_list<Octets> parties) {
+  Octets o;
+  for (const Octets& p : parties) o.insert(o.end(), p.begin(), p.end());
+  return o;
+}
+Octets Date(double d) {
+  Octets o(8);
+  std::memcpy(o.data(), &d, 8);
+  return o;
+}
+
+struct Requete {
+  std::uint8_t module;
+  std::uint16_t operation;
+  std::uint32_t valeur = 0;
+  Octets parametres = {};
+};
+
+void Graine(const std::string& nom, std::initializer_list<Requete> requetes, bool consultation = false) {
+  Octets o{std::uint8_t(consultation ? 1 : 0)};
+  for (const Requete& r : requetes) {
+    std::size_t indice = 0;
+    while (fuzz::kModulesInstalles[indice] != r.module) ++indice;
+    o.push_back(std::uint8_t(0x80 | indice));
+    o.push_back(std::uint8_t(r.operation));
+    o.push_back(std::uint8_t(r.operation >> 8));
+    for (int i = 0; i < 4; ++i) o.push_back(std::uint8_t(r.valeur >> (8 * i)));
+    o.push_back(std::uint8_t(r.parametres.size()));
+    o.push_back(std::uint8_t(r.parametres.size() >> 8));
+    o.insert(o.end(), r.parametres.begin(), r.parametres.end());
+  }
+  Ecrire("commandes", nom, o);
+}
+
+void Graines() {
+  Graine("structures-par-defaut", {{MC_StructuresParDefaut, 0x0000}});
+  Graine("parametres", {{MC_Parametres, 0x0000, 1}});
+  Graine("jours-ouvres", {{MC_JoursOuvres, 0x0000, 0x1F}});
+  Graine("civilite-creer-modifier-supprimer",
+         {{MC_Civilite, 0x0100, 0, Chaine("Ing")}, {MC_Civilite, 0x0201, 6, Chaine("Dre")}, {MC_Civilite, 0x0300, 12}});
+  Graine("ponderation-creer", {{MC_Ponderation, 0x0100, 0, Entiers({30000})}});
+  Graine("jour-ferie-ajouter",
+         {{MC_JourFerie, 0x0100, 0, Date(45000)}, {MC_JourFerie, 0x0101, 0, Concat({Date(45010), Date(45012)})}});
+  Graine("familles-par-defaut", {{MC_Famille, 0x0000}});
+  Graine("sous-famille-renommer", {{MC_SousFamille, 0x0201, 20, Chaine("T4")}, {MC_SousFamille, 0x0300, 40}});
+  Octets typologie(32, 0);
+  typologie[8] = 2;
+  typologie[9] = 'T';
+  typologie[10] = 'D';
+  typologie[24] = 1;
+  typologie[28] = 1;
+  Graine("typologie-creer", {{MC_TypologieCours, 0x0100, 0, typologie}});
+  Graine("cursus-creer", {{MC_Cursus, 0x0100, 0, Concat({Chaine("Doctorat", 31), Chaine("D1", 21)})}});
+  Graine("ressource-dupliquer-supprimer", {{MC_Ressource, 0x0101, 2156, Entiers({88})}, {MC_Ressource, 0x0300, 1078}});
+  Graine("ressource-liens-selon-eleves", {{MC_Ressource, 0x0401, 0, Concat({Octets{1}, Entiers({2, 1386, 2156})})}});
+  Graine("partition-creer-dupliquer",
+         {{MC_Partition, 0x0100, 0, Concat({Chaine("Sport", 32), Entiers({1386})})}, {MC_Partition, 0x0101, 44, Entiers({1540})}});
+  Graine("partition-supprimer", {{MC_Partition, 0x0300, 44}});
+  Graine("relation-famille-creer", {{MC_RelationFamille, 0x0100, 0, Entiers({1078, 40})}, {MC_RelationFamille, 0x0300, 12}});
+  Graine("relation-ressources-creer", {{MC_RelationRessource, 0x0100, 0, Entiers({3234, 2772, 0})},
+                                       {MC_RelationRessource, 0x0300, 12}});
+  Graine("cours-par-defaut", {{MC_Cours, 0x0000}});
+  Graine("relation-cours-presence", {{MC_RelationCours, 0x0200, 32, Octets{0x04, 0, 0, 0, 0, 1, 0}},
+                                     {MC_RelationCours, 0x0500, 48}});
+  Graine("indisponibilites-element", {{MC_Autorisation, 0x0301, 0, Concat({Entiers({1078}), Octets{30}})}});
+  Graine("disponibilites-par-defaut", {{MC_DisponibiliteRessource, 0x0000}});
+  Graine("statut-creer", {{MC_Statut, 0x0100, 0, Concat({Chaine("Vacataire", 32), Entiers({100000, 50000, 0})})}});
+  Graine("pays-creer", {{MC_Pays, 0x0100, 0,
+                         Concat({Chaine("ITA"), Chaine("Italie"), Octets(24, 0), Chaine("Italienne"), Octets(21, 0)})},
+                        {MC_Pays, 0x0300, 66}});
+  Graine("lieu-creer-supprimer", {{MC_Lieu, 0x0100, 0, Chaine("Rennes")}, {MC_Lieu, 0x0300, 36}});
+  Graine("eleve-prenom-supprimer", {{MC_Eleve, 0x0201, 536, Chaine("Anna")}, {MC_Eleve, 0x0300, 1072, Octets{0}}});
+  Graine("eleve-creer", {{MC_Eleve, 0x0001, 0, Concat({Chaine("Nom"), Chaine("Prenom"), Date(38000)})}});
+  Graine("appartenances-ajouter-retirer",
+         {{MC_RelationRessourceEleve, 0x0100, 0, Entiers({2772, 0, 1, 1072})},
+          {MC_RelationRessourceEleve, 0x0300, 12, Octets{0, 1}}});
+  Graine("modalite-creer", {{MC_ModaliteAdmission, 0x0100, 0, Chaine("Dossier")}, {MC_ModaliteAdmission, 0x0300, 61}});
+  Graine("liens-partie-creer-supprimer", {{MC_LiensPartie, 0x0100, 0, Entiers({2464, 2772, 0})},
+                                          {MC_LiensPartie, 0x0300, 0, Entiers({2156, 2772, 1})},
+                                          {MC_LiensPartie, 0x0400, 0, Entiers({1, 1386})}});
+  Graine("site-creer", {{MC_Sites, 0x0100, 0, Concat({Chaine("Sud", 32), Entiers({0x00FF00})})}, {MC_Sites, 0x0300, 80}});
+  Graine("trajet-creer", {{MC_TrajetsSites, 0x0100, 0, Entiers({40, 80, 3})}});
+  Graine("parametres-sites", {{MC_ParametresSites, 0x0201, 0, Octets{2}}});
+  Graine("module-creer", {{MC_Module, 0x0101, 0, Concat({Chaine("Analyse", 31), Chaine("AN", 21)})}});
+  Graine("cursus-module-creer", {{MC_RelationCursusModule, 0x0100, 0, Entiers({52, 52})},
+                                 {MC_RelationCursusModule, 0x0300, 52}});
+  Graine("consultation-suppressions", {{MC_Ressource, 0x0300, 1386}, {MC_Eleve, 0x0300, 536, Octets{0}}}, true);
+}
+
+}  // namespace commandes
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -301,6 +420,7 @@ int main(int argc, char** argv) {
     Trames();
   }
   Fichiers();
+  commandes::Graines();
   fuzz::Ramasser();
   return 0;
 }

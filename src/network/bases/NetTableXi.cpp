@@ -323,6 +323,10 @@ TErreur* TNetXi::EcrireEtDiffuser(TypeGenreModif genre, TIdentifiant identifiant
   } else {
     std::fill(TamponArticle.begin(), TamponArticle.end(), 0);
     if (TErreur* erreur = SerialiserArticle(Table(), TamponArticle.data(), diffuse)) return erreur;
+    // A form made of free bytes alone would be read again as a free slot,
+    // and the record lost: refused, so that the caller takes it back.
+    if (EstVide(TamponArticle.data()))
+      return new TErreur(Format("TNetXi.EnregistrerModification : %s : forme d'un emplacement libre"_cp, {Nom}));
   }
 
   auto contexte = [this] { return Format("TNetXi.EnregistrerModification : %s : erreur d'écriture"_cp, {Nom}); };

@@ -269,6 +269,14 @@ bool TModuleRelationCours::RetirerRessourceCours(TNumeroArticle cours, TNumeroAr
   return false;
 }
 
+void TModuleRelationCours::RetirerRessourceDesCours(TNumeroArticle ressource) {
+  TypeTableXi table = Table();
+  if (!table) return;
+  TPositionSauvee garde(table);
+  for (TNumeroArticle n : RelationsDeRessource(ressource))
+    if (XiAccederArticle(table, n.Valeur)) RetirerRessourceDuCours();
+}
+
 bool TModuleRelationCours::ExecuterAutreCommande(std::uint32_t code, std::uint32_t valeur,
                                                  TLecteurParametres& lecteur) {
   switch (code) {
@@ -298,6 +306,17 @@ TModuleRelationCours& InstallerModuleRelationCours(TContextePlanning& contexte) 
   TModuleRelationCours& relations = *module;
   contexte.Modules[kGenreTableRelationCours] = std::move(module);
   relations.EnregistrerExecuteur();
+  // A resource deleted leaves its courses, after its other relations: a
+  // relation to a resource that is gone is refused when the base is read
+  // again, and the check of the relations deletes it.
+  if (auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get())) {
+    TContextePlanning* c = &contexte;
+    r->SupprimerRelationsRessource = [c, precedent = r->SupprimerRelationsRessource](TNumeroArticle ressource) {
+      if (precedent) precedent(ressource);
+      if (auto* m = dynamic_cast<TModuleRelationCours*>(c->Modules[kGenreTableRelationCours].get()))
+        m->RetirerRessourceDesCours(ressource);
+    };
+  }
   return relations;
 }
 

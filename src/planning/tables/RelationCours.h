@@ -87,6 +87,9 @@ class TModuleRelationCours : public TModuleTable {
   // The first relation between the course and the resource, when both
   // exist, removed; always False.
   bool RetirerRessourceCours(TNumeroArticle cours, TNumeroArticle ressource);
+  // Every relation of the resource removed, each as RetirerRessourceDuCours
+  // does; the cursor is kept.
+  void RetirerRessourceDesCours(TNumeroArticle ressource);
 
  protected:
   bool ExecuterAutreCommande(std::uint32_t code, std::uint32_t valeur, TLecteurParametres& lecteur) override;

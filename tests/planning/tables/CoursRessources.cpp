@@ -4,6 +4,7 @@
 // through the dispatcher as client requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -187,5 +188,40 @@ TEST_F(CoursRessources, PresenceSansLeDroitDeModifierLesCoursNeChangeRien) {
   EXPECT_EQ(Disque(*relations), Fichier(LRC, {kProf, kC1, kC2, kG12}));
   EXPECT_TRUE(serveur.modifications.empty());
 }
+
+
+// A resource deleted leaves its courses: before, its relations stayed in
+// the file, and the next reading refused them.
+struct CasSuppressionRessource {
+  const char* nom;
+  std::int32_t ressource;
+  std::int32_t relation;
+  std::vector<OctetsV> fichier;
+};
+void PrintTo(const CasSuppressionRessource& c, std::ostream* os) { *os << c.nom; }
+
+class SuppressionRessourceDesCours : public CoursRessources,
+                                     public ::testing::WithParamInterface<CasSuppressionRessource> {};
+
+TEST_P(SuppressionRessourceDesCours, LaRessourceSupprimeeNeResteDansAucunCours) {
+  Remplir();
+  const CasSuppressionRessource& c = GetParam();
+  EXPECT_EQ(Requete(CM_SUPPRIMER_RESSOURCE, std::uint32_t(c.ressource)), Octets({"01"}));
+  OctetsV attendu = Libre(LRC);
+  for (const OctetsV& e : c.fichier) attendu = Concat(attendu, e);
+  EXPECT_EQ(Disque(*relations), attendu);
+  EXPECT_FALSE(relations->AllerA(TIdentifiant(c.relation)));
+  OctetsV retrait = Diffusion(2, c.relation, kLibreR);
+  retrait[1] = std::uint8_t(planning->NumerosTablesXi[kGenreTableRelationCours]);
+  EXPECT_NE(std::find(serveur.modifications.begin(), serveur.modifications.end(), retrait),
+            serveur.modifications.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, SuppressionRessourceDesCours,
+    ::testing::Values(CasSuppressionRessource{"Professeur", 1078, 16, {kLibreR, kC1, kC2, kG12}},
+                      CasSuppressionRessource{"Classe", 1386, 48, {kProf, kC1, kLibreR, kG12}},
+                      CasSuppressionRessource{"Groupe", 1694, 64, {kProf, kC1, kC2, kLibreR}}),
+    [](const auto& info) { return std::string(info.param.nom); });
 
 }  // namespace

@@ -122,6 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {Diffusion(0, 56, Octets({"30 75 00 00"}))}, {}},
         CasCommande{"CreationEnDouble", CM_CREER_PONDERATION, 0, k18000, Octets({"00 00 00 00 00"}),
                     FichierParDefaut(), {}, {}},
+        // 0xFFFFFFFF would be written as a free slot, and lost when the
+        // base is read again: refused, nothing kept.
+        CasCommande{"CreationQuiSEcriraitCommeUnEmplacementLibre", CM_CREER_PONDERATION, 0, Octets({"FF FF FF FF"}),
+                    Octets({"00 00 00 00 00"}), FichierParDefaut(), {}, {}},
+        CasCommande{"ValeurQuiSEcriraitCommeUnEmplacementLibre", CM_MODIFIER_VALEUR_PONDERATION, 20,
+                    Octets({"FF FF FF FF"}), Octets({"00"}), FichierParDefaut(), {}, {}},
         CasCommande{"ValeurDUneAutre", CM_MODIFIER_VALEUR_PONDERATION, 20, k45000, Octets({"00"}), FichierParDefaut(),
                     {}, {}},
         CasCommande{"ModificationEntiere", CM_MODIFIER_PONDERATION, 20, Octets({"30 75 00 00"}), Octets({"01"}),
