@@ -84,32 +84,36 @@ inline std::uint8_t IndiceVersion(const TVersionBase& version) {
 // (RemplirArticle): what the file forms refer to.
 inline std::int32_t IdentifiantExemple(std::uint32_t n) { return std::int32_t(0x100 * (n % 3 + 1)); }
 
+// The example value numbered `n` of a field, at `o`: texts begin with
+// `lettre`, a reference names `reference`.
+inline void EcrireValeurExemple(const TChampTable& champ, std::uint8_t* o, std::uint32_t n, char lettre,
+                                std::int32_t reference) {
+  switch (champ.Genre) {
+    case TGenreChamp::ChaineCourte: {
+      char texte[16];
+      const int longueur = std::snprintf(texte, sizeof texte, "%c%u", lettre, n + 1);
+      const std::uint8_t l = std::min<std::uint8_t>(champ.Capacite, std::uint8_t(longueur));
+      o[0] = l;
+      std::memcpy(o + 1, texte, l);
+      break;
+    }
+    case TGenreChamp::Entier: EcrirePetitBoutiste<std::int32_t>(o, std::int32_t(n + 1)); break;
+    case TGenreChamp::Octet: o[0] = 1; break;
+    case TGenreChamp::Reel: {
+      const double valeur = 1.5 + n;
+      std::memcpy(o, &valeur, sizeof valeur);
+      break;
+    }
+    case TGenreChamp::Octets: o[0] = std::uint8_t(n + 1); break;
+    case TGenreChamp::Reference: EcrirePetitBoutiste<std::int32_t>(o, reference); break;
+  }
+}
+
 // A plain memory record numbered `n`, its identifier IdentifiantExemple(n),
 // its references to no record.
 inline void RemplirArticle(const TDescriptionTable& description, std::uint8_t* article, std::uint32_t n) {
   std::memset(article, 0, std::size_t(description.TailleArticle));
-  for (const TChampTable& champ : description.Champs) {
-    std::uint8_t* o = article + champ.Decalage;
-    switch (champ.Genre) {
-      case TGenreChamp::ChaineCourte: {
-        char texte[16];
-        const int longueur = std::snprintf(texte, sizeof texte, "R%u", n + 1);
-        const std::uint8_t l = std::min<std::uint8_t>(champ.Capacite, std::uint8_t(longueur));
-        o[0] = l;
-        std::memcpy(o + 1, texte, l);
-        break;
-      }
-      case TGenreChamp::Entier: EcrirePetitBoutiste<std::int32_t>(o, std::int32_t(n + 1)); break;
-      case TGenreChamp::Octet: o[0] = 1; break;
-      case TGenreChamp::Reel: {
-        const double valeur = 1.5 + n;
-        std::memcpy(o, &valeur, sizeof valeur);
-        break;
-      }
-      case TGenreChamp::Octets: o[0] = std::uint8_t(n + 1); break;
-      case TGenreChamp::Reference: break;
-    }
-  }
+  for (const TChampTable& champ : description.Champs) EcrireValeurExemple(champ, article + champ.Decalage, n, 'R', 0);
   EcrirePetitBoutiste<std::int32_t>(article, IdentifiantExemple(n));
 }
 
@@ -122,29 +126,8 @@ inline Octets FormeExemple(const TDescriptionTable& description, const TDisposit
   // rule) refers to that record too.
   Octets forme(std::size_t(disposition.Taille), 0);
   for (std::size_t k = 0; k + 4 <= forme.size(); k += 4) EcrirePetitBoutiste<std::int32_t>(forme.data() + k, IdentifiantExemple(n));
-  for (const TPlaceFichier& place : disposition.Places) {
-    const TChampTable& champ = description.Champs[place.Champ];
-    std::uint8_t* o = forme.data() + place.Decalage;
-    switch (champ.Genre) {
-      case TGenreChamp::ChaineCourte: {
-        char texte[16];
-        const int longueur = std::snprintf(texte, sizeof texte, "E%u", n + 1);
-        const std::uint8_t l = std::min<std::uint8_t>(champ.Capacite, std::uint8_t(longueur));
-        o[0] = l;
-        std::memcpy(o + 1, texte, l);
-        break;
-      }
-      case TGenreChamp::Entier: EcrirePetitBoutiste<std::int32_t>(o, std::int32_t(n + 1)); break;
-      case TGenreChamp::Octet: o[0] = 1; break;
-      case TGenreChamp::Reel: {
-        const double valeur = 1.5 + n;
-        std::memcpy(o, &valeur, sizeof valeur);
-        break;
-      }
-      case TGenreChamp::Octets: o[0] = std::uint8_t(n + 1); break;
-      case TGenreChamp::Reference: EcrirePetitBoutiste<std::int32_t>(o, IdentifiantExemple(n)); break;
-    }
-  }
+  for (const TPlaceFichier& place : disposition.Places)
+    EcrireValeurExemple(description.Champs[place.Champ], forme.data() + place.Decalage, n, 'E', IdentifiantExemple(n));
   return forme;
 }
 
