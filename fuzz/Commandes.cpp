@@ -85,6 +85,7 @@
 #include "planning/tables/TypologieCours.h"
 #include "platform/rtl/Chaine.h"
 #include "platform/rtl/PetitBoutiste.h"
+#include "support/EnregistrementsUtilisateurs.h"
 
 namespace {
 
@@ -145,38 +146,21 @@ struct Session : ISessionDroits {
 }
 
 void Utilisateurs() {
+  using namespace essai_utilisateurs;
   TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
-  base.CreerTableAffectationsUtilisateurs();
-  base.CreerTableUtilisateurs();
-  base.CreerTableGroupesUtilisateurs();
-  base.CreerTableProfilServeur();
+  Vider(base);
   TypeEnsembleDroits tous;
   std::memset(&tous, 0, sizeof tous);
   for (std::size_t i = 0; i < DF_DispositionCourante; ++i) tous.Ajouter(kBitsDroitsFonctionnels[i]);
   tous.Ajouter(kBitDispositionCourante);
   const auto groupe = [&](std::int32_t numero, const char* nom, std::uint8_t genre) {
-    TypeGroupeUtilisateurs g;
-    InitialiserGroupeUtilisateurs(g);
-    g.Numero = numero;
-    g.Nom = nom;
-    g.Genre = genre;
+    TypeGroupeUtilisateurs g = Groupe(numero, nom, genre);
     g.Droits = tous;
     return base.InsererGroupeUtilisateurs(g);
   };
   const auto utilisateur = [&](std::int32_t numero, const char* code, std::int32_t groupe) {
-    TypeUtilisateur u;
-    InitialiserUtilisateur(u);
-    u.Numero = numero;
-    u.Code = code;
-    u.Login = code;
-    u.Nom = code;
-    TypeAffectationUtilisateur a;
-    InitialiserAffectation(a);
-    a.Numero = 100 + numero;
-    a.ProfilServeur = 10;
-    a.GroupeUtilisateurs = groupe;
-    a.Utilisateur = numero;
-    return base.InsererUtilisateur(u, TMotDePasse("x").Code()) && base.InsererAffectation(a);
+    return base.InsererUtilisateur(Utilisateur(numero, code, code), TMotDePasse("x").Code()) &&
+           base.InsererAffectation(Affectation(100 + numero, 10, groupe, numero));
   };
   if (!groupe(20, "Modif", GU_Modification) || !groupe(21, "Consult", GU_Consultation) ||
       !utilisateur(2, "MOD", 20) || !utilisateur(3, "CON", 21))
