@@ -14,18 +14,23 @@
 #include "database/translation/Dictionnaire.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetFichier.h"
-#include "planning/base/FluxBase.h"
 #include "network/bases/NetTableXi.h"
+#include "planning/base/FluxBase.h"
 #include "planning/tables/Civilite.h"
+#include "planning/tables/Cursus.h"
 #include "planning/tables/Eleve.h"
 #include "planning/tables/Famille.h"
 #include "planning/tables/LiensPartie.h"
 #include "planning/tables/Lieu.h"
+#include "planning/tables/Module.h"
 #include "planning/tables/Partition.h"
 #include "planning/tables/Pays.h"
+#include "planning/tables/RelationCursusModule.h"
+#include "planning/tables/RelationFamille.h"
 #include "planning/tables/RelationRessource.h"
 #include "planning/tables/Ressource.h"
 #include "planning/tables/Sites.h"
+#include "planning/tables/SousFamille.h"
 #include "planning/tables/Statut.h"
 #include "planning/tables/TypologieCours.h"
 #include "platform/rtl/PetitBoutiste.h"
@@ -325,6 +330,52 @@ TEST_F(CascadesProgramme, UneClasseSupprimeeEmporteSesPartitionsEtSesRelations) 
   EXPECT_EQ(XiNombreArticles(ModulePartition()->Table()), 0u);
   EXPECT_EQ(XiNombreArticles(ModuleRelationRessource()->Table()), 0u);
   EXPECT_FALSE(ModuleRessource()->AllerARessource(TIdentifiant(identifiant)));
+}
+
+// A deleted sub-family takes the family relations of its elements along.
+TEST_F(CascadesProgramme, UneSousFamilleSupprimeeEmporteSesRelations) {
+  TModuleFamille& familles = *ModuleFamille();
+  TModuleSousFamille& sousFamilles = *ModuleSousFamille();
+  TModuleRelationFamille& relations = *ModuleRelationFamille();
+  ASSERT_TRUE(familles.CreerFamille(1, "Equipes"));
+  ASSERT_TRUE(familles.ChercherFamille(1, "Equipes"));
+  const TNumeroArticle famille = familles.NumeroCourant();
+  ASSERT_TRUE(sousFamilles.CreerSousFamille("Maths", famille));
+  const TNumeroArticle maths = sousFamilles.NumeroCourant();
+  const std::int32_t identifiant = sousFamilles.Identifiant(maths).Valeur;
+  ASSERT_TRUE(relations.CreerRelationFamille(maths, Ressource(GR_Professeur, "Durand")));
+  const std::uint32_t avant = XiNombreArticles(relations.Table());
+  serveur.modifications.clear();
+
+  EXPECT_EQ(Requete(CM_SUPPRIMER_SOUS_FAMILLE, std::uint32_t(identifiant)), OctetsV{1});
+  EXPECT_EQ(XiNombreArticles(relations.Table()), avant - 1);
+  EXPECT_EQ(Diffusions(Table(GT_RelationsFamille)), (std::vector<std::uint8_t>{2}));
+
+  EnregistrerEtRelire();
+  EXPECT_EQ(XiNombreArticles(ModuleRelationFamille()->Table()), avant - 1);
+  EXPECT_FALSE(ModuleSousFamille()->AllerA(TIdentifiant(identifiant)));
+}
+
+// A deleted cursus takes its relations with modules along.
+TEST_F(CascadesProgramme, UnCursusSupprimeEmporteSesRelationsAvecLesModules) {
+  TModuleCursus& cursus = *ModuleCursus();
+  TModuleModule& modules = *ModuleModule();
+  TModuleRelationCursusModule& relations = *ModuleRelationCursusModule();
+  ASSERT_TRUE(cursus.CreerCursus("Licence", "L1"));
+  const TNumeroArticle licence = cursus.NumeroCourant();
+  const std::int32_t identifiant = cursus.Identifiant(licence).Valeur;
+  ASSERT_TRUE(modules.CreerModule("Algebre"));
+  ASSERT_TRUE(relations.CreerRelationCursusModule(licence, modules.NumeroCourant()));
+  ASSERT_EQ(XiNombreArticles(relations.Table()), 1u);
+  serveur.modifications.clear();
+
+  EXPECT_EQ(Requete(CM_SUPPRIMER_CURSUS, std::uint32_t(identifiant)), OctetsV{1});
+  EXPECT_EQ(XiNombreArticles(relations.Table()), 0u);
+  EXPECT_EQ(Diffusions(Table(GT_RelationsCursusModule)), (std::vector<std::uint8_t>{2}));
+
+  EnregistrerEtRelire();
+  EXPECT_EQ(XiNombreArticles(ModuleRelationCursusModule()->Table()), 0u);
+  EXPECT_EQ(XiNombreArticles(ModuleModule()->Table()), 1u) << "the module stays";
 }
 
 // A client of a full base gets every file the base has: each table the
