@@ -17,7 +17,6 @@
 #include "kernel/system/Registre.h"
 #include "network/ModulesNetwork.h"
 #include "planning/base/IdentiteProduit.h"
-#include "planning/base/ModulesPlanningBase.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/rtl/Programme.h"
 
@@ -75,7 +74,7 @@ int Servir(const sigset_t& signaux) {
 
 }  // namespace
 
-int ExecuterProgrammeServeur(int argc, char** argv, std::span<const TModule> modulesTables) {
+int ExecuterProgrammeServeur(int argc, char** argv, TInstallationModulesPlanning installerPlanning) {
   DefinirLigneDeCommande(argc, argv);
   // Blocked before any thread starts, so that every thread inherits it and
   // the signals reach the loop through its descriptor alone.
@@ -90,8 +89,7 @@ int ExecuterProgrammeServeur(int argc, char** argv, std::span<const TModule> mod
   modules.Initialiser(ModulesKernel());
   modules.Initialiser(ModulesDatabase());
   modules.Initialiser(ModulesNetwork());
-  modules.Initialiser(ModulesPlanningBase());
-  modules.Initialiser(modulesTables);
+  installerPlanning(modules);
   InitialiserRegistreSession(&InitialiserIdentiteProduit, kNombreBasesParDefaut);
 
   int code = 0;

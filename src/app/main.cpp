@@ -17,5 +17,5 @@
 int main(int argc, char** argv) {
   // The table modules register their executors; until a base is opened
   // their tables do not exist, and their commands answer False.
-  return ExecuterProgrammeServeur(argc, argv, ModulesPlanningTables());
+  return ExecuterProgrammeServeur(argc, argv, &InstallerModulesPlanning);
 }
