@@ -27,7 +27,7 @@ void Taper(QWidget* cible, const QString& texte) {
 
 TEST(Textes, LesCaracteresDe1252FontLAllerRetour) {
   const String texte = "é œ €"_cp;
-  EXPECT_EQ(VersQString(texte), QString::fromUtf8("é œ €"));
+  EXPECT_EQ(VersQString(texte), QString::fromUtf16(u"\u00e9 \u0153 \u20ac"));
   EXPECT_EQ(DepuisQString(VersQString(texte)), texte);
   EXPECT_EQ(std::uint8_t(texte[2]), 0x9C);
   EXPECT_EQ(std::uint8_t(texte[4]), 0x80);
@@ -39,9 +39,9 @@ TEST(Textes, ChampRefuseAlaFrappeCeQue1252NAPas) {
   QLineEdit champ;
   champ.setValidator(new TValidateurCp1252(&champ));
   champ.show();
-  Taper(&champ, QString::fromUtf8("é œ €"));
+  Taper(&champ, VersQString("é œ €"_cp));
   EXPECT_EQ(DepuisQString(champ.text()), "é œ €"_cp);
-  Taper(&champ, QString::fromUtf8("Ω"));
+  Taper(&champ, QString(QChar(0x03A9)));  // Greek omega
   EXPECT_EQ(DepuisQString(champ.text()), "é œ €"_cp);
   EXPECT_EQ(champ.text().indexOf('?'), -1);
 }
@@ -54,7 +54,7 @@ TEST(Textes, CleSansTexteMontreLaCleEtLaJournaliseUneFois) {
     texte = "Fermer la fenêtre"_cp;
     return true;
   });
-  EXPECT_EQ(TexteCle("Fermer"), QString::fromUtf8("Fermer la fenêtre"));
+  EXPECT_EQ(TexteCle("Fermer"), VersQString("Fermer la fenêtre"_cp));
   EXPECT_EQ(TexteCle("CleInconnueDeTest"), QString("CleInconnueDeTest"));
   EXPECT_EQ(TexteCle("CleInconnueDeTest"), QString("CleInconnueDeTest"));
   DefinirTraducteurUi(nullptr);
