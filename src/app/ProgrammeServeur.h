@@ -5,10 +5,20 @@
 // table modules given, each of which registers its executor in the planning
 // context when it starts), and either stores the service's password or
 // serves until SIGINT or SIGTERM. See main.cpp for the command line.
+#include <functional>
 #include <span>
 
 #include "kernel/objects/Modules.h"
 
+class TApplicationServeur;
+class TBoucleMessages;
+
+// Runs the loop in place of its own Executer, once the application has set
+// out on its road, and answers when the loop has ended (the window's loop
+// does so: see app/window).
+using TExecuteurBoucle = std::function<void(TBoucleMessages& boucle, TApplicationServeur& application)>;
+
 // The exit status: 0 once served and stopped by a signal or once the
 // password is stored; 1 when something failed; 2 for an unknown option.
-int ExecuterProgrammeServeur(int argc, char** argv, std::span<const TModule> modulesTables);
+int ExecuterProgrammeServeur(int argc, char** argv, std::span<const TModule> modulesTables,
+                             const TExecuteurBoucle& executeur = {});
