@@ -30,12 +30,17 @@ TExecuteurModules& ModulesDeTest() {
 }
 
 int main(int argc, char** argv) {
-  ::unsetenv("DISPLAY");
-  ::unsetenv("WAYLAND_DISPLAY");
-  const char* ecrans = std::getenv("VR_ECRANS");
-  const std::string configuration =
-      ecrans && *ecrans ? std::string(ecrans) : std::string(VR_SOURCE_DIR) + "/tests/platform/ui/ecrans/un-ecran.json";
-  ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + configuration).c_str(), 1);
+  // A test that needs a real X server starts one and runs this program
+  // again on it (VR_FENETRE_X11): only then is the display kept.
+  if (!std::getenv("VR_FENETRE_X11")) {
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    const char* ecrans = std::getenv("VR_ECRANS");
+    const std::string configuration = ecrans && *ecrans
+                                          ? std::string(ecrans)
+                                          : std::string(VR_SOURCE_DIR) + "/tests/platform/ui/ecrans/un-ecran.json";
+    ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + configuration).c_str(), 1);
+  }
   DefinirLigneDeCommande(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   String erreur;
