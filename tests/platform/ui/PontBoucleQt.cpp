@@ -18,6 +18,7 @@
 
 #include "platform/ui/BoucleModale.h"
 #include "platform/ui/ComposantsPossedes.h"
+#include "platform/ui/Fenetres.h"
 #include "platform/ui/MinuterieBoucle.h"
 #include "platform/ui/ProtectionQt.h"
 #include "support/ui/Fenetre.h"
@@ -304,6 +305,75 @@ TEST(FenetresDesactivees, ReactiveExactementCellesQuElleADesactivees) {
   EXPECT_TRUE(a.isEnabled());
   EXPECT_TRUE(c.isEnabled());
   EXPECT_FALSE(b.isEnabled()) << "a window disabled before was enabled";
+}
+
+}  // namespace
+
+namespace {
+
+// A widget that writes down the window messages it receives.
+class Destinataire : public QWidget {
+ public:
+  std::vector<std::pair<UINT, WPARAM>> recus;
+
+ protected:
+  bool event(QEvent* evenement) override {
+    if (evenement->type() == TEvenementMessage::Type()) {
+      auto* m = static_cast<TEvenementMessage*>(evenement);
+      recus.emplace_back(m->Msg, m->WParam);
+      return true;
+    }
+    return QWidget::event(evenement);
+  }
+};
+
+TEST(MessagesFenetre, PostesEtTraitesDansLOrdre) {
+  Destinataire d;
+  PosterMessageFenetre(&d, WM_USER + 1, 1);
+  PosterMessageFenetre(&d, WM_USER + 2, 2);
+  PosterMessageFenetre(&d, WM_USER + 1, 3);
+  EXPECT_TRUE(d.recus.empty()) << "a posted message ran at once";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(d.recus, (std::vector<std::pair<UINT, WPARAM>>{{WM_USER + 1, 1}, {WM_USER + 2, 2}, {WM_USER + 1, 3}}));
+}
+
+TEST(Fenetres, DessineeSansCadreNiOmbreEtAuDessusSurDemande) {
+  QWidget a, b;
+  DefinirFenetreDessinee(a, false);
+  DefinirFenetreDessinee(b, true);
+  for (QWidget* w : {&a, &b}) {
+    EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(w->windowFlags() & Qt::NoDropShadowWindowHint);
+  }
+  EXPECT_FALSE(a.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(b.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+// Enabled state as the screens expect it: the parent disables its
+// descendants; a child disabled on its own stays so.
+TEST(Fenetres, EtatActifDuParentEtDesEnfants) {
+  QWidget parent;
+  auto* libre = new QWidget(&parent);
+  auto* desactive = new QWidget(&parent);
+  desactive->setEnabled(false);
+  parent.setEnabled(false);
+  EXPECT_FALSE(libre->isEnabled());
+  parent.setEnabled(true);
+  EXPECT_TRUE(libre->isEnabled());
+  EXPECT_FALSE(desactive->isEnabled());
+}
+
+// A box opened inside the test's own flow blocks it: the helper acts on it
+// once it shows.
+TEST(SurProchaineModale, AgitSurLaBoiteQuandElleSOuvre) {
+  QWidget boite;
+  TBoucleModale modale;
+  test_fenetre::TSurProchaineModale action([&](QWidget& fenetre) {
+    EXPECT_EQ(&fenetre, &boite);
+    modale.DefinirResultat(6);
+  });
+  EXPECT_EQ(modale.Executer(boite), 6);
+  EXPECT_TRUE(action.Fait());
 }
 
 }  // namespace
