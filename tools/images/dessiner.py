@@ -143,7 +143,20 @@ def motif(l, h, n):
     return im
 
 
+def grande_icone(fond, dessin):
+    im = Image(50, 70)
+    im.disque(25, 35, 22, TONS[fond])
+    dessin(im)
+    return im
+
+
 IMAGES = {
+    # The message forms' pictures (information, confirmation, help) and the
+    # wait form's, which the kit's forms take by these names.
+    "ImageInformationND": lambda: grande_icone(4, lambda im: (im.rect(23, 30, 28, 50, BLANC), im.rect(23, 20, 28, 26, BLANC))),
+    "ImageConfirmationND": lambda: grande_icone(5, lambda im: (im.ligne(17, 25, 25, 18, BLANC, 4), im.ligne(25, 18, 33, 25, BLANC, 4), im.ligne(33, 25, 25, 36, BLANC, 4), im.rect(23, 44, 28, 50, BLANC))),
+    "ImageAideND": lambda: grande_icone(3, lambda im: (im.disque(25, 26, 5, BLANC), im.rect(23, 33, 28, 50, BLANC))),
+    "ImagePatienter": lambda: (lambda im: ([im.disque(84 + 60 * c, 84 + 60 * s_, 12, TONS[1 + k % 6]) for k, (c, s_) in enumerate([(1, 0), (0.7, 0.7), (0, 1), (-0.7, 0.7), (-1, 0), (-0.7, -0.7), (0, -1), (0.7, -0.7)])], im)[-1])(Image(168, 168)),
     "PATIENCE2": lambda: motif(32, 32, 1),
     "CREATIONGAUCHE": lambda: (lambda im: (im.ligne(10, 3, 4, 8, TONS[6], 2), im.ligne(4, 8, 10, 13, TONS[6], 2), im)[-1])(Image(16, 16)),
     "CREATIONDROITE": lambda: (lambda im: (im.ligne(5, 3, 11, 8, TONS[6], 2), im.ligne(11, 8, 5, 13, TONS[6], 2), im)[-1])(Image(16, 16)),

@@ -75,7 +75,8 @@ TEST(Images, ChaqueNomDemandeParLesEcransExiste) {
       "PlanningCharge", "PlanningNonCharge", "IdentificationApplicationNet",
       "IdentificationApplicationServiceWeb", "IdentificationApplicationClient", "APropos_VRServeur",
       "Btn3Points", "RetaillageFenetre", "AffichageListe", "AffichageProfilAutorisation",
-      "AffichageAffectation", "AffichageParametres"};
+      "AffichageAffectation", "AffichageParametres", "ImageInformationND", "ImageConfirmationND", "ImageAideND",
+      "ImagePatienter"};
   for (const char* nom : noms) {
     EXPECT_TRUE(ImageExiste(nom)) << nom;
     EXPECT_GT(ChargerImage(nom).width(), 2) << nom;
