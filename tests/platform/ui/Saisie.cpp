@@ -9,10 +9,17 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <QHelpEvent>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
 #include "platform/ui/ChampMotDePasse.h"
 #include "platform/ui/ClavierForme.h"
 #include "platform/ui/Liens.h"
 #include "platform/ui/TexteQt.h"
+#include "support/Processus.h"
 
 namespace {
 
@@ -82,6 +89,34 @@ TEST(ChampMotDePasse, MasqueSansCopieNiCoupeNiMenuEtVideALaFermeture) {
   fenetre.close();
   EXPECT_EQ(champ->MotDePasse(), "");
   EXPECT_FALSE(champ->isUndoAvailable()) << "the closed field keeps the password in its undo history";
+}
+
+// A run that typed a password leaves it nowhere a person or a log reads:
+// the program's standard output and error, the window layers' log.
+TEST(ChampMotDePasse, UneSaisieNeLaisseLeMotDePasseNullePart) {
+  const char* motDePasse = std::getenv("VR_ESSAI_MOT_DE_PASSE");
+  if (motDePasse) {
+    DefinirJournalUi([](const String& l) { std::fprintf(stderr, "journal : %s\n", l.c_str()); });
+    QWidget fenetre;
+    auto* champ = new TChampMotDePasse(&fenetre);
+    fenetre.show();
+    champ->setFocus();
+    QTest::keyClicks(champ, motDePasse);
+    QTest::mouseClick(champ, Qt::RightButton);
+    QHelpEvent bulle(QEvent::ToolTip, QPoint(2, 2), champ->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(champ, &bulle);
+    EXPECT_EQ(champ->MotDePasse(), motDePasse);
+    fenetre.close();
+    DefinirJournalUi(nullptr);
+    return;
+  }
+  const std::string secret = "Sesame-ouvre-toi-4711";
+  test_processus::TProcessus enfant("saisie", std::filesystem::read_symlink("/proc/self/exe").string(),
+                                    {"--gtest_filter=ChampMotDePasse.UneSaisieNeLaisseLeMotDePasseNullePart"},
+                                    {"VR_ESSAI_MOT_DE_PASSE=" + secret});
+  ASSERT_TRUE(enfant.Demarre());
+  ASSERT_EQ(enfant.AttendreFin(), 0) << enfant.Journal();
+  EXPECT_EQ(enfant.Journal().find(secret), std::string::npos) << enfant.Journal();
 }
 
 TEST(Liens, SeulsHttpEtHttpsPartentEnUnArgument) {
