@@ -33,10 +33,10 @@
 
 #include "database/ModulesDatabase.h"
 #include "kernel/objects/Modules.h"
-#include "network/ModulesNetwork.h"
-#include "network/sessions/SvClientServeur.h"
 #include "network/transport/CommunicationTcpClient.h"
 #include "network/transport/CommunicationTcpServeur.h"
+#include "network/ModulesNetwork.h"
+#include "network/sessions/SvClientServeur.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/ui/BoucleModale.h"
 #include "platform/ui/DemarrageFenetre.h"

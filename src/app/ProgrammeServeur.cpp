@@ -17,7 +17,6 @@
 #include "kernel/system/Registre.h"
 #include "network/ModulesNetwork.h"
 #include "planning/base/IdentiteProduit.h"
-#include "planning/base/ModulesPlanningBase.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/rtl/Programme.h"
 
@@ -78,7 +77,7 @@ int Servir(const sigset_t& signaux, const TExecuteurBoucle& executeur) {
 
 }  // namespace
 
-int ExecuterProgrammeServeur(int argc, char** argv, std::span<const TModule> modulesTables,
+int ExecuterProgrammeServeur(int argc, char** argv, TInstallationModulesPlanning installerPlanning,
                              const TExecuteurBoucle& executeur) {
   DefinirLigneDeCommande(argc, argv);
   // Blocked before any thread starts, so that every thread inherits it and
@@ -94,8 +93,7 @@ int ExecuterProgrammeServeur(int argc, char** argv, std::span<const TModule> mod
   modules.Initialiser(ModulesKernel());
   modules.Initialiser(ModulesDatabase());
   modules.Initialiser(ModulesNetwork());
-  modules.Initialiser(ModulesPlanningBase());
-  modules.Initialiser(modulesTables);
+  installerPlanning(modules);
   InitialiserRegistreSession(&InitialiserIdentiteProduit, kNombreBasesParDefaut);
 
   int code = 0;

@@ -26,7 +26,7 @@
 int main(int argc, char** argv) {
   if (argc > 1 && std::strncmp(argv[1], "--fenetre", 9) == 0) {
 #ifdef VR_FENETRE
-    return ExecuterProgrammeFenetre(argc, argv, ModulesPlanningTables());
+    return ExecuterProgrammeFenetre(argc, argv, &InstallerModulesPlanning);
 #else
     std::fprintf(stderr, "%s\n",
                  Cp1252VersUtf8("VrServeur a été construit sans la fenêtre : --fenetre n'est pas disponible"_cp).c_str());
@@ -35,5 +35,5 @@ int main(int argc, char** argv) {
   }
   // The table modules register their executors; until a base is opened
   // their tables do not exist, and their commands answer False.
-  return ExecuterProgrammeServeur(argc, argv, ModulesPlanningTables());
+  return ExecuterProgrammeServeur(argc, argv, &InstallerModulesPlanning);
 }

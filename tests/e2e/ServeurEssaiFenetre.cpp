@@ -16,6 +16,7 @@
 #include "app/window/ProgrammeFenetre.h"
 #include "planning/base/CodeCommande.h"
 #include "planning/base/ContextePlanning.h"
+#include "planning/tables/ModulesPlanningTables.h"
 #include "platform/ui/BoucleModale.h"
 #include "platform/ui/MinuterieBoucle.h"
 
@@ -45,10 +46,17 @@ void Arreter() { ContextePlanning().Commandes.EnregistrerExecuteur(MC_Matiere, {
 
 const TModule kModulesTables[] = {{"BoiteEssai", &Demarrer, &Arreter, false, false}};
 
+// The program's own planning layer, then the box's module in the subjects'
+// place (the subjects have no module of their own yet).
+void InstallerPlanning(TExecuteurModules& modules) {
+  InstallerModulesPlanning(modules);
+  modules.Initialiser(kModulesTables);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strncmp(argv[1], kOptionFenetre, std::strlen(kOptionFenetre)) == 0)
-    return ExecuterProgrammeFenetre(argc, argv, kModulesTables);
-  return ExecuterProgrammeServeur(argc, argv, kModulesTables);
+    return ExecuterProgrammeFenetre(argc, argv, &InstallerPlanning);
+  return ExecuterProgrammeServeur(argc, argv, &InstallerPlanning);
 }

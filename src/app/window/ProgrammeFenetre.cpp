@@ -21,7 +21,7 @@ void Afficher(const String& texte) {
 
 }  // namespace
 
-int ExecuterProgrammeFenetre(int argc, char** argv, std::span<const TModule> modulesTables) {
+int ExecuterProgrammeFenetre(int argc, char** argv, TInstallationModulesPlanning installerPlanning) {
   if (argc != 2 || std::strcmp(argv[1], kOptionFenetre) != 0) {
     Afficher("Option inconnue avec --fenetre : "_cp + Utf8VersCp1252(argv[argc > 2 ? 2 : 1]));
     return 2;
@@ -54,7 +54,7 @@ int ExecuterProgrammeFenetre(int argc, char** argv, std::span<const TModule> mod
   });
   char* argvServeur[] = {argv[0], nullptr};
   const int code = ExecuterProgrammeServeur(
-      1, argvServeur, modulesTables, [](TBoucleMessages& boucle, TApplicationServeur& serveur) {
+      1, argvServeur, installerPlanning, [](TBoucleMessages& boucle, TApplicationServeur& serveur) {
         TPontBoucleQt pont(boucle);
         TFenetreServeur fenetre(boucle, serveur);
         pont.DefinirApresPasse([&fenetre] { fenetre.Actualiser(); });

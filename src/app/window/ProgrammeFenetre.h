@@ -5,12 +5,11 @@
 // SIGTERM does. Without a display, or with anything else on the command
 // line, it stops before anything starts with one line and status 2.
 // Without the switch nothing of Qt starts (see main.cpp).
-#include <span>
 
-#include "kernel/objects/Modules.h"
+#include "app/ProgrammeServeur.h"
 
 inline constexpr const char* kOptionFenetre = "--fenetre";
 
 // Runs the server with its window; the exit status as the headless
 // program's, and 2 when the window cannot open.
-int ExecuterProgrammeFenetre(int argc, char** argv, std::span<const TModule> modulesTables);
+int ExecuterProgrammeFenetre(int argc, char** argv, TInstallationModulesPlanning installerPlanning);
