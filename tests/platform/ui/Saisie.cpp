@@ -192,9 +192,9 @@ TEST_F(Forme, LettreSimpleSeulementHorsDesChampsDeTexte) {
   EXPECT_EQ(recherches, 0) << "a field that takes characters lost its letter";
   EXPECT_EQ(champ->text(), "r");
   QTest::keyClick(champ, Qt::Key_R, Qt::AltModifier);
-  // Qt's own mnemonic may take Alt+letter first; it clicks a moment later.
+  EXPECT_EQ(recherches, 1) << "Alt+letter did not reach the form's routine at once";
   QTest::qWait(150);
-  EXPECT_EQ(recherches, 1);
+  EXPECT_EQ(recherches, 1) << "Qt's own mnemonic clicked a second time";
   annuler->setFocus();
   QTest::keyClick(annuler, Qt::Key_R);
   EXPECT_EQ(recherches, 2);
