@@ -163,8 +163,5 @@ class TModuleRessource : public TModuleTable {
                        const std::function<bool()>& action);
 };
 
-// The right that deleting a resource of that genre needs.
-bool DroitSupprimerRessourceDuGenre(std::uint8_t genre);
-
 TModuleRessource& InstallerModuleRessource(TContextePlanning& contexte);
 TModuleRessource* ModuleRessource();
