@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -412,5 +413,77 @@ std::vector<CasDroit> Cas() {
 
 INSTANTIATE_TEST_SUITE_P(Commandes, DroitsCommandes, ::testing::ValuesIn(Cas()),
                          [](const auto& info) { return std::string(info.param.nom); });
+
+class DroitsDeLaBase : public DroitsCommandes {
+ protected:
+  std::uint32_t Articles(std::size_t genre) { return XiNombreArticles(planning->TablesXi[genre]); }
+};
+
+// What a granted command runs for its own needs is not checked again: the
+// deletion of a partition with its parts, by a requester holding the
+// partitions' deletion right alone (each part's own deletion asks that
+// same right).
+TEST_F(DroitsDeLaBase, LaSuppressionDUnePartitionEmporteSesPartiesAvecLeSeulDroitDeLaTable) {
+  const std::uint32_t ressources = Articles(GT_Ressources);
+  requerants.Droits({DF_SupprimerTDEtOptions});
+  EXPECT_EQ(Demander("MOD", 0x80120300, {std::uint32_t(ids.partition), {}}), OctetsV{1});
+  EXPECT_EQ(Articles(kGenreTablePartition), 0u);
+  EXPECT_EQ(Articles(GT_Ressources), ressources - 1) << "the part went with its partition";
+}
+
+// A consultation user's request of any installed module is refused before
+// any executor runs, and so is that of a group without any right to change
+// data: nothing is written, nothing is sent.
+TEST_F(DroitsDeLaBase, UnUtilisateurDeConsultationNeChangeAucunModule) {
+  std::vector<std::uint32_t> codes{0x80000000};
+  for (std::uint8_t module = 1; module <= kDernierModuleCommande; ++module) codes.push_back(CodeCommande(module, 0));
+  for (const auto& m : planning->Modules)
+    if (auto* t = dynamic_cast<TModuleTable*>(m.get()))
+      for (const TLigneCommande& l : t->Description().Commandes) codes.push_back(t->Code(l.Operation));
+  for (std::uint32_t code : {0x80010000u, 0x80010001u, 0x80010002u, 0x80020000u, 0x80030000u, 0x80040000u,
+                             0x80320201u})
+    codes.push_back(code);
+  const auto fichiers = essai_vie::LireDossier(dossier.Chemin());
+  base->Session().Terminer();
+  const OctetsV parametres(64, 1);
+  for (std::uint32_t code : codes) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(Demander("CON", code, {1, parametres}), OctetsV{0});
+  }
+  // So is a modification group whose rights were all taken away.
+  requerants.Droits({});
+  for (std::uint32_t code : {0x80060100u, 0x80010002u, 0x80000000u, 0x80120300u})
+    EXPECT_EQ(Demander("MOD", code, {std::uint32_t(ids.partition), OctetsV{2, 'D', 'x'}}), OctetsV{0});
+  EXPECT_EQ(serveur.envois, 0u);
+  EXPECT_FALSE(base->Session().EstActive());
+  EXPECT_EQ(essai_vie::LireDossier(dossier.Chemin()), fichiers);
+}
+
+// The server's own changes are no client's: a new base gets its default
+// records, and a base read gets those its files lack, whoever the session
+// names.
+TEST_F(DroitsDeLaBase, LesTraitementsDuServeurNeDemandentAucunDroit) {
+  requerants.code = "CON";
+  application.fichier.Consultation = true;
+  FermerBase();
+  application.fichier.Consultation = false;
+  bool cree = false;
+  ASSERT_TRUE(OuvrirOuCreerBase(Chemin("Nouvelle.SMP"), cree));
+  ASSERT_TRUE(cree);
+  for (std::size_t genre : {std::size_t(kGenreTableCivilite), std::size_t(kGenreTablePonderation),
+                            std::size_t(kGenreTableTypologieCours), std::size_t(kGenreTableStatut),
+                            std::size_t(kGenreTableSites)})
+    EXPECT_GT(Articles(genre), 0u) << genre;
+  // The civilities' file emptied: reading the base makes the defaults again.
+  const std::uint32_t civilites = Articles(kGenreTableCivilite);
+  ASSERT_TRUE(EnregistrerLaBase());
+  application.fichier.Consultation = true;
+  FermerBase();
+  application.fichier.Consultation = false;
+  std::ofstream(Chemin("Nouvelle.CIV"), std::ios::binary | std::ios::trunc)
+      << std::string(std::size_t(kTailleFormeCivilite), '\xFF');
+  ASSERT_TRUE(LireLaBase(Chemin("Nouvelle.SMP")));
+  EXPECT_EQ(Articles(kGenreTableCivilite), civilites);
+}
 
 }  // namespace
