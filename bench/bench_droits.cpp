@@ -3,9 +3,13 @@
 // groups at each check (p50 and p99, in microseconds); then the deletion of
 // a list of 1,000 sub-families asked by a client, each record's right
 // checked, beside the same list deleted by the server itself, which checks
-// none, in the same run. One line at the end compares the two (goal: the
-// checks cost at most half again).
+// none, in the same run. One line at the end compares the two by the time
+// the thread spent (the system's share included), which a shared machine
+// disturbs less than the wall clock (goal: the checks cost at most half
+// again).
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -128,6 +132,12 @@ struct Mesure {
 Mesure g_avecDroits, g_sansDroits;
 TNumeroArticle g_famille;
 
+double TempsDuFil() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // The list deleted, as a client's request (each record's right checked) or
 // as the server's own change (none checked).
 void SupprimerListe(benchmark::State& state, Mesure& mesure, bool client) {
@@ -141,9 +151,9 @@ void SupprimerListe(benchmark::State& state, Mesure& mesure, bool client) {
     }
     ContexteRequete().CodeRequeteCourante = client ? std::uint32_t(CM_SUPPRIMER_TABLEAU_SOUS_FAMILLES) : 0u;
     state.ResumeTiming();
-    const auto debut = std::chrono::steady_clock::now();
+    const double debut = TempsDuFil();
     const std::vector<TNumeroArticle> restants = sousFamilles.SupprimerListe(numeros);
-    mesure.secondes += std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    mesure.secondes += TempsDuFil() - debut;
     ++mesure.fois;
     state.PauseTiming();
     ContexteRequete().CodeRequeteCourante = 0;
@@ -155,10 +165,10 @@ void SupprimerListe(benchmark::State& state, Mesure& mesure, bool client) {
 void BM_SuppressionListeSousFamillesDemandeeParUnClient(benchmark::State& state) {
   SupprimerListe(state, g_avecDroits, true);
 }
-BENCHMARK(BM_SuppressionListeSousFamillesDemandeeParUnClient)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SuppressionListeSousFamillesDemandeeParUnClient)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SuppressionListeSousFamillesDuServeur(benchmark::State& state) { SupprimerListe(state, g_sansDroits, false); }
-BENCHMARK(BM_SuppressionListeSousFamillesDuServeur)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SuppressionListeSousFamillesDuServeur)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -352,7 +352,7 @@ bool TModuleTable::ArticleAutorise(const TLigneCommande& ligne, const std::uint8
 
 bool TModuleTable::ArticleCourantAutorise(const TLigneCommande& ligne) const {
   TypeTableXi table = Table();
-  if (ligne.Droit.Regle != TRegleDroit::ParArticle || !table) return true;
+  if (ligne.Droit.Regle != TRegleDroit::ParArticle || !table || !ChangementDemandeParClient()) return true;
   const std::uint32_t numero = XiNumeroCourant(table);
   if (numero == 0 || !XiArticleExiste(table, numero)) return true;
   std::vector<std::uint8_t> article(std::size_t(description_.TailleArticle));
