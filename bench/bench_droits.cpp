@@ -22,7 +22,7 @@
 
 #include "BasePlanningBench.h"
 #include "kernel/coding/Codage.h"
-#include "network/ContexteRequete.h"
+#include "network/sessions/ContexteRequete.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetGlobales.h"

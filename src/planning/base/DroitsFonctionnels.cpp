@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "network/ContexteRequete.h"
-#include "network/PileCommandes.h"
+#include "network/sessions/ContexteRequete.h"
+#include "network/sessions/PileCommandes.h"
 #include "planning/base/ContextePlanning.h"
 
 const std::array<std::uint8_t, DF_Nombre> kBitsDroitsFonctionnels = {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "network/ReponseRequete.h"
+#include "network/sessions/ReponseRequete.h"
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/ExecuteursCommandes.h"
 #include "platform/rtl/Format.h"

@@ -53,7 +53,7 @@
 #include <vector>
 
 #include "database/TableXi.h"
-#include "network/GenreModif.h"
+#include "network/objects/GenreModif.h"
 #include "network/bases/Identifiants.h"
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/ModuleTable.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "network/ContexteRequete.h"
-#include "network/PileCommandes.h"
+#include "network/sessions/ContexteRequete.h"
+#include "network/sessions/PileCommandes.h"
 #include "planning/base/ContextePlanning.h"
 
 namespace {

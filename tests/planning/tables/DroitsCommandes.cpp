@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "../base/OutilsVieBase.h"
-#include "network/ContexteRequete.h"
-#include "network/PileCommandes.h"
+#include "network/sessions/ContexteRequete.h"
+#include "network/sessions/PileCommandes.h"
 #include "planning/base/CodeCommande.h"
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/ExecutionRequete.h"
