@@ -473,6 +473,17 @@ std::vector<std::int64_t> EtatFichiers(const Etat& e) {
   return v;
 }
 
+// The bytes of every file of the folder but the control file, by name: the
+// answer to any request writes the base's parameters into the control file,
+// whose header changes with each write.
+std::map<std::string, Octets> ContenusFichiers(const Etat& e) {
+  std::map<std::string, Octets> contenus;
+  for (const auto& entree : std::filesystem::directory_iterator(e.dossier))
+    if (entree.is_regular_file() && entree.path().string() != e.chemin)
+      contenus[entree.path().string()] = LireFichier(entree.path().string());
+  return contenus;
+}
+
 // The identifiers of every table's records, table by table.
 std::vector<std::vector<std::int32_t>> Identifiants() {
   std::vector<std::vector<std::int32_t>> v;
@@ -538,6 +549,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   Lecteur l{donnees, taille};
   const std::uint8_t requerant = l.Octet();
   const bool consultation = requerant & 1;
+  const auto contenus = consultation ? ContenusFichiers(e) : std::map<std::string, Octets>{};
   e.session.code = consultation ? "CON" : (requerant & 2) ? "ADM" : "MOD";
   for (int i = 0; i < fuzz::kRequetesParEntree && l.Reste(); ++i) {
     const std::uint8_t h = l.Octet();
@@ -570,7 +582,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     if (consultation && (e.serveur.premierOctet != 0 || e.serveur.modifications != changesAvant))
       fuzz::Echec("a request of the consultation user was not refused");
   }
-  if (consultation && (Empreinte() != reference || EtatFichiers(e) != fichiers))
+  if (consultation && (Empreinte() != reference || ContenusFichiers(e) != contenus))
     fuzz::Echec("a request of the consultation user changed the tables or the files");
   const bool memoire = Empreinte() != reference;
   if (memoire) VerifierTables();

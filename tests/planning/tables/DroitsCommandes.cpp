@@ -68,6 +68,8 @@ struct Ids {
   std::uint32_t serieSite = 0, serieSitePrincipal = 0;
   double ferie = 0;
   bool apportAnnuel = false;
+  // Record numbers: the teacher of civility "Dr", the room of site "Nord".
+  TNumeroArticle numeroProfesseur, numeroSalle, numeroCivilite, numeroSite;
 };
 
 // Parameter bytes.
@@ -196,6 +198,12 @@ class DroitsCommandes : public essai_vie::BaseVie, public ::testing::WithParamIn
     const TNumeroArticle groupe = ressources->CreerRessource(GR_Groupe, "G", "G", "");
     const TNumeroArticle salle = ressources->CreerRessource(GR_Salle, "S1", "S1", "");
     ASSERT_TRUE(prof.Valeur && classe.Valeur && groupe.Valeur && salle.Valeur);
+    ids.numeroProfesseur = prof;
+    ids.numeroSalle = salle;
+    ids.numeroCivilite = civilites->Numero(TIdentifiant(ids.civilite));
+    ids.numeroSite = sites->ModuleSites().Numero(TIdentifiant(ids.site));
+    ASSERT_TRUE(ressources->AllerARessource(prof) && ressources->ModifierCiviliteRessourceCourante(ids.numeroCivilite));
+    ASSERT_TRUE(ressources->AllerARessource(salle) && ressources->ModifierSiteRessourceCourante(ids.numeroSite));
     ids.professeur = ressources->Identifiant(prof).Valeur;
     ids.classe = ressources->Identifiant(classe).Valeur;
     ids.groupe = ressources->Identifiant(groupe).Valeur;
@@ -429,6 +437,38 @@ TEST_F(DroitsDeLaBase, LaSuppressionDUnePartitionEmporteSesPartiesAvecLeSeulDroi
   EXPECT_EQ(Demander("MOD", 0x80120300, {std::uint32_t(ids.partition), {}}), OctetsV{1});
   EXPECT_EQ(Articles(kGenreTablePartition), 0u);
   EXPECT_EQ(Articles(GT_Ressources), ressources - 1) << "the part went with its partition";
+}
+
+// The civility of a teacher: deleting it, with the civilities' right alone,
+// gives the teacher the blank civility through the resources' own command.
+TEST_F(DroitsDeLaBase, LaSuppressionDUneCiviliteTenueParUnProfesseurAboutitAvecLeSeulDroitDeLaTable) {
+  auto* ressources = dynamic_cast<TModuleRessource*>(planning->Modules[GT_Ressources].get());
+  auto* civilites = dynamic_cast<TModuleCivilite*>(planning->Modules[kGenreTableCivilite].get());
+  TNumeroArticle vide;  // the blank civility
+  civilites->Parcourir([&] {
+    if (civilites->ArticleCourant().Nom.Vue().empty()) vide = civilites->NumeroCourant();
+    return false;
+  });
+  ASSERT_NE(vide.Valeur, 0u);
+  requerants.Droits({DF_ModifierEnseignants});
+  EXPECT_EQ(Demander("MOD", 0x80060300, {std::uint32_t(ids.civilite), {}}), OctetsV{1});
+  EXPECT_FALSE(civilites->Numero(TIdentifiant(ids.civilite)).Valeur) << "the civility went";
+  ASSERT_TRUE(ressources->AllerARessource(ids.numeroProfesseur));
+  EXPECT_EQ(ressources->ArticleCourant().Civilite, vide.Valeur);
+}
+
+// The site of a room: deleting it, with the rooms' right alone, gives the
+// room the default site.
+TEST_F(DroitsDeLaBase, LaSuppressionDUnSiteTenuParUneSalleAboutitAvecLeSeulDroitDeLaTable) {
+  auto* ressources = dynamic_cast<TModuleRessource*>(planning->Modules[GT_Ressources].get());
+  TSites* sites = InstanceSites();
+  const TNumeroArticle parDefaut = sites->SiteParDefaut(2);
+  ASSERT_NE(parDefaut, ids.numeroSite);
+  requerants.Droits({DF_ModifierSalles});
+  EXPECT_EQ(Demander("MOD", 0x80300300, {std::uint32_t(ids.site), {}}), OctetsV{1});
+  EXPECT_FALSE(sites->ModuleSites().Numero(TIdentifiant(ids.site)).Valeur) << "the site went";
+  ASSERT_TRUE(ressources->AllerARessource(ids.numeroSalle));
+  EXPECT_EQ(ressources->ArticleCourant().Site, parDefaut.Valeur);
 }
 
 // A consultation user's request of any installed module is refused before
