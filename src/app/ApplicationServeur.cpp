@@ -198,6 +198,7 @@ TApplicationServeur::TApplicationServeur(TBoucleMessages& boucle)
   ContextePlanning().Application = applicationBase_.get();
 
   execution_ = std::make_unique<TExecutionRequete>(ContextePlanning().Commandes);
+  execution_->Rapport = [this](const String& texte) { Rapporter(texte); };
   serveur_->OnExecutionRequete = [this](TSvClientServeur*, std::int32_t connexion, std::uint32_t requete,
                                         std::uint32_t valeur, const std::uint8_t* parametre, std::uint32_t taille) {
     execution_->ServeurDonneesExecuterRequete(connexion, requete, valeur, parametre, taille);

@@ -121,18 +121,6 @@ const TDescriptionTable& DescriptionRessource() {
   return description;
 }
 
-bool DroitSupprimerRessourceDuGenre(std::uint8_t genre) {
-  switch (genre) {
-    case GR_Professeur: return DroitSupprimerEnseignants();
-    case GR_Groupe:
-    case GR_PartieNommee:
-    case GR_PartieSansNom: return DroitSupprimerTDEtOptions();
-    case GR_Classe: return DroitSupprimerDiplomes();
-    case GR_Salle: return DroitSupprimerSalles();
-    default: return false;
-  }
-}
-
 bool TModuleRessource::Existe(TNumeroArticle numero) const {
   return Table() && numero.Valeur != 0 && XiArticleExiste(Table(), numero.Valeur);
 }
@@ -343,7 +331,7 @@ bool TModuleRessource::Refuse(const TLigneCommande& ligne) {
   if (numero == 0 || !XiArticleExiste(table, numero)) return true;
   // The stored record: the buffer may hold anything.
   XiAccederArticle(table, numero);
-  return EstParDefaut() || !DroitSupprimerRessourceDuGenre(ArticleCourant().Genre);
+  return EstParDefaut() || !DroitSurGenre(ArticleCourant().Genre, TActionDroit::Supprimer);
 }
 
 void TModuleRessource::AvantSuppression(TNumeroArticle numero) {
