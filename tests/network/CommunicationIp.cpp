@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -445,6 +446,34 @@ TEST(Deconnexion, DonneesDeSeizeOctets) {
   ASSERT_EQ(uncompress(m.data(), &n, c.envoyees[0].data() + 6, uLong(c.envoyees[0].size() - 6)), Z_OK);
   EXPECT_EQ(OctetsV(m.begin() + 15, m.end()),
             Octets({"07", "00 00 00 00 00 00 00", "00 00 00 00 00 00 f8 3f"}));
+}
+
+// With the window closed, messages are not filed one by one: the table read
+// later holds what it would hold had each been filed as it came.
+TEST(TraceProtocole, FenetreFermeeLaTableLueTientLesDeuxMilleDerniersDansLOrdre) {
+  Communication c;
+  FermerTraceProtocole();
+  OctetsV flux;
+  for (std::int32_t i = 0; i < 4500; ++i) {
+    c.EnvoyerOrdre({i, 2}, 0x500);
+    flux.insert(flux.end(), c.envoyees.back().begin(), c.envoyees.back().end());
+  }
+  Buffer b;
+  Lire(c, b, flux);
+  ASSERT_EQ(XiNombreArticles(TableTraceProtocole()), 2000u);
+  AfficherTraceProtocole();
+  EXPECT_EQ(FicheProtocole()->NombreLignes, 2000);
+  std::vector<std::int32_t> origines;
+  for (std::int32_t ligne = 0; ligne < 2000; ++ligne) {
+    String texte;
+    ASSERT_TRUE(TFicheProtocole::Cellule(ligne, 5, texte));
+    origines.push_back(std::stoi(texte));
+  }
+  std::sort(origines.begin(), origines.end());
+  EXPECT_EQ(origines.front(), 2500);
+  EXPECT_EQ(origines.back(), 4499);
+  EXPECT_EQ(std::adjacent_find(origines.begin(), origines.end()), origines.end());
+  FermerTraceProtocole();
 }
 
 TEST(TraceProtocole, DeuxMilleUnMessagesGardentLesDeuxMilleDerniers) {
