@@ -12,7 +12,7 @@
 #include "kernel/system/Fichiers.h"
 #include "kernel/system/Memoire.h"
 #include "platform/files/AccesFichiers.h"
-#include "network/OrdreReseau.h"
+#include "network/objects/OrdreReseau.h"
 #include "network/bases/ErreursBases.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"
