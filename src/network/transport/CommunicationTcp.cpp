@@ -16,7 +16,6 @@ namespace {
 constexpr WPARAM kTimerInactivite = 1;
 constexpr std::int32_t kDelaiMessageErreur = 5000;
 
-
 const char* CleErreur(net::TEvenementErreur evenement) {
   switch (evenement) {
     case net::TEvenementErreur::Generale: return "VclCommTcpErreurGenerale";
