@@ -14,6 +14,7 @@ using Octets = std::vector<std::uint8_t>;
 TMemoryStream Source(const Octets& octets) {
   TMemoryStream m;
   m.Write(octets.data(), std::int32_t(octets.size()));
+  m.SetPosition(0);
   return m;
 }
 
