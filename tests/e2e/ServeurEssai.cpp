@@ -7,8 +7,8 @@
 // every client before the answer. Refused, it changes nothing and the
 // requester gets result 0.
 #include "app/ProgrammeServeur.h"
-#include "network/GenreModif.h"
-#include "network/ReponseRequete.h"
+#include "network/objects/GenreModif.h"
+#include "network/sessions/ReponseRequete.h"
 #include "planning/base/CodeCommande.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/DroitsFonctionnels.h"
