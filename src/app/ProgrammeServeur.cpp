@@ -41,7 +41,7 @@ int EnregistrerMotDePasse() {
   return 0;
 }
 
-int Servir(const sigset_t& signaux) {
+int Servir(const sigset_t& signaux, const TExecuteurBoucle& executeur) {
   const int fdSignaux = ::signalfd(-1, &signaux, SFD_NONBLOCK | SFD_CLOEXEC);
   if (fdSignaux < 0) {
     Afficher("signalfd : "_cp + Utf8VersCp1252(std::strerror(errno)));
@@ -64,7 +64,10 @@ int Servir(const sigset_t& signaux) {
       boucle.PosterQuitter(0);
     });
     application.Demarrer(CheminCleSession(), DossierReglagesServeur());
-    boucle.Executer();
+    if (executeur)
+      executeur(boucle, application);
+    else
+      boucle.Executer();
     boucle.RetirerDescripteur(fdSignaux);
   }
   DefinirBoucleCourante(nullptr);
@@ -74,7 +77,8 @@ int Servir(const sigset_t& signaux) {
 
 }  // namespace
 
-int ExecuterProgrammeServeur(int argc, char** argv, TInstallationModulesPlanning installerPlanning) {
+int ExecuterProgrammeServeur(int argc, char** argv, TInstallationModulesPlanning installerPlanning,
+                             const TExecuteurBoucle& executeur) {
   DefinirLigneDeCommande(argc, argv);
   // Blocked before any thread starts, so that every thread inherits it and
   // the signals reach the loop through its descriptor alone.
@@ -99,7 +103,7 @@ int ExecuterProgrammeServeur(int argc, char** argv, TInstallationModulesPlanning
     Afficher("Option inconnue : "_cp + Utf8VersCp1252(argv[1]));
     code = 2;
   } else
-    code = Servir(signaux);
+    code = Servir(signaux, executeur);
   modules.Finaliser();
   return code;
 }
