@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "planning/tables/Cursus.h"
 #include "planning/tables/Eleve.h"
 #include "planning/tables/Famille.h"
+#include "planning/tables/JourFerie.h"
 #include "planning/tables/LiensPartie.h"
 #include "planning/tables/Lieu.h"
 #include "planning/tables/Module.h"
@@ -376,6 +378,30 @@ TEST_F(CascadesProgramme, UnCursusSupprimeEmporteSesRelationsAvecLesModules) {
   EnregistrerEtRelire();
   EXPECT_EQ(XiNombreArticles(ModuleRelationCursusModule()->Table()), 0u);
   EXPECT_EQ(XiNombreArticles(ModuleModule()->Table()), 1u) << "the module stays";
+}
+
+// A new first date of the base takes the public holidays outside its year
+// away, within the date's own command, through the program's wiring.
+TEST_F(CascadesProgramme, UneNouvellePremiereDateRetireLesJoursFeriesHorsDeLAnnee) {
+  TModuleJourFerie* jours = ModuleJourFerie();
+  ASSERT_NE(jours, nullptr);
+  const double premiere = ContextePlanning().Parametres.PremiereDate;
+  ASSERT_TRUE(jours->AjouterJourFerie(premiere + 10));
+  ASSERT_TRUE(jours->AjouterJourFerie(premiere + 100));
+  serveur.modifications.clear();
+  OctetsV date(8);
+  const double nouvelle = premiere + 50;
+  std::memcpy(date.data(), &nouvelle, 8);
+  EXPECT_EQ(Requete(0x80010000, 0, date), OctetsV{1});
+  EXPECT_EQ(Diffusions(Table(GT_JoursFeries)), (std::vector<std::uint8_t>{2}));
+
+  EnregistrerEtRelire();
+  EXPECT_EQ(ContextePlanning().Parametres.PremiereDate, nouvelle);
+  ASSERT_EQ(XiNombreArticles(ModuleJourFerie()->Table()), 1u);
+  ModuleJourFerie()->Parcourir([&] {
+    EXPECT_EQ(ModuleJourFerie()->ArticleCourant().Debut, std::trunc(premiere + 100));
+    return false;
+  });
 }
 
 // A client of a full base gets every file the base has: each table the
