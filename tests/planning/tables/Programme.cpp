@@ -24,6 +24,7 @@
 #include "planning/tables/JourFerie.h"
 #include "planning/tables/LiensPartie.h"
 #include "planning/tables/Lieu.h"
+#include "planning/tables/ModaliteAdmission.h"
 #include "planning/tables/Module.h"
 #include "planning/tables/Partition.h"
 #include "planning/tables/Pays.h"
@@ -78,6 +79,23 @@ class CascadesProgramme : public BaseProgramme {
   }
   static std::int32_t IdentifiantDe(TModuleTable& module, TNumeroArticle numero) {
     return module.Identifiant(numero).Valeur;
+  }
+  // A student created through the dispatcher (name, first name, birth
+  // date); its identifier.
+  std::int32_t Eleve(std::string_view nom, std::string_view prenom) {
+    OctetsV creation(64, 0);
+    creation[0] = std::uint8_t(nom.size());
+    std::memcpy(creation.data() + 1, nom.data(), nom.size());
+    creation[26] = std::uint8_t(prenom.size());
+    std::memcpy(creation.data() + 27, prenom.data(), prenom.size());
+    const double naissance = 40000.0;
+    std::memcpy(creation.data() + 56, &naissance, 8);
+    return IdentifiantCree(Requete(CM_CREER_ELEVE, 0, creation));
+  }
+  static OctetsV Entier(std::int32_t v) {
+    OctetsV o(4);
+    EcrirePetitBoutiste<std::int32_t>(o.data(), v);
+    return o;
   }
 };
 
@@ -283,18 +301,9 @@ TEST_F(CascadesProgramme, UnPaysSupprimeLaisseSesLieuxSansPays) {
 // A deleted place leaves no student born there, through the program's wiring.
 TEST_F(CascadesProgramme, UnLieuSupprimeNEstPlusLeLieuDeNaissanceDAucunEleve) {
   const std::int32_t rennes = IdentifiantCree(Requete(CM_CREER_LIEU, 0, Chaine("Rennes")));
-  OctetsV creation(64, 0);
-  creation[0] = 6;
-  std::memcpy(creation.data() + 1, "Martin", 6);
-  creation[26] = 3;
-  std::memcpy(creation.data() + 27, "Ana", 3);
-  const double naissance = 40000.0;
-  std::memcpy(creation.data() + 56, &naissance, 8);
-  const std::int32_t ana = IdentifiantCree(Requete(CM_CREER_ELEVE, 0, creation));
+  const std::int32_t ana = Eleve("Martin", "Ana");
   ASSERT_NE(ana, 0);
-  OctetsV lieu(4);
-  EcrirePetitBoutiste<std::int32_t>(lieu.data(), rennes);
-  ASSERT_EQ(Requete(CM_MODIFIER_LIEU_ELEVE, std::uint32_t(ana), lieu), OctetsV{1});
+  ASSERT_EQ(Requete(CM_MODIFIER_LIEU_ELEVE, std::uint32_t(ana), Entier(rennes)), OctetsV{1});
   serveur.modifications.clear();
 
   EXPECT_EQ(Requete(CM_SUPPRIMER_LIEU, std::uint32_t(rennes)), OctetsV{1});
@@ -306,6 +315,26 @@ TEST_F(CascadesProgramme, UnLieuSupprimeNEstPlusLeLieuDeNaissanceDAucunEleve) {
   ASSERT_NE(eleves, nullptr);
   ASSERT_TRUE(eleves->AllerA(TIdentifiant(ana)));
   EXPECT_EQ(eleves->ArticleCourant().Lieu, 0u);
+}
+
+// A deleted admission mode is no student's any more.
+TEST_F(CascadesProgramme, UneModaliteSupprimeeNEstPlusCelleDAucunEleve) {
+  const std::int32_t concours = IdentifiantCree(Requete(CM_CREER_MODALITE, 0, Chaine("Concours")));
+  const std::int32_t luc = Eleve("Petit", "Luc");
+  ASSERT_NE(luc, 0);
+  ASSERT_EQ(Requete(CM_MODIFIER_MODALITEADMISSION_ELEVE, std::uint32_t(luc), Entier(concours)), OctetsV{1});
+  ASSERT_TRUE(ModuleEleve()->AllerA(TIdentifiant(luc)));
+  ASSERT_NE(ModuleEleve()->ArticleCourant().Modalite, 0u);
+  serveur.modifications.clear();
+
+  EXPECT_EQ(Requete(CM_SUPPRIMER_MODALITE, std::uint32_t(concours)), OctetsV{1});
+  EXPECT_EQ(Diffusions(Table(GT_Eleves)), (std::vector<std::uint8_t>{1}));
+  // The next mode takes the freed slot; the student does not follow it.
+  EXPECT_EQ(IdentifiantCree(Requete(CM_CREER_MODALITE, 0, Chaine("Dossier"))), concours);
+
+  EnregistrerEtRelire();
+  ASSERT_TRUE(ModuleEleve()->AllerA(TIdentifiant(luc)));
+  EXPECT_EQ(ModuleEleve()->ArticleCourant().Modalite, 0u);
 }
 
 // A deleted class takes its partitions (and so their parts) and its
