@@ -31,6 +31,7 @@
 #include "planning/tables/RelationCursusModule.h"
 #include "planning/tables/RelationFamille.h"
 #include "planning/tables/RelationRessource.h"
+#include "planning/tables/RelationRessourceEleve.h"
 #include "planning/tables/Ressource.h"
 #include "planning/tables/Sites.h"
 #include "planning/tables/SousFamille.h"
@@ -431,6 +432,48 @@ TEST_F(CascadesProgramme, UneNouvellePremiereDateRetireLesJoursFeriesHorsDeLAnne
     EXPECT_EQ(ModuleJourFerie()->ArticleCourant().Debut, std::trunc(premiere + 100));
     return false;
   });
+}
+
+// A deleted student leaves no class naming it among its students.
+TEST_F(CascadesProgramme, UnEleveSupprimeQuitteSesClasses) {
+  const TNumeroArticle classe = Ressource(GR_Classe, "6A");
+  const std::int32_t ana = Eleve("Martin", "Ana");
+  TModuleEleve& eleves = *ModuleEleve();
+  TModuleRelationRessourceEleve* relations = ModuleRelationRessourceEleve();
+  ASSERT_NE(relations, nullptr);
+  ASSERT_TRUE(relations->CreerRelationRessourceEleve(classe, eleves.Numero(TIdentifiant(ana))));
+  ASSERT_EQ(XiNombreArticles(relations->Table()), 1u);
+  serveur.modifications.clear();
+
+  EXPECT_EQ(Requete(CM_SUPPRIMER_ELEVE, std::uint32_t(ana), OctetsV{1}), OctetsV{1});
+  EXPECT_EQ(XiNombreArticles(relations->Table()), 0u);
+  EXPECT_EQ(Diffusions(Table(GT_RelationsRessourceEleve)), (std::vector<std::uint8_t>{2}));
+
+  EnregistrerEtRelire();
+  EXPECT_EQ(XiNombreArticles(ModuleRelationRessourceEleve()->Table()), 0u);
+  EXPECT_FALSE(ModuleEleve()->AllerA(TIdentifiant(ana)));
+}
+
+// A deleted teacher takes its family relations along.
+TEST_F(CascadesProgramme, UnProfesseurSupprimeQuitteSesFamilles) {
+  TModuleFamille& familles = *ModuleFamille();
+  TModuleSousFamille& sousFamilles = *ModuleSousFamille();
+  TModuleRelationFamille& relations = *ModuleRelationFamille();
+  ASSERT_TRUE(familles.CreerFamille(1, "Equipes"));
+  ASSERT_TRUE(familles.ChercherFamille(1, "Equipes"));
+  ASSERT_TRUE(sousFamilles.CreerSousFamille("Lettres", familles.NumeroCourant()));
+  const TNumeroArticle professeur = Ressource(GR_Professeur, "Bernard");
+  ASSERT_TRUE(relations.CreerRelationFamille(sousFamilles.NumeroCourant(), professeur));
+  const std::uint32_t avant = XiNombreArticles(relations.Table());
+  const std::int32_t identifiant = ModuleRessource()->Identifiant(professeur).Valeur;
+  serveur.modifications.clear();
+
+  EXPECT_EQ(Requete(CM_SUPPRIMER_RESSOURCE, std::uint32_t(identifiant)), OctetsV{1});
+  EXPECT_EQ(XiNombreArticles(relations.Table()), avant - 1);
+  EXPECT_EQ(Diffusions(Table(GT_RelationsFamille)), (std::vector<std::uint8_t>{2}));
+
+  EnregistrerEtRelire();
+  EXPECT_EQ(XiNombreArticles(ModuleRelationFamille()->Table()), avant - 1);
 }
 
 // A client of a full base gets every file the base has: each table the
