@@ -434,6 +434,35 @@ TEST_F(CascadesProgramme, UneNouvellePremiereDateRetireLesJoursFeriesHorsDeLAnne
   });
 }
 
+// A deleted partition takes its parts along, each through the resources'
+// own deletion, and their relations with them.
+TEST_F(CascadesProgramme, UnePartitionSupprimeeEmporteSesParties) {
+  const TNumeroArticle classe = Ressource(GR_Classe, "5B");
+  TModulePartition& partitions = *ModulePartition();
+  TModuleRessource& ressources = *ModuleRessource();
+  const TNumeroArticle langues = partitions.CreerPartition("Langues", classe);
+  ASSERT_NE(langues.Valeur, 0u);
+  TArticlePartition a{};
+  ASSERT_TRUE(XiLireArticle(partitions.Table(), langues.Valeur, &a));
+  const TNumeroArticle modele = Ressource(GR_PartieNommee, "Modele");
+  ASSERT_TRUE(ressources.AllerARessource(modele));
+  const TNumeroArticle latin = ressources.DupliquerRessourceCourante(a.IdentifiantPartition);
+  ASSERT_NE(latin.Valeur, 0u);
+  const std::int32_t partie = ressources.Identifiant(latin).Valeur;
+  const std::int32_t identifiant = partitions.Identifiant(langues).Valeur;
+  const std::uint32_t avant = XiNombreArticles(ressources.Table());
+  serveur.modifications.clear();
+
+  EXPECT_EQ(Requete(CM_SUPPRIMER_PARTITION, std::uint32_t(identifiant)), OctetsV{1});
+  EXPECT_EQ(XiNombreArticles(ressources.Table()), avant - 1);
+  EXPECT_EQ(Diffusions(Table(GT_Ressources)), (std::vector<std::uint8_t>{2}));
+  EXPECT_EQ(Diffusions(Table(GT_Partitions)), (std::vector<std::uint8_t>{2}));
+
+  EnregistrerEtRelire();
+  EXPECT_FALSE(ModuleRessource()->AllerARessource(TIdentifiant(partie)));
+  EXPECT_FALSE(ModulePartition()->AllerA(TIdentifiant(identifiant)));
+}
+
 // A deleted student leaves no class naming it among its students.
 TEST_F(CascadesProgramme, UnEleveSupprimeQuitteSesClasses) {
   const TNumeroArticle classe = Ressource(GR_Classe, "6A");
