@@ -133,6 +133,33 @@ TEST_F(CascadesProgramme, UneCiviliteSupprimeeRenvoieSesRessourcesALaCiviliteVid
   EXPECT_NE(vide, dr);
 }
 
+// The teachers follow a deleted civility even for a requester without the
+// right to change teachers: the deletion was granted, and a teacher left on
+// the freed number would later carry whatever civility takes it.
+TEST_F(CascadesProgramme, UneCiviliteSupprimeeSansDroitSurLesRessourcesNeLaissePasDeReference) {
+  TModuleCivilite& civilites = *ModuleCivilite();
+  const std::int32_t pr = IdentifiantCree(Requete(CM_CREER_CIVILITE, 0, Chaine("Pr")));
+  const TNumeroArticle professeur = Ressource(GR_Professeur, "Lefebvre");
+  TModuleRessource& ressources = *ModuleRessource();
+  ASSERT_TRUE(ressources.AllerARessource(professeur));
+  ASSERT_TRUE(ressources.ModifierCiviliteRessourceCourante(civilites.Numero(TIdentifiant(pr))));
+  std::vector<std::size_t> droits;
+  for (std::size_t d : essai_ressources::TousLesDroits())
+    if (d != DF_ModifierEnseignants && d != DF_ModifierSalles && d != DF_ModifierDiplomes &&
+        d != DF_ModifierTDEtOptions)
+      droits.push_back(d);
+  TBaseUtilisateurs& utilisateurs = *BaseUtilisateursProcessus();
+  ASSERT_TRUE(utilisateurs.TrouverGroupeUtilisateurs(20));
+  TypeGroupeUtilisateurs g = utilisateurs.GroupeCourant();
+  g.Droits = essai_ressources::EnsembleDroits(droits);
+  ASSERT_TRUE(utilisateurs.ModifierGroupeUtilisateursLocal(g));
+
+  EXPECT_EQ(Requete(CM_SUPPRIMER_CIVILITE, std::uint32_t(pr)), OctetsV{1});
+  ASSERT_TRUE(ressources.AllerARessource(professeur));
+  EXPECT_EQ(civilites.NomCivilite(TNumeroArticle(ressources.ArticleCourant().Civilite)), "");
+  EXPECT_NE(ressources.ArticleCourant().Civilite, 0u);
+}
+
 // The same fault for a teacher status; the replacement is the status whose
 // service ratio is closest to the usual one, which is the default status.
 TEST_F(CascadesProgramme, UnStatutSupprimeRenvoieSesProfesseursAuStatutLePlusProche) {
