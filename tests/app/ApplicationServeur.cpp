@@ -580,7 +580,7 @@ TEST_F(ApplicationServeurEssai, LaBaseOuverteEcritSesChangementsTantQueLeServeur
   ClientBureau client(boucle, prets.at(0));
   client.session.Activer(kGenreTcp);
   ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
-  client.session.Identifier(0, "MOD", "mod", "MODlogin", "");
+  client.session.Identifier(0, "ADM", "adm", "ADMlogin", "");  // exclusive use is within its rights
   ASSERT_TRUE(Attendre([&] { return !client.logins.empty(); }));
   OctetsV demande(kTailleDemandeModeExclusif, 0);
   demande[0] = AE_CopieDeBase;

@@ -451,6 +451,32 @@ TEST_F(BaseServie, UnUtilisateurDeConsultationNeChangeRienQuandLAdministrateurLe
       << Journaux();
 }
 
+// Exclusive use holds every other client up: the server program grants it
+// by the right of the requester's group, which any logged-in user, a
+// consultation one included, used to be given.
+class UsageExclusif : public TroisProcessus, public ::testing::WithParamInterface<CasDroits> {
+ protected:
+  UsageExclusif() {
+    lignesEnPlus = std::string("groupe 3 ") + GetParam().genre + " Essai\n";
+    if (GetParam().droits) lignesEnPlus += std::string("droits 3 ") + GetParam().droits + "\n";
+    lignesEnPlus += "utilisateur 5 ESS essai " + Coder(kEssai.motDePasse) + " 1 Essai\n" +
+                    "affectation 103 " + std::to_string(kProfil) + " 3 5\n";
+  }
+};
+
+TEST_P(UsageExclusif, AccordeSelonLeDroitDuGroupeDuDemandeur) {
+  const char* attendu = GetParam().accorde ? "1" : "0";
+  TProcessus& client = Client(kEssai, {"login", "exclusif", attendu, "quitter"});
+  ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(client.AVu(std::string("exclusif ") + attendu)) << Journaux();
+}
+
+INSTANTIATE_TEST_SUITE_P(TroisProcessus, UsageExclusif,
+                         ::testing::Values(CasDroits{"Modification", "modification", nullptr, true},
+                                           CasDroits{"ModificationSansLeDroit", "modification", "2-255", false},
+                                           CasDroits{"Consultation", "consultation", nullptr, false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
 #ifdef VR_PROGRAMME_SERVEUR_ESSAI_FENETRE
 // The server with its window (offscreen), whose command 0x800E0200 opens a
 // box from its request handler for the value's milliseconds.
