@@ -490,7 +490,8 @@ TEST_F(ApplicationServeurEssai, RequetesEnvoyeesEnsembleRecoiventChacuneUneRepon
   ClientBureau client(boucle, prets.at(0));
   client.session.Activer(kGenreTcp);
   ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
-  client.session.Identifier(0, "MOD", "mod", "MODlogin", "");
+  // ADM: MOD holds no right to change data here and would be refused.
+  client.session.Identifier(0, "ADM", "adm", "ADMlogin", "");
   ASSERT_TRUE(Attendre([&] { return !client.logins.empty(); }));
   std::vector<OctetsV> attendues;
   for (std::uint8_t v = 1; v <= 6; ++v) {

@@ -294,11 +294,21 @@ TEST_F(TroisProcessus, ControleurPerduLeProfilServiRetireEtSaSuppressionAnnoncee
   EXPECT_TRUE(temoin.AVu("diffusion utilisateurs 2 1 " + std::to_string(kProfil))) << Journaux();
 }
 
-// --- a base served
+// --- a base served by the program
 
+// The program serving a new base; ESS is alone in a consultation group.
 class BaseServie : public TroisProcessus {
  protected:
-  BaseServie() { nomBase = registre.Chemin() + "/Lycee.SMP"; }
+  BaseServie() {
+    nomBase = registre.Chemin() + "/Lycee.SMP";
+    lignesEnPlus = "groupe 3 consultation Lecteurs\n"
+                   "utilisateur 5 ESS essai " + Coder(kEssai.motDePasse) + " 0 Essai\n" +
+                   "affectation 103 " + std::to_string(kProfil) + " 3 5\n";
+  }
+  static bool ADiffuse(const TProcessus& p) {
+    return std::any_of(p.Lignes().begin(), p.Lignes().end(),
+                       [](const std::string& l) { return l.rfind("diffusion modif", 0) == 0; });
+  }
 
   struct Etat {
     std::uintmax_t inode = 0;
@@ -411,23 +421,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CasDroits{"ConsultationAncienneDisposition", "consultation", "1,100", false},
                       CasDroits{"Consultation", "consultation", nullptr, false}),
     [](const auto& info) { return std::string(info.param.nom); });
-
-// --- a base served by the program
-
-// The program serving a new base; ESS is alone in a consultation group.
-class BaseServie : public TroisProcessus {
- protected:
-  BaseServie() {
-    nomBase = registre.Chemin() + "/Lycee.SMP";
-    lignesEnPlus = "groupe 3 consultation Lecteurs\n"
-                   "utilisateur 5 ESS essai " + Coder(kEssai.motDePasse) + " 0 Essai\n" +
-                   "affectation 103 " + std::to_string(kProfil) + " 3 5\n";
-  }
-  static bool ADiffuse(const TProcessus& p) {
-    return std::any_of(p.Lignes().begin(), p.Lignes().end(),
-                       [](const std::string& l) { return l.rfind("diffusion modif", 0) == 0; });
-  }
-};
 
 // A consultation user's change of a table is refused before any table is
 // asked: nothing reaches any client and the server reports it in one line;
