@@ -144,6 +144,26 @@ void RetirerTemporairesOrphelins(const String& racine) {
   for (const String& orphelin : orphelins) AccesFichiers().Supprimer(orphelin);
 }
 
+// The journals of this process's saves that were made but not carried out
+// to the end (a rename refused after the journal): their descriptor, and so
+// their lock, is kept, so that no other process carries them out under this
+// one (whose open base is the new one); this process's next save of that
+// root lets go of it and carries it out.
+std::vector<std::pair<String, int>>& JournauxTenus() {
+  static std::vector<std::pair<String, int>> tenus;
+  return tenus;
+}
+
+void LacherJournalTenu(const String& journal) {
+  auto& tenus = JournauxTenus();
+  for (auto t = tenus.begin(); t != tenus.end(); ++t)
+    if (t->first == journal) {
+      ::close(t->second);
+      tenus.erase(t);
+      return;
+    }
+}
+
 }  // namespace
 
 String NomJournal(const String& racine) { return racine + ".journal"; }
@@ -160,6 +180,7 @@ TReprise TerminerEnregistrementInterrompu(const String& racine) {
   const String journal = NomJournal(racine);
   const String dossier = DossierDe(racine);
   TReprise reprise = TReprise::Rien;
+  LacherJournalTenu(journal);
   const int fd = ::open(Os(journal).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd >= 0) {
     struct TFermeture {
@@ -444,16 +465,26 @@ bool TEnregistrementGroupe::Valider() {
     else if (!acces_.SynchroniserDossier(dossier_))
       ok = Echouer(TEtape::SynchronisationDossier, dossier_, errno);
   }
-  if (journal_ >= 0) acces_.Fermer(journal_);
-  journal_ = -1;
   fini_ = true;
   // The save is made: a step that failed is tried again as a recovery
-  // would, from the journal; when that fails too, the next one will.
-  if (!ok && TerminerEnregistrementInterrompu(racine_) == TReprise::Faite) {
-    ok = true;
-    echoue_ = false;
-    std::fill(publies.begin(), publies.end(), true);
+  // would, from the journal; when that fails too, the journal stays locked
+  // by this process until its next save of the root carries it out.
+  if (!ok) {
+    JournauxTenus().emplace_back(NomJournal(racine_), journal_);
+    journal_ = -1;
+    if (TerminerEnregistrementInterrompu(racine_) == TReprise::Faite) {
+      ok = true;
+      echoue_ = false;
+      std::fill(publies.begin(), publies.end(), true);
+    } else if (const int fd = ::open(Os(NomJournal(racine_)).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); fd >= 0) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        JournauxTenus().emplace_back(NomJournal(racine_), fd);
+      else
+        ::close(fd);
+    }
   }
+  if (journal_ >= 0) acces_.Fermer(journal_);
+  journal_ = -1;
   std::vector<TFichier> fichiers = std::move(fichiers_);
   fichiers_.clear();
   for (std::size_t i = 0; i < fichiers.size(); ++i) {

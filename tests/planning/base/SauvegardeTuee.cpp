@@ -288,6 +288,7 @@ class SauvegardeTuee : public BaseVie, public ::testing::WithParamInterface<TOpe
     ::kill(enfant, SIGKILL);
     ::waitpid(enfant, nullptr, 0);
     ::close(tube[0]);
+    Fermer();
     Restaurer(photo_);
     Rouvrir();
     return std::chrono::duration_cast<std::chrono::microseconds>(duree);

@@ -181,6 +181,15 @@ TEST_F(GroupeFichiers, UnePublicationRefuseeLaisseLeJournalQueLaRepriseTermine) 
   const Dossier entre = Lire();
   EXPECT_TRUE(entre.contains("Base.journal"));
   EXPECT_EQ(entre.at("Base.CIV"), "civilites 1");
+  // This process keeps the journal: another one does not carry it out
+  // under it (its open base is the new one).
+  const pid_t autre = ::fork();
+  ASSERT_GE(autre, 0);
+  if (autre == 0)
+    ::_exit(fichiers::TerminerEnregistrementInterrompu(Racine()) == TReprise::Occupee ? 0 : 1);
+  int etat = -1;
+  ::waitpid(autre, &etat, 0);
+  EXPECT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0);
   EXPECT_EQ(fichiers::TerminerEnregistrementInterrompu(Racine()), TReprise::Faite);
   EXPECT_EQ(Lire(), Apres());
   EXPECT_EQ(fichiers::TerminerEnregistrementInterrompu(Racine()), TReprise::Rien);
