@@ -14,7 +14,7 @@
 #include "kernel/system/Fichiers.h"
 #include "platform/files/AccesFichiers.h"
 #include "platform/files/EnregistrementGroupe.h"
-#include "network/OrdreReseau.h"
+#include "network/objects/OrdreReseau.h"
 #include "network/bases/ErreursBases.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"
