@@ -120,10 +120,12 @@ void TNetXi::DebuterSession() {
 void TNetXi::Vider() {
   TCustomNetTable::Vider();
   dernierEmplacement_ = 0;
+  precedente_.reset();
 }
 
 void TNetXi::Liberer() {
   derniereCle_ = TCleArticle();
+  precedente_.reset();
   if (!adresseTable_ || !*adresseTable_) return;
   XiDetruireTable(*adresseTable_);
   *adresseTable_ = nullptr;
@@ -145,6 +147,7 @@ TErreur* TNetXi::SauverTable() {
 TErreur* TNetXi::RestaurerTable(bool garder) {
   if (TErreur* erreur = TCustomNetTable::RestaurerTable(garder)) return erreur;
   disposition_.reset();
+  precedente_.reset();
   if (!adresseTable_) return nullptr;
   if (*adresseTable_) XiDetruireTable(*adresseTable_);
   *adresseTable_ = nullptr;
@@ -618,19 +621,42 @@ TErreur* TNetXi::EcrireAuxEmplacements(IFormatter& ecrivain) {
 void TNetXi::ApresEnregistrementFichier(bool enregistre) {
   std::optional<TDisposition> disposition = std::move(disposition_);
   disposition_.reset();
+  precedente_.reset();
   TypeTableXi table = Table();
   if (!disposition || !enregistre || !table) return;
+  TDisposition precedente{{}, {}, dernierEmplacement_};
   {
     TPositionSauvee garde(table);
     for (auto [numero, identifiant] : disposition->Identifiants) {
+      XiAccederArticle(table, numero);
+      precedente.Identifiants.emplace_back(numero, IdentifiantCourant());
+    }
+  }
+  for (std::int32_t i = 1; i <= PositionsLibres.Nombre(); ++i) precedente.Libres.push_back(PositionsLibres.Element(i));
+  PrendreDisposition(*disposition);
+  precedente_ = std::move(precedente);
+}
+
+void TNetXi::ApresPublicationFichier(bool publie) {
+  std::optional<TDisposition> precedente = std::move(precedente_);
+  precedente_.reset();
+  if (!precedente || publie || !Table()) return;
+  PrendreDisposition(*precedente);
+}
+
+void TNetXi::PrendreDisposition(const TDisposition& disposition) {
+  TypeTableXi table = Table();
+  {
+    TPositionSauvee garde(table);
+    for (auto [numero, identifiant] : disposition.Identifiants) {
       XiAccederArticle(table, numero);
       DefinirIdentifiantCourant(identifiant);
       XiModifier(table);
     }
   }
   PositionsLibres.Vider();
-  for (std::uint32_t position : disposition->Libres) PositionsLibres.Ajouter(position);
-  dernierEmplacement_ = disposition->DernierEmplacement;
+  for (std::uint32_t position : disposition.Libres) PositionsLibres.Ajouter(position);
+  dernierEmplacement_ = disposition.DernierEmplacement;
   VerifierInvariants();
 }
 
