@@ -135,13 +135,47 @@ class DroitsCommandes : public essai_vie::BaseVie, public ::testing::WithParamIn
     InstallerReglagesBase(*planning);
     planning->Commandes.EnregistrerStructuresParDefaut(&CreerStructuresParDefaut);
     ContexteRequete().ServeurDonneesCourant = &serveur;
-    // A new base, served as the program serves it: each change from then
-    // on reaches its file and the clients at once.
-    bool cree = false;
-    EXPECT_TRUE(OuvrirOuCreerBase(Chemin("Droits.SMP"), cree));
-    base->Controle().SetLireParametresAuVerrouillage(true);
-    Remplir();
+    // The first test makes the base new, fills it and keeps its files; the
+    // others read those files again, which costs far less. Either way the
+    // base is served as the program serves it: each change from then on
+    // reaches its file and the clients at once.
+    Gabarit& g = LeGabarit();
+    if (g.fichiers.empty()) {
+      bool cree = false;
+      EXPECT_TRUE(OuvrirOuCreerBase(Chemin("Droits.SMP"), cree));
+      base->Controle().SetLireParametresAuVerrouillage(true);
+      Remplir();
+      EXPECT_TRUE(EnregistrerLaBase());
+      base->Controle().SetLireParametresAuVerrouillage(true);
+      if (!::testing::Test::HasFailure()) {
+        g.fichiers = essai_vie::LireDossier(dossier.Chemin());
+        g.ids = ids;
+      }
+    } else {
+      for (const auto& [nom, octets] : g.fichiers)
+        std::ofstream(Chemin(nom), std::ios::binary | std::ios::trunc) << octets;
+      EXPECT_TRUE(LireLaBase(Chemin("Droits.SMP")));
+      base->Controle().SetLireParametresAuVerrouillage(true);
+      ids = g.ids;
+      // Record numbers are the reading's own.
+      auto* ressources = dynamic_cast<TModuleRessource*>(planning->Modules[GT_Ressources].get());
+      ids.numeroProfesseur = ressources->Numero(TIdentifiant(ids.professeur));
+      ids.numeroSalle = ressources->Numero(TIdentifiant(ids.salle));
+      ids.numeroCivilite = dynamic_cast<TModuleTable*>(planning->Modules[kGenreTableCivilite].get())
+                               ->Numero(TIdentifiant(ids.civilite));
+      ids.numeroSite = InstanceSites()->ModuleSites().Numero(TIdentifiant(ids.site));
+    }
+    serveur.reponses.clear();
     serveur.envois = 0;
+  }
+
+  struct Gabarit {
+    std::map<std::string, std::string> fichiers;  // by bare name
+    Ids ids;
+  };
+  static Gabarit& LeGabarit() {
+    static Gabarit gabarit;
+    return gabarit;
   }
   ~DroitsCommandes() override { ContexteRequete().ServeurDonneesCourant = nullptr; }
 
