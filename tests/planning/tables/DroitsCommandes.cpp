@@ -428,6 +428,9 @@ std::vector<CasDroit> Cas() {
       {"RelationCreer", 0x80140100, {DF_ModifierEnseignants, DF_ModifierSalles}, [](I i) { return Requete{0, P().Entier(i.groupe).Entier(i.salle).Entier(0).o}; }},
       {"RelationSupprimer", 0x80140300, {DF_ModifierEnseignants, DF_ModifierDiplomes}, [](I i) { return Requete{std::uint32_t(i.relation), {}}; }},
       {"RelationsEntreSupprimer", 0x80140302, {DF_ModifierEnseignants, DF_ModifierDiplomes}, [](I i) { return Requete{0, P().Entier(i.groupe).Entier(i.classe).o}; }},
+      // Answered False whatever it deleted.
+      {"RelationsDeRessourceSupprimer", 0x80140303, {DF_ModifierEnseignants, DF_ModifierDiplomes},
+       [](I i) { return Requete{std::uint32_t(i.groupe), P().Octet(0).o}; }, 0, true},
       {"RelationsNoms", 0x80140201, {DF_ModifierEnseignants}, [](I i) { return Requete{std::uint32_t(i.groupe), {}}; }},
       {"RelationsSupprimerTout", 0x80140301, admin, Sans},
       {"RelationsDefauts", 0x80140000, admin, Sans, 1, false},
@@ -503,6 +506,21 @@ TEST_F(DroitsDeLaBase, LaSuppressionDUnSiteTenuParUneSalleAboutitAvecLeSeulDroit
   EXPECT_FALSE(sites->ModuleSites().Numero(TIdentifiant(ids.site)).Valeur) << "the site went";
   ASSERT_TRUE(ressources->AllerARessource(ids.numeroSalle));
   EXPECT_EQ(ressources->ArticleCourant().Site, parDefaut.Valeur);
+}
+
+// The relations of a resource deleted at a client's request: those whose
+// other side the requester may not modify stay.
+TEST_F(DroitsDeLaBase, LesRelationsDUneRessourceGardentCellesDontLAutreCoteEstRefuse) {
+  auto* ressources = dynamic_cast<TModuleRessource*>(planning->Modules[GT_Ressources].get());
+  auto* relations = dynamic_cast<TModuleRelationRessource*>(planning->Modules[kGenreTableRelationRessource].get());
+  const TNumeroArticle groupe = ressources->Numero(TIdentifiant(ids.groupe));
+  const TNumeroArticle classe = ressources->Numero(TIdentifiant(ids.classe));
+  ASSERT_NE(relations->CreerRelationRessource(groupe, ids.numeroSalle).Valeur, 0u);
+  ASSERT_TRUE(relations->RessourcesEnRelation(groupe, classe));
+  requerants.Droits({DF_ModifierEnseignants, DF_ModifierSalles});
+  Demander("MOD", 0x80140303, {std::uint32_t(ids.groupe), OctetsV{0}});
+  EXPECT_FALSE(relations->RessourcesEnRelation(groupe, ids.numeroSalle)) << "the room's relation went";
+  EXPECT_TRUE(relations->RessourcesEnRelation(groupe, classe)) << "the class's stayed";
 }
 
 // A consultation user's request of any installed module is refused before
