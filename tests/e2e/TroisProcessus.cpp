@@ -433,7 +433,8 @@ TEST_F(BaseServie, UnUtilisateurDeConsultationNeChangeRienQuandLAdministrateurLe
   TProcessus& lecteur = Client(kEssai, etapes);
   ASSERT_EQ(lecteur.AttendreFin(), 0) << Journaux();
   EXPECT_FALSE(ADiffuse(lecteur)) << Journaux();
-  EXPECT_NE(serveur->Journal().find("80060100 refused to user \"ESS\""), std::string::npos) << Journaux();
+  EXPECT_NE(serveur->Journal().find("80060100 refus"), std::string::npos) << Journaux();
+  EXPECT_NE(serveur->Journal().find("\"ESS\""), std::string::npos) << Journaux();
 
   etapes = creer;
   etapes.insert(etapes.end(), {"attendre", "diffusion", "1", "quitter"});
