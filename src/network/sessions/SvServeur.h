@@ -120,6 +120,10 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   using TSurDetectionServeurPresent =
       std::function<void(TSvServeur* emetteur, const sockaddr_in& adresse, const TypeClient& serveur)>;
   using TSurStream = std::function<void(TSvServeur* emetteur, std::int32_t identConnexion, TypeGenreStream genre)>;
+  using TRemplirHostServeur = std::function<void(TSvServeur* emetteur, TypeEnvoiHostServeur& host)>;
+  // Whether the client of that connection may take exclusive use of the
+  // base; unset: nobody may.
+  using TSurAutoriserModeExclusif = std::function<bool(const TypeClient& client)>;
 
   // --- settings
   bool UdpVoulu = true;
@@ -176,6 +180,10 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   // A guest connection from outside (user code "INV") was let in or turned
   // away by the guest-access events.
   TSurClient OnConnectionInternetChange;
+  // Fills the server's own record (its name and version) before it goes to
+  // a client, over TCP as over UDP.
+  TRemplirHostServeur RemplirHost;
+  TSurAutoriserModeExclusif SurAutoriserModeExclusif;
 
   // The users base the logins are decided on; not owned, null for none.
   // Its changes go to the clients (the process users base's while none is

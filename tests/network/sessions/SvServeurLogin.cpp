@@ -871,7 +871,7 @@ TEST_F(LoginServeur, ProprietesPublieesDeLaSessionServeur) {
         "ExecuterRequete", "OnSauverBaseCourante", "SurVerifierAccesServeur", "SurVerifierAccesServeurHttp",
         "SurVerifierAccesRelais", "SurVerifierAccesEtendu", "SurIdentifierClientEtendu",
         "SurChangementClientsPresents", "SurChangementClientsConnectes", "SurChangementClientsAContacter",
-        "SurReceptionHostClient", "SurTraitementRequeteAutorise", "SurDemandeCreationClientPresent",
+        "RemplirHost", "SurReceptionHostClient", "SurTraitementRequeteAutorise", "SurDemandeCreationClientPresent",
         "SurDemandeCreationClientConnecte", "SurDetectionServeurPresent"})
     EXPECT_NE(std::find(noms.begin(), noms.end(), nom), noms.end()) << nom;
 
@@ -1003,6 +1003,7 @@ TEST_F(RouteControleur, EvenementsDuServeurDansLOrdreDUneConnexionDUnLoginDUnStr
   // Exclusive use, a whole base received from the client, then exclusive use
   // left with the base changed: the server asks for a save.
   donnees->SurVerifierAdministrateur = [](std::int32_t) { return true; };
+  donnees->SurAutoriserModeExclusif = [](const TypeClient&) { return true; };
   OctetsV demande(kTailleDemandeModeExclusif, 0);
   c.Envoyer(CM_DEMANDER_MODE_EXCLUSIF, demande);
   ASSERT_TRUE(c.Synchroniser());
