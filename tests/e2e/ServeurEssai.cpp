@@ -6,7 +6,11 @@
 // creation (table 0x0E, the subjects' module, record number the count) to
 // every client before the answer. Refused, it changes nothing and the
 // requester gets result 0.
+//
+// It also holds a network base "Ecole" of two pupils, which clients may ask
+// about with the pupils' network order (client/ElevesReseau.h).
 #include "app/ProgrammeServeur.h"
+#include "client/ElevesReseau.h"
 #include "network/objects/GenreModif.h"
 #include "network/sessions/ReponseRequete.h"
 #include "planning/base/CodeCommande.h"
@@ -28,7 +32,21 @@ bool ExecuterMatieres(std::uint32_t code, std::uint32_t, std::uint32_t, const st
 void DemarrerMatieres() { ContextePlanning().Commandes.EnregistrerExecuteur(MC_Matiere, &ExecuterMatieres); }
 void ArreterMatieres() { ContextePlanning().Commandes.EnregistrerExecuteur(MC_Matiere, {}); }
 
-const TModule kModulesTables[] = {{"MatieresEssai", &DemarrerMatieres, &ArreterMatieres, false, false}};
+std::unique_ptr<TBaseEleves> eleves;
+
+void DemarrerEleves() {
+  DeclarerElevesReseau();
+  TOrdresAutorises::Autoriser(GP_Client, TRequeteEleve::Classe());
+  eleves = std::make_unique<TBaseEleves>("Ecole", std::vector<String>{"Anne", "Bruno"});
+}
+
+void ArreterEleves() {
+  eleves.reset();
+  TOrdresAutorises::Retirer(GP_Client, TRequeteEleve::Classe());
+}
+
+const TModule kModulesTables[] = {{"MatieresEssai", &DemarrerMatieres, &ArreterMatieres, false, false},
+                                  {"ElevesEssai", &DemarrerEleves, &ArreterEleves, false, false}};
 
 // The program's own planning layer, then the subjects' stand-in (the
 // subjects have no module of their own yet).

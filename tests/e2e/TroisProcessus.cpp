@@ -422,6 +422,33 @@ INSTANTIATE_TEST_SUITE_P(
                       CasDroits{"Consultation", "consultation", nullptr, false}),
     [](const auto& info) { return std::string(info.param.nom); });
 
+// The server program that holds the network base "Ecole" of two pupils.
+class ObjetsReseau : public TroisProcessus {
+ protected:
+  ObjetsReseau() { programmeServeur = VR_PROGRAMME_SERVEUR_ESSAI; }
+};
+
+// A pupil asked through a network order: the pupil goes as a network record
+// naming the client's copy of the pupils' table, which the server finds as
+// its own live table by identifier; the answer names the client's table back
+// by reference and brings the server's base whole in the answer's form.
+TEST_F(ObjetsReseau, UnEleveEchangeParSesObjetsReseauEntreLeClientEtLeServeur) {
+  TProcessus& client = Client(kAdministrateur, {"login", "eleve", "2", "eleve", "1", "quitter"});
+  ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(client.AVu("eleve 2 Bruno base Ecole table locale")) << Journaux();
+  EXPECT_TRUE(client.AVu("eleve 1 Anne base Ecole table locale")) << Journaux();
+}
+
+// A pupil the server does not have: the order's error comes back, and the
+// step fails with it.
+TEST_F(ObjetsReseau, UnEleveInconnuDuServeurRevientEnErreur) {
+  TProcessus& client = Client(kAdministrateur, {"login", "eleve", "3"});
+  EXPECT_EQ(client.AttendreFin(), 1) << Journaux();
+  EXPECT_TRUE(client.AttendreLigne([](const std::string& l) {
+    return l.rfind("echec eleve 3 : ", 0) == 0 && l.find("inconnu") != std::string::npos;
+  })) << Journaux();
+}
+
 // A consultation user's change of a table is refused before any table is
 // asked: nothing reaches any client and the server reports it in one line;
 // the administrator's same change is run and broadcast.

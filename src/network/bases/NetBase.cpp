@@ -31,6 +31,12 @@ TypeEventId EvenementApresLectureBase = 0;
 TypeEventId EvenementLectureFichierBase = 0;
 TypeEventId EvenementEcritureFichierBase = 0;
 TypeEventId EvenementBaseRenommee = 0;
+TypeEventId EvenementAvantSauvegardeTables = 0;
+TypeEventId EvenementApresSauvegardeTables = 0;
+TypeEventId EvenementAvantRestaurationTables = 0;
+TypeEventId EvenementApresRestaurationTables = 0;
+TypeEventId EvenementAvantLiberationTables = 0;
+TypeEventId EvenementApresLiberationTables = 0;
 TypeEventId EvenementFusionBaseA = 0;
 TypeEventId EvenementFusionBaseB = 0;
 
@@ -158,14 +164,14 @@ void TNetBase::ChangerVersion(const TypeVersion& version) {
 void TNetBase::ActiverEtat(std::uint8_t etat) {
   if (etat >= 8 || EtatActif(etat)) return;
   etats_ = std::uint8_t(etats_ | (1u << etat));
-  if (etat == 6)
+  if (etat == EB_EnvoiPartiel)
     for (auto& fichier : fichiers_) fichier->SetActif(true);
 }
 
 void TNetBase::DesactiverEtat(std::uint8_t etat) {
   if (etat >= 8 || !EtatActif(etat)) return;
   etats_ = std::uint8_t(etats_ & ~(1u << etat));
-  if (etat == 6)
+  if (etat == EB_EnvoiPartiel)
     for (auto& fichier : fichiers_) fichier->SetActif(false);
 }
 
@@ -238,7 +244,7 @@ TNetFichier* TNetBase::FichierPourDonnee(const String& extension, TFabriqueFichi
     fichier = fabrique ? fabrique(this, classeFormatter_, extension) : new TNetFichier(this, extension, classeFormatter_);
     fichiers_.emplace_back(fichier);
     if (!nom_.empty()) fichier->DefinirNomFichier(nom_, false);
-    if (EtatActif(6)) fichier->SetActif(true);
+    if (EtatActif(EB_EnvoiPartiel)) fichier->SetActif(true);
   }
   if (donnee) {
     EnregistrerDonnee(donnee);
@@ -273,17 +279,17 @@ TErreur* TNetBase::Lire(IFormatter* lecteur) {
   Notifier(EvenementAvantLectureBase, this);
   const bool autorisee = controle_->GetLectureAutorisee();
   if (!lecteur) controle_->SetLectureAutorisee(false);
-  ActiverEtat(0);
+  ActiverEtat(EB_Lecture);
   TErreur* erreur = nullptr;
   // By position: reading a file may change the version, which drops the
   // files after the control file.
   for (std::int32_t i = 0; i < NombreFichiers() && !erreur; ++i) {
     TNetFichier* fichier = Fichier(i);
     Notifier(EvenementLectureFichierBase, fichier);
-    erreur = fichier->Lire(lecteur, !EtatActif(4));
+    erreur = fichier->Lire(lecteur, !EtatActif(EB_AncienneVersion));
   }
   GlobalesBase().LectureBaseInterrompue = erreur != nullptr;
-  DesactiverEtat(0);
+  DesactiverEtat(EB_Lecture);
   for (TCustomNetTable* table : tables_) erreur = Premiere(erreur, table->CreerDonneesParDefaut());
   if (!lecteur) controle_->SetLectureAutorisee(autorisee);
   Notifier(EvenementApresLectureBase, this);
@@ -592,27 +598,40 @@ TErreur* TNetBase::FusionnerBaseEvenementB(TParametresFusion& parametres) {
 
 TErreur* TNetBase::SauverTables() {
   if (TErreur* erreur = LibererTablesSauvees()) return erreur;
+  AvantSauvegardeTables();
   for (TCustomNetTable* table : tables_)
     if (TErreur* erreur = table->SauverTable()) return erreur;
   tablesSauvees_ = true;
+  ApresSauvegardeTables();
   return nullptr;
 }
 
 TErreur* TNetBase::RestaurerTables(bool garder) {
   if (!tablesSauvees_) return nullptr;
+  AvantRestaurationTables();
   for (TCustomNetTable* table : tables_)
     if (TErreur* erreur = table->RestaurerTable(garder)) return erreur;
   tablesSauvees_ = garder;
+  ApresRestaurationTables();
   return nullptr;
 }
 
 TErreur* TNetBase::LibererTablesSauvees() {
   if (!tablesSauvees_) return nullptr;
+  AvantLiberationTables();
   for (TCustomNetTable* table : tables_)
     if (TErreur* erreur = table->LibererTableSauvee()) return erreur;
   tablesSauvees_ = false;
+  ApresLiberationTables();
   return nullptr;
 }
+
+void TNetBase::AvantSauvegardeTables() { Notifier(EvenementAvantSauvegardeTables, this); }
+void TNetBase::ApresSauvegardeTables() { Notifier(EvenementApresSauvegardeTables, this); }
+void TNetBase::AvantRestaurationTables() { Notifier(EvenementAvantRestaurationTables, this); }
+void TNetBase::ApresRestaurationTables() { Notifier(EvenementApresRestaurationTables, this); }
+void TNetBase::AvantLiberationTables() { Notifier(EvenementAvantLiberationTables, this); }
+void TNetBase::ApresLiberationTables() { Notifier(EvenementApresLiberationTables, this); }
 
 void InitialiserNetBase() {
   EvenementAvantLectureBase = TObjetAbonnant::NouvelEventId();
@@ -620,6 +639,12 @@ void InitialiserNetBase() {
   EvenementLectureFichierBase = TObjetAbonnant::NouvelEventId();
   EvenementEcritureFichierBase = TObjetAbonnant::NouvelEventId();
   EvenementBaseRenommee = TObjetAbonnant::NouvelEventId();
+  EvenementAvantSauvegardeTables = TObjetAbonnant::NouvelEventId();
+  EvenementApresSauvegardeTables = TObjetAbonnant::NouvelEventId();
+  EvenementAvantRestaurationTables = TObjetAbonnant::NouvelEventId();
+  EvenementApresRestaurationTables = TObjetAbonnant::NouvelEventId();
+  EvenementAvantLiberationTables = TObjetAbonnant::NouvelEventId();
+  EvenementApresLiberationTables = TObjetAbonnant::NouvelEventId();
   EvenementFusionBaseA = TObjetAbonnant::NouvelEventId();
   EvenementFusionBaseB = TObjetAbonnant::NouvelEventId();
 }

@@ -28,7 +28,7 @@
 // States (one bit each, set by ActiverEtat, cleared by DesactiverEtat):
 //   0 reading its files; 2 a new base; 3 a conversion; 4 an older version
 //   (missing files are not reported); 5 another base read on top (merge);
-//   6 partial sending of every file; 7 loading from a stream.
+//   6 partial sending of every file; 7 loading from a stream (TypeEtatBase).
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -39,6 +39,17 @@
 #include "kernel/values/Version.h"
 #include "network/bases/FichierReseau.h"
 #include "network/bases/NetSessionDeTravail.h"
+
+// The states of a base, by bit position.
+enum TypeEtatBase : std::uint8_t {
+  EB_Lecture = 0,
+  EB_NouvelleBase = 2,
+  EB_Conversion = 3,
+  EB_AncienneVersion = 4,
+  EB_Fusion = 5,
+  EB_EnvoiPartiel = 6,
+  EB_ChargementFlux = 7,
+};
 
 class IFormatter;
 class TCustomNetDonnee;
@@ -179,9 +190,13 @@ class TNetBase : public TObjetEvent {
   // Drops the files from the last, keeping the control file or not.
   void RetirerFichiers(bool garderControle);
 
-  TErreur* SauverTables();
-  TErreur* RestaurerTables(bool garder);
-  TErreur* LibererTablesSauvees();
+  // The state of every table kept aside (what was kept before is freed
+  // first), put back (and still kept with `garder`), or freed; each step
+  // stops at the first table that fails, and runs between its two events
+  // only when it has something to do.
+  virtual TErreur* SauverTables();
+  virtual TErreur* RestaurerTables(bool garder);
+  virtual TErreur* LibererTablesSauvees();
   bool TablesSauvees() const { return tablesSauvees_; }
 
   // Around a merge of the base: each notifies its merge event with the
@@ -210,6 +225,14 @@ class TNetBase : public TObjetEvent {
   bool NumerotationPermise = false;
 
  protected:
+  // Around the three steps on the tables' saved state: each notifies its
+  // event with the base.
+  virtual void AvantSauvegardeTables();
+  virtual void ApresSauvegardeTables();
+  virtual void AvantRestaurationTables();
+  virtual void ApresRestaurationTables();
+  virtual void AvantLiberationTables();
+  virtual void ApresLiberationTables();
   // Declares the tables of the base for the version; nothing here.
   virtual void DeclarerTables(const TypeVersion&) {}
   // Around the tables' checks of a pass; nothing here.
@@ -279,6 +302,14 @@ extern TypeEventId EvenementApresLectureBase;
 extern TypeEventId EvenementLectureFichierBase;
 extern TypeEventId EvenementEcritureFichierBase;
 extern TypeEventId EvenementBaseRenommee;
+// Notified with the base before and after its tables' state is saved,
+// restored and freed.
+extern TypeEventId EvenementAvantSauvegardeTables;
+extern TypeEventId EvenementApresSauvegardeTables;
+extern TypeEventId EvenementAvantRestaurationTables;
+extern TypeEventId EvenementApresRestaurationTables;
+extern TypeEventId EvenementAvantLiberationTables;
+extern TypeEventId EvenementApresLiberationTables;
 // Notified with the merge parameters around a merge of the base.
 extern TypeEventId EvenementFusionBaseA;
 extern TypeEventId EvenementFusionBaseB;

@@ -174,7 +174,8 @@ bool ConfirmerConversionBase(const std::function<void()>& avant, const String& t
     String texte = titre;
     if (texte.empty()) {
       const String fichier = TPath::NomFichier(base->Nom());
-      texte = Traduire(base->EtatActif(3) || base->EtatActif(4) ? "netconneConv" : "netconneLec", 0) + " " +
+      const bool conversion = base->EtatActif(EB_Conversion) || base->EtatActif(EB_AncienneVersion);
+      texte = Traduire(conversion ? "netconneConv" : "netconneLec", 0) + " " +
               fichier.substr(0, fichier.size() - TPath::Extension(fichier).size());
     }
     // The reading records its outcome in LectureBaseInterrompue, which is

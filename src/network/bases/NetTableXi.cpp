@@ -389,7 +389,7 @@ TErreur* TNetXi::LireDonnee(IFormatter& lecteur) {
   // Read on top of the records in memory: they all give up their slots,
   // which the file read now hands out, and the free slots of the file they
   // came from mean nothing any more.
-  if (Base && Base->EtatActif(5)) {
+  if (Base && Base->EtatActif(EB_Fusion)) {
     TPositionSauvee garde(table);
     for (std::uint32_t numero : NumerosEnOrdre(table)) {
       XiAccederArticle(table, numero);
@@ -405,7 +405,7 @@ TErreur* TNetXi::LireDonnee(IFormatter& lecteur) {
   // rather than searching it for every record; the records a unique key
   // refuses then are reported as the refused insertions they stand for. Read
   // on top of records in memory, a duplicate is taken on at once.
-  const bool fusion = Base && Base->EtatActif(5);
+  const bool fusion = Base && Base->EtatActif(EB_Fusion);
   if (!fusion) XiDifererIndex(table);
   for (bool fin = false; !fin && !GlobalesBase().LectureBaseInterrompue;)
     TErreur::AjouterDans(LireArticle(lecteur, fin), resultat, contexte);
@@ -446,7 +446,7 @@ TErreur* TNetXi::LireArticle(IFormatter& lecteur, bool& fin) {
     // file: the second is refused, as a read into an empty table refuses it,
     // rather than leaving the first slot held by no record.
     const std::int32_t index = StatutXi == XI_DOUBLON_INSERTION ? IndexDoublonXi : 0;
-    if (!(Base && Base->EtatActif(5)) || index <= 0 || XiRechercher(table, index) <= 0 || StatutXi != 1 ||
+    if (!(Base && Base->EtatActif(EB_Fusion)) || index <= 0 || XiRechercher(table, index) <= 0 || StatutXi != 1 ||
         IdentifiantCourant().Attribue())
       return new TErreur(Format("LireArticle %s : Erreur de création"_cp, {Nom}));
     DefinirIdentifiantCourant(TIdentifiant(position));
@@ -467,7 +467,7 @@ TErreur* TNetXi::ApresLectureArticle(const std::uint8_t* formeFichier, std::uint
 TErreur* TNetXi::ApresLecture() {
   if (TErreur* erreur = TCustomNetTable::ApresLecture()) return erreur;
   const bool seule = Fichier && Fichier->NombreDonnees() == 1;
-  return seule && !(Base && Base->EtatActif(7)) ? FaireApresChargementFichier() : nullptr;
+  return seule && !(Base && Base->EtatActif(EB_ChargementFlux)) ? FaireApresChargementFichier() : nullptr;
 }
 
 TErreur* TNetXi::FaireApresChargementFichier() {

@@ -240,6 +240,12 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   virtual void SurPerteDistant(std::int32_t numero, std::int32_t identPartenaire);
   // Whether a stream of that kind may be sent to that connection.
   virtual bool StreamAutorise(std::int32_t identConnexion, TypeGenreStream genre);
+  // A stream admitted for a connection, before its content is written;
+  // nothing here.
+  virtual void AvantPreparerStream(std::int32_t, TypeGenreStream) {}
+  // A stream received from a connection was read (`lu`: its reader answered
+  // True, without raising); nothing here.
+  virtual void StreamLu(std::int32_t, TypeGenreStream, bool) {}
   // The peer kind of a connection, for the orders it may have run here: a
   // server-kind session reads it from its table of clients; otherwise unknown.
   virtual TypeGenreProcess GenreDistant(std::int32_t identConnexion);

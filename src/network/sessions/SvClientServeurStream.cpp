@@ -30,6 +30,7 @@ bool TSvClientServeur::TraiterDemanderStream(const sockaddr_in&, const TypeInfos
     tcp->SignalerStreamRefuse(destinataire, genre);
     return true;
   }
+  AvantPreparerStream(connexion, genre);
   tcp->CreerStreamEmission(connexion);
   TEtatStream etat;
   if (!tcp->LireStreamEmission(connexion, etat)) return true;
@@ -142,12 +143,14 @@ bool TSvClientServeur::TraiterEnvoyerStream(const sockaddr_in&, const TypeInfosE
   if (etat.Stream->Size() > 0) recu.WriteBuffer(etat.Stream->Octets().data(), etat.Stream->Size());
   recu.SetPosition(0);
   TMemoryStream* const streamRecu = etat.Stream;
+  bool lu = false;
   try {
     TDecompressionStream decompression(recu);
-    LireStream(decompression, etat.CodeUtilisateur, genre);
+    lu = LireStream(decompression, etat.CodeUtilisateur, genre);
   } catch (const Exception& e) {
     TTraceSimple::TracerFormat(TraceReseau(), "TSvClientServeur(%x).LireStream : %s", {IdTrace(this), e.Message}, 1);
   }
+  StreamLu(connexion, genre, lu);
   if (genre == StreamInfosUtilisateur) tcp->TerminerReceptionStream();
   // Only this transfer's stream is freed: one begun meanwhile stays.
   if (tcp->LireStreamReception(connexion, etat) && etat.Stream == streamRecu) tcp->LibererStreamReception(connexion);

@@ -386,16 +386,77 @@ TEST(DonneesDeLaBase, TablesSauveesRestaureesPuisLiberees) {
   EXPECT_FALSE(a.TableSauvee());
 }
 
+// Notes each event of the tables' saved state with what the table held
+// then, so that the order of the events and of the work shows.
+class TJournalTables : public TObjetAbonne {
+ public:
+  explicit TJournalTables(TTableEssai& table) : table_(table) {}
+  bool RecevoirEvenement(TObject* emetteur, TypeEventId id, TObject* parametre) override {
+    Lignes.push_back({id, table_.TableSauvee(), table_.PositionsLibres.Nombre()});
+    Parametres.push_back(parametre == emetteur);
+    return true;
+  }
+  struct TLigne {
+    TypeEventId Id;
+    bool Sauvee;
+    std::int32_t Libres;
+    bool operator==(const TLigne&) const = default;
+  };
+  std::vector<TLigne> Lignes;
+  std::vector<bool> Parametres;
+
+ private:
+  TTableEssai& table_;
+};
+
+TEST(DonneesDeLaBase, EtatDesTablesSauveRestaureEtLibereEntreSesEvenements) {
+  TNetBase base(TypeVersion::De("Base", 1));
+  TTableEssai a(".PAY");
+  base.EnregistrerDonnee(&a);
+  TJournalTables journal(a);
+  base.Abonner(&journal, {EvenementAvantSauvegardeTables, EvenementApresSauvegardeTables,
+                          EvenementAvantRestaurationTables, EvenementApresRestaurationTables,
+                          EvenementAvantLiberationTables, EvenementApresLiberationTables});
+  ASSERT_EQ(base.RestaurerTables(true), nullptr);
+  ASSERT_EQ(base.LibererTablesSauvees(), nullptr);
+  EXPECT_TRUE(journal.Lignes.empty()) << "nothing saved: nothing to restore or free, and no event";
+
+  a.PositionsLibres.Ajouter(4);
+  ASSERT_EQ(base.SauverTables(), nullptr);
+  a.PositionsLibres.Ajouter(8);
+  ASSERT_EQ(base.RestaurerTables(true), nullptr);
+  a.PositionsLibres.Ajouter(9);
+  // Saving again frees what was kept first.
+  ASSERT_EQ(base.SauverTables(), nullptr);
+  ASSERT_EQ(base.RestaurerTables(false), nullptr);
+  ASSERT_EQ(base.LibererTablesSauvees(), nullptr);
+  using L = TJournalTables::TLigne;
+  EXPECT_EQ(journal.Lignes, (std::vector<L>{
+                                {EvenementAvantSauvegardeTables, false, 1},
+                                {EvenementApresSauvegardeTables, true, 1},
+                                {EvenementAvantRestaurationTables, true, 2},
+                                {EvenementApresRestaurationTables, true, 1},
+                                {EvenementAvantLiberationTables, true, 2},
+                                {EvenementApresLiberationTables, false, 2},
+                                {EvenementAvantSauvegardeTables, false, 2},
+                                {EvenementApresSauvegardeTables, true, 2},
+                                {EvenementAvantRestaurationTables, true, 2},
+                                {EvenementApresRestaurationTables, false, 2},
+                            }));
+  EXPECT_EQ(journal.Parametres, std::vector<bool>(journal.Lignes.size(), true)) << "each notified with the base";
+  base.Desabonner(&journal);
+}
+
 TEST(DonneesDeLaBase, EnvoiPartielBasculeUneFoisParChangementSurChaqueFichier) {
   TNetBase base(TypeVersion::De("Base", 1));
   TDonneeOctets pays(".PAY", {});
   base.FichierPourDonnee(".PAY", nullptr, &pays);
-  base.ActiverEtat(6);
-  base.ActiverEtat(6);
+  base.ActiverEtat(EB_EnvoiPartiel);
+  base.ActiverEtat(EB_EnvoiPartiel);
   EXPECT_TRUE(pays.Actif);
   EXPECT_EQ(pays.Debuts, 1);
-  base.DesactiverEtat(6);
-  base.DesactiverEtat(6);
+  base.DesactiverEtat(EB_EnvoiPartiel);
+  base.DesactiverEtat(EB_EnvoiPartiel);
   EXPECT_FALSE(pays.Actif);
   EXPECT_EQ(pays.Fins, 1);
 }
