@@ -1,16 +1,15 @@
 #include "app/ProgrammeServeur.h"
 
 #include <signal.h>
-#include <sys/epoll.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "app/ApplicationServeur.h"
+#include "app/ModulesApplication.h"
 #include "app/ReglagesServeur.h"
 #include "database/ModulesDatabase.h"
 #include "kernel/parameters/Resultat.h"
@@ -32,6 +31,7 @@ void Afficher(const String& texte) {
 }
 
 int EnregistrerMotDePasse() {
+  InitialiserRegistreSession(&InitialiserIdentiteProduit, kNombreBasesParDefaut);
   std::string ligne;
   std::getline(std::cin, ligne);
   if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
@@ -42,35 +42,16 @@ int EnregistrerMotDePasse() {
   return 0;
 }
 
-int Servir(const sigset_t& signaux) {
-  const int fdSignaux = ::signalfd(-1, &signaux, SFD_NONBLOCK | SFD_CLOEXEC);
-  if (fdSignaux < 0) {
-    Afficher("signalfd : "_cp + Utf8VersCp1252(std::strerror(errno)));
-    return 1;
-  }
-  TBoucleMessages boucle;
-  DefinirBoucleCourante(&boucle);
-  boucle.DefinirRapporteur(&Afficher);
-  {
-    TApplicationServeur application(boucle);
-    application.SurServeurPret = [](std::uint16_t port) {
-      std::printf("PRET %u\n", unsigned(port));
-      std::fflush(stdout);
-    };
-    boucle.AjouterDescripteur(fdSignaux, EPOLLIN, [&](int fd, std::uint32_t) {
-      signalfd_siginfo info;
-      while (::read(fd, &info, sizeof info) == ssize_t(sizeof info)) {
-      }
-      application.Arreter();
-      boucle.PosterQuitter(0);
-    });
-    application.Demarrer(CheminCleSession(), DossierReglagesServeur());
-    boucle.Executer();
-    boucle.RetirerDescripteur(fdSignaux);
-  }
-  DefinirBoucleCourante(nullptr);
-  ::close(fdSignaux);
-  return 0;
+// The application runs on the loop from its initialisation to its
+// termination; SIGINT and SIGTERM end the loop, SIGHUP is only logged.
+int Servir() {
+  DefinirClasseApplication(&CreerApplicationServeur);
+  TApplicationServeur& application = InstanceApplicationServeur();
+  application.SurServeurPret = [](std::uint16_t port) {
+    std::printf("PRET %u\n", unsigned(port));
+    std::fflush(stdout);
+  };
+  return application.Executer();
 }
 
 }  // namespace
@@ -83,25 +64,36 @@ int ExecuterProgrammeServeur(int argc, char** argv, std::span<const TModule> mod
   sigemptyset(&signaux);
   sigaddset(&signaux, SIGINT);
   sigaddset(&signaux, SIGTERM);
+  sigaddset(&signaux, SIGHUP);
   ::pthread_sigmask(SIG_BLOCK, &signaux, nullptr);
 
-  DefinirEcouteurTracerModule(&Afficher);
-  TExecuteurModules modules;
-  modules.Initialiser(ModulesKernel());
-  modules.Initialiser(ModulesDatabase());
-  modules.Initialiser(ModulesNetwork());
-  modules.Initialiser(ModulesPlanningBase());
-  modules.Initialiser(modulesTables);
-  InitialiserRegistreSession(&InitialiserIdentiteProduit, kNombreBasesParDefaut);
+  // The loop outlives the modules: the application, freed with the
+  // finalisable classes at the very end, made its timers on it.
+  auto boucle = std::make_unique<TBoucleMessages>();
+  DefinirBoucleCourante(boucle.get());
+  TApplicationSorvane::DefinirJournal(&Afficher);
 
+  DefinirEcouteurTracerModule(&Afficher);
   int code = 0;
-  if (argc > 1 && std::strcmp(argv[1], "--mot-de-passe-service") == 0)
-    code = EnregistrerMotDePasse();
-  else if (argc > 1) {
-    Afficher("Option inconnue : "_cp + Utf8VersCp1252(argv[1]));
-    code = 2;
-  } else
-    code = Servir(signaux);
-  modules.Finaliser();
+  {
+    TExecuteurModules modules;
+    modules.Initialiser(ModulesKernel());
+    modules.Initialiser(ModulesDatabase());
+    modules.Initialiser(ModulesNetwork());
+    modules.Initialiser(ModulesPlanningBase());
+    modules.Initialiser(modulesTables);
+    modules.Initialiser(ModulesApplication());
+
+    if (argc > 1 && std::strcmp(argv[1], "--mot-de-passe-service") == 0)
+      code = EnregistrerMotDePasse();
+    else if (argc > 1) {
+      Afficher("Option inconnue : "_cp + Utf8VersCp1252(argv[1]));
+      code = 2;
+    } else
+      code = Servir();
+    modules.Finaliser();
+  }
+  DefinirBoucleCourante(nullptr);
+  boucle.reset();
   return code;
 }

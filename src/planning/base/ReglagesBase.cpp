@@ -141,6 +141,10 @@ bool TReglagesBase::VerrouillerSemainesPassees() {
   return ModifierDomaineVerrouillage(domaine);
 }
 
+bool TReglagesBase::CloturerSemainesEcoulees() {
+  return P().ClotureAutomatique && VerrouillerSemainesPassees();
+}
+
 bool TReglagesBase::ModifierPremiereDate(double date) {
   if (DatesEgales(date, P().PremiereDate)) return false;
   TCommandeEnCours enCours(0x80010000);
@@ -550,6 +554,6 @@ void InstallerReglagesBase(TContextePlanning& contexte) {
   });
   // A base read with the automatic closing on locks the weeks gone by.
   contexte.EtapesApresLecture.emplace(21, [c] {
-    if (c->Parametres.ClotureAutomatique) TReglagesBase(*c).VerrouillerSemainesPassees();
+    TReglagesBase(*c).CloturerSemainesEcoulees();
   });
 }

@@ -1,3 +1,5 @@
+#include "app/FormServeurPrincipalNouveau.h"
+
 #include "app/ApplicationServeur.h"
 
 #include <fcntl.h>
@@ -104,9 +106,12 @@ class ApplicationServeurEssai : public ::testing::Test {
     CreerBaseUtilisateurs();
     CreerClientBaseUtilisateurs();
     DefinirBoucleCourante(&boucle);
+    // The application, not started: it holds the network bases.
+    DefinirClasseApplication(&CreerApplicationServeur);
+    InstanceApplication();
     DemarrerControleur("0");
     EcrireReglages(kCle);
-    application = std::make_unique<TApplicationServeur>(boucle);
+    application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
     application->Journal = [this](const String& texte) { journal.push_back(texte); };
     application->SurServeurPret = [this](std::uint16_t port) { prets.push_back(port); };
   }
@@ -114,6 +119,7 @@ class ApplicationServeurEssai : public ::testing::Test {
     ContextePlanning().Commandes.EnregistrerExecuteur(kModulePays, {});
     application.reset();
     controleur.reset();
+    TInstanceApplicationSorvane::Finaliser();
     DefinirBoucleCourante(nullptr);
     DefinirNumeroProfilServeurCourant(0);
   }
@@ -181,7 +187,7 @@ class ApplicationServeurEssai : public ::testing::Test {
   std::vector<std::int32_t> profilsControleur = {10};
   std::unique_ptr<ControleurEssai> controleur;
   std::uint16_t portControleur = 0;
-  std::unique_ptr<TApplicationServeur> application;
+  std::unique_ptr<TFormServeurPrincipalNouveau> application;
   std::vector<String> journal;
   std::vector<std::uint16_t> prets;
   std::vector<String> codesCrees;  // users the stand-in was asked to create
@@ -588,7 +594,7 @@ TEST_F(ApplicationServeurEssai, LaBaseDuReglageEstCreeePuisRouverteUneFoisLeServ
   for (const bool creation : {true, false}) {
     SCOPED_TRACE(creation ? "creation" : "reouverture");
     if (!creation) {
-      application = std::make_unique<TApplicationServeur>(boucle);
+      application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
       application->Journal = [this](const String& texte) { journal.push_back(texte); };
     }
     journal.clear();
@@ -606,9 +612,9 @@ TEST_F(ApplicationServeurEssai, LaBaseDuReglageEstCreeePuisRouverteUneFoisLeServ
     EXPECT_EQ(ContextePlanning().Parametres.RacineDossiers, dossier.Chemin() + "/");
     application->Arreter();
     application.reset();
-    EXPECT_EQ(ObtenirNetBase(0), nullptr) << "the program's base goes with it";
+    EXPECT_FALSE(ObtenirNetBase(0)->Controle().EstVerrouillee()) << "the window's end closes the base";
   }
-  application = std::make_unique<TApplicationServeur>(boucle);
+  application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
 }
 
 TEST_F(ApplicationServeurEssai, UneRequeteReseauDUnClientLogueSExecuteSurLeServeurEtRevientDansLOrdreEnvoye) {
