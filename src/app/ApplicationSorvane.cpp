@@ -11,7 +11,9 @@
 
 #include "app/PlateformeApplication.h"
 #include "app/RapportResultat.h"
+#include "database/translation/ChangementDeLangue.h"
 #include "database/translation/Dictionnaire.h"
+#include "database/translation/ModulesRessources.h"
 #include "kernel/parameters/Resultat.h"
 #include "kernel/parameters/Verification.h"
 #include "kernel/services/ServicesApplication.h"
@@ -298,8 +300,10 @@ TApplicationNetlib::~TApplicationNetlib() {
 void TApplicationNetlib::Initialiser() { TApplicationDBSorvane::Initialiser(); }
 
 void TApplicationNetlib::Terminer() {
-  // Last made, first freed: a later base may refer to an earlier one.
-  while (!netBases_.empty()) netBases_.pop_back();
+  // Only the outermost Terminer ends anything. Last made, first freed: a
+  // later base may refer to an earlier one.
+  if (CompteurInitialisation() <= 1)
+    while (!netBases_.empty()) netBases_.pop_back();
   TApplicationDBSorvane::Terminer();
 }
 
@@ -326,9 +330,29 @@ void TApplicationCommuneSorvane::AfficherErreur(const String& titre, const Strin
                     true);
 }
 
+namespace {
+
+// Why no language module answers, for the log: no language file, no module
+// named for the locale, or a file that is not a language module.
+String CauseModuleAbsent() {
+  const String module = NomModuleDeLangue(0);
+  if (module.empty())
+    return "aucun module de langue nommé par \"Config.lng\" dans "_cp + RepertoireLangue();
+  String raison;
+  const HMODULE charge = ModulesRessources::ChargerModuleDonnees(module, &raison);
+  if (charge != 0) {
+    ModulesRessources::Liberer(charge);
+    return "le module de langue "_cp + module + " ne contient aucun texte du programme"_cp;
+  }
+  return "module de langue "_cp + module + " refusé : "_cp + raison;
+}
+
+}  // namespace
+
 void TApplicationCommuneSorvane::Initialiser() {
   TApplicationNetlib::Initialiser();
   if (!TraductionDisponible()) {
+    Journaliser(CauseModuleAbsent());
     ::AfficherMessage(true, kTexteModuleRessourcesAbsent, String(), GenreMessageInformation, BoutonOk, nullptr, true);
     throw Exception(kTexteModuleRessourcesAbsent);
   }

@@ -180,6 +180,7 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(TBoucleMessages& bouc
     ServeurDonneesExecuterRequete(connexion, requete, valeur, parametre, taille);
   };
   serveur_->OnNomBaseChange = [this](TSvServeur*) { ServeurNomBaseChange(); };
+  serveur_->RemplirHost = [this](TSvServeur*, TypeEnvoiHostServeur& host) { ServeurDonneesRemplirHost(host); };
   // Users, groups, profiles and assignments, from either component.
   for (TSvClientServeur* composant : {static_cast<TSvClientServeur*>(serveur_.get()),
                                       static_cast<TSvClientServeur*>(controle_.get())}) {
@@ -498,6 +499,9 @@ TFichierBase& TApplicationBaseServeur::FichierBase() {
 }
 
 bool TApplicationBaseServeur::BaseModifiee() {
+  // The parameters count too: a change of them made outside a request is
+  // written by nothing but a save.
+  if (FicheGlobales) return FicheGlobales->ModificationsNonEnregistrees();
   TNetBase* base = ObtenirNetBase(0);
   return base && base->Session().EstActive();
 }

@@ -588,6 +588,7 @@ void TSvServeur::RemplirHostServeur(TypeEnvoiHostServeur& host) {
   // An empty version name: a client reads the server's version from its numbers.
   host.Version.Nom.Longueur = 0;
   host.Session = IdentProfil;
+  if (RemplirHost) RemplirHost(this, host);
 }
 
 void TSvServeur::InitialiserUdp() {
@@ -711,7 +712,8 @@ bool TSvServeurDonnees::TraiterQuitterModeExclusif(const sockaddr_in&, const Typ
 
 bool TSvServeurDonnees::LireStream(TStream& stream, const TypeCodeUtilisateur& code, TypeGenreStream genre) {
   const bool lu = TSvServeur::LireStream(stream, code, genre);
-  if (genre == StreamBase) BaseModifiee = true;
+  // A base refused left the open base as it was: nobody has to reload it.
+  if (genre == StreamBase && lu) BaseModifiee = true;
   return lu;
 }
 

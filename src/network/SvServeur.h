@@ -128,6 +128,10 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   TOnVerifierAccesInvite SurVerifierAccesServeur, SurVerifierAccesServeurHttp, SurVerifierAccesRelais,
       SurVerifierAccesEtendu;
   TSurReceptionHostClient SurReceptionHostClient;
+  // The host record this server announces (over UDP and TCP), once the
+  // session filled its port and profile: the application names its base and
+  // its version there.
+  std::function<void(TSvServeur* emetteur, TypeEnvoiHostServeur& host)> RemplirHost;
 
   // The users base the logins are decided on; not owned, null for none.
   // Its changes go to the clients (the process users base's while none is
