@@ -17,6 +17,7 @@
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"
+#include "network/bases/NetFichier.h"
 #include "network/bases/NetGlobales.h"
 #include "network/bases/NetSessionDeTravail.h"
 #include "network/users/BaseUtilisateurs.h"
@@ -148,6 +149,11 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(TBoucleMessages& bouc
                                        const TypeCodeUtilisateur& code) {
     return flux && PreparerStream(*flux, genre, code.Chaine());
   };
+  // The whole base is deflated once per version of its files, however many
+  // clients ask it at once (a morning's peak).
+  serveur_->SurVersionStream = [](TSvClientServeur*, TypeGenreStream genre, const TypeCodeUtilisateur&) {
+    return genre == StreamBase ? VersionFluxBase() : String();
+  };
   serveur_->SurLireStream = [this](TSvClientServeur*, TStream* flux, TypeGenreStream genre,
                                    const TypeCodeUtilisateur& code) {
     return !flux || LireStream(*flux, genre, code.Chaine());
@@ -180,6 +186,7 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(TBoucleMessages& bouc
     ServeurDonneesExecuterRequete(connexion, requete, valeur, parametre, taille);
   };
   serveur_->OnNomBaseChange = [this](TSvServeur*) { ServeurNomBaseChange(); };
+  serveur_->SurChangementClientsConnectes = [this](TSvServeur*) { ServeurDonneesSurChangementClientsConnectes(); };
   serveur_->RemplirHost = [this](TSvServeur*, TypeEnvoiHostServeur& host) { ServeurDonneesRemplirHost(host); };
   // Users, groups, profiles and assignments, from either component.
   for (TSvClientServeur* composant : {static_cast<TSvClientServeur*>(serveur_.get()),

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <deque>
 #include <set>
 #include <span>
@@ -123,6 +124,13 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   TSurCommunicationPreteCS SurCommunicationPrete;
   TSurDeconnexionApplicatif DeconnexionApplicatif;
   TOnStreamEvent SurPreparerStream, SurLireStream, SurStreamRefuse;
+  // The version of what SurPreparerStream would write now for a stream of
+  // that kind: while it answers the same non-empty text, the stream deflated
+  // last is sent again as it is, not prepared and deflated anew (many
+  // clients asking the same whole base at once cost one deflate). Unset or
+  // empty: prepared each time.
+  std::function<String(TSvClientServeur* emetteur, TypeGenreStream genre, const TypeCodeUtilisateur& code)>
+      SurVersionStream;
   // Published for the forms that set it; the stream transfer does not fire it.
   TOnStreamEvent SurReceptionStream;
   TOnModificationBaseUtilisateurs SurChangementUtilisateurs, SurChangementGroupesUtilisateurs,
@@ -357,5 +365,13 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   std::deque<String> reponsesEnRetard_;
   // Transfers.
   std::set<std::int32_t> transferts_;
+  // The stream deflated last, with its kind and its version.
+  struct TStreamPrepare {
+    TypeGenreStream Genre = StreamBase;
+    String Version;
+    bool Pret = false;
+    std::vector<std::uint8_t> Compresse;
+  };
+  std::optional<TStreamPrepare> streamPrepare_;
   bool verificationActiveAvant_ = false;
 };

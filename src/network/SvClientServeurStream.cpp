@@ -35,20 +35,37 @@ bool TSvClientServeur::TraiterDemanderStream(const sockaddr_in&, const TypeInfos
   if (!tcp->LireStreamEmission(connexion, etat)) return true;
   const TypeCodeUtilisateur codeUtilisateur = etat.CodeUtilisateur;
 
-  TMemoryStream compresse;
-  bool pret = true;
-  {
-    TCompressionStream compression(compresse);
-    if (SurPreparerStream) pret = SurPreparerStream(this, &compression, genre, codeUtilisateur);
-    compression.Terminer();
+  const String version = SurVersionStream ? SurVersionStream(this, genre, codeUtilisateur) : String();
+  if (version.empty() || !streamPrepare_ || streamPrepare_->Genre != genre || streamPrepare_->Version != version) {
+    TMemoryStream compresse;
+    bool pret = true;
+    {
+      TCompressionStream compression(compresse);
+      if (SurPreparerStream) pret = SurPreparerStream(this, &compression, genre, codeUtilisateur);
+      compression.Terminer();
+    }
+    // Kept for the next request of the same version only: one version
+    // asked by everybody at once is the case worth a copy.
+    streamPrepare_.emplace();
+    streamPrepare_->Genre = genre;
+    streamPrepare_->Version = version;
+    streamPrepare_->Pret = pret;
+    streamPrepare_->Compresse.assign(compresse.Memory(), compresse.Memory() + compresse.Size());
   }
+  const bool pret = streamPrepare_->Pret;
   // The event may have run the loop: the connection's state is read again.
-  if (!tcp->LireStreamEmission(connexion, etat) || !etat.Stream) return true;
-  etat.Stream->SetSize(0);
-  etat.Stream->SetPosition(0);
-  if (compresse.Size() > 0) etat.Stream->WriteBuffer(compresse.Memory(), compresse.Size());
-  etat.Position = 0;
-  etat.Taille = std::int32_t(compresse.Size());
+  const bool present = tcp->LireStreamEmission(connexion, etat) && etat.Stream;
+  if (present) {
+    const std::vector<std::uint8_t>& compresse = streamPrepare_->Compresse;
+    etat.Stream->SetSize(0);
+    etat.Stream->SetPosition(0);
+    if (!compresse.empty()) etat.Stream->WriteBuffer(compresse.data(), std::int64_t(compresse.size()));
+    etat.Position = 0;
+    etat.Taille = std::int32_t(compresse.size());
+  }
+  // A stream without a version is never sent again as it is.
+  if (version.empty()) streamPrepare_.reset();
+  if (!present) return true;
   tcp->EcrireStreamEmission(connexion, etat);
   if (!pret) return true;
   tcp->SignalerStreamPret(destinataire, genre, etat.Taille);

@@ -1230,4 +1230,55 @@ TEST_F(ApplicationServeurEssai, FichierAnnexeHorsDesExtensionsAdmisesRefuseSansR
   EXPECT_EQ(LireFichier(servie.Chemin("Base.ADM")), (OctetsV{'a', 'b', 'c'}));
 }
 
+// The window's view hears what a screen would show: the open administration
+// form refreshed as clients come and go, the window refreshed when the
+// users base changes.
+class TVueEnregistree : public IVueServeurPrincipal {
+ public:
+  void Actualiser(bool) override { ++actualisations; }
+  bool AfficherAffichage(const String&, const String&, bool) override { return false; }
+  void AfficherDialogueLogin(bool) override {}
+  bool ActualiserFicheAdministration() override {
+    ++fiches;
+    return true;
+  }
+  int actualisations = 0;
+  int fiches = 0;
+};
+
+TEST_F(ApplicationServeurEssai, LaVueSuitLesClientsConnectesEtLaBaseDesUtilisateurs) {
+  auto vue = std::make_unique<TVueEnregistree>();
+  TVueEnregistree& vu = *vue;
+  application = std::make_unique<TFormServeurPrincipalNouveau>(boucle, std::move(vue));
+  application->Journal = [this](const String& texte) { journal.push_back(texte); };
+  application->SurServeurPret = [this](std::uint16_t port) { prets.push_back(port); };
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  EXPECT_GT(vu.actualisations, 0) << "the users base came from the controller";
+  const int fiches = vu.fiches;
+  ClientBureau client(boucle, prets.at(0));
+  client.session.Activer(kGenreTcp);
+  ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0 && vu.fiches > fiches; }));
+  const int avantDepart = vu.fiches;
+  client.session.Desactiver(MDA_Aucun, kGenresUdpTcp, false);
+  EXPECT_TRUE(Attendre([&] { return vu.fiches > avantDepart; }));
+}
+
+TEST(VueServeurJournal, UneLigneParAffichageEtParChangementDuDialogueDeLogin) {
+  std::vector<String> lignes;
+  TVueServeurJournal vue([&](const String& ligne) { lignes.push_back(ligne); });
+  EXPECT_TRUE(vue.AfficherAffichage("PLANGS", "LISTE", false));
+  EXPECT_FALSE(vue.AfficherAffichage("PLANGS", "LISTE", false)) << "already shown";
+  EXPECT_TRUE(vue.AfficherAffichage("PLANGS", "LISTE", true)) << "forced";
+  vue.AfficherDialogueLogin(true);
+  vue.AfficherDialogueLogin(true);
+  vue.AfficherDialogueLogin(false);
+  vue.Actualiser(false);
+  vue.Actualiser(true);
+  EXPECT_FALSE(vue.ActualiserFicheAdministration()) << "no form without a screen";
+  EXPECT_EQ(lignes, (std::vector<String>{"Affichage LISTE de l'onglet PLANGS", "Affichage LISTE de l'onglet PLANGS",
+                                         "Dialogue de login affiché"_cp, "Dialogue de login masqué"_cp}));
+  EXPECT_EQ(vue.Actualisations, 2);
+}
+
 }  // namespace
