@@ -19,7 +19,7 @@
 #include "database/translation/ChangementDeLangue.h"
 #include "kernel/objects/Modules.h"
 #include "kernel/system/Dialogues.h"
-#include "network/ContexteRequete.h"
+#include "network/sessions/ContexteRequete.h"
 #include "network/ModulesNetwork.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"

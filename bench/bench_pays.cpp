@@ -17,7 +17,7 @@
 
 #include "database/ModulesDatabase.h"
 #include "kernel/objects/Modules.h"
-#include "network/ContexteRequete.h"
+#include "network/sessions/ContexteRequete.h"
 #include "network/ModulesNetwork.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"

@@ -33,9 +33,9 @@
 #include <vector>
 
 #include "BasePlanningBench.h"
-#include "network/CommunicationTcpClient.h"
-#include "network/CommunicationTcpServeur.h"
-#include "network/SvClientServeur.h"
+#include "network/transport/CommunicationTcpClient.h"
+#include "network/transport/CommunicationTcpServeur.h"
+#include "network/sessions/SvClientServeur.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetGlobales.h"
 #include "planning/base/FluxBase.h"

@@ -29,10 +29,10 @@
 
 #include "database/ModulesDatabase.h"
 #include "kernel/objects/Modules.h"
-#include "network/CommunicationTcpClient.h"
-#include "network/CommunicationTcpServeur.h"
+#include "network/transport/CommunicationTcpClient.h"
+#include "network/transport/CommunicationTcpServeur.h"
 #include "network/ModulesNetwork.h"
-#include "network/SvClientServeur.h"
+#include "network/sessions/SvClientServeur.h"
 #include "platform/loop/BoucleMessages.h"
 
 namespace {

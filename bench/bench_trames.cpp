@@ -25,8 +25,8 @@
 
 #include "database/ModulesDatabase.h"
 #include "kernel/objects/Modules.h"
-#include "network/BufferDynamique.h"
-#include "network/CommunicationIp.h"
+#include "network/transport/BufferDynamique.h"
+#include "network/transport/CommunicationIp.h"
 #include "network/ModulesNetwork.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "TablesPlanning.h"
-#include "network/ContexteRequete.h"
+#include "network/sessions/ContexteRequete.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetFichier.h"
 #include "network/bases/NetGlobales.h"

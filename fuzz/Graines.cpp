@@ -24,7 +24,7 @@
 #include "kernel/parameters/Parametres.h"
 #include "kernel/parameters/Resultat.h"
 #include "kernel/texts/EntitesSgml.h"
-#include "network/CommunicationIp.h"
+#include "network/transport/CommunicationIp.h"
 #include "network/ModulesNetwork.h"
 #include "platform/registry/Magasin.h"
 #include "platform/xml/DocumentXml.h"

@@ -8,8 +8,8 @@
 
 #include "Commun.h"
 #include "database/ModulesDatabase.h"
-#include "network/BufferDynamique.h"
-#include "network/CommunicationIp.h"
+#include "network/transport/BufferDynamique.h"
+#include "network/transport/CommunicationIp.h"
 #include "network/ModulesNetwork.h"
 
 namespace {

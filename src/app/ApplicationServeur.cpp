@@ -9,7 +9,7 @@
 #include "app/VueServeurPrincipal.h"
 #include "kernel/system/ActiviteUtilisateur.h"
 #include "kernel/system/Registre.h"
-#include "network/ContexteRequete.h"
+#include "network/sessions/ContexteRequete.h"
 #include "network/bases/NetControleBase.h"
 #include "planning/base/BaseNetlib.h"
 #include "planning/base/ControleBaseParametres.h"

@@ -13,7 +13,7 @@
 #include "kernel/system/Fichiers.h"
 #include "kernel/system/Registre.h"
 #include "kernel/values/Version.h"
-#include "network/ContexteRequete.h"
+#include "network/sessions/ContexteRequete.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"

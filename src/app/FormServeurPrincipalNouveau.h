@@ -41,9 +41,9 @@
 
 #include "app/ReglagesServeur.h"
 #include "app/VueServeurPrincipal.h"
-#include "network/ParametreSecuriteClientServeur.h"
-#include "network/SvClientControleur.h"
-#include "network/SvServeur.h"
+#include "network/transport/ParametreSecuriteClientServeur.h"
+#include "network/sessions/SvClientControleur.h"
+#include "network/sessions/SvServeur.h"
 #include "network/users/ClientBaseUtilisateurs.h"
 #include "network/users/ParcoursBaseUtilisateurs.h"
 #include "planning/base/DroitsFonctionnels.h"

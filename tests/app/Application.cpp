@@ -20,7 +20,7 @@
 #include "kernel/parameters/Resultat.h"
 #include "kernel/parameters/Verification.h"
 #include "kernel/system/Dialogues.h"
-#include "network/ContexteRequete.h"
+#include "network/sessions/ContexteRequete.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetGlobales.h"
 #include "network/users/ClientBaseUtilisateurs.h"

@@ -14,9 +14,9 @@
 #include <stdexcept>
 
 #include "app/ProgrammeServeur.h"
-#include "network/GenreModif.h"
-#include "network/PileCommandes.h"
-#include "network/ReponseRequete.h"
+#include "network/objects/GenreModif.h"
+#include "network/sessions/PileCommandes.h"
+#include "network/sessions/ReponseRequete.h"
 #include "planning/base/CodeCommande.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/DroitsFonctionnels.h"

@@ -11,13 +11,13 @@
 #include <tuple>
 #include <vector>
 
-#include "network/CommunicationTcpServeur.h"
-#include "network/CryptageClientServeur.h"
+#include "network/transport/CommunicationTcpServeur.h"
+#include "network/transport/CryptageClientServeur.h"
 #include "network/SupportTcp.h"
-#include "network/SvClient.h"
-#include "network/SvServeur.h"
+#include "network/sessions/SvClient.h"
+#include "network/sessions/SvServeur.h"
 #include "network/users/FormesUtilisateurs.h"
-#include "network/users/ReglagesBaseUtilisateurs.h"
+#include "network/transport/ReglagesBaseUtilisateurs.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/rtl/PetitBoutiste.h"
 

@@ -2,7 +2,7 @@
 // A small network object for the tests: registered while it lives, written by
 // reference as its identifier, with one integer as its contents and its
 // identifier as its declaration.
-#include "network/FormatSerialisation.h"
+#include "network/objects/FormatSerialisation.h"
 
 class TObjetEssai : public TCustomSerializable, public IObjetReseau, public IFSContenuObjet,
                     public IFSDeclarationObjet {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "network/SupportTcp.h"
-#include "network/CommunicationTcpClient.h"
-#include "network/ContexteRequete.h"
-#include "network/SvServeur.h"
+#include "network/transport/CommunicationTcpClient.h"
+#include "network/sessions/ContexteRequete.h"
+#include "network/sessions/SvServeur.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/loop/Horloge.h"
 

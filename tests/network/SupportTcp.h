@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "network/BlackListe.h"
-#include "network/CommunicationIp.h"
+#include "network/transport/BlackListe.h"
+#include "network/transport/CommunicationIp.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/net/SocketTcp.h"
 #include "support/Boucle.h"

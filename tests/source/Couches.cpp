@@ -16,6 +16,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bottom first. A folder not listed here belongs to the layer of its parent.
+// In the network library the transport knows no message's meaning, the
+// network objects ride on no socket, the users base speaks through the
+// transport, the sessions serve both, and the network base answers requests
+// through the sessions' request context.
 const std::vector<std::string> kOrdre = {
     "platform",
     "kernel/objects",
@@ -30,6 +34,11 @@ const std::vector<std::string> kOrdre = {
     "kernel/system",
     "kernel",
     "database",
+    "network/transport",
+    "network/objects",
+    "network/users",
+    "network/sessions",
+    "network/bases",
     "network",
     "planning",
     "ui",
@@ -56,6 +65,8 @@ TEST(Couches, LeRangSuitLePlusLongPrefixe) {
   EXPECT_EQ(kOrdre[Rang("kernel/values/Duree.h")], "kernel/values");
   EXPECT_EQ(kOrdre[Rang("kernel/ModulesKernel.cpp")], "kernel");
   EXPECT_EQ(kOrdre[Rang("platform/rtl/Chaine.h")], "platform");
+  EXPECT_EQ(kOrdre[Rang("network/sessions/SvServeur.h")], "network/sessions");
+  EXPECT_EQ(kOrdre[Rang("network/ModulesNetwork.h")], "network");
   EXPECT_EQ(Rang("kernelx/Objet.h"), -1);
 }
 

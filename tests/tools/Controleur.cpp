@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "controleur/FichierUtilisateurs.h"
-#include "network/BlackListe.h"
-#include "network/CommunicationTcpClient.h"
-#include "network/CryptageClientServeur.h"
-#include "network/SvClient.h"
-#include "network/SvClientControleur.h"
+#include "network/transport/BlackListe.h"
+#include "network/transport/CommunicationTcpClient.h"
+#include "network/transport/CryptageClientServeur.h"
+#include "network/sessions/SvClient.h"
+#include "network/sessions/SvClientControleur.h"
 #include "network/users/BaseUtilisateurs.h"
 #include "network/users/ClientBaseUtilisateurs.h"
 #include "platform/loop/BoucleMessages.h"

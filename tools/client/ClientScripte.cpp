@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstring>
 
-#include "network/CommunicationTcp.h"
-#include "network/CommunicationTcpClient.h"
-#include "network/CryptageClientServeur.h"
-#include "network/users/ReglagesBaseUtilisateurs.h"
+#include "network/transport/CommunicationTcp.h"
+#include "network/transport/CommunicationTcpClient.h"
+#include "network/transport/CryptageClientServeur.h"
+#include "network/transport/ReglagesBaseUtilisateurs.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/net/SocketTcp.h"
 #include "platform/rtl/PetitBoutiste.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "client/Script.h"
-#include "network/SvClient.h"
+#include "network/sessions/SvClient.h"
 #include "network/users/BaseUtilisateurs.h"
 #include "network/users/ClientBaseUtilisateurs.h"
 

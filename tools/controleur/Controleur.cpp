@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "network/CommunicationTcpClient.h"
-#include "network/CryptageClientServeur.h"
-#include "network/FileModificationsEnAttente.h"
-#include "network/SvClient.h"
+#include "network/transport/CommunicationTcpClient.h"
+#include "network/transport/CryptageClientServeur.h"
+#include "network/sessions/FileModificationsEnAttente.h"
+#include "network/sessions/SvClient.h"
 #include "network/users/BaseUtilisateurs.h"
 #include "network/users/ClientBaseUtilisateurs.h"
 #include "network/users/FormesUtilisateurs.h"

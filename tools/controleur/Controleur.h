@@ -34,8 +34,8 @@
 #include <span>
 
 #include "kernel/values/Version.h"
-#include "network/GenreModif.h"
-#include "network/SvServeur.h"
+#include "network/objects/GenreModif.h"
+#include "network/sessions/SvServeur.h"
 #include "network/users/ArticlesUtilisateurs.h"
 
 class TBaseUtilisateurs;

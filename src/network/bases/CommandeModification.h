@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "network/OrdreReseau.h"
+#include "network/objects/OrdreReseau.h"
 
 class TCustomNetDonnee;
 

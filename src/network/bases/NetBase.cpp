@@ -11,7 +11,7 @@
 #include "database/TraiterArticle.h"
 #include "kernel/system/Fichiers.h"
 #include "platform/files/AccesFichiers.h"
-#include "network/OrdreReseau.h"
+#include "network/objects/OrdreReseau.h"
 #include "network/bases/ErreursBases.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"

@@ -6,7 +6,7 @@
 #include "kernel/parameters/Resultat.h"
 #include "kernel/system/Dialogues.h"
 #include "kernel/system/Fichiers.h"
-#include "network/ContexteRequete.h"
+#include "network/sessions/ContexteRequete.h"
 #include "network/bases/ErreursBases.h"
 #include "network/bases/NetBase.h"
 #include "platform/files/AccesFichiers.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "kernel/parameters/Resultat.h"
-#include "network/FormatSerialisation.h"
-#include "network/OrdreReseau.h"
+#include "network/objects/FormatSerialisation.h"
+#include "network/objects/OrdreReseau.h"
 #include "network/bases/CommandeModification.h"
 #include "network/bases/ErreursBases.h"
 #include "network/bases/NetBase.h"

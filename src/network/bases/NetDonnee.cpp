@@ -2,7 +2,7 @@
 
 #include "kernel/parameters/Resultat.h"
 #include "database/ReferenceArticle.h"
-#include "network/OrdreReseau.h"
+#include "network/objects/OrdreReseau.h"
 #include "network/bases/ErreursBases.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"

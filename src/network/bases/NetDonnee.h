@@ -21,8 +21,8 @@
 #include "kernel/services/ObjetEvent.h"
 #include "kernel/parameters/Verification.h"
 #include "kernel/values/TableauIndices.h"
-#include "network/GenreModif.h"
-#include "network/OrdreReseau.h"
+#include "network/objects/GenreModif.h"
+#include "network/objects/OrdreReseau.h"
 #include "network/bases/Identifiants.h"
 #include "network/bases/InterfacesFichier.h"
 

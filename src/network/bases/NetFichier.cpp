@@ -11,7 +11,7 @@
 #include "kernel/parameters/Resultat.h"
 #include "kernel/system/Dialogues.h"
 #include "kernel/system/Fichiers.h"
-#include "network/OrdreReseau.h"
+#include "network/objects/OrdreReseau.h"
 #include "network/bases/ErreursBases.h"
 #include "network/bases/NetDatabaseFormatter.h"
 #include "network/bases/NetDonnee.h"

@@ -28,7 +28,7 @@
 
 #include "kernel/parameters/Verification.h"
 #include "kernel/services/ObjetEvent.h"
-#include "network/EnvoiPartiel.h"
+#include "network/objects/EnvoiPartiel.h"
 #include "network/bases/FichierReseau.h"
 #include "network/bases/InterfacesFichier.h"
 #include "network/bases/NetDonnee.h"

@@ -35,8 +35,8 @@
 #include <vector>
 
 #include "database/TableXi.h"
-#include "network/EnvoiPartiel.h"
-#include "network/GenreModif.h"
+#include "network/objects/EnvoiPartiel.h"
+#include "network/objects/GenreModif.h"
 #include "network/bases/Identifiants.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"

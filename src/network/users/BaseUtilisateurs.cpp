@@ -6,17 +6,7 @@
 #include "database/translation/Dictionnaire.h"
 #include "kernel/values/Comparaisons.h"
 
-// ---------------------------------------------------------------------------
-// Settings
-
-TReglagesBaseUtilisateurs::TReglagesBaseUtilisateurs() : MarqueurMotDePasseVide("@pelumaqè52#"_cp) {}
-
 namespace {
-
-TReglagesBaseUtilisateurs& Reglages() {
-  static TReglagesBaseUtilisateurs reglages;
-  return reglages;
-}
 
 TLibellesGroupes& Libelles() {
   static TLibellesGroupes libelles;
@@ -53,9 +43,6 @@ bool CodeEst(const TypeCodeUtilisateur& code, const char* valeur) { return code.
 
 
 }  // namespace
-
-const TReglagesBaseUtilisateurs& ReglagesBaseUtilisateurs() { return Reglages(); }
-void DefinirReglagesBaseUtilisateurs(const TReglagesBaseUtilisateurs& reglages) { Reglages() = reglages; }
 
 const TLibellesGroupes& LibellesGroupes() { return Libelles(); }
 

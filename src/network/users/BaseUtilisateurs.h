@@ -28,10 +28,10 @@
 
 #include "database/TableXi.h"
 #include "kernel/coding/Codage.h"
-#include "network/BaseUtilisateursTransport.h"
-#include "network/GenreModif.h"
+#include "network/transport/BaseUtilisateursTransport.h"
+#include "network/objects/GenreModif.h"
 #include "network/users/ArticlesUtilisateurs.h"
-#include "network/users/ReglagesBaseUtilisateurs.h"
+#include "network/transport/ReglagesBaseUtilisateurs.h"
 
 // Outcome of a password check.
 enum : std::int32_t {

@@ -2,7 +2,7 @@
 // The users base as a session walks it to send it to a peer: the profiles
 // and assignments as their records, groups and users in their coded forms,
 // users always without their password.
-#include "network/BaseUtilisateursTransport.h"
+#include "network/transport/BaseUtilisateursTransport.h"
 #include "network/users/BaseUtilisateurs.h"
 
 class TParcoursBaseUtilisateurs : public IParcoursBaseUtilisateurs {

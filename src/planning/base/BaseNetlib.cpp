@@ -1,7 +1,7 @@
 #include "planning/base/BaseNetlib.h"
 
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
-#include "network/OrdreReseau.h"
+#include "network/objects/OrdreReseau.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetGlobales.h"

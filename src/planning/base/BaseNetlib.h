@@ -11,8 +11,8 @@
 // default interlocutor outlives the base it carries.
 #include <cstdint>
 
-#include "network/BaseReseau.h"
-#include "network/Interlocuteur.h"
+#include "network/objects/BaseReseau.h"
+#include "network/objects/Interlocuteur.h"
 
 class TTableNetlib : public TTablePersistante {
   VR_CLASSE(TTableNetlib, TTablePersistante)

@@ -21,7 +21,7 @@
 #include <memory>
 
 #include "database/TableXi.h"
-#include "network/ContexteRequete.h"
+#include "network/sessions/ContexteRequete.h"
 #include "network/bases/Identifiants.h"
 #include "planning/base/ExecuteursCommandes.h"
 #include "planning/base/GrillePlaces.h"

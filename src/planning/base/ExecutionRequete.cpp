@@ -1,6 +1,6 @@
 #include "planning/base/ExecutionRequete.h"
 
-#include "network/ReponseRequete.h"
+#include "network/sessions/ReponseRequete.h"
 #include "planning/base/ExecuteursCommandes.h"
 
 void TExecutionRequete::ServeurDonneesExecuterRequete(std::int32_t connexion, std::uint32_t requete,

@@ -11,7 +11,7 @@
 #include "kernel/parameters/Resultat.h"
 #include "kernel/system/Dialogues.h"
 #include "kernel/system/Fichiers.h"
-#include "network/ContexteRequete.h"
+#include "network/sessions/ContexteRequete.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetFichier.h"

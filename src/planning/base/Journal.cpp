@@ -15,7 +15,7 @@
 
 #include "database/translation/Dictionnaire.h"
 #include "kernel/system/Dialogues.h"
-#include "network/ContexteRequete.h"
+#include "network/sessions/ContexteRequete.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetGlobales.h"

@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "kernel/parameters/Resultat.h"
-#include "network/PileCommandes.h"
-#include "network/ReponseRequete.h"
+#include "network/sessions/PileCommandes.h"
+#include "network/sessions/ReponseRequete.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetGlobales.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "kernel/values/Comparaisons.h"
-#include "network/PileCommandes.h"
+#include "network/sessions/PileCommandes.h"
 #include "network/bases/NetDonnee.h"
 #include "network/bases/NetGlobales.h"
 #include "planning/base/CodeCommande.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "kernel/values/Comparaisons.h"
-#include "network/PileCommandes.h"
+#include "network/sessions/PileCommandes.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/LecteurParametres.h"
 

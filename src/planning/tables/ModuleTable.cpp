@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "network/PileCommandes.h"
-#include "network/ReponseRequete.h"
+#include "network/sessions/PileCommandes.h"
+#include "network/sessions/ReponseRequete.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetTableXi.h"
 #include "planning/base/CodeCommande.h"

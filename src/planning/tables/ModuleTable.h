@@ -45,7 +45,7 @@
 #include <vector>
 
 #include "database/TableXi.h"
-#include "network/GenreModif.h"
+#include "network/objects/GenreModif.h"
 #include "network/bases/Identifiants.h"
 #include "planning/base/ModuleTable.h"
 

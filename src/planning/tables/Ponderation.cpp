@@ -5,7 +5,7 @@
 
 #include "database/translation/Dictionnaire.h"
 #include "kernel/values/Comparaisons.h"
-#include "network/PileCommandes.h"
+#include "network/sessions/PileCommandes.h"
 #include "planning/base/ContextePlanning.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/PetitBoutiste.h"

@@ -5,8 +5,8 @@
 
 #include "kernel/values/Comparaisons.h"
 #include "kernel/values/Version.h"
-#include "network/PileCommandes.h"
-#include "network/ReponseRequete.h"
+#include "network/sessions/PileCommandes.h"
+#include "network/sessions/ReponseRequete.h"
 #include "network/bases/NetGlobales.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/DroitsFonctionnels.h"

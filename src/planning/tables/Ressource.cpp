@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "kernel/values/Comparaisons.h"
-#include "network/PileCommandes.h"
-#include "network/ReponseRequete.h"
+#include "network/sessions/PileCommandes.h"
+#include "network/sessions/ReponseRequete.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/LecteurParametres.h"

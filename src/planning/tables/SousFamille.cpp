@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "kernel/values/Comparaisons.h"
-#include "network/PileCommandes.h"
+#include "network/sessions/PileCommandes.h"
 #include "planning/base/ContextePlanning.h"
 #include "platform/rtl/PetitBoutiste.h"
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "OutilsBases.h"
-#include "network/FormatSerialisation.h"
+#include "network/objects/FormatSerialisation.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetDonnee.h"
 #include "network/bases/NetGlobales.h"

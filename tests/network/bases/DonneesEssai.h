@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/parameters/Resultat.h"
-#include "network/EnvoiPartiel.h"
+#include "network/objects/EnvoiPartiel.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"
 #include "network/bases/NetFichier.h"

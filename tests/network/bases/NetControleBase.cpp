@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "OutilsBases.h"
-#include "network/ContexteRequete.h"
+#include "network/sessions/ContexteRequete.h"
 #include "support/AccesFichiersDefaillant.h"
 #include "support/DossierTemporaire.h"
 #include "support/Octets.h"

@@ -11,8 +11,8 @@
 
 #include "OutilsBases.h"
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
-#include "network/FormatSerialisation.h"
-#include "network/OrdreReseau.h"
+#include "network/objects/FormatSerialisation.h"
+#include "network/objects/OrdreReseau.h"
 #include "network/bases/CommandeModification.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetGlobales.h"

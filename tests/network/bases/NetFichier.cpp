@@ -16,7 +16,7 @@
 #include "DonneesEssai.h"
 #include "OutilsBases.h"
 #include "database/TraiterArticle.h"
-#include "network/OrdreReseau.h"
+#include "network/objects/OrdreReseau.h"
 #include "support/AccesFichiersDefaillant.h"
 #include "support/DossierTemporaire.h"
 #include "support/Octets.h"

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "OutilsBases.h"
-#include "network/CommunicationTcpClient.h"
-#include "network/ContexteRequete.h"
-#include "network/PileCommandes.h"
-#include "network/ReponseRequete.h"
+#include "network/transport/CommunicationTcpClient.h"
+#include "network/sessions/ContexteRequete.h"
+#include "network/sessions/PileCommandes.h"
+#include "network/sessions/ReponseRequete.h"
 #include "network/ServeurEnBoucle.h"
 #include "network/SupportTcp.h"
-#include "network/SvServeur.h"
+#include "network/sessions/SvServeur.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/FichierReseau.h"

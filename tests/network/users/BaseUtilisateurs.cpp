@@ -1,6 +1,6 @@
 #include "network/users/BaseUtilisateurs.h"
 
-#include "network/CryptageClientServeur.h"
+#include "network/transport/CryptageClientServeur.h"
 #include "network/users/ClientBaseUtilisateurs.h"
 #include "network/users/FormesUtilisateurs.h"
 #include "network/users/ParcoursBaseUtilisateurs.h"

@@ -16,7 +16,7 @@
 #include "kernel/system/AccesRegistre.h"
 #include "kernel/system/Dialogues.h"
 #include "kernel/system/Fichiers.h"
-#include "network/CommunicationTcpClient.h"
+#include "network/transport/CommunicationTcpClient.h"
 #include "network/users/FormesUtilisateurs.h"
 #include "platform/rtl/Programme.h"
 #include "support/DossierTemporaire.h"

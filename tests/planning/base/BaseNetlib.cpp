@@ -11,7 +11,7 @@
 
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
 #include "kernel/services/RamasseMiettes.h"
-#include "network/OrdreReseau.h"
+#include "network/objects/OrdreReseau.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetGlobales.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "network/PileCommandes.h"
+#include "network/sessions/PileCommandes.h"
 #include "network/bases/NetGlobales.h"
 #include "planning/base/CodeCommande.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "network/CommunicationTcp.h"
-#include "network/ContexteRequete.h"
-#include "network/PileCommandes.h"
-#include "network/ReponseRequete.h"
+#include "network/transport/CommunicationTcp.h"
+#include "network/sessions/ContexteRequete.h"
+#include "network/sessions/PileCommandes.h"
+#include "network/sessions/ReponseRequete.h"
 #include "planning/base/ExecuteursCommandes.h"
 #include "platform/rtl/Exceptions.h"
 

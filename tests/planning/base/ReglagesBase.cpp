@@ -18,8 +18,8 @@
 
 #include "OutilsBloc.h"
 #include "bases/OutilsBases.h"
-#include "network/ContexteRequete.h"
-#include "network/PileCommandes.h"
+#include "network/sessions/ContexteRequete.h"
+#include "network/sessions/PileCommandes.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetGlobales.h"
 #include "network/users/BaseUtilisateurs.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "network/PileCommandes.h"
+#include "network/sessions/PileCommandes.h"
 #include "network/bases/NetDonnee.h"
 #include "network/bases/NetGlobales.h"
 #include "planning/base/ContextePlanning.h"

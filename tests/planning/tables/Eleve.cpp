@@ -11,7 +11,7 @@
 
 #include "OutilsTables.h"
 #include "bases/OutilsBases.h"
-#include "network/PileCommandes.h"
+#include "network/sessions/PileCommandes.h"
 #include "planning/base/DroitsFonctionnels.h"
 #include "support/EnregistrementsUtilisateurs.h"
 #include "support/Octets.h"

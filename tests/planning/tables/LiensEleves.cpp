@@ -14,7 +14,7 @@
 
 #include "OutilsRessources.h"
 #include "kernel/objects/Modules.h"
-#include "network/PileCommandes.h"
+#include "network/sessions/PileCommandes.h"
 #include "planning/base/TablesBase.h"
 #include "planning/tables/Eleve.h"
 #include "planning/tables/LiensPartie.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "OutilsRessources.h"
-#include "network/PileCommandes.h"
+#include "network/sessions/PileCommandes.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/RelationCours.h"
 #include "planning/tables/RessourcesLiees.h"

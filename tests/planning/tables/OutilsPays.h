@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "network/ContexteRequete.h"
-#include "network/PileCommandes.h"
+#include "network/sessions/ContexteRequete.h"
+#include "network/sessions/PileCommandes.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetFichier.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "OutilsRessources.h"
-#include "network/PileCommandes.h"
+#include "network/sessions/PileCommandes.h"
 #include "planning/tables/Cursus.h"
 #include "planning/tables/Eleve.h"
 #include "planning/tables/Module.h"

@@ -11,7 +11,7 @@
 #include <tuple>
 
 #include "OutilsRessources.h"
-#include "network/PileCommandes.h"
+#include "network/sessions/PileCommandes.h"
 #include "planning/tables/Eleve.h"
 #include "planning/tables/RelationRessource.h"
 #include "support/Octets.h"

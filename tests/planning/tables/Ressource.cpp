@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "OutilsRessources.h"
-#include "network/PileCommandes.h"
+#include "network/sessions/PileCommandes.h"
 
 using namespace essai_tables;
 using namespace essai_ressources;

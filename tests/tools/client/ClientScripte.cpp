@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "network/BlackListe.h"
+#include "network/transport/BlackListe.h"
 #include "network/ControleurEssai.h"
-#include "network/CommunicationTcpClient.h"
-#include "network/ContexteRequete.h"
-#include "network/PileCommandes.h"
-#include "network/ReponseRequete.h"
-#include "network/SvServeur.h"
+#include "network/transport/CommunicationTcpClient.h"
+#include "network/sessions/ContexteRequete.h"
+#include "network/sessions/PileCommandes.h"
+#include "network/sessions/ReponseRequete.h"
+#include "network/sessions/SvServeur.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/loop/Horloge.h"
 #include "support/Boucle.h"

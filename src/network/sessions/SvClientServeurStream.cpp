@@ -1,0 +1,184 @@
+// Stream transfers of a session: a stream is deflated whole into the
+// connection's emission stream, then sent in pieces of at most 4096 bytes,
+// each asked by the receiver; the receiver appends the pieces, acknowledges
+// the last one and reads the stream back through inflation.
+//
+// The connection's stream states live in the transport (a server keeps them
+// in its table of clients): an event may run the loop and close the
+// connection, so no state or stream pointer is kept across an event; what an
+// event writes or reads is a stream of this file's own.
+#include <algorithm>
+#include <cstring>
+
+#include "network/transport/FluxCompression.h"
+#include "network/sessions/SvClientServeur.h"
+#include "network/transport/TraceSimple.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/PetitBoutiste.h"
+
+// --- sending side
+
+bool TSvClientServeur::TraiterDemanderStream(const sockaddr_in&, const TypeInfosEchange& origine, std::int32_t taille,
+                                             const std::uint8_t* donnees, std::int32_t code) {
+  if (taille != 1 || ModeRelais == kModeRelaisControleur) return true;
+  if (RelayerMessage(origine, code, taille, donnees)) return true;
+  TCommunicationTcp* tcp = Tcp();
+  const auto genre = TypeGenreStream(donnees[0]);
+  const std::int32_t connexion = origine.Numero;
+  const TypeInfosEchange destinataire = tcp->DestinataireConnexion(connexion);
+  if (!StreamAutorise(connexion, genre)) {
+    tcp->SignalerStreamRefuse(destinataire, genre);
+    return true;
+  }
+  tcp->CreerStreamEmission(connexion);
+  TEtatStream etat;
+  if (!tcp->LireStreamEmission(connexion, etat)) return true;
+  const TypeCodeUtilisateur codeUtilisateur = etat.CodeUtilisateur;
+
+  const String version = SurVersionStream ? SurVersionStream(this, genre, codeUtilisateur) : String();
+  if (version.empty() || !streamPrepare_ || streamPrepare_->Genre != genre || streamPrepare_->Version != version) {
+    TMemoryStream compresse;
+    bool pret = true;
+    {
+      TCompressionStream compression(compresse);
+      if (SurPreparerStream) pret = SurPreparerStream(this, &compression, genre, codeUtilisateur);
+      compression.Terminer();
+    }
+    // Kept for the next request of the same version only: one version
+    // asked by everybody at once is the case worth a copy.
+    streamPrepare_.emplace();
+    streamPrepare_->Genre = genre;
+    streamPrepare_->Version = version;
+    streamPrepare_->Pret = pret;
+    streamPrepare_->Compresse.assign(compresse.Memory(), compresse.Memory() + compresse.Size());
+  }
+  const bool pret = streamPrepare_->Pret;
+  // The event may have run the loop: the connection's state is read again.
+  const bool present = tcp->LireStreamEmission(connexion, etat) && etat.Stream;
+  if (present) {
+    const std::vector<std::uint8_t>& compresse = streamPrepare_->Compresse;
+    etat.Stream->SetSize(0);
+    etat.Stream->SetPosition(0);
+    if (!compresse.empty()) etat.Stream->WriteBuffer(compresse.data(), std::int64_t(compresse.size()));
+    etat.Position = 0;
+    etat.Taille = std::int32_t(compresse.size());
+  }
+  // A stream without a version is never sent again as it is.
+  if (version.empty()) streamPrepare_.reset();
+  if (!present) return true;
+  tcp->EcrireStreamEmission(connexion, etat);
+  if (!pret) return true;
+  tcp->SignalerStreamPret(destinataire, genre, etat.Taille);
+  AjouterTransfert(connexion);
+  return true;
+}
+
+bool TSvClientServeur::TraiterDemanderStreamSuivant(const sockaddr_in&, const TypeInfosEchange& origine,
+                                                    std::int32_t taille, const std::uint8_t* donnees,
+                                                    std::int32_t code) {
+  if (taille != 12 || ModeRelais == kModeRelaisControleur) return true;
+  if (RelayerMessage(origine, code, taille, donnees)) return true;
+  TCommunicationTcp* tcp = Tcp();
+  const std::int32_t connexion = origine.Numero;
+  TEtatStream etat;
+  if (!tcp->LireStreamEmission(connexion, etat) || !etat.Stream) return true;
+  const auto genre = TypeGenreStream(donnees[0]);
+  const auto position = LirePetitBoutiste<std::int32_t>(donnees + 4);
+  const auto nombre = LirePetitBoutiste<std::int32_t>(donnees + 8);
+  if (position < 0 || nombre < 0) return true;
+  tcp->EnvoyerStream(tcp->DestinataireConnexion(connexion), genre, nombre, position, *etat.Stream);
+  if (tcp->LireStreamEmission(connexion, etat)) {
+    etat.Position = std::int32_t(std::min<std::int64_t>(std::int64_t(position) + nombre, INT32_MAX));
+    tcp->EcrireStreamEmission(connexion, etat);
+  }
+  return true;
+}
+
+bool TSvClientServeur::TraiterStreamBienRecu(const sockaddr_in&, const TypeInfosEchange& origine, std::int32_t taille,
+                                             const std::uint8_t* donnees, std::int32_t code) {
+  if (taille != 1 || ModeRelais == kModeRelaisControleur) return true;
+  if (RelayerMessage(origine, code, taille, donnees)) return true;
+  TEtatStream etat;
+  // An acknowledgement with no transfer behind it counts nothing.
+  if (!Tcp()->LireStreamEmission(origine.Numero, etat) || !etat.Stream) return true;
+  Tcp()->LibererStreamEmission(origine.Numero);
+  RetirerTransfert(origine.Numero);
+  return true;
+}
+
+// --- receiving side
+
+bool TSvClientServeur::TraiterStreamPret(const sockaddr_in&, const TypeInfosEchange& origine, std::int32_t taille,
+                                         const std::uint8_t* donnees, std::int32_t code) {
+  if (taille != 8 || ModeRelais == kModeRelaisControleur) return true;
+  if (RelayerMessage(origine, code, taille, donnees)) return true;
+  TCommunicationTcp* tcp = Tcp();
+  const std::int32_t connexion = origine.Numero;
+  const auto genre = TypeGenreStream(donnees[0]);
+  const auto tailleStream = LirePetitBoutiste<std::int32_t>(donnees + 4);
+  tcp->CreerStreamReception(connexion);
+  if (SurProgressionStream) SurProgressionStream(this, genre, tailleStream, 0);
+  TEtatStream etat;
+  if (!tcp->LireStreamReception(connexion, etat) || !etat.Stream) return true;
+  // The announced size is the peer's word: the stream grows with the pieces
+  // that really arrive, not with it.
+  etat.Position = 0;
+  etat.Taille = tailleStream;
+  tcp->EcrireStreamReception(connexion, etat);
+  tcp->DemanderStreamSuivant(tcp->DestinataireConnexion(connexion), genre, 0);
+  return true;
+}
+
+bool TSvClientServeur::TraiterEnvoyerStream(const sockaddr_in&, const TypeInfosEchange& origine, std::int32_t taille,
+                                            const std::uint8_t* donnees, std::int32_t code) {
+  if (taille != std::int32_t(sizeof(TypeEnvoiStream)) || ModeRelais == kModeRelaisControleur) return true;
+  if (RelayerMessage(origine, code, taille, donnees)) return true;
+  TCommunicationTcp* tcp = Tcp();
+  const std::int32_t connexion = origine.Numero;
+  TEtatStream etat;
+  if (!tcp->LireStreamReception(connexion, etat) || !etat.Stream) return true;
+  const auto genre = TypeGenreStream(donnees[0]);
+  const auto nombre = LirePetitBoutiste<std::int32_t>(donnees + offsetof(TypeEnvoiStream, Nombre));
+  // A count outside the piece would read past the data received.
+  if (nombre < 0 || nombre > kTailleMorceauStream) return true;
+  etat.Stream->Seek(0, TSeekOrigin::soEnd);
+  if (nombre > 0) etat.Stream->WriteBuffer(donnees + offsetof(TypeEnvoiStream, Donnees), nombre);
+  etat.Position += nombre;
+  tcp->EcrireStreamReception(connexion, etat);
+  if (SurProgressionStream) SurProgressionStream(this, genre, etat.Taille, etat.Position);
+  if (!tcp->LireStreamReception(connexion, etat) || !etat.Stream) return true;
+  const TypeInfosEchange destinataire = tcp->DestinataireConnexion(connexion);
+  if (etat.Position < etat.Taille) {
+    tcp->DemanderStreamSuivant(destinataire, genre, etat.Position);
+    return true;
+  }
+  tcp->SignalerStreamBienRecu(destinataire, genre);
+  // The connection's stream may go while the reader runs the loop: the
+  // reader gets a copy.
+  TMemoryStream recu;
+  if (etat.Stream->Size() > 0) recu.WriteBuffer(etat.Stream->Octets().data(), etat.Stream->Size());
+  recu.SetPosition(0);
+  TMemoryStream* const streamRecu = etat.Stream;
+  try {
+    TDecompressionStream decompression(recu);
+    LireStream(decompression, etat.CodeUtilisateur, genre);
+  } catch (const Exception& e) {
+    TTraceSimple::TracerFormat(TraceReseau(), "TSvClientServeur(%x).LireStream : %s", {IdTrace(this), e.Message}, 1);
+  }
+  if (genre == StreamInfosUtilisateur) tcp->TerminerReceptionStream();
+  // Only this transfer's stream is freed: one begun meanwhile stays.
+  if (tcp->LireStreamReception(connexion, etat) && etat.Stream == streamRecu) tcp->LibererStreamReception(connexion);
+  return true;
+}
+
+bool TSvClientServeur::TraiterStreamRefuse(const sockaddr_in&, const TypeInfosEchange& origine, std::int32_t taille,
+                                           const std::uint8_t* donnees, std::int32_t code) {
+  if (taille != 8 || ModeRelais == kModeRelaisControleur) return true;
+  if (RelayerMessage(origine, code, taille, donnees)) return true;
+  if (SurStreamRefuse) SurStreamRefuse(this, nullptr, TypeGenreStream(donnees[0]), TypeCodeUtilisateur{});
+  return true;
+}
+
+bool TSvClientServeur::LireStream(TStream& stream, const TypeCodeUtilisateur& code, TypeGenreStream genre) {
+  return !SurLireStream || SurLireStream(this, &stream, genre, code);
+}

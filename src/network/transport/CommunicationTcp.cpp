@@ -1,0 +1,517 @@
+#include "network/transport/CommunicationTcp.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "database/translation/Dictionnaire.h"
+#include "kernel/system/Dialogues.h"
+#include "network/transport/BufferDynamique.h"
+#include "network/transport/TraceSimple.h"
+#include "platform/rtl/PetitBoutiste.h"
+
+VR_CLASSE_IMPL(TCommunicationTcp)
+
+namespace {
+
+constexpr WPARAM kTimerInactivite = 1;
+constexpr std::int32_t kDelaiMessageErreur = 5000;
+
+
+const char* CleErreur(net::TEvenementErreur evenement) {
+  switch (evenement) {
+    case net::TEvenementErreur::Generale: return "VclCommTcpErreurGenerale";
+    case net::TEvenementErreur::Envoi: return "VclCommTcpErreurEnvoi";
+    case net::TEvenementErreur::Lecture: return "VclCommTcpErreurLecture";
+    case net::TEvenementErreur::Connexion: return "VclCommTcpErreurConnexion";
+    case net::TEvenementErreur::Deconnexion: return "VclCommTcpErreurFermetureConnexion";
+    case net::TEvenementErreur::Acceptation: return "VclCommTcpErreurAcceptationConnexion";
+  }
+  return "VclCommTcpErreurInconnue";
+}
+
+TypeNomOrdreReseau LireNomOrdre(const std::uint8_t* octets) {
+  TypeNomOrdreReseau nom;
+  std::memcpy(&nom, octets, sizeof nom);
+  return nom;
+}
+
+}  // namespace
+
+TCommunicationTcp::TCommunicationTcp(TVierge v) : TCommunicationIp(v) {}
+
+TCommunicationTcp::TCommunicationTcp(TObject* proprietaire, TBoucleMessages* boucle)
+    : TCommunicationIp(proprietaire), boucle_(boucle ? boucle : BoucleCourante()) {
+  Protocole = 1;
+  if (boucle_)
+    fenetre_ = boucle_->CreerFenetre([this](TMessage& m) {
+      if (m.Msg == WM_TIMER && m.WParam == kTimerInactivite) SurTimerInactivite();
+    });
+  EnregistrerMessage(CM_ENVOYER_REQUETE, "CM_ENVOYER_REQUETE", Methode<&TCommunicationTcp::SurEnvoyerRequete>(),
+                     this, 19, -1);
+  EnregistrerMessage(CM_REPONDRE_REQUETE, "CM_REPONDRE_REQUETE", Methode<&TCommunicationTcp::SurRepondreRequete>(),
+                     this, 0, -1);
+  EnregistrerMessage(CM_ENVOYER_OrdreReseau, "CM_ENVOYER_OrdreReseau",
+                     Methode<&TCommunicationTcp::SurEnvoyerOrdreReseau>(), this, 140, -1);
+  EnregistrerMessage(CM_REPONDRE_OrdreReseau, "CM_REPONDRE_OrdreReseau",
+                     Methode<&TCommunicationTcp::SurRepondreOrdreReseau>(), this, 133, -1);
+}
+
+TCommunicationTcp::~TCommunicationTcp() {
+  if (Actif) TCommunicationTcp::DesactiverCommunication(MDA_Aucun);
+  if (boucle_ && fenetre_) boucle_->DetruireFenetre(fenetre_);
+}
+
+// --- activation
+
+bool TCommunicationTcp::ActiverCommunication() {
+  TTraceSimple::TracerFormat(TraceReseau(),
+                             "TCommunicationTcp(%x).ActiverCommunication (port local = \"%s\", adresse locale = "
+                             "\"%s\") --->",
+                             {IdTrace(this), PortLocal, AdresseLocale}, 1);
+  const bool actif = TCommunicationIp::ActiverCommunication();
+  TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationTcp(%x).ActiverCommunication () <---", {IdTrace(this)}, 1);
+  return actif;
+}
+
+bool TCommunicationTcp::DesactiverCommunication(TypeModeDeconnexionApplicatif cause) {
+  TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationTcp(%x).DesactiverCommunication () --->", {IdTrace(this)},
+                             1);
+  const bool ferme = TCommunicationIp::DesactiverCommunication(cause);
+  ArreterTimerInactivite();
+  ModeExclusif = false;
+  TraitementLong = false;
+  TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationTcp(%x).DesactiverCommunication () <---", {IdTrace(this)},
+                             1);
+  return ferme;
+}
+
+// --- the inactivity timer
+
+void TCommunicationTcp::ArreterTimerInactivite() {
+  if (boucle_ && fenetre_) boucle_->KillTimer(fenetre_, kTimerInactivite);
+  timerArme_ = false;
+}
+
+void TCommunicationTcp::RelancerTimerInactivite() {
+  ArreterTimerInactivite();
+  // A closed communication has nothing to keep alive.
+  if (!KeepSocketTcpAlive || !Actif || !boucle_ || !fenetre_) return;
+  timerArme_ = boucle_->SetTimer(fenetre_, kTimerInactivite, kIntervalleInactivite);
+}
+
+void TCommunicationTcp::SurTimerInactivite() {}
+
+void TCommunicationTcp::EnvoiTermine(net::TSocketTcp*) {}
+
+// --- base behaviour of the slots
+
+void TCommunicationTcp::SignalerModeExclusif(std::int32_t numero, bool valeur, const String& infosDemandeur,
+                                             std::int32_t identDemandeur, TypeActionExclusive action, bool valider,
+                                             TypeGenreProcess genre) {
+  if (SurChangementModeExclusif)
+    SurChangementModeExclusif.Routine(SurChangementModeExclusif.Donnee, this, valeur, genre, numero, valider, action,
+                                      identDemandeur, infosDemandeur);
+}
+
+void TCommunicationTcp::DiffuserModeExclusif(const TypeInfosEchange&, bool, const String&, std::int32_t,
+                                             TypeActionExclusive, bool, TypeGenreProcess) {}
+
+void TCommunicationTcp::SignalerVerrou(std::int32_t numero, bool valeur, TypeGenreProcess genre) {
+  if (SurChangementVerrouModeExclusif)
+    SurChangementVerrouModeExclusif.Routine(SurChangementVerrouModeExclusif.Donnee, this, valeur, genre, numero);
+}
+
+void TCommunicationTcp::DiffuserVerrou(const TypeInfosEchange&, bool, TypeGenreProcess) {}
+
+void TCommunicationTcp::SignalerTraitementLong(std::int32_t numero, bool valeur, TypeGenreProcess genre) {
+  if (SurChangementTraitementLong)
+    SurChangementTraitementLong.Routine(SurChangementTraitementLong.Donnee, this, valeur, genre, numero);
+}
+
+void TCommunicationTcp::DiffuserTraitementLong(const TypeInfosEchange&, bool, TypeGenreProcess) {}
+
+bool TCommunicationTcp::DonneesConnexion(net::TSocketTcp*, TypeSensConnexion, TDonneesConnexion&) { return false; }
+bool TCommunicationTcp::RequeteAutorisee(std::int32_t, std::uint32_t) { return false; }
+bool TCommunicationTcp::OrdreReseauAutorise(std::int32_t, const TypeNomOrdreReseau&) { return false; }
+void TCommunicationTcp::ConnexionSocket(net::TSocketTcp*) {}
+void TCommunicationTcp::DeconnexionSocket(net::TSocketTcp*) {}
+void TCommunicationTcp::FermerConnexion(net::TSocketTcp*, TypeModeDeconnexionApplicatif) {}
+bool TCommunicationTcp::LireReglagesCryptage(net::TSocketTcp*, TypeReglageCryptage&, TypeReglageCryptage&) {
+  return false;
+}
+void TCommunicationTcp::EcrireReglagesCryptage(net::TSocketTcp*, const TypeReglageCryptage&,
+                                               const TypeReglageCryptage&) {}
+void TCommunicationTcp::CreerStreamReception(std::int32_t) {}
+bool TCommunicationTcp::LireStreamReception(std::int32_t, TEtatStream&) { return false; }
+void TCommunicationTcp::EcrireStreamReception(std::int32_t, const TEtatStream&) {}
+void TCommunicationTcp::LibererStreamReception(std::int32_t) {}
+void TCommunicationTcp::CreerStreamEmission(std::int32_t) {}
+bool TCommunicationTcp::LireStreamEmission(std::int32_t, TEtatStream&) { return false; }
+void TCommunicationTcp::EcrireStreamEmission(std::int32_t, const TEtatStream&) {}
+void TCommunicationTcp::LibererStreamEmission(std::int32_t) {}
+void TCommunicationTcp::DebuterReceptionStream() {}
+void TCommunicationTcp::TerminerReceptionStream() {}
+
+// --- shared states
+
+bool TCommunicationTcp::ChangerModeExclusif(bool valeur, TypeGenreProcess genre, std::int32_t connexion) {
+  bool change;
+  TypeInfosEchange destinataire;
+  if (genre == GP_Serveur) {
+    change = AffecterModeExclusifServeur(valeur);
+    destinataire = DestinataireChangement(connexion);
+  } else if (genre == GP_Client) {
+    change = AffecterModeExclusifClient(valeur, connexion);
+    destinataire = DestinataireConnexion(connexion);
+  } else {
+    return false;
+  }
+  if (change) {
+    const String infos = InfosDemandeur.Chaine();
+    SignalerModeExclusif(destinataire.Numero, valeur, infos, IdentDemandeur, ActionDemandeur, ValiderModeExclusif,
+                         genre);
+    DiffuserModeExclusif(destinataire, valeur, infos, IdentDemandeur, ActionDemandeur, ValiderModeExclusif, genre);
+  }
+  return change;
+}
+
+bool TCommunicationTcp::ChangerVerrouModeExclusif(bool valeur, TypeGenreProcess genre, std::int32_t connexion) {
+  bool change;
+  TypeInfosEchange destinataire;
+  if (genre == GP_Serveur) {
+    change = AffecterVerrouServeur(valeur);
+    destinataire = DestinataireChangement(connexion);
+  } else if (genre == GP_Client) {
+    change = AffecterVerrouClient(valeur, connexion);
+    destinataire = connexion == 0 ? DestinataireParDefaut() : DestinataireConnexion(connexion);
+  } else {
+    return false;
+  }
+  if (change) {
+    SignalerVerrou(destinataire.Numero, valeur, genre);
+    DiffuserVerrou(destinataire, valeur, genre);
+  }
+  return change;
+}
+
+bool TCommunicationTcp::ChangerTraitementLong(bool valeur, TypeGenreProcess genre, std::int32_t connexion) {
+  bool change;
+  TypeInfosEchange destinataire;
+  if (genre == GP_Serveur) {
+    change = AffecterTraitementLongServeur(valeur);
+    destinataire = DestinataireChangement(connexion);
+  } else if (genre == GP_Client) {
+    change = AffecterTraitementLongClient(valeur, connexion);
+    destinataire = DestinataireConnexion(connexion);
+  } else {
+    return false;
+  }
+  if (change) {
+    SignalerTraitementLong(destinataire.Numero, valeur, genre);
+    DiffuserTraitementLong(destinataire, valeur, genre);
+  }
+  return change;
+}
+
+// --- sockets
+
+void TCommunicationTcp::BrancherSocket(net::TSocketTcp& socket) {
+  socket.SurConnexion = [this](net::TSocketTcp& s) { ConnexionSocket(&s); };
+  socket.SurLecture = [this](net::TSocketTcp& s) { LectureSocket(s); };
+  socket.SurEcriture = [this](net::TSocketTcp& s) { EcritureSocket(s); };
+  socket.SurDeconnexion = [this](net::TSocketTcp& s) { DeconnexionSocket(&s); };
+  socket.SurErreur = [this](net::TSocketTcp& s, net::TEvenementErreur e, int code) {
+    TraiterErreurSocket(&s, e, code);
+  };
+}
+
+void TCommunicationTcp::LectureSocket(net::TSocketTcp& socket) {
+  ArreterTimerInactivite();
+  TDonneesConnexion donnees;
+  if (!DonneesConnexion(&socket, SensReception, donnees) || !donnees.Buffer) {
+    RelancerTimerInactivite();
+    return;
+  }
+  const sockaddr_in adresse = socket.AdresseDistante();
+  if (!AdresseAutorisee(&socket, adresse)) return;
+  // The buffer outlives a handler that removes its connection; the socket
+  // may not, and is not touched once the messages are being handled.
+  TBufferDynamique* buffer = donnees.Buffer;
+  buffer->Referencer();
+  buffer->RecevoirDe(socket);
+  RelancerTimerInactivite();
+  // The connection's setting is looked up by the socket's address, never
+  // through it: a handler may have closed the connection.
+  LireMessages(*buffer, adresse, [this, s = &socket](TypeReglageCryptage& reception) {
+    TypeReglageCryptage envoi;
+    return LireReglagesCryptage(s, envoi, reception);
+  });
+  buffer->Liberer();
+}
+
+void TCommunicationTcp::EcritureSocket(net::TSocketTcp& socket) {
+  ArreterTimerInactivite();
+  TDonneesConnexion donnees;
+  if (DonneesConnexion(&socket, SensEnvoi, donnees) && donnees.Buffer) {
+    donnees.Buffer->EnvoyerVers(socket);
+    // The connection may be gone after this: it is not touched again.
+    if (donnees.Buffer->EstVide()) EnvoiTermine(&socket);
+  }
+  RelancerTimerInactivite();
+}
+
+void TCommunicationTcp::EcrireSocket(net::TSocketTcp* socket, const std::uint8_t* octets, std::size_t n) {
+  ArreterTimerInactivite();
+  TDonneesConnexion donnees;
+  if (!socket || !DonneesConnexion(socket, SensEnvoi, donnees) || !donnees.Buffer) {
+    RelancerTimerInactivite();
+    return;
+  }
+  TBufferDynamique& attente = *donnees.Buffer;
+  std::size_t envoyes = 0;
+  bool perdus = false;
+  if (attente.EstVide()) {
+    const bool ouvert = socket->Handle() >= 0 && socket->Connecte();
+    while (envoyes < n) {
+      const auto morceau = std::int32_t(std::min<std::size_t>(n - envoyes, kTailleMorceauSocket));
+      const std::int32_t pris = ouvert ? socket->Envoyer(octets + envoyes, morceau) : 0;
+      if (pris < 0) {
+        // A failed send loses the rest of this write; the error event
+        // reports the failure.
+        perdus = true;
+        break;
+      }
+      envoyes += std::size_t(pris);
+      if (pris < morceau) break;
+    }
+  }
+  if (!perdus && envoyes < n && socket->Connecte()) {
+    attente.Ajouter(octets + envoyes, n - envoyes);
+    // The socket may be gone after this: it is not touched again.
+    if (attente.Disponible() > std::size_t(kTailleMaximumTrame)) FermerConnexion(socket, MDA_Aucun);
+  }
+  RelancerTimerInactivite();
+}
+
+String TCommunicationTcp::NomDistant(const sockaddr_in& adresse) const {
+  return ResolutionNomsDistants ? net::NomHoteInverse(adresse.sin_addr) : TexteAdresse(adresse);
+}
+
+String TCommunicationTcp::TexteErreurSocket(net::TEvenementErreur evenement, const sockaddr_in& adresse) const {
+  const String texteEvenement = Traduire(CleErreur(evenement), 0);
+  return Format(Traduire("VclCommTcpErreurReseauFormat", 0), {texteEvenement, NomDistant(adresse)}) + "\r\n" +
+         Traduire("VclTcpIpV", 0);
+}
+
+void TCommunicationTcp::TraiterErreurSocket(net::TSocketTcp* socket, net::TEvenementErreur evenement, int code) {
+  CodeErreur = code;
+  ErreurEvenement = evenement;
+  if (SurErreurSocket) {
+    SurErreurSocket.Routine(SurErreurSocket.Donnee, this, socket, evenement, code);
+    return;
+  }
+  const sockaddr_in adresse = socket ? socket->AdresseDistante() : sockaddr_in{};
+  if (evenement != net::TEvenementErreur::Envoi && socket) socket->Fermer();
+  if (evenement == net::TEvenementErreur::Deconnexion) return;
+  // A connection that could not be made closes its side, as a lost one does:
+  // a client left active without a connection could never be opened again.
+  if (evenement == net::TEvenementErreur::Connexion && socket) FermerConnexion(socket, MDA_Aucun);
+  AfficherMessageAvecDelai(TexteErreurSocket(evenement, adresse), String(), kDelaiMessageErreur);
+}
+
+// --- messages
+
+bool TCommunicationTcp::SurEnvoyerRequete(const sockaddr_in& adresse, const TypeInfosEchange& origine,
+                                          std::int32_t taille, const std::uint8_t* donnees, std::int32_t) {
+  const auto requete = LirePetitBoutiste<std::uint32_t>(donnees + 2);
+  const auto valeur = LirePetitBoutiste<std::uint32_t>(donnees + 11);
+  const auto n = LirePetitBoutiste<std::uint32_t>(donnees + 15);
+  if (n > std::uint32_t(taille - 19)) {
+    SignalerFaute(adresse);
+    return true;
+  }
+  const std::int32_t numero = origine.Numero;
+  if (RequeteAutorisee(numero, requete)) {
+    if (ExecuterRequete)
+      ExecuterRequete.Routine(ExecuterRequete.Donnee, this, numero, requete, valeur, n ? donnees + 19 : nullptr, n);
+  } else {
+    const std::uint8_t refus = 0;
+    EnvoyerReponseRequete(TypeInfosEchange{numero, 2}, std::span<const std::uint8_t>(&refus, 1));
+  }
+  return true;
+}
+
+bool TCommunicationTcp::SurRepondreRequete(const sockaddr_in&, const TypeInfosEchange& origine, std::int32_t taille,
+                                           const std::uint8_t* donnees, std::int32_t) {
+  if (OnReceptionReponseRequete)
+    OnReceptionReponseRequete.Routine(OnReceptionReponseRequete.Donnee, origine.Numero, donnees, taille);
+  return true;
+}
+
+bool TCommunicationTcp::SurEnvoyerOrdreReseau(const sockaddr_in& adresse, const TypeInfosEchange& origine,
+                                              std::int32_t taille, const std::uint8_t* donnees, std::int32_t) {
+  const auto n = LirePetitBoutiste<std::uint32_t>(donnees + 136);
+  if (n > std::uint32_t(taille - 140)) {
+    SignalerFaute(adresse);
+    return true;
+  }
+  const TypeNomOrdreReseau nom = LireNomOrdre(donnees + 7);
+  if (OrdreReseauAutorise(origine.Numero, nom) && ExecuterOrdreReseau)
+    ExecuterOrdreReseau.Routine(ExecuterOrdreReseau.Donnee, this, origine, nom, n ? donnees + 140 : nullptr, n);
+  return true;
+}
+
+bool TCommunicationTcp::SurRepondreOrdreReseau(const sockaddr_in& adresse, const TypeInfosEchange& origine,
+                                               std::int32_t taille, const std::uint8_t* donnees, std::int32_t) {
+  const auto n = LirePetitBoutiste<std::uint32_t>(donnees + 129);
+  if (n > std::uint32_t(taille - 133)) {
+    SignalerFaute(adresse);
+    return true;
+  }
+  const TypeNomOrdreReseau nom = LireNomOrdre(donnees);
+  if (OnReceptionReponseOrdre)
+    OnReceptionReponseOrdre.Routine(OnReceptionReponseOrdre.Donnee, origine, nom, n ? donnees + 133 : nullptr, n);
+  return true;
+}
+
+bool TCommunicationTcp::TraiterDeconnexion(const sockaddr_in&, const TypeInfosEchange& origine, std::int32_t taille,
+                                           const std::uint8_t* donnees, std::int32_t) {
+  if (taille == sizeof(TypeDeconnexion) && OnDeconnexionApplicatif)
+    OnDeconnexionApplicatif.Routine(OnDeconnexionApplicatif.Donnee, this, origine.Numero,
+                                    TypeModeDeconnexionApplicatif(donnees[0]),
+                                    LirePetitBoutiste<TDateTime>(donnees + 8));
+  return false;
+}
+
+// --- send operations
+
+void TCommunicationTcp::EnvoyerReponseRequete(const TypeInfosEchange& destinataire,
+                                              std::span<const std::uint8_t> reponse) {
+  EnvoyerOrdre(destinataire, CM_REPONDRE_REQUETE, std::int32_t(reponse.size()), reponse.data());
+}
+
+void TCommunicationTcp::EnvoyerReponseOrdreReseau(const TypeInfosEchange& destinataire, const String& nomOrdre,
+                                                  std::span<const std::uint8_t> reponse) {
+  std::vector<std::uint8_t> d(133 + reponse.size(), 0);
+  TypeNomOrdreReseau nom;
+  nom = nomOrdre;
+  std::memcpy(d.data(), &nom, sizeof nom);
+  EcrirePetitBoutiste<std::uint32_t>(d.data() + 129, std::uint32_t(reponse.size()));
+  if (!reponse.empty()) std::memcpy(d.data() + 133, reponse.data(), reponse.size());
+  EnvoyerOrdre(destinataire, CM_REPONDRE_OrdreReseau, std::int32_t(d.size()), d.data());
+}
+
+void TCommunicationTcp::EnvoyerMessageVide(std::int32_t connexion) { EnvoyerOrdre(DestinataireConnexion(connexion), 0); }
+
+void TCommunicationTcp::EnvoyerMessageTexte(const TypeInfosEchange& destinataire, const TypeMessageStr& message) {
+  EnvoyerOrdre(destinataire, CM_ENVOYER_MESSAGE, sizeof message, &message);
+}
+
+void TCommunicationTcp::EnvoyerProfilServeur(const TypeInfosEchange& destinataire,
+                                             std::span<const std::uint8_t, kTailleProfilServeur> profil) {
+  EnvoyerOrdre(destinataire, CM_ENVOYER_PROFIL_SRV, std::int32_t(profil.size()), profil.data());
+}
+
+void TCommunicationTcp::TerminerEnvoiProfilsServeurs(const TypeInfosEchange& destinataire) {
+  EnvoyerOrdre(destinataire, CM_FIN_ENVOI_PROFILS_SRV);
+}
+
+void TCommunicationTcp::EnvoyerGroupeUtilisateurs(const TypeInfosEchange& destinataire,
+                                                  std::span<const std::uint8_t> groupe) {
+  EnvoyerOrdre(destinataire, CM_ENVOYER_PROFIL_UTIL, std::int32_t(groupe.size()), groupe.data());
+}
+
+void TCommunicationTcp::EnvoyerUtilisateur(const TypeInfosEchange& destinataire,
+                                           std::span<const std::uint8_t> utilisateur) {
+  EnvoyerOrdre(destinataire, CM_ENVOYER_UTILISATEUR, std::int32_t(utilisateur.size()), utilisateur.data());
+}
+
+void TCommunicationTcp::EnvoyerAffectation(const TypeInfosEchange& destinataire,
+                                           std::span<const std::uint8_t, kTailleAffectation> affectation) {
+  EnvoyerOrdre(destinataire, CM_ENVOYER_AFFECTATION_UTIL, std::int32_t(affectation.size()), affectation.data());
+}
+
+void TCommunicationTcp::TerminerEnvoiInfosUtilisateurs(const TypeInfosEchange& destinataire) {
+  EnvoyerOrdre(destinataire, CM_FIN_ENVOI_INFOS_UTILISATEURS);
+}
+
+void TCommunicationTcp::RepondreOrdreUtilisateur(const TypeInfosEchange& destinataire, std::uint8_t resultat,
+                                                 std::int32_t identifiant) {
+  std::uint8_t d[5];
+  d[0] = resultat;
+  EcrirePetitBoutiste<std::int32_t>(d + 1, identifiant);
+  EnvoyerOrdre(destinataire, CM_REPONDRE_ORDRE_UTIL, sizeof d, d);
+}
+
+void TCommunicationTcp::DemanderStream(const TypeInfosEchange& destinataire, TypeGenreStream genre) {
+  const std::uint8_t d = genre;
+  EnvoyerOrdre(destinataire, CM_DEMANDER_STREAM, 1, &d);
+}
+
+void TCommunicationTcp::SignalerStreamPret(const TypeInfosEchange& destinataire, TypeGenreStream genre,
+                                           std::int32_t taille) {
+  std::uint8_t d[8] = {};
+  d[0] = genre;
+  EcrirePetitBoutiste<std::int32_t>(d + 4, taille);
+  EnvoyerOrdre(destinataire, CM_STREAM_PRET, sizeof d, d);
+}
+
+void TCommunicationTcp::SignalerStreamRefuse(const TypeInfosEchange& destinataire, TypeGenreStream genre) {
+  std::uint8_t d[8] = {};
+  d[0] = genre;
+  EnvoyerOrdre(destinataire, CM_STREAM_REFUSE, sizeof d, d);
+}
+
+void TCommunicationTcp::DemanderStreamSuivant(const TypeInfosEchange& destinataire, TypeGenreStream genre,
+                                              std::int32_t position) {
+  std::uint8_t d[12] = {};
+  d[0] = genre;
+  EcrirePetitBoutiste<std::int32_t>(d + 4, position);
+  EcrirePetitBoutiste<std::int32_t>(d + 8, kTailleMorceauStream);
+  EnvoyerOrdre(destinataire, CM_DEMANDER_STREAM_SUIVANT, sizeof d, d);
+}
+
+void TCommunicationTcp::EnvoyerStream(const TypeInfosEchange& destinataire, TypeGenreStream genre,
+                                      std::int32_t nombre, std::int32_t position, TStream& stream) {
+  auto piece = std::make_unique<TypeEnvoiStream>();
+  piece->Genre = genre;
+  stream.Seek(position, TSeekOrigin::soBeginning);
+  const std::int32_t demande = std::clamp(nombre, 0, kTailleMorceauStream);
+  piece->Nombre = std::max(stream.Read(piece->Donnees, demande), 0);
+  EnvoyerStream(destinataire, *piece);
+}
+
+void TCommunicationTcp::EnvoyerStream(const TypeInfosEchange& destinataire, const TypeEnvoiStream& piece) {
+  EnvoyerOrdre(destinataire, CM_ENVOYER_STREAM, sizeof piece, &piece);
+}
+
+void TCommunicationTcp::SignalerStreamBienRecu(const TypeInfosEchange& destinataire, std::uint8_t octet) {
+  EnvoyerOrdre(destinataire, CM_STREAM_BIEN_RECU, 1, &octet);
+}
+
+// --- identification exchange
+
+void TCommunicationTcp::DemanderIdentification(std::int32_t connexion, const String& code, const String& nom) {
+  PositionsIdentification = TirerPositionsDefi();
+  const auto bloc = ConstruireDemandeIdentification(PositionsIdentification, code, nom);
+  EnvoyerOrdre(DestinataireConnexion(connexion), CM_DEMANDER_IDENTIFICATION, std::int32_t(bloc.size()), bloc.data());
+}
+
+void TCommunicationTcp::DemanderAuthentification(std::int32_t connexion, const std::array<std::uint8_t, 32>& melange,
+                                                 const String& texte1, const String& texte2, const String& texte3,
+                                                 const String& code) {
+  const auto bloc =
+      ConstruireDemandeAuthentification(melange, code, texte1, texte2, texte3, AleatoireAuthentification);
+  EnvoyerOrdre(DestinataireConnexion(connexion), CM_DEMANDER_AUTHENTIFICATION, std::int32_t(bloc.size()),
+               bloc.data());
+}
+
+void TCommunicationTcp::RelayerIdentification(std::int32_t connexion, std::span<const std::uint8_t> octets) {
+  EnvoyerOrdre(DestinataireConnexion(connexion), CM_DEMANDER_IDENTIFICATION, std::int32_t(octets.size()),
+               octets.data());
+}
+
+void TCommunicationTcp::RelayerAuthentification(std::int32_t connexion, std::span<const std::uint8_t> octets) {
+  EnvoyerOrdre(DestinataireConnexion(connexion), CM_DEMANDER_AUTHENTIFICATION, std::int32_t(octets.size()),
+               octets.data());
+}

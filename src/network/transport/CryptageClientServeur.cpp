@@ -1,0 +1,213 @@
+#include "network/transport/CryptageClientServeur.h"
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+#include "network/transport/ReglagesBaseUtilisateurs.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/rtl/PetitBoutiste.h"
+
+VR_CLASSE_IMPL(TClassCryptageClientServeur)
+
+namespace {
+
+std::mt19937& Aleatoire() {
+  thread_local std::mt19937 generateur{std::random_device{}()};
+  return generateur;
+}
+
+std::int32_t LongueurBloc(std::int32_t n) { return n - n % 16 + kCroissanceChiffrement; }
+
+}  // namespace
+
+void TClassCryptageClientServeur::PreparerAes() {
+  if (aesPret_ && cleAes_ == Cle) return;
+  const crypto::TCleAes128 cle = crypto::Md5(std::string_view(Cle));
+  const std::vector<std::uint8_t> zero(16, 0);
+  const auto bloc = crypto::Aes128Ecb(cle, zero, true);
+  std::copy(bloc.begin(), bloc.end(), compteur_.begin());
+  aes_.DefinirCle(cle);
+  cleAes_ = Cle;
+  aesPret_ = true;
+}
+
+void TypeReglageCryptage::DefinirCle(const String& cle) {
+  LongueurCle = std::uint8_t(std::min(cle.size(), sizeof Cle));
+  std::memset(Cle, 0, sizeof Cle);
+  std::memcpy(Cle, cle.data(), LongueurCle);
+}
+
+void TClassCryptageClientServeur::DefinirEntree(const std::uint8_t* octets, std::int32_t longueur) {
+  entree_ = octets;
+  longueurEntree_ = std::max(longueur, 0);
+}
+
+std::int32_t TClassCryptageClientServeur::TailleSortie() const {
+  if (Sens == 0) return LongueurBloc(longueurEntree_);
+  if (longueurEntree_ < kCroissanceChiffrement) return -1;
+  const std::int32_t t = LirePetitBoutiste<std::int32_t>(entree_ + 16);
+  const std::int32_t n = LirePetitBoutiste<std::int32_t>(entree_ + 20);
+  if (t != longueurEntree_ || n < 0 || n > t - kTailleEnteteBlocCryptage) return -1;
+  return n;
+}
+
+std::uint8_t* TClassCryptageClientServeur::Travail(std::size_t besoin) {
+  // A stream of similar frames allocates once; a run of smaller needs lets
+  // the buffer shrink back after 50 calls.
+  if (besoin >= travail_.size()) {
+    travail_.assign(besoin, 0);
+    appelsPlusPetits_ = 0;
+  } else if (++appelsPlusPetits_ > 50) {
+    travail_.assign(besoin, 0);
+    travail_.shrink_to_fit();
+    appelsPlusPetits_ = 0;
+  }
+  return travail_.data();
+}
+
+bool TClassCryptageClientServeur::Executer(std::uint8_t* sortie) {
+  if (Sens == 0) {
+    Chiffrer(sortie);
+    return true;
+  }
+  return Dechiffrer(sortie);
+}
+
+void TClassCryptageClientServeur::Chiffrer(std::uint8_t* sortie) {
+  const std::int32_t n = longueurEntree_;
+  const std::int32_t t = LongueurBloc(n);
+  const std::size_t corps = std::size_t(t - kTailleEnteteBlocCryptage);
+  // Four draws of 32 bits give the 16 tail bytes, each from 0 to 254.
+  std::uint8_t queue[16];
+  for (std::size_t i = 0; i < 16; i += 4) {
+    std::uint32_t tirage = Aleatoire()();
+    for (std::size_t k = 0; k < 4; ++k, tirage >>= 8) queue[i + k] = std::uint8_t((tirage & 0xFF) % 255);
+  }
+  // The input is read whole before anything is written: the output may lie
+  // over it.
+  const auto digest = crypto::Md5(std::span<const std::uint8_t>(entree_, std::size_t(n)));
+  std::uint8_t* travail = Travail(corps);
+  std::memcpy(travail + corps - 16, queue, 16);
+  if (n > 0) std::memcpy(travail, entree_, std::size_t(n));
+  std::memcpy(sortie, digest.data(), 16);
+  EcrirePetitBoutiste<std::int32_t>(sortie + 16, t);
+  EcrirePetitBoutiste<std::int32_t>(sortie + 20, n);
+  if (Genre == Genre_Cryptage_AES) {
+    PreparerAes();
+    aes_.Appliquer(compteur_, std::span<const std::uint8_t>(travail, corps), sortie + kTailleEnteteBlocCryptage);
+  } else {
+    std::memcpy(sortie + kTailleEnteteBlocCryptage, travail, corps);
+  }
+  std::fill(travail, travail + corps, std::uint8_t(0));
+}
+
+bool TClassCryptageClientServeur::Dechiffrer(std::uint8_t* sortie) {
+  const std::int32_t n = TailleSortie();
+  if (n < 0) return false;
+  const std::size_t corps = std::size_t(longueurEntree_ - kTailleEnteteBlocCryptage);
+  const std::uint8_t* chiffre = entree_ + kTailleEnteteBlocCryptage;
+  if (Genre == Genre_Cryptage_AES) {
+    PreparerAes();
+    std::uint8_t* travail = Travail(corps);
+    aes_.Appliquer(compteur_, std::span<const std::uint8_t>(chiffre, corps), travail);
+    if (n > 0) std::memcpy(sortie, travail, std::size_t(n));
+    std::fill(travail, travail + corps, std::uint8_t(0));
+  } else if (n > 0) {
+    std::memcpy(sortie, chiffre, std::size_t(n));
+  }
+  const auto digest = crypto::Md5(std::span<const std::uint8_t>(sortie, std::size_t(n)));
+  return std::memcmp(digest.data(), entree_, 16) == 0;
+}
+
+std::vector<std::uint8_t> TClassCryptageClientServeur::Chiffrer(std::span<const std::uint8_t> clair) {
+  Sens = 0;
+  DefinirEntree(clair.data(), std::int32_t(clair.size()));
+  std::vector<std::uint8_t> bloc(static_cast<std::size_t>(TailleSortie()));
+  Executer(bloc.data());
+  return bloc;
+}
+
+bool TClassCryptageClientServeur::Dechiffrer(std::span<const std::uint8_t> bloc, std::vector<std::uint8_t>& clair) {
+  Sens = 1;
+  DefinirEntree(bloc.data(), std::int32_t(std::min<std::size_t>(bloc.size(), INT32_MAX)));
+  const std::int32_t n = TailleSortie();
+  clair.clear();
+  if (n < 0) return false;
+  if (Genre != Genre_Cryptage_AES) {
+    clair.resize(std::size_t(n));
+    return Executer(clair.data());
+  }
+  // The whole body is deciphered straight into the result, which then keeps
+  // its first n bytes: no pass through the work buffer.
+  const std::size_t corps = bloc.size() - kTailleEnteteBlocCryptage;
+  clair.resize(corps);
+  PreparerAes();
+  aes_.Appliquer(compteur_, bloc.subspan(kTailleEnteteBlocCryptage, corps), clair.data());
+  clair.resize(std::size_t(n));
+  const auto digest = crypto::Md5(std::span<const std::uint8_t>(clair.data(), clair.size()));
+  return std::memcmp(digest.data(), bloc.data(), 16) == 0;
+}
+
+std::array<std::uint8_t, 32> PlacerOctets(const std::array<std::uint8_t, 16>& octets,
+                                          const std::array<std::uint8_t, 16>& positions) {
+  std::array<std::uint8_t, 32> sortie;
+  std::uniform_int_distribution<int> octet(0, 255);
+  for (auto& o : sortie) o = std::uint8_t(octet(Aleatoire()));
+  for (std::size_t i = 0; i < 16; ++i) sortie[positions[i] & 0x1F] = octets[i];
+  return sortie;
+}
+
+TPositionsDefi TirerPositionsDefi() {
+  TPositionsDefi positions;
+  bool pris[32] = {};
+  std::uniform_int_distribution<int> haut(0, 7);
+  for (int i = 0; i < 16; ++i) {
+    // The k-th position not yet taken, k drawn among those left.
+    int k = std::uniform_int_distribution<int>(0, 31 - i)(Aleatoire());
+    int p = 0;
+    for (;; ++p) {
+      if (pris[p]) continue;
+      if (k-- == 0) break;
+    }
+    pris[p] = true;
+    positions[std::size_t(i)] = std::uint8_t(p | (haut(Aleatoire()) << 5));
+  }
+  return positions;
+}
+
+namespace {
+String Morceau(const String& texte, std::size_t taille) { return texte.substr(0, taille); }
+}  // namespace
+
+String CleIdentification(const String& code, const String& nom) {
+  const char separateur = ReglagesBaseUtilisateurs().SeparateurCleIdentification;
+  return Morceau(code, 3) + separateur + Morceau(nom, 30) + separateur;
+}
+
+String CleAuthentification(const String& code, const String& texte1, const String& texte2, const String& texte3) {
+  const char separateur = ReglagesBaseUtilisateurs().SeparateurCleIdentification;
+  return Morceau(code, 3) + separateur + Morceau(texte1, 30) + separateur + Morceau(texte2, 30) +
+         separateur + Morceau(texte3, 30) + separateur;
+}
+
+std::vector<std::uint8_t> ConstruireDemandeIdentification(const TPositionsDefi& positions, const String& code,
+                                                          const String& nom) {
+  TClassCryptageClientServeur c(Genre_Cryptage_AES);
+  c.Cle = CleIdentification(code, nom);
+  return c.Chiffrer(positions);
+}
+
+std::vector<std::uint8_t> ConstruireDemandeAuthentification(const std::array<std::uint8_t, 32>& melange,
+                                                            const String& code, const String& texte1,
+                                                            const String& texte2, const String& texte3,
+                                                            std::array<std::uint8_t, 16>& aleatoire) {
+  std::uniform_int_distribution<int> octet(0, 255);
+  for (auto& o : aleatoire) o = std::uint8_t(octet(Aleatoire()));
+  std::array<std::uint8_t, 48> bloc;
+  std::copy(melange.begin(), melange.end(), bloc.begin());
+  std::copy(aleatoire.begin(), aleatoire.end(), bloc.begin() + 32);
+  TClassCryptageClientServeur c(Genre_Cryptage_AES);
+  c.Cle = CleAuthentification(code, texte1, texte2, texte3);
+  return c.Chiffrer(bloc);
+}

@@ -1,0 +1,99 @@
+#include "network/transport/TraceProtocole.h"
+
+#include <cstring>
+#include <memory>
+
+#include "kernel/values/Comparaisons.h"
+#include "network/transport/CommunicationIp.h"
+#include "platform/loop/Horloge.h"
+#include "platform/rtl/Format.h"
+
+namespace {
+TypeTableXi g_table = nullptr;
+std::unique_ptr<TFicheProtocole> g_fiche;
+}  // namespace
+
+TypeTableXi TableTraceProtocole() { return g_table; }
+
+void CreerTableTraceProtocole() {
+  if (g_table) return;
+  XiCreerTable(g_table, -1, sizeof(TypeTraceProtocole), 1);
+  XiDefinirIndex(g_table, 1, 1, false);
+  XiDefinirSegment(g_table, 1, 1, g_table + offsetof(TypeTraceProtocole, Heure), 8, &ComparerTableauxReels);
+}
+
+void LibererTableTraceProtocole() {
+  g_fiche.reset();
+  if (g_table) XiDetruireTable(g_table);
+  g_table = nullptr;
+}
+
+void TracerMessageProtocole(const TypeInfosMessage& infos, const sockaddr_in& adresse, std::int32_t origine,
+                            std::uint8_t sens) {
+  if (!g_table) return;
+  while (XiNombreArticles(g_table) > kMaximumTraceProtocole - 1) {
+    if (!XiAccederAuPremier(g_table, 1) || !XiSupprimer(g_table)) break;
+  }
+  TypeTraceProtocole t{};
+  t.Heure = Now();
+  t.Code = infos.Code;
+  t.Nom = infos.Nom;
+  t.Adresse = adresse;
+  t.Origine = origine;
+  t.Sens = sens;
+  std::memcpy(g_table, &t, sizeof t);
+  XiInserer(g_table);
+  if (g_fiche) g_fiche->Actualiser();
+}
+
+void TFicheProtocole::Actualiser() {
+  if (Visible) NombreLignes = g_table ? std::int32_t(XiNombreArticles(g_table)) : 0;
+}
+
+void TFicheProtocole::Afficher() {
+  Visible = true;
+  Actualiser();
+}
+
+std::int32_t TFicheProtocole::Largeur() {
+  std::int32_t l = 0;
+  for (auto c : LargeursColonnes) l += c;
+  return l + 10;
+}
+
+String TFicheProtocole::Entete(std::int32_t colonne) {
+  static const char* const kEntetes[NombreColonnes] = {"Heure", "Ordre", "Sens", "Proto.", "IP", "Processus"};
+  return colonne >= 0 && colonne < NombreColonnes ? kEntetes[colonne] : "";
+}
+
+bool TFicheProtocole::Cellule(std::int32_t ligne, std::int32_t colonne, String& texte) {
+  texte.clear();
+  if (!g_table || !XiAccederPosition(g_table, 1, ligne + 1)) return false;
+  TypeTraceProtocole t;
+  if (!XiLireArticle(g_table, XiNumeroCourant(g_table), &t)) return false;
+  switch (colonne) {
+    case 0: {
+      const TDateHeureDecodee d = DecoderDateHeure(t.Heure);
+      texte = Format("%.2d:%.2d:%.2d", {d.Heure, d.Minute, d.Seconde});
+      break;
+    }
+    case 1: texte = Format("%s (%d)", {t.Nom.Chaine(), t.Code}); break;
+    case 2: texte = t.Sens == 1 ? "-->" : "<--"; break;
+    case 3: texte = "???"; break;
+    case 4: texte = TexteAdresse(t.Adresse); break;
+    case 5: texte = IntToStr(t.Origine); break;
+    default: break;
+  }
+  return true;
+}
+
+TFicheProtocole* FicheProtocole() { return g_fiche.get(); }
+
+void AfficherTraceProtocole() {
+  if (!g_fiche) g_fiche = std::make_unique<TFicheProtocole>();
+  g_fiche->Afficher();
+}
+
+void FermerTraceProtocole() {
+  if (g_fiche && g_fiche->Visible) g_fiche->Fermer();
+}

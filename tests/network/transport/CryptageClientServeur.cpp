@@ -1,0 +1,142 @@
+#include "network/transport/CryptageClientServeur.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "support/Octets.h"
+
+namespace {
+
+std::vector<std::uint8_t> Texte(const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); }
+
+struct CasTaille {
+  std::int32_t n;
+  std::int32_t t;
+};
+
+class TailleBloc : public ::testing::TestWithParam<CasTaille> {};
+
+TEST_P(TailleBloc, LeCorpsEstLeMultipleDe16InferieurPlus16) {
+  TClassCryptageClientServeur c;
+  c.Cle = "cle";
+  const std::vector<std::uint8_t> clair(std::size_t(GetParam().n), 0x41);
+  const auto bloc = c.Chiffrer(clair);
+  ASSERT_EQ(std::int32_t(bloc.size()), GetParam().t);
+  std::int32_t t, n;
+  std::memcpy(&t, bloc.data() + 16, 4);
+  std::memcpy(&n, bloc.data() + 20, 4);
+  EXPECT_EQ(t, GetParam().t);
+  EXPECT_EQ(n, GetParam().n);
+  std::vector<std::uint8_t> retour;
+  EXPECT_TRUE(c.Dechiffrer(bloc, retour));
+  EXPECT_EQ(retour, clair);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, TailleBloc,
+                         ::testing::Values(CasTaille{0, 40}, CasTaille{1, 40}, CasTaille{15, 40}, CasTaille{16, 56},
+                                           CasTaille{17, 56}, CasTaille{1000, 1032}),
+                         [](const auto& info) { return "Octets" + std::to_string(info.param.n); });
+
+// The key is MD5 of the key text, the first counter AES-ECB of zeros under
+// it: the body's first 16 bytes and the header are fixed for a given input.
+TEST(CryptageClientServeur, BlocConnuOctetParOctet) {
+  TClassCryptageClientServeur c;
+  c.Cle = "cle";
+  const auto bloc = c.Chiffrer(Texte("0123456789abcdef"));
+  ASSERT_EQ(bloc.size(), 56u);
+  const auto attendu = Octets({
+      "4032af8d61035123906e58e067140cc5",  // MD5 of the plain text
+      "38000000",                          // T = 56
+      "10000000",                          // n = 16
+      "1e3c76c4b14d76d771f76fc8d3bc9461",  // first keystream block applied
+  });
+  EXPECT_EQ(std::vector<std::uint8_t>(bloc.begin(), bloc.begin() + 40), attendu);
+}
+
+TEST(CryptageClientServeur, MauvaiseCleOuBlocAltereRefuses) {
+  TClassCryptageClientServeur c;
+  c.Cle = "cle";
+  const auto clair = Texte("un message de quelques octets");
+  const auto bloc = c.Chiffrer(clair);
+  std::vector<std::uint8_t> retour;
+
+  TClassCryptageClientServeur autre;
+  autre.Cle = "autre";
+  EXPECT_FALSE(autre.Dechiffrer(bloc, retour));
+
+  auto altere = bloc;
+  altere[30] ^= 1;
+  EXPECT_FALSE(c.Dechiffrer(altere, retour));
+
+  // Lengths that do not fit the block are refused before any buffer is sized.
+  auto longueur = bloc;
+  const std::int32_t n = 0x7FFFFFFF;
+  std::memcpy(longueur.data() + 20, &n, 4);
+  EXPECT_FALSE(c.Dechiffrer(longueur, retour));
+  auto total = bloc;
+  const std::int32_t t = 1000;
+  std::memcpy(total.data() + 16, &t, 4);
+  EXPECT_FALSE(c.Dechiffrer(total, retour));
+  EXPECT_FALSE(c.Dechiffrer(std::vector<std::uint8_t>(bloc.begin(), bloc.begin() + 20), retour));
+}
+
+TEST(CryptageClientServeur, LeTamponDeTravailRetrecitApres50AppelsPlusPetits) {
+  TClassCryptageClientServeur c;
+  c.Cle = "cle";
+  c.Chiffrer(std::vector<std::uint8_t>(4000));
+  const std::size_t grand = c.CapaciteTravail();
+  for (int i = 0; i < 50; ++i) c.Chiffrer(std::vector<std::uint8_t>(10));
+  EXPECT_EQ(c.CapaciteTravail(), grand);
+  c.Chiffrer(std::vector<std::uint8_t>(10));
+  EXPECT_LT(c.CapaciteTravail(), grand);
+}
+
+TEST(CryptageClientServeur, PlacerOctetsAuxPositionsDesCinqBitsBas) {
+  std::array<std::uint8_t, 16> octets, positions;
+  for (std::uint8_t i = 0; i < 16; ++i) {
+    octets[i] = std::uint8_t(0xA0 + i);
+    positions[i] = std::uint8_t((i * 2) | 0xE0);  // high bits are noise
+  }
+  const auto place = PlacerOctets(octets, positions);
+  for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(place[i * 2], octets[i]);
+}
+
+TEST(DefiIdentification, SeizePositionsDistinctesEtBlocDe56Octets) {
+  for (int essai = 0; essai < 200; ++essai) {
+    const auto positions = TirerPositionsDefi();
+    std::set<int> vues;
+    for (auto p : positions) vues.insert(p & 0x1F);
+    ASSERT_EQ(vues.size(), 16u);
+  }
+  const auto positions = TirerPositionsDefi();
+  const auto bloc = ConstruireDemandeIdentification(positions, "ABCD", "login");
+  ASSERT_EQ(bloc.size(), 56u);
+  TClassCryptageClientServeur c;
+  c.Cle = CleIdentification("ABC", "login");  // the code is cut to 3
+  std::vector<std::uint8_t> clair;
+  ASSERT_TRUE(c.Dechiffrer(bloc, clair));
+  EXPECT_EQ(clair, std::vector<std::uint8_t>(positions.begin(), positions.end()));
+  c.Cle = CleIdentification("ABC", "autre");
+  EXPECT_FALSE(c.Dechiffrer(bloc, clair));
+}
+
+TEST(DefiIdentification, AuthentificationDe88OctetsPorteLeMelangeEtLAleatoire) {
+  std::array<std::uint8_t, 32> melange;
+  for (std::size_t i = 0; i < 32; ++i) melange[i] = std::uint8_t(i);
+  std::array<std::uint8_t, 16> aleatoire{};
+  const auto bloc = ConstruireDemandeAuthentification(melange, "C", "a", "b", "c", aleatoire);
+  ASSERT_EQ(bloc.size(), 88u);
+  TClassCryptageClientServeur c;
+  c.Cle = CleAuthentification("C", "a", "b", "c");
+  std::vector<std::uint8_t> clair;
+  ASSERT_TRUE(c.Dechiffrer(bloc, clair));
+  ASSERT_EQ(clair.size(), 48u);
+  EXPECT_TRUE(std::equal(melange.begin(), melange.end(), clair.begin()));
+  EXPECT_TRUE(std::equal(aleatoire.begin(), aleatoire.end(), clair.begin() + 32));
+}
+
+}  // namespace
