@@ -251,7 +251,7 @@ void TApplicationSorvane::InstallerSignaux(TBoucleMessages& boucle) {
     Journaliser("signalfd : "_cp + Utf8VersCp1252(std::strerror(errno)));
     return;
   }
-  boucle.AjouterDescripteur(fdSignaux_, EPOLLIN, [this](int fd, std::uint32_t) {
+  boucle.AjouterDescripteur(fdSignaux_, EPOLLIN, [](int fd, std::uint32_t) {
     signalfd_siginfo info;
     while (::read(fd, &info, sizeof info) == ssize_t(sizeof info)) {
       if (info.ssi_signo == SIGHUP) {

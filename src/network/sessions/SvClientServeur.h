@@ -73,6 +73,14 @@ struct TypeProfilServeur;
 struct TypeAffectationUtilisateur;
 class TBaseUtilisateurs;
 
+// A stream a session deflated, kept to be sent again while its version holds.
+struct TStreamPrepare {
+  TypeGenreStream Genre = StreamBase;
+  String Version;
+  bool Pret = false;
+  std::vector<std::uint8_t> Compresse;
+};
+
 class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau {
   VR_CLASSE_DECLARER(TSvClientServeur, TObjetInterfacable)
   explicit TSvClientServeur(TObject* proprietaire = nullptr);
@@ -366,12 +374,6 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   // Transfers.
   std::set<std::int32_t> transferts_;
   // The stream deflated last, with its kind and its version.
-  struct TStreamPrepare {
-    TypeGenreStream Genre = StreamBase;
-    String Version;
-    bool Pret = false;
-    std::vector<std::uint8_t> Compresse;
-  };
   std::optional<TStreamPrepare> streamPrepare_;
   bool verificationActiveAvant_ = false;
 };
