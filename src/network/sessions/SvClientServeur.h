@@ -72,6 +72,7 @@ struct TypeGroupeUtilisateurs;
 struct TypeProfilServeur;
 struct TypeAffectationUtilisateur;
 class TBaseUtilisateurs;
+class TBoucleMessages;
 
 // A stream a session deflated, kept to be sent again while its version holds.
 struct TStreamPrepare {
@@ -375,5 +376,17 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   std::set<std::int32_t> transferts_;
   // The stream deflated last, with its kind and its version.
   std::optional<TStreamPrepare> streamPrepare_;
+  // Pieces asked and not sent yet, oldest first: one is sent per pass of the
+  // loop (through a message to the session's window), so that many
+  // transfers at once never hold a request back for more than one piece.
+  struct TPieceDemandee {
+    std::int32_t Connexion;
+    TypeGenreStream Genre;
+    std::int32_t Position, Nombre;
+  };
+  std::deque<TPieceDemandee> piecesDemandees_;
+  TBoucleMessages* bouclePieces_ = nullptr;
+  std::uint32_t fenetrePieces_ = 0;
+  void EnvoyerPieceSuivante();
   bool verificationActiveAvant_ = false;
 };

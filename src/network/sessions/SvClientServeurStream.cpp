@@ -13,6 +13,7 @@
 #include "network/transport/FluxCompression.h"
 #include "network/sessions/SvClientServeur.h"
 #include "network/transport/TraceSimple.h"
+#include "platform/loop/BoucleMessages.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/PetitBoutiste.h"
 
@@ -86,12 +87,36 @@ bool TSvClientServeur::TraiterDemanderStreamSuivant(const sockaddr_in&, const Ty
   const auto position = LirePetitBoutiste<std::int32_t>(donnees + 4);
   const auto nombre = LirePetitBoutiste<std::int32_t>(donnees + 8);
   if (position < 0 || nombre < 0) return true;
-  tcp->EnvoyerStream(tcp->DestinataireConnexion(connexion), genre, nombre, position, *etat.Stream);
-  if (tcp->LireStreamEmission(connexion, etat)) {
-    etat.Position = std::int32_t(std::min<std::int64_t>(std::int64_t(position) + nombre, INT32_MAX));
-    tcp->EcrireStreamEmission(connexion, etat);
+  TBoucleMessages* boucle = tcp->Boucle();
+  if (!boucle) {
+    piecesDemandees_.push_back({connexion, genre, position, nombre});
+    EnvoyerPieceSuivante();
+    return true;
   }
+  if (!fenetrePieces_) {
+    bouclePieces_ = boucle;
+    fenetrePieces_ = boucle->CreerFenetre([this](TMessage&) { EnvoyerPieceSuivante(); });
+  }
+  // One message per piece waiting: each one sends the oldest piece.
+  piecesDemandees_.push_back({connexion, genre, position, nombre});
+  boucle->PosterMessage(fenetrePieces_, WM_USER);
   return true;
+}
+
+void TSvClientServeur::EnvoyerPieceSuivante() {
+  if (piecesDemandees_.empty()) return;
+  const TPieceDemandee piece = piecesDemandees_.front();
+  piecesDemandees_.pop_front();
+  TCommunicationTcp* tcp = Tcp();
+  TEtatStream etat;
+  // The transfer may have ended or the client gone meanwhile.
+  if (!tcp || !tcp->LireStreamEmission(piece.Connexion, etat) || !etat.Stream) return;
+  tcp->EnvoyerStream(tcp->DestinataireConnexion(piece.Connexion), piece.Genre, piece.Nombre, piece.Position,
+                     *etat.Stream);
+  if (tcp->LireStreamEmission(piece.Connexion, etat)) {
+    etat.Position = std::int32_t(std::min<std::int64_t>(std::int64_t(piece.Position) + piece.Nombre, INT32_MAX));
+    tcp->EcrireStreamEmission(piece.Connexion, etat);
+  }
 }
 
 bool TSvClientServeur::TraiterStreamBienRecu(const sockaddr_in&, const TypeInfosEchange& origine, std::int32_t taille,
