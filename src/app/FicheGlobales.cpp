@@ -98,7 +98,10 @@ void TFicheGlobales::DebuterSessionDeTravail() {
 
 void TFicheGlobales::TerminerSessionDeTravail() {
   TNetBase* base = ObtenirNetBase(GlobalesBase().NumeroBaseCourante);
-  if (!base) return;
+  if (!base) {
+    ContextePlanning().Parametres.Modifie = false;
+    return;
+  }
   // The base was just written: the end of its session may clear the
   // parameters' change too.
   sauvegardeEnCours_ = true;
@@ -109,6 +112,9 @@ void TFicheGlobales::TerminerSessionDeTravail() {
     throw;
   }
   sauvegardeEnCours_ = false;
+  // Written with the base, also when no session ran (a base served writes
+  // each change at once and never begins one).
+  ContextePlanning().Parametres.Modifie = false;
 }
 
 bool TFicheGlobales::ModificationsNonEnregistrees() {

@@ -44,6 +44,8 @@ class TFicheGlobales : public TObjetAbonne {
   String FiltreBases;
 
   void DebuterSessionDeTravail();
+  // Called once a save wrote the base: the session ends and the parameters,
+  // written with it, are no longer a change.
   void TerminerSessionDeTravail();
   // True when a base file is loaded and either its work session or the base
   // parameters hold a change; false without a loaded base.

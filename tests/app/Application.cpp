@@ -180,7 +180,8 @@ TEST_F(Application, ErreurDeVerificationMontreeCommeRapportDeResultat) {
   TApplicationEssai& application = Essai();
   auto erreur = std::make_unique<TErreur>("Base incohérente"_cp);
   erreur->AjouterFils(new TErreur("Cours 12 sans matière"_cp));
-  application.RecevoirEvenement(nullptr, EvenementVerification, erreur.get());
+  // Through the verification service the application subscribed to when made.
+  TSingletonVerifiables::Service()->TraiterErreurs(nullptr, erreur.get());
   ASSERT_EQ(application.Messages.size(), 1u);
   EXPECT_EQ(application.Messages[0],
             "Erreur Base de données|Base incohérente\r\n\r\nDétail :\r\n\r\nCours 12 sans matière"_cp);

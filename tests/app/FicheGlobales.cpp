@@ -83,6 +83,11 @@ TEST_F(FicheGlobalesEssai, FinDeSessionHorsSauvegardeGardeLeChangementDesParamet
   EXPECT_FALSE(fiche->FichierZyt.Modifie);
   EXPECT_FALSE(ContextePlanning().Parametres.Modifie);
   EXPECT_EQ(modifie, (std::vector<bool>{true, false, true, false}));
+  // A base served never begins a session: a save still clears the
+  // parameters it wrote, so that the end does not save them again.
+  ContextePlanning().Parametres.Modifie = true;
+  fiche->TerminerSessionDeTravail();
+  EXPECT_FALSE(ContextePlanning().Parametres.Modifie);
 }
 
 TEST_F(FicheGlobalesEssai, VeilleDuPremierJourAMinuitLaClotureEstArmeeVingtCinqHeuresPlusTard) {
