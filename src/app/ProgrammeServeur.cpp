@@ -9,14 +9,16 @@
 #include <string>
 
 #include "app/ApplicationServeur.h"
+#include "app/FormServeurPrincipalNouveau.h"
 #include "app/ModulesApplication.h"
+#include "app/PlateformeApplication.h"
 #include "app/ReglagesServeur.h"
+#include "app/VueServeurPrincipal.h"
 #include "database/ModulesDatabase.h"
 #include "kernel/parameters/Resultat.h"
 #include "kernel/system/Registre.h"
 #include "network/ModulesNetwork.h"
 #include "planning/base/IdentiteProduit.h"
-#include "planning/base/ModulesPlanningBase.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/rtl/Programme.h"
 
@@ -42,21 +44,49 @@ int EnregistrerMotDePasse() {
   return 0;
 }
 
+// The platform of a program whose loop another runs (the window's): the
+// main window's view stays the log's until the window implements it.
+class TPlateformeExecuteur : public IPlateformeApplication {
+ public:
+  explicit TPlateformeExecuteur(const TExecuteurBoucle& executeur) : executeur_(executeur) {}
+  int ExecuterBoucle(TBoucleMessages& boucle) override {
+    if (FormServeurPrincipalNouveau)
+      executeur_(boucle, *FormServeurPrincipalNouveau);
+    else
+      boucle.Executer();
+    return boucle.CodeSortie();
+  }
+  std::unique_ptr<IVueServeurPrincipal> CreerVue(TFormServeurPrincipalNouveau&) override { return nullptr; }
+  void AfficherFichePrincipale() override {}
+  void DetruireFiches() override {}
+
+ private:
+  const TExecuteurBoucle& executeur_;
+};
+
 // The application runs on the loop from its initialisation to its
 // termination; SIGINT and SIGTERM end the loop, SIGHUP is only logged.
-int Servir() {
+int Servir(const TExecuteurBoucle& executeur) {
   DefinirClasseApplication(&CreerApplicationServeur);
   TApplicationServeur& application = InstanceApplicationServeur();
   application.SurServeurPret = [](std::uint16_t port) {
     std::printf("PRET %u\n", unsigned(port));
     std::fflush(stdout);
   };
-  return application.Executer();
+  std::unique_ptr<TPlateformeExecuteur> plateforme;
+  if (executeur) {
+    plateforme = std::make_unique<TPlateformeExecuteur>(executeur);
+    DefinirPlateformeApplication(plateforme.get());
+  }
+  const int code = application.Executer();
+  DefinirPlateformeApplication(nullptr);
+  return code;
 }
 
 }  // namespace
 
-int ExecuterProgrammeServeur(int argc, char** argv, std::span<const TModule> modulesTables) {
+int ExecuterProgrammeServeur(int argc, char** argv, TInstallationModulesPlanning installerPlanning,
+                             const TExecuteurBoucle& executeur) {
   DefinirLigneDeCommande(argc, argv);
   // Blocked before any thread starts, so that every thread inherits it and
   // the signals reach the loop through its descriptor alone.
@@ -80,8 +110,7 @@ int ExecuterProgrammeServeur(int argc, char** argv, std::span<const TModule> mod
     modules.Initialiser(ModulesKernel());
     modules.Initialiser(ModulesDatabase());
     modules.Initialiser(ModulesNetwork());
-    modules.Initialiser(ModulesPlanningBase());
-    modules.Initialiser(modulesTables);
+    installerPlanning(modules);
     modules.Initialiser(ModulesApplication());
 
     if (argc > 1 && std::strcmp(argv[1], "--mot-de-passe-service") == 0)
@@ -90,7 +119,7 @@ int ExecuterProgrammeServeur(int argc, char** argv, std::span<const TModule> mod
       Afficher("Option inconnue : "_cp + Utf8VersCp1252(argv[1]));
       code = 2;
     } else
-      code = Servir();
+      code = Servir(executeur);
     modules.Finaliser();
   }
   DefinirBoucleCourante(nullptr);
