@@ -42,7 +42,7 @@ TSvClientServeur::TSvClientServeur(TObject* proprietaire) : Proprietaire(proprie
 }
 
 TSvClientServeur::~TSvClientServeur() {
-  if (bouclePieces_ && fenetrePieces_) bouclePieces_->DetruireFenetre(fenetrePieces_);
+  if (boucleTravaux_ && fenetreTravaux_) boucleTravaux_->DetruireFenetre(fenetreTravaux_);
   DesabonnerBaseUtilisateurs();
   auto& sessions = Sessions();
   sessions.erase(std::remove(sessions.begin(), sessions.end(), this), sessions.end());

@@ -376,17 +376,23 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   std::set<std::int32_t> transferts_;
   // The stream deflated last, with its kind and its version.
   std::optional<TStreamPrepare> streamPrepare_;
-  // Pieces asked and not sent yet, oldest first: one is sent per pass of the
-  // loop (through a message to the session's window), so that many
-  // transfers at once never hold a request back for more than one piece.
-  struct TPieceDemandee {
+  // Streams to prepare and pieces to send, oldest first: one job runs per
+  // pass of the loop (through a message to the session's window), so that
+  // many clients asking streams at once, or many transfers, never hold a
+  // request back for more than one job.
+  struct TTravailStream {
+    enum TSorte : std::uint8_t { Preparation, Piece } Sorte;
     std::int32_t Connexion;
     TypeGenreStream Genre;
     std::int32_t Position, Nombre;
   };
-  std::deque<TPieceDemandee> piecesDemandees_;
-  TBoucleMessages* bouclePieces_ = nullptr;
-  std::uint32_t fenetrePieces_ = 0;
-  void EnvoyerPieceSuivante();
+  std::deque<TTravailStream> travauxStream_;
+  TBoucleMessages* boucleTravaux_ = nullptr;
+  std::uint32_t fenetreTravaux_ = 0;
+  void Differer(const TTravailStream& travail);
+  void ExecuterTravailStream();
+  // Deflates (or takes again) the stream asked, announces it, and counts
+  // the transfer.
+  void PreparerStreamDemande(std::int32_t connexion, TypeGenreStream genre);
   bool verificationActiveAvant_ = false;
 };

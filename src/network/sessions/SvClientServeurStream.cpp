@@ -26,14 +26,23 @@ bool TSvClientServeur::TraiterDemanderStream(const sockaddr_in&, const TypeInfos
   TCommunicationTcp* tcp = Tcp();
   const auto genre = TypeGenreStream(donnees[0]);
   const std::int32_t connexion = origine.Numero;
-  const TypeInfosEchange destinataire = tcp->DestinataireConnexion(connexion);
   if (!StreamAutorise(connexion, genre)) {
-    tcp->SignalerStreamRefuse(destinataire, genre);
+    tcp->SignalerStreamRefuse(tcp->DestinataireConnexion(connexion), genre);
     return true;
   }
+  // Prepared in its turn, as the pieces are sent: a hundred clients asking
+  // at once hold a request back by one preparation, not by a hundred.
+  Differer({TTravailStream::Preparation, connexion, genre, 0, 0});
+  return true;
+}
+
+void TSvClientServeur::PreparerStreamDemande(std::int32_t connexion, TypeGenreStream genre) {
+  TCommunicationTcp* tcp = Tcp();
+  if (!tcp) return;
+  const TypeInfosEchange destinataire = tcp->DestinataireConnexion(connexion);
   tcp->CreerStreamEmission(connexion);
   TEtatStream etat;
-  if (!tcp->LireStreamEmission(connexion, etat)) return true;
+  if (!tcp->LireStreamEmission(connexion, etat)) return;
   const TypeCodeUtilisateur codeUtilisateur = etat.CodeUtilisateur;
 
   const String version = SurVersionStream ? SurVersionStream(this, genre, codeUtilisateur) : String();
@@ -66,12 +75,11 @@ bool TSvClientServeur::TraiterDemanderStream(const sockaddr_in&, const TypeInfos
   }
   // A stream without a version is never sent again as it is.
   if (version.empty()) streamPrepare_.reset();
-  if (!present) return true;
+  if (!present) return;
   tcp->EcrireStreamEmission(connexion, etat);
-  if (!pret) return true;
+  if (!pret) return;
   tcp->SignalerStreamPret(destinataire, genre, etat.Taille);
   AjouterTransfert(connexion);
-  return true;
 }
 
 bool TSvClientServeur::TraiterDemanderStreamSuivant(const sockaddr_in&, const TypeInfosEchange& origine,
@@ -87,26 +95,35 @@ bool TSvClientServeur::TraiterDemanderStreamSuivant(const sockaddr_in&, const Ty
   const auto position = LirePetitBoutiste<std::int32_t>(donnees + 4);
   const auto nombre = LirePetitBoutiste<std::int32_t>(donnees + 8);
   if (position < 0 || nombre < 0) return true;
-  TBoucleMessages* boucle = tcp->Boucle();
-  if (!boucle) {
-    piecesDemandees_.push_back({connexion, genre, position, nombre});
-    EnvoyerPieceSuivante();
-    return true;
-  }
-  if (!fenetrePieces_) {
-    bouclePieces_ = boucle;
-    fenetrePieces_ = boucle->CreerFenetre([this](TMessage&) { EnvoyerPieceSuivante(); });
-  }
-  // One message per piece waiting: each one sends the oldest piece.
-  piecesDemandees_.push_back({connexion, genre, position, nombre});
-  boucle->PosterMessage(fenetrePieces_, WM_USER);
+  Differer({TTravailStream::Piece, connexion, genre, position, nombre});
   return true;
 }
 
-void TSvClientServeur::EnvoyerPieceSuivante() {
-  if (piecesDemandees_.empty()) return;
-  const TPieceDemandee piece = piecesDemandees_.front();
-  piecesDemandees_.pop_front();
+void TSvClientServeur::Differer(const TTravailStream& travail) {
+  TCommunicationTcp* tcp = Tcp();
+  TBoucleMessages* boucle = tcp ? tcp->Boucle() : nullptr;
+  travauxStream_.push_back(travail);
+  if (!boucle) {
+    ExecuterTravailStream();
+    return;
+  }
+  if (!fenetreTravaux_) {
+    boucleTravaux_ = boucle;
+    fenetreTravaux_ = boucle->CreerFenetre([this](TMessage&) { ExecuterTravailStream(); });
+  }
+  // One message per job waiting: each one runs the oldest job.
+  boucle->PosterMessage(fenetreTravaux_, WM_USER);
+}
+
+void TSvClientServeur::ExecuterTravailStream() {
+  if (travauxStream_.empty()) return;
+  const TTravailStream travail = travauxStream_.front();
+  travauxStream_.pop_front();
+  if (travail.Sorte == TTravailStream::Preparation) {
+    PreparerStreamDemande(travail.Connexion, travail.Genre);
+    return;
+  }
+  const TTravailStream& piece = travail;
   TCommunicationTcp* tcp = Tcp();
   TEtatStream etat;
   // The transfer may have ended or the client gone meanwhile.
