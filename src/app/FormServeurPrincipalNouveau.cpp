@@ -23,6 +23,7 @@
 #include "network/users/BaseUtilisateurs.h"
 #include "network/users/ClientBaseUtilisateurs.h"
 #include "planning/base/ContextePlanning.h"
+#include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/FluxBase.h"
 #include "planning/base/IdentiteProduit.h"
 #include "planning/base/Journal.h"
@@ -180,7 +181,15 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(TBoucleMessages& bouc
   DefinirApplicationBase(applicationBase_.get());
   ContextePlanning().Application = applicationBase_.get();
 
+  // Exclusive use holds every other client up: it is for the users whose
+  // rights on the served profile include it.
+  serveur_->SurAutoriserModeExclusif = [](const TypeClient& client) {
+    TIdentiteDroits qui;
+    qui.CodeUtilisateur = client.CodeUtilisateur.Chaine();
+    return DroitsUtilisateur(BaseUtilisateursProcessus(), qui, NumeroProfilServeurCourant())[DF_UsageExclusif] != 0;
+  };
   execution_ = std::make_unique<TExecutionRequete>(ContextePlanning().Commandes);
+  execution_->Rapport = [this](const String& texte) { Rapporter(texte); };
   serveur_->OnExecutionRequete = [this](TSvClientServeur*, std::int32_t connexion, std::uint32_t requete,
                                         std::uint32_t valeur, const std::uint8_t* parametre, std::uint32_t taille) {
     ServeurDonneesExecuterRequete(connexion, requete, valeur, parametre, taille);

@@ -25,6 +25,7 @@
 #include "network/ControleurEssai.h"
 #include "network/objects/Interlocuteur.h"
 #include "network/transport/LimitationDemandeDePresence.h"
+#include "network/sessions/ReponseRequete.h"
 #include "network/sessions/SvServeur.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
@@ -468,17 +469,47 @@ TEST_F(ApplicationServeurEssai, RequeteDUnClientLogueExecuteeParLeDispatcheurPou
   ClientBureau client(boucle, prets.at(0));
   client.session.Activer(kGenreTcp);
   ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
-  // Another account than the service's: the login goes through the controller.
-  client.session.Identifier(0, "MOD", "mod", "MODlogin", "");
+  // Another account than the service's: the login goes through the
+  // controller. ADM's group on the served profile holds the rights to
+  // change data (MOD, without an assignment, holds none and is refused
+  // before the dispatcher).
+  client.session.Identifier(0, "ADM", "adm", "ADMlogin", "");
   ASSERT_TRUE(Attendre([&] { return !client.logins.empty(); }));
   ASSERT_EQ(client.logins[0], (std::pair<std::uint8_t, std::uint8_t>{AutoriseModif, LoginOk}));
 
   client.session.Tcp()->EnvoyerRequete(client.session.Tcp()->DestinataireConnexion(0), 0x80280100, 7, OctetsV{1, 2, 3});
   ASSERT_TRUE(Attendre([&] { return !client.reponses.empty(); }));
-  EXPECT_EQ(vues, (std::vector<CommandeVue>{{0x80280100, 7, {1, 2, 3}, "MOD"}}));
+  EXPECT_EQ(vues, (std::vector<CommandeVue>{{0x80280100, 7, {1, 2, 3}, "ADM"}}));
   // Nothing answered it on the way: the dispatcher's result byte, without data.
   EXPECT_EQ(client.reponses, std::vector<OctetsV>{{1}});
   EXPECT_EQ(ContexteRequete().CodeRequeteCourante, 0u);
+}
+
+// Requests sent together are read in one pass and their answers leave
+// together: each request still gets exactly one answer, in the order sent.
+TEST_F(ApplicationServeurEssai, RequetesEnvoyeesEnsembleRecoiventChacuneUneReponseDansLOrdre) {
+  ContextePlanning().Commandes.EnregistrerExecuteur(
+      kModulePays, [](std::uint32_t code, std::uint32_t valeur, std::uint32_t, const std::uint8_t*) {
+        const std::uint8_t octet = std::uint8_t(valeur);
+        RepondreRequete(code, 1, std::span<const std::uint8_t>(&octet, 1), true);
+        return true;
+      });
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ClientBureau client(boucle, prets.at(0));
+  client.session.Activer(kGenreTcp);
+  ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
+  client.session.Identifier(0, "MOD", "mod", "MODlogin", "");
+  ASSERT_TRUE(Attendre([&] { return !client.logins.empty(); }));
+  std::vector<OctetsV> attendues;
+  for (std::uint8_t v = 1; v <= 6; ++v) {
+    client.session.Tcp()->EnvoyerRequete(client.session.Tcp()->DestinataireConnexion(0), 0x80280100, v, OctetsV{});
+    attendues.push_back({1, v});
+  }
+  ASSERT_TRUE(Attendre([&] { return client.reponses.size() >= attendues.size(); }));
+  // A little more of the loop: no answer comes twice.
+  for (int i = 0; i < 20; ++i) boucle.TraiterMessages();
+  EXPECT_EQ(client.reponses, attendues);
 }
 
 // The base the application hands out as base 0 during a test.
@@ -558,7 +589,7 @@ TEST_F(ApplicationServeurEssai, LaBaseOuverteEcritSesChangementsTantQueLeServeur
   ClientBureau client(boucle, prets.at(0));
   client.session.Activer(kGenreTcp);
   ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
-  client.session.Identifier(0, "MOD", "mod", "MODlogin", "");
+  client.session.Identifier(0, "ADM", "adm", "ADMlogin", "");  // exclusive use is within its rights
   ASSERT_TRUE(Attendre([&] { return !client.logins.empty(); }));
   OctetsV demande(kTailleDemandeModeExclusif, 0);
   demande[0] = AE_CopieDeBase;

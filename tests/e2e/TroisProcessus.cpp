@@ -7,8 +7,10 @@
 // controller withdraws the server profiles, telling its clients, and turns
 // new clients away.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -63,6 +65,7 @@ class TroisProcessus : public ::testing::Test {
     texte("LoginService", kService.login);
     ASSERT_TRUE(registre::EcrireValeur(registre::TRuche::Machine, kCleConnexion, "ProfilServeur",
                                        AccesRegistre::ValeurEntier(kProfil)));
+    if (!nomBase.empty()) texte("NomBase", nomBase);
     TProcessus motDePasse("VrServeur --mot-de-passe-service", programmeServeur, {"--mot-de-passe-service"}, {},
                           std::string(kService.motDePasse) + "\n");
     ASSERT_EQ(motDePasse.AttendreFin(), 0) << motDePasse.Journal();
@@ -151,6 +154,7 @@ class TroisProcessus : public ::testing::Test {
   std::string programmeServeur = VR_PROGRAMME_SERVEUR;
   std::vector<std::string> argumentsServeur, environnementServeur;
   std::string lignesEnPlus;
+  std::string nomBase;  // the base served (NomBase), none when empty
 
   TRegistreTemporaire registre;
   std::unique_ptr<TProcessus> controleur, serveur;
@@ -324,6 +328,75 @@ TEST_F(TroisProcessus, ControleurPerduLeProfilServiRetireEtSaSuppressionAnnoncee
   EXPECT_TRUE(temoin.AVu("diffusion utilisateurs 2 1 " + std::to_string(kProfil))) << Journaux();
 }
 
+// --- a base served
+
+class BaseServie : public TroisProcessus {
+ protected:
+  BaseServie() { nomBase = registre.Chemin() + "/Lycee.SMP"; }
+
+  struct Etat {
+    std::uintmax_t inode = 0;
+    std::filesystem::file_time_type date;
+    bool operator==(const Etat&) const = default;
+  };
+  Etat Controle() {
+    struct stat st {};
+    EXPECT_EQ(::stat(nomBase.c_str(), &st), 0);
+    return {std::uintmax_t(st.st_ino), std::filesystem::last_write_time(nomBase)};
+  }
+  std::string FichierPays() {
+    std::ifstream f(registre.Chemin() + "/Lycee.PAY", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
+};
+
+// A country's file form: code, name and nationality, each a length byte and
+// its characters in a field of 4, 31 and 31 bytes.
+std::string FormePays(const std::string& code, const std::string& nom) {
+  std::string forme(66, '\0');
+  forme[0] = char(code.size());
+  forme.replace(1, code.size(), code);
+  forme[4] = char(nom.size());
+  forme.replace(5, nom.size(), nom);
+  forme[35] = char(nom.size());
+  forme.replace(36, nom.size(), nom);
+  return forme;
+}
+
+std::string Hex(const std::string& octets) {
+  static const char* kChiffres = "0123456789abcdef";
+  std::string t;
+  for (unsigned char c : octets) t += {kChiffres[c >> 4], kChiffres[c & 15]};
+  return t;
+}
+
+// A served change leaves the control file alone when the base's parameters
+// did not change (no save, no sync), is answered once its record is in the
+// table file, and survives the server killed right after the answer.
+TEST_F(BaseServie, ChangementServiNeReecritPasLeFichierDeControleEtSurvitAuServeurTue) {
+  TProcessus& creation =
+      Client(kAdministrateur, {"login", "requete", "CM_CREER_PAYS", "0", Hex(FormePays("A", "Pays servi")), "quitter"});
+  ASSERT_EQ(creation.AttendreFin(), 0) << Journaux();
+  const auto reponse =
+      creation.AttendreLigne([](const std::string& l) { return l.rfind("reponse 01", 0) == 0; }, 0ms);
+  ASSERT_TRUE(reponse) << Journaux();
+  ASSERT_EQ(reponse->size(), std::string("reponse 01xxxxxxxx").size()) << *reponse;
+  // The identifier, little-endian in the answer.
+  std::uint32_t identifiant = 0;
+  for (int i = 3; i >= 0; --i) identifiant = identifiant << 8 | std::stoul(reponse->substr(10 + 2 * i, 2), nullptr, 16);
+
+  const Etat avant = Controle();
+  TProcessus& changement = Client(kAdministrateur, {"login", "requete", "CM_MODIFIER_CODE_PAYS",
+                                                    std::to_string(identifiant), "0142", "reponse", "01"});
+  ASSERT_TRUE(changement.AttendreLigne("script reussi")) << Journaux();
+  serveur->Tuer();
+  EXPECT_EQ(Controle(), avant) << "the control file was written again unchanged";
+  const std::string fichier = FichierPays();
+  EXPECT_NE(fichier.find(FormePays("B", "Pays servi")), std::string::npos) << "the answered change is on disk";
+  EXPECT_EQ(fichier.find(FormePays("A", "Pays servi")), std::string::npos);
+  serveur.reset();
+}
+
 // --- the rights of the connected user, by the kind and the set of its group
 
 struct CasDroits {
@@ -372,6 +445,71 @@ INSTANTIATE_TEST_SUITE_P(
                       CasDroits{"ConsultationAncienneDisposition", "consultation", "1,100", false},
                       CasDroits{"Consultation", "consultation", nullptr, false}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+// --- a base served by the program
+
+// The program serving a new base; ESS is alone in a consultation group.
+class BaseServie : public TroisProcessus {
+ protected:
+  BaseServie() {
+    nomBase = registre.Chemin() + "/Lycee.SMP";
+    lignesEnPlus = "groupe 3 consultation Lecteurs\n"
+                   "utilisateur 5 ESS essai " + Coder(kEssai.motDePasse) + " 0 Essai\n" +
+                   "affectation 103 " + std::to_string(kProfil) + " 3 5\n";
+  }
+  static bool ADiffuse(const TProcessus& p) {
+    return std::any_of(p.Lignes().begin(), p.Lignes().end(),
+                       [](const std::string& l) { return l.rfind("diffusion modif", 0) == 0; });
+  }
+};
+
+// A consultation user's change of a table is refused before any table is
+// asked: nothing reaches any client and the server reports it in one line;
+// the administrator's same change is run and broadcast.
+TEST_F(BaseServie, UnUtilisateurDeConsultationNeChangeRienQuandLAdministrateurLePeut) {
+  // A civility named "Dr".
+  const std::vector<std::string> creer = {"login", "requete", "0x80060100", "0", "024472"};
+  std::vector<std::string> etapes = creer;
+  etapes.insert(etapes.end(), {"reponse", "00", "quitter"});
+  TProcessus& lecteur = Client(kEssai, etapes);
+  ASSERT_EQ(lecteur.AttendreFin(), 0) << Journaux();
+  EXPECT_FALSE(ADiffuse(lecteur)) << Journaux();
+  EXPECT_NE(serveur->Journal().find("80060100 refused to user \"ESS\""), std::string::npos) << Journaux();
+
+  etapes = creer;
+  etapes.insert(etapes.end(), {"attendre", "diffusion", "1", "quitter"});
+  TProcessus& administrateur = Client(kAdministrateur, etapes);
+  ASSERT_EQ(administrateur.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(std::any_of(administrateur.Lignes().begin(), administrateur.Lignes().end(),
+                          [](const std::string& l) { return l.rfind("reponse 01", 0) == 0; }))
+      << Journaux();
+}
+
+// Exclusive use holds every other client up: the server program grants it
+// by the right of the requester's group, which any logged-in user, a
+// consultation one included, used to be given.
+class UsageExclusif : public TroisProcessus, public ::testing::WithParamInterface<CasDroits> {
+ protected:
+  UsageExclusif() {
+    lignesEnPlus = std::string("groupe 3 ") + GetParam().genre + " Essai\n";
+    if (GetParam().droits) lignesEnPlus += std::string("droits 3 ") + GetParam().droits + "\n";
+    lignesEnPlus += "utilisateur 5 ESS essai " + Coder(kEssai.motDePasse) + " 1 Essai\n" +
+                    "affectation 103 " + std::to_string(kProfil) + " 3 5\n";
+  }
+};
+
+TEST_P(UsageExclusif, AccordeSelonLeDroitDuGroupeDuDemandeur) {
+  const char* attendu = GetParam().accorde ? "1" : "0";
+  TProcessus& client = Client(kEssai, {"login", "exclusif", attendu, "quitter"});
+  ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(client.AVu(std::string("exclusif ") + attendu)) << Journaux();
+}
+
+INSTANTIATE_TEST_SUITE_P(TroisProcessus, UsageExclusif,
+                         ::testing::Values(CasDroits{"Modification", "modification", nullptr, true},
+                                           CasDroits{"ModificationSansLeDroit", "modification", "2-255", false},
+                                           CasDroits{"Consultation", "consultation", nullptr, false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 #ifdef VR_PROGRAMME_SERVEUR_ESSAI_FENETRE
 // The server with its window (offscreen), whose command 0x800E0200 opens a

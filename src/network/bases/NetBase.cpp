@@ -10,6 +10,7 @@
 #include "database/ReferenceArticle.h"
 #include "database/TraiterArticle.h"
 #include "kernel/system/Fichiers.h"
+#include "kernel/system/Memoire.h"
 #include "platform/files/AccesFichiers.h"
 #include "network/objects/OrdreReseau.h"
 #include "network/bases/ErreursBases.h"
@@ -268,6 +269,10 @@ TErreur* TNetBase::Lire(IFormatter* lecteur) {
   for (TCustomNetTable* table : tables_) erreur = Premiere(erreur, table->CreerDonneesParDefaut());
   if (!lecteur) controle_->SetLectureAutorisee(autorisee);
   Notifier(EvenementApresLectureBase, this);
+  // The images of the files and the sorts of the orders are gone: their room
+  // goes back to the system, so that an open base holds about what its
+  // records and orders need.
+  RendreMemoireLibre();
   return erreur;
 }
 

@@ -1,6 +1,7 @@
 #include "network/bases/NetControleBase.h"
 
 #include <cassert>
+#include <vector>
 
 #include "database/translation/Dictionnaire.h"
 #include "kernel/parameters/Resultat.h"
@@ -42,6 +43,21 @@ TErreur* TNetFichierParametres::EnregistrerParametres() {
     }
     // Nothing is saved from parameters that could not be written whole.
     if (erreur) return erreur;
+  }
+  return EnregistrerSiChange(image);
+}
+
+TErreur* TNetFichierParametres::EnregistrerSiChange(const TMemoryStream& image) {
+  if (TFichierReseau* fichier = FichierReseau()) {
+    TStream& disque = fichier->Flux();
+    if (disque.Size() == image.Size()) {
+      const std::int64_t position = disque.Position();
+      std::vector<std::uint8_t> surDisque(std::size_t(disque.Size()));
+      disque.SetPosition(0);
+      const std::int32_t lus = disque.Read(surDisque.data(), std::int32_t(surDisque.size()));
+      disque.SetPosition(position);
+      if (lus == std::int32_t(surDisque.size()) && surDisque == image.Octets()) return nullptr;
+    }
   }
   return Enregistrer(image, true);
 }

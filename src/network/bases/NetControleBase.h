@@ -17,7 +17,8 @@
 //   - the grouped-broadcast level is raised only by a lock actually taken,
 //     and back to 0 once the last is released;
 //   - the parameters are written back through the atomic save: a failed or
-//     interrupted write leaves the last good file, and the lock is kept.
+//     interrupted write leaves the last good file, and the lock is kept;
+//     parameters the file holds already are not written again.
 #include <cstdint>
 #include <functional>
 
@@ -52,6 +53,12 @@ class TNetFichierParametres : public TNetFichier, public INetFichierParametres {
   // The parameters written from the start of the open file, the bytes after
   // them kept, and the whole saved atomically; the file stays open.
   TErreur* EnregistrerParametres() override;
+
+ protected:
+  // Saves these bytes as the open file unless it holds them already: every
+  // answer writes the parameters again, and so does the end of a nested
+  // lock, so that most writes would cost a save and its syncs for nothing.
+  TErreur* EnregistrerSiChange(const TMemoryStream& image);
 
  private:
   bool avecParametres_ = true;

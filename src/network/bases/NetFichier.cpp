@@ -248,7 +248,7 @@ std::int64_t TNetFichier::Taille() {
 // A memory image of the file stands in for the disk one during a pass
 // through another formatter, and during the building of a write.
 struct TNetFichier::TImage {
-  TImage(TNetFichier& fichier, std::unique_ptr<TMemoryStream> memoire) : fichier_(fichier) {
+  TImage(TNetFichier& fichier, std::unique_ptr<TStream> memoire) : fichier_(fichier) {
     misDeCote_ = std::move(fichier.reseau_);
     fichier.reseau_ = TFichierReseau::CreateSurFlux(memoire.release(), fichier.classeFormatter_, true);
   }
@@ -336,18 +336,9 @@ TErreur* TNetFichier::LireOuVerifier(IFormatter* source, bool lecture, bool sign
 // pass ended, as a pass on the disk itself leaves it.
 TErreur* TNetFichier::LireDepuisDisque(const String& nom, bool lecture) {
   TStream& disque = reseau_->Flux();
-  auto memoire = std::make_unique<TMemoryStream>();
-  memoire->SetSize(std::max<std::int64_t>(disque.Size(), 0));
+  auto memoire = std::make_unique<TFluxMemoireLu>();
   disque.SetPosition(0);
-  std::int64_t lus = 0;
-  while (lus < memoire->Size()) {
-    const auto morceau = std::int32_t(std::min<std::int64_t>(memoire->Size() - lus, 1 << 30));
-    const std::int32_t n = disque.Read(memoire->Memory() + lus, morceau);
-    lus += n;
-    if (n < morceau) break;
-  }
-  memoire->SetSize(lus);
-  memoire->SetPosition(0);
+  memoire->Charger(disque, disque.Size());
   TImage image(*this, std::move(memoire));
   TErreur* erreur = LireDepuisReseau(nom, lecture);
   const std::int64_t fin = reseau_ ? reseau_->Flux().Position() : -1;

@@ -108,6 +108,10 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   using TOnVerifierAccesInvite = std::function<bool(std::uint32_t identEtendu, TypeResultatReponseLogin& resultat)>;
   using TSurReceptionHostClient =
       std::function<void(TSvServeur* emetteur, std::int32_t identConnexion, const TypeEnvoiHostClient& host)>;
+  using TRemplirHostServeur = std::function<void(TSvServeur* emetteur, TypeEnvoiHostServeur& host)>;
+  // Whether the client of that connection may take exclusive use of the
+  // base; unset: nobody may.
+  using TSurAutoriserModeExclusif = std::function<bool(const TypeClient& client)>;
 
   // --- settings
   bool UdpVoulu = true;
@@ -131,10 +135,10 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   TOnVerifierAccesInvite SurVerifierAccesServeur, SurVerifierAccesServeurHttp, SurVerifierAccesRelais,
       SurVerifierAccesEtendu;
   TSurReceptionHostClient SurReceptionHostClient;
-  // The host record this server announces (over UDP and TCP), once the
-  // session filled its port and profile: the application names its base and
-  // its version there.
-  std::function<void(TSvServeur* emetteur, TypeEnvoiHostServeur& host)> RemplirHost;
+  // Fills the server's own record (its name and version) before it goes to
+  // a client, over TCP as over UDP.
+  TRemplirHostServeur RemplirHost;
+  TSurAutoriserModeExclusif SurAutoriserModeExclusif;
 
   // The users base the logins are decided on; not owned, null for none.
   // Its changes go to the clients (the process users base's while none is

@@ -51,6 +51,36 @@ void TBufferDynamique::EnvoyerVers(ISocketOctets& socket) {
   }
 }
 
+bool TBufferDynamique::EnvoyerEnBlocsVers(ISocketOctets& socket, std::vector<std::uint8_t>& bloc,
+                                          std::size_t maximum) {
+  for (;;) {
+    const std::size_t morceau = std::min(Disponible(), maximum);
+    if (morceau == 0) return true;
+    Marquer();
+    // A piece one chunk holds goes out from where it lies.
+    const std::uint8_t* octets = LireSurPlace(morceau);
+    if (!octets) {
+      bloc.resize(morceau);
+      Lire(bloc.data(), morceau);
+      octets = bloc.data();
+    }
+    const std::int32_t pris = socket.Envoyer(octets, std::int32_t(morceau));
+    if (pris == std::int32_t(morceau)) {
+      Valider();
+      continue;
+    }
+    Restaurer();
+    if (pris < 0) return false;
+    if (pris > 0) {
+      bloc.resize(std::size_t(pris));
+      Marquer();
+      Lire(bloc.data(), std::size_t(pris));
+      Valider();
+    }
+    return true;
+  }
+}
+
 std::size_t TBufferDynamique::Disponible() const { return total_ - lecture_.avant; }
 
 bool TBufferDynamique::Lire(void* destination, std::size_t n) {

@@ -38,6 +38,10 @@ class TBufferDynamique : public TObject {
   // Sends in pieces of at most 1024 bytes until the socket takes less than a
   // piece; what it did not take stays for the next write event.
   void EnvoyerVers(ISocketOctets& socket);
+  // Sends what waits in pieces of at most `maximum` bytes gathered in `bloc`,
+  // one system call for many small frames, until the socket takes less than
+  // a piece; what it did not take stays. False when the socket failed.
+  bool EnvoyerEnBlocsVers(ISocketOctets& socket, std::vector<std::uint8_t>& bloc, std::size_t maximum);
 
   std::size_t Disponible() const;
   bool Lire(void* destination, std::size_t n);

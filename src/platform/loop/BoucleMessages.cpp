@@ -158,6 +158,7 @@ bool TBoucleMessages::RetirerDescripteur(int fd) {
 }
 
 void TBoucleMessages::LireDescripteurs(int attenteMs) {
+  AvantAttente();
   epoll_event evenements[64];
   int n;
   do {
@@ -289,6 +290,23 @@ std::int32_t TBoucleMessages::AjouterCrochet(TCrochetMessage crochet) {
 
 void TBoucleMessages::RetirerCrochet(std::int32_t numero) { crochets_.erase(numero); }
 
+std::int32_t TBoucleMessages::AjouterAvantAttente(std::function<void()> routine) {
+  avantAttente_[++dernierAvantAttente_] = std::make_shared<std::function<void()>>(std::move(routine));
+  return dernierAvantAttente_;
+}
+
+void TBoucleMessages::RetirerAvantAttente(std::int32_t numero) { avantAttente_.erase(numero); }
+
+// A routine may remove itself or another: each is held while it runs, and
+// one removed before its turn is skipped.
+void TBoucleMessages::AvantAttente() {
+  if (avantAttente_.empty()) return;
+  std::vector<std::pair<std::int32_t, std::shared_ptr<std::function<void()>>>> routines(avantAttente_.begin(),
+                                                                                        avantAttente_.end());
+  for (auto& [numero, routine] : routines)
+    if (avantAttente_.count(numero)) Proteger(*routine);
+}
+
 bool TBoucleMessages::TraiterUnMessage(std::uint64_t limite) {
   TEntree entree;
   if (!ExtraireEntree(entree, limite)) return false;
@@ -320,6 +338,7 @@ std::int32_t TBoucleMessages::TraiterMessages() {
     vide = file_.empty();
   }
   if (!termine_ && vide) Inactif();
+  AvantAttente();
   return n;
 }
 

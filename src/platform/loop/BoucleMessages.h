@@ -85,6 +85,14 @@ class TBoucleMessages {
   std::int32_t AjouterCrochet(TCrochetMessage crochet);
   void RetirerCrochet(std::int32_t numero);
 
+  // --- gathered work (loop thread only): each routine runs before every look
+  // at the descriptors (a wait included) and at the end of each
+  // TraiterMessages, so that a writer may keep what one pass of the loop
+  // produces and hand it on once, as the loop is about to wait. Answers the
+  // routine's number.
+  std::int32_t AjouterAvantAttente(std::function<void()> routine);
+  void RetirerAvantAttente(std::int32_t numero);
+
   // Runs each time the queue is found empty.
   void DefinirTraitementInactif(std::function<void()> traitement);
   // Runs once after Executer's loop has ended.
@@ -156,6 +164,7 @@ class TBoucleMessages {
   void LireDescripteurs(int attenteMs);
   void Distribuer(TEntree& entree);
   void Inactif();
+  void AvantAttente();
   void Attendre();
   void Reveiller();
   template <class F>
@@ -177,6 +186,8 @@ class TBoucleMessages {
 
   std::map<std::int32_t, std::shared_ptr<TCrochetMessage>> crochets_;
   std::int32_t dernierCrochet_ = 0;
+  std::map<std::int32_t, std::shared_ptr<std::function<void()>>> avantAttente_;
+  std::int32_t dernierAvantAttente_ = 0;
   std::function<void()> inactif_;
   std::function<void()> fin_;
   TRapporteurExceptions rapporteur_;

@@ -7,6 +7,7 @@
 #include <sys/epoll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -43,6 +44,35 @@ TEST_F(BoucleTest, MessagesDansLOrdreDEnvoiPuisInactifUneFois) {
   journal.clear();
   EXPECT_EQ(boucle.TraiterMessages(), 0);
   EXPECT_EQ(journal, (std::vector<String>{"inactif"}));
+}
+
+// What a pass produced leaves once, after the pass: the gathered work runs
+// after the messages and the idle turn, before each wait, and a routine that
+// takes itself away runs no more.
+TEST_F(BoucleTest, TravailRassembleApresLaPasseEtAvantChaqueAttente) {
+  HWND a = Fenetre("a");
+  const std::int32_t numero = boucle.AjouterAvantAttente([this] { journal.push_back("rassemble"); });
+  int fois = 0;
+  std::int32_t seul = 0;
+  seul = boucle.AjouterAvantAttente([&] {
+    ++fois;
+    boucle.RetirerAvantAttente(seul);
+  });
+  boucle.PosterMessage(a, WM_USER, 1);
+  boucle.PosterMessage(a, WM_USER, 2);
+  EXPECT_EQ(boucle.TraiterMessages(), 2);
+  // After the messages and the idle turn, whatever ran before.
+  ASSERT_GE(journal.size(), 4u);
+  EXPECT_EQ(journal.back(), "rassemble");
+  EXPECT_EQ(journal[journal.size() - 2], "inactif");
+  journal.clear();
+  boucle.AttendreEvenement(0);
+  EXPECT_EQ(journal, std::vector<String>{"rassemble"});
+  EXPECT_EQ(fois, 1);
+  boucle.RetirerAvantAttente(numero);
+  journal.clear();
+  boucle.TraiterMessages();
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "rassemble"), 0);
 }
 
 TEST_F(BoucleTest, MessageRepostePendantLeTraitementAttendLAppelSuivant) {
