@@ -225,6 +225,40 @@ TEST_F(TroisProcessus, RequeteRepondueAuSeulDemandeurEtDebutFinVusParLesAutres) 
   for (const auto& l : temoin.Lignes()) EXPECT_NE(l.rfind("reponse", 0), 0u) << l;
 }
 
+// The answer rule through the program's own request road: a routine that
+// answers by itself is answered once (its answer), one that does not gets
+// its result byte, one that raises (a standard exception or anything else)
+// gets 0; the server goes on, and another client sees each request begin
+// and end.
+class RegleDeReponse : public TroisProcessus {
+ protected:
+  RegleDeReponse() { programmeServeur = VR_PROGRAMME_SERVEUR_ESSAI; }
+};
+
+TEST_F(RegleDeReponse, UneReponseParRequeteLaSienneSonOctetOuZeroSiElleLeve) {
+  TProcessus& temoin = Client(kProfesseur, {"login", "utilisateurs", "attendre", "fin", "5"});
+  ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))
+      << Journaux();
+  TProcessus& demandeur = Client(kAdministrateur, {"login",
+                                                   "requete", "0x800E0F00", "0", "-", "reponse", "01abcd",
+                                                   "requete", "0x800E0F01", "0", "-", "reponse", "01",
+                                                   "requete", "0x800E0F02", "0", "-", "reponse", "00",
+                                                   "requete", "0x800E0F03", "0", "-", "reponse", "00",
+                                                   // The server still serves, one answer each.
+                                                   "requete", "0x800E0F01", "0", "-", "reponse", "01",
+                                                   "attendre", "fin", "5", "quitter"});
+  ASSERT_EQ(demandeur.AttendreFin(), 0) << Journaux();
+  ASSERT_EQ(temoin.AttendreFin(), 0) << Journaux();
+  EXPECT_EQ(std::count_if(demandeur.Lignes().begin(), demandeur.Lignes().end(),
+                          [](const std::string& l) { return l.rfind("reponse ", 0) == 0; }),
+            5)
+      << Journaux();
+  const auto vu = Depuis(temoin, "debut");
+  EXPECT_EQ(std::count(vu.begin(), vu.end(), "debut"), 5) << Journaux();
+  EXPECT_EQ(std::count(vu.begin(), vu.end(), "fin"), 5) << Journaux();
+  for (const auto& l : temoin.Lignes()) EXPECT_NE(l.rfind("reponse", 0), 0u) << l;
+}
+
 TEST_F(TroisProcessus, ServeurSansControleurFermeLesNouvellesConnexionsCauseTrois) {
   TProcessus& avant = Client(kAdministrateur, {"login", "quitter"});
   ASSERT_EQ(avant.AttendreFin(), 0) << Journaux();

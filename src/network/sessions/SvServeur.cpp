@@ -696,10 +696,11 @@ void TSvServeur::InitialiserTcp() {
                                   static_cast<TSvServeur*>(d)->HostClientRecu(n, host);
                                 },
                                 this};
-  tcp.RemplirHostServeur = {[](void* d, TypeEnvoiHostServeur& host) {
-                              static_cast<TSvServeur*>(d)->RemplirHostServeur(host);
-                            },
-                            this};
+  tcp.SurChangementClients = {[](void* d, std::int32_t) {
+                                auto* serveur = static_cast<TSvServeur*>(d);
+                                if (serveur->SurChangementClientsConnectes) serveur->SurChangementClientsConnectes(serveur);
+                              },
+                              this};
   tcp.SurRequeteAutorisee = {[](void* d, std::int32_t n, std::uint32_t requete) {
                                return static_cast<TSvServeur*>(d)->RequeteAutorisee(n, requete);
                              },
@@ -795,7 +796,8 @@ bool TSvServeurDonnees::TraiterQuitterModeExclusif(const sockaddr_in&, const Typ
 
 bool TSvServeurDonnees::LireStream(TStream& stream, const TypeCodeUtilisateur& code, TypeGenreStream genre) {
   const bool lu = TSvServeur::LireStream(stream, code, genre);
-  if (genre == StreamBase) BaseModifiee = true;
+  // A base refused left the open base as it was: nobody has to reload it.
+  if (genre == StreamBase && lu) BaseModifiee = true;
   return lu;
 }
 

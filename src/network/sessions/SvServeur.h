@@ -136,6 +136,9 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
 
   // --- events
   TSurNotification OnNomBaseChange, OnBaseChargeeChange;
+  // A client connected, left, logged in or changed its state in the table
+  // of clients.
+  TSurNotification SurChangementClientsConnectes;
   TSurTraitementRequeteAutorise SurTraitementRequeteAutorise;
   TSurOrdreAutorise SurOrdreAutorise;
   // Whether the user of the connection administers the base; unset: nobody.

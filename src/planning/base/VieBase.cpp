@@ -26,6 +26,25 @@
 #include "platform/rtl/Collation.h"
 #include "platform/rtl/Flux.h"
 
+void TFichierBase::DefinirCharge(bool charge) {
+  if (Charge == charge) return;
+  Charge = charge;
+  if (OnCharge) OnCharge();
+}
+
+void TFichierBase::DefinirNom(const String& nomFichier, const String& repertoire) {
+  if (NomFichier == nomFichier && Repertoire == repertoire) return;
+  NomFichier = nomFichier;
+  Repertoire = repertoire;
+  if (OnNomFichier) OnNomFichier();
+}
+
+void TFichierBase::DefinirModifie(bool modifie) {
+  if (Modifie == modifie) return;
+  Modifie = modifie;
+  if (OnModifie) OnModifie();
+}
+
 namespace {
 
 TApplicationBaseNeutre g_neutre;
@@ -68,9 +87,8 @@ String SansExtension(const String& nom) { return nom.substr(0, nom.size() - TPat
 
 void MettreAJourFichierBase(TNetBase& base) {
   TFichierBase& fichier = ApplicationBase().FichierBase();
-  fichier.Charge = true;
-  fichier.NomFichier = TPath::NomFichier(base.Nom());
-  fichier.Repertoire = TPath::Dossier(base.Nom());
+  fichier.DefinirNom(TPath::NomFichier(base.Nom()), TPath::Dossier(base.Nom()));
+  fichier.DefinirCharge(true);
 }
 
 // The lock of the open base's control file, held through a second
@@ -258,7 +276,7 @@ bool LireLaBase(const String& chemin) {
 void FermerBase() {
   TFichierBase& fichier = ApplicationBase().FichierBase();
   if (fichier.Charge) {
-    fichier.Charge = false;
+    fichier.DefinirCharge(false);
     ContextePlanning().Parametres.Modifie = false;
     if (TNetBase* base = ObtenirNetBase(0)) {
       std::unique_ptr<TErreur>(base->Controle().Deverrouiller(true));
@@ -560,9 +578,8 @@ void EnregistrerNouvelleBaseSous() {
   application.DefinirNomBaseServeur(String());
   application.DefinirBaseChargeeServeur(false);
   TFichierBase& fichier = application.FichierBase();
-  fichier.Charge = false;
-  fichier.NomFichier.clear();
-  fichier.Repertoire.clear();
+  fichier.DefinirCharge(false);
+  fichier.DefinirNom(String(), String());
   ContextePlanning().Parametres.Modifie = false;
   application.ModifierBaseProfilServeur(String());
 }
