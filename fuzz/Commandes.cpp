@@ -54,7 +54,6 @@
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/ExecutionRequete.h"
-#include "planning/base/ModulesPlanningBase.h"
 #include "planning/base/TablesBase.h"
 #include "planning/base/VieBase.h"
 #include "planning/tables/Civilite.h"
@@ -288,8 +287,7 @@ Etat& Demarrer() {
   e->modules.Initialiser(ModulesKernel());
   e->modules.Initialiser(ModulesDatabase());
   e->modules.Initialiser(ModulesNetwork());
-  e->modules.Initialiser(ModulesPlanningBase());
-  e->modules.Initialiser(ModulesPlanningTables());
+  InstallerModulesPlanning(e->modules);
   HookPatienterPendant = [](const String&, const std::function<void()>& routine) { routine(); };
   // The set-up's messages are shown; the inputs' are not (there are many).
   HookAfficherMessage = [](bool, const String& texte, const String&, std::uint8_t, std::uint8_t, TObject*, bool) {

@@ -17,7 +17,6 @@
 #include "kernel/system/Registre.h"
 #include "network/ModulesNetwork.h"
 #include "planning/base/IdentiteProduit.h"
-#include "planning/base/ModulesPlanningBase.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/rtl/Programme.h"
 
@@ -42,7 +41,7 @@ int EnregistrerMotDePasse() {
   return 0;
 }
 
-int Servir(const sigset_t& signaux) {
+int Servir(const sigset_t& signaux, const TExecuteurBoucle& executeur) {
   const int fdSignaux = ::signalfd(-1, &signaux, SFD_NONBLOCK | SFD_CLOEXEC);
   if (fdSignaux < 0) {
     Afficher("signalfd : "_cp + Utf8VersCp1252(std::strerror(errno)));
@@ -65,7 +64,10 @@ int Servir(const sigset_t& signaux) {
       boucle.PosterQuitter(0);
     });
     application.Demarrer(CheminCleSession(), DossierReglagesServeur());
-    boucle.Executer();
+    if (executeur)
+      executeur(boucle, application);
+    else
+      boucle.Executer();
     boucle.RetirerDescripteur(fdSignaux);
   }
   DefinirBoucleCourante(nullptr);
@@ -75,7 +77,8 @@ int Servir(const sigset_t& signaux) {
 
 }  // namespace
 
-int ExecuterProgrammeServeur(int argc, char** argv, std::span<const TModule> modulesTables) {
+int ExecuterProgrammeServeur(int argc, char** argv, TInstallationModulesPlanning installerPlanning,
+                             const TExecuteurBoucle& executeur) {
   DefinirLigneDeCommande(argc, argv);
   // Blocked before any thread starts, so that every thread inherits it and
   // the signals reach the loop through its descriptor alone.
@@ -90,8 +93,7 @@ int ExecuterProgrammeServeur(int argc, char** argv, std::span<const TModule> mod
   modules.Initialiser(ModulesKernel());
   modules.Initialiser(ModulesDatabase());
   modules.Initialiser(ModulesNetwork());
-  modules.Initialiser(ModulesPlanningBase());
-  modules.Initialiser(modulesTables);
+  installerPlanning(modules);
   InitialiserRegistreSession(&InitialiserIdentiteProduit, kNombreBasesParDefaut);
 
   int code = 0;
@@ -101,7 +103,7 @@ int ExecuterProgrammeServeur(int argc, char** argv, std::span<const TModule> mod
     Afficher("Option inconnue : "_cp + Utf8VersCp1252(argv[1]));
     code = 2;
   } else
-    code = Servir(signaux);
+    code = Servir(signaux, executeur);
   modules.Finaliser();
   return code;
 }

@@ -12,6 +12,7 @@
 #include "planning/base/CodeCommande.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/DroitsFonctionnels.h"
+#include "planning/tables/ModulesPlanningTables.h"
 
 namespace {
 
@@ -29,6 +30,13 @@ void ArreterMatieres() { ContextePlanning().Commandes.EnregistrerExecuteur(MC_Ma
 
 const TModule kModulesTables[] = {{"MatieresEssai", &DemarrerMatieres, &ArreterMatieres, false, false}};
 
+// The program's own planning layer, then the subjects' stand-in (the
+// subjects have no module of their own yet).
+void InstallerPlanning(TExecuteurModules& modules) {
+  InstallerModulesPlanning(modules);
+  modules.Initialiser(kModulesTables);
+}
+
 }  // namespace
 
-int main(int argc, char** argv) { return ExecuterProgrammeServeur(argc, argv, kModulesTables); }
+int main(int argc, char** argv) { return ExecuterProgrammeServeur(argc, argv, &InstallerPlanning); }

@@ -70,7 +70,7 @@ class TroisProcessus : public ::testing::Test {
                           std::string(kService.motDePasse) + "\n");
     ASSERT_EQ(motDePasse.AttendreFin(), 0) << motDePasse.Journal();
 
-    serveur = std::make_unique<TProcessus>("VrServeur", programmeServeur, std::vector<std::string>{});
+    serveur = std::make_unique<TProcessus>("VrServeur", programmeServeur, argumentsServeur, environnementServeur);
     port = serveur->AttendrePret();
     ASSERT_NE(port, 0) << serveur->Journal() << controleur->Journal();
   }
@@ -152,6 +152,7 @@ class TroisProcessus : public ::testing::Test {
 
   // Set by a test's fixture before SetUp.
   std::string programmeServeur = VR_PROGRAMME_SERVEUR;
+  std::vector<std::string> argumentsServeur, environnementServeur;
   std::string lignesEnPlus;
   std::string nomBase;  // the base served (NomBase), none when empty
 
@@ -410,5 +411,95 @@ INSTANTIATE_TEST_SUITE_P(
                       CasDroits{"ConsultationAncienneDisposition", "consultation", "1,100", false},
                       CasDroits{"Consultation", "consultation", nullptr, false}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+#ifdef VR_PROGRAMME_SERVEUR_ESSAI_FENETRE
+// The server with its window (offscreen), whose command 0x800E0200 opens a
+// box from its request handler for the value's milliseconds.
+class TroisProcessusFenetre : public TroisProcessus {
+ protected:
+  void SetUp() override {
+    programmeServeur = VR_PROGRAMME_SERVEUR_ESSAI_FENETRE;
+    argumentsServeur = {"--fenetre"};
+    environnementServeur = {"QT_QPA_PLATFORM=offscreen", "DISPLAY="};
+    TroisProcessus::SetUp();
+  }
+  static std::vector<std::string> Requetes(int n) {
+    std::vector<std::string> etapes = {"login"};
+    for (int i = 0; i < n; ++i)
+      for (const char* mot : {"requete", "0x8f000000", "0", "-", "reponse", "00"}) etapes.push_back(mot);
+    etapes.push_back("quitter");
+    return etapes;
+  }
+};
+
+// A box opened from a request handler nests the window's loop; the server
+// goes on serving: every request of another client is answered exactly
+// once while it is open, and the box's own request is answered once it
+// closes. The box gone, the server still runs.
+TEST_F(TroisProcessusFenetre, RequetesReponduesUneFoisPendantUneBoiteOuverteDansUnGestionnaire) {
+  TProcessus& ouvreur =
+      Client(kAdministrateur, {"--delai", "30000", "login", "requete", "0x800e0200", "1500", "-", "reponse", "01"});
+  ASSERT_TRUE(serveur->AttendreLigne("boite ouverte")) << Journaux();
+  TProcessus& autre = Client(kProfesseur, Requetes(40));
+  ASSERT_EQ(autre.AttendreFin(), 0) << Journaux();
+  EXPECT_FALSE(serveur->AVu("boite fermee 1")) << "the requests waited for the box" << Journaux();
+  EXPECT_EQ(std::count_if(autre.Lignes().begin(), autre.Lignes().end(),
+                          [](const std::string& l) { return l.rfind("reponse ", 0) == 0; }),
+            40)
+      << Journaux();
+  ASSERT_EQ(ouvreur.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(serveur->AttendreLigne("boite fermee 1")) << Journaux();
+  TProcessus& apres = Client(kProfesseur, Requetes(3));
+  EXPECT_EQ(apres.AttendreFin(), 0) << Journaux();
+}
+
+// SIGTERM while a box is open: the box closes as cancelled, the program
+// runs its end and exits with 0 (checked by the fixture's end).
+TEST_F(TroisProcessusFenetre, SigtermPendantUneBoiteLaFermeEnAnnulationEtFinitAZero) {
+  Client(kAdministrateur, {"--delai", "60000", "login", "requete", "0x800e0200", "60000", "-"});
+  ASSERT_TRUE(serveur->AttendreLigne("boite ouverte")) << Journaux();
+  serveur->Signaler(SIGTERM);
+  ASSERT_EQ(serveur->AttendreFin(10s), 0) << Journaux();
+  EXPECT_TRUE(serveur->AttendreLigne("boite fermee 2", 0s)) << Journaux();
+}
+
+// Bad input for the window stops the program before anything starts: one
+// line, status 2, no module started, nothing listening ("PRET" never comes).
+struct CasFenetreRefusee {
+  const char* nom;
+  std::vector<std::string> arguments;
+  std::vector<std::string> environnement;
+  const char* ligne;
+};
+
+class FenetreRefusee : public ::testing::TestWithParam<CasFenetreRefusee> {};
+
+TEST_P(FenetreRefusee, UneLigneStatutDeuxEtRienNeDemarre) {
+  const CasFenetreRefusee& cas = GetParam();
+  TRegistreTemporaire registre;
+  TProcessus serveur("VrServeur", VR_PROGRAMME_SERVEUR, cas.arguments, cas.environnement);
+  ASSERT_EQ(serveur.AttendreFin(), 2) << serveur.Journal();
+  EXPECT_TRUE(serveur.Lignes().empty()) << serveur.Journal();
+  const std::string journal = serveur.Journal();
+  EXPECT_NE(journal.find(cas.ligne), std::string::npos) << journal;
+  EXPECT_EQ(journal.find("Initialisation du module"), std::string::npos) << journal;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, FenetreRefusee,
+    ::testing::Values(
+        CasFenetreRefusee{"SansAffichage", {"--fenetre"}, {"DISPLAY=", "QT_QPA_PLATFORM="}, "Pas d'affichage"},
+        CasFenetreRefusee{"ServeurXAbsent", {"--fenetre"}, {"DISPLAY=:93", "QT_QPA_PLATFORM="}, "aucun serveur X"},
+        CasFenetreRefusee{"OptionInconnue", {"--fenetre", "--plein-ecran"}, {}, "Option inconnue avec --fenetre"},
+        CasFenetreRefusee{"ConfigurationEcransAbsente",
+                          {"--fenetre"},
+                          {"QT_QPA_PLATFORM=offscreen:configfile=/nulle/part.json"},
+                          "Configuration d'"},
+        CasFenetreRefusee{"PoliceAbsente",
+                          {"--fenetre"},
+                          {"QT_QPA_PLATFORM=offscreen", "VR_DOSSIER_POLICES=/nulle/part"},
+                          "Fichier de police absent : /nulle/part/LiberationSans-Regular.ttf"}),
+    [](const auto& info) { return std::string(info.param.nom); });
+#endif
 
 }  // namespace

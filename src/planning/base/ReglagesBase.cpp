@@ -142,7 +142,9 @@ bool TReglagesBase::VerrouillerSemainesPassees() {
 }
 
 bool TReglagesBase::ModifierPremiereDate(double date) {
-  if (DatesEgales(date, P().PremiereDate)) return false;
+  // No number, or a year off the scale, would reach the week counts as an
+  // integer conversion that cannot be made.
+  if (!PremiereDateValide(date) || DatesEgales(date, P().PremiereDate)) return false;
   TCommandeEnCours enCours(0x80010000);
   P().PremiereDate = date;
   P().Modifie = true;

@@ -21,6 +21,7 @@
 #include "planning/base/FluxBase.h"
 #include "planning/base/IdentiteProduit.h"
 #include "planning/base/Journal.h"
+#include "planning/base/Sauvegardes.h"
 #include "planning/base/TablesBase.h"
 #include "planning/base/TravauxBase.h"
 #include "platform/rtl/Collation.h"
@@ -481,6 +482,8 @@ void ReinitialiserParametresNouvelleBase() {
   contexte.Parametres.InitialiserParDefaut();
   contexte.Parametres.EspacementMinimumClasse = 0;
   contexte.Parametres.EspacementMinimumProfesseur = 0;
+  // A new base backs itself up and archives from the start, beside itself.
+  InitialiserParametresSauvegardeArchivage(contexte.Parametres.Sauvegarde, contexte.Parametres.Archivage);
 }
 
 bool CreerNouvelleBase(const String& cibleDemandee) {

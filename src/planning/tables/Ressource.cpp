@@ -281,6 +281,53 @@ bool TModuleRessource::EnregistrerEffectifCourant(std::int32_t effectif) {
   return Reecrire();
 }
 
+bool TModuleRessource::ModifierCiviliteRessourceCourante(TNumeroArticle civilite) {
+  return ModifierReferenceCourante(CM_MODIFIER_CIVILITE_RESSOURCE, ChampCivilite, civilite);
+}
+
+bool TModuleRessource::ModifierStatutRessourceCourante(TNumeroArticle statut) {
+  return ModifierReferenceCourante(CM_MODIFIER_STATUT_RESSOURCE, ChampStatut, statut);
+}
+
+bool TModuleRessource::ModifierSiteRessourceCourante(TNumeroArticle site) {
+  return ModifierReferenceCourante(CM_MODIFIER_SITE_RESSOURCE, ChampSite, site);
+}
+
+bool TModuleRessource::ModifierReferenceCourante(std::uint32_t code, std::uint8_t champ, TNumeroArticle numero) {
+  if (!Table() || NumeroCourant().Valeur == 0) return false;
+  const TLigneCommande ligne{std::uint16_t(code & 0xFFFF), TGenreCommande::ModifierChamp, champ};
+  std::uint8_t valeur[4];
+  EcrirePetitBoutiste<std::uint32_t>(valeur, numero.Valeur);
+  return ModifierChampCourant(ligne, valeur);
+}
+
+void TModuleRessource::RemplacerReference(std::uint32_t TArticleRessource::*champ, TNumeroArticle ancien,
+                                          TNumeroArticle remplacement, int genre,
+                                          bool (TModuleRessource::*modifier)(TNumeroArticle)) {
+  if (!Table() || ancien.Valeur == 0) return;
+  Parcourir(
+      [&] {
+        const TArticleRessource& a = ArticleCourant();
+        if (a.*champ == ancien.Valeur && (genre < 0 || a.Genre == genre)) (this->*modifier)(remplacement);
+        return false;
+      },
+      1);
+}
+
+void TModuleRessource::RemplacerCivilite(TNumeroArticle civilite, TNumeroArticle remplacement) {
+  RemplacerReference(&TArticleRessource::Civilite, civilite, remplacement, -1,
+                     &TModuleRessource::ModifierCiviliteRessourceCourante);
+}
+
+void TModuleRessource::RemplacerStatutDesProfesseurs(TNumeroArticle statut, TNumeroArticle remplacement) {
+  RemplacerReference(&TArticleRessource::Statut, statut, remplacement, GR_Professeur,
+                     &TModuleRessource::ModifierStatutRessourceCourante);
+}
+
+void TModuleRessource::RemplacerSite(TNumeroArticle site, TNumeroArticle remplacement) {
+  RemplacerReference(&TArticleRessource::Site, site, remplacement, -1, &TModuleRessource::ModifierSiteRessourceCourante);
+}
+
 void TModuleRessource::CreerArticlesParDefaut() {
   TypeTableXi table = Table();
   if (!table) return;

@@ -196,6 +196,21 @@ void TBoucleMessages::DefinirRapporteur(TRapporteurExceptions rapporteur) {
   rapporteur_ = rapporteur ? std::move(rapporteur) : TRapporteurExceptions(RapporterSurErreurStandard);
 }
 
+void TBoucleMessages::Rapporter(const String& texte) {
+  try {
+    rapporteur_(texte);
+  } catch (...) {
+    // A failing reporter must not take the loop down either.
+  }
+}
+
+void TBoucleMessages::DefinirAttente(TAttenteBoucle attente) { attente_ = std::move(attente); }
+
+bool TBoucleMessages::MessagesEnAttente() const {
+  std::lock_guard<std::mutex> garde(verrou_);
+  return !file_.empty();
+}
+
 template <class F>
 void TBoucleMessages::Proteger(F&& routine) {
   String texte;
@@ -209,11 +224,7 @@ void TBoucleMessages::Proteger(F&& routine) {
   } catch (...) {
     texte = "Exception inconnue";
   }
-  try {
-    rapporteur_(texte);
-  } catch (...) {
-    // A failing reporter must not take the loop down either.
-  }
+  Rapporter(texte);
 }
 
 bool TBoucleMessages::ExtraireEntree(TEntree& entree, std::uint64_t limite) {
@@ -343,7 +354,13 @@ void TBoucleMessages::AttendreEvenement(int maximumMs) {
   }
   std::int64_t delai = DelaiProchainTimer();
   if (maximumMs >= 0 && (delai < 0 || delai > maximumMs)) delai = maximumMs;
-  LireDescripteurs(delai < 0 ? -1 : int(std::min<std::int64_t>(delai, INT32_MAX)));
+  const int attente = delai < 0 ? -1 : int(std::min<std::int64_t>(delai, INT32_MAX));
+  if (attente_) {
+    // The replacement only waits: the caller's next pass reads what is ready.
+    Proteger([&] { attente_(attente); });
+    return;
+  }
+  LireDescripteurs(attente);
 }
 
 int TBoucleMessages::Executer() {
@@ -359,8 +376,12 @@ int TBoucleMessages::Executer() {
     }
     if (attendre) Attendre();
   }
-  if (fin_) Proteger(fin_);
+  ExecuterTraitementFin();
   return codeSortie_;
+}
+
+void TBoucleMessages::ExecuterTraitementFin() {
+  if (fin_) Proteger(fin_);
 }
 
 TBoucleMessages* BoucleCourante() { return g_boucleCourante; }

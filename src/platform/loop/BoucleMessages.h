@@ -44,6 +44,9 @@ using TGestionnaireDescripteur = std::function<void(int fd, std::uint32_t evenem
 using TCrochetMessage = std::function<void(const TMessage&)>;
 // Receives the text of every exception the loop stopped.
 using TRapporteurExceptions = std::function<void(const String& texte)>;
+// Blocks until the loop's descriptor is readable or the delay has passed (-1:
+// no delay), as AttendreEvenement does by default; see DefinirAttente.
+using TAttenteBoucle = std::function<void(int delaiMs)>;
 
 class TBoucleMessages {
  public:
@@ -95,6 +98,13 @@ class TBoucleMessages {
   // Runs once after Executer's loop has ended.
   void DefinirTraitementFin(std::function<void()> traitement);
   void DefinirRapporteur(TRapporteurExceptions rapporteur);
+  // Hands the text to the reporter, as the loop does with an exception it
+  // stopped: for a caller that catches on the loop's behalf.
+  void Rapporter(const String& texte);
+  // Replaces the blocking part of AttendreEvenement (null: back to epoll).
+  // Another loop that drives this one (a window toolkit's) waits in its own
+  // way, so that its windows live on while a caller waits for an answer.
+  void DefinirAttente(TAttenteBoucle attente);
 
   // Handles the messages that are ready when it is called (without waiting;
   // what they post waits for the next call), then runs the idle work once
@@ -104,12 +114,22 @@ class TBoucleMessages {
   // Loops until a quit message: handle what is ready, idle, wait. Then runs
   // the end work and answers the quit code.
   int Executer();
+  // The end work alone, for another loop that drove this one in Executer's
+  // place and has ended.
+  void ExecuterTraitementFin();
   // Blocks until a descriptor is ready, a message is posted or the next timer
   // falls due, at most `maximumMs` (-1: no bound of its own); returns at once
   // when the queue already holds something. For a wait that runs the loop
   // itself one step at a time.
   void AttendreEvenement(int maximumMs);
   bool Termine() const { return termine_; }
+  // True while a message or a notification waits in the queue: a pass left
+  // it for the next one, and no descriptor may say so.
+  bool MessagesEnAttente() const;
+  // The epoll descriptor, readable whenever a descriptor of the loop is ready
+  // or a message was posted: another loop watches it to know when to run a
+  // pass. Only to be watched, never read or changed.
+  int DescripteurAttente() const { return epoll_; }
   int CodeSortie() const { return codeSortie_; }
   // Milliseconds until the next timer falls due, -1 when no timer runs.
   std::int64_t DelaiProchainTimer() const;
@@ -171,6 +191,7 @@ class TBoucleMessages {
   std::function<void()> inactif_;
   std::function<void()> fin_;
   TRapporteurExceptions rapporteur_;
+  TAttenteBoucle attente_;
   bool termine_ = false;
   int codeSortie_ = 0;
 };

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "planning/base/TablesBase.h"
 #include "planning/base/VieBase.h"
 #include "platform/loop/Horloge.h"
@@ -270,6 +272,9 @@ TEST_P(ValeurInchangee, NeChangeNiNEnvoieRien) {
 INSTANTIATE_TEST_SUITE_P(
     Cas, ValeurInchangee,
     ::testing::Values(CasInchange{"PremiereDate", 0x80010000, 0, B(Bloc().F64(kPremiereDate))},
+                      // No number, or a year off the date scale: refused as it enters.
+                      CasInchange{"PremiereDatePasUnNombre", 0x80010000, 0, B(Bloc().F64(std::nan("")))},
+                      CasInchange{"PremiereDateHorsEchelle", 0x80010000, 0, B(Bloc().F64(1e300))},
                       CasInchange{"NomEtablissement", 0x80010002, 0, O({"0D", MorceauOctets::Texte("Etablissement")})},
                       CasInchange{"SeuilHSS", 0x80010209, 0, B(Bloc().I32(3500))},
                       CasInchange{"EspacementClasse", 0x80010301, 0, {}},

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <unistd.h>
 
@@ -306,5 +307,95 @@ INSTANTIATE_TEST_SUITE_P(Conduites, BoucleDescripteur, ::testing::Values(TCondui
                          [](const auto& info) {
                            return std::string(info.param == TConduite::PasAPas ? "PasAPas" : "Executer");
                          });
+
+}  // namespace
+
+namespace {
+
+bool Lisible(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+}
+
+// What another loop that drives this one watches: the epoll descriptor says
+// when a pass has work, and a pass that leaves a message says so too.
+TEST_F(BoucleTest, DescripteurDAttenteDitQuandUnePasseATravail) {
+  const int fd = boucle.DescripteurAttente();
+  HWND a = Fenetre("a");
+  boucle.TraiterMessages();
+  EXPECT_FALSE(Lisible(fd));
+  std::thread autre([&] { boucle.PosterMessage(a, WM_USER, 7); });
+  autre.join();
+  EXPECT_TRUE(Lisible(fd));
+  boucle.TraiterMessages();
+  EXPECT_FALSE(Lisible(fd));
+  int tube[2];
+  ASSERT_EQ(pipe(tube), 0);
+  boucle.AjouterDescripteur(tube[0], EPOLLIN, [&](int f, std::uint32_t) {
+    char c;
+    [[maybe_unused]] auto n = ::read(f, &c, 1);
+  });
+  ASSERT_EQ(::write(tube[1], "x", 1), 1);
+  EXPECT_TRUE(Lisible(fd));
+  boucle.TraiterMessages();
+  EXPECT_FALSE(Lisible(fd));
+  boucle.RetirerDescripteur(tube[0]);
+  close(tube[0]);
+  close(tube[1]);
+}
+
+TEST_F(BoucleTest, MessagePosteDansUnePasseResteSignaleEnAttente) {
+  HWND a = 0;
+  int tours = 0;
+  a = boucle.CreerFenetre([&](TMessage&) {
+    if (++tours == 1) boucle.PosterMessage(a, WM_USER);
+  });
+  boucle.PosterMessage(a, WM_USER);
+  boucle.TraiterMessages();
+  // The repost waits for the next pass, even once its wake-up was read.
+  EXPECT_TRUE(boucle.MessagesEnAttente());
+  boucle.TraiterMessages();
+  EXPECT_FALSE(boucle.MessagesEnAttente());
+  EXPECT_EQ(tours, 2);
+}
+
+// A replaced wait gets the delay epoll would have waited, is skipped when the
+// queue already holds something, and an exception from it is reported.
+TEST_F(BoucleTest, AttenteRemplaceeRecoitLeDelaiDuProchainTimer) {
+  std::vector<int> delais;
+  boucle.DefinirAttente([&](int delai) {
+    delais.push_back(delai);
+    if (delai == 7) throw std::runtime_error("attente en panne");
+  });
+  HWND a = Fenetre("a");
+  boucle.AttendreEvenement(-1);
+  boucle.AttendreEvenement(30);
+  boucle.SetTimer(a, 1, 50);
+  boucle.AttendreEvenement(-1);
+  boucle.AttendreEvenement(20);
+  horloge.Avancer(43);
+  boucle.AttendreEvenement(-1);
+  EXPECT_EQ(delais, (std::vector<int>{-1, 30, 50, 20, 7}));
+  EXPECT_EQ(rapports, (std::vector<String>{"attente en panne"}));
+  boucle.PosterMessage(a, WM_USER);
+  boucle.AttendreEvenement(-1);
+  EXPECT_EQ(delais.size(), 5u);
+  boucle.DefinirAttente(nullptr);
+  boucle.TraiterMessages();
+  horloge.Avancer(7);
+  boucle.AttendreEvenement(-1);  // epoll again: the timer is due, no wait
+  EXPECT_EQ(delais.size(), 5u);
+}
+
+TEST_F(BoucleTest, TraitementFinSeulPourUneAutreBoucle) {
+  int fins = 0;
+  boucle.DefinirTraitementFin([&] {
+    ++fins;
+    throw std::runtime_error("fin en panne");
+  });
+  boucle.ExecuterTraitementFin();
+  EXPECT_EQ(fins, 1);
+  EXPECT_EQ(rapports, (std::vector<String>{"fin en panne"}));
+}
 
 }  // namespace
