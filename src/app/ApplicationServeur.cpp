@@ -18,6 +18,7 @@
 #include "network/users/BaseUtilisateurs.h"
 #include "network/users/ClientBaseUtilisateurs.h"
 #include "planning/base/ContextePlanning.h"
+#include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/FluxBase.h"
 #include "planning/base/IdentiteProduit.h"
 #include "planning/base/Journal.h"
@@ -26,6 +27,7 @@
 #include "planning/base/VieBase.h"
 #include "platform/loop/Horloge.h"
 #include "platform/net/SocketTcp.h"
+#include "platform/rtl/Programme.h"
 
 VR_CLASSE_IMPL(TClientControleurServeur)
 VR_CLASSE_IMPL(TApplicationBaseServeur)
@@ -181,6 +183,19 @@ TApplicationServeur::TApplicationServeur(TBoucleMessages& boucle)
     SuivreServeurDansLaBase(*serveur_);
     JournaliserUsageExclusif(exclusif, enregistre);
   };
+  // Exclusive use holds every other client up: it is for the users whose
+  // rights on the served profile include it.
+  serveur_->SurAutoriserModeExclusif = [](const TypeClient& client) {
+    TIdentiteDroits qui;
+    qui.CodeUtilisateur = client.CodeUtilisateur.Chaine();
+    return DroitsUtilisateur(BaseUtilisateursProcessus(), qui, NumeroProfilServeurCourant())[DF_UsageExclusif] != 0;
+  };
+  // The clients read the program's name and the version of the base format it serves.
+  serveur_->RemplirHost = [](TSvServeur*, TypeEnvoiHostServeur& host) {
+    const String nom = TPath::NomFichier(ParamStr(0));
+    host.Nom = std::string_view(nom).substr(0, nom.size() - TPath::Extension(nom).size()).substr(0, 50);
+    host.Version = TSupNetBase::VersionParDefaut();
+  };
   // The journal moves to the next day's file a minute after midnight.
   minuterieJournal_ = std::make_unique<TMinuterieBoucle>(boucle_, fenetre_, kTimerJournal);
   EtatJournal().Minuterie = minuterieJournal_.get();
@@ -198,6 +213,7 @@ TApplicationServeur::TApplicationServeur(TBoucleMessages& boucle)
   ContextePlanning().Application = applicationBase_.get();
 
   execution_ = std::make_unique<TExecutionRequete>(ContextePlanning().Commandes);
+  execution_->Rapport = [this](const String& texte) { Rapporter(texte); };
   serveur_->OnExecutionRequete = [this](TSvClientServeur*, std::int32_t connexion, std::uint32_t requete,
                                         std::uint32_t valeur, const std::uint8_t* parametre, std::uint32_t taille) {
     execution_->ServeurDonneesExecuterRequete(connexion, requete, valeur, parametre, taille);

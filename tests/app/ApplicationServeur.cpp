@@ -460,14 +460,17 @@ TEST_F(ApplicationServeurEssai, RequeteDUnClientLogueExecuteeParLeDispatcheurPou
   ClientBureau client(boucle, prets.at(0));
   client.session.Activer(kGenreTcp);
   ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
-  // Another account than the service's: the login goes through the controller.
-  client.session.Identifier(0, "MOD", "mod", "MODlogin", "");
+  // Another account than the service's: the login goes through the
+  // controller. ADM's group on the served profile holds the rights to
+  // change data (MOD, without an assignment, holds none and is refused
+  // before the dispatcher).
+  client.session.Identifier(0, "ADM", "adm", "ADMlogin", "");
   ASSERT_TRUE(Attendre([&] { return !client.logins.empty(); }));
   ASSERT_EQ(client.logins[0], (std::pair<std::uint8_t, std::uint8_t>{AutoriseModif, LoginOk}));
 
   client.session.Tcp()->EnvoyerRequete(client.session.Tcp()->DestinataireConnexion(0), 0x80280100, 7, OctetsV{1, 2, 3});
   ASSERT_TRUE(Attendre([&] { return !client.reponses.empty(); }));
-  EXPECT_EQ(vues, (std::vector<CommandeVue>{{0x80280100, 7, {1, 2, 3}, "MOD"}}));
+  EXPECT_EQ(vues, (std::vector<CommandeVue>{{0x80280100, 7, {1, 2, 3}, "ADM"}}));
   // Nothing answered it on the way: the dispatcher's result byte, without data.
   EXPECT_EQ(client.reponses, std::vector<OctetsV>{{1}});
   EXPECT_EQ(ContexteRequete().CodeRequeteCourante, 0u);
@@ -577,7 +580,7 @@ TEST_F(ApplicationServeurEssai, LaBaseOuverteEcritSesChangementsTantQueLeServeur
   ClientBureau client(boucle, prets.at(0));
   client.session.Activer(kGenreTcp);
   ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
-  client.session.Identifier(0, "MOD", "mod", "MODlogin", "");
+  client.session.Identifier(0, "ADM", "adm", "ADMlogin", "");  // exclusive use is within its rights
   ASSERT_TRUE(Attendre([&] { return !client.logins.empty(); }));
   OctetsV demande(kTailleDemandeModeExclusif, 0);
   demande[0] = AE_CopieDeBase;

@@ -63,9 +63,9 @@ class TroisProcessus : public ::testing::Test {
     texte("PortTcpControleur", std::to_string(portControleur));
     texte("CodeService", kService.code);
     texte("LoginService", kService.login);
-    if (!nomBase.empty()) texte("NomBase", nomBase);
     ASSERT_TRUE(registre::EcrireValeur(registre::TRuche::Machine, kCleConnexion, "ProfilServeur",
                                        AccesRegistre::ValeurEntier(kProfil)));
+    if (!nomBase.empty()) texte("NomBase", nomBase);
     TProcessus motDePasse("VrServeur --mot-de-passe-service", programmeServeur, {"--mot-de-passe-service"}, {},
                           std::string(kService.motDePasse) + "\n");
     ASSERT_EQ(motDePasse.AttendreFin(), 0) << motDePasse.Journal();
@@ -411,6 +411,71 @@ INSTANTIATE_TEST_SUITE_P(
                       CasDroits{"ConsultationAncienneDisposition", "consultation", "1,100", false},
                       CasDroits{"Consultation", "consultation", nullptr, false}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+// --- a base served by the program
+
+// The program serving a new base; ESS is alone in a consultation group.
+class BaseServie : public TroisProcessus {
+ protected:
+  BaseServie() {
+    nomBase = registre.Chemin() + "/Lycee.SMP";
+    lignesEnPlus = "groupe 3 consultation Lecteurs\n"
+                   "utilisateur 5 ESS essai " + Coder(kEssai.motDePasse) + " 0 Essai\n" +
+                   "affectation 103 " + std::to_string(kProfil) + " 3 5\n";
+  }
+  static bool ADiffuse(const TProcessus& p) {
+    return std::any_of(p.Lignes().begin(), p.Lignes().end(),
+                       [](const std::string& l) { return l.rfind("diffusion modif", 0) == 0; });
+  }
+};
+
+// A consultation user's change of a table is refused before any table is
+// asked: nothing reaches any client and the server reports it in one line;
+// the administrator's same change is run and broadcast.
+TEST_F(BaseServie, UnUtilisateurDeConsultationNeChangeRienQuandLAdministrateurLePeut) {
+  // A civility named "Dr".
+  const std::vector<std::string> creer = {"login", "requete", "0x80060100", "0", "024472"};
+  std::vector<std::string> etapes = creer;
+  etapes.insert(etapes.end(), {"reponse", "00", "quitter"});
+  TProcessus& lecteur = Client(kEssai, etapes);
+  ASSERT_EQ(lecteur.AttendreFin(), 0) << Journaux();
+  EXPECT_FALSE(ADiffuse(lecteur)) << Journaux();
+  EXPECT_NE(serveur->Journal().find("80060100 refused to user \"ESS\""), std::string::npos) << Journaux();
+
+  etapes = creer;
+  etapes.insert(etapes.end(), {"attendre", "diffusion", "1", "quitter"});
+  TProcessus& administrateur = Client(kAdministrateur, etapes);
+  ASSERT_EQ(administrateur.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(std::any_of(administrateur.Lignes().begin(), administrateur.Lignes().end(),
+                          [](const std::string& l) { return l.rfind("reponse 01", 0) == 0; }))
+      << Journaux();
+}
+
+// Exclusive use holds every other client up: the server program grants it
+// by the right of the requester's group, which any logged-in user, a
+// consultation one included, used to be given.
+class UsageExclusif : public TroisProcessus, public ::testing::WithParamInterface<CasDroits> {
+ protected:
+  UsageExclusif() {
+    lignesEnPlus = std::string("groupe 3 ") + GetParam().genre + " Essai\n";
+    if (GetParam().droits) lignesEnPlus += std::string("droits 3 ") + GetParam().droits + "\n";
+    lignesEnPlus += "utilisateur 5 ESS essai " + Coder(kEssai.motDePasse) + " 1 Essai\n" +
+                    "affectation 103 " + std::to_string(kProfil) + " 3 5\n";
+  }
+};
+
+TEST_P(UsageExclusif, AccordeSelonLeDroitDuGroupeDuDemandeur) {
+  const char* attendu = GetParam().accorde ? "1" : "0";
+  TProcessus& client = Client(kEssai, {"login", "exclusif", attendu, "quitter"});
+  ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(client.AVu(std::string("exclusif ") + attendu)) << Journaux();
+}
+
+INSTANTIATE_TEST_SUITE_P(TroisProcessus, UsageExclusif,
+                         ::testing::Values(CasDroits{"Modification", "modification", nullptr, true},
+                                           CasDroits{"ModificationSansLeDroit", "modification", "2-255", false},
+                                           CasDroits{"Consultation", "consultation", nullptr, false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 #ifdef VR_PROGRAMME_SERVEUR_ESSAI_FENETRE
 // The server with its window (offscreen), whose command 0x800E0200 opens a

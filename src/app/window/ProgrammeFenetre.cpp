@@ -60,6 +60,9 @@ int ExecuterProgrammeFenetre(int argc, char** argv, TInstallationModulesPlanning
         pont.DefinirApresPasse([&fenetre] { fenetre.Actualiser(); });
         fenetre.show();
         pont.Executer();
+        // The loop has ended: every window goes from the screen before the
+        // application's end frees what it owns.
+        for (QWidget* ouverte : QApplication::topLevelWidgets()) ouverte->hide();
       });
   DefinirTraducteurUi(nullptr);
   return code;

@@ -585,6 +585,7 @@ void TSvServeur::NotifierChangementAffectations(TypeGenreModif genre, std::int32
 void TSvServeur::RemplirHostServeur(TypeEnvoiHostServeur& host) {
   const std::uint16_t ecoute = TcpServeur()->PortEcoute();
   host.Port = ecoute ? ecoute : net::ResoudrePort(Tcp()->PortLocal, "tcp").value_or(0);
+  if (RemplirHost) RemplirHost(this, host);
   // An empty version name: a client reads the server's version from its numbers.
   host.Version.Nom.Longueur = 0;
   host.Session = IdentProfil;
@@ -604,6 +605,11 @@ void TSvServeur::InitialiserTcp() {
   // a code is the one that stays.
   tcp.EnregistrerMessage(CM_STREAM_PRET, "CM_STREAM_PRET", Methode<&TSvServeur::TraiterStreamPretAdmis>(), this, 8, 8);
   TSvClientServeur::InitialiserTcp();
+  // A desktop client reads the server's name and version from this record.
+  tcp.RemplirHostServeur = {[](void* d, TypeEnvoiHostServeur& host) {
+                              static_cast<TSvServeur*>(d)->RemplirHostServeur(host);
+                            },
+                            this};
   using S = TSvServeur;
   tcp.EnregistrerMessage(CM_DEMANDER_IDENTIFICATION, "CM_DEMANDER_IDENTIFICATION",
                          Methode<&S::RelayerIdentificationControleur>(), this, 0, 500);
@@ -671,8 +677,9 @@ bool TSvServeurDonnees::TraiterDemandeModeExclusif(const sockaddr_in&, const Typ
   if (taille != std::int32_t(kTailleDemandeModeExclusif) || !LireClient(origine.Numero, client)) return true;
   TCommunicationTcpServeur& tcp = *TcpServeur();
   const auto destinataire = TCommunicationTcpServeur::DestinataireClient(origine.Numero);
-  // Holding every other client up is for logged-in clients only.
-  if (client.EtatLogin >= kEtatLoginConnecte) {
+  // Holding every other client up is for logged-in clients only, and among
+  // them for those whose rights allow it.
+  if (client.EtatLogin >= kEtatLoginConnecte || !SurAutoriserModeExclusif || !SurAutoriserModeExclusif(client)) {
     tcp.RepondreDemandeModeExclusif(destinataire, 0);
     return true;
   }

@@ -108,6 +108,10 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   using TOnVerifierAccesInvite = std::function<bool(std::uint32_t identEtendu, TypeResultatReponseLogin& resultat)>;
   using TSurReceptionHostClient =
       std::function<void(TSvServeur* emetteur, std::int32_t identConnexion, const TypeEnvoiHostClient& host)>;
+  using TRemplirHostServeur = std::function<void(TSvServeur* emetteur, TypeEnvoiHostServeur& host)>;
+  // Whether the client of that connection may take exclusive use of the
+  // base; unset: nobody may.
+  using TSurAutoriserModeExclusif = std::function<bool(const TypeClient& client)>;
 
   // --- settings
   bool UdpVoulu = true;
@@ -128,6 +132,10 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   TOnVerifierAccesInvite SurVerifierAccesServeur, SurVerifierAccesServeurHttp, SurVerifierAccesRelais,
       SurVerifierAccesEtendu;
   TSurReceptionHostClient SurReceptionHostClient;
+  // Fills the server's own record (its name and version) before it goes to
+  // a client, over TCP as over UDP.
+  TRemplirHostServeur RemplirHost;
+  TSurAutoriserModeExclusif SurAutoriserModeExclusif;
 
   // The users base the logins are decided on; not owned, null for none.
   // Its changes go to the clients (the process users base's while none is

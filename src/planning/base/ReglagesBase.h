@@ -30,6 +30,13 @@
 
 class TContextePlanning;
 
+// What a client's request of a setting asks (checked before anything is
+// read or written): the settings of the placement (the locked weeks, the
+// spacings, the grouping around half-board, half-board, the hour labels)
+// the right to modify courses; every other setting an administrator. True
+// outside a change a client asked for itself.
+bool ReglageAutorise(std::uint32_t code);
+
 // The full path of `relatif` under `racine`, or empty when it is refused.
 String CheminSousRacine(const String& racine, std::string_view relatif);
 
@@ -78,7 +85,6 @@ class TReglagesBase {
 
  private:
   TParametresBase& P() const;
-  bool EstAdministrateur() const;
   bool DossierAccepte(std::string_view ancien, std::string_view nouveau) const;
   void DebuterSessionDeTravail() const;
 

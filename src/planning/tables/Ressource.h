@@ -182,8 +182,5 @@ class TModuleRessource : public TModuleTable {
                           int genre, bool (TModuleRessource::*modifier)(TNumeroArticle));
 };
 
-// The right that deleting a resource of that genre needs.
-bool DroitSupprimerRessourceDuGenre(std::uint8_t genre);
-
 TModuleRessource& InstallerModuleRessource(TContextePlanning& contexte);
 TModuleRessource* ModuleRessource();

@@ -39,12 +39,32 @@ bool TClavierForme::VeutCaracteres(const QWidget* controle) {
 }
 
 bool TClavierForme::eventFilter(QObject* objet, QEvent* evenement) {
-  if (evenement->type() != QEvent::KeyPress || !objet->isWidgetType()) return false;
+  const bool avantRaccourci = evenement->type() == QEvent::ShortcutOverride;
+  if ((evenement->type() != QEvent::KeyPress && !avantRaccourci) || !objet->isWidgetType()) return false;
   auto* cible = static_cast<QWidget*>(objet);
   if (cible->window() != &forme_) return false;
+  auto* touche = static_cast<QKeyEvent*>(evenement);
   bool pris = false;
-  ProtegerQt([&] { pris = Traiter(*static_cast<QKeyEvent*>(evenement)); });
+  if (avantRaccourci) {
+    // Qt's own mnemonic would take Alt+letter before the key reaches the
+    // form (and click later, on a timer of its own): the form claims the
+    // key, so that its routine is the one that answers.
+    ProtegerQt([&] {
+      const Qt::KeyboardModifiers modifs = touche->modifiers() & ~Qt::KeypadModifier;
+      pris = modifs == Qt::AltModifier && touche->key() >= Qt::Key_A && touche->key() <= Qt::Key_Z &&
+             BoutonAccelere(QChar(u'A' + (touche->key() - Qt::Key_A)));
+    });
+    if (pris) touche->accept();
+    return pris;
+  }
+  ProtegerQt([&] { pris = Traiter(*touche); });
   return pris;
+}
+
+QAbstractButton* TClavierForme::BoutonAccelere(QChar lettre) const {
+  for (QAbstractButton* bouton : forme_.findChildren<QAbstractButton*>())
+    if (bouton->isVisible() && bouton->isEnabled() && ::Accelerateur(bouton->text()) == lettre) return bouton;
+  return nullptr;
 }
 
 bool TClavierForme::Traiter(QKeyEvent& touche) {
@@ -71,11 +91,9 @@ bool TClavierForme::Traiter(QKeyEvent& touche) {
 }
 
 bool TClavierForme::Accelerateur(QChar lettre) {
-  for (QAbstractButton* bouton : forme_.findChildren<QAbstractButton*>())
-    if (bouton->isVisible() && bouton->isEnabled() && ::Accelerateur(bouton->text()) == lettre) {
-      bouton->setFocus(Qt::ShortcutFocusReason);
-      bouton->click();
-      return true;
-    }
-  return false;
+  QAbstractButton* bouton = BoutonAccelere(lettre);
+  if (!bouton) return false;
+  bouton->setFocus(Qt::ShortcutFocusReason);
+  bouton->click();
+  return true;
 }

@@ -41,5 +41,6 @@ class TClavierForme : public QObject {
  private:
   bool Traiter(QKeyEvent& touche);
   bool Accelerateur(QChar lettre);
+  QAbstractButton* BoutonAccelere(QChar lettre) const;
   QWidget& forme_;
 };

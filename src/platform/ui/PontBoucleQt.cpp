@@ -109,6 +109,8 @@ void TPontBoucleQt::DefinirApresPasse(std::function<void()> routine) { apresPass
 std::size_t TPontBoucleQt::EntreesRetenues() const { return interne_->retenues.size(); }
 
 void TPontBoucleQt::Passe() {
+  // The wake-up is armed again when Qt next sleeps.
+  if (suspension_ > 0) return;
   // A pass that Qt's own loop runs outside every wait: the waits are over.
   if (profondeurAttente_ == 0 && !interne_->retenues.empty()) interne_->Relacher();
   if (!boucle_.Termine()) {
@@ -154,6 +156,21 @@ void TPontBoucleQt::Attendre(int delaiMs) {
   if (delaiMs != 0) options |= QEventLoop::WaitForMoreEvents;
   if (delaiMs > 0) butee.start(delaiMs);
   QCoreApplication::processEvents(options);
+}
+
+void TPontBoucleQt::TraiterEvenementsFenetres() {
+  struct TSuspension {
+    TPontBoucleQt& pont;
+    explicit TSuspension(TPontBoucleQt& p) : pont(p) {
+      ++pont.suspension_;
+      ++pont.profondeurAttente_;
+    }
+    ~TSuspension() {
+      --pont.profondeurAttente_;
+      --pont.suspension_;
+    }
+  } suspension(*this);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
 
 int TPontBoucleQt::Executer() {

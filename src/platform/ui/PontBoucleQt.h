@@ -49,6 +49,11 @@ class TPontBoucleQt {
   // Runs after every pass (a window that shows the server's state reads it
   // there, so that it costs nothing while nothing happens).
   void DefinirApresPasse(std::function<void()> routine);
+  // Keeps the windows alive during a long operation that the server's loop
+  // must not interrupt (a base being read): one Qt turn that paints and
+  // handles the windows' own events, with no pass of the server's loop and
+  // no user input (held for later, as during a wait).
+  void TraiterEvenementsFenetres();
 
   TBoucleMessages& Boucle() const { return boucle_; }
   // Depth of the server waits running now (0: none).
@@ -70,5 +75,6 @@ class TPontBoucleQt {
   std::unique_ptr<TInterne> interne_;
   std::function<void()> apresPasse_;
   int profondeurAttente_ = 0;
+  int suspension_ = 0;  // passes put off while the windows alone are served
   std::int64_t passes_ = 0;
 };

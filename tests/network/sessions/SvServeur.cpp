@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -71,8 +72,9 @@ struct ClientEssai {
     tcp.AdresseServeur = "127.0.0.1";
     tcp.PortServeur = IntToStr(port);
     tcp.RemplirHostClient = {[](void*, TypeEnvoiHostClient& h) { h.GenreProcess = GP_Client; }, nullptr};
-    tcp.SurReceptionHostServeur = {[](void* d, std::int32_t, const TypeEnvoiHostServeur&) {
+    tcp.SurReceptionHostServeur = {[](void* d, std::int32_t, const TypeEnvoiHostServeur& h) {
                                      static_cast<ClientEssai*>(d)->hostServeurRecu = true;
+                                     std::memcpy(&static_cast<ClientEssai*>(d)->hostServeur, &h, sizeof h);
                                      return true;
                                    },
                                    this};
@@ -139,6 +141,7 @@ struct ClientEssai {
   std::vector<OctetsV> reponses;
   std::vector<OctetsV> ordres;
   bool hostServeurRecu = false;
+  TypeEnvoiHostServeur hostServeur{};
 };
 
 class Session : public ::testing::Test {
@@ -418,6 +421,37 @@ TEST_F(Session, UnMessageDuServeurAUnCodeVaAToutesSesConnexionsEtAEllesSeules) {
   EXPECT_EQ(c.journal, (Journal{"message salut"}));
 }
 
+// --- the server's record
+
+// A desktop client reaches the server by TCP alone: the server's record
+// comes that way too (it used to be filled for UDP only: an empty name and
+// version 0.0.0.0), with the port, the name and version its owner fills,
+// no version name, and the served profile.
+TEST_F(Session, LaFicheDuServeurArriveParTcpAvecSonNomEtSaVersion) {
+  serveur->SetIdentProfil(10);
+  serveur->RemplirHost = [](TSvServeur*, TypeEnvoiHostServeur& h) {
+    h.Nom = std::string_view("Essai");
+    h.Version = TypeVersion::De("VARDELLO", 6, 0, 7, 2);
+  };
+  ClientEssai& a = Connecter("AAA");
+  // Read out of the packed record by copy.
+  TypeVersion version;
+  std::memcpy(&version, reinterpret_cast<const std::uint8_t*>(&a.hostServeur) + offsetof(TypeEnvoiHostServeur, Version),
+              sizeof version);
+  std::uint16_t port = 0;
+  std::memcpy(&port, reinterpret_cast<const std::uint8_t*>(&a.hostServeur) + offsetof(TypeEnvoiHostServeur, Port),
+              sizeof port);
+  std::int32_t session = 0;
+  std::memcpy(&session, reinterpret_cast<const std::uint8_t*>(&a.hostServeur) + offsetof(TypeEnvoiHostServeur, Session),
+              sizeof session);
+  EXPECT_EQ(a.hostServeur.Nom.Chaine(), "Essai");
+  EXPECT_EQ(port, serveur->TcpServeur()->PortEcoute());
+  EXPECT_EQ(version.Partie1, 6u);
+  EXPECT_EQ(version.Partie4, 2u);
+  EXPECT_EQ(version.Nom.Longueur, 0) << "a client reads the version by its numbers";
+  EXPECT_EQ(session, 10);
+}
+
 // --- exclusive mode
 
 TEST_F(Session, LeModeExclusifVaAUnSeulConnecteEtSaSortieVerrouilleLesAutres) {
@@ -435,11 +469,31 @@ TEST_F(Session, LeModeExclusifVaAUnSeulConnecteEtSaSortieVerrouilleLesAutres) {
   Synchroniser();
   EXPECT_EQ(intrus.journal, (Journal{"exclusif 0"}));
   EXPECT_FALSE(serveur->EnModeExclusif());
+  // Without a rule of the application's, nobody takes it; with one, only
+  // the users it grants.
+  demander(a);
+  Synchroniser();
+  EXPECT_EQ(a.journal, (Journal{"exclusif 0"}));
+  EXPECT_FALSE(serveur->EnModeExclusif());
+  std::vector<std::string> demandeurs;
+  bool sansB = true;
+  serveur->SurAutoriserModeExclusif = [&](const TypeClient& client) {
+    demandeurs.emplace_back(client.CodeUtilisateur.Vue());
+    return !(sansB && client.CodeUtilisateur.Vue() == "BBB");
+  };
+  demander(b);
+  Synchroniser();
+  EXPECT_EQ(b.journal, (Journal{"exclusif 0"}));
+  EXPECT_FALSE(serveur->EnModeExclusif());
+  sansB = false;
+  a.journal.clear();
+  b.journal.clear();
 
   demander(a);
   Synchroniser();
   demander(b);
   Synchroniser();
+  EXPECT_EQ(demandeurs, (std::vector<std::string>{"BBB", "AAA", "BBB"}));
   EXPECT_EQ(a.journal, (Journal{"exclusif 1"}));
   EXPECT_EQ(b.journal, (Journal{"exclusif 0"}));
   EXPECT_TRUE(serveur->EnModeExclusif());

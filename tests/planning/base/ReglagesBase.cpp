@@ -620,10 +620,10 @@ TEST_F(Reglages, UnDossierVideOuSansRacineEstRefuseEtAuMoinsUneArchiveGardee) {
   EXPECT_EQ(Requete(0x80010F01, 0, archivage), O({"00"}));
   archivage = B(Bloc().Octet(1).Zeros(7).F64(0.25).I32(1).Court("archives", 255).Zeros(4).F64(0));
   EXPECT_EQ(Requete(0x80010F01, 0, archivage), O({"01"}));
-  // The folder unchanged needs no right: the other settings of the record change.
+  // The archives are an administrator's setting, their folder unchanged too.
   session.administrateur = false;
   archivage = B(Bloc().Octet(0).Zeros(7).F64(0.25).I32(1).Court("archives", 255).Zeros(4).F64(0));
-  EXPECT_EQ(Requete(0x80010F01, 0, archivage), O({"01"}));
+  EXPECT_EQ(Requete(0x80010F01, 0, archivage), O({"00"}));
   session.administrateur = true;
   P().RacineDossiers.clear();
   EXPECT_EQ(Requete(0x80010400, 0, O({"01 61"})), O({"00"}));

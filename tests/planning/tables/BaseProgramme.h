@@ -24,6 +24,7 @@
 #include "planning/base/VieBase.h"
 #include "planning/tables/ModuleTable.h"
 #include "support/DossierTemporaire.h"
+#include "support/RequerantsEssai.h"
 
 namespace essai_programme {
 
@@ -53,17 +54,8 @@ class BaseProgramme : public ::testing::Test {
     DefinirApplicationBase(&application);
     contexte.Application = &application;
     ContexteRequete().ServeurDonneesCourant = &serveur;
-    // The requester: a user of a modification group holding every right.
-    TBaseUtilisateurs& utilisateurs = *BaseUtilisateursProcessus();
-    essai_utilisateurs::Vider(utilisateurs);
-    TypeGroupeUtilisateurs g = essai_utilisateurs::Groupe(20, "Modif", GU_Modification);
-    g.Droits = essai_ressources::EnsembleDroits(essai_ressources::TousLesDroits());
-    EXPECT_TRUE(utilisateurs.InsererGroupeUtilisateurs(g));
-    EXPECT_TRUE(
-        utilisateurs.InsererUtilisateur(essai_utilisateurs::Utilisateur(2, "MOD", "mod"), TMotDePasse("x").Code()));
-    EXPECT_TRUE(utilisateurs.InsererAffectation(essai_utilisateurs::Affectation(100, 10, 20, 2)));
-    DefinirNumeroProfilServeurCourant(10);
-    DefinirSessionDroits(&session);
+    // The requester: an administrator of the served profile.
+    requerants.code = "ADM";
     HookAfficherMessage = [this](bool, const String& texte, const String&, std::uint8_t, std::uint8_t boutons,
                                  TObject*, bool) {
       messages.push_back(texte);
@@ -76,9 +68,6 @@ class BaseProgramme : public ::testing::Test {
     application.FichierBase().Consultation = true;  // closing asks nothing
     FermerBase();
     HookAfficherMessage = nullptr;
-    DefinirSessionDroits(nullptr);
-    essai_utilisateurs::Vider(*BaseUtilisateursProcessus());
-    DefinirNumeroProfilServeurCourant(0);
     TContextePlanning& contexte = ContextePlanning();
     contexte.Application = nullptr;
     contexte.Parametres = TParametresBase();
@@ -135,7 +124,7 @@ class BaseProgramme : public ::testing::Test {
   static std::uint8_t Table(std::size_t genre) { return std::uint8_t(ContextePlanning().NumerosTablesXi[genre]); }
 
   TDossierTemporaire dossier;
-  essai_ressources::SessionEssai session;
+  essai_droits::RequerantsEssai requerants;
   std::unique_ptr<TSupNetBase> base;
   ApplicationProgramme application;
   essai_pays::ServeurEnregistreur serveur;

@@ -248,6 +248,38 @@ TEST_F(PontReel, AttenteDuServeurRepeintEtGardeLeClicPourApres) {
   EXPECT_EQ(clics, 1) << "the click held during the wait was lost";
 }
 
+// During a long operation the windows repaint, but the server's loop does
+// not run (no request starts inside a base being read) and input waits.
+TEST_F(PontReel, EvenementsDesFenetresSeulsSansPasseNiSaisie) {
+  Compteur widget;
+  auto* bouton = new QPushButton("OK", &widget);
+  widget.resize(100, 60);
+  widget.show();
+  test_fenetre::Tourner(20ms);
+  int clics = 0;
+  QObject::connect(bouton, &QPushButton::clicked, [&] { ++clics; });
+  int recus = 0;
+  const HWND f = boucle.CreerFenetre([&](TMessage&) { ++recus; });
+  boucle.PosterMessage(f, WM_USER);
+  const int peintures = widget.peintures;
+  widget.update();
+  const QPointF centre(bouton->rect().center());
+  for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    QCoreApplication::postEvent(bouton, new QMouseEvent(type, centre, bouton->mapToGlobal(centre), Qt::LeftButton,
+                                                        type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                         : Qt::NoButton,
+                                                        Qt::NoModifier));
+  const auto passes = pont->NombrePasses();
+  for (int i = 0; i < 5; ++i) pont->TraiterEvenementsFenetres();
+  EXPECT_GT(widget.peintures, peintures) << "the window did not repaint";
+  EXPECT_EQ(recus, 0) << "the server's loop ran inside the operation";
+  EXPECT_EQ(pont->NombrePasses(), passes);
+  EXPECT_EQ(clics, 0) << "input started something inside the operation";
+  test_fenetre::Tourner(30ms);
+  EXPECT_EQ(recus, 1);
+  EXPECT_EQ(clics, 1);
+}
+
 TEST_F(PontReel, ExceptionDUnPeintreEstRapporteeEtLaFenetreContinue) {
   Compteur widget;
   widget.resize(50, 50);

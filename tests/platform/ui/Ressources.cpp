@@ -146,7 +146,8 @@ TEST(Ecrans, DeuxEcransCoteACoteEtScreenAtTrouveLeSecond) {
   }
   test_processus::TProcessus enfant("ecrans", std::filesystem::read_symlink("/proc/self/exe").string(),
                     {"--gtest_filter=Ecrans.DeuxEcransCoteACoteEtScreenAtTrouveLeSecond"},
-                    {"VR_ECRANS=" + std::string(VR_SOURCE_DIR) + "/tests/platform/ui/ecrans/deux-ecrans.json"});
+                    {"GTEST_TOTAL_SHARDS=1", "GTEST_SHARD_INDEX=0",
+                     "VR_ECRANS=" + std::string(VR_SOURCE_DIR) + "/tests/platform/ui/ecrans/deux-ecrans.json"});
   ASSERT_TRUE(enfant.Demarre());
   EXPECT_EQ(enfant.AttendreFin(), 0) << enfant.Journal();
 }

@@ -2,6 +2,7 @@
 // links, the form-level keys.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -86,6 +87,12 @@ TEST(ChampMotDePasse, MasqueSansCopieNiCoupeNiMenuEtVideALaFermeture) {
   EXPECT_EQ(QApplication::clipboard()->text(), "avant");
   EXPECT_EQ(champ->MotDePasse(), "secret");
   EXPECT_EQ(champ->contextMenuPolicy(), Qt::NoContextMenu);
+  // What assistive software reads is the mask, never the text.
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(champ);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->text(QAccessible::Value), "******");
+  if (QAccessibleTextInterface* texte = accessible->textInterface())
+    EXPECT_EQ(texte->text(0, 6).indexOf("secret"), -1);
   EXPECT_FALSE(champ->dragEnabled());
   fenetre.close();
   EXPECT_EQ(champ->MotDePasse(), "");
@@ -114,7 +121,7 @@ TEST(ChampMotDePasse, UneSaisieNeLaisseLeMotDePasseNullePart) {
   const std::string secret = "Sesame-ouvre-toi-4711";
   test_processus::TProcessus enfant("saisie", std::filesystem::read_symlink("/proc/self/exe").string(),
                                     {"--gtest_filter=ChampMotDePasse.UneSaisieNeLaisseLeMotDePasseNullePart"},
-                                    {"VR_ESSAI_MOT_DE_PASSE=" + secret});
+                                    {"GTEST_TOTAL_SHARDS=1", "GTEST_SHARD_INDEX=0", "VR_ESSAI_MOT_DE_PASSE=" + secret});
   ASSERT_TRUE(enfant.Demarre());
   ASSERT_EQ(enfant.AttendreFin(), 0) << enfant.Journal();
   EXPECT_EQ(enfant.Journal().find(secret), std::string::npos) << enfant.Journal();
@@ -185,9 +192,9 @@ TEST_F(Forme, LettreSimpleSeulementHorsDesChampsDeTexte) {
   EXPECT_EQ(recherches, 0) << "a field that takes characters lost its letter";
   EXPECT_EQ(champ->text(), "r");
   QTest::keyClick(champ, Qt::Key_R, Qt::AltModifier);
-  // Qt's own mnemonic may take Alt+letter first; it clicks a moment later.
+  EXPECT_EQ(recherches, 1) << "Alt+letter did not reach the form's routine at once";
   QTest::qWait(150);
-  EXPECT_EQ(recherches, 1);
+  EXPECT_EQ(recherches, 1) << "Qt's own mnemonic clicked a second time";
   annuler->setFocus();
   QTest::keyClick(annuler, Qt::Key_R);
   EXPECT_EQ(recherches, 2);

@@ -67,7 +67,7 @@ TEST(X11, FormeArrondieLaisseVoirLaRacineAuCoin) {
   for (int i = 0; i < 200 && !Existe("/tmp/.X11-unix/X" + std::to_string(numero)); ++i)
     std::this_thread::sleep_for(25ms);
   const std::vector<std::string> environnement = {
-      "DISPLAY=" + affichage, "QT_QPA_PLATFORM=xcb", "VR_FENETRE_X11=1",
+      "DISPLAY=" + affichage, "QT_QPA_PLATFORM=xcb", "VR_FENETRE_X11=1", "GTEST_TOTAL_SHARDS=1", "GTEST_SHARD_INDEX=0",
       "LSAN_OPTIONS=suppressions=" + std::string(VR_SOURCE_DIR) + "/tests/support/ui/lsan-dbus.supp"};
   TProcessus enfant("fenetre", std::filesystem::read_symlink("/proc/self/exe").string(),
                     {"--gtest_filter=X11.FormeArrondieLaisseVoirLaRacineAuCoin"}, environnement);
