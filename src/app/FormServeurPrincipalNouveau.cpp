@@ -195,7 +195,7 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(TBoucleMessages& bouc
     ServeurDonneesExecuterRequete(connexion, requete, valeur, parametre, taille);
   };
   serveur_->OnNomBaseChange = [this](TSvServeur*) { ServeurNomBaseChange(); };
-  serveur_->SurChangementClientsConnectes = [this](TSvServeur*) { ServeurDonneesSurChangementClientsConnectes(); };
+  serveur_->SurChangementClientsConnectes = [this](std::uint32_t) { ServeurDonneesSurChangementClientsConnectes(); };
   serveur_->RemplirHost = [this](TSvServeur*, TypeEnvoiHostServeur& host) { ServeurDonneesRemplirHost(host); };
   // Users, groups, profiles and assignments, from either component.
   for (TSvClientServeur* composant : {static_cast<TSvClientServeur*>(serveur_.get()),

@@ -696,11 +696,6 @@ void TSvServeur::InitialiserTcp() {
                                   static_cast<TSvServeur*>(d)->HostClientRecu(n, host);
                                 },
                                 this};
-  tcp.SurChangementClients = {[](void* d, std::int32_t) {
-                                auto* serveur = static_cast<TSvServeur*>(d);
-                                if (serveur->SurChangementClientsConnectes) serveur->SurChangementClientsConnectes(serveur);
-                              },
-                              this};
   tcp.SurRequeteAutorisee = {[](void* d, std::int32_t n, std::uint32_t requete) {
                                return static_cast<TSvServeur*>(d)->RequeteAutorisee(n, requete);
                              },

@@ -136,9 +136,6 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
 
   // --- events
   TSurNotification OnNomBaseChange, OnBaseChargeeChange;
-  // A client connected, left, logged in or changed its state in the table
-  // of clients.
-  TSurNotification SurChangementClientsConnectes;
   TSurTraitementRequeteAutorise SurTraitementRequeteAutorise;
   TSurOrdreAutorise SurOrdreAutorise;
   // Whether the user of the connection administers the base; unset: nobody.
@@ -147,6 +144,8 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   TOnVerifierAccesInvite SurVerifierAccesServeur, SurVerifierAccesServeurHttp, SurVerifierAccesRelais,
       SurVerifierAccesEtendu;
   TSurReceptionHostClient SurReceptionHostClient;
+  // A client connected, left, logged in or changed its state in the table
+  // of clients, with its server profile.
   TSurChangementClientsConnectes SurChangementClientsConnectes;
   // After the session rewrote a connection's record (its login, its
   // profile, its ident at the controller), with that connection.
