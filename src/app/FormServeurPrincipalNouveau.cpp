@@ -570,6 +570,8 @@ void TApplicationBaseServeur::MemoriserBase(const String& chemin) { ::MemoriserB
 
 void TApplicationBaseServeur::PlanifierSauvegardesEtExport() { application_->PlanifierSauvegardes(); }
 
+void TApplicationBaseServeur::TraiterMessagesEnAttente() { ::TraiterMessagesEnAttente(); }
+
 // --- rights
 
 TIdentiteDroits TFormServeurPrincipalNouveau::IdentiteCourante() {

@@ -99,9 +99,9 @@ class TApplicationBaseServeur : public IApplicationBase {
   void MemoriserBase(const String& chemin) override;
   void PlanifierSauvegardesEtExport() override;
   void CommandeEnregistrer() override { EnregistrerLaBase(); }
-  // A headless server has no screen to keep alive while a base is read: the
-  // requests that wait are better run once the base is whole.
-  void TraiterMessagesEnAttente() override {}
+  // The windows only (none headless): the requests that wait run once the
+  // base is whole.
+  void TraiterMessagesEnAttente() override;
 
  private:
   TFormServeurPrincipalNouveau* application_ = nullptr;
