@@ -34,8 +34,8 @@ class TApplicationServeur : public TApplicationVRBase {
   // Once, when the data server first listens, with its TCP port.
   std::function<void(std::uint16_t port)> SurServeurPret;
   // Where the main window reads its settings (the program's key and the
-  // folder of the security rules); empty: the session key and the machine
-  // hive's folder.
+  // folder of the security rules); empty: kCleProgrammeServeur and the
+  // machine hive's folder.
   String CleProgramme, DossierReglages;
 
  private:

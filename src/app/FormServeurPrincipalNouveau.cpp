@@ -116,6 +116,11 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(TBoucleMessages& bouc
   controle_->Partenaire = serveur_.get();
   serveur_->SetNomApplication(kNomApplication);
   controle_->SetNomApplication(kNomApplication);
+  // The controller's place before any setting; the settings' reset returns
+  // the ports to these.
+  controle_->SetPortUdpServeur(kPortControleurParDefaut);
+  controle_->SetPortTcpServeur(kPortControleurParDefaut);
+  controle_->SetAdresseIpServeur(kAdresseControleurParDefaut);
   ContexteRequete().ServeurDonneesCourant = serveur_.get();
   // The orders that the open base's data record in its files are the ones
   // the clients must hear of.
@@ -274,8 +279,13 @@ void TFormServeurPrincipalNouveau::Rapporter(const String& texte) {
 
 void TFormServeurPrincipalNouveau::Demarrer(const String& cleProgramme, const String& dossierReglages) {
   arrete_ = false;
-  reglages_ = LireReglagesServeur(cleProgramme);
-  AppliquerReglages();
+  reglages_ = LireReglagesServeur(cleProgramme, CleAncienne);
+  registre_.SetRacine(cleProgramme);
+  LireParametresConnexion(*serveur_, *controle_, rechercheUdp_, registre_, CleAncienne,
+                          [this](const String& ligne) { Rapporter(ligne); });
+  reglagesLus_ = true;
+  // The data server is found through the controller's profiles, never by discovery.
+  serveur_->SetPortTcpServeur(reglages_.PortTcpServeur);
   securite_.Dossier = dossierReglages;
   if (TErreur* erreur = securite_.Lire()) Rapporter("Règles de sécurité : "_cp + erreur->LeMessage());
   if (securite_.EnregistrementConnexionsActif())
@@ -284,24 +294,17 @@ void TFormServeurPrincipalNouveau::Demarrer(const String& cleProgramme, const St
   Connecter();
 }
 
-void TFormServeurPrincipalNouveau::AppliquerReglages() {
-  serveur_->InitialiserPorts();
-  controle_->InitialiserPorts();
-  // The data server is found through the controller's profiles, never by discovery.
-  serveur_->UdpVoulu = false;
-  serveur_->SetPortTcpServeur(reglages_.PortTcpServeur);
-  controle_->SetPortUdpServeur(reglages_.PortUdpControleur);
-  controle_->SetPortTcpServeur(reglages_.PortTcpControleur);
-  controle_->SetAdresseIpServeur(reglages_.AdresseControleur);
-  if (reglages_.ChargementBase) serveur_->Options |= std::uint8_t(1u << ChargementBase);
-  serveur_->SetNomBase(reglages_.NomBase);
-}
-
 void TFormServeurPrincipalNouveau::Fermer() {
   FermetureEnCours = true;
   Arreter();
   // The open base is saved (a headless server answers yes) and let go.
   if (applicationBase_->FichierBase().Charge) FermerBaseApresConfirmation();
+  // The settings as they stand at the end, in both hives.
+  if (reglagesLus_) {
+    EcrireParametresConnexion(*serveur_, *controle_, rechercheUdp_, registre_, boucle_.HorlogeBoucle().DateHeure());
+    if (registre_.Erreur()) Rapporter("Réglages de connexion non enregistrés : "_cp + registre_.DerniereErreur());
+    reglagesLus_ = false;
+  }
 }
 
 void TFormServeurPrincipalNouveau::Arreter() {
@@ -322,27 +325,24 @@ void TFormServeurPrincipalNouveau::Arreter() {
 void TFormServeurPrincipalNouveau::Connecter() {
   if (arrete_) return;
   boucle_.KillTimer(fenetre_, kTimerReprise);
-  if (!reglages_.AdresseControleur.empty()) {
-    controle_->SetAdresseIpServeur(reglages_.AdresseControleur);
-    controle_->SetPortTcpServeur(reglages_.PortTcpControleur);
+  if (!rechercheUdp_) {
     etat_ = TEtatServeur::Connexion;
     controle_->Activer(kGenreTcp);
     if (etat_ == TEtatServeur::Connexion && !controle_->TcpActif()) {
-      Rapporter("Contrôleur injoignable à "_cp + reglages_.AdresseControleur + ":" + reglages_.PortTcpControleur);
+      Rapporter("Contrôleur injoignable à "_cp + controle_->AdresseIpServeur() + ":" + controle_->PortTcpServeur());
       PlanifierReprise();
     }
     return;
   }
-  // Without an address, only the controller's UDP port finds it.
-  if (net::ResoudrePort(reglages_.PortUdpControleur, "udp").value_or(0) == 0) {
-    Rapporter("Ni l'adresse ni le port UDP du contrôleur ne sont réglés (AdresseControleur, PortUdpControleur)"_cp);
+  if (!PortAdmis(controle_->PortUdpServeur(), "udp")) {
+    Rapporter("Recherche du contrôleur sans port UDP (Port UDP Controleur)"_cp);
     etat_ = TEtatServeur::Arrete;
     return;
   }
   etat_ = TEtatServeur::Recherche;
   controle_->Activer(kGenreUdp);
   if (etat_ == TEtatServeur::Recherche && !controle_->Udp()->Actif) {
-    Rapporter("Recherche du contrôleur impossible sur le port UDP "_cp + reglages_.PortUdpControleur);
+    Rapporter("Recherche du contrôleur impossible sur le port UDP "_cp + controle_->PortUdpServeur());
     PlanifierReprise();
   }
 }
@@ -474,8 +474,9 @@ void TFormServeurPrincipalNouveau::SurTimer(TMessage& message) {
 // --- the base
 
 void TFormServeurPrincipalNouveau::OuvrirBase() {
-  if (reglages_.NomBase.empty()) {
-    Rapporter("Aucune base ouverte : le réglage NomBase est vide"_cp);
+  const String nomBase = serveur_->NomBase();
+  if (nomBase.empty()) {
+    Rapporter("Aucune base ouverte : le réglage \"Dernière base\" est vide"_cp);
     return;
   }
   // Only the application's base 0: a base given by a test is the test's.
@@ -483,7 +484,7 @@ void TFormServeurPrincipalNouveau::OuvrirBase() {
   TNetBase* base0 = ObtenirNetBase(0);
   if (!application || !base0 || base0 != application->NetBase(0)) return;
   bool cree = false;
-  const String chemin = TFile::CheminComplet(reglages_.NomBase);
+  const String chemin = TFile::CheminComplet(nomBase);
   ContextePlanning().Parametres.RacineDossiers =
       reglages_.RacineDossiers.empty() ? TPath::Dossier(chemin) : TFile::CheminComplet(reglages_.RacineDossiers);
   if (!OuvrirOuCreerBase(chemin, cree)) {

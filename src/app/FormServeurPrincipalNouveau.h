@@ -41,6 +41,7 @@
 
 #include "app/ReglagesServeur.h"
 #include "app/VueServeurPrincipal.h"
+#include "kernel/system/RegistreComposant.h"
 #include "network/transport/ParametreSecuriteClientServeur.h"
 #include "network/sessions/SvClientControleur.h"
 #include "network/sessions/SvServeur.h"
@@ -131,6 +132,10 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   std::uint32_t DelaiRepriseMaxMs = 30000;
   std::uint32_t DelaiEtapeMs = 30000;
 
+  // The earlier program key, whose values are read as an older form.
+  String CleAncienne = kCleProgrammeAncienne;
+  // Whether the controller is searched by UDP (else reached at its fixed address).
+  bool RechercheUdp() const { return rechercheUdp_; }
   // Reads the settings under the program's key ("Connexion") and the security
   // rules file of `dossierReglages`, then sets out on the road.
   void Demarrer(const String& cleProgramme, const String& dossierReglages);
@@ -189,7 +194,6 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   bool DemanderControleur(std::int32_t code, std::span<const std::uint8_t> donnees, std::int32_t* numero) override;
 
  private:
-  void AppliquerReglages();
   void Connecter();
   void Identifier();
   void ReponseLogin(std::uint8_t statut, std::uint8_t resultat);
@@ -218,6 +222,11 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   std::unique_ptr<TParcoursBaseUtilisateurs> parcours_;
   std::unique_ptr<TExecutionRequete> execution_;
   TReglagesServeur reglages_;
+  // The program's key; the connection settings are written back at the end
+  // only when they were read.
+  ComposantRegistre::TRegistre registre_;
+  bool reglagesLus_ = false;
+  bool rechercheUdp_ = true;
   TEtatServeur etat_ = TEtatServeur::Arrete;
   std::uint32_t delaiReprise_ = 0;
   bool arrete_ = false;

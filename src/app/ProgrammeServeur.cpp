@@ -37,7 +37,7 @@ int EnregistrerMotDePasse() {
   std::string ligne;
   std::getline(std::cin, ligne);
   if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
-  if (TErreur* erreur = EnregistrerMotDePasseService(CheminCleSession(), Utf8VersCp1252(ligne))) {
+  if (TErreur* erreur = EnregistrerMotDePasseService(kCleProgrammeServeur, Utf8VersCp1252(ligne))) {
     Afficher(erreur->LeMessage());
     return 1;
   }

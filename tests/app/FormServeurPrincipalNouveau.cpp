@@ -42,6 +42,7 @@
 #include "kernel/system/Dialogues.h"
 #include "database/translation/Dictionnaire.h"
 #include "platform/loop/Horloge.h"
+#include "platform/registry/Magasin.h"
 #include "support/Boucle.h"
 #include "support/DossierTemporaire.h"
 
@@ -131,8 +132,9 @@ class ApplicationServeurEssai : public ::testing::Test {
   // The settings that lead to the stand-in, under that program key.
   void EcrireReglages(const String& cle) {
     registre.SetRacine(CleReglagesServeur(cle));
-    registre.EcrireChaineMachine("AdresseControleur", "127.0.0.1");
-    registre.EcrireChaineMachine("PortTcpControleur", IntToStr(portControleur));
+    registre.EcrireEntierMachine("Activer Recherche UDP", 0);
+    registre.EcrireChaineMachine("Parametres Ip Fixe", "127.0.0.1");
+    registre.EcrireChaineMachine("Port TCP Controleur", IntToStr(portControleur));
     registre.EcrireChaineMachine("CodeService", "ADM");
     registre.EcrireChaineMachine("LoginService", "ADMlogin");
     registre.EcrireEntierMachine("ProfilServeur", 10);
@@ -219,8 +221,8 @@ TEST_P(RouteControleur, ServeurDeDonneesOuvertSeulementApresLaBaseEtLeProfilPuis
                                     },
                                     this};
     ASSERT_TRUE(presence->Activer());
-    registre.EcrireChaineMachine("AdresseControleur", "");
-    registre.EcrireChaineMachine("PortUdpControleur", IntToStr(presence->PortEcoute()));
+    registre.EcrireEntierMachine("Activer Recherche UDP", 1);
+    registre.EcrireChaineMachine("Port UDP Controleur", IntToStr(presence->PortEcoute()));
   }
   TSvServeurDonnees& serveur = application->ServeurDonnees();
   bool baseAvantOuverture = false;
@@ -403,6 +405,42 @@ TEST_F(ApplicationServeurEssai, ArretFermeToutEtNeRepartPlus) {
   tcp_test::Tourner(boucle, 50);
   EXPECT_EQ(application->Etat(), TEtatServeur::Arrete);
   EXPECT_EQ(controleur->identifications, identifications);
+}
+
+// The end writes the connection settings as they stand into both hives,
+// under the program key, and the next start reads them back.
+TEST_F(ApplicationServeurEssai, FinEcritLesReglagesDeConnexionDansLesDeuxRuches) {
+  registre.EcrireEntierMachine("Port UDP Envoi", 5001);
+  registre.EcrireEntierUtilisateur("Port TCP Envoi", 5002);
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif)) << Journal();
+  horloge.FixerDateHeure(EncoderDateHeure(2026, 12, 17, 8, 9, 10));
+  application->Fermer();
+  for (registre::TRuche ruche : {registre::TRuche::Machine, registre::TRuche::Utilisateur}) {
+    const bool machine = ruche == registre::TRuche::Machine;
+    SCOPED_TRACE(machine ? "machine" : "utilisateur");
+    auto texte = [&](const String& nom) {
+      return machine ? registre.LireChaineMachine(nom, "<absent>") : registre.LireChaineUtilisateur(nom, "<absent>");
+    };
+    auto entier = [&](const String& nom) {
+      return machine ? registre.LireEntierMachine(nom, -1) : registre.LireEntierUtilisateur(nom, -1);
+    };
+    EXPECT_EQ(texte("Derniere Sauvegarde"), "17/12/2026 08:09:10");
+    // The older integer, read since the port was a number; the TCP one gave
+    // way to the text.
+    EXPECT_EQ(texte("Port UDP Controleur"), "5001");
+    EXPECT_EQ(texte("Port TCP Controleur"), IntToStr(portControleur));
+    EXPECT_EQ(entier("Activer Recherche UDP"), 0);
+    EXPECT_EQ(texte("Parametres Ip Fixe"), "127.0.0.1");
+    EXPECT_EQ(entier("Charger base"), 0);
+    EXPECT_EQ(texte("Dernière base"_cp), "");
+    for (const char* nom : {"Port UDP Envoi", "Port TCP Envoi"})
+      EXPECT_FALSE(registre::LireValeur(ruche, CleReglagesServeur(kCle), nom)) << nom;
+  }
+  // Once only: the destruction writes nothing more.
+  registre.EcrireChaineMachine("Parametres Ip Fixe", "127.0.0.4");
+  application.reset();
+  EXPECT_EQ(registre.LireChaineMachine("Parametres Ip Fixe", ""), "127.0.0.4");
 }
 
 // --- the users base's requests go to the controller once logged in
@@ -622,7 +660,7 @@ TEST_F(ApplicationServeurEssai, LaBaseOuverteEcritSesChangementsTantQueLeServeur
 TEST_F(ApplicationServeurEssai, LaBaseDuReglageEstCreeePuisRouverteUneFoisLeServeurActif) {
   TDossierTemporaire dossier;
   const String chemin = dossier.Chemin() + "/Lycee.SMP";
-  registre.EcrireChaineMachine("NomBase", chemin);
+  registre.EcrireChaineMachine("Dernière base"_cp, chemin);
   // No profile served: the base's name is not sent to the stand-in, which
   // would not answer.
   registre.EcrireEntierMachine("ProfilServeur", 0);
@@ -659,7 +697,7 @@ TEST_F(ApplicationServeurEssai, LeRecordHoteNommeLaBaseOuverteEtLaVersionDuProdu
   const std::string longue = std::string(56, 'L') + ".SMP";
   for (const std::string& nom : {std::string("Lycee.SMP"), longue}) {
     SCOPED_TRACE(nom);
-    registre.EcrireChaineMachine("NomBase", dossier.Chemin() + "/" + nom);
+    registre.EcrireChaineMachine("Dernière base"_cp, dossier.Chemin() + "/" + nom);
     registre.EcrireEntierMachine("ProfilServeur", 0);
     application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
     application->Journal = [this](const String& texte) { journal.push_back(texte); };
@@ -897,7 +935,7 @@ class ProgrammeServeur : public ApplicationServeurEssai, public ::testing::WithP
 
 TEST_P(ProgrammeServeur, SignalDArretTermineProprementAvecLeCodeZero) {
   // The program's own key.
-  EcrireReglages("Software\\Sorvane\\VARDELLO\\6.0\\");
+  EcrireReglages(kCleProgrammeServeur);
   if (!GetParam().controleur) controleur->tcp.Desactiver(MDA_Aucun, false);
   Programme programme(VR_PROGRAMME_SERVEUR, GetParam().ignoreAuLancement ? GetParam().signal : 0);
   ASSERT_GT(programme.pid, 0);
@@ -946,7 +984,7 @@ void PrintTo(const CasLangue& c, std::ostream* os) { *os << c.nom; }
 class ProgrammeSansLangue : public ApplicationServeurEssai, public ::testing::WithParamInterface<CasLangue> {};
 
 TEST_P(ProgrammeSansLangue, MessageTerminaisonEtStatutUnSansRienOuvrir) {
-  EcrireReglages("Software\\Sorvane\\VARDELLO\\6.0\\");
+  EcrireReglages(kCleProgrammeServeur);
   // The program in a folder of its own: a link to the same file, so that its
   // folder (and its language files) are that folder's.
   TDossierTemporaire dossier;
@@ -992,7 +1030,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ApplicationServeurEssai, SigtermAvecModificationsLaBaseEstEnregistreeEtRetrouveeAuRedemarrage) {
   TDossierTemporaire dossier;
   const String chemin = dossier.Chemin() + "/Lycee.SMP";
-  registre.EcrireChaineMachine("NomBase", chemin);
+  registre.EcrireChaineMachine("Dernière base"_cp, chemin);
   registre.EcrireEntierMachine("ProfilServeur", 0);
   application.reset();
   sigset_t terme;
