@@ -51,6 +51,11 @@ constexpr WPARAM kTimerEtape = 2;
 constexpr WPARAM kTimerEnregistrement = 3;
 constexpr WPARAM kTimerSauvegarde = 4;
 constexpr WPARAM kTimerArchivage = 5;
+constexpr WPARAM kTimerArret = 6;
+
+// The kind of a text message that warns of the data server's stop; its value
+// is the minutes left.
+constexpr std::uint8_t kGenreMessageArret = 1;
 
 // Milliseconds until that moment, within a day (a later moment is aimed at
 // again when the day is out) and at least one second.
@@ -226,7 +231,10 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(TBoucleMessages& bouc
   };
   controle_->SurDesactivationTcp = [this](TSvClientServeur*) { LienPerdu(); };
   controle_->SurCommunicationPrete = [this](TSvClientServeur*, std::int32_t premier) {
-    if (premier == 0 && etat_ == TEtatServeur::Connexion) Identifier();
+    if (premier != 0) return;
+    // The controller is back: the data server no longer stops.
+    ArreterCompteARebours();
+    if (etat_ == TEtatServeur::Connexion) Identifier();
   };
   controle_->SurReponseLogin = [this](std::int32_t, std::int32_t, std::uint8_t statut, std::uint8_t resultat) {
     if (etat_ == TEtatServeur::Login) ReponseLogin(statut, resultat);
@@ -316,6 +324,7 @@ void TFormServeurPrincipalNouveau::Arreter() {
   boucle_.KillTimer(fenetre_, kTimerEnregistrement);
   boucle_.KillTimer(fenetre_, kTimerSauvegarde);
   boucle_.KillTimer(fenetre_, kTimerArchivage);
+  ArreterCompteARebours();
   controle_->Desactiver(MDA_Aucun, kGenresUdpTcp, false);
   serveur_->Desactiver(MDA_ArretFonctionServeur, kGenresUdpTcp, false);
 }
@@ -417,10 +426,46 @@ void TFormServeurPrincipalNouveau::PlanifierReprise() {
   // is deleted and announced, so that the clients drop it too; the
   // controller sends them again once the road is back.
   if (TBaseUtilisateurs* base = BaseUtilisateursProcessus()) base->SupprimerProfilsServeurs();
+  DemarrerCompteARebours();
   const std::uint32_t delai = std::max<std::uint32_t>(delaiReprise_, 1);
   boucle_.SetTimer(fenetre_, kTimerReprise, delai);
   Rapporter("Nouvel essai de connexion au contrôleur dans "_cp + IntToStr(std::int64_t(delai)) + " ms");
   delaiReprise_ = std::min<std::uint32_t>(std::max<std::uint32_t>(delai, delai * 2), DelaiRepriseMaxMs);
+}
+
+void TFormServeurPrincipalNouveau::DemarrerCompteARebours() {
+  // Once per absence: a failed return does not start it again.
+  if (compteurArret_ > 0 || !serveur_->TcpActif()) return;
+  serveur_->EnvoyerMessage(TCommunicationTcpServeur::DestinataireTous(), kGenreMessageArret, kMinutesAvantArret,
+                           String());
+  compteurArret_ = kMinutesAvantArret;
+  boucle_.SetTimer(fenetre_, kTimerArret, DelaiMinuteArretMs);
+  Rapporter("Contrôleur absent : le serveur de données s'arrêtera dans "_cp + IntToStr(compteurArret_) +
+            " minutes sans son retour");
+}
+
+void TFormServeurPrincipalNouveau::ArreterCompteARebours() {
+  if (compteurArret_ == 0) return;
+  compteurArret_ = 0;
+  boucle_.KillTimer(fenetre_, kTimerArret);
+  Rapporter("Contrôleur revenu : le serveur de données ne s'arrêtera pas"_cp);
+}
+
+void TFormServeurPrincipalNouveau::MinuteArret() {
+  if (compteurArret_ <= 0) {
+    boucle_.KillTimer(fenetre_, kTimerArret);
+    return;
+  }
+  const std::int32_t avant = compteurArret_--;
+  if (avant == kMinutesDernierAvertissement + 1)
+    serveur_->EnvoyerMessage(TCommunicationTcpServeur::DestinataireTous(), kGenreMessageArret,
+                             kMinutesDernierAvertissement, String());
+  if (compteurArret_ > 0) return;
+  boucle_.KillTimer(fenetre_, kTimerArret);
+  FermetureEnCours = true;
+  serveur_->Desactiver(MDA_Aucun, kGenresUdpTcp, false);
+  FermetureEnCours = false;
+  Rapporter("Serveur de données arrêté : le contrôleur n'est pas revenu"_cp);
 }
 
 void TFormServeurPrincipalNouveau::ArmerEtape() { boucle_.SetTimer(fenetre_, kTimerEtape, DelaiEtapeMs); }
@@ -462,6 +507,9 @@ void TFormServeurPrincipalNouveau::SurTimer(TMessage& message) {
       PlanifierSauvegardes();
       break;
     }
+    case kTimerArret:
+      MinuteArret();
+      break;
     case kTimerEnregistrement:
       if (TErreur* erreur = securite_.EnregistrerConnexions())
         Rapporter("Enregistrement des connexions : "_cp + erreur->LeMessage());

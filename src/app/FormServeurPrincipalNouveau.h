@@ -30,8 +30,12 @@
 // Invariants:
 //  1. The data server is activated only from the step that chose the profile:
 //     no client is served before the users base and the profile are known.
-//  2. Once active, the data server stays active while the controller is away;
-//     the data server itself refuses the connections that come meanwhile.
+//  2. Once active, the data server stays active while the controller is away,
+//     for 30 minutes at most: its identified clients are warned then (a text
+//     message of kind 1, value 30) and 5 minutes before the end (value 5),
+//     and it stops when the count ends, unless the controller's link is ready
+//     again before. The data server itself refuses the connections that come
+//     meanwhile.
 //  3. At most one of the reprise and step timers runs; Arreter stops both and
 //     nothing starts again after it.
 //  4. The service's password is decoded only to identify, and never written out.
@@ -131,6 +135,11 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   std::uint32_t DelaiRepriseMinMs = 1000;
   std::uint32_t DelaiRepriseMaxMs = 30000;
   std::uint32_t DelaiEtapeMs = 30000;
+  // One minute of the countdown before the data server stops without its
+  // controller.
+  std::uint32_t DelaiMinuteArretMs = 60000;
+  static constexpr std::int32_t kMinutesAvantArret = 30;
+  static constexpr std::int32_t kMinutesDernierAvertissement = 5;
 
   // The earlier program key, whose values are read as an older form.
   String CleAncienne = kCleProgrammeAncienne;
@@ -179,6 +188,8 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   TSvServeurDonnees& ServeurDonnees() { return *serveur_; }
   TClientControleurServeur& ClientControleur() { return *controle_; }
   TClassParametreSecuriteClientServeur& ParametresSecurite() { return securite_; }
+  // The minutes left before the data server stops (0: no countdown).
+  std::int32_t CompteurArret() const { return compteurArret_; }
   // The wait before the next start of the road.
   std::uint32_t DelaiReprise() const { return delaiReprise_; }
   // The backup and archive timers, for the base's settings.
@@ -202,6 +213,11 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   void LienPerdu();
   void PlanifierReprise();
   void ArmerEtape();
+  // The countdown of the data server's stop while the controller is away:
+  // the clients warned at 30 and at 5 minutes, the data server stopped at 0.
+  void DemarrerCompteARebours();
+  void ArreterCompteARebours();
+  void MinuteArret();
   void SurTimer(TMessage& message);
   void Rapporter(const String& texte);
   // The data server's streams: the open base or a side file of it written
@@ -229,6 +245,7 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   bool rechercheUdp_ = true;
   TEtatServeur etat_ = TEtatServeur::Arrete;
   std::uint32_t delaiReprise_ = 0;
+  std::int32_t compteurArret_ = 0;
   bool arrete_ = false;
   bool pretSignale_ = false;
   TypeHookIdentiteProduit hookPrecedent_ = nullptr;

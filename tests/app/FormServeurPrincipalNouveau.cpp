@@ -482,11 +482,106 @@ struct ClientBureau {
       reponses.emplace_back(d, d + n);
     };
   }
+  struct Message {
+    std::uint8_t genre;
+    std::int32_t valeur;
+    String texte;
+    bool operator==(const Message&) const = default;
+  };
   TSvClient session;
+  std::vector<Message> messages;
   std::vector<std::pair<std::uint8_t, std::uint8_t>> logins;
   std::vector<TypeModeDeconnexionApplicatif> causes;
   std::vector<OctetsV> reponses;
 };
+
+// Without its controller the data server serves on for 30 minutes of the
+// loop's clock: its identified clients hear of the stop at once (kind 1,
+// value 30, no text) and after the minute that takes the count from 6 to 5
+// (value 5); at 0 it stops. A controller back before stops the count.
+class CompteARebours : public ApplicationServeurEssai {
+ public:
+  void SetUp() override {
+    ApplicationServeurEssai::SetUp();
+    // The road waits longer than the countdown: its tries do not come in.
+    application->DelaiRepriseMinMs = application->DelaiRepriseMaxMs = 40 * 60000;
+    Demarrer();
+    ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif)) << Journal();
+    for (auto* c : {&identifie, &anonyme}) {
+      *c = std::make_unique<ClientBureau>(boucle, prets.at(0));
+      ClientBureau& client = **c;
+      client.session.SurReceptionMessage = [&client](const TypeMessageStr& m) {
+        client.messages.push_back({m.Genre, m.Valeur, m.Texte.Chaine()});
+        return true;
+      };
+      client.session.Activer(kGenreTcp);
+      ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
+    }
+    identifie->session.Identifier(0, "ADM", "adm", "ADMlogin", "");
+    ASSERT_TRUE(Attendre([&] { return !identifie->logins.empty(); }));
+    ASSERT_EQ(identifie->logins[0].second, LoginOk);
+    portPerdu = portControleur;
+    controleur.reset();
+    ASSERT_TRUE(AttendreEtat(TEtatServeur::Attente)) << Journal();
+    ASSERT_TRUE(Attendre([&] { return !identifie->messages.empty(); })) << Journal();
+  }
+  void TearDown() override {
+    identifie.reset();
+    anonyme.reset();
+    ApplicationServeurEssai::TearDown();
+  }
+  // Minutes of the loop's clock, each pumped until the loop has run it.
+  void Minutes(int n) {
+    for (int i = 0; i < n; ++i) {
+      horloge.Avancer(60000);
+      tcp_test::Tourner(boucle, 5);
+    }
+  }
+  std::unique_ptr<ClientBureau> identifie, anonyme;
+  std::uint16_t portPerdu = 0;
+};
+
+TEST_F(CompteARebours, AvertiATrenteEtCinqMinutesPuisArreteATrente) {
+  // At once: value 30, to the identified client only.
+  EXPECT_EQ(identifie->messages, (std::vector<ClientBureau::Message>{{1, 30, ""}}));
+  EXPECT_EQ(application->CompteurArret(), 30);
+  // 24 minutes: the count is at 6, nothing more sent.
+  Minutes(24);
+  EXPECT_EQ(application->CompteurArret(), 6);
+  EXPECT_EQ(identifie->messages.size(), 1u);
+  EXPECT_TRUE(application->ServeurDonnees().TcpActif());
+  // The 25th takes it from 6 to 5: value 5.
+  Minutes(1);
+  ASSERT_TRUE(Attendre([&] { return identifie->messages.size() == 2; }));
+  EXPECT_EQ(identifie->messages[1], (ClientBureau::Message{1, 5, ""}));
+  Minutes(4);
+  EXPECT_TRUE(application->ServeurDonnees().TcpActif()) << "stopped a minute early";
+  Minutes(1);
+  EXPECT_FALSE(application->ServeurDonnees().TcpActif());
+  EXPECT_EQ(application->CompteurArret(), 0);
+  EXPECT_TRUE(anonyme->messages.empty()) << "a connection not identified was warned";
+  // Nothing more once stopped.
+  Minutes(3);
+  EXPECT_EQ(identifie->messages.size(), 2u);
+}
+
+TEST_F(CompteARebours, ControleurRevenuArreteLeCompteEtLeServeurSertToujours) {
+  Minutes(12);
+  EXPECT_EQ(application->CompteurArret(), 18);
+  DemarrerControleur(IntToStr(portPerdu));
+  application->DelaiRepriseMinMs = 1000;
+  horloge.Avancer(40 * 60000 - 12 * 60000);
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif)) << Journal();
+  EXPECT_EQ(application->CompteurArret(), 0);
+  Minutes(30);
+  EXPECT_TRUE(application->ServeurDonnees().TcpActif());
+  EXPECT_EQ(identifie->messages.size(), 1u);
+  // A second loss counts from 30 again.
+  controleur.reset();
+  ASSERT_TRUE(Attendre([&] { return identifie->messages.size() == 2; })) << Journal();
+  EXPECT_EQ(identifie->messages[1], (ClientBureau::Message{1, 30, ""}));
+  EXPECT_EQ(application->CompteurArret(), 30);
+}
 
 struct CommandeVue {
   std::uint32_t code, valeur;
