@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "database/TableXi.h"
 #include "kernel/parameters/Resultat.h"
@@ -96,18 +97,40 @@ bool TClientControleurServeur::FinProfilsServeurs() {
   return traite;
 }
 
-const char* NomEtat(TEtatServeur etat) {
+const char* TexteEtatConnexion(TEtatServeur etat) {
   switch (etat) {
-    case TEtatServeur::Arrete: return "Arrete";
-    case TEtatServeur::Recherche: return "Recherche";
-    case TEtatServeur::Connexion: return "Connexion";
-    case TEtatServeur::Login: return "Login";
-    case TEtatServeur::BaseUtilisateurs: return "BaseUtilisateurs";
-    case TEtatServeur::ProfilAbsent: return "ProfilAbsent";
-    case TEtatServeur::Actif: return "Actif";
-    case TEtatServeur::Attente: return "Attente";
+    case TEtatServeur::SuspendreRecherche: return "SuspendreRecherche";
+    case TEtatServeur::RechercheSuspendue: return "RechercheSuspendue";
+    case TEtatServeur::DeconnecteDuControleur: return "DeconnecteDuControleur";
+    case TEtatServeur::EnRechercheDuControleur: return "EnRechercheDuControleur";
+    case TEtatServeur::ControleurTrouve: return "ControleurTrouve";
+    case TEtatServeur::EnCoursDeConnexion: return "EnCoursDeConnexion";
+    case TEtatServeur::ConnecteAuControleur: return "ConnecteAuControleur";
+    case TEtatServeur::ConnexionPrete: return "ConnexionPrete";
+    case TEtatServeur::EnCoursDeSaisieDuLogin: return "EnCoursDeSaisieDuLogin";
+    case TEtatServeur::LoginSaisi: return "LoginSaisi";
+    case TEtatServeur::EnCoursDeLogin: return "EnCoursDeLogin";
+    case TEtatServeur::Logue: return "Logue";
+    case TEtatServeur::EnCoursDeSelectionDePlanning: return "EnCoursDeSelectionDePlanning";
+    case TEtatServeur::PlanningSelectionne: return "PlanningSelectionne";
+    case TEtatServeur::EnCoursDeChargementBase: return "EnCoursDeChargementBase";
+    case TEtatServeur::BaseChargee: return "BaseChargee";
+    case TEtatServeur::ServeurInactif: return "ServeurInactif";
+    case TEtatServeur::ServeurAActiver: return "ServeurAActiver";
+    case TEtatServeur::EnCoursDActivation: return "EnCoursDActivation";
+    case TEtatServeur::EnCoursDeReactivation: return "EnCoursDeReactivation";
+    case TEtatServeur::ServeurActif: return "ServeurActif";
   }
-  return "?";
+  return "???";
+}
+
+void TFormServeurPrincipalNouveau::ChangerEtat(TEtatServeur nouveau) {
+  // An inactive data server without its controller waits for a user.
+  if (nouveau == TEtatServeur::ServeurInactif && !controle_->TcpActif()) nouveau = TEtatServeur::RechercheSuspendue;
+  if (nouveau == etat_) return;
+  Rapporter("Changement d'état "_cp + TexteEtatConnexion(etat_) + " -> " + TexteEtatConnexion(nouveau));
+  etat_ = nouveau;
+  if (vue_) vue_->Actualiser(false);
 }
 
 TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(TBoucleMessages& boucle,
@@ -218,38 +241,51 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(TBoucleMessages& bouc
   }
 
   // The road to the controller.
-  controle_->OnVerifierVersionServeur = &VersionControleurCompatible;
+  // Another version of the controller is refused once: no further try until
+  // the connect operation or a restart.
+  controle_->OnVerifierVersionServeur = [this](const TypeVersion& version) {
+    if (VersionControleurCompatible(version)) return true;
+    refusControleur_ = true;
+    Rapporter(TexteCle("VrServeurPrincipalNouveauVersionsIncompatibles"));
+    return false;
+  };
+  // The controller learns this server's version.
+  controle_->RemplirHost = [](TSvClient*, TypeEnvoiHostClient& host) {
+    TypeVersion version{};
+    InitialiserIdentiteProduit(version);
+    std::memcpy(&host.Version, &version, sizeof version);
+  };
   controle_->SurActivationTcp = [this](TSvClientServeur*) {
-    if (etat_ != TEtatServeur::Recherche && etat_ != TEtatServeur::Connexion) return;
-    etat_ = TEtatServeur::Connexion;
+    if (etat_ != TEtatServeur::EnRechercheDuControleur && etat_ != TEtatServeur::EnCoursDeConnexion) return;
+    ChangerEtat(TEtatServeur::EnCoursDeConnexion);
     ArmerEtape();
   };
   controle_->SurDesactivationUdp = [this](TSvClientServeur*) {
     // Discovery ends by itself once the controller's TCP link opens; ended
     // otherwise, it found nothing it could open.
-    if (etat_ == TEtatServeur::Recherche && !arrete_) LienPerdu();
+    if (etat_ == TEtatServeur::EnRechercheDuControleur && !arrete_) LienPerdu();
   };
   controle_->SurDesactivationTcp = [this](TSvClientServeur*) { LienPerdu(); };
   controle_->SurCommunicationPrete = [this](TSvClientServeur*, std::int32_t premier) {
     if (premier != 0) return;
     // The controller is back: the data server no longer stops.
     ArreterCompteARebours();
-    if (etat_ == TEtatServeur::Connexion) Identifier();
+    if (etat_ == TEtatServeur::EnCoursDeConnexion) Identifier();
   };
   controle_->SurReponseLogin = [this](std::int32_t, std::int32_t, std::uint8_t statut, std::uint8_t resultat) {
-    if (etat_ == TEtatServeur::Login) ReponseLogin(statut, resultat);
+    if (etat_ == TEtatServeur::EnCoursDeLogin) ReponseLogin(statut, resultat);
   };
   controle_->SurFinInfosUtilisateurs = [this] {
-    if (etat_ == TEtatServeur::BaseUtilisateurs) controle_->DemanderProfilsServeurs();
+    if (etat_ == TEtatServeur::Logue) controle_->DemanderProfilsServeurs();
   };
   controle_->SurFinProfilsServeurs = [this] {
-    if (etat_ == TEtatServeur::BaseUtilisateurs) ChoisirProfil();
+    if (etat_ == TEtatServeur::Logue) ChoisirProfil();
   };
   controle_->OnChangementUtilisateur = [this](TSvClient*) {
-    if (etat_ == TEtatServeur::ProfilAbsent) ChoisirProfil();
+    if (etat_ == TEtatServeur::EnCoursDeSelectionDePlanning) ChoisirProfil();
   };
   controle_->TraiterOrdreModifUtilisateur = [this](TSvClient*, const std::uint8_t*, std::int32_t) {
-    if (etat_ == TEtatServeur::ProfilAbsent) ChoisirProfil();
+    if (etat_ == TEtatServeur::EnCoursDeSelectionDePlanning) ChoisirProfil();
   };
 }
 
@@ -316,9 +352,9 @@ void TFormServeurPrincipalNouveau::Fermer() {
 }
 
 void TFormServeurPrincipalNouveau::Arreter() {
-  if (arrete_ && etat_ == TEtatServeur::Arrete) return;
+  if (arrete_ && etat_ == TEtatServeur::RechercheSuspendue) return;
   arrete_ = true;
-  etat_ = TEtatServeur::Arrete;
+  ChangerEtat(TEtatServeur::RechercheSuspendue);
   boucle_.KillTimer(fenetre_, kTimerReprise);
   boucle_.KillTimer(fenetre_, kTimerEtape);
   boucle_.KillTimer(fenetre_, kTimerEnregistrement);
@@ -331,13 +367,35 @@ void TFormServeurPrincipalNouveau::Arreter() {
 
 // --- the road
 
+void TFormServeurPrincipalNouveau::BasculerRechercheControleur() {
+  refusControleur_ = false;
+  if (controle_->TcpActif()) {
+    SuspendreRecherche();
+    return;
+  }
+  suspendu_ = false;
+  arrete_ = false;
+  delaiReprise_ = DelaiRepriseMinMs;
+  ChangerEtat(TEtatServeur::DeconnecteDuControleur);
+  Connecter();
+}
+
+void TFormServeurPrincipalNouveau::SuspendreRecherche() {
+  suspendu_ = true;
+  boucle_.KillTimer(fenetre_, kTimerReprise);
+  boucle_.KillTimer(fenetre_, kTimerEtape);
+  ChangerEtat(TEtatServeur::SuspendreRecherche);
+  controle_->Desactiver(MDA_Aucun, kGenresUdpTcp, true);
+  ChangerEtat(TEtatServeur::RechercheSuspendue);
+}
+
 void TFormServeurPrincipalNouveau::Connecter() {
-  if (arrete_) return;
+  if (arrete_ || suspendu_) return;
   boucle_.KillTimer(fenetre_, kTimerReprise);
   if (!rechercheUdp_) {
-    etat_ = TEtatServeur::Connexion;
+    ChangerEtat(TEtatServeur::EnCoursDeConnexion);
     controle_->Activer(kGenreTcp);
-    if (etat_ == TEtatServeur::Connexion && !controle_->TcpActif()) {
+    if (etat_ == TEtatServeur::EnCoursDeConnexion && !controle_->TcpActif()) {
       Rapporter("Contrôleur injoignable à "_cp + controle_->AdresseIpServeur() + ":" + controle_->PortTcpServeur());
       PlanifierReprise();
     }
@@ -345,19 +403,23 @@ void TFormServeurPrincipalNouveau::Connecter() {
   }
   if (!PortAdmis(controle_->PortUdpServeur(), "udp")) {
     Rapporter("Recherche du contrôleur sans port UDP (Port UDP Controleur)"_cp);
-    etat_ = TEtatServeur::Arrete;
+    ChangerEtat(TEtatServeur::RechercheSuspendue);
     return;
   }
-  etat_ = TEtatServeur::Recherche;
+  ChangerEtat(TEtatServeur::EnRechercheDuControleur);
   controle_->Activer(kGenreUdp);
-  if (etat_ == TEtatServeur::Recherche && !controle_->Udp()->Actif) {
+  if (etat_ == TEtatServeur::EnRechercheDuControleur && !controle_->Udp()->Actif) {
     Rapporter("Recherche du contrôleur impossible sur le port UDP "_cp + controle_->PortUdpServeur());
     PlanifierReprise();
   }
 }
 
 void TFormServeurPrincipalNouveau::Identifier() {
-  etat_ = TEtatServeur::Login;
+  ChangerEtat(TEtatServeur::ConnexionPrete);
+  ChangerEtat(TEtatServeur::LoginSaisi);
+  // The login alone: the password is never traced.
+  Rapporter("Login saisi : \""_cp + reglages_.LoginService + "\"");
+  ChangerEtat(TEtatServeur::EnCoursDeLogin);
   ArmerEtape();
   controle_->Identifier(0, reglages_.CodeService, reglages_.MotDePasseServiceEnClair(), reglages_.LoginService,
                         String());
@@ -366,7 +428,7 @@ void TFormServeurPrincipalNouveau::Identifier() {
 void TFormServeurPrincipalNouveau::ReponseLogin(std::uint8_t statut, std::uint8_t resultat) {
   // The session asks for the users base on its own once the login is granted.
   if (resultat == LoginOk && statut < DemandeModif) {
-    etat_ = TEtatServeur::BaseUtilisateurs;
+    ChangerEtat(TEtatServeur::Logue);
     ArmerEtape();
     return;
   }
@@ -379,9 +441,9 @@ void TFormServeurPrincipalNouveau::ChoisirProfil() {
   const std::int32_t profil = reglages_.ProfilServeur;
   if (profil != 0 && !ProfilPresent(profil)) {
     boucle_.KillTimer(fenetre_, kTimerEtape);
-    if (etat_ != TEtatServeur::ProfilAbsent)
+    if (etat_ != TEtatServeur::EnCoursDeSelectionDePlanning)
       Rapporter("Le profil serveur "_cp + IntToStr(profil) + " est absent de la base des utilisateurs"_cp);
-    etat_ = TEtatServeur::ProfilAbsent;
+    ChangerEtat(TEtatServeur::EnCoursDeSelectionDePlanning);
     return;
   }
   serveur_->SetIdentProfil(profil);
@@ -392,13 +454,18 @@ void TFormServeurPrincipalNouveau::ChoisirProfil() {
 
 void TFormServeurPrincipalNouveau::ActiverServeurDonnees() {
   boucle_.KillTimer(fenetre_, kTimerEtape);
-  if (!serveur_->TcpActif()) serveur_->Activer();
+  if (!serveur_->TcpActif()) {
+    ChangerEtat(TEtatServeur::EnCoursDActivation);
+    serveur_->Activer();
+  }
   if (!serveur_->TcpActif()) {
     Rapporter("Le serveur de données n'écoute pas sur le port "_cp + reglages_.PortTcpServeur);
+    // Not left starting for good: inactive, and the road tries again.
+    ChangerEtat(TEtatServeur::ServeurInactif);
     PlanifierReprise();
     return;
   }
-  etat_ = TEtatServeur::Actif;
+  ChangerEtat(TEtatServeur::ServeurActif);
   delaiReprise_ = DelaiRepriseMinMs;
   serveur_->SAbonner(ObtenirNetBase(0));
   if (!baseDemandee_) {
@@ -411,15 +478,22 @@ void TFormServeurPrincipalNouveau::ActiverServeurDonnees() {
 }
 
 void TFormServeurPrincipalNouveau::LienPerdu() {
-  if (arrete_ || etat_ == TEtatServeur::Attente || etat_ == TEtatServeur::Arrete) return;
-  Rapporter("Lien au contrôleur perdu (étape "_cp + NomEtat(etat_) + ")");
+  if (arrete_ || suspendu_ || etat_ == TEtatServeur::DeconnecteDuControleur || etat_ == TEtatServeur::RechercheSuspendue) return;
+  Rapporter("Lien au contrôleur perdu (étape "_cp + TexteEtatConnexion(etat_) + ")");
   PlanifierReprise();
 }
 
 void TFormServeurPrincipalNouveau::PlanifierReprise() {
-  if (arrete_) return;
+  if (arrete_ || suspendu_) return;
+  if (refusControleur_) {
+    // The controller refused this server: no try until the connect operation.
+    if (TBaseUtilisateurs* base = BaseUtilisateursProcessus()) base->SupprimerProfilsServeurs();
+    DemarrerCompteARebours();
+    SuspendreRecherche();
+    return;
+  }
   // The state first: the deactivation below reports the loss again.
-  etat_ = TEtatServeur::Attente;
+  ChangerEtat(TEtatServeur::DeconnecteDuControleur);
   boucle_.KillTimer(fenetre_, kTimerEtape);
   controle_->Desactiver(MDA_Aucun, kGenresUdpTcp, false);
   // Without the controller nobody vouches for the server profiles: each one
@@ -466,6 +540,9 @@ void TFormServeurPrincipalNouveau::MinuteArret() {
   serveur_->Desactiver(MDA_Aucun, kGenresUdpTcp, false);
   FermetureEnCours = false;
   Rapporter("Serveur de données arrêté : le contrôleur n'est pas revenu"_cp);
+  // The search stops too: the served profile stays recorded until a restart
+  // or the connect operation.
+  SuspendreRecherche();
 }
 
 void TFormServeurPrincipalNouveau::ArmerEtape() { boucle_.SetTimer(fenetre_, kTimerEtape, DelaiEtapeMs); }
@@ -481,10 +558,10 @@ void TFormServeurPrincipalNouveau::SurTimer(TMessage& message) {
       boucle_.KillTimer(fenetre_, kTimerEtape);
       // A password the controller does not know leaves its challenge
       // unreadable: nothing more comes, which only this limit ends.
-      if (etat_ == TEtatServeur::Login)
+      if (etat_ == TEtatServeur::EnCoursDeLogin)
         Rapporter("Le contrôleur n'a pas admis le service (code, login ou mot de passe erronés ?)"_cp);
       else
-        Rapporter("Le contrôleur ne répond pas (étape "_cp + NomEtat(etat_) + ")");
+        Rapporter("Le contrôleur ne répond pas (étape "_cp + TexteEtatConnexion(etat_) + ")");
       PlanifierReprise();
       break;
     case kTimerSauvegarde: {
@@ -642,8 +719,8 @@ bool TFormServeurPrincipalNouveau::ModifierGroupeUtilisateurs(const TypeGroupeUt
 // --- the users base's requests to the controller
 
 bool TFormServeurPrincipalNouveau::ControleurConnecte() {
-  const bool logue = etat_ == TEtatServeur::BaseUtilisateurs || etat_ == TEtatServeur::ProfilAbsent ||
-                     etat_ == TEtatServeur::Actif;
+  const bool logue = etat_ == TEtatServeur::Logue || etat_ == TEtatServeur::EnCoursDeSelectionDePlanning ||
+                     etat_ == TEtatServeur::ServeurActif;
   return logue && controle_->TcpActif();
 }
 

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -231,7 +233,7 @@ TEST_P(RouteControleur, ServeurDeDonneesOuvertSeulementApresLaBaseEtLeProfilPuis
     baseAvantOuverture = base->ChercherUtilisateurParCode("ADM") && base->ChercherProfilServeur(10);
   };
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif)) << NomEtat(application->Etat());
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << TexteEtatConnexion(application->Etat());
 
   EXPECT_TRUE(baseAvantOuverture);
   ASSERT_TRUE(serveur.TcpActif());
@@ -254,10 +256,104 @@ INSTANTIATE_TEST_SUITE_P(ApplicationServeur, RouteControleur,
                          ::testing::Values(CasRoute{"AdresseFixe", false}, CasRoute{"Decouverte", true}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
+// Every change of the road's state is traced by the states' names, and the
+// login by its name alone, never the password.
+TEST_F(ApplicationServeurEssai, ChaqueChangementDEtatTraceEtLeLoginSansSonMotDePasse) {
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
+  std::vector<String> changements;
+  for (const String& ligne : journal)
+    if (ligne.rfind("Changement d'état "_cp, 0) == 0 || ligne.rfind("Login saisi", 0) == 0)
+      changements.push_back(ligne);
+  const String prefixe = "Changement d'état "_cp;
+  EXPECT_EQ(changements, (std::vector<String>{
+                             prefixe + "RechercheSuspendue -> EnCoursDeConnexion",
+                             prefixe + "EnCoursDeConnexion -> ConnexionPrete",
+                             prefixe + "ConnexionPrete -> LoginSaisi",
+                             "Login saisi : \"ADMlogin\"",
+                             prefixe + "LoginSaisi -> EnCoursDeLogin",
+                             prefixe + "EnCoursDeLogin -> Logue",
+                             prefixe + "Logue -> EnCoursDActivation",
+                             prefixe + "EnCoursDActivation -> ServeurActif",
+                         }))
+      << Journal();
+  for (const String& ligne : journal) EXPECT_EQ(ligne.find("adm\""), String::npos) << Cp1252VersUtf8(ligne);
+}
+
+// A controller of another version is refused once: the road stops there
+// (no try however long one waits) until the connect operation. Its own
+// version's controller is accepted, and learns the server's version.
+TEST_F(ApplicationServeurEssai, ControleurDUneAutreVersionRefuseUneFoisJusquALOperationDeConnexion) {
+  int connexions = 0;
+  controleur->tcp.RemplirHostServeur = {[](void* d, TypeEnvoiHostServeur& h) {
+                                          ++*static_cast<int*>(d);
+                                          h.Version = TypeVersion::De("", 6, 0, 6);
+                                        },
+                                        &connexions};
+  Demarrer();
+  ASSERT_TRUE(Attendre([&] { return application->RefusControleur(); })) << Journal();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::RechercheSuspendue)) << Journal();
+  EXPECT_NE(std::find(journal.begin(), journal.end(), TexteCle("VrServeurPrincipalNouveauVersionsIncompatibles")),
+            journal.end());
+  for (int i = 0; i < 10; ++i) {
+    horloge.Avancer(60000);
+    tcp_test::Tourner(boucle, 5);
+  }
+  EXPECT_EQ(connexions, 1);
+  EXPECT_EQ(application->Etat(), TEtatServeur::RechercheSuspendue);
+  EXPECT_FALSE(application->ServeurDonnees().TcpActif());
+
+  controleur->tcp.RemplirHostServeur = {[](void* d, TypeEnvoiHostServeur& h) {
+                                          ++*static_cast<int*>(d);
+                                          h.Version = TypeVersion::De("", 6, 0, 7);
+                                        },
+                                        &connexions};
+  application->BasculerRechercheControleur();
+  EXPECT_FALSE(application->RefusControleur());
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
+  EXPECT_EQ(connexions, 2);
+  // Connected, the same operation suspends the search.
+  application->BasculerRechercheControleur();
+  EXPECT_EQ(application->Etat(), TEtatServeur::RechercheSuspendue);
+  EXPECT_FALSE(application->ClientControleur().TcpActif());
+  horloge.Avancer(60000);
+  tcp_test::Tourner(boucle, 20);
+  EXPECT_EQ(connexions, 2);
+
+  TypeEnvoiHostClient host{};
+  application->ClientControleur().RemplirHostClient(host);
+  TypeVersion version;
+  std::memcpy(&version, &host.Version, sizeof version);
+  EXPECT_EQ(version.Partie1, 6u);
+  EXPECT_EQ(version.Partie2, 0u);
+  EXPECT_EQ(version.Partie3, 7u);
+  EXPECT_EQ(version.Partie4, 2u);
+}
+
+// The state's names, "???" out of range; an inactive data server without the
+// controller's link is the suspended search.
+TEST_F(ApplicationServeurEssai, NomsDesEtatsEtServeurInactifSansControleurDevientRechercheSuspendue) {
+  const std::vector<const char*> noms = {
+      "SuspendreRecherche", "RechercheSuspendue", "DeconnecteDuControleur", "EnRechercheDuControleur",
+      "ControleurTrouve", "EnCoursDeConnexion", "ConnecteAuControleur", "ConnexionPrete", "EnCoursDeSaisieDuLogin",
+      "LoginSaisi", "EnCoursDeLogin", "Logue", "EnCoursDeSelectionDePlanning", "PlanningSelectionne",
+      "EnCoursDeChargementBase", "BaseChargee", "ServeurInactif", "ServeurAActiver", "???", "???",
+      "EnCoursDActivation", "EnCoursDeReactivation", "ServeurActif", "???"};
+  for (std::size_t i = 0; i < noms.size(); ++i)
+    EXPECT_STREQ(TexteEtatConnexion(TEtatServeur(i)), noms[i]) << i;
+  EXPECT_STREQ(TexteEtatConnexion(TEtatServeur(255)), "???");
+
+  application->ChangerEtat(TEtatServeur::EnCoursDActivation);
+  journal.clear();
+  application->ChangerEtat(TEtatServeur::ServeurInactif);
+  EXPECT_EQ(application->Etat(), TEtatServeur::RechercheSuspendue);
+  EXPECT_EQ(journal, std::vector<String>{"Changement d'état EnCoursDActivation -> RechercheSuspendue"_cp});
+}
+
 TEST_F(ApplicationServeurEssai, ProfilAbsentAttendQueLaBaseDesUtilisateursLApporte) {
   profilsControleur = {11};
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::ProfilAbsent));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::EnCoursDeSelectionDePlanning));
   tcp_test::Tourner(boucle, 50);
   EXPECT_FALSE(application->ServeurDonnees().TcpActif());
   EXPECT_TRUE(prets.empty());
@@ -267,7 +363,7 @@ TEST_F(ApplicationServeurEssai, ProfilAbsentAttendQueLaBaseDesUtilisateursLAppor
   const OctetsV profil = Profil(10);
   ordre.insert(ordre.end(), profil.begin(), profil.end());
   controleur->Envoyer(application->ClientControleur().IdentConnexion(), CM_ENVOYER_ORDRE_MODIF_UTIL, ordre);
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif)) << NomEtat(application->Etat()) << Journal();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << TexteEtatConnexion(application->Etat()) << Journal();
   EXPECT_EQ(prets.size(), 1u);
 }
 
@@ -288,13 +384,13 @@ TEST_P(EchecRoute, ServeurDeDonneesFermeEtNouvelEssaiPlanifie) {
   GetParam().preparer(*this, registre);
   Demarrer();
   const TEtatServeur bloqueEn = GetParam().bloqueEn;
-  if (bloqueEn != TEtatServeur::Attente) {
+  if (bloqueEn != TEtatServeur::DeconnecteDuControleur) {
     ASSERT_TRUE(AttendreEtat(bloqueEn));
     tcp_test::Tourner(boucle, 50);
     EXPECT_EQ(application->Etat(), bloqueEn);
     horloge.Avancer(application->DelaiEtapeMs);
   }
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Attente)) << NomEtat(application->Etat()) << Journal();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::DeconnecteDuControleur)) << TexteEtatConnexion(application->Etat()) << Journal();
   EXPECT_FALSE(application->ServeurDonnees().TcpActif());
   EXPECT_FALSE(application->ClientControleur().TcpActif());
   EXPECT_TRUE(prets.empty());
@@ -309,32 +405,28 @@ INSTANTIATE_TEST_SUITE_P(
                    // The controller's challenge does not decipher: the road hears nothing more.
                    ASSERT_EQ(EnregistrerMotDePasseService(kCle, "faux"), nullptr);
                  },
-                 TEtatServeur::Login},
+                 TEtatServeur::EnCoursDeLogin},
         CasEchec{"LoginRefuse",
                  [](ApplicationServeurEssai& f, ComposantRegistre::TRegistre&) {
                    ControleurEssai& c = *f.controleur;
                    c.statutLogin = NonAutorise;
                    c.resultatLogin = GroupeRefuse;
                  },
-                 TEtatServeur::Attente},
-        CasEchec{"VersionAutre",
-                 [](ApplicationServeurEssai& f, ComposantRegistre::TRegistre&) {
-                   f.controleur->tcp.RemplirHostServeur = {
-                       [](void*, TypeEnvoiHostServeur& h) { h.Version = TypeVersion::De("", 5, 0, 7); }, nullptr};
-                 },
-                 TEtatServeur::Attente},
+                 TEtatServeur::DeconnecteDuControleur},
+        // Another version of the controller stops the road instead:
+        // ControleurDUneAutreVersionRefuseUneFoisJusquALOperationDeConnexion.
         CasEchec{"ControleurAbsent",
                  [](ApplicationServeurEssai& f, ComposantRegistre::TRegistre&) {
                    f.controleur->tcp.Desactiver(MDA_Aucun, false);
                  },
-                 TEtatServeur::Attente},
+                 TEtatServeur::DeconnecteDuControleur},
         CasEchec{"ControleurMuet",
                  [](ApplicationServeurEssai& f, ComposantRegistre::TRegistre&) {
                    // Connections are accepted and never numbered.
                    f.controleur->tcp.SurConnexion = {
                        [](void*, TCommunicationTcp*, std::int32_t, std::int32_t) {}, nullptr};
                  },
-                 TEtatServeur::Connexion}),
+                 TEtatServeur::EnCoursDeConnexion}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(ApplicationServeurEssai, EssaisEspacesDuDoubleJusquAuMaximum) {
@@ -344,7 +436,7 @@ TEST_F(ApplicationServeurEssai, EssaisEspacesDuDoubleJusquAuMaximum) {
   controleur->resultatLogin = GroupeRefuse;
   Demarrer();
   for (std::uint32_t attente : {1000u, 2000u, 4000u, 4000u}) {
-    ASSERT_TRUE(AttendreEtat(TEtatServeur::Attente));
+    ASSERT_TRUE(AttendreEtat(TEtatServeur::DeconnecteDuControleur));
     const int identifications = controleur->identifications;
     horloge.Avancer(attente - 1);
     tcp_test::Tourner(boucle, 30);
@@ -357,16 +449,16 @@ TEST_F(ApplicationServeurEssai, EssaisEspacesDuDoubleJusquAuMaximum) {
 TEST_F(ApplicationServeurEssai, ControleurPerduPuisRevenuSansFermerLeServeurDeDonnees) {
   application->DelaiRepriseMinMs = 1000;
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   const std::uint16_t port = portControleur;
   controleur.reset();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Attente));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::DeconnecteDuControleur));
   EXPECT_TRUE(application->ServeurDonnees().TcpActif());
   EXPECT_FALSE(application->ControleurConnecte());
 
   DemarrerControleur(IntToStr(port));
   horloge.Avancer(1000);
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   EXPECT_EQ(prets.size(), 1u);
   EXPECT_EQ(application->DelaiReprise(), 1000u);
 }
@@ -374,7 +466,7 @@ TEST_F(ApplicationServeurEssai, ControleurPerduPuisRevenuSansFermerLeServeurDeDo
 TEST_F(ApplicationServeurEssai, ControleurPerduSesProfilsRetiresEnAnnoncantChaqueSuppression) {
   profilsControleur = {10, 11};
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
   std::vector<std::pair<int, std::int32_t>> annonces;
   base.NotificationsProfilsServeurs.Ajouter(this, [&](TypeGenreModif genre, std::int32_t numero,
@@ -382,7 +474,7 @@ TEST_F(ApplicationServeurEssai, ControleurPerduSesProfilsRetiresEnAnnoncantChaqu
     annonces.emplace_back(genre, numero);
   });
   controleur.reset();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Attente));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::DeconnecteDuControleur));
   base.NotificationsProfilsServeurs.Retirer(this);
   // Each one told, so that the data server's clients hear of it too.
   EXPECT_EQ(annonces, (std::vector<std::pair<int, std::int32_t>>{{GM_Suppression, 10}, {GM_Suppression, 11}}));
@@ -395,15 +487,15 @@ TEST_F(ApplicationServeurEssai, ControleurPerduSesProfilsRetiresEnAnnoncantChaqu
 TEST_F(ApplicationServeurEssai, ArretFermeToutEtNeRepartPlus) {
   application->DelaiRepriseMinMs = 1000;
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   application->Arreter();
-  EXPECT_EQ(application->Etat(), TEtatServeur::Arrete);
+  EXPECT_EQ(application->Etat(), TEtatServeur::RechercheSuspendue);
   EXPECT_FALSE(application->ServeurDonnees().Actif());
   EXPECT_FALSE(application->ClientControleur().Actif());
   const int identifications = controleur->identifications;
   horloge.Avancer(60000);
   tcp_test::Tourner(boucle, 50);
-  EXPECT_EQ(application->Etat(), TEtatServeur::Arrete);
+  EXPECT_EQ(application->Etat(), TEtatServeur::RechercheSuspendue);
   EXPECT_EQ(controleur->identifications, identifications);
 }
 
@@ -413,7 +505,7 @@ TEST_F(ApplicationServeurEssai, FinEcritLesReglagesDeConnexionDansLesDeuxRuches)
   registre.EcrireEntierMachine("Port UDP Envoi", 5001);
   registre.EcrireEntierUtilisateur("Port TCP Envoi", 5002);
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif)) << Journal();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
   horloge.FixerDateHeure(EncoderDateHeure(2026, 12, 17, 8, 9, 10));
   application->Fermer();
   for (registre::TRuche ruche : {registre::TRuche::Machine, registre::TRuche::Utilisateur}) {
@@ -460,7 +552,7 @@ TEST_F(ApplicationServeurEssai, DemandeDeLaBaseDesUtilisateursPasseParLeControle
   TClientBaseUtilisateurs& client = *ClientBaseUtilisateursProcessus();
   EXPECT_FALSE(client.CreerUtilisateur("NEW"));
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   EXPECT_TRUE(codesCrees.empty());
   EXPECT_TRUE(client.CreerUtilisateur("NEW"));
   EXPECT_EQ(codesCrees, std::vector<String>{"NEW"});
@@ -506,7 +598,7 @@ class CompteARebours : public ApplicationServeurEssai {
     // The road waits longer than the countdown: its tries do not come in.
     application->DelaiRepriseMinMs = application->DelaiRepriseMaxMs = 40 * 60000;
     Demarrer();
-    ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif)) << Journal();
+    ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
     for (auto* c : {&identifie, &anonyme}) {
       *c = std::make_unique<ClientBureau>(boucle, prets.at(0));
       ClientBureau& client = **c;
@@ -522,7 +614,7 @@ class CompteARebours : public ApplicationServeurEssai {
     ASSERT_EQ(identifie->logins[0].second, LoginOk);
     portPerdu = portControleur;
     controleur.reset();
-    ASSERT_TRUE(AttendreEtat(TEtatServeur::Attente)) << Journal();
+    ASSERT_TRUE(AttendreEtat(TEtatServeur::DeconnecteDuControleur)) << Journal();
     ASSERT_TRUE(Attendre([&] { return !identifie->messages.empty(); })) << Journal();
   }
   void TearDown() override {
@@ -560,9 +652,19 @@ TEST_F(CompteARebours, AvertiATrenteEtCinqMinutesPuisArreteATrente) {
   EXPECT_FALSE(application->ServeurDonnees().TcpActif());
   EXPECT_EQ(application->CompteurArret(), 0);
   EXPECT_TRUE(anonyme->messages.empty()) << "a connection not identified was warned";
-  // Nothing more once stopped.
-  Minutes(3);
+  // The search stops with it, by the stop state.
+  EXPECT_EQ(application->Etat(), TEtatServeur::RechercheSuspendue);
+  EXPECT_NE(std::find(journal.begin(), journal.end(),
+                      "Changement d'état DeconnecteDuControleur -> SuspendreRecherche"_cp),
+            journal.end())
+      << Journal();
+  EXPECT_FALSE(application->ClientControleur().Actif());
+  // Nothing more once stopped, not even a try of the road.
+  DemarrerControleur(IntToStr(portPerdu));
+  Minutes(50);
   EXPECT_EQ(identifie->messages.size(), 2u);
+  EXPECT_EQ(application->Etat(), TEtatServeur::RechercheSuspendue);
+  EXPECT_EQ(controleur->identifications, 0);
 }
 
 TEST_F(CompteARebours, ControleurRevenuArreteLeCompteEtLeServeurSertToujours) {
@@ -571,7 +673,7 @@ TEST_F(CompteARebours, ControleurRevenuArreteLeCompteEtLeServeurSertToujours) {
   DemarrerControleur(IntToStr(portPerdu));
   application->DelaiRepriseMinMs = 1000;
   horloge.Avancer(40 * 60000 - 12 * 60000);
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif)) << Journal();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
   EXPECT_EQ(application->CompteurArret(), 0);
   Minutes(30);
   EXPECT_TRUE(application->ServeurDonnees().TcpActif());
@@ -598,7 +700,7 @@ TEST_F(ApplicationServeurEssai, RequeteDUnClientLogueExecuteeParLeDispatcheurPou
         return true;
       });
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   ClientBureau client(boucle, prets.at(0));
   client.session.Activer(kGenreTcp);
   ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
@@ -628,7 +730,7 @@ TEST_F(ApplicationServeurEssai, RequetesEnvoyeesEnsembleRecoiventChacuneUneRepon
         return true;
       });
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   ClientBureau client(boucle, prets.at(0));
   client.session.Activer(kGenreTcp);
   ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
@@ -668,7 +770,7 @@ TEST_F(ApplicationServeurEssai, UnOrdreQueLaBaseOuverteEnregistreVaAuxClientsUne
   } nettoyage;
 
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   // Once serving, the data server follows that one event of the open base.
   EXPECT_EQ(base.ListeDe(&application->ServeurDonnees()).Ids, std::vector<TypeEventId>{EvenementDonneeEnregistree});
 
@@ -717,7 +819,7 @@ TEST_F(ApplicationServeurEssai, LaBaseOuverteEcritSesChangementsTantQueLeServeur
   controle.SetLireParametresAuVerrouillage(false);
 
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   EXPECT_TRUE(controle.GetLireParametresAuVerrouillage());
 
   ClientBureau client(boucle, prets.at(0));
@@ -767,7 +869,7 @@ TEST_F(ApplicationServeurEssai, LaBaseDuReglageEstCreeePuisRouverteUneFoisLeServ
     }
     journal.clear();
     Demarrer();
-    ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif)) << Journal();
+    ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
     EXPECT_TRUE(std::filesystem::exists(chemin));
     const String attendu = "Base "_cp + chemin + (creation ? " créée : le fichier n'existait pas"_cp : " ouverte"_cp);
     EXPECT_NE(std::find(journal.begin(), journal.end(), attendu), journal.end()) << Journal();
@@ -799,7 +901,7 @@ TEST_F(ApplicationServeurEssai, LeRecordHoteNommeLaBaseOuverteEtLaVersionDuProdu
     prets.clear();
     application->SurServeurPret = [this](std::uint16_t port) { prets.push_back(port); };
     Demarrer();
-    ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif)) << Journal();
+    ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
     ClientBureau client(boucle, prets.at(0));
     std::vector<TypeEnvoiHostServeur> hotes;
     client.session.SurReceptionHostServeur = [&](TSvClient*, std::int32_t, const TypeEnvoiHostServeur& host) {
@@ -847,7 +949,7 @@ TEST_F(ApplicationServeurEssai, UneRequeteReseauDUnClientLogueSExecuteSurLeServe
   } nettoyage;
 
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   ClientBureau client(boucle, prets.at(0));
   client.session.Activer(kGenreTcp);
   ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
@@ -879,7 +981,7 @@ class AdministrateurDeLaBase : public ApplicationServeurEssai,
 // the data server asks the application, which reads the users base.
 TEST_P(AdministrateurDeLaBase, SeulLAdministrateurDuProfilServiEnvoieUneBase) {
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   const auto& verifier = application->ServeurDonnees().SurVerifierAdministrateur;
   ASSERT_TRUE(verifier);
   ClientBureau client(boucle, prets.at(0));
@@ -903,9 +1005,9 @@ INSTANTIATE_TEST_SUITE_P(ApplicationServeur, AdministrateurDeLaBase,
 
 TEST_F(ApplicationServeurEssai, NouveauClientRenvoyeAvecLaCauseTroisTantQueLeControleurManque) {
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   controleur.reset();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Attente));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::DeconnecteDuControleur));
   ClientBureau client(boucle, prets.at(0));
   client.session.Activer(kGenreTcp);
   ASSERT_TRUE(Attendre([&] { return !client.causes.empty(); }));
@@ -1241,7 +1343,7 @@ class TClientEnvoi : public TSvClient {
 TEST_F(ApplicationServeurEssai, ClientLogueRecoitLaBaseEntiereEtSonFichierAnnexe) {
   BaseServie servie;
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   ClientBureau client(boucle, prets.at(0));
   std::vector<std::pair<TypeGenreStream, OctetsV>> recus;
   client.session.SurLireStream = [&](TSvClientServeur*, TStream* flux, TypeGenreStream genre,
@@ -1284,7 +1386,7 @@ TEST_F(ApplicationServeurEssai, ClientLogueRecoitLaBaseEntiereEtSonFichierAnnexe
 TEST_F(ApplicationServeurEssai, BaseEnvoyeeParLAdministrateurChargeeSeulementEnUsageExclusif) {
   BaseServie servie;
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   TClientEnvoi client(nullptr, &boucle);
   client.SetAdresseIpServeur("127.0.0.1");
   client.SetPortTcpServeur(IntToStr(prets.at(0)));
@@ -1418,7 +1520,7 @@ TEST_F(ApplicationServeurEssai, LaVueSuitLesClientsConnectesEtLaBaseDesUtilisate
   application->Journal = [this](const String& texte) { journal.push_back(texte); };
   application->SurServeurPret = [this](std::uint16_t port) { prets.push_back(port); };
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   EXPECT_GT(vu.actualisations, 0) << "the users base came from the controller";
   const int fiches = vu.fiches;
   ClientBureau client(boucle, prets.at(0));

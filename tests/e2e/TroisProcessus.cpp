@@ -275,6 +275,31 @@ TEST_F(TroisProcessus, ServeurSansControleurFermeLesNouvellesConnexionsCauseTroi
   EXPECT_TRUE(refuse) << Journaux();
 }
 
+// The controller killed: every client logged in hears at once that the data
+// server stops in 30 minutes, and the data server still serves them.
+TEST_F(TroisProcessus, ControleurTueLesClientsIdentifiesAvertisDeLArretDansTrenteMinutes) {
+  auto ligne = [](const char* debut) {
+    return [debut](const std::string& l) { return l.rfind(debut, 0) == 0; };
+  };
+  TProcessus& premier = Client(kAdministrateur, {"--delai", "60000", "login", "attendre", "message", "1",
+                                                 "requete", "0x8f000000", "0", "-", "quitter"});
+  TProcessus& second = Client(kProfesseur, {"--delai", "60000", "login", "attendre", "message", "1", "quitter"});
+  ASSERT_TRUE(premier.AttendreLigne(ligne("login 0 0"))) << Journaux();
+  ASSERT_TRUE(second.AttendreLigne(ligne("login "))) << Journaux();
+  controleur->Tuer();
+  controleurTue = true;
+  ASSERT_EQ(premier.AttendreFin(), 0) << Journaux();
+  ASSERT_EQ(second.AttendreFin(), 0) << Journaux();
+  for (TProcessus* client : {&premier, &second}) {
+    EXPECT_TRUE(client->AVu("arret 30")) << Journaux();
+    EXPECT_FALSE(client->AVu("arret 5")) << Journaux();
+  }
+  // The request sent after the warning was answered: the server serves on.
+  EXPECT_TRUE(std::any_of(premier.Lignes().begin(), premier.Lignes().end(), ligne("reponse "))) << Journaux();
+  EXPECT_NE(serveur->Journal().find("le serveur de données s'arrêtera dans 30 minutes"), std::string::npos)
+      << Journaux();
+}
+
 TEST_F(TroisProcessus, UtilisateurSupprimeParLeControleurOublieParLeServeurEtSesClients) {
   // Two administrators: one watches, the other deletes the teacher; both stay
   // connected until the end, so that the later client comes while they are.
