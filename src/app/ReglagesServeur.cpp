@@ -139,7 +139,7 @@ void LireParametresConnexion(TSvServeur& serveur, TSvClient& controleur, bool& r
   serveur.UdpVoulu = false;
   const String racine = registre.Racine();
   auto refuser = [&](const String& nom, const String& valeur) {
-    if (journal) journal("Réglage "_cp + nom + " refusé : \""_cp + valeur + "\" n'est pas un port de 1 à 65535");
+    if (journal) journal("Réglage "_cp + nom + " refusé : \""_cp + valeur + "\" n'est pas un port de 1 à 65535"_cp);
   };
   auto port = [&](const String& nom, const String& valeur, const char* protocole, void (TSvClient::*affecter)(const String&)) {
     if (PortAdmis(valeur, protocole))

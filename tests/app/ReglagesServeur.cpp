@@ -334,7 +334,7 @@ TEST(NomCopie, PrefixePuisSuffixesTantQueLeTestRefuse) {
     essais.push_back(nom);
     return !pris.count(nom);
   };
-  String nom = "inchangé";
+  String nom = "inchange";
   copie.CalculerNom(nom);
   EXPECT_EQ(nom, "Copie de Base (3)");
   EXPECT_EQ(essais, (std::vector<String>{"Copie de Base", "Copie de Base (2)", "Copie de Base (3)"}));
@@ -374,14 +374,14 @@ TEST(NomCopie, DossierEtExtensionAutourEtNomVideSansRien) {
   EXPECT_EQ(nom, "/bases/Copie de Lycee.SMP");
   EXPECT_EQ(vu, nom);
   TNomCopie vide("", 32);
-  nom = "inchangé";
+  nom = "inchange";
   vide.CalculerNom(nom);
-  EXPECT_EQ(nom, "inchangé");
+  EXPECT_EQ(nom, "inchange");
   // A test that refuses everything leaves the name as it was.
   TNomCopie refusee("Base", 32);
   refusee.Accepter = [](const String&) { return false; };
   refusee.CalculerNom(nom);
-  EXPECT_EQ(nom, "inchangé");
+  EXPECT_EQ(nom, "inchange");
 }
 
 }  // namespace

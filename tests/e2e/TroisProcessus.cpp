@@ -296,7 +296,7 @@ TEST_F(TroisProcessus, ControleurTueLesClientsIdentifiesAvertisDeLArretDansTrent
   }
   // The request sent after the warning was answered: the server serves on.
   EXPECT_TRUE(std::any_of(premier.Lignes().begin(), premier.Lignes().end(), ligne("reponse "))) << Journaux();
-  EXPECT_NE(serveur->Journal().find("le serveur de données s'arrêtera dans 30 minutes"), std::string::npos)
+  EXPECT_NE(serveur->Journal().find("dans 30 minutes sans son retour"), std::string::npos)
       << Journaux();
 }
 
