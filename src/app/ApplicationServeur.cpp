@@ -80,6 +80,7 @@ void TApplicationServeur::Initialiser() {
   fiche->SurServeurPret = [this](std::uint16_t port) {
     if (SurServeurPret) SurServeurPret(port);
   };
+  fiche->ProfilDemande = ProfilDemande;
   fiche->Demarrer(CleProgramme.empty() ? String(kCleProgrammeServeur) : CleProgramme,
                   DossierReglages.empty() ? DossierReglagesServeur() : DossierReglages);
 }

@@ -37,6 +37,9 @@ class TApplicationServeur : public TApplicationVRBase {
   // folder of the security rules); empty: kCleProgrammeServeur and the
   // machine hive's folder.
   String CleProgramme, DossierReglages;
+  // The name of the server profile to serve, from the command line; empty:
+  // the ProfilServeur setting's number.
+  String ProfilDemande;
 
  private:
   std::unique_ptr<TControleurActiviteUtilisateur> controleurActivite_;

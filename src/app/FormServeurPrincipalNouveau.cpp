@@ -33,6 +33,7 @@
 #include "planning/base/VieBase.h"
 #include "platform/loop/Horloge.h"
 #include "platform/net/SocketTcp.h"
+#include "platform/rtl/Format.h"
 
 VR_CLASSE_IMPL(TClientControleurServeur)
 VR_CLASSE_IMPL(TFormServeurPrincipalNouveau)
@@ -434,11 +435,52 @@ void TFormServeurPrincipalNouveau::ReponseLogin(std::uint8_t statut, std::uint8_
   }
   Rapporter("Connexion au contrôleur refusée (statut "_cp + IntToStr(statut) + ", résultat "_cp + IntToStr(resultat) +
             ")");
+  // What a window would show; the road tries again after its wait either way
+  // (never at once: an account already logged in stays so for a while).
+  if (resultat == UtilisateurDejaLogue)
+    Rapporter(TexteCle("VrServeurPrincipalNouveauLoginDejaLogue"));
+  else if (resultat == MotDePasseIncorrect || resultat == LoginInconnu)
+    Rapporter(TexteCle("VrServeurPrincipalNouveauEchecIdentification") + " : " +
+              TexteCle("VrServeurPrincipalNouveauLoginIncorrect"));
   PlanifierReprise();
 }
 
+bool TFormServeurPrincipalNouveau::ChoisirProfilDemande() {
+  // Emptied once used: a name the controller does not know is not tried again.
+  const String nom = ProfilDemande;
+  ProfilDemande.clear();
+  TBaseUtilisateurs* base = BaseUtilisateursProcessus();
+  TClientBaseUtilisateurs* client = ClientBaseUtilisateursProcessus();
+  if (!base || !client) return false;
+  const TPositionSauvee position(base->TableProfilServeur());
+  if (!base->ChercherProfilServeurParNom(nom)) {
+    Rapporter(Format(TexteCle("VrServeurPrincipalFormatProfilInconnu"), {nom}));
+    return false;
+  }
+  // Another machine's profile is not served here.
+  if (!client->ProfilServeurLocal()) {
+    Rapporter(Format(TexteCle("VrServeurPrincipalFormatChargementProfilImpossible"), {nom}));
+    return false;
+  }
+  profilChoisi_ = base->ProfilCourant().Numero;
+  // Its clients reach it on its own port.
+  portProfil_ = base->ProfilCourant().Port.Chaine();
+  return true;
+}
+
 void TFormServeurPrincipalNouveau::ChoisirProfil() {
-  const std::int32_t profil = reglages_.ProfilServeur;
+  if (!ProfilDemande.empty()) {
+    profilParNom_ = true;
+    ChoisirProfilDemande();
+  }
+  // A name asked and not found: the road waits for a profile to be chosen.
+  if (profilParNom_ && profilChoisi_ == 0) {
+    boucle_.KillTimer(fenetre_, kTimerEtape);
+    ChangerEtat(TEtatServeur::EnCoursDeSelectionDePlanning);
+    return;
+  }
+  const std::int32_t profil = profilChoisi_ != 0 ? profilChoisi_ : reglages_.ProfilServeur;
+  if (!portProfil_.empty() && !serveur_->TcpActif()) serveur_->SetPortTcpServeur(portProfil_);
   if (profil != 0 && !ProfilPresent(profil)) {
     boucle_.KillTimer(fenetre_, kTimerEtape);
     if (etat_ != TEtatServeur::EnCoursDeSelectionDePlanning)

@@ -162,6 +162,11 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   static constexpr std::int32_t kMinutesAvantArret = 30;
   static constexpr std::int32_t kMinutesDernierAvertissement = 5;
 
+  // The name of the server profile to serve (the program's first argument):
+  // looked up once among the controller's profiles, then emptied; a name it
+  // does not know, or a profile of another machine, is reported and the road
+  // waits for a profile (the number of ProfilServeur is then not used).
+  String ProfilDemande;
   // The earlier program key, whose values are read as an older form.
   String CleAncienne = kCleProgrammeAncienne;
   // Whether the controller is searched by UDP (else reached at its fixed address).
@@ -241,6 +246,7 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   void Identifier();
   void ReponseLogin(std::uint8_t statut, std::uint8_t resultat);
   void ChoisirProfil();
+  bool ChoisirProfilDemande();
   void ActiverServeurDonnees();
   void LienPerdu();
   void PlanifierReprise();
@@ -282,6 +288,9 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   std::uint32_t delaiReprise_ = 0;
   std::int32_t compteurArret_ = 0;
   bool refusControleur_ = false;
+  std::int32_t profilChoisi_ = 0;
+  bool profilParNom_ = false;
+  String portProfil_;
   bool suspendu_ = false;
   bool arrete_ = false;
   bool pretSignale_ = false;

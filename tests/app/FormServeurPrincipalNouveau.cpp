@@ -3,6 +3,9 @@
 #include "app/ApplicationServeur.h"
 
 #include <fcntl.h>
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -45,6 +48,7 @@
 #include "database/translation/Dictionnaire.h"
 #include "platform/loop/Horloge.h"
 #include "platform/registry/Magasin.h"
+#include "platform/rtl/Format.h"
 #include "support/Boucle.h"
 #include "support/DossierTemporaire.h"
 
@@ -129,6 +133,8 @@ class ApplicationServeurEssai : public ::testing::Test {
     TInstanceApplicationSorvane::Finaliser();
     DefinirBoucleCourante(nullptr);
     DefinirNumeroProfilServeurCourant(0);
+    portDesProfils.clear();
+    hoteDesProfils.clear();
   }
 
   // The settings that lead to the stand-in, under that program key.
@@ -169,10 +175,16 @@ class ApplicationServeurEssai : public ::testing::Test {
     InitialiserProfilServeur(p);
     p.Numero = numero;
     p.Nom = "Profil " + IntToStr(numero);
-    p.Port = IntToStr(49152 + numero);
+    p.Port = portDesProfils.empty() ? IntToStr(49152 + numero) : portDesProfils;
+    p.NomHote = hoteDesProfils;
     const auto* o = reinterpret_cast<const std::uint8_t*>(&p);
     return OctetsV(o, o + sizeof p);
   }
+
+  // The port text of the stand-in's profiles; empty: 49152 + the number.
+  static inline String portDesProfils;
+  // The machine the stand-in's profiles name; empty: none (any machine).
+  static inline String hoteDesProfils;
 
   // The reports, for a failure's message.
   std::string Journal() const {
@@ -278,6 +290,65 @@ TEST_F(ApplicationServeurEssai, ChaqueChangementDEtatTraceEtLeLoginSansSonMotDeP
                          }))
       << Journal();
   for (const String& ligne : journal) EXPECT_EQ(ligne.find("adm\""), String::npos) << Cp1252VersUtf8(ligne);
+}
+
+// A profile named on the command line is looked up once by its name among
+// the controller's profiles and served on its own port; a name it does not
+// know is reported and never tried again (nor is the numbered setting used:
+// the road waits for a profile); another machine's profile is not served.
+TEST_F(ApplicationServeurEssai, ProfilNommeServiSurLePortDuProfil) {
+  // A port free a moment ago.
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in adresse{};
+  adresse.sin_family = AF_INET;
+  adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse), 0);
+  socklen_t longueur = sizeof adresse;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&adresse), &longueur);
+  const std::uint16_t libre = ntohs(adresse.sin_port);
+  ::close(s);
+  portDesProfils = IntToStr(libre);
+  // Profile 11 alone (two profiles may not share a port): the number of the
+  // settings, 10, is not looked for.
+  profilsControleur = {11};
+  application->ProfilDemande = "Profil 11";
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
+  EXPECT_EQ(NumeroProfilServeurCourant(), 11);
+  EXPECT_EQ(application->ServeurDonnees().IdentProfil, 11);
+  EXPECT_EQ(prets, std::vector<std::uint16_t>{libre});
+  EXPECT_TRUE(application->ProfilDemande.empty());
+}
+
+TEST_F(ApplicationServeurEssai, ProfilNommeInconnuSignaleUneFoisEtPasEssayeDeNouveau) {
+  application->ProfilDemande = "Inconnu";
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::EnCoursDeSelectionDePlanning)) << Journal();
+  const String message = Format(TexteCle("VrServeurPrincipalFormatProfilInconnu"), {String("Inconnu")});
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), message), 1) << Journal();
+  // A later change of the users base chooses nothing by itself.
+  TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
+  TypeProfilServeur profil;
+  InitialiserProfilServeur(profil);
+  profil.Numero = 12;
+  profil.Nom = "Inconnu";
+  ASSERT_TRUE(base.InsererProfilServeur(profil));
+  application->ClientControleur().OnChangementUtilisateur(&application->ClientControleur());
+  tcp_test::Tourner(boucle, 30);
+  EXPECT_EQ(application->Etat(), TEtatServeur::EnCoursDeSelectionDePlanning);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), message), 1);
+  EXPECT_FALSE(application->ServeurDonnees().TcpActif());
+  EXPECT_EQ(NumeroProfilServeurCourant(), 0);
+}
+
+TEST_F(ApplicationServeurEssai, ProfilNommeDUneAutreMachineRefuse) {
+  hoteDesProfils = "une-autre-machine";
+  application->ProfilDemande = "Profil 10";
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::EnCoursDeSelectionDePlanning)) << Journal();
+  const String message = Format(TexteCle("VrServeurPrincipalFormatChargementProfilImpossible"), {String("Profil 10")});
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), message), 1) << Journal();
+  EXPECT_FALSE(application->ServeurDonnees().TcpActif());
 }
 
 // A controller of another version is refused once: the road stops there
@@ -427,6 +498,53 @@ INSTANTIATE_TEST_SUITE_P(
                        [](void*, TCommunicationTcp*, std::int32_t, std::int32_t) {}, nullptr};
                  },
                  TEtatServeur::EnCoursDeConnexion}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// The login's answers: granted goes on to the users base; already logged
+// in, a wrong password or an unknown login are told and tried again after
+// the wait, never at once.
+struct CasReponseLogin {
+  const char* nom;
+  TypeStatutConnection statut;
+  TypeResultatReponseLogin resultat;
+  const char* cle;  // the text told; null: none
+};
+
+class ReponsesLogin : public ApplicationServeurEssai, public ::testing::WithParamInterface<CasReponseLogin> {};
+
+TEST_P(ReponsesLogin, EtatEtMessageSelonLaReponse) {
+  const CasReponseLogin& cas = GetParam();
+  application->DelaiRepriseMinMs = 1000;
+  controleur->statutLogin = cas.statut;
+  controleur->resultatLogin = cas.resultat;
+  Demarrer();
+  if (cas.resultat == LoginOk) {
+    ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
+    return;
+  }
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::DeconnecteDuControleur)) << Journal();
+  if (cas.cle) {
+    const String attendu = cas.resultat == UtilisateurDejaLogue
+                               ? TexteCle(cas.cle)
+                               : TexteCle("VrServeurPrincipalNouveauEchecIdentification") + " : " + TexteCle(cas.cle);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), attendu), journal.end()) << Journal();
+  }
+  const int identifications = controleur->identifications;
+  tcp_test::Tourner(boucle, 50);
+  EXPECT_EQ(controleur->identifications, identifications) << "sent again at once";
+  horloge.Avancer(1000);
+  ASSERT_TRUE(Attendre([&] { return controleur->identifications == identifications + 1; })) << Journal();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ApplicationServeur, ReponsesLogin,
+    ::testing::Values(CasReponseLogin{"Accepte", AutoriseModif, LoginOk, nullptr},
+                      CasReponseLogin{"DejaLogue", NonAutorise, UtilisateurDejaLogue,
+                                      "VrServeurPrincipalNouveauLoginDejaLogue"},
+                      CasReponseLogin{"MotDePasseIncorrect", NonAutorise, MotDePasseIncorrect,
+                                      "VrServeurPrincipalNouveauLoginIncorrect"},
+                      CasReponseLogin{"LoginInconnu", NonAutorise, LoginInconnu,
+                                      "VrServeurPrincipalNouveauLoginIncorrect"}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(ApplicationServeurEssai, EssaisEspacesDuDoubleJusquAuMaximum) {
