@@ -54,6 +54,7 @@ constexpr WPARAM kTimerEnregistrement = 3;
 constexpr WPARAM kTimerSauvegarde = 4;
 constexpr WPARAM kTimerArchivage = 5;
 constexpr WPARAM kTimerArret = 6;
+constexpr WPARAM kTimerFinRefus = 7;
 
 // The kind of a text message that warns of the data server's stop; its value
 // is the minutes left.
@@ -250,6 +251,12 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(TBoucleMessages& bouc
     Rapporter(TexteCle("VrServeurPrincipalNouveauVersionsIncompatibles"));
     return false;
   };
+  // The controller's own reasons to close this server's link.
+  controle_->DeconnexionApplicatif = [this](TSvClientServeur*, std::int32_t connexion,
+                                            TypeModeDeconnexionApplicatif cause, TDateTime parametre) {
+    // Only this server's own link: the relayed clients' go to them.
+    if (connexion != 0 && connexion == identControleur_) ControleurDeconnexionApplicatif(cause, parametre);
+  };
   // The controller learns this server's version.
   controle_->RemplirHost = [](TSvClient*, TypeEnvoiHostClient& host) {
     TypeVersion version{};
@@ -381,6 +388,38 @@ void TFormServeurPrincipalNouveau::BasculerRechercheControleur() {
   Connecter();
 }
 
+void TFormServeurPrincipalNouveau::ControleurDeconnexionApplicatif(TypeModeDeconnexionApplicatif cause,
+                                                                   TDateTime duree) {
+  switch (cause) {
+    case MDA_DeconnexionParAdministrateur:
+    case MDA_ArretFonctionServeur:
+      Rapporter(TexteCle("EcrNetClientConnexionInterrompue"));
+      return;
+    case MDA_AdresseIpInterdite:
+    case MDA_AdresseIpInterditeACeTypeDeClient:
+      Rapporter(TexteCle("EcrNetClientAdresseIpNonAutoriseeSurControleur"));
+      break;
+    case MDA_AdresseIpBlacklistee: {
+      const TDateTime maintenant = boucle_.HorlogeBoucle().DateHeure();
+      finRefusControleur_ = maintenant + std::max(duree, 0.0);
+      Rapporter(TexteCle("EcrNetClientBlacklistageSurControleur"));
+      // Nobody is served while the controller refuses this machine.
+      ArreterCompteARebours();
+      FermetureEnCours = true;
+      serveur_->Desactiver(MDA_ArretFonctionServeur, kGenresUdpTcp, true);
+      FermetureEnCours = false;
+      // Tried again once the black-listing is over (else nothing would resume).
+      const double ms = (finRefusControleur_ - maintenant) * 86400000.0;
+      boucle_.SetTimer(fenetre_, kTimerFinRefus, std::uint32_t(std::clamp(ms, 1.0, 2147483647.0)));
+      break;
+    }
+    default:
+      return;
+  }
+  refusControleur_ = true;
+  SuspendreRecherche();
+}
+
 void TFormServeurPrincipalNouveau::SuspendreRecherche() {
   suspendu_ = true;
   boucle_.KillTimer(fenetre_, kTimerReprise);
@@ -416,6 +455,7 @@ void TFormServeurPrincipalNouveau::Connecter() {
 }
 
 void TFormServeurPrincipalNouveau::Identifier() {
+  identControleur_ = controle_->IdentConnexion();
   ChangerEtat(TEtatServeur::ConnexionPrete);
   ChangerEtat(TEtatServeur::LoginSaisi);
   // The login alone: the password is never traced.
@@ -628,6 +668,10 @@ void TFormServeurPrincipalNouveau::SurTimer(TMessage& message) {
     }
     case kTimerArret:
       MinuteArret();
+      break;
+    case kTimerFinRefus:
+      boucle_.KillTimer(fenetre_, kTimerFinRefus);
+      if (refusControleur_) BasculerRechercheControleur();
       break;
     case kTimerEnregistrement:
       if (TErreur* erreur = securite_.EnregistrerConnexions())

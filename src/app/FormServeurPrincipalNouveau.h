@@ -256,6 +256,10 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   // State 0's step: the controller's link closed, no try until the connect
   // operation; ends in state 1.
   void SuspendreRecherche();
+  // The controller closed the link for a reason of its own: an address it
+  // refuses stops the search (as another version does); a black-listing
+  // also stops the data server, and the road starts again when it ends.
+  void ControleurDeconnexionApplicatif(TypeModeDeconnexionApplicatif cause, TDateTime duree);
   void DemarrerCompteARebours();
   void ArreterCompteARebours();
   void MinuteArret();
@@ -288,6 +292,9 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   std::uint32_t delaiReprise_ = 0;
   std::int32_t compteurArret_ = 0;
   bool refusControleur_ = false;
+  TDateTime finRefusControleur_ = 0;
+  // The number of this server's own link at the controller.
+  std::int32_t identControleur_ = 0;
   std::int32_t profilChoisi_ = 0;
   bool profilParNom_ = false;
   String portProfil_;

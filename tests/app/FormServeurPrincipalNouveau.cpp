@@ -401,6 +401,41 @@ TEST_F(ApplicationServeurEssai, ControleurDUneAutreVersionRefuseUneFoisJusquALOp
   EXPECT_EQ(version.Partie4, 2u);
 }
 
+// The controller black-lists this server for two minutes: the data server
+// stops, the search is suspended, and the road starts again by itself when
+// the black-listing ends. An address it refuses suspends the search for good.
+TEST_F(ApplicationServeurEssai, ListeNoireArreteLeServeurEtLaRouteRepartASaFin) {
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
+  const std::int32_t lien = application->ClientControleur().IdentConnexion();
+  ASSERT_NE(lien, 0);
+  controleur->tcp.EnvoyerDeconnexion(controleur->tcp.DestinataireClient(lien), MDA_AdresseIpBlacklistee,
+                                     2.0 / 1440.0);
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::RechercheSuspendue)) << Journal();
+  EXPECT_TRUE(application->RefusControleur());
+  EXPECT_FALSE(application->ServeurDonnees().TcpActif());
+  EXPECT_NE(std::find(journal.begin(), journal.end(), TexteCle("EcrNetClientBlacklistageSurControleur")),
+            journal.end());
+  const int identifications = controleur->identifications;
+  horloge.Avancer(60000);
+  tcp_test::Tourner(boucle, 30);
+  EXPECT_EQ(application->Etat(), TEtatServeur::RechercheSuspendue);
+  EXPECT_EQ(controleur->identifications, identifications);
+  horloge.Avancer(60000);
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
+  EXPECT_FALSE(application->RefusControleur());
+  EXPECT_TRUE(application->ServeurDonnees().TcpActif());
+
+  controleur->tcp.EnvoyerDeconnexion(
+      controleur->tcp.DestinataireClient(application->ClientControleur().IdentConnexion()), MDA_AdresseIpInterdite,
+      0);
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::RechercheSuspendue)) << Journal();
+  EXPECT_TRUE(application->RefusControleur());
+  horloge.Avancer(10 * 60000);
+  tcp_test::Tourner(boucle, 30);
+  EXPECT_EQ(application->Etat(), TEtatServeur::RechercheSuspendue);
+}
+
 // The state's names, "???" out of range; an inactive data server without the
 // controller's link is the suspended search.
 TEST_F(ApplicationServeurEssai, NomsDesEtatsEtServeurInactifSansControleurDevientRechercheSuspendue) {
