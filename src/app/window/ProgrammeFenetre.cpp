@@ -9,9 +9,11 @@
 #include "app/ProgrammeServeur.h"
 #include "app/window/FenetreServeur.h"
 #include "database/translation/Dictionnaire.h"
+#include "platform/rtl/Programme.h"
 #include "platform/ui/DemarrageFenetre.h"
 #include "platform/ui/PontBoucleQt.h"
 #include "platform/ui/TexteQt.h"
+#include "ui/kit/InstallationKit.h"
 
 namespace {
 
@@ -55,7 +57,12 @@ int ExecuterProgrammeFenetre(int argc, char** argv, TInstallationModulesPlanning
     texte = TraduireCle(cle);
     return !texte.empty();
   });
+  // The kit's own message, wait and dialog windows answer from now on, until
+  // the application puts its routines in their place.
   char* argvServeur[] = {argv[0], nullptr};
+  DefinirLigneDeCommande(1, argvServeur);
+  DemarrerKit();
+  InstallerRoutinesKit();
   const int code = ExecuterProgrammeServeur(
       1, argvServeur, installerPlanning, [](TBoucleMessages& boucle, TFormServeurPrincipalNouveau& serveur) {
         TPontBoucleQt pont(boucle);
@@ -67,6 +74,7 @@ int ExecuterProgrammeFenetre(int argc, char** argv, TInstallationModulesPlanning
         // application's end frees what it owns.
         for (QWidget* ouverte : QApplication::topLevelWidgets()) ouverte->hide();
       });
+  TerminerKit();
   DefinirTraducteurUi(nullptr);
   return code;
 }
