@@ -1,12 +1,20 @@
 #include "ui/kit/InstallationKit.h"
 
 #include "kernel/system/Dialogues.h"
+#include "ui/kit/ChoixRepertoire.h"
+#include "ui/kit/Imprimante.h"
 #include "ui/kit/MessagesKit.h"
 #include "ui/kit/Patience.h"
 
-void DemarrerKit() { DemarrerModuleVclDialogue(); }
+void DemarrerKit() {
+  DemarrerModuleVclDialogue();
+  DemarrerImprimante();
+}
 
-void TerminerKit() { TerminerModuleVclDialogue(); }
+void TerminerKit() {
+  TerminerImprimante();
+  TerminerModuleVclDialogue();
+}
 
 void InstallerRoutinesKit() {
   HookAfficherMessage = &kit::AfficherMessageParDefaut;
@@ -16,4 +24,7 @@ void InstallerRoutinesKit() {
   HookPatienterPendantAvecDonnee = &kit::PatienterPendantAvecDonneeParDefaut;
   HookPatienterPendantAvecSuivi = &kit::PatienterPendantAvecSuiviParDefaut;
   HookPatience2 = &kit::Patience2ParDefaut;
+  HookDialogueOuvrir = &kit::DialogueOuvrirParDefaut;
+  HookDialogueEnregistrer = &kit::DialogueEnregistrerParDefaut;
+  HookChoisirRepertoire = &kit::ChoisirRepertoireParDefaut;
 }

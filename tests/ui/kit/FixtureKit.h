@@ -36,6 +36,9 @@ class FixtureKit : public ::testing::Test {
     HookPatienterPendantAvecDonnee = nullptr;
     HookPatienterPendantAvecSuivi = nullptr;
     HookPatience2 = nullptr;
+    HookDialogueOuvrir = nullptr;
+    HookDialogueEnregistrer = nullptr;
+    HookChoisirRepertoire = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) delete w;
     pont.reset();
     DefinirBoucleCourante(nullptr);
