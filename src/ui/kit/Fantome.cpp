@@ -10,6 +10,7 @@
 #include "platform/ui/Fenetres.h"
 #include "platform/ui/ProtectionQt.h"
 #include "platform/ui/Regions.h"
+#include "platform/ui/TexteQt.h"
 #include "ui/kit/TexteKit.h"
 
 namespace {
@@ -126,7 +127,7 @@ TFantome* Fantome() { return Courant(); }
 TFantome* CreerFantomeSelection(const TInfosListeFantome& liste) {
   TFantome* f = Nouveau();
   f->Bulle = liste.AvecCouleursSkin;
-  f->Caption = QString::fromUtf8("Sélection");
+  f->Caption = VersQString("Sélection"_cp);
   f->Couleur = liste.ModeEdition == 4 ? clRed : clGreen;
   f->SansCadre = true;
   f->PlusieursLignes = false;

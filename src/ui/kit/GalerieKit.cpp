@@ -47,7 +47,9 @@ class TPlancheFantomes : public QWidget {
 
  private:
   static QImage Capturer(TFantome* f) {
-    f->show();
+    PlacerFantome(QPoint(100, 100), true);
+    // The first paint sizes a bubble to its text, the second draws it so.
+    f->repaint();
     f->repaint();
     QImage image = f->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     if (!f->mask().isEmpty())
@@ -74,6 +76,7 @@ std::unique_ptr<QWidget> BoutonsQuatreEtats() {
     auto* b = new TZytSpeedButton(planche.get());
     b->setGeometry(5 + i * 90, 7, 85, 25);
     b->SetCaption(QString::fromLatin1(legendes[i]));
+    b->SetGlyphTransparentColor(clFuchsia);
     b->SetGlyph(ChargerImage("COCHEVERTE"));
     b->SetTransparent(false);
     if (i == 1) b->setEnabled(false);

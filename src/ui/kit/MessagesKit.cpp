@@ -12,6 +12,7 @@
 #include "kernel/values/Comparaisons.h"
 #include "platform/rtl/Programme.h"
 #include "platform/ui/Images.h"
+#include "ui/kit/PiecesKit.h"
 #include "platform/ui/Polices.h"
 #include "platform/ui/ProtectionQt.h"
 #include "platform/ui/TexteQt.h"
@@ -61,7 +62,7 @@ QLabel* CreerImage(QWidget* parent, const char* nom) {
   image->setObjectName(QString::fromLatin1(nom));
   image->setGeometry(4, 15, 50, 70);
   image->setAlignment(Qt::AlignCenter);
-  const QImage source = ChargerImage(nom);
+  const QImage source = ImageTransparente(ChargerImage(nom));
   image->setPixmap(QPixmap::fromImage(source.scaled(50, 70, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
   return image;
 }

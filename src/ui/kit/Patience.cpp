@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/Images.h"
+#include "ui/kit/PiecesKit.h"
 #include "platform/ui/Polices.h"
 #include "platform/ui/ProtectionQt.h"
 #include "platform/ui/TexteQt.h"
@@ -76,7 +77,7 @@ TPatienter::TPatienter(QWidget* proprietaire, const String& texte) : QWidget(pro
   Image1 = new QLabel(Panel1);
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setAlignment(Qt::AlignCenter);
-  Image1->setPixmap(QPixmap::fromImage(ChargerImage("ImagePatienter")));
+  Image1->setPixmap(QPixmap::fromImage(ImageTransparente(ChargerImage("ImagePatienter"))));
   DefinirAlign(*Image1, alClient);
   AlignerEnfants(*this, rect());
   AlignerEnfants(*Panel1, Panel1->contentsRect());
@@ -113,7 +114,7 @@ kit::TPatience2::TPatience2(QWidget* proprietaire, const String& texte) : QWidge
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setGeometry(3, 8, 38, 32);
   Image1->setAlignment(Qt::AlignCenter);
-  Image1->setPixmap(QPixmap::fromImage(ChargerImage("PATIENCE2")));
+  Image1->setPixmap(QPixmap::fromImage(ImageTransparente(ChargerImage("PATIENCE2"))));
   Texte = new QLabel(Panel1);
   Texte->setObjectName(QStringLiteral("Texte"));
   Texte->setTextFormat(Qt::PlainText);

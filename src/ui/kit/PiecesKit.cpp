@@ -57,4 +57,15 @@ void PlacerADroiteDe(QWidget& controle, const QWidget* reference, int decalage) 
   controle.move(gauche, controle.y());
 }
 
+QImage ImageTransparente(const QImage& image, TColor transparente) {
+  QImage resultat = image.convertToFormat(QImage::Format_ARGB32);
+  const QRgb cle = CouleurQt(transparente).rgb() | 0xFF000000u;
+  for (int y = 0; y < resultat.height(); ++y) {
+    auto* ligne = reinterpret_cast<QRgb*>(resultat.scanLine(y));
+    for (int x = 0; x < resultat.width(); ++x)
+      if ((ligne[x] | 0xFF000000u) == cle) ligne[x] = 0;
+  }
+  return resultat;
+}
+
 bool EditionVCLEditEnCours() { return ControleVCLEditCourant && ControleVCLEditCourant->isVisible(); }

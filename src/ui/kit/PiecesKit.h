@@ -9,7 +9,13 @@
 
 #include "ui/kit/CouleursKit.h"
 
+#include <QImage>
+
 class QWidget;
+
+// The picture with its transparent colour (the pictures' fuchsia by
+// default) turned into transparency, as the forms show their pictures.
+QImage ImageTransparente(const QImage& image, TColor transparente = clFuchsia);
 
 // Black, navy, green, aqua, red, purple, maroon, silver, grey, blue, lime,
 // light aqua, light red, fuchsia, yellow, white (0x00BBGGRR).

@@ -77,7 +77,7 @@ TEST_F(KitBouton, EntreeAvecMajusculeNeCliquePasLeBoutonParDefaut) {
   TFormeKit forme;
   forme.resize(200, 100);
   TZytSpeedButton ok(&forme), annuler(&forme);
-  ok.SetCaption("Ok");
+  ok.SetCaption("&Ok");
   ok.SetDefault(true);
   ok.ModalResult = 1;
   annuler.SetCancel(true);
@@ -93,6 +93,11 @@ TEST_F(KitBouton, EntreeAvecMajusculeNeCliquePasLeBoutonParDefaut) {
   EXPECT_EQ(forme.ModalResult(), 1);
   QTest::keyClick(&forme, Qt::Key_Escape);
   EXPECT_EQ(forme.ModalResult(), 2);
+  // The accelerator letter of the caption clicks the button.
+  forme.SetModalResult(0);
+  QTest::keyClick(&forme, Qt::Key_O, Qt::AltModifier);
+  EXPECT_EQ(clics, 2);
+  EXPECT_EQ(forme.ModalResult(), 1);
   // A click gives its result, 0 too.
   TZytSpeedButton neutre(&forme);
   neutre.show();
@@ -101,7 +106,7 @@ TEST_F(KitBouton, EntreeAvecMajusculeNeCliquePasLeBoutonParDefaut) {
   // A disabled default button does not answer Enter.
   ok.setEnabled(false);
   QTest::keyClick(&forme, Qt::Key_Return);
-  EXPECT_EQ(clics, 1);
+  EXPECT_EQ(clics, 2);
 }
 
 TEST_F(KitBouton, LegendeSansGlypheCentreeDansLesDeuxSens) {
