@@ -80,20 +80,20 @@ String NomDossierArchive(TDateTime jour) {
   return IntToStr(d.Mois) + "-" + IntToStr(d.Jour) + "-" + IntToStr(d.Annee);
 }
 
-void InitialiserParametresSauvegardeArchivage(TypeParametresSauvegarde& sauvegarde, TypeParametresArchivage& archivage) {
+void InitialiserParametresSauvegardeEtArchivage(TypeParametresSauvegarde& sauvegarde, TypeParametresArchivage& archivage) {
   const TDateTime maintenant = Now();
   const String dossier = DossierBase();
   const String nom = NomBaseSansExtension();
   sauvegarde.Active = true;
-  sauvegarde.PeriodeHeures = 4;
-  sauvegarde.Dossier.Affecter(dossier + TexteCle("EcrArchivageEtSauvegardeRepSauvegarde") + nom);
-  sauvegarde.Prochaine = maintenant + double(sauvegarde.PeriodeHeures) / 24.0;
+  sauvegarde.Frequence = 4;
+  sauvegarde.Repertoire.Affecter(dossier + TexteCle("EcrArchivageEtSauvegardeRepSauvegarde") + nom);
+  sauvegarde.ProchaineSauvegarde = maintenant + double(sauvegarde.Frequence) / 24.0;
   archivage.Active = true;
   archivage.Heure = 8.0 / 24.0;
-  archivage.NombreConserves = 15;
-  archivage.Dossier.Affecter(dossier + TexteCle("EcrArchivageEtSauvegardeRepArchive") + nom);
-  archivage.Prochaine = std::floor(maintenant) + archivage.Heure;
-  if (archivage.Prochaine <= maintenant) archivage.Prochaine += 1;
+  archivage.NombreArchives = 15;
+  archivage.Repertoire.Affecter(dossier + TexteCle("EcrArchivageEtSauvegardeRepArchive") + nom);
+  archivage.ProchainArchivage = std::floor(maintenant) + archivage.Heure;
+  if (archivage.ProchainArchivage <= maintenant) archivage.ProchainArchivage += 1;
 }
 
 String RacineSauvegardes() {
@@ -133,7 +133,7 @@ String DossierSauvegarde(std::string_view dossier, bool sauvegarde) {
 
 bool SauvegarderEtArchiverBase(bool sauvegarde) {
   const TParametresBase& parametres = ContextePlanning().Parametres;
-  const String reglage(sauvegarde ? parametres.Sauvegarde.Dossier.Vue() : parametres.Archivage.Dossier.Vue());
+  const String reglage(sauvegarde ? parametres.Sauvegarde.Repertoire.Vue() : parametres.Archivage.Repertoire.Vue());
   const String dossier = DossierSauvegarde(reglage, sauvegarde);
   const String cleDossier = sauvegarde ? "SupArchivageEtSauvegardeRepertoireDeSauvegarde"
                                        : "SupArchivageEtSauvegardeRepertoireDArchivage";
@@ -167,7 +167,7 @@ bool SauvegarderEtArchiverBase(bool sauvegarde) {
 
 bool PurgerArchives() {
   const TypeParametresArchivage& archivage = ContextePlanning().Parametres.Archivage;
-  const String dossier = DossierSauvegarde(archivage.Dossier.Vue(), false);
+  const String dossier = DossierSauvegarde(archivage.Repertoire.Vue(), false);
   if (dossier.empty()) return true;
   std::vector<TDossierArchive> dossiers;
   std::error_code ec;
@@ -181,7 +181,7 @@ bool PurgerArchives() {
     dossiers.push_back(archive);
   }
   // The one just made is always kept, whatever the setting says.
-  const std::size_t garder = std::size_t(std::max<std::int32_t>(1, archivage.NombreConserves));
+  const std::size_t garder = std::size_t(std::max<std::int32_t>(1, archivage.NombreArchives));
   std::size_t restants = dossiers.size();
   bool echec = false;
   while (restants > garder) {

@@ -12,7 +12,7 @@
 
 // The settings of a base that has none: backups every 4 hours, archives at
 // 08:00 keeping 15, both active, in folders beside the open base.
-void InitialiserParametresSauvegardeArchivage(TypeParametresSauvegarde& sauvegarde, TypeParametresArchivage& archivage);
+void InitialiserParametresSauvegardeEtArchivage(TypeParametresSauvegarde& sauvegarde, TypeParametresArchivage& archivage);
 
 // A backup (True) or an archive (False) of the open base; True when the copy
 // was written. A folder not set, or that cannot be made, is told in a
