@@ -169,6 +169,8 @@ bool PurgerArchives() {
   const TypeParametresArchivage& archivage = ContextePlanning().Parametres.Archivage;
   const String dossier = DossierSauvegarde(archivage.Repertoire.Vue(), false);
   if (dossier.empty()) return true;
+  const String copie = NomBaseSansExtension() + "_ARCH.SMP";
+  const String aujourdhui = NomDossierArchive(Now());
   std::vector<TDossierArchive> dossiers;
   std::error_code ec;
   for (const auto& entree : std::filesystem::directory_iterator(Cp1252VersUtf8(dossier), ec)) {
@@ -178,6 +180,12 @@ bool PurgerArchives() {
     if (entree.is_symlink(ecType) || !entree.is_directory(ecType)) continue;
     TDossierArchive archive{Utf8VersCp1252(entree.path().filename().string())};
     if (archive.Nom.find('-') == String::npos || !LireDateArchive(archive.Nom, archive.Jour)) continue;
+    // A dated folder counts only when it holds this base's archive copy
+    // (the folder may be shared, and what else it holds is not ours), or is
+    // today's, which the archive in progress fills after the purge.
+    std::error_code ecCopie;
+    if (archive.Nom != aujourdhui && !std::filesystem::is_regular_file(entree.path() / Cp1252VersUtf8(copie), ecCopie))
+      continue;
     dossiers.push_back(archive);
   }
   // The one just made is always kept, whatever the setting says.
@@ -190,10 +198,17 @@ bool PurgerArchives() {
       if (!d.Supprime && (!plusAncien || std::floor(d.Jour) < std::floor(plusAncien->Jour))) plusAncien = &d;
     if (!plusAncien) break;
     // The folder listed, by its own name: "03-07-2008" is not "3-7-2008".
-    if (TErreur* erreur = TDirectory::Supprimer(TPath::Combiner(dossier, plusAncien->Nom), true)) {
-      delete erreur;
-      echec = true;
-    }
+    // This base's archive copy goes, and the folder with it once empty;
+    // anything else in it stays where it is.
+    const String sousDossier = TPath::Combiner(dossier, plusAncien->Nom);
+    for (const String& fichier : ListerFichiersBase(TPath::Combiner(sousDossier, copie)))
+      if (!TFile::Supprimer(fichier)) echec = true;
+    std::error_code ecVide;
+    if (!echec && std::filesystem::is_empty(Cp1252VersUtf8(sousDossier), ecVide) && !ecVide)
+      if (TErreur* erreur = TDirectory::Supprimer(sousDossier, false)) {
+        delete erreur;
+        echec = true;
+      }
     plusAncien->Supprime = true;
     --restants;
   }

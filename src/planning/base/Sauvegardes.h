@@ -19,8 +19,10 @@ void InitialiserParametresSauvegardeEtArchivage(TypeParametresSauvegarde& sauveg
 // message that closes by itself, and nothing is copied.
 bool SauvegarderEtArchiverBase(bool sauvegarde);
 
-// Deletes the oldest dated subfolders of the archive folder beyond the
-// number kept (never fewer than one kept); True when every deletion went.
+// Deletes the oldest dated subfolders of the archive folder that hold this
+// base's archive copy ("<base>_ARCH.SMP"), beyond the number kept (never
+// fewer than one kept): the copy's files go, and the folder once empty;
+// nothing else is touched. True when every deletion went.
 bool PurgerArchives();
 
 // The folder under which every backup and archive is written: the server's

@@ -1,6 +1,7 @@
 #include "planning/base/Sauvegardes.h"
 
 #include <cstring>
+#include <fstream>
 
 #include "OutilsVieBase.h"
 #include "kernel/traces/Traceur.h"
@@ -159,6 +160,30 @@ TEST_F(Sauvegardes, LaPurgeNeSupprimeRienHorsDeLaRacine) {
   EXPECT_TRUE(fs::exists(sous + "/12-16-2026/Lycee_ARCH.SMP"));
 }
 
+// The purge used to delete every dated folder of the archive folder, whole:
+// a folder shared with another base, or one of the user's own named like a
+// date, went with everything in it. It now takes only this base's archive
+// copy from the folders that hold one, and a folder only once it is empty.
+TEST_F(Sauvegardes, LaPurgeNeSupprimeQueLaCopieDArchiveDeCetteBase) {
+  const std::string archives = Chemin("archives");
+  auto ecrire = [](const std::string& chemin) {
+    fs::create_directories(fs::path(chemin).parent_path());
+    std::ofstream(chemin) << "x";
+  };
+  ecrire(archives + "/1-1-2020/Lycee_ARCH.SMP");
+  ecrire(archives + "/1-1-2020/Lycee_ARCH.PAY");
+  ecrire(archives + "/1-1-2020/College_ARCH.SMP");  // another base's archive, same day
+  ecrire(archives + "/2-1-2020/Lycee_ARCH.SMP");
+  ecrire(archives + "/1-1-2019/photo.jpg");  // the user's own folder, named like a date
+  planning->Parametres.Archivage.Repertoire.Affecter(archives);
+  planning->Parametres.Archivage.NombreArchives = 1;
+  ASSERT_TRUE(SauvegarderEtArchiverBase(false));
+  EXPECT_EQ(SousDossiers(archives), (std::vector<std::string>{"1-1-2019", "1-1-2020", "12-16-2026"}));
+  EXPECT_EQ(LireDossier(archives + "/1-1-2020"), (Octets{{"College_ARCH.SMP", "x"}}));
+  EXPECT_TRUE(fs::exists(archives + "/1-1-2019/photo.jpg"));
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(Sauvegardes, UnDossierDeSauvegardeVideEstSignaleEtRienNEstCopie) {
   planning->Parametres.Sauvegarde.Repertoire.Affecter("");
   const Octets avant = LireDossier(dossier.Chemin());
@@ -183,7 +208,11 @@ class PurgeArchives : public Sauvegardes, public ::testing::WithParamInterface<C
 
 TEST_P(PurgeArchives, GardeLesPlusRecentsEtSupprimeLeDossierListe) {
   const std::string archives = Chemin("archives");
-  for (const std::string& d : GetParam().presents) fs::create_directories(archives + "/" + d);
+  // Each dated folder holds this base's archive copy, as an archive leaves it.
+  for (const std::string& d : GetParam().presents) {
+    fs::create_directories(archives + "/" + d);
+    std::ofstream(archives + "/" + d + "/Lycee_ARCH.SMP") << "copie";
+  }
   planning->Parametres.Archivage.Repertoire.Affecter(archives);
   planning->Parametres.Archivage.NombreArchives = GetParam().conserves;
   ASSERT_TRUE(SauvegarderEtArchiverBase(false));
