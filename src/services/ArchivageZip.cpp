@@ -1,7 +1,12 @@
 #include "services/ArchivageZip.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "database/CompresseurAbZipper.h"
 #include "kernel/parameters/Resultat.h"
@@ -56,30 +61,80 @@ bool VerrouillerAutreBase(const String& controle, std::unique_ptr<TFileStream>& 
 
 // --- packing
 
+// Takes each file the base hands over as a hard link in a folder of its own
+// beside the base: one turn of the loop gives a consistent set (a save
+// renames new files over the names, and the links keep the files as they
+// were), which a worker then reads and compresses off the loop. A file that
+// cannot be linked (another file system) is read where it is.
+class TCompresseurInstantane : public TCompresseurZip {
+ public:
+  explicit TCompresseurInstantane(String dossier) : dossier_(std::move(dossier)) {}
+  ~TCompresseurInstantane() override {
+    for (const String& lien : liens_) ::unlink(Cp1252VersUtf8(lien).c_str());
+    if (cree_) ::rmdir(Cp1252VersUtf8(dossier_).c_str());
+  }
+  bool AjouterFichier(const String& nom) override {
+    struct stat etat {};
+    if (::stat(Cp1252VersUtf8(nom).c_str(), &etat) != 0 || !S_ISREG(etat.st_mode)) return false;
+    if (!cree_) cree_ = ::mkdir(Cp1252VersUtf8(dossier_).c_str(), 0700) == 0;
+    const String lien = dossier_ + "/" + TPath::NomFichier(nom);
+    if (cree_ && ::link(Cp1252VersUtf8(nom).c_str(), Cp1252VersUtf8(lien).c_str()) == 0) {
+      liens_.push_back(lien);
+      Fichiers.push_back(lien);
+    } else {
+      Fichiers.push_back(nom);
+    }
+    return true;
+  }
+  std::vector<String> Fichiers;
+
+ private:
+  String dossier_;
+  bool cree_ = false;
+  std::vector<String> liens_;
+};
+
+String DossierInstantane(const String& base) {
+  static std::atomic<std::uint32_t> numero{0};
+  return TPath::Dossier(TFile::CheminComplet(base)) + ".zip-" + IntToStr(::getpid()) + "-" + IntToStr(++numero);
+}
+
 bool Compacter(const String& base, const String& archive, bool baseOuverte) {
   const String cible = TCompresseurZip::NomArchive(archive);
-  archives::TArchiveZip zip;
-  {
-    TCompresseurAbZipper compresseur(cible, &zip);
-    // The archive holds this base alone, whatever the file there held (the
-    // user agreed to replace it; it stays until the new one is saved).
-    zip.Nouvelle(cible);
-    if (baseOuverte) {
-      TNetBase* ouverte = ObtenirNetBase(0);
-      if (!ouverte) return false;
-      // The open base's lock stays held: its files are read as the last save
-      // left them, and no other process can take the base meanwhile.
-      ouverte->ZipperFichiers(compresseur);
-    } else {
-      std::unique_ptr<TFileStream> verrou;
-      if (!VerrouillerAutreBase(base, verrou)) {
-        SignalerBaseUtilisee();
-        return false;
-      }
-      ZipperFichiersBase(base, compresseur);
-    }
+  TNetBase* ouverte = ObtenirNetBase(0);
+  if (baseOuverte && !ouverte) return false;
+  // The open base's lock stays held: no other process takes the base
+  // meanwhile. Another base is locked for the time of the work.
+  std::unique_ptr<TFileStream> verrou;
+  if (!baseOuverte && !VerrouillerAutreBase(base, verrou)) {
+    SignalerBaseUtilisee();
+    return false;
   }
-  if (!zip.Enregistrer()) {
+  TCompresseurInstantane instantane(DossierInstantane(baseOuverte ? ouverte->Nom() : base));
+  if (baseOuverte)
+    ouverte->ZipperFichiers(instantane);
+  else
+    ZipperFichiersBase(base, instantane);
+  // The archive holds this base alone, whatever the file there held (the
+  // user agreed to replace it; it stays until the new one is saved).
+  archives::TArchiveZip zip;
+  zip.Nouvelle(cible);
+  std::atomic<bool> fini{false};
+  bool construite = false;
+  std::thread travail([&] {
+    for (const String& fichier : instantane.Fichiers) zip.AjouterFichier(fichier);
+    construite = zip.Construire();
+    fini = true;
+  });
+  // The loop keeps serving while the worker reads and compresses: a
+  // request that arrives meanwhile waits no longer than one pass of this
+  // loop, which yields its core between passes instead of sleeping.
+  while (!fini) {
+    ApplicationBase().TraiterMessagesEnAttente();
+    std::this_thread::yield();
+  }
+  travail.join();
+  if (!construite || !zip.EnregistrerConstruite()) {
     Alerter(TexteCle("EcrZipArchivageImpossible") + " " + cible, TexteCle("EcrZipArchivageImpossible"));
     return false;
   }

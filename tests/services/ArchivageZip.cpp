@@ -137,6 +137,32 @@ TEST_F(Zip, LaBaseOuverteChoisieParLeDialogueEstEnregistreeApresLeOui) {
   EXPECT_NE(smp->find("Nouveau nom"), std::string::npos) << "saved before it was packed";
 }
 
+// The files are read and compressed off the loop, which keeps serving: a
+// save that replaces a file meanwhile does not reach the archive, which
+// holds the base as it was when the packing began.
+TEST_F(Zip, LaBouclePasseEtLArchiveGardeLEtatDuDebut) {
+  if (!unzip::Present()) GTEST_SKIP() << "unzip absent";
+  std::string ancien(20 << 20, '\0');
+  std::uint32_t x = 12345;
+  for (char& c : ancien) c = char((x = x * 1103515245u + 12345u) >> 24);
+  EcrireFichier(Chemin("Lycee.A1"), ancien);
+  int pompes = 0;
+  app.pompe = [&] {
+    if (pompes++ == 0) {
+      EcrireFichier(Chemin("nouveau.tmp"), "remplace");
+      fs::rename(Chemin("nouveau.tmp"), Chemin("Lycee.A1"));
+    }
+  };
+  ASSERT_TRUE(ExecuterArchivageZip(Chemin("Lycee.SMP"), Chemin("Lycee.zip"), kModeArchivage, true));
+  app.pompe = nullptr;
+  EXPECT_GT(pompes, 0) << "the loop ran during the packing";
+  const auto a1 = unzip::Contenu(Chemin("Lycee.zip"), "Lycee.A1");
+  ASSERT_TRUE(a1.has_value());
+  EXPECT_TRUE(*a1 == ancien) << "the bytes of the start";
+  for (const auto& e : fs::directory_iterator(dossier.Chemin()))
+    EXPECT_EQ(e.path().filename().string().rfind(".zip-", 0), std::string::npos) << "the snapshot is gone";
+}
+
 TEST_F(Zip, UneArchiveExistanteNEstRemplaceeQuApresLeOui) {
   EcrireFichier(Chemin("Sortie.zip"), "ancienne");
   enregistrer = Chemin("Sortie.zip");

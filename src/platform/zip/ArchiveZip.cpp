@@ -195,15 +195,23 @@ bool TArchiveZip::Ecrire(std::vector<std::uint8_t>& octets) {
   return lu;
 }
 
-bool TArchiveZip::Enregistrer(fichiers::TEchecEnregistrement* echec) {
+bool TArchiveZip::Construire() {
   if (!archive_) return false;
   std::vector<std::uint8_t> nouveaux;
   if (!Ecrire(nouveaux)) return false;
   Fermer();
   octets_ = std::move(nouveaux);
-  if (!OuvrirSurOctets(false)) return false;
+  return OuvrirSurOctets(false);
+}
+
+bool TArchiveZip::EnregistrerConstruite(fichiers::TEchecEnregistrement* echec) {
+  if (!archive_) return false;
   const std::string_view vue(reinterpret_cast<const char*>(octets_.data()), octets_.size());
   return fichiers::EnregistrerAtomiquement(chemin_, vue, 0644, echec);
+}
+
+bool TArchiveZip::Enregistrer(fichiers::TEchecEnregistrement* echec) {
+  return Construire() && EnregistrerConstruite(echec);
 }
 
 std::vector<String> TArchiveZip::Noms() const {

@@ -65,6 +65,11 @@ class TArchiveZip {
   // comes after the rename); when a step of the save failed (told by
   // `echec`) the archive stays open with every entry, readable.
   bool Enregistrer(fichiers::TEchecEnregistrement* echec = nullptr);
+  // Enregistrer in two steps: the archive built in memory (compressing every
+  // entry added: the long part, which may run on another thread than the
+  // one that saves, one thread at a time), then those bytes saved.
+  bool Construire();
+  bool EnregistrerConstruite(fichiers::TEchecEnregistrement* echec = nullptr);
 
   // The names of the entries, in archive order.
   std::vector<String> Noms() const;
