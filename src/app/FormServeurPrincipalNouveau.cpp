@@ -678,9 +678,9 @@ void TFormServeurPrincipalNouveau::SurTimer(TMessage& message) {
     case kTimerSauvegarde: {
       boucle_.KillTimer(fenetre_, kTimerSauvegarde);
       TypeParametresSauvegarde& sauvegarde = ContextePlanning().Parametres.Sauvegarde;
-      if (Now() >= sauvegarde.Prochaine && applicationBase_->FichierBase().Charge) {
+      if (Now() >= sauvegarde.ProchaineSauvegarde && applicationBase_->FichierBase().Charge) {
         SauvegarderEtArchiverBase(true);
-        sauvegarde.Prochaine = Now() + double(std::max<std::int32_t>(1, sauvegarde.PeriodeHeures)) / 24.0;
+        sauvegarde.ProchaineSauvegarde = Now() + double(std::max<std::int32_t>(1, sauvegarde.Frequence)) / 24.0;
       }
       PlanifierSauvegardes();
       break;
@@ -688,9 +688,9 @@ void TFormServeurPrincipalNouveau::SurTimer(TMessage& message) {
     case kTimerArchivage: {
       boucle_.KillTimer(fenetre_, kTimerArchivage);
       TypeParametresArchivage& archivage = ContextePlanning().Parametres.Archivage;
-      if (Now() >= archivage.Prochaine && applicationBase_->FichierBase().Charge) {
+      if (Now() >= archivage.ProchainArchivage && applicationBase_->FichierBase().Charge) {
         SauvegarderEtArchiverBase(false);
-        archivage.Prochaine = std::floor(Now()) + 1 + archivage.Heure;
+        archivage.ProchainArchivage = std::floor(Now()) + 1 + archivage.Heure;
       }
       PlanifierSauvegardes();
       break;
@@ -753,9 +753,9 @@ void TFormServeurPrincipalNouveau::PlanifierSauvegardes() {
   if (arrete_ || !applicationBase_->FichierBase().Charge) return;
   const TParametresBase& parametres = ContextePlanning().Parametres;
   if (parametres.Sauvegarde.Active)
-    boucle_.SetTimer(fenetre_, kTimerSauvegarde, DelaiJusqua(parametres.Sauvegarde.Prochaine));
+    boucle_.SetTimer(fenetre_, kTimerSauvegarde, DelaiJusqua(parametres.Sauvegarde.ProchaineSauvegarde));
   if (parametres.Archivage.Active)
-    boucle_.SetTimer(fenetre_, kTimerArchivage, DelaiJusqua(parametres.Archivage.Prochaine));
+    boucle_.SetTimer(fenetre_, kTimerArchivage, DelaiJusqua(parametres.Archivage.ProchainArchivage));
 }
 
 TFichierBase& TApplicationBaseServeur::FichierBase() {

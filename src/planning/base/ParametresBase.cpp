@@ -47,33 +47,33 @@ bool PremiereDateValide(double date) {
 TypeParametresSauvegarde TypeParametresSauvegarde::Lire(std::span<const std::uint8_t, kTaille> o) {
   TypeParametresSauvegarde p;
   p.Active = o[0] != 0;
-  p.PeriodeHeures = Valeur<std::int32_t>(o.data() + 4);
-  LireChaine(o.data() + 8, p.Dossier);
-  p.Prochaine = Date(o.data() + 264);
+  p.Frequence = Valeur<std::int32_t>(o.data() + 4);
+  LireChaine(o.data() + 8, p.Repertoire);
+  p.ProchaineSauvegarde = Date(o.data() + 264);
   return p;
 }
 
 std::vector<std::uint8_t> TypeParametresSauvegarde::Ecrire() const {
   std::vector<std::uint8_t> o(kTaille, 0);
   o[0] = Active ? 1 : 0;
-  EcrirePetitBoutiste<std::int32_t>(o.data() + 4, PeriodeHeures);
-  PoserChaine(o.data() + 8, Dossier);
-  PoserDate(o.data() + 264, Prochaine);
+  EcrirePetitBoutiste<std::int32_t>(o.data() + 4, Frequence);
+  PoserChaine(o.data() + 8, Repertoire);
+  PoserDate(o.data() + 264, ProchaineSauvegarde);
   return o;
 }
 
 bool TypeParametresSauvegarde::Egal(const TypeParametresSauvegarde& a) const {
-  return Active == a.Active && PeriodeHeures == a.PeriodeHeures && Dossier.Vue() == a.Dossier.Vue() &&
-         DatesEgales(Prochaine, a.Prochaine);
+  return Active == a.Active && Frequence == a.Frequence && Repertoire.Vue() == a.Repertoire.Vue() &&
+         DatesEgales(ProchaineSauvegarde, a.ProchaineSauvegarde);
 }
 
 TypeParametresArchivage TypeParametresArchivage::Lire(std::span<const std::uint8_t, kTaille> o) {
   TypeParametresArchivage p;
   p.Active = o[0] != 0;
   p.Heure = Date(o.data() + 8);
-  p.NombreConserves = Valeur<std::int32_t>(o.data() + 16);
-  LireChaine(o.data() + 20, p.Dossier);
-  p.Prochaine = Date(o.data() + 280);
+  p.NombreArchives = Valeur<std::int32_t>(o.data() + 16);
+  LireChaine(o.data() + 20, p.Repertoire);
+  p.ProchainArchivage = Date(o.data() + 280);
   return p;
 }
 
@@ -81,15 +81,15 @@ std::vector<std::uint8_t> TypeParametresArchivage::Ecrire() const {
   std::vector<std::uint8_t> o(kTaille, 0);
   o[0] = Active ? 1 : 0;
   PoserDate(o.data() + 8, Heure);
-  EcrirePetitBoutiste<std::int32_t>(o.data() + 16, NombreConserves);
-  PoserChaine(o.data() + 20, Dossier);
-  PoserDate(o.data() + 280, Prochaine);
+  EcrirePetitBoutiste<std::int32_t>(o.data() + 16, NombreArchives);
+  PoserChaine(o.data() + 20, Repertoire);
+  PoserDate(o.data() + 280, ProchainArchivage);
   return o;
 }
 
 bool TypeParametresArchivage::Egal(const TypeParametresArchivage& a) const {
-  return Active == a.Active && DatesEgales(Heure, a.Heure) && NombreConserves == a.NombreConserves &&
-         Dossier.Vue() == a.Dossier.Vue() && DatesEgales(Prochaine, a.Prochaine);
+  return Active == a.Active && DatesEgales(Heure, a.Heure) && NombreArchives == a.NombreArchives &&
+         Repertoire.Vue() == a.Repertoire.Vue() && DatesEgales(ProchainArchivage, a.ProchainArchivage);
 }
 
 TypeParametresExportAuto TypeParametresExportAuto::Lire(std::span<const std::uint8_t, kTaille> o) {

@@ -23,9 +23,9 @@ using TypeDomaineVerrouillage = std::array<std::uint8_t, 7>;
 struct TypeParametresSauvegarde {
   static constexpr std::size_t kTaille = 272;
   bool Active = false;
-  std::int32_t PeriodeHeures = 0;
-  TShortString<255> Dossier{};
-  double Prochaine = 0;
+  std::int32_t Frequence = 0;
+  TShortString<255> Repertoire{};
+  double ProchaineSauvegarde = 0;
 
   static TypeParametresSauvegarde Lire(std::span<const std::uint8_t, kTaille> octets);
   std::vector<std::uint8_t> Ecrire() const;
@@ -36,9 +36,9 @@ struct TypeParametresArchivage {
   static constexpr std::size_t kTaille = 288;
   bool Active = false;
   double Heure = 0;
-  std::int32_t NombreConserves = 0;
-  TShortString<255> Dossier{};
-  double Prochaine = 0;
+  std::int32_t NombreArchives = 0;
+  TShortString<255> Repertoire{};
+  double ProchainArchivage = 0;
 
   static TypeParametresArchivage Lire(std::span<const std::uint8_t, kTaille> octets);
   std::vector<std::uint8_t> Ecrire() const;

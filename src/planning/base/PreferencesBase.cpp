@@ -224,14 +224,14 @@ Octets EcrirePreferencesBase(const TContextePlanning& contexte) {
   e.Booleen(p.OptionFichierRacineHTML);
   e.ChaineCourte(p.NomEtablissement.Vue(), 255);
   e.Booleen(p.Sauvegarde.Active);
-  e.Entier(p.Sauvegarde.PeriodeHeures);
-  e.Texte(Rogner(p.Sauvegarde.Dossier.Vue()));
-  e.Reel(p.Sauvegarde.Prochaine);
+  e.Entier(p.Sauvegarde.Frequence);
+  e.Texte(Rogner(p.Sauvegarde.Repertoire.Vue()));
+  e.Reel(p.Sauvegarde.ProchaineSauvegarde);
   e.Booleen(p.Archivage.Active);
   e.Reel(p.Archivage.Heure);
-  e.Entier(p.Archivage.NombreConserves);
-  e.Texte(Rogner(p.Archivage.Dossier.Vue()));
-  e.Reel(p.Archivage.Prochaine);
+  e.Entier(p.Archivage.NombreArchives);
+  e.Texte(Rogner(p.Archivage.Repertoire.Vue()));
+  e.Reel(p.Archivage.ProchainArchivage);
   e.Booleen(p.ClotureAutomatique);
   e.Booleen(p.ConserverTrace);
   e.Entier(p.JoursConservationJournal);
@@ -448,14 +448,14 @@ std::uint8_t LirePreferencesBase(TContextePlanning& contexte, std::span<const st
   if (Des(3, 0, 13)) p.NomEtablissement.Affecter(l.ChaineCourte(255));
   if (Des(3, 0, 31)) {
     p.Sauvegarde.Active = l.Booleen();
-    p.Sauvegarde.PeriodeHeures = l.Entier();
-    p.Sauvegarde.Dossier.Affecter(Rogner(l.Texte()));
-    p.Sauvegarde.Prochaine = l.Reel();
+    p.Sauvegarde.Frequence = l.Entier();
+    p.Sauvegarde.Repertoire.Affecter(Rogner(l.Texte()));
+    p.Sauvegarde.ProchaineSauvegarde = l.Reel();
     p.Archivage.Active = l.Booleen();
     p.Archivage.Heure = l.Reel();
-    p.Archivage.NombreConserves = l.Entier();
-    p.Archivage.Dossier.Affecter(Rogner(l.Texte()));
-    p.Archivage.Prochaine = l.Reel();
+    p.Archivage.NombreArchives = l.Entier();
+    p.Archivage.Repertoire.Affecter(Rogner(l.Texte()));
+    p.Archivage.ProchainArchivage = l.Reel();
   }
   if (Des(3, 1, 2) && !Des(3, 1, 99)) {
     // The publication settings of those versions, read and set aside.

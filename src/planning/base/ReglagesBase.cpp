@@ -274,7 +274,12 @@ bool TReglagesBase::ModifierFichierRacineHTML(std::string_view nom) {
 
 bool TReglagesBase::ModifierParametresSauvegarde(const TypeParametresSauvegarde& valeur) {
   if (valeur.Egal(P().Sauvegarde)) return false;
-  if (!DossierAccepte(P().Sauvegarde.Dossier.Vue(), valeur.Dossier.Vue())) return false;
+  if (!DossierAccepte(P().Sauvegarde.Repertoire.Vue(), valeur.Repertoire.Vue())) return false;
+  return RemettreParametresSauvegarde(valeur);
+}
+
+bool TReglagesBase::RemettreParametresSauvegarde(const TypeParametresSauvegarde& valeur) {
+  if (valeur.Egal(P().Sauvegarde)) return false;
   TCommandeEnCours enCours(0x80010F00);
   P().Sauvegarde = valeur;
   P().Modifie = true;
@@ -286,8 +291,13 @@ bool TReglagesBase::ModifierParametresSauvegarde(const TypeParametresSauvegarde&
 
 bool TReglagesBase::ModifierParametresArchivage(const TypeParametresArchivage& valeur) {
   if (valeur.Egal(P().Archivage)) return false;
-  if (valeur.NombreConserves < 1) return false;
-  if (!DossierAccepte(P().Archivage.Dossier.Vue(), valeur.Dossier.Vue())) return false;
+  if (valeur.NombreArchives < 1) return false;
+  if (!DossierAccepte(P().Archivage.Repertoire.Vue(), valeur.Repertoire.Vue())) return false;
+  return RemettreParametresArchivage(valeur);
+}
+
+bool TReglagesBase::RemettreParametresArchivage(const TypeParametresArchivage& valeur) {
+  if (valeur.Egal(P().Archivage) || valeur.NombreArchives < 1) return false;
   TCommandeEnCours enCours(0x80010F01);
   P().Archivage = valeur;
   P().Modifie = true;

@@ -63,6 +63,10 @@ class TReglagesBase {
   bool ModifierFichierRacineHTML(std::string_view nom);
   bool ModifierParametresSauvegarde(const TypeParametresSauvegarde& valeur);
   bool ModifierParametresArchivage(const TypeParametresArchivage& valeur);
+  // The same from the server's own settings form, which keeps its folders
+  // under the root itself (a full path there, as the defaults hold).
+  bool RemettreParametresSauvegarde(const TypeParametresSauvegarde& valeur);
+  bool RemettreParametresArchivage(const TypeParametresArchivage& valeur);
   bool ModifierParametresExportAuto(const TypeParametresExportAuto& valeur);
   bool SupprimerJournauxInutiles();
   // --- module 0x02; a set without any weekday is refused (the grid needs a day)

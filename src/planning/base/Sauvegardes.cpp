@@ -80,20 +80,20 @@ String NomDossierArchive(TDateTime jour) {
   return IntToStr(d.Mois) + "-" + IntToStr(d.Jour) + "-" + IntToStr(d.Annee);
 }
 
-void InitialiserParametresSauvegardeArchivage(TypeParametresSauvegarde& sauvegarde, TypeParametresArchivage& archivage) {
+void InitialiserParametresSauvegardeEtArchivage(TypeParametresSauvegarde& sauvegarde, TypeParametresArchivage& archivage) {
   const TDateTime maintenant = Now();
   const String dossier = DossierBase();
   const String nom = NomBaseSansExtension();
   sauvegarde.Active = true;
-  sauvegarde.PeriodeHeures = 4;
-  sauvegarde.Dossier.Affecter(dossier + TexteCle("EcrArchivageEtSauvegardeRepSauvegarde") + nom);
-  sauvegarde.Prochaine = maintenant + double(sauvegarde.PeriodeHeures) / 24.0;
+  sauvegarde.Frequence = 4;
+  sauvegarde.Repertoire.Affecter(dossier + TexteCle("EcrArchivageEtSauvegardeRepSauvegarde") + nom);
+  sauvegarde.ProchaineSauvegarde = maintenant + double(sauvegarde.Frequence) / 24.0;
   archivage.Active = true;
   archivage.Heure = 8.0 / 24.0;
-  archivage.NombreConserves = 15;
-  archivage.Dossier.Affecter(dossier + TexteCle("EcrArchivageEtSauvegardeRepArchive") + nom);
-  archivage.Prochaine = std::floor(maintenant) + archivage.Heure;
-  if (archivage.Prochaine <= maintenant) archivage.Prochaine += 1;
+  archivage.NombreArchives = 15;
+  archivage.Repertoire.Affecter(dossier + TexteCle("EcrArchivageEtSauvegardeRepArchive") + nom);
+  archivage.ProchainArchivage = std::floor(maintenant) + archivage.Heure;
+  if (archivage.ProchainArchivage <= maintenant) archivage.ProchainArchivage += 1;
 }
 
 String RacineSauvegardes() {
@@ -133,7 +133,7 @@ String DossierSauvegarde(std::string_view dossier, bool sauvegarde) {
 
 bool SauvegarderEtArchiverBase(bool sauvegarde) {
   const TParametresBase& parametres = ContextePlanning().Parametres;
-  const String reglage(sauvegarde ? parametres.Sauvegarde.Dossier.Vue() : parametres.Archivage.Dossier.Vue());
+  const String reglage(sauvegarde ? parametres.Sauvegarde.Repertoire.Vue() : parametres.Archivage.Repertoire.Vue());
   const String dossier = DossierSauvegarde(reglage, sauvegarde);
   const String cleDossier = sauvegarde ? "SupArchivageEtSauvegardeRepertoireDeSauvegarde"
                                        : "SupArchivageEtSauvegardeRepertoireDArchivage";
@@ -167,8 +167,10 @@ bool SauvegarderEtArchiverBase(bool sauvegarde) {
 
 bool PurgerArchives() {
   const TypeParametresArchivage& archivage = ContextePlanning().Parametres.Archivage;
-  const String dossier = DossierSauvegarde(archivage.Dossier.Vue(), false);
+  const String dossier = DossierSauvegarde(archivage.Repertoire.Vue(), false);
   if (dossier.empty()) return true;
+  const String copie = NomBaseSansExtension() + "_ARCH.SMP";
+  const String aujourdhui = NomDossierArchive(Now());
   std::vector<TDossierArchive> dossiers;
   std::error_code ec;
   for (const auto& entree : std::filesystem::directory_iterator(Cp1252VersUtf8(dossier), ec)) {
@@ -178,10 +180,16 @@ bool PurgerArchives() {
     if (entree.is_symlink(ecType) || !entree.is_directory(ecType)) continue;
     TDossierArchive archive{Utf8VersCp1252(entree.path().filename().string())};
     if (archive.Nom.find('-') == String::npos || !LireDateArchive(archive.Nom, archive.Jour)) continue;
+    // A dated folder counts only when it holds this base's archive copy
+    // (the folder may be shared, and what else it holds is not ours), or is
+    // today's, which the archive in progress fills after the purge.
+    std::error_code ecCopie;
+    if (archive.Nom != aujourdhui && !std::filesystem::is_regular_file(entree.path() / Cp1252VersUtf8(copie), ecCopie))
+      continue;
     dossiers.push_back(archive);
   }
   // The one just made is always kept, whatever the setting says.
-  const std::size_t garder = std::size_t(std::max<std::int32_t>(1, archivage.NombreConserves));
+  const std::size_t garder = std::size_t(std::max<std::int32_t>(1, archivage.NombreArchives));
   std::size_t restants = dossiers.size();
   bool echec = false;
   while (restants > garder) {
@@ -190,10 +198,17 @@ bool PurgerArchives() {
       if (!d.Supprime && (!plusAncien || std::floor(d.Jour) < std::floor(plusAncien->Jour))) plusAncien = &d;
     if (!plusAncien) break;
     // The folder listed, by its own name: "03-07-2008" is not "3-7-2008".
-    if (TErreur* erreur = TDirectory::Supprimer(TPath::Combiner(dossier, plusAncien->Nom), true)) {
-      delete erreur;
-      echec = true;
-    }
+    // This base's archive copy goes, and the folder with it once empty;
+    // anything else in it stays where it is.
+    const String sousDossier = TPath::Combiner(dossier, plusAncien->Nom);
+    for (const String& fichier : ListerFichiersBase(TPath::Combiner(sousDossier, copie)))
+      if (!TFile::Supprimer(fichier)) echec = true;
+    std::error_code ecVide;
+    if (!echec && std::filesystem::is_empty(Cp1252VersUtf8(sousDossier), ecVide) && !ecVide)
+      if (TErreur* erreur = TDirectory::Supprimer(sousDossier, false)) {
+        delete erreur;
+        echec = true;
+      }
     plusAncien->Supprime = true;
     --restants;
   }

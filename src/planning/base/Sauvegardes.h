@@ -12,15 +12,17 @@
 
 // The settings of a base that has none: backups every 4 hours, archives at
 // 08:00 keeping 15, both active, in folders beside the open base.
-void InitialiserParametresSauvegardeArchivage(TypeParametresSauvegarde& sauvegarde, TypeParametresArchivage& archivage);
+void InitialiserParametresSauvegardeEtArchivage(TypeParametresSauvegarde& sauvegarde, TypeParametresArchivage& archivage);
 
 // A backup (True) or an archive (False) of the open base; True when the copy
 // was written. A folder not set, or that cannot be made, is told in a
 // message that closes by itself, and nothing is copied.
 bool SauvegarderEtArchiverBase(bool sauvegarde);
 
-// Deletes the oldest dated subfolders of the archive folder beyond the
-// number kept (never fewer than one kept); True when every deletion went.
+// Deletes the oldest dated subfolders of the archive folder that hold this
+// base's archive copy ("<base>_ARCH.SMP"), beyond the number kept (never
+// fewer than one kept): the copy's files go, and the folder once empty;
+// nothing else is touched. True when every deletion went.
 bool PurgerArchives();
 
 // The folder under which every backup and archive is written: the server's

@@ -512,7 +512,7 @@ void ReinitialiserParametresNouvelleBase() {
   contexte.Parametres.EspacementMinimumClasse = 0;
   contexte.Parametres.EspacementMinimumProfesseur = 0;
   // A new base backs itself up and archives from the start, beside itself.
-  InitialiserParametresSauvegardeArchivage(contexte.Parametres.Sauvegarde, contexte.Parametres.Archivage);
+  InitialiserParametresSauvegardeEtArchivage(contexte.Parametres.Sauvegarde, contexte.Parametres.Archivage);
 }
 
 bool CreerNouvelleBase(const String& cibleDemandee) {

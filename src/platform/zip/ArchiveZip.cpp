@@ -116,6 +116,13 @@ bool TArchiveZip::Ouvrir(const String& chemin) {
   return OuvrirSurOctets(octets_.empty());
 }
 
+bool TArchiveZip::Nouvelle(const String& chemin) {
+  Fermer();
+  chemin_ = chemin;
+  octets_.clear();
+  return OuvrirSurOctets(true);
+}
+
 bool TArchiveZip::AjouterOctets(const String& nom, std::span<const std::uint8_t> octets, std::int64_t date) {
   if (!archive_ || !NomEntreeSur(nom)) return false;
   // libzip frees the copy with the archive's changes.
@@ -188,15 +195,23 @@ bool TArchiveZip::Ecrire(std::vector<std::uint8_t>& octets) {
   return lu;
 }
 
-bool TArchiveZip::Enregistrer(fichiers::TEchecEnregistrement* echec) {
+bool TArchiveZip::Construire() {
   if (!archive_) return false;
   std::vector<std::uint8_t> nouveaux;
   if (!Ecrire(nouveaux)) return false;
   Fermer();
   octets_ = std::move(nouveaux);
-  if (!OuvrirSurOctets(false)) return false;
+  return OuvrirSurOctets(false);
+}
+
+bool TArchiveZip::EnregistrerConstruite(fichiers::TEchecEnregistrement* echec) {
+  if (!archive_) return false;
   const std::string_view vue(reinterpret_cast<const char*>(octets_.data()), octets_.size());
   return fichiers::EnregistrerAtomiquement(chemin_, vue, 0644, echec);
+}
+
+bool TArchiveZip::Enregistrer(fichiers::TEchecEnregistrement* echec) {
+  return Construire() && EnregistrerConstruite(echec);
 }
 
 std::vector<String> TArchiveZip::Noms() const {
@@ -207,6 +222,33 @@ std::vector<String> TArchiveZip::Noms() const {
     if (const char* nom = zip_get_name(Zip(archive_), zip_uint64_t(i), ZIP_FL_ENC_GUESS))
       noms.push_back(Utf8VersCp1252(nom));
   return noms;
+}
+
+std::vector<TArchiveZip::TEntree> TArchiveZip::Entrees() const {
+  std::vector<TEntree> entrees;
+  if (!archive_) return entrees;
+  const zip_int64_t nombre = zip_get_num_entries(Zip(archive_), 0);
+  for (zip_int64_t i = 0; i < nombre; ++i) {
+    zip_stat_t etat;
+    zip_stat_init(&etat);
+    if (zip_stat_index(Zip(archive_), zip_uint64_t(i), ZIP_FL_ENC_GUESS, &etat) != 0) continue;
+    TEntree entree;
+    entree.Nom = etat.name ? Utf8VersCp1252(etat.name) : String();
+    entree.Taille = (etat.valid & ZIP_STAT_SIZE) ? etat.size : ~std::uint64_t(0);
+    entree.TailleCompressee = (etat.valid & ZIP_STAT_COMP_SIZE) ? etat.comp_size : 0;
+    entree.Dossier = !entree.Nom.empty() && entree.Nom.back() == '/';
+    zip_uint8_t systeme = 0;
+    zip_uint32_t attributs = 0;
+    // A Unix maker keeps the file's mode in the high half of the attributes.
+    if (zip_file_get_external_attributes(Zip(archive_), zip_uint64_t(i), 0, &systeme, &attributs) == 0 &&
+        systeme == ZIP_OPSYS_UNIX) {
+      const mode_t mode = mode_t(attributs >> 16);
+      entree.Lien = S_ISLNK(mode);
+      entree.Dossier = entree.Dossier || S_ISDIR(mode);
+    }
+    entrees.push_back(std::move(entree));
+  }
+  return entrees;
 }
 
 std::optional<std::vector<std::uint8_t>> TArchiveZip::Lire(const String& nom, std::size_t maximum) const {

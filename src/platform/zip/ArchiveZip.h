@@ -45,6 +45,9 @@ class TArchiveZip {
   // file has that name; an archive already open is dropped unsaved. False,
   // closed, when the file cannot be read or is not a zip archive.
   bool Ouvrir(const String& chemin);
+  // Starts an empty archive that will be saved under that path, whatever
+  // the file there holds (its save replaces the file, atomically).
+  bool Nouvelle(const String& chemin);
   bool EstOuverte() const { return archive_ != nullptr; }
   const String& Chemin() const { return chemin_; }
 
@@ -62,9 +65,26 @@ class TArchiveZip {
   // comes after the rename); when a step of the save failed (told by
   // `echec`) the archive stays open with every entry, readable.
   bool Enregistrer(fichiers::TEchecEnregistrement* echec = nullptr);
+  // Enregistrer in two steps: the archive built in memory (compressing every
+  // entry added: the long part, which may run on another thread than the
+  // one that saves, one thread at a time), then those bytes saved.
+  bool Construire();
+  bool EnregistrerConstruite(fichiers::TEchecEnregistrement* echec = nullptr);
 
   // The names of the entries, in archive order.
   std::vector<String> Noms() const;
+  // What the central directory of the archive says of each entry, in
+  // archive order: its name, its size once inflated and its stored size as
+  // declared (an unpacker checks them before inflating anything), and
+  // whether the attributes make it a symbolic link or a folder.
+  struct TEntree {
+    String Nom;
+    std::uint64_t Taille = 0;
+    std::uint64_t TailleCompressee = 0;
+    bool Lien = false;
+    bool Dossier = false;
+  };
+  std::vector<TEntree> Entrees() const;
   // The bytes of the entry of that name, as opened or last saved; none for
   // an absent entry, one added since, a damaged one, or one longer than
   // `maximum` (nothing past the bound is inflated).

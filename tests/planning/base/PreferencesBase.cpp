@@ -68,10 +68,10 @@ TEST_F(Preferences, ToutCeQuiEstEcritEstRelu) {
   P().OptionFichierRacineHTML = true;
   P().NomEtablissement.Affecter("Lyc\xE9" "e du Parc");
   P().Sauvegarde = {true, 6, {}, 46001.5};
-  P().Sauvegarde.Dossier.Affecter("sauvegardes");
-  P().Archivage.NombreConserves = 4;
+  P().Sauvegarde.Repertoire.Affecter("sauvegardes");
+  P().Archivage.NombreArchives = 4;
   P().Archivage.Heure = 0.25;
-  P().Archivage.Dossier.Affecter("archives");
+  P().Archivage.Repertoire.Affecter("archives");
   P().ClotureAutomatique = true;
   P().ConserverTrace = true;
   P().JoursConservationJournal = 30;
@@ -95,7 +95,7 @@ TEST_F(Preferences, ToutCeQuiEstEcritEstRelu) {
   EXPECT_EQ(G().MotsPlacesGrille, 6);
   EXPECT_EQ(P().LibellesHeures[0][4].Libelle.Vue(), "09h00");
   EXPECT_EQ(P().NomEtablissement.Vue(), "Lyc\xE9" "e du Parc");
-  EXPECT_EQ(P().Sauvegarde.Dossier.Vue(), "sauvegardes");
+  EXPECT_EQ(P().Sauvegarde.Repertoire.Vue(), "sauvegardes");
   EXPECT_EQ(P().DemiPension.Debut, 15u);
   EXPECT_TRUE(P().ParametresSitesLus);
   EXPECT_EQ(planning->DerniersNumerosArticles[41], TNumeroArticle(123456));
@@ -142,10 +142,10 @@ TEST_F(Preferences, UnBlocDeVersion405EstLuEtMisAJour) {
     EXPECT_EQ(planning->DerniersNumerosArticles[genre], TNumeroArticle(std::uint32_t(attendu[genre]))) << genre;
   EXPECT_EQ(P().FichierRacineHTML, "pub.html");
   EXPECT_EQ(P().NomEtablissement.Vue(), "Coll\xE8" "ge");
-  EXPECT_EQ(P().Sauvegarde.Dossier.Vue(), "sauve");
-  EXPECT_EQ(P().Sauvegarde.PeriodeHeures, 24);
-  EXPECT_EQ(P().Archivage.NombreConserves, 3);
-  EXPECT_EQ(P().Archivage.Prochaine, 45902.0);
+  EXPECT_EQ(P().Sauvegarde.Repertoire.Vue(), "sauve");
+  EXPECT_EQ(P().Sauvegarde.Frequence, 24);
+  EXPECT_EQ(P().Archivage.NombreArchives, 3);
+  EXPECT_EQ(P().Archivage.ProchainArchivage, 45902.0);
   EXPECT_TRUE(P().ClotureAutomatique);
   EXPECT_TRUE(P().ConserverTrace);
   EXPECT_EQ(P().JoursConservationJournal, 9);
@@ -218,7 +218,7 @@ TEST_F(Preferences, UnBlocDeVersion315SauteLaPublicationDeLEpoque) {
   EXPECT_EQ(P().MaxHSAProfesseur, 4);
   EXPECT_EQ(P().CycleT1Professeur, 6);
   EXPECT_EQ(P().T3MinHSProfesseur, 7);
-  EXPECT_EQ(P().Archivage.NombreConserves, 2);
+  EXPECT_EQ(P().Archivage.NombreArchives, 2);
   EXPECT_EQ(PlaceDeMidi(P().LibellesHeures, G()), 0);
   EXPECT_EQ(planning->DerniersNumerosArticles[35], TNumeroArticle(524));
   EXPECT_EQ(planning->DerniersNumerosArticles[8], TNumeroArticle(505));

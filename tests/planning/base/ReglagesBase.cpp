@@ -493,7 +493,7 @@ TEST_P(DossierDeRequete, ResteSousLaRacineEtAuxAdministrateurs) {
   EXPECT_EQ(Requete(0x80010C00, 0, exporter), O({attendu}));
   EXPECT_EQ(Requete(0x80010400, 0, html), O({attendu}));
   EXPECT_EQ(serveur.diffusions.size(), c.accepte ? 4u : 0u);
-  EXPECT_EQ(P().Sauvegarde.Dossier.Vue(), c.accepte ? dossier : "");
+  EXPECT_EQ(P().Sauvegarde.Repertoire.Vue(), c.accepte ? dossier : "");
   EXPECT_EQ(P().FichierRacineHTML, c.accepte ? dossier : "");
   if (c.accepte) {
     EXPECT_NE(CheminSousRacine(racine, dossier).find(racine), std::string::npos);
@@ -542,7 +542,7 @@ TEST_P(DossierSelonLeGroupe, SeulUnAdministrateurDuProfilServiLeChoisit) {
   session.administrateur = false;
   const OctetsV sauvegarde = B(Bloc().Octet(1).Zeros(3).I32(6).Court("sauvegardes", 255).F64(0));
   EXPECT_EQ(Requete(0x80010F00, 0, sauvegarde), O({GetParam().accepte ? "01" : "00"}));
-  EXPECT_EQ(P().Sauvegarde.Dossier.Vue(), GetParam().accepte ? "sauvegardes" : "");
+  EXPECT_EQ(P().Sauvegarde.Repertoire.Vue(), GetParam().accepte ? "sauvegardes" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, DossierSelonLeGroupe,
@@ -583,7 +583,7 @@ TEST_F(Reglages, LesReglagesPrennentEffetDansLaBaseOuverte) {
   SousFamillesComptees& compte = *sousFamilles;
   planning->Modules[9] = std::move(sousFamilles);
 
-  P().Archivage.Dossier.Affecter("archives");
+  P().Archivage.Repertoire.Affecter("archives");
   const OctetsV archivage = B(Bloc().Octet(1).Zeros(7).F64(0.25).I32(2).Court("archives", 255).Zeros(4).F64(0));
   EXPECT_EQ(Requete(0x80010F01, 0, archivage), O({"01"}));
   EXPECT_EQ(application.planifications, 1);
@@ -613,7 +613,7 @@ TEST_F(Reglages, LesReglagesPrennentEffetDansLaBaseOuverte) {
 }
 
 TEST_F(Reglages, UnDossierVideOuSansRacineEstRefuseEtAuMoinsUneArchiveGardee) {
-  P().Archivage.Dossier.Affecter("archives");
+  P().Archivage.Repertoire.Affecter("archives");
   OctetsV archivage = B(Bloc().Octet(1).Zeros(7).F64(0.25).I32(3).Court("", 255).Zeros(4).F64(0));
   EXPECT_EQ(Requete(0x80010F01, 0, archivage), O({"00"}));
   archivage = B(Bloc().Octet(1).Zeros(7).F64(0.25).I32(0).Court("archives", 255).Zeros(4).F64(0));

@@ -181,8 +181,8 @@ class SauvegardeTuee : public BaseVie, public ::testing::WithParamInterface<TOpe
 
     Creer("Lycee.SMP");
     planning->Parametres.NomEtablissement.Affecter("Avant");
-    planning->Parametres.Sauvegarde.Dossier.Affecter(Chemin("sauv"));
-    planning->Parametres.Archivage.Dossier.Affecter(Chemin("arch"));
+    planning->Parametres.Sauvegarde.Repertoire.Affecter(Chemin("sauv"));
+    planning->Parametres.Archivage.Repertoire.Affecter(Chemin("arch"));
     application.DebuterSessionDeTravail();
     ASSERT_TRUE(EnregistrerLaBase());
     // A backup and an archive of today already there: the new ones replace them.

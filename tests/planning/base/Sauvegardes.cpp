@@ -1,6 +1,7 @@
 #include "planning/base/Sauvegardes.h"
 
 #include <cstring>
+#include <fstream>
 
 #include "OutilsVieBase.h"
 #include "kernel/traces/Traceur.h"
@@ -36,14 +37,14 @@ class Sauvegardes : public BaseVie {
 TEST_F(Sauvegardes, LesReglagesParDefautSontAcoteDeLaBase) {
   TypeParametresSauvegarde sauvegarde;
   TypeParametresArchivage archivage;
-  InitialiserParametresSauvegardeArchivage(sauvegarde, archivage);
+  InitialiserParametresSauvegardeEtArchivage(sauvegarde, archivage);
   EXPECT_TRUE(sauvegarde.Active);
-  EXPECT_EQ(sauvegarde.PeriodeHeures, 4);
-  EXPECT_EQ(sauvegarde.Dossier.Chaine(), Chemin("") + TexteCle("EcrArchivageEtSauvegardeRepSauvegarde") + "Lycee");
-  EXPECT_TRUE(DatesEgales(sauvegarde.Prochaine, EncoderDateHeure(2026, 12, 16, 14)));
-  EXPECT_EQ(archivage.NombreConserves, 15);
+  EXPECT_EQ(sauvegarde.Frequence, 4);
+  EXPECT_EQ(sauvegarde.Repertoire.Chaine(), Chemin("") + TexteCle("EcrArchivageEtSauvegardeRepSauvegarde") + "Lycee");
+  EXPECT_TRUE(DatesEgales(sauvegarde.ProchaineSauvegarde, EncoderDateHeure(2026, 12, 16, 14)));
+  EXPECT_EQ(archivage.NombreArchives, 15);
   // 08:00 has passed today: tomorrow.
-  EXPECT_TRUE(DatesEgales(archivage.Prochaine, EncoderDateHeure(2026, 12, 17, 8)));
+  EXPECT_TRUE(DatesEgales(archivage.ProchainArchivage, EncoderDateHeure(2026, 12, 17, 8)));
 }
 
 // A new base used to hold no backup or archive settings at all (off,
@@ -83,11 +84,11 @@ TEST_F(Sauvegardes, UneNouvelleBaseSeSauvegardeEtSArchiveSelonLesReglagesParDefa
   const TParametresBase& p = planning->Parametres;
   EXPECT_TRUE(p.Sauvegarde.Active);
   EXPECT_TRUE(p.Archivage.Active);
-  EXPECT_EQ(p.Archivage.NombreConserves, 15);
+  EXPECT_EQ(p.Archivage.NombreArchives, 15);
 }
 
 TEST_F(Sauvegardes, UneSauvegardeRemplaceLaPrecedenteDansSonDossier) {
-  planning->Parametres.Sauvegarde.Dossier.Affecter(Chemin("sauv/lycee"));
+  planning->Parametres.Sauvegarde.Repertoire.Affecter(Chemin("sauv/lycee"));
   planning->Parametres.NomEtablissement.Affecter("Premier");
   ASSERT_TRUE(SauvegarderEtArchiverBase(true));
   planning->Parametres.NomEtablissement.Affecter("Second");
@@ -103,13 +104,13 @@ TEST_F(Sauvegardes, UneSauvegardeRemplaceLaPrecedenteDansSonDossier) {
 // process's working folder; one leaving the root writes nothing there.
 TEST_F(Sauvegardes, UnDossierRelatifEstPrisSousLaRacineDuServeur) {
   planning->Parametres.RacineDossiers = Chemin("racine");
-  planning->Parametres.Sauvegarde.Dossier.Affecter("sauv");
+  planning->Parametres.Sauvegarde.Repertoire.Affecter("sauv");
   ASSERT_TRUE(SauvegarderEtArchiverBase(true));
   EXPECT_FALSE(ParExtension(LireDossier(Chemin("racine/sauv")), "Lycee_SAUV").empty());
   EXPECT_FALSE(std::filesystem::exists("sauv")) << "nothing beside the process";
 
   for (const char* dehors : {"../dehors", "sauv/../../dehors"}) {
-    planning->Parametres.Sauvegarde.Dossier.Affecter(dehors);
+    planning->Parametres.Sauvegarde.Repertoire.Affecter(dehors);
     EXPECT_TRUE(SauvegarderEtArchiverBase(true)) << dehors;
   }
   EXPECT_FALSE(std::filesystem::exists(Chemin("dehors")));
@@ -125,7 +126,7 @@ TEST_F(Sauvegardes, UnDossierHorsDeLaRacineRetombeSurLeDossierParDefautSousLaRac
   TDossierTemporaire ailleurs;
   const String defaut = Chemin("racine/") + TexteCle("EcrArchivageEtSauvegardeRepSauvegarde") + "Lycee";
   for (const std::string& hors : {ailleurs.Chemin(), Chemin("racine/../dehors"), Chemin("")}) {
-    planning->Parametres.Sauvegarde.Dossier.Affecter(hors);
+    planning->Parametres.Sauvegarde.Repertoire.Affecter(hors);
     EXPECT_EQ(DossierSauvegarde(hors, true), defaut) << hors;
     ASSERT_TRUE(SauvegarderEtArchiverBase(true)) << hors;
     EXPECT_TRUE(fs::is_empty(ailleurs.Chemin())) << hors;
@@ -151,16 +152,40 @@ TEST_F(Sauvegardes, LaPurgeNeSupprimeRienHorsDeLaRacine) {
   planning->Parametres.RacineDossiers = Chemin("racine");
   TDossierTemporaire ailleurs;
   for (const char* d : {"1-1-2020", "2-1-2020", "3-1-2020"}) fs::create_directories(ailleurs.Chemin() + "/" + d);
-  planning->Parametres.Archivage.Dossier.Affecter(ailleurs.Chemin());
-  planning->Parametres.Archivage.NombreConserves = 1;
+  planning->Parametres.Archivage.Repertoire.Affecter(ailleurs.Chemin());
+  planning->Parametres.Archivage.NombreArchives = 1;
   ASSERT_TRUE(SauvegarderEtArchiverBase(false));
   EXPECT_EQ(SousDossiers(ailleurs.Chemin()), (std::vector<std::string>{"1-1-2020", "2-1-2020", "3-1-2020"}));
   const std::string sous = Chemin("racine/") + TexteCle("EcrArchivageEtSauvegardeRepArchive") + "Lycee";
   EXPECT_TRUE(fs::exists(sous + "/12-16-2026/Lycee_ARCH.SMP"));
 }
 
+// The purge used to delete every dated folder of the archive folder, whole:
+// a folder shared with another base, or one of the user's own named like a
+// date, went with everything in it. It now takes only this base's archive
+// copy from the folders that hold one, and a folder only once it is empty.
+TEST_F(Sauvegardes, LaPurgeNeSupprimeQueLaCopieDArchiveDeCetteBase) {
+  const std::string archives = Chemin("archives");
+  auto ecrire = [](const std::string& chemin) {
+    fs::create_directories(fs::path(chemin).parent_path());
+    std::ofstream(chemin) << "x";
+  };
+  ecrire(archives + "/1-1-2020/Lycee_ARCH.SMP");
+  ecrire(archives + "/1-1-2020/Lycee_ARCH.PAY");
+  ecrire(archives + "/1-1-2020/College_ARCH.SMP");  // another base's archive, same day
+  ecrire(archives + "/2-1-2020/Lycee_ARCH.SMP");
+  ecrire(archives + "/1-1-2019/photo.jpg");  // the user's own folder, named like a date
+  planning->Parametres.Archivage.Repertoire.Affecter(archives);
+  planning->Parametres.Archivage.NombreArchives = 1;
+  ASSERT_TRUE(SauvegarderEtArchiverBase(false));
+  EXPECT_EQ(SousDossiers(archives), (std::vector<std::string>{"1-1-2019", "1-1-2020", "12-16-2026"}));
+  EXPECT_EQ(LireDossier(archives + "/1-1-2020"), (Octets{{"College_ARCH.SMP", "x"}}));
+  EXPECT_TRUE(fs::exists(archives + "/1-1-2019/photo.jpg"));
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(Sauvegardes, UnDossierDeSauvegardeVideEstSignaleEtRienNEstCopie) {
-  planning->Parametres.Sauvegarde.Dossier.Affecter("");
+  planning->Parametres.Sauvegarde.Repertoire.Affecter("");
   const Octets avant = LireDossier(dossier.Chemin());
   EXPECT_FALSE(SauvegarderEtArchiverBase(true));
   ASSERT_EQ(messages.size(), 1u);
@@ -183,9 +208,13 @@ class PurgeArchives : public Sauvegardes, public ::testing::WithParamInterface<C
 
 TEST_P(PurgeArchives, GardeLesPlusRecentsEtSupprimeLeDossierListe) {
   const std::string archives = Chemin("archives");
-  for (const std::string& d : GetParam().presents) fs::create_directories(archives + "/" + d);
-  planning->Parametres.Archivage.Dossier.Affecter(archives);
-  planning->Parametres.Archivage.NombreConserves = GetParam().conserves;
+  // Each dated folder holds this base's archive copy, as an archive leaves it.
+  for (const std::string& d : GetParam().presents) {
+    fs::create_directories(archives + "/" + d);
+    std::ofstream(archives + "/" + d + "/Lycee_ARCH.SMP") << "copie";
+  }
+  planning->Parametres.Archivage.Repertoire.Affecter(archives);
+  planning->Parametres.Archivage.NombreArchives = GetParam().conserves;
   ASSERT_TRUE(SauvegarderEtArchiverBase(false));
   EXPECT_EQ(SousDossiers(archives), GetParam().restants);
   EXPECT_TRUE(fs::exists(archives + "/12-16-2026/Lycee_ARCH.SMP"));

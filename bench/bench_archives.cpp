@@ -1,0 +1,444 @@
+// The server's cost to its clients while it packs its open base into a zip
+// archive, and while it searches a tree of folders for base files.
+//
+// A generated base of some 100 MB (its control file and tables, and side
+// files of generated text) is open; the server runs in a child process with
+// its own loop and answers every request at once. 99 clients in a process of
+// their own each keep one request in flight; a prober in another process
+// keeps one more and times its answers: their 99th percentile while the
+// server packs (or searches), beside the same with the server doing nothing
+// else, in the same run. The packing is asked by one more request and timed
+// to its answer, beside adding the same files to an archive with libzip
+// directly.
+//
+// At the end, one line per comparison:
+//   packing a 100 MB base: <r>x libzip directly (goal <= 1.5x)
+//   requests while packing, p99: <r>x idle p99 (goal <= 3x)
+//   requests while searching 10000 folders, p99: <r>x idle p99 (goal <= 3x)
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BasePlanningBench.h"
+#include "network/bases/NetBase.h"
+#include "network/bases/NetGlobales.h"
+#include "network/sessions/SvClientServeur.h"
+#include "network/transport/CommunicationTcpClient.h"
+#include "network/transport/CommunicationTcpServeur.h"
+#include "planning/base/TablesBase.h"
+#include "planning/base/VieBase.h"
+#include "platform/loop/BoucleMessages.h"
+#include "services/ArchivageZip.h"
+#include "services/RechercherBase.h"
+
+namespace {
+
+constexpr int kClientsFond = 99;
+constexpr std::uint32_t kCodeRequete = 0x1234;
+constexpr std::uint32_t kCodeCompacter = 0x1235;
+constexpr std::uint32_t kCodeRechercher = 0x1236;
+constexpr int kRequetesAuRepos = 3000;
+constexpr int kFichiersAnnexes = 4;
+constexpr std::size_t kTailleAnnexe = 25u << 20;
+constexpr int kDossiers = 10000;
+
+using Horloge = std::chrono::steady_clock;
+
+TNetBase* g_base = nullptr;
+std::string g_dossier;
+TBoucleMessages* g_boucle = nullptr;
+
+// The server's application: its pending messages are its loop's.
+class TApplicationBench : public TApplicationBaseNeutre {
+ public:
+  void TraiterMessagesEnAttente() override {
+    if (g_boucle) g_boucle->TraiterMessages();
+  }
+};
+
+class TServeurAdmettant : public TCommunicationTcpServeur {
+ public:
+  using TCommunicationTcpServeur::TCommunicationTcpServeur;
+  bool RequeteAutorisee(std::int32_t connexion, std::uint32_t) override { return ChercherClient(connexion); }
+};
+
+class TSessionServeur : public TSvClientServeur {
+ public:
+  explicit TSessionServeur(TBoucleMessages& boucle) {
+    SetGenreApplication(GP_Serveur);
+    auto tcp = std::make_unique<TServeurAdmettant>(nullptr, &boucle);
+    tcp->AdresseLocale = "127.0.0.1";
+    DefinirCommunicationTcp(std::move(tcp));
+    InitialiserPorts();
+    OnExecutionRequete = [](TSvClientServeur* s, std::int32_t n, std::uint32_t code, std::uint32_t,
+                            const std::uint8_t*, std::uint32_t) {
+      const auto destinataire = s->Tcp()->DestinataireConnexion(n);
+      if (code == kCodeCompacter) {
+        ExecuterArchivageZip(g_dossier + "/Bench.SMP", g_dossier + "/Bench.zip", kModeArchivage, true);
+      } else if (code == kCodeRechercher) {
+        TRechercheBase recherche;
+        recherche.DefinirDossierDepart(g_dossier + "/arbre");
+        recherche.Rechercher();
+      }
+      static const std::uint8_t kReponse[] = {1};
+      s->Tcp()->EnvoyerReponseRequete(destinataire, kReponse);
+    };
+  }
+  TCommunicationTcpServeur& Serveur() { return static_cast<TCommunicationTcpServeur&>(*Tcp()); }
+  void SurConnexion(std::int32_t identConnexion, std::int32_t identConnexionServeur) override {
+    Serveur().EnvoyerIdentConnexion(identConnexion, 0, identConnexion);
+    TSvClientServeur::SurConnexion(identConnexion, identConnexionServeur);
+  }
+  void SurOrdreReseau(const TypeInfosEchange&, const TypeNomOrdreReseau&, const std::uint8_t*,
+                      std::uint32_t) override {}
+  void SurReponseOrdre(const TypeInfosEchange&, const TypeNomOrdreReseau&, const std::uint8_t*,
+                       std::uint32_t) override {}
+};
+
+template <class Condition>
+bool Pomper(TBoucleMessages& boucle, Condition condition, std::chrono::seconds borne = std::chrono::seconds(600)) {
+  const auto fin = Horloge::now() + borne;
+  while (!condition()) {
+    if (Horloge::now() > fin) return false;
+    if (boucle.TraiterMessages() == 0) boucle.AttendreEvenement(10);
+  }
+  return true;
+}
+
+std::uint16_t LancerServeur(pid_t& enfant) {
+  int tube[2];
+  if (::pipe(tube) != 0) return 0;
+  enfant = ::fork();
+  if (enfant == 0) {
+    ::close(tube[0]);
+    TBoucleMessages boucle;
+    g_boucle = &boucle;
+    static TApplicationBench application;
+    application.FichierBase().Charge = true;  // the base the parent opened
+    DefinirApplicationBase(&application);
+    TSessionServeur session(boucle);
+    session.Activer(kGenreTcp);
+    const std::uint16_t port = session.TcpActif() ? session.Serveur().PortEcoute() : 0;
+    if (::write(tube[1], &port, sizeof port) != sizeof port) ::_exit(1);
+    ::close(tube[1]);
+    if (port == 0) ::_exit(1);
+    for (;;)
+      if (boucle.TraiterMessages() == 0) boucle.AttendreEvenement(-1);
+  }
+  ::close(tube[1]);
+  std::uint16_t port = 0;
+  if (::read(tube[0], &port, sizeof port) != sizeof port) port = 0;
+  ::close(tube[0]);
+  return port;
+}
+
+// One client connection with one request in flight at a time.
+struct Client {
+  std::unique_ptr<TCommunicationTcpClient> tcp;
+  Horloge::time_point envoi;
+  std::vector<double> durees;  // microseconds
+  bool enVol = false;
+  bool mesurer = false;
+  bool continuer = true;
+  int restant = 0;
+
+  Client(TBoucleMessages& boucle, std::uint16_t port) {
+    tcp = std::make_unique<TCommunicationTcpClient>(nullptr, &boucle);
+    tcp->RemplirHostClient = {[](void*, TypeEnvoiHostClient& host) { host.GenreProcess = GP_Client; }, nullptr};
+    tcp->PortLocal = "0";
+    tcp->AdresseServeur = "127.0.0.1";
+    tcp->PortServeur = std::to_string(port);
+    tcp->OnReceptionReponseRequete = {
+        [](void* d, std::int32_t, const std::uint8_t*, std::int32_t) { static_cast<Client*>(d)->Repondue(); }, this};
+    tcp->Activer();
+  }
+  bool Connecte() const { return tcp->IdentConnexion != 0; }
+  void Envoyer(std::uint32_t code = kCodeRequete) {
+    static const std::uint8_t kParametre[] = {7, 7, 7, 7};
+    enVol = true;
+    envoi = Horloge::now();
+    tcp->EnvoyerRequete(tcp->DestinataireConnexion(0), code, 0, kParametre);
+  }
+  void Repondue() {
+    enVol = false;
+    if (mesurer) durees.push_back(std::chrono::duration<double, std::micro>(Horloge::now() - envoi).count());
+    if (restant > 0) --restant;
+    if (continuer || restant > 0) Envoyer();
+  }
+};
+
+double Centile99(std::vector<double> durees) {
+  if (durees.empty()) return 0;
+  std::sort(durees.begin(), durees.end());
+  return durees[std::min(durees.size() - 1, durees.size() * 99 / 100)];
+}
+
+// The 99 clients: each sends, waits for its answer, sends again, until killed.
+pid_t LancerClientsFond(std::uint16_t port) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  TBoucleMessages boucle;
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int i = 0; i < kClientsFond; ++i) clients.push_back(std::make_unique<Client>(boucle, port));
+  for (;;) {
+    if (boucle.TraiterMessages() == 0) boucle.AttendreEvenement(10);
+    for (auto& c : clients)
+      if (c->Connecte() && !c->enVol) c->Envoyer();
+  }
+}
+
+// The prober: on 'I' it times kRequetesAuRepos requests, on 'P' it times
+// requests until 'S'; each time it answers their p99 (microseconds).
+pid_t LancerSonde(std::uint16_t port, int& ordres, int& resultats) {
+  int o[2], r[2];
+  if (::pipe(o) != 0 || ::pipe(r) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid != 0) {
+    ::close(o[0]);
+    ::close(r[1]);
+    ordres = o[1];
+    resultats = r[0];
+    return pid;
+  }
+  ::close(o[1]);
+  ::close(r[0]);
+  TBoucleMessages boucle;
+  Client sonde(boucle, port);
+  sonde.continuer = false;
+  sonde.mesurer = true;
+  if (!Pomper(boucle, [&] { return sonde.Connecte(); }, std::chrono::seconds(30))) ::_exit(1);
+  auto repondre = [&] {
+    const double p99 = Centile99(sonde.durees);
+    if (::write(r[1], &p99, sizeof p99) != sizeof p99) ::_exit(1);
+  };
+  bool fini = false, attendReponse = false;
+  boucle.AjouterDescripteur(o[0], EPOLLIN, [&](int fd, std::uint32_t) {
+    char ordre = 0;
+    if (::read(fd, &ordre, 1) != 1) {
+      fini = true;
+      return;
+    }
+    sonde.durees.clear();
+    if (ordre == 'I') {
+      sonde.restant = kRequetesAuRepos;
+      attendReponse = true;
+      if (!sonde.enVol) sonde.Envoyer();
+    } else if (ordre == 'P') {
+      sonde.continuer = true;
+      if (!sonde.enVol) sonde.Envoyer();
+    } else if (ordre == 'S') {
+      sonde.continuer = false;
+      repondre();
+    } else {
+      fini = true;
+    }
+  });
+  while (!fini) {
+    if (boucle.TraiterMessages() == 0) boucle.AttendreEvenement(10);
+    if (attendReponse && sonde.restant == 0 && !sonde.enVol) {
+      attendReponse = false;
+      repondre();
+    }
+  }
+  ::_exit(0);
+}
+
+struct Resultats {
+  double compactageSecondes = 0;
+  double libzipSecondes = 0;
+  double p99ReposCompactage = 0, p99Compactage = 0;
+  double p99ReposRecherche = 0, p99Recherche = 0;
+  std::int64_t octetsBase = 0;
+} g_resultats;
+
+std::uint16_t g_port = 0;
+
+// While the server runs the request `code`: its time, the prober's p99 idle
+// then during it.
+bool Mesurer(std::uint32_t code, double& secondes, double& p99Repos, double& p99Pendant) {
+  int ordres = -1, resultats = -1;
+  const pid_t sonde = LancerSonde(g_port, ordres, resultats);
+  if (sonde <= 0) return false;
+  auto ordre = [&](char c) { return ::write(ordres, &c, 1) == 1; };
+  auto resultat = [&] {
+    double p99 = -1;
+    return ::read(resultats, &p99, sizeof p99) == sizeof p99 ? p99 : -1.0;
+  };
+  ordre('I');
+  p99Repos = resultat();
+  TBoucleMessages boucle;
+  Client demandeur(boucle, g_port);
+  demandeur.continuer = false;
+  bool ok = Pomper(boucle, [&] { return demandeur.Connecte(); }, std::chrono::seconds(30));
+  ordre('P');
+  const auto debut = Horloge::now();
+  if (ok) {
+    demandeur.Envoyer(code);
+    ok = Pomper(boucle, [&] { return !demandeur.enVol; });
+  }
+  secondes = std::chrono::duration<double>(Horloge::now() - debut).count();
+  ordre('S');
+  p99Pendant = resultat();
+  ::close(ordres);
+  ::close(resultats);
+  ::kill(sonde, SIGKILL);
+  ::waitpid(sonde, nullptr, 0);
+  return ok && p99Repos > 0 && p99Pendant > 0;
+}
+
+void BM_CompacterPendantLesRequetes(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!Mesurer(kCodeCompacter, g_resultats.compactageSecondes, g_resultats.p99ReposCompactage,
+                 g_resultats.p99Compactage)) {
+      state.SkipWithError("the packing run failed");
+      return;
+    }
+    state.SetIterationTime(g_resultats.compactageSecondes);
+  }
+}
+BENCHMARK(BM_CompacterPendantLesRequetes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// The peer: the same files added to an archive with libzip directly.
+void BM_LibzipDirectement(benchmark::State& state) {
+  std::vector<std::string> fichiers;
+  for (const String& f : ListerFichiersBase(g_dossier + "/Bench.SMP")) fichiers.push_back(f);
+  for (auto _ : state) {
+    const std::string cible = g_dossier + "/pair.zip";
+    std::filesystem::remove(cible);
+    const auto debut = Horloge::now();
+    int erreur = 0;
+    zip_t* archive = zip_open(cible.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erreur);
+    if (!archive) {
+      state.SkipWithError("libzip could not open");
+      return;
+    }
+    for (const std::string& f : fichiers) {
+      zip_source_t* source = zip_source_file(archive, f.c_str(), 0, -1);
+      if (!source || zip_file_add(archive, std::filesystem::path(f).filename().c_str(), source, ZIP_FL_OVERWRITE) < 0) {
+        if (source) zip_source_free(source);
+        state.SkipWithError("libzip could not add");
+        zip_discard(archive);
+        return;
+      }
+    }
+    if (zip_close(archive) != 0) {
+      state.SkipWithError("libzip could not write");
+      zip_discard(archive);
+      return;
+    }
+    g_resultats.libzipSecondes = std::chrono::duration<double>(Horloge::now() - debut).count();
+    state.SetIterationTime(g_resultats.libzipSecondes);
+  }
+}
+BENCHMARK(BM_LibzipDirectement)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_RechercherPendantLesRequetes(benchmark::State& state) {
+  for (auto _ : state) {
+    double secondes = 0;
+    if (!Mesurer(kCodeRechercher, secondes, g_resultats.p99ReposRecherche, g_resultats.p99Recherche)) {
+      state.SkipWithError("the search run failed");
+      return;
+    }
+    state.SetIterationTime(secondes);
+  }
+}
+BENCHMARK(BM_RechercherPendantLesRequetes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// Side files of generated text beside the base (its tables are small), and a
+// tree of kDossiers folders, ten per folder, a base file in every tenth.
+bool Generer() {
+  std::string texte;
+  texte.reserve(kTailleAnnexe);
+  std::uint32_t x = 2463534242u;
+  while (texte.size() < kTailleAnnexe) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    texte += "Cours " + std::to_string(x % 100000) + " salle " + std::to_string(x % 997) + ";\n";
+  }
+  for (int i = 0; i < kFichiersAnnexes; ++i) {
+    std::ofstream f(g_dossier + "/Bench.A" + std::to_string(i), std::ios::binary);
+    f << texte;
+  }
+  g_resultats.octetsBase = TailleFichiersBase(g_dossier + "/Bench.SMP");
+  std::vector<std::string> niveau = {g_dossier + "/arbre"};
+  std::filesystem::create_directory(niveau[0]);
+  int faits = 0;
+  while (faits < kDossiers) {
+    std::vector<std::string> suivant;
+    for (const std::string& d : niveau)
+      for (int i = 0; i < 10 && faits < kDossiers; ++i, ++faits) {
+        suivant.push_back(d + "/d" + std::to_string(i));
+        std::filesystem::create_directory(suivant.back());
+        if (faits % 10 == 0) std::ofstream(suivant.back() + "/B" + std::to_string(faits) + ".SMP") << "x";
+      }
+    niveau = std::move(suivant);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TExecuteurModules modules;
+  PreparerBasePlanningBench(modules);
+  char modele[] = "/tmp/vr-bench-archives-XXXXXX";
+  g_dossier = ::mkdtemp(modele);
+  int code = 0;
+  {
+    auto base = std::make_unique<TSupNetBase>();
+    g_base = base.get();
+    GlobalesBase().FournisseurNetBase = [](std::int32_t numero) { return numero == 0 ? g_base : nullptr; };
+    bool cree = false;
+    pid_t serveur = -1, fond = -1;
+    if (!OuvrirOuCreerBase(g_dossier + "/Bench.SMP", cree) || !Generer()) {
+      std::fprintf(stderr, "bench_archives: the base could not be generated\n");
+      code = 1;
+    } else if ((g_port = LancerServeur(serveur)) == 0) {
+      std::fprintf(stderr, "bench_archives: the server did not start\n");
+      code = 1;
+    } else {
+      fond = LancerClientsFond(g_port);
+      benchmark::Initialize(&argc, argv);
+      benchmark::RunSpecifiedBenchmarks();
+      benchmark::Shutdown();
+      std::printf("base: %.1f MB\n", double(g_resultats.octetsBase) / 1e6);
+      if (g_resultats.compactageSecondes > 0 && g_resultats.libzipSecondes > 0)
+        std::printf("packing a 100 MB base: %.2fx libzip directly (goal <= 1.5x)\n",
+                    g_resultats.compactageSecondes / g_resultats.libzipSecondes);
+      if (g_resultats.p99ReposCompactage > 0 && g_resultats.p99Compactage > 0)
+        std::printf("requests while packing, p99: %.2fx idle p99 (goal <= 3x; %.0f us against %.0f us)\n",
+                    g_resultats.p99Compactage / g_resultats.p99ReposCompactage, g_resultats.p99Compactage,
+                    g_resultats.p99ReposCompactage);
+      if (g_resultats.p99ReposRecherche > 0 && g_resultats.p99Recherche > 0)
+        std::printf("requests while searching %d folders, p99: %.2fx idle p99 (goal <= 3x; %.0f us against %.0f us)\n",
+                    kDossiers, g_resultats.p99Recherche / g_resultats.p99ReposRecherche, g_resultats.p99Recherche,
+                    g_resultats.p99ReposRecherche);
+    }
+    for (const pid_t p : {fond, serveur})
+      if (p > 0) {
+        ::kill(p, SIGKILL);
+        ::waitpid(p, nullptr, 0);
+      }
+    ApplicationBase().FichierBase().Consultation = true;
+    FermerBase();
+    GlobalesBase().FournisseurNetBase = nullptr;
+    g_base = nullptr;
+  }
+  HookPatienterPendant = nullptr;
+  HookAfficherMessage = nullptr;
+  std::error_code e;
+  std::filesystem::remove_all(g_dossier, e);
+  modules.Finaliser();
+  return code;
+}
