@@ -214,8 +214,3 @@ const TModule kModules[] = {
 }  // namespace
 
 std::span<const TModule> ModulesPlanningTables() { return kModules; }
-
-void InstallerModulesPlanning(TExecuteurModules& modules) {
-  modules.Initialiser(ModulesPlanningBase());
-  modules.Initialiser(ModulesPlanningTables());
-}
