@@ -281,12 +281,23 @@ bool TModuleRessource::ModifierSiteRessourceCourante(TNumeroArticle site) {
   return ModifierReferenceCourante(CM_MODIFIER_SITE_RESSOURCE, ChampSite, site);
 }
 
+// No right of the resources' own is asked: these setters carry the
+// deletion of the record referred to, which was granted, and a refusal
+// would leave the resource on a freed record number.
 bool TModuleRessource::ModifierReferenceCourante(std::uint32_t code, std::uint8_t champ, TNumeroArticle numero) {
-  if (!Table() || NumeroCourant().Valeur == 0) return false;
-  const TLigneCommande ligne{std::uint16_t(code & 0xFFFF), TGenreCommande::ModifierChamp, champ};
-  std::uint8_t valeur[4];
-  EcrirePetitBoutiste<std::uint32_t>(valeur, numero.Valeur);
-  return ModifierChampCourant(ligne, valeur);
+  TypeTableXi table = Table();
+  const std::uint32_t courant = XiNumeroCourant(table);
+  if (!table || courant == 0 || !XiArticleExiste(table, courant)) return false;
+  const TChampTable& c = Description().Champs[champ];
+  if (numero.Valeur != 0) {
+    const TypeTableXi autre = Contexte().TablesXi[c.GenreReference];
+    if (!autre || !XiArticleExiste(autre, numero.Valeur)) return false;
+  }
+  TCommandeEnCours enCours(code);
+  // The stored record: the buffer may hold anything.
+  XiAccederArticle(table, courant);
+  EcrirePetitBoutiste<std::uint32_t>(table + c.Decalage, numero.Valeur);
+  return Reecrire();
 }
 
 void TModuleRessource::RemplacerReference(std::uint32_t TArticleRessource::*champ, TNumeroArticle ancien,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
@@ -20,14 +21,17 @@
 #include "planning/tables/Cursus.h"
 #include "planning/tables/Eleve.h"
 #include "planning/tables/Famille.h"
+#include "planning/tables/JourFerie.h"
 #include "planning/tables/LiensPartie.h"
 #include "planning/tables/Lieu.h"
+#include "planning/tables/ModaliteAdmission.h"
 #include "planning/tables/Module.h"
 #include "planning/tables/Partition.h"
 #include "planning/tables/Pays.h"
 #include "planning/tables/RelationCursusModule.h"
 #include "planning/tables/RelationFamille.h"
 #include "planning/tables/RelationRessource.h"
+#include "planning/tables/RelationRessourceEleve.h"
 #include "planning/tables/Ressource.h"
 #include "planning/tables/Sites.h"
 #include "planning/tables/SousFamille.h"
@@ -77,6 +81,23 @@ class CascadesProgramme : public BaseProgramme {
   static std::int32_t IdentifiantDe(TModuleTable& module, TNumeroArticle numero) {
     return module.Identifiant(numero).Valeur;
   }
+  // A student created through the dispatcher (name, first name, birth
+  // date); its identifier.
+  std::int32_t Eleve(std::string_view nom, std::string_view prenom) {
+    OctetsV creation(64, 0);
+    creation[0] = std::uint8_t(nom.size());
+    std::memcpy(creation.data() + 1, nom.data(), nom.size());
+    creation[26] = std::uint8_t(prenom.size());
+    std::memcpy(creation.data() + 27, prenom.data(), prenom.size());
+    const double naissance = 40000.0;
+    std::memcpy(creation.data() + 56, &naissance, 8);
+    return IdentifiantCree(Requete(CM_CREER_ELEVE, 0, creation));
+  }
+  static OctetsV Entier(std::int32_t v) {
+    OctetsV o(4);
+    EcrirePetitBoutiste<std::int32_t>(o.data(), v);
+    return o;
+  }
 };
 
 // A deleted civility used to leave its teachers on the freed record
@@ -110,6 +131,33 @@ TEST_F(CascadesProgramme, UneCiviliteSupprimeeRenvoieSesRessourcesALaCiviliteVid
   ASSERT_EQ(forme.size(), std::size_t(kTailleFormeRessource));
   EXPECT_EQ(LirePetitBoutiste<std::int32_t>(forme.data() + 114), vide);
   EXPECT_NE(vide, dr);
+}
+
+// The teachers follow a deleted civility even for a requester without the
+// right to change teachers: the deletion was granted, and a teacher left on
+// the freed number would later carry whatever civility takes it.
+TEST_F(CascadesProgramme, UneCiviliteSupprimeeSansDroitSurLesRessourcesNeLaissePasDeReference) {
+  TModuleCivilite& civilites = *ModuleCivilite();
+  const std::int32_t pr = IdentifiantCree(Requete(CM_CREER_CIVILITE, 0, Chaine("Pr")));
+  const TNumeroArticle professeur = Ressource(GR_Professeur, "Lefebvre");
+  TModuleRessource& ressources = *ModuleRessource();
+  ASSERT_TRUE(ressources.AllerARessource(professeur));
+  ASSERT_TRUE(ressources.ModifierCiviliteRessourceCourante(civilites.Numero(TIdentifiant(pr))));
+  std::vector<std::size_t> droits;
+  for (std::size_t d : essai_ressources::TousLesDroits())
+    if (d != DF_ModifierEnseignants && d != DF_ModifierSalles && d != DF_ModifierDiplomes &&
+        d != DF_ModifierTDEtOptions)
+      droits.push_back(d);
+  TBaseUtilisateurs& utilisateurs = *BaseUtilisateursProcessus();
+  ASSERT_TRUE(utilisateurs.TrouverGroupeUtilisateurs(20));
+  TypeGroupeUtilisateurs g = utilisateurs.GroupeCourant();
+  g.Droits = essai_ressources::EnsembleDroits(droits);
+  ASSERT_TRUE(utilisateurs.ModifierGroupeUtilisateursLocal(g));
+
+  EXPECT_EQ(Requete(CM_SUPPRIMER_CIVILITE, std::uint32_t(pr)), OctetsV{1});
+  ASSERT_TRUE(ressources.AllerARessource(professeur));
+  EXPECT_EQ(civilites.NomCivilite(TNumeroArticle(ressources.ArticleCourant().Civilite)), "");
+  EXPECT_NE(ressources.ArticleCourant().Civilite, 0u);
 }
 
 // The same fault for a teacher status; the replacement is the status whose
@@ -281,18 +329,9 @@ TEST_F(CascadesProgramme, UnPaysSupprimeLaisseSesLieuxSansPays) {
 // A deleted place leaves no student born there, through the program's wiring.
 TEST_F(CascadesProgramme, UnLieuSupprimeNEstPlusLeLieuDeNaissanceDAucunEleve) {
   const std::int32_t rennes = IdentifiantCree(Requete(CM_CREER_LIEU, 0, Chaine("Rennes")));
-  OctetsV creation(64, 0);
-  creation[0] = 6;
-  std::memcpy(creation.data() + 1, "Martin", 6);
-  creation[26] = 3;
-  std::memcpy(creation.data() + 27, "Ana", 3);
-  const double naissance = 40000.0;
-  std::memcpy(creation.data() + 56, &naissance, 8);
-  const std::int32_t ana = IdentifiantCree(Requete(CM_CREER_ELEVE, 0, creation));
+  const std::int32_t ana = Eleve("Martin", "Ana");
   ASSERT_NE(ana, 0);
-  OctetsV lieu(4);
-  EcrirePetitBoutiste<std::int32_t>(lieu.data(), rennes);
-  ASSERT_EQ(Requete(CM_MODIFIER_LIEU_ELEVE, std::uint32_t(ana), lieu), OctetsV{1});
+  ASSERT_EQ(Requete(CM_MODIFIER_LIEU_ELEVE, std::uint32_t(ana), Entier(rennes)), OctetsV{1});
   serveur.modifications.clear();
 
   EXPECT_EQ(Requete(CM_SUPPRIMER_LIEU, std::uint32_t(rennes)), OctetsV{1});
@@ -304,6 +343,26 @@ TEST_F(CascadesProgramme, UnLieuSupprimeNEstPlusLeLieuDeNaissanceDAucunEleve) {
   ASSERT_NE(eleves, nullptr);
   ASSERT_TRUE(eleves->AllerA(TIdentifiant(ana)));
   EXPECT_EQ(eleves->ArticleCourant().Lieu, 0u);
+}
+
+// A deleted admission mode is no student's any more.
+TEST_F(CascadesProgramme, UneModaliteSupprimeeNEstPlusCelleDAucunEleve) {
+  const std::int32_t concours = IdentifiantCree(Requete(CM_CREER_MODALITE, 0, Chaine("Concours")));
+  const std::int32_t luc = Eleve("Petit", "Luc");
+  ASSERT_NE(luc, 0);
+  ASSERT_EQ(Requete(CM_MODIFIER_MODALITEADMISSION_ELEVE, std::uint32_t(luc), Entier(concours)), OctetsV{1});
+  ASSERT_TRUE(ModuleEleve()->AllerA(TIdentifiant(luc)));
+  ASSERT_NE(ModuleEleve()->ArticleCourant().Modalite, 0u);
+  serveur.modifications.clear();
+
+  EXPECT_EQ(Requete(CM_SUPPRIMER_MODALITE, std::uint32_t(concours)), OctetsV{1});
+  EXPECT_EQ(Diffusions(Table(GT_Eleves)), (std::vector<std::uint8_t>{1}));
+  // The next mode takes the freed slot; the student does not follow it.
+  EXPECT_EQ(IdentifiantCree(Requete(CM_CREER_MODALITE, 0, Chaine("Dossier"))), concours);
+
+  EnregistrerEtRelire();
+  ASSERT_TRUE(ModuleEleve()->AllerA(TIdentifiant(luc)));
+  EXPECT_EQ(ModuleEleve()->ArticleCourant().Modalite, 0u);
 }
 
 // A deleted class takes its partitions (and so their parts) and its
@@ -376,6 +435,101 @@ TEST_F(CascadesProgramme, UnCursusSupprimeEmporteSesRelationsAvecLesModules) {
   EnregistrerEtRelire();
   EXPECT_EQ(XiNombreArticles(ModuleRelationCursusModule()->Table()), 0u);
   EXPECT_EQ(XiNombreArticles(ModuleModule()->Table()), 1u) << "the module stays";
+}
+
+// A new first date of the base takes the public holidays outside its year
+// away, within the date's own command, through the program's wiring.
+TEST_F(CascadesProgramme, UneNouvellePremiereDateRetireLesJoursFeriesHorsDeLAnnee) {
+  TModuleJourFerie* jours = ModuleJourFerie();
+  ASSERT_NE(jours, nullptr);
+  const double premiere = ContextePlanning().Parametres.PremiereDate;
+  ASSERT_TRUE(jours->AjouterJourFerie(premiere + 10));
+  ASSERT_TRUE(jours->AjouterJourFerie(premiere + 100));
+  serveur.modifications.clear();
+  OctetsV date(8);
+  const double nouvelle = premiere + 50;
+  std::memcpy(date.data(), &nouvelle, 8);
+  EXPECT_EQ(Requete(0x80010000, 0, date), OctetsV{1});
+  EXPECT_EQ(Diffusions(Table(GT_JoursFeries)), (std::vector<std::uint8_t>{2}));
+
+  EnregistrerEtRelire();
+  EXPECT_EQ(ContextePlanning().Parametres.PremiereDate, nouvelle);
+  ASSERT_EQ(XiNombreArticles(ModuleJourFerie()->Table()), 1u);
+  ModuleJourFerie()->Parcourir([&] {
+    EXPECT_EQ(ModuleJourFerie()->ArticleCourant().Debut, std::trunc(premiere + 100));
+    return false;
+  });
+}
+
+// A deleted partition takes its parts along, each through the resources'
+// own deletion, and their relations with them.
+TEST_F(CascadesProgramme, UnePartitionSupprimeeEmporteSesParties) {
+  const TNumeroArticle classe = Ressource(GR_Classe, "5B");
+  TModulePartition& partitions = *ModulePartition();
+  TModuleRessource& ressources = *ModuleRessource();
+  const TNumeroArticle langues = partitions.CreerPartition("Langues", classe);
+  ASSERT_NE(langues.Valeur, 0u);
+  TArticlePartition a{};
+  ASSERT_TRUE(XiLireArticle(partitions.Table(), langues.Valeur, &a));
+  const TNumeroArticle modele = Ressource(GR_PartieNommee, "Modele");
+  ASSERT_TRUE(ressources.AllerARessource(modele));
+  const TNumeroArticle latin = ressources.DupliquerRessourceCourante(a.IdentifiantPartition);
+  ASSERT_NE(latin.Valeur, 0u);
+  const std::int32_t partie = ressources.Identifiant(latin).Valeur;
+  const std::int32_t identifiant = partitions.Identifiant(langues).Valeur;
+  const std::uint32_t avant = XiNombreArticles(ressources.Table());
+  serveur.modifications.clear();
+
+  EXPECT_EQ(Requete(CM_SUPPRIMER_PARTITION, std::uint32_t(identifiant)), OctetsV{1});
+  EXPECT_EQ(XiNombreArticles(ressources.Table()), avant - 1);
+  EXPECT_EQ(Diffusions(Table(GT_Ressources)), (std::vector<std::uint8_t>{2}));
+  EXPECT_EQ(Diffusions(Table(GT_Partitions)), (std::vector<std::uint8_t>{2}));
+
+  EnregistrerEtRelire();
+  EXPECT_FALSE(ModuleRessource()->AllerARessource(TIdentifiant(partie)));
+  EXPECT_FALSE(ModulePartition()->AllerA(TIdentifiant(identifiant)));
+}
+
+// A deleted student leaves no class naming it among its students.
+TEST_F(CascadesProgramme, UnEleveSupprimeQuitteSesClasses) {
+  const TNumeroArticle classe = Ressource(GR_Classe, "6A");
+  const std::int32_t ana = Eleve("Martin", "Ana");
+  TModuleEleve& eleves = *ModuleEleve();
+  TModuleRelationRessourceEleve* relations = ModuleRelationRessourceEleve();
+  ASSERT_NE(relations, nullptr);
+  ASSERT_TRUE(relations->CreerRelationRessourceEleve(classe, eleves.Numero(TIdentifiant(ana))));
+  ASSERT_EQ(XiNombreArticles(relations->Table()), 1u);
+  serveur.modifications.clear();
+
+  EXPECT_EQ(Requete(CM_SUPPRIMER_ELEVE, std::uint32_t(ana), OctetsV{1}), OctetsV{1});
+  EXPECT_EQ(XiNombreArticles(relations->Table()), 0u);
+  EXPECT_EQ(Diffusions(Table(GT_RelationsRessourceEleve)), (std::vector<std::uint8_t>{2}));
+
+  EnregistrerEtRelire();
+  EXPECT_EQ(XiNombreArticles(ModuleRelationRessourceEleve()->Table()), 0u);
+  EXPECT_FALSE(ModuleEleve()->AllerA(TIdentifiant(ana)));
+}
+
+// A deleted teacher takes its family relations along.
+TEST_F(CascadesProgramme, UnProfesseurSupprimeQuitteSesFamilles) {
+  TModuleFamille& familles = *ModuleFamille();
+  TModuleSousFamille& sousFamilles = *ModuleSousFamille();
+  TModuleRelationFamille& relations = *ModuleRelationFamille();
+  ASSERT_TRUE(familles.CreerFamille(1, "Equipes"));
+  ASSERT_TRUE(familles.ChercherFamille(1, "Equipes"));
+  ASSERT_TRUE(sousFamilles.CreerSousFamille("Lettres", familles.NumeroCourant()));
+  const TNumeroArticle professeur = Ressource(GR_Professeur, "Bernard");
+  ASSERT_TRUE(relations.CreerRelationFamille(sousFamilles.NumeroCourant(), professeur));
+  const std::uint32_t avant = XiNombreArticles(relations.Table());
+  const std::int32_t identifiant = ModuleRessource()->Identifiant(professeur).Valeur;
+  serveur.modifications.clear();
+
+  EXPECT_EQ(Requete(CM_SUPPRIMER_RESSOURCE, std::uint32_t(identifiant)), OctetsV{1});
+  EXPECT_EQ(XiNombreArticles(relations.Table()), avant - 1);
+  EXPECT_EQ(Diffusions(Table(GT_RelationsFamille)), (std::vector<std::uint8_t>{2}));
+
+  EnregistrerEtRelire();
+  EXPECT_EQ(XiNombreArticles(ModuleRelationFamille()->Table()), avant - 1);
 }
 
 // A client of a full base gets every file the base has: each table the
