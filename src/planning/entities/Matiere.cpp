@@ -182,7 +182,7 @@ TDescriptionTable Construire() {
   };
   for (const TDispositionMatiere& disposition : DispositionsMatiere()) d.Dispositions.push_back(disposition.Disposition);
   const TDroitCommande modifier = DroitRequis(DF_ModifierMatieres);
-  d.Commandes = {{0x0000, TGenreCommande::ParDefaut},
+  d.Commandes = {{0x0000, TGenreCommande::ParDefaut, 0, false, DroitRequis(DF_CreerMatieres)},
                  {0x0100, TGenreCommande::Propre, 0, false, DroitRequis(DF_CreerMatieres)}};
   for (std::uint16_t operation : {0x0200, 0x0201, 0x0202, 0x0203, 0x0204, 0x0205, 0x0206, 0x0209, 0x020c, 0x020d,
                                   0x020f, 0x0304})

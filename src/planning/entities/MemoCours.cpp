@@ -35,7 +35,7 @@ TDescriptionTable Construire() {
   // One layout for every version: 4 bytes left 0, the identifier, the text.
   d.Dispositions = {{{0, 0, 0, 0}, kTailleFormeMemoCours, {{4, ChampIdentifiantMemo}, {8, ChampTexte}}}};
   d.Commandes = {
-      {0x0000, TGenreCommande::ParDefaut},
+      {0x0000, TGenreCommande::ParDefaut, 0, false, DroitRequis(DF_ModifierCours)},
       {0x0001, TGenreCommande::Propre, 0, false, DroitRequis(DF_ModifierCours)},
       {0x0002, TGenreCommande::Propre, 0, false, DroitRequis(DF_ModifierCours)},
       {0x0003, TGenreCommande::Propre, 0, false, DroitRequis(DF_ModifierCours)},

@@ -10,6 +10,7 @@
 #include "network/sessions/ContexteRequete.h"
 #include "network/sessions/PileCommandes.h"
 #include "planning/base/ContextePlanning.h"
+#include "planning/base/DroitsFonctionnels.h"
 #include "planning/tables/Ponderation.h"
 #include "planning/tables/Sites.h"
 #include "planning/tables/TypologieCours.h"
@@ -290,6 +291,7 @@ TDescriptionTable Construire() {
   };
   for (const TDispositionCours& disposition : DispositionsCours()) d.Dispositions.push_back(disposition.Disposition);
   d.Commandes = {{0x0000, TGenreCommande::ParDefaut}};
+  DonnerDroits(d, DroitRequis(DF_CreerCours), DroitRequis(DF_ModifierCours), DroitRequis(DF_SupprimerCours));
   return d;
 }
 
@@ -653,6 +655,31 @@ std::unique_ptr<TNetXi> TModuleCours::CreerSectionPropre(TNetBase& base) {
   return section;
 }
 
+void TModuleCours::RemplacerReferenceDesCours(std::int32_t TArticleCours::*champ, std::uint32_t code,
+                                              TNumeroArticle ancien, TNumeroArticle remplacement) {
+  if (!Table() || ancien.Valeur == 0) return;
+  TCommandeEnCours enCours(code);
+  Parcourir(
+      [&] {
+        if (ArticleCourant().*champ == std::int32_t(ancien.Valeur)) {
+          // The stored record: the buffer may hold anything.
+          XiAccederArticle(Table(), XiNumeroCourant(Table()));
+          Article().*champ = std::int32_t(remplacement.Valeur);
+          Reecrire();
+        }
+        return false;
+      },
+      0);
+}
+
+void TModuleCours::RemplacerSiteDesCours(TNumeroArticle site, TNumeroArticle remplacement) {
+  RemplacerReferenceDesCours(&TArticleCours::Site, kCodeModificationSiteCours, site, remplacement);
+}
+
+void TModuleCours::RemplacerTypologieDesCours(TNumeroArticle typologie, TNumeroArticle remplacement) {
+  RemplacerReferenceDesCours(&TArticleCours::Typologie, kCodeModificationTypologieCours, typologie, remplacement);
+}
+
 void TModuleCours::ConvertirGrille(TArticleCours& c) const {
   const TGrillePlaces& grille = Contexte().Grille;
   const TJoursOuvres& jours = Contexte().Parametres.JoursOuvres;
@@ -741,7 +768,7 @@ void TModuleCours::CorrigerTypologie() {
   if (!table || !typologies || XiNumeroCourant(table) == 0) return;
   const std::int32_t parDefaut = std::int32_t(typologies->NumeroParDefaut().Valeur);
   if (parDefaut == 0) return;
-  TCommandeEnCours enCours(0x80190205);
+  TCommandeEnCours enCours(kCodeModificationTypologieCours);
   Article().Typologie = parDefaut;
   if (XiModifier(table)) {
     NotifierModificationCours();

@@ -119,6 +119,10 @@ inline constexpr std::uint32_t kCommandeModificationInconnue = 0x800100ff;
 enum : std::uint32_t {
   CM_CREER_COURS_PAR_DEFAUT = 0x80190000,
 };
+// The codes under which the course layer's setters of a typology and of a
+// site run, which a change made on their behalf is stamped with.
+inline constexpr std::uint32_t kCodeModificationTypologieCours = 0x80190205;
+inline constexpr std::uint32_t kCodeModificationSiteCours = 0x8019021d;
 
 // What the courses ask of the memos (a table above): a memo of that text
 // created through its own command; its record number, 0 when refused.
@@ -174,6 +178,13 @@ class TModuleCours : public TModuleTable {
   // children (4 when it has none); the cursor is kept.
   void RecalculerEtatCoursPere();
 
+  // Every course whose site (typology) is that one gets the other, for all
+  // its weeks, each change written, stamped and broadcast; the cursor is
+  // kept. They carry the deletion of the record named, which was granted:
+  // no right of the courses is asked.
+  void RemplacerSiteDesCours(TNumeroArticle site, TNumeroArticle remplacement);
+  void RemplacerTypologieDesCours(TNumeroArticle typologie, TNumeroArticle remplacement);
+
   // The place of a course that is not placed.
   std::int32_t PlaceCoursNonPlace() const;
 
@@ -205,6 +216,8 @@ class TModuleCours : public TModuleTable {
   // then marked while it is loaded).
   bool ResoudreReferences(const std::uint8_t* formeFichier, TArticleCours& c, std::size_t disposition) const;
   void ConvertirGrille(TArticleCours& c) const;
+  void RemplacerReferenceDesCours(std::int32_t TArticleCours::*champ, std::uint32_t code, TNumeroArticle ancien,
+                                  TNumeroArticle remplacement);
   void MarquerBase() const;
   // The change of the current course written and broadcast.
   void NotifierModificationCours();

@@ -2,12 +2,15 @@
 // every stored field set, naming a subject, weightings, a typology and a
 // site of the base and a memo, read with the base and saved again, comes
 // out byte for byte; a memo stored as text in an older slot becomes a memo.
+// A deleted site or typology moves its courses to the default one.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "BaseEntites.h"
+#include "planning/base/DroitsFonctionnels.h"
 #include "planning/tables/Ponderation.h"
+#include "planning/tables/Ressource.h"
 #include "planning/tables/Sites.h"
 #include "planning/tables/TypologieCours.h"
 
@@ -104,6 +107,111 @@ TEST_F(CoursProgramme, UneReferencePerdueLitLeDefautEtMarqueLaBase) {
   ASSERT_TRUE(ModuleTypologieCours()->NumeroParDefaut().Valeur != 0);
   EXPECT_EQ(cours.ArticleCourant().Typologie, std::int32_t(ModuleTypologieCours()->NumeroParDefaut().Valeur));
   EXPECT_EQ(cours.ArticleCourant().Site, std::int32_t(InstanceSites()->SiteParDefaut(1).Valeur));
+}
+
+// A slot of the current layout: a course to place on that site (its
+// identifier) and typology (its identifier; 0: the default).
+OctetsV SlotCours(std::int32_t site, std::int32_t typologie) {
+  OctetsV f(LC, 0);
+  f[1] = kEtatAPoser;
+  std::memcpy(f.data() + 2, Semaines::De({1, 2}).Octets, 7);
+  std::memcpy(f.data() + 9, Semaines::De({1, 2}).Octets, 7);
+  EcrirePetitBoutiste<std::int32_t>(f.data() + 39, typologie);
+  EcrirePetitBoutiste<std::int32_t>(f.data() + 98, site);
+  return f;
+}
+
+// The site held by a room and two courses, deleted by a requester holding
+// the sites' right alone: the deletion completes, the room and the courses
+// on it go to the default site, each course's change stamped and broadcast,
+// the course on another site untouched; the same after a save and a read.
+TEST_F(CoursProgramme, UnSiteSupprimeParLeSeulDroitDesSitesEmporteSesSallesEtSesCours) {
+  TSites& sites = *InstanceSites();
+  TModuleSite& tableSites = sites.ModuleSites();
+  const std::int32_t nord = IdentifiantCree(Requete(CM_CREER_SITE, 0, Cat({Fixe("Nord", 30), OctetsV{0}, Entier(0xFF)})));
+  const TNumeroArticle numeroNord = tableSites.Numero(TIdentifiant(nord));
+  const std::int32_t serieNord = std::int32_t(sites.IdentSite(numeroNord).Valeur);
+  const TNumeroArticle parDefaut = sites.SiteParDefaut(1);
+  const std::int32_t serieDefaut = std::int32_t(sites.IdentSite(parDefaut).Valeur);
+  ASSERT_NE(numeroNord, parDefaut);
+  TModuleRessource& ressources = *ModuleRessource();
+  const TNumeroArticle salle = ressources.CreerRessource(GR_Salle, "S1", "S1", "");
+  ASSERT_TRUE(ressources.AllerARessource(salle) && ressources.ModifierSiteRessourceCourante(numeroNord));
+  RelireAvec(".CRS", FichierTable(LC, {SlotCours(serieNord, 0), SlotCours(serieDefaut, 0), SlotCours(serieNord, 0)}));
+  TModuleCours& cours = *ModuleCours();
+  auto site = [&cours](std::int32_t numero) {
+    EXPECT_TRUE(cours.AllerA(TIdentifiant(numero)));
+    return cours.ArticleCourant().Site;
+  };
+  const std::int32_t c1 = std::int32_t(LC), c2 = 2 * c1, c3 = 3 * c1;
+  ASSERT_EQ(site(c1), std::int32_t(tableSites.Numero(TIdentifiant(nord)).Valeur));
+
+  requerants.code = "MOD";
+  essai_droits::RequerantsEssai::Droits({DF_ModifierSalles});
+  // As the sessions set it for a client's request.
+  ContexteRequete().CodeUtilisateurCourant.Affecter("MOD");
+  EXPECT_EQ(Requete(CM_SUPPRIMER_SITE, std::uint32_t(nord)), OctetsV{1});
+  ContexteRequete().CodeUtilisateurCourant.Affecter("");
+  const TNumeroArticle defautApres = sites.SiteParDefaut(1);
+  EXPECT_EQ(tableSites.Numero(TIdentifiant(nord)).Valeur, 0u) << "the site went";
+  for (std::int32_t c : {c1, c2, c3}) EXPECT_EQ(site(c), std::int32_t(defautApres.Valeur)) << c;
+  ASSERT_TRUE(cours.AllerA(TIdentifiant(c1)));
+  EXPECT_EQ(cours.ArticleCourant().UtilisateurModification.Vue(), "MOD");
+  EXPECT_EQ(std::uint32_t(cours.ArticleCourant().CommandeModification), CM_SUPPRIMER_SITE);
+  EXPECT_EQ(Diffusions(Table(kGenreTableCours)), (std::vector<std::uint8_t>{1, 1}));
+  ASSERT_TRUE(ressources.AllerARessource(salle));
+  EXPECT_EQ(ressources.ArticleCourant().Site, sites.SiteParDefaut(2).Valeur);
+
+  EnregistrerEtRelire();
+  const std::int32_t serie = std::int32_t(sites.IdentSite(sites.SiteParDefaut(1)).Valeur);
+  const OctetsV crs = Fichier(".CRS");
+  ASSERT_EQ(crs.size(), 4 * LC);
+  for (std::size_t slot = 1; slot <= 3; ++slot)
+    EXPECT_EQ(LirePetitBoutiste<std::int32_t>(crs.data() + slot * LC + 98), serie) << slot;
+  for (std::int32_t c : {c1, c2, c3}) EXPECT_EQ(site(c), std::int32_t(sites.SiteParDefaut(1).Valeur)) << c;
+}
+
+// A deleted typology: its courses take the "Cours" typology, the others
+// keep theirs, in memory and after a save and a read.
+TEST_F(CoursProgramme, UneTypologieSupprimeeDonneLaTypologieCoursASesCours) {
+  TModuleTypologieCours& typologies = *ModuleTypologieCours();
+  ASSERT_TRUE(typologies.CreerTypologieCours("Atelier", 0));
+  const std::int32_t atelier = typologies.IdentifiantCourant().Valeur;
+  ASSERT_TRUE(typologies.AllerAParDefaut());
+  const std::int32_t parDefaut = typologies.IdentifiantCourant().Valeur;
+  const std::int32_t serie = std::int32_t(InstanceSites()->IdentSite(InstanceSites()->SiteParDefaut(1)).Valeur);
+  RelireAvec(".CRS", FichierTable(LC, {SlotCours(serie, atelier), SlotCours(serie, parDefaut)}));
+  TModuleCours& cours = *ModuleCours();
+  const std::int32_t c1 = std::int32_t(LC), c2 = 2 * c1;
+
+  requerants.code = "MOD";
+  essai_droits::RequerantsEssai::Droits({DF_ModifierCours});
+  EXPECT_EQ(Requete(CM_SUPPRIMER_TYPOLOGIE_COURS, std::uint32_t(atelier)), OctetsV{1});
+  // The record number of the typology named "Cours".
+  auto typologieCours = [&typologies] {
+    std::int32_t numero = 0;
+    typologies.Parcourir([&] {
+      if (typologies.ArticleCourant().Nom.Vue() == "Cours") numero = std::int32_t(typologies.NumeroCourant().Valeur);
+      return numero != 0;
+    });
+    return numero;
+  };
+  const std::int32_t nomCours = typologieCours();
+  ASSERT_NE(nomCours, 0);
+  auto typologie = [&cours](std::int32_t numero) {
+    EXPECT_TRUE(cours.AllerA(TIdentifiant(numero)));
+    return cours.ArticleCourant().Typologie;
+  };
+  EXPECT_EQ(typologie(c1), nomCours);
+  EXPECT_EQ(typologie(c2), std::int32_t(typologies.Numero(TIdentifiant(parDefaut)).Valeur));
+  EXPECT_EQ(Diffusions(Table(kGenreTableCours)), (std::vector<std::uint8_t>{1}));
+
+  EnregistrerEtRelire();
+  const std::int32_t identifiantCours =
+      typologies.Identifiant(TNumeroArticle(std::uint32_t(typologieCours()))).Valeur;
+  EXPECT_EQ(LirePetitBoutiste<std::int32_t>(Fichier(".CRS").data() + LC + 39), identifiantCours);
+  EXPECT_EQ(typologie(c1), typologieCours());
+  EXPECT_FALSE(application.BaseModifiee());
 }
 
 }  // namespace
