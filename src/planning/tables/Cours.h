@@ -188,6 +188,10 @@ class TModuleCours : public TModuleTable {
   // The place of a course that is not placed.
   std::int32_t PlaceCoursNonPlace() const;
 
+  // Run by the load while stamping is suspended: the placement state of
+  // every course checked again (the placement layer's); empty: nothing.
+  std::function<void()> ReverifierPlacementCours;
+
   // Not owned; null until the layers that give them start.
   IMemosCours* Memos = nullptr;
   IFamillesCours* Familles = nullptr;

@@ -119,6 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
                        [](OctetsV& o) {
                          o[7] = kEtatImpose;
                          Domaine(o, 0, Semaines::De({2, 4, 6}));
+                         // Weeks 0 and 53 mean nothing: cleared on read.
+                         o[0] |= 0x01;
+                         o[6] |= 0x20;
                          Court(o, 8, 40);
                          Court(o, 10, 2);
                          Mot(o, 36, -5);

@@ -26,6 +26,9 @@ class CoursProgramme : public BaseEntites {};
 TEST_F(CoursProgramme, UnCoursEntierSeLitEtSEnregistreAuxMemesOctets) {
   const std::int32_t matiere = CreerMatiere("MA", "Maths");
   ASSERT_EQ(Requete(CM_CREER_MEMO, 0, essai_pays::Chaine("note")), OctetsV{1});
+  // The identifier the memo got: the counter of a new base goes on from the
+  // bases this process made before.
+  const std::uint32_t memo = ModuleMemoCours()->Compteur();
   TModulePonderation& ponderations = *ModulePonderation();
   const std::int32_t ponderation = ponderations.Identifiant(ponderations.NumeroParDefaut()).Valeur;
   TModuleTypologieCours& typologies = *ModuleTypologieCours();
@@ -61,7 +64,7 @@ TEST_F(CoursProgramme, UnCoursEntierSeLitEtSEnregistreAuxMemesOctets) {
   mot(64, 0x01020304);
   f[69] = 1;
   f[70] = 3, f[71] = 'A', f[72] = 'D', f[73] = 'M';
-  mot(74, 1);
+  mot(74, std::int32_t(memo));
   mot(78, 25);
   f[82] = 3, f[83] = 'M', f[84] = 'O', f[85] = 'D';
   const double date = 46000.5;
@@ -77,7 +80,7 @@ TEST_F(CoursProgramme, UnCoursEntierSeLitEtSEnregistreAuxMemesOctets) {
   const TArticleCours& c = cours.ArticleCourant();
   EXPECT_EQ(ModuleMatiere()->NumeroMatiere(TNumeroArticle(std::uint32_t(c.Matiere))), matiere);
   EXPECT_NE(c.Memo, 0);
-  EXPECT_EQ(ModuleMemoCours()->IdentifiantMemo(c.Memo), 1u);
+  EXPECT_EQ(ModuleMemoCours()->IdentifiantMemo(c.Memo), memo);
   EXPECT_EQ(c.Effectif, 25);
   EXPECT_EQ(c.Regroupement, 777);
   EXPECT_EQ(sites.IdentSite(TNumeroArticle(std::uint32_t(c.Site))).Valeur, site);
@@ -107,6 +110,28 @@ TEST_F(CoursProgramme, UneReferencePerdueLitLeDefautEtMarqueLaBase) {
   ASSERT_TRUE(ModuleTypologieCours()->NumeroParDefaut().Valeur != 0);
   EXPECT_EQ(cours.ArticleCourant().Typologie, std::int32_t(ModuleTypologieCours()->NumeroParDefaut().Valeur));
   EXPECT_EQ(cours.ArticleCourant().Site, std::int32_t(InstanceSites()->SiteParDefaut(1).Valeur));
+}
+
+// The load's own changes of courses (the placement re-check) leave the
+// stamps as they were, and stamping is back on once the base is read.
+TEST_F(CoursProgramme, LaLectureNeMarquePasLesCoursQuElleChangeEtRendLeMarquage) {
+  OctetsV f(LC, 0);
+  f[1] = kEtatAPoser;
+  f[82] = 3, f[83] = 'A', f[84] = 'U', f[85] = 'T';
+  TModuleCours& cours = *ModuleCours();
+  bool suspendu = false;
+  cours.ReverifierPlacementCours = [&cours, &suspendu] {
+    suspendu = cours.MarquageSuspendu();
+    if (cours.AllerA(TIdentifiant(std::int32_t(LC)))) cours.MarquerCoursCourant();
+  };
+  ContexteRequete().CodeUtilisateurCourant.Affecter("SRV");
+  RelireAvec(".CRS", FichierTable(LC, {f}));
+  ContexteRequete().CodeUtilisateurCourant.Affecter("");
+  cours.ReverifierPlacementCours = nullptr;
+  EXPECT_TRUE(suspendu);
+  EXPECT_FALSE(cours.MarquageSuspendu());
+  ASSERT_TRUE(cours.AllerA(TIdentifiant(std::int32_t(LC))));
+  EXPECT_EQ(cours.ArticleCourant().UtilisateurModification.Vue(), "AUT");
 }
 
 // A slot of the current layout: a course to place on that site (its
