@@ -11,7 +11,7 @@
 #include "kernel/objects/Modules.h"
 #include "kernel/system/Dialogues.h"
 #include "network/ModulesNetwork.h"
-#include "planning/tables/ModulesPlanningTables.h"
+#include "planning/entities/ModulesPlanningEntites.h"
 #include "platform/rtl/Chaine.h"
 
 inline void PreparerBasePlanningBench(TExecuteurModules& modules) {

@@ -69,7 +69,7 @@
 #include "planning/tables/ModaliteAdmission.h"
 #include "planning/tables/Module.h"
 #include "planning/tables/ModuleTable.h"
-#include "planning/tables/ModulesPlanningTables.h"
+#include "planning/entities/ModulesPlanningEntites.h"
 #include "planning/tables/Partition.h"
 #include "planning/tables/Pays.h"
 #include "planning/tables/Ponderation.h"

@@ -397,6 +397,14 @@ void Graines() {
   Graine("module-creer", {{MC_Module, 0x0101, 0, Concat({Chaine("Analyse", 31), Chaine("AN", 21)})}});
   Graine("cursus-module-creer", {{MC_RelationCursusModule, 0x0100, 0, Entiers({52, 52})},
                                  {MC_RelationCursusModule, 0x0300, 52}});
+  Graine("matiere-creer-modifier-supprimer",
+         {{MC_Matiere, 0x0100, 0, Concat({Chaine("PH", 17), Chaine("Physique", 31), Octets{0}})},
+          {MC_Matiere, 0x0202, 456, Chaine("Chimie")},
+          {MC_Matiere, 0x020a, 0, Entiers({4, 1, 456})},
+          {MC_Matiere, 0x0300, 456}});
+  Graine("memo-creer-modifier-supprimer",
+         {{MC_MemoCours, 0x0001, 0, Chaine("rappel")}, {MC_MemoCours, 0x0002, 1, Chaine("autre")},
+          {MC_MemoCours, 0x0003, 1}});
   Graine("consultation-suppressions", {{MC_Ressource, 0x0300, 1386}, {MC_Eleve, 0x0300, 536, Octets{0}}},
          kConsultation);
   Graine("consultation-tables", {{MC_Civilite, 0x0100, 0, Chaine("Ing")}, {MC_Ponderation, 0x0100, 0, Entiers({30000})},

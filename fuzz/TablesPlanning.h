@@ -20,7 +20,7 @@
 #include "network/ModulesNetwork.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/tables/ModuleTable.h"
-#include "planning/tables/ModulesPlanningTables.h"
+#include "planning/entities/ModulesPlanningEntites.h"
 #include "platform/rtl/PetitBoutiste.h"
 
 namespace fuzz {

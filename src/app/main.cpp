@@ -19,7 +19,7 @@
 #include <cstring>
 
 #include "app/ProgrammeServeur.h"
-#include "planning/tables/ModulesPlanningTables.h"
+#include "planning/entities/ModulesPlanningEntites.h"
 #include "platform/rtl/Chaine.h"
 #ifdef VR_FENETRE
 #include "app/window/ProgrammeFenetre.h"

@@ -24,7 +24,7 @@
 #include "planning/base/CodeCommande.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/DroitsFonctionnels.h"
-#include "planning/tables/ModulesPlanningTables.h"
+#include "planning/entities/ModulesPlanningEntites.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "app/window/ProgrammeFenetre.h"
 #include "planning/base/CodeCommande.h"
 #include "planning/base/ContextePlanning.h"
-#include "planning/tables/ModulesPlanningTables.h"
+#include "planning/entities/ModulesPlanningEntites.h"
 #include "platform/ui/BoucleModale.h"
 #include "platform/ui/MinuterieBoucle.h"
 #include "platform/ui/TexteQt.h"

@@ -20,7 +20,9 @@ namespace {
 // In the network library the transport knows no message's meaning, the
 // network objects ride on no socket, the users base speaks through the
 // transport, the sessions serve both, and the network base answers requests
-// through the sessions' request context.
+// through the sessions' request context. In the planning layer the base
+// knows no table, and the tables (the mechanism, the reference tables) know
+// none of the entities above them.
 const std::vector<std::string> kOrdre = {
     "platform",
     "kernel/objects",
@@ -41,6 +43,9 @@ const std::vector<std::string> kOrdre = {
     "network/sessions",
     "network/bases",
     "network",
+    "planning/base",
+    "planning/tables",
+    "planning/entities",
     "planning",
     "ui",
     "app",
@@ -68,6 +73,7 @@ TEST(Couches, LeRangSuitLePlusLongPrefixe) {
   EXPECT_EQ(kOrdre[Rang("platform/rtl/Chaine.h")], "platform");
   EXPECT_EQ(kOrdre[Rang("network/sessions/SvServeur.h")], "network/sessions");
   EXPECT_EQ(kOrdre[Rang("network/ModulesNetwork.h")], "network");
+  EXPECT_EQ(kOrdre[Rang("planning/entities/Matiere.h")], "planning/entities");
   EXPECT_EQ(Rang("kernelx/Objet.h"), -1);
 }
 

@@ -184,6 +184,10 @@ void TNetXi::SetActif(bool valeur) {
 
 // --- conversions
 
+void TNetXi::AvantEnregistrement(TypeGenreModif genre) {
+  if (procedures_.ProcAvantEnregistrement) procedures_.ProcAvantEnregistrement(genre, Numero);
+}
+
 TErreur* TNetXi::DeserialiserArticle(const std::uint8_t* formeFichier, std::uint8_t* article, TypeGenreModif genre) {
   if (!procedures_.ProcConvertionNetXiToXi)
     return new TErreur("TNetXi.DeserialiserArticle : ProcConvertionNetXiToXi non assigné"_cp);
@@ -287,7 +291,7 @@ TErreur* TNetXi::EcrireModification(TypeGenreModif genre, TIdentifiant identifia
   IControleBase* controle = ControleBase();
   TErreur* erreur = nullptr;
   if (!controle || !controle->GetSansVerrouillage()) {
-    if (procedures_.ProcAvantEnregistrement) procedures_.ProcAvantEnregistrement(genre, Numero);
+    AvantEnregistrement(genre);
     // The main window keeps the flag set while the base is served. While
     // the table's file is being read (default records made once it is in),
     // the reader holds the file: the change waits for the next whole write,

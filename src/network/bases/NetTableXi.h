@@ -245,6 +245,9 @@ class TNetXi : public TCustomNetTable, public IEnvoiPartiel {
   TErreur* VerifierEntete(IFormatter& lecteur) override;
   TErreur* VerifierDonnee(IFormatter& lecteur) override;
 
+  // Before a change of the current record (of the record gone, for a
+  // deletion) is written: the module's routine, when it gave one.
+  virtual void AvantEnregistrement(TypeGenreModif genre);
   virtual TErreur* DeserialiserArticle(const std::uint8_t* formeFichier, std::uint8_t* article, TypeGenreModif genre);
   virtual TErreur* SerialiserArticle(const std::uint8_t* article, std::uint8_t* formeFichier, TypeGenreModif genre);
   TErreur* AvantApplication(const std::uint8_t* formeFichier, std::uint8_t* article, TypeGenreModif genre) override;

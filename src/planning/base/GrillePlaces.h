@@ -30,6 +30,11 @@ struct TGrillePlaces {
   std::int32_t DernierePlaceGrille = 19;
   std::int32_t DernierMotPlacesGrille = 0;
   std::int32_t MotsPlacesGrille = 1;
+  // The grid the open base's places were stored in, which differs from
+  // this one when the base is read with another grid (a conversion); set
+  // by the preference reader, left alone by Recalculer.
+  std::int32_t PlacesParJourFichier = 20;
+  std::int32_t PlacesParHeureFichier = 2;
 
   // Whether a grid of these values keeps the invariants: the hour labels and
   // every array of places are sized from them.

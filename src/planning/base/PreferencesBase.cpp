@@ -309,6 +309,8 @@ std::uint8_t LirePreferencesBase(TContextePlanning& contexte, std::span<const st
   TJoursOuvres essai;
   essai.Definir(jours);
   if (essai.NombreJoursOuvres() == 0) return Arreter(kMotifBlocEndommage);
+  g.PlacesParJourFichier = placesParJour;
+  g.PlacesParHeureFichier = placesParHeure;
   if (convertie) {
     p.PlaceDemiJournee = w[7] * g.PlacesParHeure / placesParHeure;
   } else {

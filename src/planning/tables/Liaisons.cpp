@@ -3,6 +3,7 @@
 #include "database/translation/Dictionnaire.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/ReglagesBase.h"
+#include "planning/tables/Cours.h"
 #include "planning/tables/Ressource.h"
 
 namespace {
@@ -55,6 +56,17 @@ void TLiaisonsPlanning::RemplacerStatutDesProfesseurs(TNumeroArticle statut, TNu
 
 void TLiaisonsPlanning::ChangerSiteDesRessources(TNumeroArticle site, TNumeroArticle remplacement) {
   if (TModuleRessource* ressources = ModuleRessource()) ressources->RemplacerSite(site, remplacement);
+}
+
+// Only deletions call it, over every week: a course lies wholly inside
+// weeks 1 to 52, so no course is split between two sites.
+void TLiaisonsPlanning::ChangerSiteDesCours(TNumeroArticle site, TNumeroArticle remplacement,
+                                            const TypeDomaineHebdomadaire&) {
+  if (TModuleCours* cours = ModuleCours()) cours->RemplacerSiteDesCours(site, remplacement);
+}
+
+void TLiaisonsPlanning::RemplacerTypologieDesCours(TNumeroArticle typologie, TNumeroArticle remplacement) {
+  if (TModuleCours* cours = ModuleCours()) cours->RemplacerTypologieDesCours(typologie, remplacement);
 }
 
 std::int32_t TLiaisonsPlanning::PlacesParHeure() {

@@ -9,9 +9,8 @@
 // called, so one object serves every context; a table not installed there
 // is skipped.
 //
-// What the tables of a later layer will answer (the courses' typology and
-// site, the subject contributions) does nothing until those tables land:
-// today's course record has neither field, and no contribution exists.
+// What the tables of a later layer will answer (the subject contributions)
+// does nothing until those tables land: no contribution exists.
 #include <string>
 
 #include "planning/tables/Civilite.h"
@@ -28,15 +27,16 @@ class TLiaisonsPlanning final : public IReferencesCivilite,
   // The resources take the blank civility (or none) of a deleted one.
   void RemplacerCiviliteDesRessources(TNumeroArticle civilite, TNumeroArticle remplacement) override;
   void RemplacerStatutDesProfesseurs(TNumeroArticle statut, TNumeroArticle remplacement) override;
-  // Courses hold no site yet.
-  void ChangerSiteDesCours(TNumeroArticle, TNumeroArticle, const TypeDomaineHebdomadaire&) override {}
+  // The courses of a deleted site go to the replacement for every week.
+  void ChangerSiteDesCours(TNumeroArticle site, TNumeroArticle remplacement,
+                           const TypeDomaineHebdomadaire& semaines) override;
   void ChangerSiteDesRessources(TNumeroArticle site, TNumeroArticle remplacement) override;
   // The places per hour of the open base's grid.
   std::int32_t PlacesParHeure() override;
   std::string LibelleTypologieParDefaut() override;
   bool ADesApportsMatiere(TNumeroArticle) override { return false; }
   void SupprimerRelationsApportsPeriodes(TNumeroArticle) override {}
-  void RemplacerTypologieDesCours(TNumeroArticle, TNumeroArticle) override {}
+  void RemplacerTypologieDesCours(TNumeroArticle typologie, TNumeroArticle remplacement) override;
   // The control file of the open base written at once.
   void EnregistrerParametres() override;
 };

@@ -296,6 +296,7 @@ bool TModuleTable::Deserialiser(const std::uint8_t* formeFichier, std::uint8_t* 
     std::memcpy(&valeur, formeFichier + place.Decalage, sizeof valeur);
     if (!std::isfinite(valeur)) return false;
   }
+  PreparerArticle(Disposition(), article, genre);
   for (const TPlaceFichier& place : Disposition().Places) {
     const TChampTable& champ = description_.Champs[place.Champ];
     ChampVersArticle(champ, formeFichier + place.Decalage, article + champ.Decalage);

@@ -309,6 +309,13 @@ class TModuleTable : public TModuleTableAbstrait {
     return true;
   }
   TContextePlanning& Contexte() const { return contexte_; }
+  // The base the section was declared in; null before.
+  TNetBase* Base() const { return base_; }
+  // Before a file form is read into a memory record: the record as the
+  // fields the layout does not hold start (a new record's values, say);
+  // by default the record is left as it is.
+  virtual void PreparerArticle(const TDispositionFichier& /*disposition*/, std::uint8_t* /*article*/,
+                               TypeGenreModif /*genre*/) const {}
   // After a file form was read into a memory record: the fields that
   // layout does not hold get their values (an older layout's missing
   // fields their defaults).

@@ -161,7 +161,21 @@ void InitialiserLiensPartie() {
   });
 }
 void FinaliserLiensPartie() { Finaliser(MC_LiensPartie, kGenreTableLiensPartie); }
-void InitialiserCours() { InstallerModuleCours(ContextePlanning()); }
+void InitialiserCours() {
+  InstallerModuleCours(ContextePlanning());
+  // What the load changes in courses is the server's own: their stamps stay
+  // those of the users' last changes. The suspension and the re-check of the
+  // placements are one registration, so that nothing runs between them.
+  EnregistrerEtapeApresLecture(9, [] {
+    if (TModuleCours* cours = ModuleCours()) {
+      cours->AutoriserMarquageCours(false);
+      if (cours->ReverifierPlacementCours) cours->ReverifierPlacementCours();
+    }
+  });
+  EnregistrerEtapeApresLecture(14, [] {
+    if (TModuleCours* cours = ModuleCours()) cours->AutoriserMarquageCours(true);
+  });
+}
 void FinaliserCours() { Finaliser(MC_Cours, kGenreTableCours); }
 void InitialiserRelationCours() { InstallerModuleRelationCours(ContextePlanning()); }
 void FinaliserRelationCours() { Finaliser(MC_RelationCours, kGenreTableRelationCours); }
@@ -214,8 +228,3 @@ const TModule kModules[] = {
 }  // namespace
 
 std::span<const TModule> ModulesPlanningTables() { return kModules; }
-
-void InstallerModulesPlanning(TExecuteurModules& modules) {
-  modules.Initialiser(ModulesPlanningBase());
-  modules.Initialiser(ModulesPlanningTables());
-}

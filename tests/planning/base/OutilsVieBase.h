@@ -19,6 +19,7 @@
 #include "planning/base/ControleBaseParametres.h"
 #include "planning/base/TablesBase.h"
 #include "planning/base/VieBase.h"
+#include "planning/entities/ModulesPlanningEntites.h"
 #include "planning/tables/ModulesPlanningTables.h"
 #include "support/DossierTemporaire.h"
 
@@ -74,6 +75,7 @@ class BaseVie : public ::testing::Test {
  protected:
   BaseVie() {
     for (const TModule& m : ModulesPlanningTables()) m.Initialiser();
+    for (const TModule& m : ModulesPlanningEntites()) m.Initialiser();
     base = std::make_unique<TSupNetBase>();
     g_base = base.get();
     GlobalesBase().FournisseurNetBase = [](std::int32_t numero) { return numero == 0 ? g_base : nullptr; };

@@ -24,7 +24,7 @@ TEST_F(CoursRessources, LaFormeDUnCoursSeLitEtSEcritAuxMemesOctets) {
   OuvrirCours({kCoursMain});
   ASSERT_TRUE(cours->AllerACours(TNumeroArticle(1)));
   const TArticleCours& c = cours->ArticleCourant();
-  EXPECT_EQ(c.Identifiant, 102);
+  EXPECT_EQ(c.Numero, 102);
   EXPECT_EQ(c.Parente, kCoursFils);
   EXPECT_EQ(c.Etat, 2);
   EXPECT_EQ(c.Domaine, Semaines::De({1, 2, 3, 4, 6}));

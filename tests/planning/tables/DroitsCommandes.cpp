@@ -24,6 +24,8 @@
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/ExecutionRequete.h"
 #include "planning/base/ReglagesBase.h"
+#include "planning/entities/Matiere.h"
+#include "planning/entities/MemoCours.h"
 #include "planning/tables/Civilite.h"
 #include "planning/tables/Famille.h"
 #include "planning/tables/JourFerie.h"
@@ -64,7 +66,8 @@ struct Serveur : IServeurRequetes {
 struct Ids {
   std::int32_t civilite = 0, ponderation = 0, statut = 0, typologie = 0, jourFerie = 0, modalite = 0, pays = 0,
                lieu = 0, site = 0, trajet = 0, sousFamille = 0, sousFamilleClasses = 0, familleProfs = 0,
-               partition = 0, professeur = 0, classe = 0, groupe = 0, salle = 0, relation = 0;
+               partition = 0, professeur = 0, classe = 0, groupe = 0, salle = 0, relation = 0, matiere = 0;
+  std::uint32_t memo = 0;
   std::uint32_t serieSite = 0, serieSitePrincipal = 0;
   double ferie = 0;
   bool apportAnnuel = false;
@@ -267,6 +270,13 @@ class DroitsCommandes : public essai_vie::BaseVie, public ::testing::WithParamIn
     ASSERT_TRUE(sousFamilles->CreerSousFamille("Seconde", niveau));
     ids.sousFamilleClasses = id(sousFamilles);
     ids.apportAnnuel = c.Parametres.ApportProfesseurAnnuel;
+
+    auto* memos = dynamic_cast<TModuleMemoCours*>(module(kGenreTableMemoCours));
+    ASSERT_TRUE(memos->CreerMemoCours("note"));
+    ids.memo = memos->ArticleCourant().IdentifiantMemo;
+    auto* matieres = dynamic_cast<TModuleMatiere*>(module(kGenreTableMatiere));
+    ASSERT_TRUE(matieres->CreerMatiere("MA", "Maths"));
+    ids.matiere = id(matieres);
     serveur.reponses.clear();
   }
 
@@ -434,6 +444,18 @@ std::vector<CasDroit> Cas() {
       {"RelationsNoms", 0x80140201, {DF_ModifierEnseignants}, [](I i) { return Requete{std::uint32_t(i.groupe), {}}; }},
       {"RelationsSupprimerTout", 0x80140301, admin, Sans},
       {"RelationsDefauts", 0x80140000, admin, Sans, 1, false},
+      // courses: their default command creates nothing; memos: right 32
+      {"CoursDefauts", 0x80190000, {DF_CreerCours}, Sans, 1, false},
+      {"MemosDefauts", 0x80270000, cours, Sans, 1, false},
+      {"MemoCreer", 0x80270001, cours, [](I) { return Requete{0, P().Chaine("rappel").o}; }},
+      {"MemoModifier", 0x80270002, cours, [](I i) { return Requete{i.memo, P().Chaine("autre").o}; }},
+      {"MemoSupprimer", 0x80270003, cours, [](I i) { return Requete{i.memo, {}}; }},
+      // subjects: create 12, modify 14, delete 13, delete-all an administrator
+      {"MatieresDefauts", 0x800e0000, {DF_CreerMatieres}, Sans, 1, false},
+      {"MatiereCreer", 0x800e0100, {DF_CreerMatieres}, [](I) { return Requete{0, P().Chaine("PH", 16).Chaine("Physique", 30).Octet(0).o}; }},
+      {"MatiereLibelle", 0x800e0202, {DF_ModifierMatieres}, [](I i) { return Requete{std::uint32_t(i.matiere), P().Chaine("Algebre").o}; }},
+      {"MatiereSupprimer", 0x800e0300, {DF_SupprimerMatieres}, [](I i) { return Requete{std::uint32_t(i.matiere), {}}; }},
+      {"MatieresSupprimerTout", 0x800e0301, admin, Sans},
       // base-wide settings, placement side: right 32
       {"VerrouillageSemaines", 0x80010001, cours, [](I) { return Requete{0, P().Octet(0x06).Octet(0, 6).o}; }},
       {"EspacementClasse", 0x80010301, cours, [](I) { return Requete{2, {}}; }},

@@ -5,7 +5,7 @@
 #include "database/ModulesDatabase.h"
 #include "database/translation/ChangementDeLangue.h"
 #include "network/ModulesNetwork.h"
-#include "planning/tables/ModulesPlanningTables.h"
+#include "planning/entities/ModulesPlanningEntites.h"
 #include "support/Modules.h"
 
 namespace {

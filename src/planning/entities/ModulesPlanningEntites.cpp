@@ -1,0 +1,41 @@
+#include "planning/entities/ModulesPlanningEntites.h"
+
+#include "planning/base/ContextePlanning.h"
+#include "planning/base/ModulesPlanningBase.h"
+#include "planning/base/TablesBase.h"
+#include "planning/entities/Matiere.h"
+#include "planning/entities/MemoCours.h"
+#include "planning/tables/Cours.h"
+#include "planning/tables/ModulesPlanningTables.h"
+
+namespace {
+
+void Finaliser(std::uint8_t module, std::size_t genre) {
+  if (!ContextePlanningExiste()) return;
+  TContextePlanning& contexte = ContextePlanning();
+  contexte.Commandes.EnregistrerExecuteur(module, nullptr);
+  contexte.Modules[genre].reset();
+}
+
+void InitialiserMatiere() { InstallerModuleMatiere(ContextePlanning()); }
+void FinaliserMatiere() { Finaliser(MC_Matiere, kGenreTableMatiere); }
+void InitialiserMemoCours() { InstallerModuleMemoCours(ContextePlanning()); }
+void FinaliserMemoCours() {
+  if (TModuleCours* cours = ModuleCours(); cours && cours->Memos == ModuleMemoCours()) cours->Memos = nullptr;
+  Finaliser(MC_MemoCours, kGenreTableMemoCours);
+}
+
+const TModule kModules[] = {
+    {"SupMatiere", &InitialiserMatiere, &FinaliserMatiere},
+    {"SupMemoCours", &InitialiserMemoCours, &FinaliserMemoCours},
+};
+
+}  // namespace
+
+std::span<const TModule> ModulesPlanningEntites() { return kModules; }
+
+void InstallerModulesPlanning(TExecuteurModules& modules) {
+  modules.Initialiser(ModulesPlanningBase());
+  modules.Initialiser(ModulesPlanningTables());
+  modules.Initialiser(ModulesPlanningEntites());
+}
