@@ -555,7 +555,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CasStream{"BaseConsultationLaCharge", AutoriseConsult, "AAA", false, StreamBase, true, false},
                       CasStream{"BaseNonConnecte", NonAutorise, "AAA", true, StreamBase, false, false},
                       CasStream{"AnnexeDeclaree", AutoriseModif, "DIS", false, StreamInfosUtilisateur, true, true},
-                      CasStream{"AnnexeCasseIndifferente", AutoriseConsult, "PRE", false, StreamInfosUtilisateur, true, true},
+                      CasStream{"AnnexeCasseIndifferente", AutoriseModifRestreinte, "PRE", false, StreamInfosUtilisateur, true, true},
+                      // A consultation user fetches a side file but never replaces one.
+                      CasStream{"AnnexeEnConsultation", AutoriseConsult, "DIS", false, StreamInfosUtilisateur, true, false},
                       CasStream{"AnnexeNonDeclaree", AutoriseModif, "SMP", true, StreamInfosUtilisateur, false, false},
                       CasStream{"AnnexeNonConnecte", NonAutorise, "DIS", true, StreamInfosUtilisateur, false, false}),
     [](const auto& info) { return std::string(info.param.nom); });

@@ -358,7 +358,9 @@ TEST_P(DecisionLogin, StatutEtResultatSelonLUtilisateurSonGroupeEtSonGenre) {
   ASSERT_TRUE(Attendre([&] { return !c.reponses.empty(); }));
   EXPECT_EQ(c.reponses[0], (std::pair<std::uint8_t, std::uint8_t>{cas.statut, cas.resultat}));
   EXPECT_EQ(evenement, cas.evenement);
-  EXPECT_EQ(PointsAdresse() - points, cas.pointsIdentification);
+  // A granted login gives back what the connection cost its address.
+  const std::int32_t rendus = cas.statut < kEtatLoginConnecte ? 25 : 0;
+  EXPECT_EQ(PointsAdresse() - points, cas.pointsIdentification - rendus);
   // The status is kept; a connection not logged in keeps no user code.
   const TypeClient enregistre = Lire(*serveur, n);
   EXPECT_EQ(enregistre.EtatLogin, cas.statut);
@@ -539,8 +541,12 @@ TEST_F(LoginServeur, ChangementsDeLaBaseDesUtilisateursDiffusesSansMotDePasse) {
   profil.Port = "49300";
   ASSERT_TRUE(base.InsererProfilServeur(profil));
 
-  // Users go to the logged-in connections, server profiles to every one.
-  ASSERT_TRUE(Attendre([&] { return logue.changements.size() == 3 && autre.changements.size() == 1; }));
+  // Users and server profiles go to the logged-in connections only: one that
+  // has not logged in learns nothing of the installation.
+  ASSERT_TRUE(Attendre([&] { return logue.changements.size() == 3; }));
+  ASSERT_TRUE(logue.Synchroniser());
+  ASSERT_TRUE(autre.Synchroniser());
+  EXPECT_TRUE(autre.changements.empty());
   const OctetsV& creation = logue.changements[0];
   ASSERT_GT(creation.size(), 9u);
   EXPECT_EQ(OctetsV(creation.begin(), creation.begin() + 9), Octets({"00 02 00 00 00 08 00 00 00"}));
@@ -550,10 +556,9 @@ TEST_F(LoginServeur, ChangementsDeLaBaseDesUtilisateursDiffusesSansMotDePasse) {
   EXPECT_EQ(forme.Code, "NEW");
   EXPECT_EQ(forme.MotDePasse.Code(), "");
   EXPECT_EQ(logue.changements[1], Octets({"02 02 00 00 00 08 00 00 00"}));
-  const OctetsV& nouveauProfil = autre.changements[0];
+  const OctetsV& nouveauProfil = logue.changements[2];
   ASSERT_EQ(nouveauProfil.size(), 9u + sizeof(TypeProfilServeur));
   EXPECT_EQ(OctetsV(nouveauProfil.begin(), nouveauProfil.begin() + 9), Octets({"00 01 00 00 00 0C 00 00 00"}));
-  EXPECT_EQ(logue.changements[2], nouveauProfil);
 
   // Once the base is taken away, its changes reach nobody.
   serveur->DefinirBaseLocale(nullptr);
@@ -604,9 +609,12 @@ class RouteControleur : public LoginServeur {
     controle->Activer(kGenreTcp);
     ASSERT_TRUE(Attendre([&] { return controle->IdentConnexion() != 0; }));
     const TypeReglageCryptage r = Chiffre("cle du serveur");
+    // Logged in, as its identification would leave it: only then may it ask
+    // numbers for the clients it carries.
     Changer(*serveur, controle->IdentConnexion(), [&](TypeClient& client) {
       client.CryptageEnvoi = r;
       client.CryptageReception = r;
+      client.EtatLogin = AutoriseModif;
     });
     controle->TcpClient()->ReglageEnvoi = r;
     controle->TcpClient()->ReglageReception = r;
@@ -715,8 +723,9 @@ TEST_F(RouteControleur, ClientQueLeControleurNAPasNommeNeParlePasAuNomDuServeur)
   ASSERT_TRUE(controle->TcpClient()->EnvoyerEtAttendre(controle->Tcp()->DestinataireConnexion(0),
                                                        CM_DEMANDER_INFOS_VERSION, 5000, 0, nullptr,
                                                        CM_ENVOYER_INFOS_VERSION));
-  // Number 0 at the controller would be the data server's own connection.
-  EXPECT_EQ(Lire(*serveur, controle->IdentConnexion()).EtatLogin, kEtatLoginInitial);
+  // Number 0 at the controller would be the data server's own connection,
+  // whose state the client's login leaves as it was.
+  EXPECT_EQ(Lire(*serveur, controle->IdentConnexion()).EtatLogin, AutoriseModif);
   EXPECT_TRUE(serveur->ordres.empty());
 }
 

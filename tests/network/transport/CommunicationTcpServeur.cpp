@@ -123,6 +123,14 @@ class ServeurTcp : public ::testing::Test {
   }
   std::int32_t Dernier() const { return connexions.empty() ? 0 : connexions.back(); }
 
+  // The connection has logged in as a server: it may carry clients.
+  void Relais(std::int32_t numero) {
+    ASSERT_TRUE(serveur->ChercherClient(numero));
+    ClientCourant(serveur->TableClients()).EtatLogin = 0;
+    ClientCourant(serveur->TableClients()).GenreProcess = GP_Serveur;
+    serveur->ModifierClientCourant(false);
+  }
+
   void Connecte(std::int32_t numero, std::uint8_t etatLogin = 0) {
     ASSERT_TRUE(serveur->ChercherClient(numero));
     ClientCourant(serveur->TableClients()).EtatLogin = etatLogin;
@@ -220,6 +228,7 @@ OctetsV Entier(std::int32_t v) {
 TEST_F(ServeurTcp, UnClientRelayeRecoitUneFoisSurLaConnexionDeSonRelais) {
   Pair& relais = Connecter();
   Pair& autre = Connecter();
+  Relais(1);
   relais.Envoyer(CM_DEMANDER_IDENT_CONNEXION, {1, 2}, Entier(77));
   ASSERT_TRUE(Attendre([&] { return pretes.size() == 3; }));
   EXPECT_EQ(pretes.back(), (std::pair<std::int32_t, std::int32_t>{77, 3}));
@@ -247,6 +256,7 @@ TEST_F(ServeurTcp, UneOrigineEtrangereALaConnexionEstIgnoree) {
 
 TEST_F(ServeurTcp, UnRelaisParleAuNomDesClientsQuIlPorte) {
   Pair& relais = Connecter();
+  Relais(1);
   relais.Envoyer(CM_DEMANDER_IDENT_CONNEXION, {1, 2}, Entier(5));
   ASSERT_TRUE(Attendre([&] { return pretes.size() == 2; }));
   relais.Envoyer(CM_REQUETE_HTTP_VIDE, {2, 2});
@@ -257,8 +267,10 @@ TEST_F(ServeurTcp, UnRelaisParleAuNomDesClientsQuIlPorte) {
 TEST_F(ServeurTcp, FermerUnRelaisRetireSesClientsDuPlusProfondAuRelaisEtNeSignaleQuUneFois) {
   Pair& relais = Connecter();
   Pair& autre = Connecter();
+  Relais(1);
   relais.Envoyer(CM_DEMANDER_IDENT_CONNEXION, {1, 2}, Entier(0));  // 3, carried by 1
   ASSERT_TRUE(Attendre([&] { return pretes.size() == 3; }));
+  Relais(3);
   relais.Envoyer(CM_DEMANDER_IDENT_CONNEXION, {3, 2}, Entier(0));  // 4, carried by 3
   ASSERT_TRUE(Attendre([&] { return pretes.size() == 4; }));
   ASSERT_EQ(NombreClients(), 4u);
@@ -637,6 +649,7 @@ TEST_P(PerteRelayee, LaDemandeQuiSuitLesPertesEstLueDansLaMemeLecture) {
                                          TDateTime) { recues.push_back(n); },
                                       nullptr};
   Pair& relais = Connecter();
+  Relais(1);
   for (std::int32_t valeur : {11, 12}) relais.Envoyer(CM_DEMANDER_IDENT_CONNEXION, {1, 2}, Entier(valeur));
   ASSERT_TRUE(Attendre([&] { return pretes.size() == 3; }));  // 2 and 3, carried by 1
 
