@@ -30,6 +30,14 @@ constexpr UINT WM_SOCKET_ECHEC_CONNEXION = WM_USER + 2;  // wParam errno, lParam
 
 }  // namespace
 
+// --- accepting
+
+namespace {
+TAccepter g_accepter = &::accept4;
+}  // namespace
+
+void DefinirAccepter(TAccepter accepter) { g_accepter = accepter ? accepter : &::accept4; }
+
 // --- loopback guard
 
 bool GardeBoucleLocale() {
@@ -403,7 +411,7 @@ void TSocketServeurTcp::Accepter() {
   while (*vivant && fd_ >= 0 && fd_ == fd) {
     sockaddr_in distante{};
     socklen_t l = sizeof distante;
-    const int connexion = ::accept4(fd_, reinterpret_cast<sockaddr*>(&distante), &l, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const int connexion = g_accepter(fd_, reinterpret_cast<sockaddr*>(&distante), &l, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (connexion < 0) {
       // A peer that gave up before being accepted is no failure of ours.
       if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;

@@ -159,6 +159,12 @@ class TSocketServeurTcp {
 
 // Whether VR_LOOPBACK_ONLY=1 is set now.
 bool GardeBoucleLocale();
+
+// The call that takes a connection off a listener (accept4 by default). A
+// test puts another in place to make it fail as the system does when
+// descriptors run out, which a sanitized process cannot be put through.
+using TAccepter = int (*)(int fd, sockaddr* adresse, socklen_t* longueur, int drapeaux);
+void DefinirAccepter(TAccepter accepter);
 // 127.0.0.0/8, ::1 or an IPv4-mapped 127.0.0.0/8. The address is read as the
 // structure of its family (sockaddr_in or sockaddr_in6), which it must hold
 // whole; any other family is not loopback.
