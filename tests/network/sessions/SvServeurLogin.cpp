@@ -129,6 +129,13 @@ struct ClientLogin {
         },
         this, 0, 0);
     tcp.EnregistrerMessage(
+        CM_ENVOYER_PROFIL_SRV, "CM_ENVOYER_PROFIL_SRV",
+        +[](void* d, const sockaddr_in&, const TypeInfosEchange&, std::int32_t, const std::uint8_t*, std::int32_t) {
+          ++static_cast<ClientLogin*>(d)->profils;
+          return true;
+        },
+        this, 0, -1);
+    tcp.EnregistrerMessage(
         CM_FIN_ENVOI_PROFILS_SRV, "CM_FIN_ENVOI_PROFILS_SRV",
         +[](void* d, const sockaddr_in&, const TypeInfosEchange&, std::int32_t, const std::uint8_t*, std::int32_t) {
           static_cast<ClientLogin*>(d)->finProfils = true;
@@ -172,12 +179,18 @@ struct ClientLogin {
   std::vector<TypeModeDeconnexionApplicatif> causes;
   std::vector<std::pair<String, OctetsV>> reponsesOrdres;  // class, bytes
   bool finInfos = false, finProfils = false;
+  int profils = 0;
 };
 
 // What a session is asked when it sends the users to a client, and one user
 // each time, so that the end of the list shows that the walk ran.
 struct ParcoursEssai : IParcoursBaseUtilisateurs {
-  void ParcourirProfilsServeurs(const TRoutineArticle&) override {}
+  // One profile record, all zero.
+  void ParcourirProfilsServeurs(const TRoutineArticle& routine) override {
+    ++profils;
+    routine(OctetsV(kTailleProfilServeur, 0));
+  }
+  int profils = 0;
   void ParcourirGroupesUtilisateurs(const TRoutineArticle&) override {}
   void ParcourirUtilisateurs(bool masquer, const String& code, const TRoutineArticle& routine) override {
     demandes.push_back({masquer, code});
@@ -452,29 +465,41 @@ TEST_F(LoginServeur, DeconnexionDuClientFermeSaConnexion) {
 struct CasProfils {
   const char* nom;
   std::uint8_t genre;
-  bool envoye;
+  std::uint8_t etatLogin;
+  bool envoye;  // the profiles, not only the end of the list
+  bool fin;
 };
 
 class ProfilsServeurs : public LoginServeur, public ::testing::WithParamInterface<CasProfils> {};
 
-TEST_P(ProfilsServeurs, EnvoyesAuxGenresDeClientConnus) {
+// The profiles name the bases and hosts of the installation: they go to a
+// logged-in peer of a known kind; a peer that only says it is a server gets
+// the end of an empty list.
+TEST_P(ProfilsServeurs, EnvoyesAuxGenresDeClientConnusQuiSeSontLogues) {
   ParcoursEssai parcours;
   serveur->BaseUtilisateurs = &parcours;
   ClientLogin& c = Connecter(*serveur);
-  Changer(*serveur, c.tcp.IdentConnexion, [&](TypeClient& client) { client.GenreProcess = GetParam().genre; });
+  Changer(*serveur, c.tcp.IdentConnexion, [&](TypeClient& client) {
+    client.GenreProcess = GetParam().genre;
+    client.EtatLogin = GetParam().etatLogin;
+  });
   c.Envoyer(CM_DEMANDER_PROFILS_SRV);
   ASSERT_TRUE(c.Synchroniser());
   tcp_test::Tourner(boucle, 20);
-  EXPECT_EQ(c.finProfils, GetParam().envoye);
+  EXPECT_EQ(c.finProfils, GetParam().fin);
+  EXPECT_EQ(c.profils, GetParam().envoye ? 1 : 0);
+  EXPECT_EQ(parcours.profils, GetParam().envoye ? 1 : 0);
   serveur->BaseUtilisateurs = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(LoginServeur, ProfilsServeurs,
-                         ::testing::Values(CasProfils{"Serveur", GP_Serveur, true},
-                                           CasProfils{"Client", GP_Client, true},
-                                           CasProfils{"ServiceWeb", GP_ServiceWeb, true},
-                                           CasProfils{"Controleur", GP_Controleur, false},
-                                           CasProfils{"Inconnu", GP_Inconnu, false}),
+                         ::testing::Values(CasProfils{"Serveur", GP_Serveur, AutoriseModif, true, true},
+                                           CasProfils{"Client", GP_Client, AutoriseConsult, true, true},
+                                           CasProfils{"ServiceWeb", GP_ServiceWeb, AutoriseModif, true, true},
+                                           CasProfils{"ServeurNonLogue", GP_Serveur, NonAutorise, false, true},
+                                           CasProfils{"ServeurEnDemande", GP_Serveur, DemandeModif, false, true},
+                                           CasProfils{"Controleur", GP_Controleur, AutoriseModif, false, false},
+                                           CasProfils{"Inconnu", GP_Inconnu, AutoriseModif, false, false}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
 // --- the users sent to a client
