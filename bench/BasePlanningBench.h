@@ -11,7 +11,6 @@
 #include "kernel/objects/Modules.h"
 #include "kernel/system/Dialogues.h"
 #include "network/ModulesNetwork.h"
-#include "planning/base/ModulesPlanningBase.h"
 #include "planning/tables/ModulesPlanningTables.h"
 #include "platform/rtl/Chaine.h"
 
@@ -20,8 +19,7 @@ inline void PreparerBasePlanningBench(TExecuteurModules& modules) {
   modules.Initialiser(ModulesKernel());
   modules.Initialiser(ModulesDatabase());
   modules.Initialiser(ModulesNetwork());
-  modules.Initialiser(ModulesPlanningBase());
-  modules.Initialiser(ModulesPlanningTables());
+  InstallerModulesPlanning(modules);
   HookPatienterPendant = [](const String&, const std::function<void()>& routine) { routine(); };
   HookAfficherMessage = [](bool, const String& texte, const String&, std::uint8_t, std::uint8_t, TObject*, bool) {
     std::fprintf(stderr, "%s\n", Cp1252VersUtf8(texte).c_str());

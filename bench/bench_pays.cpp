@@ -24,6 +24,7 @@
 #include "network/bases/NetFichier.h"
 #include "network/bases/NetTableXi.h"
 #include "planning/base/ContextePlanning.h"
+#include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/ExecutionRequete.h"
 #include "planning/base/ModulesPlanningBase.h"
 #include "planning/tables/Pays.h"
@@ -60,8 +61,15 @@ std::vector<std::uint8_t> Chaine(const std::string& texte) {
   return o;
 }
 
+// The requester: the server's own administrator, who holds every right.
+struct SessionAdministrateur : ISessionDroits {
+  TIdentiteDroits IdentiteCourante() override { return {"", true}; }
+  bool ModifierGroupeUtilisateurs(const TypeGroupeUtilisateurs&) override { return false; }
+};
+
 struct BaseServie {
   BaseServie() {
+    DefinirSessionDroits(&session);
     char modele[] = "/tmp/vr-bench-pays-XXXXXX";
     dossier = ::mkdtemp(modele);
     ContexteRequete().ServeurDonneesCourant = &serveur;
@@ -74,6 +82,7 @@ struct BaseServie {
     for (int i = 1; i <= kPays; ++i) Requete(CM_CREER_PAYS, 0, Forme("P", "Pays " + std::to_string(i), "N " + std::to_string(i)));
   }
   ~BaseServie() {
+    DefinirSessionDroits(nullptr);
     base.Controle().Deverrouiller(true);
     planning->Modules[kGenreTablePays].reset();
     std::error_code e;
@@ -87,6 +96,7 @@ struct BaseServie {
   TNetBase base{TypeVersion::De("Base", 1)};
   TContextePlanningLocal planning;
   ServeurMuet serveur;
+  SessionAdministrateur session;
   TModulePays* pays = nullptr;
   TExecutionRequete execution{planning->Commandes};
 };

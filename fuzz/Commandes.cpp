@@ -8,7 +8,8 @@
 // left the tables, the files or the clients otherwise than it found them,
 // so that an input found replays alone.
 // After each request: exactly one answer, no command left on the stack, no
-// change sent to the clients when the answer is a refusal;
+// change sent to the clients when the answer is a refusal; for the
+// consultation user, a refusal, and the tables and files as they were;
 // after an input that changed the tables, every order of every table holds
 // every record, and the base read again from the files the input left
 // holds the same records, by identifier.
@@ -54,7 +55,6 @@
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/ExecutionRequete.h"
-#include "planning/base/ModulesPlanningBase.h"
 #include "planning/base/TablesBase.h"
 #include "planning/base/VieBase.h"
 #include "planning/tables/Civilite.h"
@@ -133,7 +133,8 @@ struct Serveur : IServeurRequetes {
   void EnvoyerRequeteAuxClients(std::uint32_t, std::uint32_t, std::span<const std::uint8_t>) override {}
 };
 
-// The requester: MOD, whose group holds every right, or CON, a consultation user.
+// The requester: MOD, whose modification group holds every right, ADM, an
+// administrator of the served profile, or CON, a consultation user.
 struct Session : ISessionDroits {
   const char* code = "MOD";
   TIdentiteDroits IdentiteCourante() override { return {code, false}; }
@@ -162,8 +163,9 @@ void Utilisateurs() {
     return base.InsererUtilisateur(Utilisateur(numero, code, code), TMotDePasse("x").Code()) &&
            base.InsererAffectation(Affectation(100 + numero, 10, groupe, numero));
   };
-  if (!groupe(20, "Modif", GU_Modification) || !groupe(21, "Consult", GU_Consultation) ||
-      !utilisateur(2, "MOD", 20) || !utilisateur(3, "CON", 21))
+  if (!base.InsererProfilServeur(Profil(10, "Fuzz", "0")) || !groupe(20, "Modif", GU_Modification) ||
+      !groupe(21, "Consult", GU_Consultation) || !groupe(22, "Admin", GU_Administration) ||
+      !utilisateur(2, "MOD", 20) || !utilisateur(3, "CON", 21) || !utilisateur(4, "ADM", 22))
     Arret("the users could not be made");
   DefinirNumeroProfilServeurCourant(10);
 }
@@ -288,8 +290,7 @@ Etat& Demarrer() {
   e->modules.Initialiser(ModulesKernel());
   e->modules.Initialiser(ModulesDatabase());
   e->modules.Initialiser(ModulesNetwork());
-  e->modules.Initialiser(ModulesPlanningBase());
-  e->modules.Initialiser(ModulesPlanningTables());
+  InstallerModulesPlanning(e->modules);
   HookPatienterPendant = [](const String&, const std::function<void()>& routine) { routine(); };
   // The set-up's messages are shown; the inputs' are not (there are many).
   HookAfficherMessage = [](bool, const String& texte, const String&, std::uint8_t, std::uint8_t, TObject*, bool) {
@@ -472,6 +473,17 @@ std::vector<std::int64_t> EtatFichiers(const Etat& e) {
   return v;
 }
 
+// The bytes of every file of the folder but the control file, by name: the
+// answer to any request writes the base's parameters into the control file,
+// whose header changes with each write.
+std::map<std::string, Octets> ContenusFichiers(const Etat& e) {
+  std::map<std::string, Octets> contenus;
+  for (const auto& entree : std::filesystem::directory_iterator(e.dossier))
+    if (entree.is_regular_file() && entree.path().string() != e.chemin)
+      contenus[entree.path().string()] = LireFichier(entree.path().string());
+  return contenus;
+}
+
 // The identifiers of every table's records, table by table.
 std::vector<std::vector<std::int32_t>> Identifiants() {
   std::vector<std::vector<std::int32_t>> v;
@@ -535,8 +547,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   }
   e.serveur.modifications = 0;
   Lecteur l{donnees, taille};
-  const bool consultation = l.Octet() & 1;
-  e.session.code = consultation ? "CON" : "MOD";
+  const std::uint8_t requerant = l.Octet();
+  const bool consultation = requerant & 1;
+  const auto contenus = consultation ? ContenusFichiers(e) : std::map<std::string, Octets>{};
+  e.session.code = consultation ? "CON" : (requerant & 2) ? "ADM" : "MOD";
   for (int i = 0; i < fuzz::kRequetesParEntree && l.Reste(); ++i) {
     const std::uint8_t h = l.Octet();
     std::uint32_t code;
@@ -564,7 +578,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     // A refused request changes nothing, so it has nothing to tell the clients.
     if (e.serveur.premierOctet == 0 && e.serveur.modifications != changesAvant)
       fuzz::Echec("a refused request sent changes");
+    // A consultation user changes nothing at all.
+    if (consultation && (e.serveur.premierOctet != 0 || e.serveur.modifications != changesAvant))
+      fuzz::Echec("a request of the consultation user was not refused");
   }
+  if (consultation && (Empreinte() != reference || ContenusFichiers(e) != contenus))
+    fuzz::Echec("a request of the consultation user changed the tables or the files");
   const bool memoire = Empreinte() != reference;
   if (memoire) VerifierTables();
   if (memoire) ComparerAuxFichiers(e);

@@ -1,8 +1,9 @@
 #pragma once
 // The input of the command target, shared with the writer of its seeds.
 //
-// Byte 0, bit 0: the requester is a consultation user (else a user whose
-// group holds every right). Then up to kRequetesParEntree requests, each:
+// Byte 0, bit 0: the requester is a consultation user; else bit 1: an
+// administrator of the served profile; else a user whose modification group
+// holds every right. Then up to kRequetesParEntree requests, each:
 //   h        bit 7 clear: a code the modules name, index (h << 8 | next
 //            byte) into their list; bit 7 set: the installed module
 //            kModulesInstalles[(h & 0x7F) % its size], then a 16-bit

@@ -325,8 +325,12 @@ struct Requete {
   Octets parametres = {};
 };
 
-void Graine(const std::string& nom, std::initializer_list<Requete> requetes, bool consultation = false) {
-  Octets o{std::uint8_t(consultation ? 1 : 0)};
+// The requester, byte 0 of an input: a user of a modification group holding
+// every right, a consultation user, an administrator.
+enum : std::uint8_t { kModification = 0, kConsultation = 1, kAdministrateur = 2 };
+
+void Graine(const std::string& nom, std::initializer_list<Requete> requetes, std::uint8_t requerant = kModification) {
+  Octets o{requerant};
   for (const Requete& r : requetes) {
     std::size_t indice = 0;
     while (fuzz::kModulesInstalles[indice] != r.module) ++indice;
@@ -393,7 +397,17 @@ void Graines() {
   Graine("module-creer", {{MC_Module, 0x0101, 0, Concat({Chaine("Analyse", 31), Chaine("AN", 21)})}});
   Graine("cursus-module-creer", {{MC_RelationCursusModule, 0x0100, 0, Entiers({52, 52})},
                                  {MC_RelationCursusModule, 0x0300, 52}});
-  Graine("consultation-suppressions", {{MC_Ressource, 0x0300, 1386}, {MC_Eleve, 0x0300, 536, Octets{0}}}, true);
+  Graine("consultation-suppressions", {{MC_Ressource, 0x0300, 1386}, {MC_Eleve, 0x0300, 536, Octets{0}}},
+         kConsultation);
+  Graine("consultation-tables", {{MC_Civilite, 0x0100, 0, Chaine("Ing")}, {MC_Ponderation, 0x0100, 0, Entiers({30000})},
+                                 {MC_Parametres, 0x0002, 0, Chaine("Lycee")}, {MC_SousFamille, 0x0201, 20, Chaine("T4")},
+                                 {MC_RelationRessource, 0x0100, 0, Entiers({3234, 2772, 0})},
+                                 {MC_Sites, 0x0100, 0, Concat({Chaine("Sud", 32), Entiers({0x00FF00})})}},
+         kConsultation);
+  Graine("administrateur-suppressions-de-tout",
+         {{MC_Civilite, 0x0301}, {MC_TypologieCours, 0x0301}, {MC_StructuresParDefaut, 0x0000},
+          {MC_Parametres, 0x0002, 0, Chaine("Lycee")}},
+         kAdministrateur);
 }
 
 }  // namespace commandes

@@ -19,7 +19,6 @@
 #include "kernel/values/Version.h"
 #include "network/ModulesNetwork.h"
 #include "planning/base/ContextePlanning.h"
-#include "planning/base/ModulesPlanningBase.h"
 #include "planning/tables/ModuleTable.h"
 #include "planning/tables/ModulesPlanningTables.h"
 #include "platform/rtl/PetitBoutiste.h"
@@ -37,8 +36,7 @@ inline void DemarrerPlanning() {
     auto* m = new TExecuteurModules;
     m->Initialiser(ModulesDatabase());
     m->Initialiser(ModulesNetwork());
-    m->Initialiser(ModulesPlanningBase());
-    m->Initialiser(ModulesPlanningTables());
+    InstallerModulesPlanning(*m);
     HookPatienterPendant = [](const String&, const std::function<void()>& routine) { routine(); };
     HookAfficherMessage = [](bool, const String&, const String&, std::uint8_t, std::uint8_t, TObject*, bool) {
       return mrOui;

@@ -11,11 +11,29 @@
 //   VrServeur --mot-de-passe-service   reads the service's password from the
 //                                      first line of standard input and stores
 //                                      it coded in the registry, then ends
+//   VrServeur --fenetre                runs the server with its window (see
+//                                      app/window/ProgrammeFenetre.h)
+#include <cstdio>
+#include <cstring>
+
 #include "app/ProgrammeServeur.h"
 #include "planning/tables/ModulesPlanningTables.h"
+#include "platform/rtl/Chaine.h"
+#ifdef VR_FENETRE
+#include "app/window/ProgrammeFenetre.h"
+#endif
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strncmp(argv[1], "--fenetre", 9) == 0) {
+#ifdef VR_FENETRE
+    return ExecuterProgrammeFenetre(argc, argv, &InstallerModulesPlanning);
+#else
+    std::fprintf(stderr, "%s\n",
+                 Cp1252VersUtf8("VrServeur a été construit sans la fenêtre : --fenetre n'est pas disponible"_cp).c_str());
+    return 2;
+#endif
+  }
   // The table modules register their executors; until a base is opened
   // their tables do not exist, and their commands answer False.
-  return ExecuterProgrammeServeur(argc, argv, ModulesPlanningTables());
+  return ExecuterProgrammeServeur(argc, argv, &InstallerModulesPlanning);
 }

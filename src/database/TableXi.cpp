@@ -399,6 +399,76 @@ void Oublier(TypeEnteteXi* e, std::uint32_t numero) {
   e->NombreArticles -= 1;
 }
 
+// The keys of the records on one index, one after the other in `octets`,
+// record rang's from bornes[rang] to bornes[rang + 1]; then the entries of
+// the records sorted on them, equal keys in number order.
+void TrierSurIndex(TypeEnteteXi* e, const TypeIndexXi& index, const std::vector<std::uint32_t>& numeros,
+                   std::string& octets, std::vector<std::size_t>& bornes, std::vector<TEntree>& entrees,
+                   std::vector<TEntree>& tampon) {
+  const std::size_t N = numeros.size();
+  // Kept from one index to the next: the room is reserved once, not grown.
+  if (octets.capacity() == 0) octets.reserve(N * 8);
+  octets.clear();
+  bornes.clear();
+  bornes.reserve(N + 1);
+  bornes.push_back(0);
+  for (std::uint32_t numero : numeros) {
+    AjouterCle(index, Adresse(e, numero), octets);
+    bornes.push_back(octets.size());
+  }
+  entrees.clear();
+  entrees.reserve(N);
+  for (std::uint32_t rang = 0; rang < N; ++rang)
+    entrees.push_back({Tranche(octets, bornes[rang], bornes[rang + 1], 0), numeros[rang], rang});
+  TrierParTranches(entrees.data(), entrees.data() + entrees.size(), 0, octets, bornes, tampon);
+}
+
+// Whether two neighbours of a sorted index hold the same key.
+bool AvecDoublon(const std::vector<TEntree>& entrees, const std::string& octets,
+                 const std::vector<std::size_t>& bornes) {
+  for (std::size_t k = 1; k < entrees.size(); ++k)
+    if (MemeCle(entrees[k - 1], entrees[k], octets, bornes)) return true;
+  return false;
+}
+
+// The order of an index as it is built beside the one in force.
+TIndexOrdonne NouvelOrdre(TypeEnteteXi* e, std::int32_t n) {
+  const TIndexOrdonne& ancien = e->Index[std::size_t(n)].Ordre;
+  TIndexOrdonne nouveau(ancien.TailleBloc());
+  nouveau.DefinirResume(ancien.DebutResume(), ancien.LargeurResume(), Source(e));
+  return nouveau;
+}
+
+// The usual case, a file that no unique key refuses: each order is made as
+// soon as its sort is, one index after the other in the same buffers, so
+// that the sorts of all indexes are never held at once. False, with nothing
+// changed, as soon as a unique index holds a key twice.
+bool ConstruireSansRefus(TypeEnteteXi* e, const std::vector<std::uint32_t>& numeros) {
+  std::string octets;
+  std::vector<std::size_t> bornes;
+  std::vector<TEntree> entrees, tampon;
+  std::vector<std::uint32_t> ordre;
+  std::vector<TIndexOrdonne> nouveaux;
+  nouveaux.reserve(std::size_t(e->NombreIndex));
+  nouveaux.emplace_back(NouvelOrdre(e, 0));
+  for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
+    const TypeIndexXi& index = e->Index[std::size_t(n)];
+    TrierSurIndex(e, index, numeros, octets, bornes, entrees, tampon);
+    if (index.Unique && AvecDoublon(entrees, octets, bornes)) return false;
+    ordre.clear();
+    ordre.reserve(entrees.size());
+    for (const TEntree& entree : entrees) ordre.push_back(entree.Numero);
+    TIndexOrdonne& nouveau = nouveaux.emplace_back(NouvelOrdre(e, n));
+    nouveau.Remplir(ordre.data(), std::uint32_t(ordre.size()), Source(e));
+  }
+  // The order of numbers stays as the insertions made it.
+  for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
+    e->Index[std::size_t(n)].Ordre = std::move(nouveaux[std::size_t(n)]);
+    e->Index[std::size_t(n)].PositionCache = 0;
+  }
+  return true;
+}
+
 // Every order, from the records in use, in one sort each on the records'
 // sort keys; then the records that a unique key refuses, as an insertion one
 // by one would have refused them: in the order they came, a record whose key
@@ -409,6 +479,10 @@ void ConstruireIndex(TypeEnteteXi* e) {
   try {
     const TIndexOrdonne& parNumero = e->Index[0].Ordre;
     const std::vector<std::uint32_t> numeros(parNumero.begin(), parNumero.end());
+    if (ConstruireSansRefus(e, numeros)) {
+      assert(OrdresComplets(e));
+      return;
+    }
     const std::size_t N = numeros.size();
     std::vector<std::vector<TEntree>> tries(std::size_t(e->NombreIndex));
     // For each unique index, the run of equal keys of each record.
@@ -418,17 +492,8 @@ void ConstruireIndex(TypeEnteteXi* e) {
     std::vector<TEntree> tampon;
     for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
       const TypeIndexXi& index = e->Index[std::size_t(n)];
-      octets.clear();
-      bornes.assign(1, 0);
-      for (std::uint32_t numero : numeros) {
-        AjouterCle(index, Adresse(e, numero), octets);
-        bornes.push_back(octets.size());
-      }
       std::vector<TEntree>& entrees = tries[std::size_t(n)];
-      entrees.reserve(N);
-      for (std::uint32_t rang = 0; rang < N; ++rang)
-        entrees.push_back({Tranche(octets, bornes[rang], bornes[rang + 1], 0), numeros[rang], rang});
-      TrierParTranches(entrees.data(), entrees.data() + entrees.size(), 0, octets, bornes, tampon);
+      TrierSurIndex(e, index, numeros, octets, bornes, entrees, tampon);
       if (!index.Unique) continue;
       std::vector<std::uint32_t>& serie = series.emplace_back(N);
       std::uint32_t courante = 0;
@@ -468,9 +533,7 @@ void ConstruireIndex(TypeEnteteXi* e) {
         for (const TEntree& entree : tries[std::size_t(n)])
           if (!refuse[entree.Rang]) ordre.push_back(entree.Numero);
       }
-      const TIndexOrdonne& ancien = e->Index[std::size_t(n)].Ordre;
-      TIndexOrdonne& nouveau = nouveaux.emplace_back(ancien.TailleBloc());
-      nouveau.DefinirResume(ancien.DebutResume(), ancien.LargeurResume(), Source(e));
+      TIndexOrdonne& nouveau = nouveaux.emplace_back(NouvelOrdre(e, n));
       if (refuses.empty() && n == 0) continue;
       nouveau.Remplir(ordre.data(), std::uint32_t(ordre.size()), Source(e));
     }

@@ -7,8 +7,10 @@
 // controller withdraws the server profiles, telling its clients, and turns
 // new clients away.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -63,11 +65,12 @@ class TroisProcessus : public ::testing::Test {
     texte("LoginService", kService.login);
     ASSERT_TRUE(registre::EcrireValeur(registre::TRuche::Machine, kCleConnexion, "ProfilServeur",
                                        AccesRegistre::ValeurEntier(kProfil)));
+    if (!nomBase.empty()) texte("NomBase", nomBase);
     TProcessus motDePasse("VrServeur --mot-de-passe-service", programmeServeur, {"--mot-de-passe-service"}, {},
                           std::string(kService.motDePasse) + "\n");
     ASSERT_EQ(motDePasse.AttendreFin(), 0) << motDePasse.Journal();
 
-    serveur = std::make_unique<TProcessus>("VrServeur", programmeServeur, std::vector<std::string>{});
+    serveur = std::make_unique<TProcessus>("VrServeur", programmeServeur, argumentsServeur, environnementServeur);
     port = serveur->AttendrePret();
     ASSERT_NE(port, 0) << serveur->Journal() << controleur->Journal();
   }
@@ -149,7 +152,9 @@ class TroisProcessus : public ::testing::Test {
 
   // Set by a test's fixture before SetUp.
   std::string programmeServeur = VR_PROGRAMME_SERVEUR;
+  std::vector<std::string> argumentsServeur, environnementServeur;
   std::string lignesEnPlus;
+  std::string nomBase;  // the base served (NomBase), none when empty
 
   TRegistreTemporaire registre;
   std::unique_ptr<TProcessus> controleur, serveur;
@@ -217,6 +222,40 @@ TEST_F(TroisProcessus, RequeteRepondueAuSeulDemandeurEtDebutFinVusParLesAutres) 
   EXPECT_EQ(vu[1].rfind("reponse ", 0), 0u) << Journaux();
   EXPECT_EQ(vu[2], "fin");
   EXPECT_EQ(Depuis(temoin, "debut"), (std::vector<std::string>{"debut", "fin", "ferme", "script reussi"})) << Journaux();
+  for (const auto& l : temoin.Lignes()) EXPECT_NE(l.rfind("reponse", 0), 0u) << l;
+}
+
+// The answer rule through the program's own request road: a routine that
+// answers by itself is answered once (its answer), one that does not gets
+// its result byte, one that raises (a standard exception or anything else)
+// gets 0; the server goes on, and another client sees each request begin
+// and end.
+class RegleDeReponse : public TroisProcessus {
+ protected:
+  RegleDeReponse() { programmeServeur = VR_PROGRAMME_SERVEUR_ESSAI; }
+};
+
+TEST_F(RegleDeReponse, UneReponseParRequeteLaSienneSonOctetOuZeroSiElleLeve) {
+  TProcessus& temoin = Client(kProfesseur, {"login", "utilisateurs", "attendre", "fin", "5"});
+  ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))
+      << Journaux();
+  TProcessus& demandeur = Client(kAdministrateur, {"login",
+                                                   "requete", "0x800E0F00", "0", "-", "reponse", "01abcd",
+                                                   "requete", "0x800E0F01", "0", "-", "reponse", "01",
+                                                   "requete", "0x800E0F02", "0", "-", "reponse", "00",
+                                                   "requete", "0x800E0F03", "0", "-", "reponse", "00",
+                                                   // The server still serves, one answer each.
+                                                   "requete", "0x800E0F01", "0", "-", "reponse", "01",
+                                                   "attendre", "fin", "5", "quitter"});
+  ASSERT_EQ(demandeur.AttendreFin(), 0) << Journaux();
+  ASSERT_EQ(temoin.AttendreFin(), 0) << Journaux();
+  EXPECT_EQ(std::count_if(demandeur.Lignes().begin(), demandeur.Lignes().end(),
+                          [](const std::string& l) { return l.rfind("reponse ", 0) == 0; }),
+            5)
+      << Journaux();
+  const auto vu = Depuis(temoin, "debut");
+  EXPECT_EQ(std::count(vu.begin(), vu.end(), "debut"), 5) << Journaux();
+  EXPECT_EQ(std::count(vu.begin(), vu.end(), "fin"), 5) << Journaux();
   for (const auto& l : temoin.Lignes()) EXPECT_NE(l.rfind("reponse", 0), 0u) << l;
 }
 
@@ -289,6 +328,85 @@ TEST_F(TroisProcessus, ControleurPerduLeProfilServiRetireEtSaSuppressionAnnoncee
   EXPECT_TRUE(temoin.AVu("diffusion utilisateurs 2 1 " + std::to_string(kProfil))) << Journaux();
 }
 
+// --- a base served by the program
+
+// The program serving a new base; ESS is alone in a consultation group.
+class BaseServie : public TroisProcessus {
+ protected:
+  BaseServie() {
+    nomBase = registre.Chemin() + "/Lycee.SMP";
+    lignesEnPlus = "groupe 3 consultation Lecteurs\n"
+                   "utilisateur 5 ESS essai " + Coder(kEssai.motDePasse) + " 0 Essai\n" +
+                   "affectation 103 " + std::to_string(kProfil) + " 3 5\n";
+  }
+  static bool ADiffuse(const TProcessus& p) {
+    return std::any_of(p.Lignes().begin(), p.Lignes().end(),
+                       [](const std::string& l) { return l.rfind("diffusion modif", 0) == 0; });
+  }
+
+  struct Etat {
+    std::uintmax_t inode = 0;
+    std::filesystem::file_time_type date;
+    bool operator==(const Etat&) const = default;
+  };
+  Etat Controle() {
+    struct stat st {};
+    EXPECT_EQ(::stat(nomBase.c_str(), &st), 0);
+    return {std::uintmax_t(st.st_ino), std::filesystem::last_write_time(nomBase)};
+  }
+  std::string FichierPays() {
+    std::ifstream f(registre.Chemin() + "/Lycee.PAY", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
+};
+
+// A country's file form: code, name and nationality, each a length byte and
+// its characters in a field of 4, 31 and 31 bytes.
+std::string FormePays(const std::string& code, const std::string& nom) {
+  std::string forme(66, '\0');
+  forme[0] = char(code.size());
+  forme.replace(1, code.size(), code);
+  forme[4] = char(nom.size());
+  forme.replace(5, nom.size(), nom);
+  forme[35] = char(nom.size());
+  forme.replace(36, nom.size(), nom);
+  return forme;
+}
+
+std::string Hex(const std::string& octets) {
+  static const char* kChiffres = "0123456789abcdef";
+  std::string t;
+  for (unsigned char c : octets) t += {kChiffres[c >> 4], kChiffres[c & 15]};
+  return t;
+}
+
+// A served change leaves the control file alone when the base's parameters
+// did not change (no save, no sync), is answered once its record is in the
+// table file, and survives the server killed right after the answer.
+TEST_F(BaseServie, ChangementServiNeReecritPasLeFichierDeControleEtSurvitAuServeurTue) {
+  TProcessus& creation =
+      Client(kAdministrateur, {"login", "requete", "CM_CREER_PAYS", "0", Hex(FormePays("A", "Pays servi")), "quitter"});
+  ASSERT_EQ(creation.AttendreFin(), 0) << Journaux();
+  const auto reponse =
+      creation.AttendreLigne([](const std::string& l) { return l.rfind("reponse 01", 0) == 0; }, 0ms);
+  ASSERT_TRUE(reponse) << Journaux();
+  ASSERT_EQ(reponse->size(), std::string("reponse 01xxxxxxxx").size()) << *reponse;
+  // The identifier, little-endian in the answer.
+  std::uint32_t identifiant = 0;
+  for (int i = 3; i >= 0; --i) identifiant = identifiant << 8 | std::stoul(reponse->substr(10 + 2 * i, 2), nullptr, 16);
+
+  const Etat avant = Controle();
+  TProcessus& changement = Client(kAdministrateur, {"login", "requete", "CM_MODIFIER_CODE_PAYS",
+                                                    std::to_string(identifiant), "0142", "reponse", "01"});
+  ASSERT_TRUE(changement.AttendreLigne("script reussi")) << Journaux();
+  serveur->Tuer();
+  EXPECT_EQ(Controle(), avant) << "the control file was written again unchanged";
+  const std::string fichier = FichierPays();
+  EXPECT_NE(fichier.find(FormePays("B", "Pays servi")), std::string::npos) << "the answered change is on disk";
+  EXPECT_EQ(fichier.find(FormePays("A", "Pays servi")), std::string::npos);
+  serveur.reset();
+}
+
 // --- the rights of the connected user, by the kind and the set of its group
 
 struct CasDroits {
@@ -337,5 +455,171 @@ INSTANTIATE_TEST_SUITE_P(
                       CasDroits{"ConsultationAncienneDisposition", "consultation", "1,100", false},
                       CasDroits{"Consultation", "consultation", nullptr, false}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+// The server program that holds the network base "Ecole" of two pupils.
+class ObjetsReseau : public TroisProcessus {
+ protected:
+  ObjetsReseau() { programmeServeur = VR_PROGRAMME_SERVEUR_ESSAI; }
+};
+
+// A pupil asked through a network order: the pupil goes as a network record
+// naming the client's copy of the pupils' table, which the server finds as
+// its own live table by identifier; the answer names the client's table back
+// by reference and brings the server's base whole in the answer's form.
+TEST_F(ObjetsReseau, UnEleveEchangeParSesObjetsReseauEntreLeClientEtLeServeur) {
+  TProcessus& client = Client(kAdministrateur, {"login", "eleve", "2", "eleve", "1", "quitter"});
+  ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(client.AVu("eleve 2 Bruno base Ecole table locale")) << Journaux();
+  EXPECT_TRUE(client.AVu("eleve 1 Anne base Ecole table locale")) << Journaux();
+}
+
+// A pupil the server does not have: the order's error comes back, and the
+// step fails with it.
+TEST_F(ObjetsReseau, UnEleveInconnuDuServeurRevientEnErreur) {
+  TProcessus& client = Client(kAdministrateur, {"login", "eleve", "3"});
+  EXPECT_EQ(client.AttendreFin(), 1) << Journaux();
+  EXPECT_TRUE(client.AttendreLigne([](const std::string& l) {
+    return l.rfind("echec eleve 3 : ", 0) == 0 && l.find("inconnu") != std::string::npos;
+  })) << Journaux();
+}
+
+// A consultation user's change of a table is refused before any table is
+// asked: nothing reaches any client and the server reports it in one line;
+// the administrator's same change is run and broadcast.
+TEST_F(BaseServie, UnUtilisateurDeConsultationNeChangeRienQuandLAdministrateurLePeut) {
+  // A civility named "Dr".
+  const std::vector<std::string> creer = {"login", "requete", "0x80060100", "0", "024472"};
+  std::vector<std::string> etapes = creer;
+  etapes.insert(etapes.end(), {"reponse", "00", "quitter"});
+  TProcessus& lecteur = Client(kEssai, etapes);
+  ASSERT_EQ(lecteur.AttendreFin(), 0) << Journaux();
+  EXPECT_FALSE(ADiffuse(lecteur)) << Journaux();
+  EXPECT_NE(serveur->Journal().find("80060100 refus"), std::string::npos) << Journaux();
+  EXPECT_NE(serveur->Journal().find("\"ESS\""), std::string::npos) << Journaux();
+
+  etapes = creer;
+  etapes.insert(etapes.end(), {"attendre", "diffusion", "1", "quitter"});
+  TProcessus& administrateur = Client(kAdministrateur, etapes);
+  ASSERT_EQ(administrateur.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(std::any_of(administrateur.Lignes().begin(), administrateur.Lignes().end(),
+                          [](const std::string& l) { return l.rfind("reponse 01", 0) == 0; }))
+      << Journaux();
+}
+
+// Exclusive use holds every other client up: the server program grants it
+// by the right of the requester's group, which any logged-in user, a
+// consultation one included, used to be given.
+class UsageExclusif : public TroisProcessus, public ::testing::WithParamInterface<CasDroits> {
+ protected:
+  UsageExclusif() {
+    lignesEnPlus = std::string("groupe 3 ") + GetParam().genre + " Essai\n";
+    if (GetParam().droits) lignesEnPlus += std::string("droits 3 ") + GetParam().droits + "\n";
+    lignesEnPlus += "utilisateur 5 ESS essai " + Coder(kEssai.motDePasse) + " 1 Essai\n" +
+                    "affectation 103 " + std::to_string(kProfil) + " 3 5\n";
+  }
+};
+
+TEST_P(UsageExclusif, AccordeSelonLeDroitDuGroupeDuDemandeur) {
+  const char* attendu = GetParam().accorde ? "1" : "0";
+  TProcessus& client = Client(kEssai, {"login", "exclusif", attendu, "quitter"});
+  ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(client.AVu(std::string("exclusif ") + attendu)) << Journaux();
+}
+
+INSTANTIATE_TEST_SUITE_P(TroisProcessus, UsageExclusif,
+                         ::testing::Values(CasDroits{"Modification", "modification", nullptr, true},
+                                           CasDroits{"ModificationSansLeDroit", "modification", "2-255", false},
+                                           CasDroits{"Consultation", "consultation", nullptr, false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+#ifdef VR_PROGRAMME_SERVEUR_ESSAI_FENETRE
+// The server with its window (offscreen), whose command 0x800E0200 opens a
+// box from its request handler for the value's milliseconds.
+class TroisProcessusFenetre : public TroisProcessus {
+ protected:
+  void SetUp() override {
+    programmeServeur = VR_PROGRAMME_SERVEUR_ESSAI_FENETRE;
+    argumentsServeur = {"--fenetre"};
+    environnementServeur = {"QT_QPA_PLATFORM=offscreen", "DISPLAY="};
+    TroisProcessus::SetUp();
+  }
+  static std::vector<std::string> Requetes(int n) {
+    std::vector<std::string> etapes = {"login"};
+    for (int i = 0; i < n; ++i)
+      for (const char* mot : {"requete", "0x8f000000", "0", "-", "reponse", "00"}) etapes.push_back(mot);
+    etapes.push_back("quitter");
+    return etapes;
+  }
+};
+
+// A box opened from a request handler nests the window's loop; the server
+// goes on serving: every request of another client is answered exactly
+// once while it is open, and the box's own request is answered once it
+// closes. The box gone, the server still runs.
+TEST_F(TroisProcessusFenetre, RequetesReponduesUneFoisPendantUneBoiteOuverteDansUnGestionnaire) {
+  TProcessus& ouvreur =
+      Client(kAdministrateur, {"--delai", "30000", "login", "requete", "0x800e0200", "1500", "-", "reponse", "01"});
+  ASSERT_TRUE(serveur->AttendreLigne("boite ouverte")) << Journaux();
+  TProcessus& autre = Client(kProfesseur, Requetes(40));
+  ASSERT_EQ(autre.AttendreFin(), 0) << Journaux();
+  EXPECT_FALSE(serveur->AVu("boite fermee 1")) << "the requests waited for the box" << Journaux();
+  EXPECT_EQ(std::count_if(autre.Lignes().begin(), autre.Lignes().end(),
+                          [](const std::string& l) { return l.rfind("reponse ", 0) == 0; }),
+            40)
+      << Journaux();
+  ASSERT_EQ(ouvreur.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(serveur->AttendreLigne("boite fermee 1")) << Journaux();
+  TProcessus& apres = Client(kProfesseur, Requetes(3));
+  EXPECT_EQ(apres.AttendreFin(), 0) << Journaux();
+}
+
+// SIGTERM while a box is open: the box closes as cancelled, the program
+// runs its end and exits with 0 (checked by the fixture's end).
+TEST_F(TroisProcessusFenetre, SigtermPendantUneBoiteLaFermeEnAnnulationEtFinitAZero) {
+  Client(kAdministrateur, {"--delai", "60000", "login", "requete", "0x800e0200", "60000", "-"});
+  ASSERT_TRUE(serveur->AttendreLigne("boite ouverte")) << Journaux();
+  serveur->Signaler(SIGTERM);
+  ASSERT_EQ(serveur->AttendreFin(10s), 0) << Journaux();
+  EXPECT_TRUE(serveur->AttendreLigne("boite fermee 2", 0s)) << Journaux();
+}
+
+// Bad input for the window stops the program before anything starts: one
+// line, status 2, no module started, nothing listening ("PRET" never comes).
+struct CasFenetreRefusee {
+  const char* nom;
+  std::vector<std::string> arguments;
+  std::vector<std::string> environnement;
+  const char* ligne;
+};
+
+class FenetreRefusee : public ::testing::TestWithParam<CasFenetreRefusee> {};
+
+TEST_P(FenetreRefusee, UneLigneStatutDeuxEtRienNeDemarre) {
+  const CasFenetreRefusee& cas = GetParam();
+  TRegistreTemporaire registre;
+  TProcessus serveur("VrServeur", VR_PROGRAMME_SERVEUR, cas.arguments, cas.environnement);
+  ASSERT_EQ(serveur.AttendreFin(), 2) << serveur.Journal();
+  EXPECT_TRUE(serveur.Lignes().empty()) << serveur.Journal();
+  const std::string journal = serveur.Journal();
+  EXPECT_NE(journal.find(cas.ligne), std::string::npos) << journal;
+  EXPECT_EQ(journal.find("Initialisation du module"), std::string::npos) << journal;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, FenetreRefusee,
+    ::testing::Values(
+        CasFenetreRefusee{"SansAffichage", {"--fenetre"}, {"DISPLAY=", "QT_QPA_PLATFORM="}, "Pas d'affichage"},
+        CasFenetreRefusee{"ServeurXAbsent", {"--fenetre"}, {"DISPLAY=:93", "QT_QPA_PLATFORM="}, "aucun serveur X"},
+        CasFenetreRefusee{"OptionInconnue", {"--fenetre", "--plein-ecran"}, {}, "Option inconnue avec --fenetre"},
+        CasFenetreRefusee{"ConfigurationEcransAbsente",
+                          {"--fenetre"},
+                          {"QT_QPA_PLATFORM=offscreen:configfile=/nulle/part.json"},
+                          "Configuration d'"},
+        CasFenetreRefusee{"PoliceAbsente",
+                          {"--fenetre"},
+                          {"QT_QPA_PLATFORM=offscreen", "VR_DOSSIER_POLICES=/nulle/part"},
+                          "Fichier de police absent : /nulle/part/LiberationSans-Regular.ttf"}),
+    [](const auto& info) { return std::string(info.param.nom); });
+#endif
 
 }  // namespace

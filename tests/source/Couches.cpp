@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -90,6 +91,46 @@ TEST(Couches, AucuneInclusionNeRemonte) {
       EXPECT_LE(cible, rang) << fichier << ":" << numero << " includes " << m[1].str() << ", above its layer";
     }
   }
+}
+
+// Qt stays in the window layers: the platform's window folder, the kit and
+// the skinned layer, the screens, and the program's main that opens them.
+// Everything else, the rest of the platform included, links no Qt, so that
+// the headless server and its tests never start it.
+bool CoteFenetre(const std::string& fichier) {
+  for (const char* dossier : {"platform/ui/", "ui/", "app/window/"})
+    if (fichier.compare(0, std::strlen(dossier), dossier) == 0) return true;
+  return fichier == "app/main.cpp";
+}
+
+TEST(Couches, QtEtLesCouchesFenetreNeSortentPasDuCoteFenetre) {
+  EXPECT_TRUE(CoteFenetre("platform/ui/PontBoucleQt.h"));
+  EXPECT_TRUE(CoteFenetre("app/window/FenetreServeur.cpp"));
+  EXPECT_FALSE(CoteFenetre("app/ApplicationServeur.cpp"));
+  EXPECT_FALSE(CoteFenetre("platform/loop/BoucleMessages.cpp"));
+  const fs::path src = fs::path(VR_SOURCE_DIR) / "src";
+  const std::regex qt(R"re(^\s*#\s*include\s*<(Q[A-Za-z]+|Qt[A-Za-z]*/[^>]*)>)re");
+  const std::regex fenetre(R"re(^\s*#\s*include\s*"((platform/ui|ui|app/window)/[^"]+)")re");
+  int vus = 0;
+  for (const auto& entree : fs::recursive_directory_iterator(src)) {
+    auto ext = entree.path().extension();
+    if (ext != ".cpp" && ext != ".h") continue;
+    const std::string fichier = fs::relative(entree.path(), src).generic_string();
+    if (CoteFenetre(fichier)) continue;
+    ++vus;
+    std::ifstream f(entree.path());
+    std::string ligne;
+    int numero = 0;
+    while (std::getline(f, ligne)) {
+      ++numero;
+      if (ligne.find("include") == std::string::npos) continue;
+      std::smatch m;
+      EXPECT_FALSE(std::regex_search(ligne, m, qt)) << fichier << ":" << numero << " includes Qt";
+      if (std::regex_search(ligne, m, fenetre) && fichier != "app/main.cpp")
+        ADD_FAILURE() << fichier << ":" << numero << " includes " << m[1].str() << ", a window layer";
+    }
+  }
+  EXPECT_GT(vus, 100);
 }
 
 }  // namespace

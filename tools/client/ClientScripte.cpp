@@ -5,7 +5,10 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <fstream>
 
+#include "client/ElevesReseau.h"
+#include "network/sessions/SvServeur.h"
 #include "network/transport/CommunicationTcp.h"
 #include "network/transport/CommunicationTcpClient.h"
 #include "network/transport/CryptageClientServeur.h"
@@ -219,6 +222,11 @@ void TClientScripte::Brancher() {
            TexteHex(p, p ? taille : 0));
     ++diffusions_;
   };
+  s.SurReponseDemandeModeExclusif = [this](TSvClient*, std::uint8_t retour) {
+    Ecrire("exclusif " + std::to_string(retour));
+    reponseExclusif_ = retour;
+    ++reponsesExclusif_;
+  };
   s.SurReceptionMessage = [this](const TypeMessageStr& m) {
     Ecrire("message " + Utf8(m.CodeUtilisateur.Chaine()) + " " + Utf8(m.Texte.Chaine()));
     ++messages_;
@@ -228,8 +236,15 @@ void TClientScripte::Brancher() {
     // An inflating stream: its size is known once read.
     std::int64_t taille = 0;
     std::uint8_t morceau[4096];
-    for (std::int32_t n; (n = stream->Read(morceau, sizeof morceau)) > 0;) taille += n;
+    std::ofstream fichier;
+    if (!fichierBase_.empty()) fichier.open(fichierBase_, std::ios::binary | std::ios::trunc);
+    for (std::int32_t n; (n = stream->Read(morceau, sizeof morceau)) > 0;) {
+      taille += n;
+      if (fichier) fichier.write(reinterpret_cast<const char*>(morceau), n);
+    }
     Ecrire("stream " + std::to_string(int(genre)) + " " + std::to_string(taille));
+    if (!fichierBase_.empty()) Ecrire(fichier ? "stream ecrit " + fichierBase_ : "echec ecriture " + fichierBase_);
+    fichierBase_.clear();
     ++streams_;
     return true;
   };
@@ -406,6 +421,25 @@ bool TClientScripte::OrdreUtilisateur(const TEtape& etape) {
   return false;
 }
 
+bool TClientScripte::Eleve(const TEtape& etape) {
+  DeclarerElevesReseau();
+  // The client's copy of the pupils' table holds rows, not names: a name
+  // printed can only be the server's.
+  TBaseEleves copie("Copie", std::vector<String>(std::size_t(etape.Nombre), "?"));
+  auto ordre = std::make_unique<TRequeteEleve>();
+  ordre->SetParametreObjet(TRequeteEleve::kEleve, copie.Table().Article(etape.Nombre, false));
+  TResultat* resultat = session_->EnvoyerOrdreReseauSynchrone(ordre.get(), false);
+  if (!resultat || resultat->EstErreur()) {
+    Ecrire("echec " + etape.Texte + " : " + (resultat ? Utf8(resultat->GetLibelle()) : std::string("sans reponse")));
+    return false;
+  }
+  auto* base = dynamic_cast<TBaseReseau*>(ordre->GetParametreObjet(TRequeteEleve::kBase));
+  const bool locale = ordre->GetParametreObjet(TRequeteEleve::kTable) == &copie.Table();
+  Ecrire("eleve " + std::to_string(etape.Nombre) + " " + Utf8(ordre->GetParametreChaine(TRequeteEleve::kNom)) +
+         " base " + (base ? Utf8(base->Nom) : std::string("aucune")) + " table " + (locale ? "locale" : "inconnue"));
+  return true;
+}
+
 bool TClientScripte::Etape(const TEtape& etape) {
   Ecrire("etape " + etape.Texte);
   switch (etape.Genre) {
@@ -418,6 +452,7 @@ bool TClientScripte::Etape(const TEtape& etape) {
     }
     case TGenreEtape::Base: {
       const int avant = streams_;
+      fichierBase_ = etape.Fichier;
       session_->Tcp()->DemanderStream(session_->Tcp()->DestinataireConnexion(0), StreamBase);
       return Attendre([&] { return streams_ > avant; }, etape.Texte);
     }
@@ -455,6 +490,23 @@ bool TClientScripte::Etape(const TEtape& etape) {
     case TGenreEtape::CreerUtilisateur:
     case TGenreEtape::SupprimerUtilisateur:
       return OrdreUtilisateur(etape);
+    case TGenreEtape::Eleve:
+      return Eleve(etape);
+    case TGenreEtape::Exclusif: {
+      const int avant = reponsesExclusif_;
+      // What the request is for, then a named requester: the test client.
+      std::vector<std::uint8_t> demande(kTailleDemandeModeExclusif, 0);
+      demande[0] = AE_CopieDeBase;
+      static constexpr char kPoste[] = "vr-client";
+      demande[1] = std::uint8_t(sizeof kPoste - 1);
+      std::memcpy(demande.data() + 2, kPoste, sizeof kPoste - 1);
+      session_->Tcp()->EnvoyerOrdre(session_->Tcp()->DestinataireConnexion(0), CM_DEMANDER_MODE_EXCLUSIF,
+                                    std::int32_t(demande.size()), demande.data());
+      if (!Attendre([&] { return reponsesExclusif_ > avant; }, etape.Texte)) return false;
+      if (reponseExclusif_ == etape.Nombre) return true;
+      Ecrire("echec " + etape.Texte + " : reponse " + std::to_string(reponseExclusif_));
+      return false;
+    }
     case TGenreEtape::AnnulerLogin:
       session_->AnnulerLogin(0);
       return true;

@@ -76,6 +76,7 @@ class TClientScripte {
   bool Attendre(const std::function<bool()>& condition, const std::string& etape, bool deconnexionAdmise = false);
   bool Login(const TEtape& etape);
   bool OrdreUtilisateur(const TEtape& etape);
+  bool Eleve(const TEtape& etape);
   void Brancher();
 
   TBoucleMessages& boucle_;
@@ -92,7 +93,11 @@ class TClientScripte {
   int diffusions_ = 0, debuts_ = 0, fins_ = 0, messages_ = 0, finsUtilisateurs_ = 0, streams_ = 0,
       reponsesLogin_ = 0, reponses_ = 0, reponsesOrdres_ = 0;
   std::uint8_t statutLogin_ = 0, resultatLogin_ = 0;
+  int reponsesExclusif_ = 0;
+  std::uint8_t reponseExclusif_ = 0;
   std::vector<std::uint8_t> derniereReponse_;
+  // Where the next base stream goes (base-fichier); empty: nowhere.
+  std::string fichierBase_;
   // The previous holder of the users-order answer event, called first.
   TCommunicationIp::TEvenement<TCommunicationTcpClient::TSurReponseOrdreUtilisateur> reponseOrdreAvant_;
 };

@@ -102,6 +102,9 @@ bool LireEtapes(const std::vector<std::string>& mots, std::vector<TEtape>& etape
       e.Genre = TGenreEtape::Utilisateurs;
     } else if (nom == "base") {
       e.Genre = TGenreEtape::Base;
+    } else if (nom == "base-fichier") {
+      e.Genre = TGenreEtape::Base;
+      bon = argument(e.Fichier) && !e.Fichier.empty();
     } else if (nom == "requete") {
       e.Genre = TGenreEtape::Requete;
       bon = argument(a) && LireCodeRequete(a, e.Code) && argument(b) && LireEntier(b, e.Valeur) && argument(c) &&
@@ -134,6 +137,12 @@ bool LireEtapes(const std::vector<std::string>& mots, std::vector<TEtape>& etape
     } else if (nom == "supprimer-utilisateur") {
       e.Genre = TGenreEtape::SupprimerUtilisateur;
       bon = argument(a) && LireEntier(a, e.Nombre);
+    } else if (nom == "eleve") {
+      e.Genre = TGenreEtape::Eleve;
+      bon = argument(a) && LireEntier(a, e.Nombre) && e.Nombre >= 1 && e.Nombre <= 1000;
+    } else if (nom == "exclusif") {
+      e.Genre = TGenreEtape::Exclusif;
+      bon = argument(a) && LireEntier(a, e.Nombre) && (e.Nombre == 0 || e.Nombre == 1);
     } else if (nom == "annuler-login") {
       e.Genre = TGenreEtape::AnnulerLogin;
     } else if (nom == "quitter") {

@@ -8,6 +8,7 @@
 //                               result R (status 6)
 //   utilisateurs                wait for the end of the users base
 //   base                        ask the base stream and wait for it (or its refusal)
+//   base-fichier FICHIER        the same, the stream's bytes written to FICHIER
 //   requete CODE VALEUR OCTETS  send a request and wait for its answer. CODE is
 //                               a number (decimal or 0x...) or a command name;
 //                               OCTETS the parameters in hex, "-" for none
@@ -18,6 +19,14 @@
 //   attendre deconnexion        wait until the server closes the connection
 //   creer-utilisateur CODE      users-base order, waited for; must be accepted
 //   supprimer-utilisateur N     the same, for a deletion by number
+//   eleve N                     ask the server, through a network order, for
+//                               pupil N of its network base: the pupil goes as
+//                               a network record naming the client's copy of
+//                               the pupils' table; prints "eleve N NAME base
+//                               BASE table locale" (the table named back is
+//                               the client's own) or "table inconnue"
+//   exclusif R                  ask for exclusive use of the base and wait for
+//                               the answer, which must be R (1 granted, 0 refused)
 //   annuler-login               cancel the login (the connection stays)
 //   quitter                     close the connection
 //
@@ -37,6 +46,8 @@ enum class TGenreEtape {
   Attendre,
   CreerUtilisateur,
   SupprimerUtilisateur,
+  Eleve,
+  Exclusif,
   AnnulerLogin,
   Quitter,
 };
@@ -50,7 +61,8 @@ struct TEtape {
   std::vector<std::uint8_t> Octets;
   std::int32_t Nombre = 0;  // a count, a result or a number, by kind
   TEvenementAttendu Evenement = TEvenementAttendu::Diffusion;
-  std::string Texte;  // the step as written, for the messages
+  std::string Fichier;  // base-fichier: where the stream goes
+  std::string Texte;    // the step as written, for the messages
 };
 
 // Reads the steps; on a fault, answers False with a text naming the word.

@@ -1,5 +1,7 @@
 #include "kernel/system/Memoire.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -25,3 +27,5 @@ void LibererMemoire(void*& bloc, std::size_t) {
   std::free(bloc);
   bloc = nullptr;
 }
+
+void RendreMemoireLibre() { ::malloc_trim(0); }

@@ -8,3 +8,7 @@ void* AllouerMemoire(std::size_t taille);
 // min(old, new) bytes replaces the old one (nothing for a new size of 0).
 void* ReallouerMemoire(void*& bloc, std::size_t ancienneTaille, std::size_t nouvelleTaille);
 void LibererMemoire(void*& bloc, std::size_t taille = 0);
+// Hands the free memory the allocator keeps back to the system: after a
+// large piece of work (a base read) the room of its temporaries would
+// otherwise stay counted to the process.
+void RendreMemoireLibre();

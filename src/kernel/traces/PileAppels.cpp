@@ -93,10 +93,18 @@ TPileDAppel::TPileDAppel(std::int32_t aSauter) {
   // Only the addresses are kept: the frames' bytes are not copied.
   void* adresses[kProfondeurMax];
   const int n = ::backtrace(adresses, kProfondeurMax);
-  // Frames ahead of this constructor's that lie outside the program belong to
-  // the capture itself (a sanitizer's interception of the call).
-  int premier = 0;
-  while (premier < n - 1 && !DansLeProgramme(adresses[premier])) ++premier;
+  // Frames ahead of this constructor's belong to the capture itself (a
+  // sanitizer's interception of the call, inside the program when its runtime
+  // is linked in, outside when it is a shared library): the constructor's
+  // frame is the one just below its caller's return address.
+  void* const retour = __builtin_return_address(0);
+  int premier = -1;
+  for (int i = 1; i < n && premier < 0; ++i)
+    if (adresses[i] == retour) premier = i - 1;
+  if (premier < 0) {
+    premier = 0;
+    while (premier < n - 1 && !DansLeProgramme(adresses[premier])) ++premier;
+  }
   for (int i = premier + std::max(0, aSauter); i < n; ++i) {
     auto appel = std::make_unique<TAppel>();
     appel->Adresse = reinterpret_cast<std::uintptr_t>(adresses[i]) - 4;

@@ -17,7 +17,11 @@
 //   - the grouped-broadcast level is raised only by a lock actually taken,
 //     and back to 0 once the last is released;
 //   - the parameters are written back through the atomic save: a failed or
-//     interrupted write leaves the last good file, and the lock is kept.
+//     interrupted write leaves the last good file, and the lock is kept;
+//     parameters the file holds already are not written again;
+//   - the first lock carries out the save of the base that a killed process
+//     left half made (TerminerEnregistrementBase) before the file is opened
+//     and its parameters read.
 #include <cstdint>
 #include <functional>
 
@@ -53,6 +57,12 @@ class TNetFichierParametres : public TNetFichier, public INetFichierParametres {
   // them kept, and the whole saved atomically; the file stays open.
   TErreur* EnregistrerParametres() override;
 
+ protected:
+  // Saves these bytes as the open file unless it holds them already: every
+  // answer writes the parameters again, and so does the end of a nested
+  // lock, so that most writes would cost a save and its syncs for nothing.
+  TErreur* EnregistrerSiChange(const TMemoryStream& image);
+
  private:
   bool avecParametres_ = true;
 };
@@ -75,7 +85,9 @@ class TNetControleBase : public TNetFichierParametres, public IControleBase {
   bool GetLireParametresAuVerrouillage() override { return lireParametresAuVerrouillage_; }
   void SetLireParametresAuVerrouillage(bool valeur) override { lireParametresAuVerrouillage_ = valeur; }
   // A file held by another process is not waited for (`attendre` changes
-  // nothing): the lock is then not taken, without a word.
+  // nothing): the lock is then not taken, without a word. Nor is it while
+  // another process makes a save of the base, or when the save a killed one
+  // left cannot be carried out: the error says which.
   TErreur* Verrouiller(bool attendre, std::uint8_t mode, std::uint8_t niveau) override;
   TErreur* Deverrouiller(bool tout) override;
 

@@ -82,6 +82,21 @@ bool DiffuserRequete(std::uint32_t code, std::uint32_t valeur, std::span<const s
 void TraiterRequeteRecue(std::int32_t connexion, std::uint32_t code, std::uint32_t valeur,
                          const std::uint8_t* parametre, std::uint32_t taille, const TExecuterCommande& executer) {
   TContexteRequete& contexte = ContexteRequete();
+  // A request may run inside another: a box that a command opens keeps the
+  // loop serving. The outer request gets its own context back afterwards,
+  // so that it is answered, once, to its own requester.
+  struct TRequeteEnglobante {
+    TContexteRequete& contexte;
+    std::int32_t connexion = contexte.ConnexionRequeteCourante;
+    std::uint32_t code = contexte.CodeRequeteCourante;
+    bool repondue = contexte.RequeteRepondue;
+    ~TRequeteEnglobante() {
+      contexte.CodeRequeteCourante = code;
+      if (code == 0) return;
+      contexte.ConnexionRequeteCourante = connexion;
+      contexte.RequeteRepondue = repondue;
+    }
+  } englobante{contexte};
   contexte.ConnexionRequeteCourante = connexion;
   contexte.RequeteRepondue = false;
   contexte.CodeRequeteCourante = code;
@@ -95,9 +110,7 @@ void TraiterRequeteRecue(std::int32_t connexion, std::uint32_t code, std::uint32
   } catch (...) {
     // The answer also resets the command stack that the command left.
     if (!contexte.RequeteRepondue) RepondreRequete(code, 0, {}, true);
-    contexte.CodeRequeteCourante = 0;
     throw;
   }
   if (!contexte.RequeteRepondue) RepondreRequete(code, resultat, {}, true);
-  contexte.CodeRequeteCourante = 0;
 }

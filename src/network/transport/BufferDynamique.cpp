@@ -86,6 +86,18 @@ void TBufferDynamique::EnvoyerVers(ISocketOctets& socket) {
   }
 }
 
+bool TBufferDynamique::EnvoyerEnBlocsVers(ISocketOctets& socket, std::size_t maximum) {
+  for (;;) {
+    const std::size_t morceau = std::min(Disponible(), maximum);
+    if (morceau == 0) return true;
+    const std::int32_t pris = socket.Envoyer(octets_.get() + lecture_, std::int32_t(morceau));
+    if (pris < 0) return false;
+    lecture_ += std::size_t(pris);
+    Valider();
+    if (pris < std::int32_t(morceau)) return true;
+  }
+}
+
 bool TBufferDynamique::Lire(void* destination, std::size_t n) {
   if (Disponible() < n) return false;
   if (n > 0) std::memcpy(destination, octets_.get() + lecture_, n);

@@ -57,6 +57,10 @@ class TBufferDynamique : public TObject {
   // Sends in pieces of at most 1024 bytes until the socket takes less than a
   // piece; what it did not take stays for the next write event.
   void EnvoyerVers(ISocketOctets& socket);
+  // Sends what waits in pieces of at most `maximum` bytes, each from where it
+  // lies (one system call for many small frames), until the socket takes less
+  // than a piece; what it did not take stays. False when the socket failed.
+  bool EnvoyerEnBlocsVers(ISocketOctets& socket, std::size_t maximum);
 
   std::size_t Disponible() const { return fin_ - lecture_; }
   // The bytes kept: the available ones and those read since the last Valider.

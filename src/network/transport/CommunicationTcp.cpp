@@ -19,7 +19,6 @@ constexpr WPARAM kTimerTramesFigees = 3;  // the check of unfinished frames
 constexpr std::uint32_t kIntervalleTramesFigees = 1000;
 constexpr std::int32_t kDelaiMessageErreur = 5000;
 
-
 const char* CleErreur(net::TEvenementErreur evenement) {
   switch (evenement) {
     case net::TEvenementErreur::Generale: return "VclCommTcpErreurGenerale";
@@ -45,13 +44,15 @@ TCommunicationTcp::TCommunicationTcp(TVierge v) : TCommunicationIp(v) {}
 TCommunicationTcp::TCommunicationTcp(TObject* proprietaire, TBoucleMessages* boucle)
     : TCommunicationIp(proprietaire), boucle_(boucle ? boucle : BoucleCourante()) {
   Protocole = 1;
-  if (boucle_)
+  if (boucle_) {
     fenetre_ = boucle_->CreerFenetre([this](TMessage& m) {
       if (m.Msg != WM_TIMER) return;
       if (m.WParam == kTimerInactivite) SurTimerInactivite();
       if (m.WParam == kTimerParts) TraiterParts();
       if (m.WParam == kTimerTramesFigees) VerifierTramesFigees();
     });
+    avantAttente_ = boucle_->AjouterAvantAttente([this] { EnvoyerRassembles(); });
+  }
   EnregistrerMessage(CM_ENVOYER_REQUETE, "CM_ENVOYER_REQUETE", Methode<&TCommunicationTcp::SurEnvoyerRequete>(),
                      this, 19, -1);
   EnregistrerMessage(CM_REPONDRE_REQUETE, "CM_REPONDRE_REQUETE", Methode<&TCommunicationTcp::SurRepondreRequete>(),
@@ -64,6 +65,7 @@ TCommunicationTcp::TCommunicationTcp(TObject* proprietaire, TBoucleMessages* bou
 
 TCommunicationTcp::~TCommunicationTcp() {
   if (Actif) TCommunicationTcp::DesactiverCommunication(MDA_Aucun);
+  if (boucle_ && avantAttente_) boucle_->RetirerAvantAttente(avantAttente_);
   if (boucle_ && fenetre_) boucle_->DetruireFenetre(fenetre_);
 }
 
@@ -314,11 +316,21 @@ void TCommunicationTcp::TraiterParts() {
   if (enAttente_.empty() && boucle_ && fenetre_) boucle_->KillTimer(fenetre_, kTimerParts);
 }
 
+namespace {
+
+// A write this large leaves at once: gathering it with others saves nothing.
+constexpr std::size_t kTailleRassemblee = 64 * 1024;
+// The most one send hands the socket.
+constexpr std::size_t kTailleBlocEnvoi = 256 * 1024;
+
+}  // namespace
+
 void TCommunicationTcp::EcritureSocket(net::TSocketTcp& socket) {
   ArreterTimerInactivite();
   TDonneesConnexion donnees;
   if (DonneesConnexion(&socket, SensEnvoi, donnees) && donnees.Buffer) {
-    donnees.Buffer->EnvoyerVers(socket);
+    // A failed send keeps what waits: the error event reports the failure.
+    donnees.Buffer->EnvoyerEnBlocsVers(socket, kTailleBlocEnvoi);
     // The connection may be gone after this: it is not touched again.
     if (donnees.Buffer->EstVide()) EnvoiTermine(&socket);
   }
@@ -328,34 +340,54 @@ void TCommunicationTcp::EcritureSocket(net::TSocketTcp& socket) {
 void TCommunicationTcp::EcrireSocket(net::TSocketTcp* socket, const std::uint8_t* octets, std::size_t n) {
   ArreterTimerInactivite();
   TDonneesConnexion donnees;
-  if (!socket || !DonneesConnexion(socket, SensEnvoi, donnees) || !donnees.Buffer) {
+  // Bytes for a socket that is not connected are lost, as a send would lose them.
+  if (!socket || !DonneesConnexion(socket, SensEnvoi, donnees) || !donnees.Buffer || socket->Handle() < 0 ||
+      !socket->Connecte()) {
     RelancerTimerInactivite();
     return;
   }
-  TBufferDynamique& attente = *donnees.Buffer;
-  std::size_t envoyes = 0;
-  bool perdus = false;
-  if (attente.EstVide()) {
-    const bool ouvert = socket->Handle() >= 0 && socket->Connecte();
-    while (envoyes < n) {
-      const auto morceau = std::int32_t(std::min<std::size_t>(n - envoyes, kTailleMorceauSocket));
-      const std::int32_t pris = ouvert ? socket->Envoyer(octets + envoyes, morceau) : 0;
-      if (pris < 0) {
-        // A failed send loses the rest of this write; the error event
-        // reports the failure.
-        perdus = true;
-        break;
-      }
-      envoyes += std::size_t(pris);
-      if (pris < morceau) break;
-    }
-  }
-  if (!perdus && envoyes < n && socket->Connecte()) {
-    attente.Ajouter(octets + envoyes, n - envoyes);
-    // The socket may be gone after this: it is not touched again.
-    if (attente.Disponible() > std::size_t(kTailleMaximumTrame)) FermerConnexion(socket, MDA_Aucun);
-  }
+  EcrireConnexion(socket, *donnees.Buffer, octets, n);
   RelancerTimerInactivite();
+}
+
+void TCommunicationTcp::EcrireConnexion(net::TSocketTcp* socket, TBufferDynamique& attente, const std::uint8_t* octets,
+                                        std::size_t n) {
+  // The buffer is the connection's: it outlives a send, whatever the send does.
+  attente.Referencer();
+  const bool vide = attente.EstVide();
+  attente.Ajouter(octets, n);
+  if (n >= kTailleRassemblee || !avantAttente_)
+    EnvoyerEnAttente(socket);
+  else if (vide)
+    aEnvoyer_.push_back(socket);
+  const bool deborde = attente.Disponible() > std::size_t(kTailleMaximumTrame);
+  attente.Liberer();
+  // The socket may be gone after this: it is not touched again.
+  if (deborde) FermerConnexion(socket, MDA_Aucun);
+}
+
+void TCommunicationTcp::EnvoyerEnAttente(net::TSocketTcp* socket) {
+  TDonneesConnexion donnees;
+  if (!socket || !DonneesConnexion(socket, SensEnvoi, donnees) || !donnees.Buffer || donnees.Buffer->EstVide()) return;
+  TBufferDynamique& attente = *donnees.Buffer;
+  // A failed send loses what waits; the error event reports the failure.
+  if (socket->Handle() < 0 || !socket->Connecte() || !attente.EnvoyerEnBlocsVers(*socket, kTailleBlocEnvoi))
+    attente.Vider();
+}
+
+void TCommunicationTcp::EnvoyerRassembles() {
+  if (aEnvoyer_.empty()) return;
+  std::vector<net::TSocketTcp*> sockets;
+  sockets.swap(aEnvoyer_);
+  // A send may close a connection, whose handler may write to others: they
+  // join the next list. Each pass starts one connection further, so that a
+  // broadcast leaves no connection always last.
+  const std::size_t debut = rotation_++ % sockets.size();
+  for (std::size_t k = 0; k < sockets.size(); ++k) EnvoyerEnAttente(sockets[(debut + k) % sockets.size()]);
+  if (aEnvoyer_.empty()) {
+    sockets.clear();
+    aEnvoyer_.swap(sockets);
+  }
 }
 
 String TCommunicationTcp::NomDistant(const sockaddr_in& adresse) const {

@@ -294,9 +294,16 @@ class TCommunicationTcp : public TCommunicationIp {
   // Whether the connection has frames waiting for its next share.
   bool EnAttenteDePart(std::int32_t connexion) const;
   void EcritureSocket(net::TSocketTcp& socket);
-  // Writes in pieces of 1024 bytes; what the socket does not take waits in
-  // the connection's send buffer, behind what already waits there.
+  // Puts the bytes behind what waits in the connection's send buffer. They
+  // leave as the loop is about to wait: what one pass of the loop writes to a
+  // connection (a request's beginning, its changes, its answer and its end)
+  // goes in one send. Large writes, and writes on a communication without a
+  // loop, leave at once. What the socket does not take waits for its write
+  // event; more than 10 MiB waiting closes the connection.
   void EcrireSocket(net::TSocketTcp* socket, const std::uint8_t* octets, std::size_t n);
+  // Sends now what waits for the socket's connection, as much as the socket
+  // takes: before the connection is closed, or as the loop is about to wait.
+  void EnvoyerEnAttente(net::TSocketTcp* socket);
   void TraiterErreurSocket(net::TSocketTcp* socket, net::TEvenementErreur evenement, int code);
 
   // --- answers and orders
@@ -348,6 +355,9 @@ class TCommunicationTcp : public TCommunicationIp {
  protected:
   // Routes the socket's events to this communication.
   void BrancherSocket(net::TSocketTcp& socket);
+  // EcrireSocket, for a caller that holds the connection's send buffer.
+  void EcrireConnexion(net::TSocketTcp* socket, TBufferDynamique& attente, const std::uint8_t* octets,
+                       std::size_t n);
   void ArreterTimerInactivite();
   void RelancerTimerInactivite();
   // The loop's time in ms (0 without a loop).
@@ -371,6 +381,8 @@ class TCommunicationTcp : public TCommunicationIp {
   void TraiterReception(net::TSocketTcp& socket, bool recevoir);
   // One share for each connection left waiting, in turn.
   void TraiterParts();
+  // The connections written to during this pass, each once.
+  void EnvoyerRassembles();
 
   TBoucleMessages* boucle_ = nullptr;
   HWND fenetre_ = 0;  // the hidden window of the timers
@@ -379,4 +391,10 @@ class TCommunicationTcp : public TCommunicationIp {
   // they are served; the 0 ms timer that serves them runs only when the loop
   // has nothing else to do, so every other socket event goes first.
   std::vector<std::int32_t> enAttente_;
+  // Sockets whose buffer took bytes while empty in this pass, to send as the
+  // loop is about to wait; a socket gone by then is found in no connection
+  // and skipped (its address is only compared, never followed).
+  std::vector<net::TSocketTcp*> aEnvoyer_;
+  std::size_t rotation_ = 0;  // where the next pass's sends start
+  std::int32_t avantAttente_ = 0;
 };

@@ -95,6 +95,9 @@ bool TCommunicationTcpClient::DesactiverCommunication(TypeModeDeconnexionApplica
   TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationTcpClient(%x).DesactiverCommunication () --->",
                              {IdTrace(this)}, 1);
   const bool ferme = TCommunicationTcp::DesactiverCommunication(cause);
+  // What this connection was told last (its disconnection message) leaves
+  // before the socket closes.
+  if (Socket) EnvoyerEnAttente(Socket.get());
   if (Socket) Socket->Fermer();
   ReglageEnvoi.Reinitialiser();
   ReglageReception.Reinitialiser();
@@ -160,7 +163,10 @@ bool TCommunicationTcpClient::AffecterTraitementLongServeur(bool valeur) {
   return std::exchange(TraitementLongServeur, valeur) != valeur;
 }
 
-bool TCommunicationTcpClient::DonneesConnexion(net::TSocketTcp*, TypeSensConnexion sens, TDonneesConnexion& donnees) {
+bool TCommunicationTcpClient::DonneesConnexion(net::TSocketTcp* socket, TypeSensConnexion sens,
+                                               TDonneesConnexion& donnees) {
+  // A socket of an earlier connection carries none now.
+  if (socket && socket != Socket.get()) return false;
   donnees.Numero = 0;
   donnees.Reglage = sens == SensEnvoi ? ReglageEnvoi : ReglageReception;
   donnees.Buffer = sens == SensEnvoi ? BufferEnvoi : BufferReception;

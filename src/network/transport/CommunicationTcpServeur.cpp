@@ -144,6 +144,7 @@ void TCommunicationTcpServeur::ModifierClientCourant(bool notifier) {
   if (notifier && ModeExclusif)
     DiffuserModeExclusif(DestinataireClient(client.IdentConnexion), true, InfosDemandeur.Chaine(), IdentDemandeur,
                          ActionDemandeur, ValiderModeExclusif, GP_Serveur);
+  if (SurClientModifie) SurClientModifie.Routine(SurClientModifie.Donnee, client.IdentConnexion);
 }
 
 void TCommunicationTcpServeur::ClientsModifies(std::int32_t profil) {
@@ -228,6 +229,8 @@ void TCommunicationTcpServeur::FermerClient(TypeModeDeconnexionApplicatif cause,
 
 void TCommunicationTcpServeur::FermerSocketCourant() {
   net::TSocketTcp* socket = ClientCourant(table_).Socket;
+  // What the connection was told last leaves before it closes.
+  EnvoyerEnAttente(socket);
   // Bytes left unread would make the close a reset, and the peer would lose
   // the disconnection message with it: what the peer sent last is dropped
   // here instead.
@@ -476,17 +479,23 @@ bool TCommunicationTcpServeur::TraiterOrdreReseau(const sockaddr_in& adresse, co
 void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& destinataire, std::vector<std::uint8_t>& trame) {
   if (!table_) return;
   const std::vector<std::uint32_t> articles = ArticlesDestinataires(table_, destinataire);
+  if (articles.empty()) return;
+  ArreterTimerInactivite();
   XiEmpilerPosition(table_);
   for (std::uint32_t article : articles) {
     if (!XiAccederArticle(table_, article)) continue;
-    net::TSocketTcp* socket = ClientCourant(table_).Socket;
-    TDonneesConnexion donnees;
-    if (!DonneesConnexion(socket, SensEnvoi, donnees)) continue;
+    // The record at hand gives the connection's socket, setting and buffer:
+    // no search by socket per frame. A relayed client has no socket.
+    const TypeClient& client = ClientCourant(table_);
+    net::TSocketTcp* socket = client.Socket;
+    TBufferDynamique* attente = client.BufferEnvoi;
+    if (!socket || !attente || socket->Handle() < 0 || !socket->Connecte()) continue;
     std::vector<std::uint8_t> chiffree = trame;
-    if (!ChiffrerTrame(chiffree, donnees.Reglage)) continue;
-    EcrireSocket(socket, chiffree.data(), chiffree.size());
+    if (!ChiffrerTrame(chiffree, client.CryptageEnvoi)) continue;
+    EcrireConnexion(socket, *attente, chiffree.data(), chiffree.size());
   }
   XiDepilerPosition(table_);
+  RelancerTimerInactivite();
 }
 
 bool TCommunicationTcpServeur::RequeteAutorisee(std::int32_t connexion, std::uint32_t requete) {

@@ -1,5 +1,6 @@
 #include "network/transport/CompressionTrame.h"
 
+#include <algorithm>
 #include <climits>
 
 TCompressionTrame::TCompressionTrame() {
@@ -13,6 +14,24 @@ TCompressionTrame::~TCompressionTrame() {
 }
 
 bool TCompressionTrame::Compresser(std::span<const std::uint8_t> source, std::vector<std::uint8_t>& sortie) {
+  if (source.size() > kTailleMemorisee) return CompresserFlux(source, sortie);
+  // FNV-1a of the bytes picks the place.
+  std::uint32_t h = 2166136261u;
+  for (std::uint8_t o : source) h = (h ^ o) * 16777619u;
+  if (memoires_.empty()) memoires_.resize(kMemorisees);
+  TMemoire& m = memoires_[h & (kMemorisees - 1)];
+  if (!m.Compresse.empty() && std::equal(source.begin(), source.end(), m.Source.begin(), m.Source.end())) {
+    sortie.insert(sortie.end(), m.Compresse.begin(), m.Compresse.end());
+    return true;
+  }
+  const std::size_t debut = sortie.size();
+  if (!CompresserFlux(source, sortie)) return false;
+  m.Source.assign(source.begin(), source.end());
+  m.Compresse.assign(sortie.begin() + std::ptrdiff_t(debut), sortie.end());
+  return true;
+}
+
+bool TCompressionTrame::CompresserFlux(std::span<const std::uint8_t> source, std::vector<std::uint8_t>& sortie) {
   if (!deflatePret_ || source.size() > UINT_MAX / 2 || deflateReset(&deflate_) != Z_OK) return false;
   const std::size_t debut = sortie.size();
   const uLong borne = deflateBound(&deflate_, uLong(source.size()));

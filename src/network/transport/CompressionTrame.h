@@ -3,6 +3,14 @@
 // deflate and one inflate stream for the life of a communication and resetting
 // them per frame: a fresh stream per small frame costs far more than the frame.
 // The bytes are those of a one-call compress at level 9.
+//
+// Each frame's payload is a whole zlib stream, so a stream cannot go on from
+// one frame to the next; but a reset clears the stream's 64 KB table, which
+// costs more than a small message itself, and small messages repeat (a
+// request's beginning and end go to every client, the same answer to the
+// same connection). The last compressions of small messages are kept, by
+// their bytes: the same bytes are handed the same output, which is what
+// the compression gave them.
 #include <zlib.h>
 
 #include <cstdint>
@@ -29,6 +37,15 @@ class TCompressionTrame {
   bool Terminer();
 
  private:
+  // A message this long at most is kept with its compression.
+  static constexpr std::size_t kTailleMemorisee = 64;
+  static constexpr std::size_t kMemorisees = 64;  // a power of two
+  struct TMemoire {
+    std::vector<std::uint8_t> Source, Compresse;
+  };
+  bool CompresserFlux(std::span<const std::uint8_t> source, std::vector<std::uint8_t>& sortie);
+
+  std::vector<TMemoire> memoires_;
   z_stream deflate_{};
   z_stream inflate_{};
   bool deflatePret_ = false;

@@ -21,15 +21,17 @@ std::int32_t LongueurBloc(std::int32_t n) { return n - n % 16 + kCroissanceChiff
 
 }  // namespace
 
-void TClassCryptageClientServeur::PreparerAes() {
-  if (aesPret_ && cleAes_ == Cle) return;
+TClassCryptageClientServeur::TAesPrepare& TClassCryptageClientServeur::PreparerAes() {
+  auto it = aesParCle_.find(Cle);
+  if (it != aesParCle_.end()) return *it->second;
+  if (aesParCle_.size() >= kClesGardees) aesParCle_.clear();
+  auto prepare = std::make_unique<TAesPrepare>();
   const crypto::TCleAes128 cle = crypto::Md5(std::string_view(Cle));
   const std::vector<std::uint8_t> zero(16, 0);
   const auto bloc = crypto::Aes128Ecb(cle, zero, true);
-  std::copy(bloc.begin(), bloc.end(), compteur_.begin());
-  aes_.DefinirCle(cle);
-  cleAes_ = Cle;
-  aesPret_ = true;
+  std::copy(bloc.begin(), bloc.end(), prepare->Compteur.begin());
+  prepare->Aes.DefinirCle(cle);
+  return *aesParCle_.emplace(Cle, std::move(prepare)).first->second;
 }
 
 void TypeReglageCryptage::DefinirCle(const String& cle) {
@@ -94,8 +96,8 @@ void TClassCryptageClientServeur::Chiffrer(std::uint8_t* sortie) {
   EcrirePetitBoutiste<std::int32_t>(sortie + 16, t);
   EcrirePetitBoutiste<std::int32_t>(sortie + 20, n);
   if (Genre == Genre_Cryptage_AES) {
-    PreparerAes();
-    aes_.Appliquer(compteur_, std::span<const std::uint8_t>(travail, corps), sortie + kTailleEnteteBlocCryptage);
+    TAesPrepare& aes = PreparerAes();
+    aes.Aes.Appliquer(aes.Compteur, std::span<const std::uint8_t>(travail, corps), sortie + kTailleEnteteBlocCryptage);
   } else {
     std::memcpy(sortie + kTailleEnteteBlocCryptage, travail, corps);
   }
@@ -108,9 +110,9 @@ bool TClassCryptageClientServeur::Dechiffrer(std::uint8_t* sortie) {
   const std::size_t corps = std::size_t(longueurEntree_ - kTailleEnteteBlocCryptage);
   const std::uint8_t* chiffre = entree_ + kTailleEnteteBlocCryptage;
   if (Genre == Genre_Cryptage_AES) {
-    PreparerAes();
+    TAesPrepare& aes = PreparerAes();
     std::uint8_t* travail = Travail(corps);
-    aes_.Appliquer(compteur_, std::span<const std::uint8_t>(chiffre, corps), travail);
+    aes.Aes.Appliquer(aes.Compteur, std::span<const std::uint8_t>(chiffre, corps), travail);
     if (n > 0) std::memcpy(sortie, travail, std::size_t(n));
     std::fill(travail, travail + corps, std::uint8_t(0));
   } else if (n > 0) {
@@ -142,8 +144,8 @@ bool TClassCryptageClientServeur::Dechiffrer(std::span<const std::uint8_t> bloc,
   // its first n bytes: no pass through the work buffer.
   const std::size_t corps = bloc.size() - kTailleEnteteBlocCryptage;
   clair.resize(corps);
-  PreparerAes();
-  aes_.Appliquer(compteur_, bloc.subspan(kTailleEnteteBlocCryptage, corps), clair.data());
+  TAesPrepare& aes = PreparerAes();
+  aes.Aes.Appliquer(aes.Compteur, bloc.subspan(kTailleEnteteBlocCryptage, corps), clair.data());
   clair.resize(std::size_t(n));
   const auto digest = crypto::Md5(std::span<const std::uint8_t>(clair.data(), clair.size()));
   return std::memcmp(digest.data(), bloc.data(), 16) == 0;

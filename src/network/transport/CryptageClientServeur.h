@@ -13,7 +13,9 @@
 //   offset 24  T - 24    enciphered body: the plain bytes, then random tail bytes
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/objects/Objet.h"
@@ -69,12 +71,17 @@ class TClassCryptageClientServeur : public TObject {
   void Chiffrer(std::uint8_t* sortie);
   bool Dechiffrer(std::uint8_t* sortie);
 
-  // The AES set-up of the last key text: a connection's frames share one key.
-  void PreparerAes();
-  String cleAes_;
-  bool aesPret_ = false;
-  crypto::TAesCtr aes_;
-  std::array<std::uint8_t, 16> compteur_{};
+  // The AES set-up of a key text: every block of a key starts from the same
+  // counter, so the set-up of each key in use is kept (a server ciphers for
+  // all its connections, each with its own key) rather than made again for
+  // every frame; at most kClesGardees of them.
+  struct TAesPrepare {
+    crypto::TAesCtr Aes;
+    std::array<std::uint8_t, 16> Compteur{};
+  };
+  static constexpr std::size_t kClesGardees = 1024;
+  TAesPrepare& PreparerAes();
+  std::unordered_map<String, std::unique_ptr<TAesPrepare>> aesParCle_;
 
   const std::uint8_t* entree_ = nullptr;
   std::int32_t longueurEntree_ = 0;

@@ -1,6 +1,7 @@
 #include "network/transport/TraceProtocole.h"
 
 #include <cstring>
+#include <deque>
 #include <memory>
 
 #include "kernel/values/Comparaisons.h"
@@ -11,9 +12,30 @@
 namespace {
 TypeTableXi g_table = nullptr;
 std::unique_ptr<TFicheProtocole> g_fiche;
+// The messages recorded since the table was last read, oldest first. Filing
+// a message in the table costs a search in its order and, once it is full, a
+// deletion: every received message would pay them while nobody looks. They
+// are filed when the table is read, in the order they came, by the same rule;
+// more than the table keeps would leave it anyway.
+std::deque<TypeTraceProtocole> g_aRanger;
+
+void Ranger() {
+  if (!g_table) return;
+  for (const TypeTraceProtocole& t : g_aRanger) {
+    while (XiNombreArticles(g_table) > kMaximumTraceProtocole - 1) {
+      if (!XiAccederAuPremier(g_table, 1) || !XiSupprimer(g_table)) break;
+    }
+    std::memcpy(g_table, &t, sizeof t);
+    XiInserer(g_table);
+  }
+  g_aRanger.clear();
+}
 }  // namespace
 
-TypeTableXi TableTraceProtocole() { return g_table; }
+TypeTableXi TableTraceProtocole() {
+  Ranger();
+  return g_table;
+}
 
 void CreerTableTraceProtocole() {
   if (g_table) return;
@@ -23,6 +45,7 @@ void CreerTableTraceProtocole() {
 }
 
 void LibererTableTraceProtocole() {
+  g_aRanger.clear();
   g_fiche.reset();
   if (g_table) XiDetruireTable(g_table);
   g_table = nullptr;
@@ -31,23 +54,21 @@ void LibererTableTraceProtocole() {
 void TracerMessageProtocole(const TypeInfosMessage& infos, const sockaddr_in& adresse, std::int32_t origine,
                             std::uint8_t sens) {
   if (!g_table) return;
-  while (XiNombreArticles(g_table) > kMaximumTraceProtocole - 1) {
-    if (!XiAccederAuPremier(g_table, 1) || !XiSupprimer(g_table)) break;
-  }
-  TypeTraceProtocole t{};
+  if (g_aRanger.size() >= kMaximumTraceProtocole) g_aRanger.pop_front();
+  TypeTraceProtocole& t = g_aRanger.emplace_back();
   t.Heure = Now();
   t.Code = infos.Code;
   t.Nom = infos.Nom;
   t.Adresse = adresse;
   t.Origine = origine;
   t.Sens = sens;
-  std::memcpy(g_table, &t, sizeof t);
-  XiInserer(g_table);
   if (g_fiche) g_fiche->Actualiser();
 }
 
 void TFicheProtocole::Actualiser() {
-  if (Visible) NombreLignes = g_table ? std::int32_t(XiNombreArticles(g_table)) : 0;
+  if (!Visible) return;
+  TypeTableXi table = TableTraceProtocole();
+  NombreLignes = table ? std::int32_t(XiNombreArticles(table)) : 0;
 }
 
 void TFicheProtocole::Afficher() {
@@ -68,9 +89,10 @@ String TFicheProtocole::Entete(std::int32_t colonne) {
 
 bool TFicheProtocole::Cellule(std::int32_t ligne, std::int32_t colonne, String& texte) {
   texte.clear();
-  if (!g_table || !XiAccederPosition(g_table, 1, ligne + 1)) return false;
+  TypeTableXi table = TableTraceProtocole();
+  if (!table || !XiAccederPosition(table, 1, ligne + 1)) return false;
   TypeTraceProtocole t;
-  if (!XiLireArticle(g_table, XiNumeroCourant(g_table), &t)) return false;
+  if (!XiLireArticle(table, XiNumeroCourant(table), &t)) return false;
   switch (colonne) {
     case 0: {
       const TDateHeureDecodee d = DecoderDateHeure(t.Heure);

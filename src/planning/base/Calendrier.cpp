@@ -1,7 +1,9 @@
 #include "planning/base/Calendrier.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
+#include <cmath>
 
 #include "database/translation/Dictionnaire.h"
 
@@ -35,6 +37,120 @@ std::int32_t TJoursOuvres::RangJourOuvre(std::int32_t jour, std::int32_t premier
   std::int32_t rang = jour - premier;
   for (std::int32_t j = premier; j < jour; ++j) rang -= EstJourOuvre(j) ? 0 : 1;
   return rang;
+}
+
+std::int32_t TJoursOuvres::JourDePlaceDepuis(std::int32_t place, std::int32_t premier,
+                                             const TGrillePlaces& grille) const {
+  const std::int32_t jourGrille = grille.PlacesParJour > 0 ? place / grille.PlacesParJour : 0;
+  return NiemeJourOuvre(jourGrille + premier - 1);
+}
+
+bool TJoursOuvres::BornesJoursOuvres(std::int32_t debut, std::int32_t fin, std::int32_t premier,
+                                     std::int32_t& premierRang, std::int32_t& dernierRang) const {
+  // At most once round the week each way: a bound that is no weekday never
+  // stops the steps otherwise.
+  std::int32_t jour = debut;
+  for (std::int32_t pas = 0; !EstJourOuvre(jour); ++pas) {
+    if (jour == fin || pas >= 7) return false;
+    jour = jour == 7 ? 1 : jour + 1;
+  }
+  premierRang = RangJourOuvre(jour, premier);
+  jour = fin;
+  for (std::int32_t pas = 0; !EstJourOuvre(jour); ++pas) {
+    if (pas >= 7) return false;
+    jour = jour == 1 ? 7 : jour - 1;
+  }
+  dernierRang = RangJourOuvre(jour, premier);
+  return dernierRang >= premierRang;
+}
+
+bool TJoursOuvres::BornesPeriodeJoursOuvres(std::int32_t nombre, bool enAvant, std::int32_t jour,
+                                            std::int32_t& premierRang, std::int32_t& dernierRang) const {
+  if (nombre <= 0) return false;
+  const std::int32_t k = std::min<std::int32_t>(nombre - 1, 6);
+  const std::int32_t debut = enAvant ? jour : jour + 6 - k;
+  const std::int32_t fin = enAvant ? jour + k : jour + 6;
+  return BornesJoursOuvres(debut, fin, jour, premierRang, dernierRang);
+}
+
+// --- weekdays
+
+namespace {
+
+constexpr const char* kClesJoursLongs[] = {"SupConstLundi",   "SupConstMardi", "SupConstMercredi", "SupConstJeudi",
+                                           "SupConstVendredi", "SupConstSamedi", "SupConstDimanche"};
+constexpr const char* kClesJoursCourts[] = {"SupConstLun.4", "SupConstMar.4", "SupConstMer.4", "SupConstJeu.4",
+                                            "SupConstVen.4", "SupConstSam.4", "SupConstDim.4"};
+
+// Capitals of the 1252 letters: ASCII, the accented ones and the few the
+// code page keeps apart.
+String Majuscules(std::string_view texte) {
+  String resultat(texte);
+  for (char& c : resultat) {
+    const auto o = static_cast<unsigned char>(c);
+    if (o >= 'a' && o <= 'z')
+      c = char(o - 0x20);
+    else if (o >= 0xE0 && o <= 0xFE && o != 0xF7)
+      c = char(o - 0x20);
+    else if (o == 0x9A || o == 0x9C || o == 0x9E)
+      c = char(o - 0x10);
+    else if (o == 0xFF)
+      c = char(0x9F);
+  }
+  return resultat;
+}
+
+}  // namespace
+
+std::int32_t TJourVR::JourDeLaSemaine(double date) {
+  // Day 2 of the date scale, 1 January 1900, was a Monday.
+  const auto jours = static_cast<std::int64_t>(std::floor(date)) - 2;
+  return std::int32_t(((jours % 7) + 7) % 7) + 1;
+}
+
+double TJourVR::DateJourMemeSemaine(std::int32_t jour, double date) {
+  return date + double(jour - JourDeLaSemaine(date));
+}
+
+double TJourVR::DateJourDeSemaine(std::int32_t jour, std::int32_t semaines, double date) {
+  return DateJourMemeSemaine(jour, date) + 7.0 * double(semaines - 1);
+}
+
+String TJourVR::NomJour(std::int32_t jour, bool formeLongue, bool capitaliser, bool majuscules) {
+  if (jour < 1 || jour > 7) return String();
+  String nom = TraduireCle((formeLongue ? kClesJoursLongs : kClesJoursCourts)[jour - 1]);
+  if (majuscules)
+    nom = Majuscules(nom);
+  else if (capitaliser && !nom.empty())
+    nom = Majuscules(nom.substr(0, 1)) + nom.substr(1);
+  return nom;
+}
+
+std::int32_t TJourVR::DecalerJour(std::int32_t jour, std::int32_t decalage, std::int32_t premier,
+                                  std::int32_t& effectif) {
+  if (decalage == 0) {
+    effectif = 0;
+    return jour;
+  }
+  const std::int32_t d = premier - jour;
+  effectif = decalage > 0 ? std::min(decalage, d + 6) : std::max(decalage, d);
+  return jour + effectif;
+}
+
+// --- week sets by position
+
+const TypeDomaineHebdomadaire& TTableauDomaine::Domaine(std::size_t position) const {
+  assert(position < domaines_.size());
+  return domaines_[position];
+}
+
+void TTableauDomaine::AffecterDomaine(std::size_t position, const TypeDomaineHebdomadaire& domaine) {
+  assert(position < domaines_.size());
+  domaines_[position] = domaine;
+}
+
+void TTableauDomaine::Remplir(const TypeDomaineHebdomadaire& domaine) {
+  std::fill(domaines_.begin(), domaines_.end(), domaine);
 }
 
 // --- hour labels

@@ -6,8 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/Chaine.h"
+#include "kernel/values/DomaineHebdomadaire.h"
 #include "kernel/values/ShortString.h"
 #include "planning/base/GrillePlaces.h"
 
@@ -29,9 +31,47 @@ class TJoursOuvres {
   std::int32_t NiemeJourOuvre(std::int32_t n) const;
   // (jour - premier) minus the non-working weekdays from premier to jour - 1.
   std::int32_t RangJourOuvre(std::int32_t jour, std::int32_t premier) const;
+  // The weekday of the day of the grid that holds the place: the working
+  // day of rank (place div PlacesParJour + premier - 1), counted in weekday
+  // order; JourDePlace counts from the first working day.
+  std::int32_t JourDePlaceDepuis(std::int32_t place, std::int32_t premier, const TGrillePlaces& grille) const;
+  std::int32_t JourDePlace(std::int32_t place, const TGrillePlaces& grille) const {
+    return JourDePlaceDepuis(place, PremierJourOuvre(), grille);
+  }
+  // The ranks (from `premier`) of the first working day from `debut`
+  // onwards and of the last one from `fin` backwards, stepping round the
+  // week (Sunday to Monday and back); False when no working day lies
+  // between `debut` and `fin`, or when the last rank comes before the first.
+  bool BornesJoursOuvres(std::int32_t debut, std::int32_t fin, std::int32_t premier, std::int32_t& premierRang,
+                         std::int32_t& dernierRang) const;
+  // The same over a span of `nombre` days (at most a week) from `jour`
+  // onwards (`enAvant`) or ending a week after it; False for no day.
+  bool BornesPeriodeJoursOuvres(std::int32_t nombre, bool enAvant, std::int32_t jour, std::int32_t& premierRang,
+                                std::int32_t& dernierRang) const;
 
  private:
   std::uint8_t jours_ = kLundiASamedi;
+};
+
+// --- weekdays
+
+class TJourVR {
+ public:
+  // The weekday (1 Monday to 7 Sunday) of a date.
+  static std::int32_t JourDeLaSemaine(double date);
+  static std::int32_t IndiceJour(std::int32_t jour) { return jour - 1; }
+  // The date of that weekday in the date's week (Monday to Sunday).
+  static double DateJourMemeSemaine(std::int32_t jour, double date);
+  // The same, `semaines` - 1 weeks later.
+  static double DateJourDeSemaine(std::int32_t jour, std::int32_t semaines, double date);
+  // The translated name of the weekday, long ("Lundi") or short ("Lun."),
+  // whole in capitals or its first letter capitalised when asked; empty
+  // for a value that is no weekday.
+  static String NomJour(std::int32_t jour, bool formeLongue, bool capitaliser = false, bool majuscules = false);
+  // The weekday `decalage` days from `jour`, kept within the week that
+  // starts on `premier`; `effectif` receives the shift taken.
+  static std::int32_t DecalerJour(std::int32_t jour, std::int32_t decalage, std::int32_t premier,
+                                  std::int32_t& effectif);
 };
 
 // --- hour labels
@@ -86,4 +126,19 @@ struct TDemiPension {
   // Mode 0 puts the defaults of the grid; mode 1 keeps what fits the grid
   // and repairs the rest.
   void Valider(std::int32_t mode, const TGrillePlaces& grille);
+};
+
+// --- week sets by position
+
+// A run of week sets, all empty at first. Positions count from 0.
+class TTableauDomaine {
+ public:
+  explicit TTableauDomaine(std::size_t nombre = 0) : domaines_(nombre, TypeDomaineHebdomadaire::Vide()) {}
+  std::size_t Nombre() const { return domaines_.size(); }
+  const TypeDomaineHebdomadaire& Domaine(std::size_t position) const;
+  void AffecterDomaine(std::size_t position, const TypeDomaineHebdomadaire& domaine);
+  void Remplir(const TypeDomaineHebdomadaire& domaine);
+
+ private:
+  std::vector<TypeDomaineHebdomadaire> domaines_;
 };

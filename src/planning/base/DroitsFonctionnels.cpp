@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "network/sessions/ContexteRequete.h"
+#include "network/sessions/PileCommandes.h"
 #include "planning/base/ContextePlanning.h"
 
 const std::array<std::uint8_t, DF_Nombre> kBitsDroitsFonctionnels = {
@@ -168,3 +170,88 @@ bool DroitModifierCours() { return Droit(DF_ModifierCours); }
 bool DroitCreerCursusModules() { return Droit(DF_CreerCursusModules); }
 bool DroitSupprimerCursusModules() { return Droit(DF_SupprimerCursusModules); }
 bool DroitModifierCursusModules() { return Droit(DF_ModifierCursusModules); }
+
+// --- the rights that a change asks of its requester
+
+std::size_t PositionDroitSurGenre(std::uint8_t genre, TActionDroit action) {
+  const auto choisir = [action](std::size_t creer, std::size_t modifier, std::size_t supprimer) {
+    switch (action) {
+      case TActionDroit::Creer: return creer;
+      case TActionDroit::Modifier: return modifier;
+      case TActionDroit::Supprimer: return supprimer;
+    }
+    return std::size_t(DF_Nombre);
+  };
+  switch (genre) {
+    case 0:  // teachers
+    case 1:  // groups
+      return choisir(DF_CreerEnseignants, DF_ModifierEnseignants, DF_SupprimerEnseignants);
+    case 2:  // classes
+      return choisir(DF_CreerDiplomes, DF_ModifierDiplomes, DF_SupprimerDiplomes);
+    case 3:  // the parts of a named partition
+    case 4:  // the parts of the unnamed partition
+      return choisir(DF_CreerTDEtOptions, DF_ModifierTDEtOptions, DF_SupprimerTDEtOptions);
+    case 5:  // rooms
+      return choisir(DF_CreerSalles, DF_ModifierSalles, DF_SupprimerSalles);
+    default:
+      return DF_Nombre;
+  }
+}
+
+bool DroitSurGenre(const TypeDroitsFonctionnels& droits, std::uint8_t genre, TActionDroit action) {
+  const std::size_t position = PositionDroitSurGenre(genre, action);
+  return position < DF_Nombre && droits[position] != 0;
+}
+
+bool DroitSurGenre(std::uint8_t genre, TActionDroit action) {
+  return DroitSurGenre(DroitsUtilisateurConnecte(), genre, action);
+}
+
+std::size_t PositionDroitSurFamille(std::uint8_t genreFamille) {
+  switch (genreFamille) {
+    case 0: return DF_ModifierMatieres;
+    case 1: return DF_ModifierEnseignants;
+    case 2: return DF_ModifierDiplomes;
+    case 3: return DF_ModifierEtudiants;
+    case 4: return DF_ModifierSalles;
+    case 5:
+    case 6: return DF_ModifierCursusModules;
+    default: return DF_Nombre;
+  }
+}
+
+bool DroitSurFamille(const TypeDroitsFonctionnels& droits, std::uint8_t genreFamille) {
+  const std::size_t position = PositionDroitSurFamille(genreFamille);
+  return position < DF_Nombre && droits[position] != 0;
+}
+
+bool EstAdministrateur() {
+  // Outside a client's request the server's own administrator acts.
+  if (ContexteRequete().CodeRequeteCourante == 0) return true;
+  ISessionDroits* session = Session();
+  if (!session) return false;
+  const TIdentiteDroits qui = session->IdentiteCourante();
+  if (qui.AdministrateurLocal) return true;
+  // A client: an administrator of the profile this server serves.
+  TBaseUtilisateurs* base = BaseUtilisateursProcessus();
+  if (!base || qui.CodeUtilisateur.empty()) return false;
+  const std::int32_t profil = ContextePlanningExiste() ? NumeroProfilServeurCourant() : 0;
+  const TPositionSauvee utilisateurs(base->TableUtilisateurs());
+  const TPositionSauvee groupes(base->TableGroupesUtilisateurs());
+  const TPositionSauvee affectations(base->TableAffectationsUtilisateurs());
+  return base->UtilisateurAdminDuServeurCourant(qui.CodeUtilisateur, profil);
+}
+
+bool ChangementDemandeParClient() {
+  return ContexteRequete().CodeRequeteCourante != 0 && NombreCodesCommandeEnCours() == 0;
+}
+
+bool DetientDroitDeModification(const TypeDroitsFonctionnels& droits) {
+  for (std::size_t i = DF_UsageExclusif; i <= DF_GererSallesCoursProteges; ++i)
+    if (droits[i]) return true;
+  for (std::size_t i = DF_CreerMatieres; i <= DF_ActiverServiceWeb; ++i)
+    if (droits[i]) return true;
+  for (std::size_t i = DF_EnvoyerMessages; i <= DF_ModifierCursusModules; ++i)
+    if (droits[i]) return true;
+  return false;
+}

@@ -156,3 +156,39 @@ bool DroitModifierCours();
 bool DroitCreerCursusModules();
 bool DroitSupprimerCursusModules();
 bool DroitModifierCursusModules();
+
+// --- the rights that a change asks of its requester
+
+// What a change does to a record.
+enum class TActionDroit : std::uint8_t { Creer, Modifier, Supprimer };
+
+// The right that changing a resource of a genre asks, by its place among the
+// booleans; DF_Nombre for a genre that no right covers. Teachers and groups
+// (genres 0 and 1) share the teachers' rights, classes (2) have theirs,
+// parts of classes (3 and 4) the tutorial groups' and options', rooms (5)
+// theirs.
+std::size_t PositionDroitSurGenre(std::uint8_t genre, TActionDroit action);
+// Whether those rights (by default the connected user's) hold that right;
+// False for a genre that no right covers.
+bool DroitSurGenre(const TypeDroitsFonctionnels& droits, std::uint8_t genre, TActionDroit action);
+bool DroitSurGenre(std::uint8_t genre, TActionDroit action);
+// The modify right of what a family of that kind groups: subjects 14,
+// teachers 17, classes and parts 20, students 26, rooms 29, cursus and
+// modules 40; DF_Nombre for another kind.
+std::size_t PositionDroitSurFamille(std::uint8_t genreFamille);
+bool DroitSurFamille(const TypeDroitsFonctionnels& droits, std::uint8_t genreFamille);
+
+// Whether the requester is an administrator of the served profile, or the
+// server itself (outside a client's request, or its own administrator).
+bool EstAdministrateur();
+
+// Whether the change about to begin is one that a client asked for itself:
+// a client's request is running and no command is in progress yet. The
+// commands a granted command runs for its own needs (its cascades) are not
+// checked again.
+bool ChangementDemandeParClient();
+
+// Whether those rights hold any right that changes data (the booleans 0 to
+// 4, 12 to 35 and 37 to 40). A consultation group never does, nor a
+// modification group whose rights were all taken away.
+bool DetientDroitDeModification(const TypeDroitsFonctionnels& droits);

@@ -1,6 +1,7 @@
 #include "planning/base/ExecuteursCommandes.h"
 
 #include "planning/base/CodeCommande.h"
+#include "planning/base/DroitsFonctionnels.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ bool TExecuteursCommandes::ExecuterCommandeModification(std::uint32_t code, std:
   if (module == 0) {
     // Only the one code of the whole base; the other codes of module 0 name nothing.
     if (code != CodeCommande(MC_StructuresParDefaut, 0) || !structuresParDefaut_) return false;
+    // The default records of every table, asked by a client: an administrator's.
+    if (ChangementDemandeParClient() && !EstAdministrateur()) return false;
     structuresParDefaut_();
     return true;
   }

@@ -1,5 +1,7 @@
 #include "planning/base/ModulesPlanningBase.h"
 
+#include "kernel/values/Version.h"
+#include "network/bases/NetGlobales.h"
 #include "planning/base/BaseNetlib.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/FluxBase.h"
@@ -10,7 +12,14 @@
 
 namespace {
 
-void InitialiserReglagesBase() { InstallerReglagesBase(ContextePlanning()); }
+void InitialiserReglagesBase() {
+  InstallerReglagesBase(ContextePlanning());
+  // Bases older than 3.0.10.1 counted the teachers' contributions by the week.
+  EnregistrerEtapeApresLecture(19, [] {
+    if (VersionInferieureA(GlobalesBase().VersionBaseCourante, {3, 0, 10, 1}))
+      TReglagesBase(ContextePlanning()).ModifierApportProfesseurAnnuel(true);
+  });
+}
 void FinaliserReglagesBase() {}
 // A client may ask for the default records of the whole base.
 void InitialiserTablesBase() { ContextePlanning().Commandes.EnregistrerStructuresParDefaut(&CreerStructuresParDefaut); }

@@ -40,6 +40,10 @@ void PoserChaine(std::uint8_t* octets, const TShortString<255>& chaine) {
 
 bool DatesEgales(double a, double b) { return std::fabs(a - b) < 0.5 / 86400000.0; }
 
+bool PremiereDateValide(double date) {
+  return std::isfinite(date) && date >= kDateMinimale && date + TParametresBase::kJoursAnnee <= kDateMaximale;
+}
+
 TypeParametresSauvegarde TypeParametresSauvegarde::Lire(std::span<const std::uint8_t, kTaille> o) {
   TypeParametresSauvegarde p;
   p.Active = o[0] != 0;

@@ -65,6 +65,13 @@ struct TypeParametresExportAuto {
 // Dates and times are equal within half a millisecond.
 bool DatesEgales(double a, double b);
 
+// The dates the date-time scale holds: 1 January 1 to 31 December 9999.
+inline constexpr double kDateMinimale = -693593;
+inline constexpr double kDateMaximale = 2958465;
+// A first date whose whole year lies on that scale: every week and day
+// counted from it converts to an integer.
+bool PremiereDateValide(double date);
+
 struct TParametresBase {
   static constexpr std::int32_t kJoursAnnee = 364;
 

@@ -366,6 +366,10 @@ std::uint8_t LirePreferencesBase(TContextePlanning& contexte, std::span<const st
   if (Des(2, 0, 98)) p.T3MinHSProfesseur = l.Entier();
   if (!Des(3, 0, 0)) l.Sauter(172);
   p.PremiereDate = l.Reel();
+  if (!PremiereDateValide(p.PremiereDate)) {
+    p.PremiereDate = TParametresBase().PremiereDate;
+    return Arreter(kMotifBlocEndommage);
+  }
   if (!Des(2, 0, 77)) {
     p.DomaineVerrouillage = {};
   } else if (!Des(2, 0, 93)) {

@@ -96,22 +96,30 @@ void EnregistrerParametresBase() {
 
 TParametresBase& TReglagesBase::P() const { return contexte_.Parametres; }
 
-bool TReglagesBase::EstAdministrateur() const {
-  // Outside a client's request the server's own administrator acts.
-  if (ContexteRequete().CodeRequeteCourante == 0) return true;
-  ISessionDroits* session = SessionDroits();
-  if (!session) return false;
-  const TIdentiteDroits qui = session->IdentiteCourante();
-  if (qui.AdministrateurLocal) return true;
-  // A client: an administrator of the profile this server serves.
-  TBaseUtilisateurs* base = BaseUtilisateursProcessus();
-  return base && !qui.CodeUtilisateur.empty() &&
-         base->UtilisateurAdminDuServeurCourant(qui.CodeUtilisateur, NumeroProfilServeurCourant());
+bool ReglageAutorise(std::uint32_t code) {
+  if (!ChangementDemandeParClient()) return true;
+  switch (NumeroModuleCommande(code)) {
+    case MC_DemiPension:
+    case MC_LibelleHeure:
+      return DroitsUtilisateurConnecte()[DF_ModifierCours] != 0;
+    case MC_Parametres:
+      switch (code) {
+        case 0x80010001:  // the locked weeks
+        case 0x80010301:  // the spacings of classes and teachers
+        case 0x80010302:
+        case 0x80010304:  // grouping around half-board
+          return DroitsUtilisateurConnecte()[DF_ModifierCours] != 0;
+        default:
+          return EstAdministrateur();
+      }
+    default:
+      return EstAdministrateur();
+  }
 }
 
 bool TReglagesBase::DossierAccepte(std::string_view ancien, std::string_view nouveau) const {
   if (ancien == nouveau) return true;
-  return EstAdministrateur() && !CheminSousRacine(P().RacineDossiers, nouveau).empty();
+  return ::EstAdministrateur() && !CheminSousRacine(P().RacineDossiers, nouveau).empty();
 }
 
 void TReglagesBase::DebuterSessionDeTravail() const {
@@ -141,8 +149,14 @@ bool TReglagesBase::VerrouillerSemainesPassees() {
   return ModifierDomaineVerrouillage(domaine);
 }
 
+bool TReglagesBase::CloturerSemainesEcoulees() {
+  return P().ClotureAutomatique && VerrouillerSemainesPassees();
+}
+
 bool TReglagesBase::ModifierPremiereDate(double date) {
-  if (DatesEgales(date, P().PremiereDate)) return false;
+  // No number, or a year off the scale, would reach the week counts as an
+  // integer conversion that cannot be made.
+  if (!PremiereDateValide(date) || DatesEgales(date, P().PremiereDate)) return false;
   TCommandeEnCours enCours(0x80010000);
   P().PremiereDate = date;
   P().Modifie = true;
@@ -302,6 +316,7 @@ bool TReglagesBase::SupprimerJournauxInutiles() {
 
 bool TReglagesBase::ExecuterCommandeParametres(std::uint32_t code, std::uint32_t valeur, std::uint32_t taille,
                                                const std::uint8_t* parametre) {
+  if (!ReglageAutorise(code)) return false;
   TLecteurParametres lecteur(taille, parametre);
   bool resultat = false;
   switch (code) {
@@ -399,6 +414,7 @@ bool TReglagesBase::ModifierJoursOuvres(std::uint8_t jours) {
 
 bool TReglagesBase::ExecuterCommandeJoursOuvres(std::uint32_t code, std::uint32_t, std::uint32_t taille,
                                                 const std::uint8_t* parametre) {
+  if (!ReglageAutorise(code)) return false;
   bool resultat = false;
   if (code == 0x80020000) {
     TLecteurParametres lecteur(taille, parametre);
@@ -448,7 +464,7 @@ bool TReglagesBase::ModifierDemiPension(std::uint32_t code, std::uint32_t valeur
 
 bool TReglagesBase::ExecuterCommandeDemiPension(std::uint32_t code, std::uint32_t valeur, std::uint32_t taille,
                                                 const std::uint8_t* parametre) {
-  if (code < 0x80030000 || code > 0x80030004) return false;
+  if (code < 0x80030000 || code > 0x80030004 || !ReglageAutorise(code)) return false;
   if (code == 0x80030000 || code == 0x80030004) {
     TLecteurParametres lecteur(taille, parametre);
     std::uint8_t octet = 0;
@@ -503,7 +519,7 @@ bool TReglagesBase::ModifierVisibiliteLibelleHeure(std::uint32_t code, std::int3
 
 bool TReglagesBase::ExecuterCommandeLibelleHeure(std::uint32_t code, std::uint32_t, std::uint32_t taille,
                                                  const std::uint8_t* parametre) {
-  if (code < 0x80040000 || code > 0x80040002) return false;
+  if (code < 0x80040000 || code > 0x80040002 || !ReglageAutorise(code)) return false;
   TLecteurParametres lecteur(taille, parametre);
   std::uint8_t ligne = 0;
   std::span<const std::uint8_t> inutilises;
@@ -550,6 +566,6 @@ void InstallerReglagesBase(TContextePlanning& contexte) {
   });
   // A base read with the automatic closing on locks the weeks gone by.
   contexte.EtapesApresLecture.emplace(21, [c] {
-    if (c->Parametres.ClotureAutomatique) TReglagesBase(*c).VerrouillerSemainesPassees();
+    TReglagesBase(*c).CloturerSemainesEcoulees();
   });
 }

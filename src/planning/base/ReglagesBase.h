@@ -30,6 +30,13 @@
 
 class TContextePlanning;
 
+// What a client's request of a setting asks (checked before anything is
+// read or written): the settings of the placement (the locked weeks, the
+// spacings, the grouping around half-board, half-board, the hour labels)
+// the right to modify courses; every other setting an administrator. True
+// outside a change a client asked for itself.
+bool ReglageAutorise(std::uint32_t code);
+
 // The full path of `relatif` under `racine`, or empty when it is refused.
 String CheminSousRacine(const String& racine, std::string_view relatif);
 
@@ -43,6 +50,9 @@ class TReglagesBase {
   // Adds to the locked weeks every week of the base before the current one
   // (at most 53); False when none is past or nothing changed.
   bool VerrouillerSemainesPassees();
+  // The automatic closing of the weeks gone by: with the base's automatic
+  // closing on, VerrouillerSemainesPassees; otherwise nothing (False).
+  bool CloturerSemainesEcoulees();
   bool ModifierNomEtablissement(std::string_view nom);
   bool ModifierApportProfesseurAnnuel(bool valeur);
   // The 32-bit teacher-service values (codes 0x80010201 to 0x8001020C), the
@@ -78,7 +88,6 @@ class TReglagesBase {
 
  private:
   TParametresBase& P() const;
-  bool EstAdministrateur() const;
   bool DossierAccepte(std::string_view ancien, std::string_view nouveau) const;
   void DebuterSessionDeTravail() const;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "kernel/parameters/Resultat.h"
 #include "kernel/system/Dialogues.h"
 #include "kernel/system/Fichiers.h"
+#include "kernel/traces/Traceur.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetGlobales.h"
 #include "planning/base/ContextePlanning.h"
@@ -94,15 +96,45 @@ void InitialiserParametresSauvegardeArchivage(TypeParametresSauvegarde& sauvegar
   if (archivage.Prochaine <= maintenant) archivage.Prochaine += 1;
 }
 
-String DossierSauvegarde(std::string_view dossier) {
-  if (dossier.empty() || dossier.front() == '/') return String(dossier);
-  return CheminSousRacine(ContextePlanning().Parametres.RacineDossiers, dossier);
+String RacineSauvegardes() {
+  const String& racine = ContextePlanning().Parametres.RacineDossiers;
+  return racine.empty() ? DossierBase() : racine;
+}
+
+String DossierSauvegarde(std::string_view dossier, bool sauvegarde) {
+  if (dossier.empty()) return String();
+  const String racine = RacineSauvegardes();
+  if (racine.empty()) return String();
+  // A full folder is taken as the part of it under the root, when it is.
+  String relatif(dossier);
+  if (dossier.front() == '/') {
+    namespace fs = std::filesystem;
+    std::error_code e1, e2;
+    const fs::path base = fs::weakly_canonical(fs::path(Cp1252VersUtf8(racine)), e1);
+    const fs::path chemin = fs::weakly_canonical(fs::path(Cp1252VersUtf8(String(dossier))), e2);
+    const fs::path dessous = chemin.lexically_relative(base);
+    relatif = e1 || e2 || dessous.empty() || *dessous.begin() == ".." ? String() : Utf8VersCp1252(dessous.string());
+    if (dessous == ".") return Utf8VersCp1252(base.string());
+  }
+  String confine = relatif.empty() ? String() : CheminSousRacine(racine, relatif);
+  if (confine.empty()) {
+    // Whoever wrote the setting (a base file, a whole base an administrator
+    // sent), it leads nowhere outside the root: the default folder under it.
+    const String cle = sauvegarde ? "EcrArchivageEtSauvegardeRepSauvegarde" : "EcrArchivageEtSauvegardeRepArchive";
+    confine = CheminSousRacine(racine, TexteCle(cle.c_str()) + NomBaseSansExtension());
+    const String ligne = "Dossier "_cp + (sauvegarde ? "de sauvegarde "_cp : "d'archivage "_cp) + String(dossier) +
+                         " hors de la racine "_cp + racine + " : "_cp + (confine.empty() ? "refusé"_cp : confine) +
+                         " à la place"_cp;
+    TraceurParDefaut()->Tracer(ligne);
+    std::fprintf(stderr, "%s\n", Cp1252VersUtf8(ligne).c_str());
+  }
+  return confine;
 }
 
 bool SauvegarderEtArchiverBase(bool sauvegarde) {
   const TParametresBase& parametres = ContextePlanning().Parametres;
   const String reglage(sauvegarde ? parametres.Sauvegarde.Dossier.Vue() : parametres.Archivage.Dossier.Vue());
-  const String dossier = DossierSauvegarde(reglage);
+  const String dossier = DossierSauvegarde(reglage, sauvegarde);
   const String cleDossier = sauvegarde ? "SupArchivageEtSauvegardeRepertoireDeSauvegarde"
                                        : "SupArchivageEtSauvegardeRepertoireDArchivage";
   const String fichier = NomBaseSansExtension() + (sauvegarde ? "_SAUV.SMP" : "_ARCH.SMP");
@@ -135,7 +167,7 @@ bool SauvegarderEtArchiverBase(bool sauvegarde) {
 
 bool PurgerArchives() {
   const TypeParametresArchivage& archivage = ContextePlanning().Parametres.Archivage;
-  const String dossier = DossierSauvegarde(archivage.Dossier.Vue());
+  const String dossier = DossierSauvegarde(archivage.Dossier.Vue(), false);
   if (dossier.empty()) return true;
   std::vector<TDossierArchive> dossiers;
   std::error_code ec;

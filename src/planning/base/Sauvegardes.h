@@ -23,10 +23,15 @@ bool SauvegarderEtArchiverBase(bool sauvegarde);
 // number kept (never fewer than one kept); True when every deletion went.
 bool PurgerArchives();
 
-// Where a backup or archive folder setting points: an absolute folder (the
-// server's own defaults) as it is; a folder a client set, under the server's
-// root (TParametresBase::RacineDossiers); empty when refused.
-String DossierSauvegarde(std::string_view dossier);
+// The folder under which every backup and archive is written: the server's
+// root (TParametresBase::RacineDossiers), else the open base's folder.
+String RacineSauvegardes();
+// Where a backup (True) or archive (False) folder setting points, always
+// under that root: a relative folder taken under it, a full folder kept when
+// it lies under it. Any other (a setting read from a base file or sent with
+// a whole base, which no request checked) falls back to the default folder
+// under the root, with a line in the trace. Empty when the setting is empty.
+String DossierSauvegarde(std::string_view dossier, bool sauvegarde);
 
 // The subfolder name of the day's archives.
 String NomDossierArchive(TDateTime jour);

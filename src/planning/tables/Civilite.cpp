@@ -40,6 +40,9 @@ TDescriptionTable Construire() {
       {0x0300, TGenreCommande::Supprimer, 0, true},
       {0x0301, TGenreCommande::SupprimerTous},
   };
+  // The teachers' civilities: the right to modify teachers.
+  const TDroitCommande enseignants = DroitRequis(DF_ModifierEnseignants);
+  DonnerDroits(d, enseignants, enseignants, enseignants);
   return d;
 }
 

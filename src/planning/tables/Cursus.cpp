@@ -86,6 +86,8 @@ bool TModuleCursusModule::Refuse(const TLigneCommande& ligne) {
     case TGenreCommande::SupprimerTous:
     case TGenreCommande::SupprimerListe:
       return !DroitSupprimerCursusModules();
+    case TGenreCommande::Propre:
+      return false;
   }
   return true;
 }

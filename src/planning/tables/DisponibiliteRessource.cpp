@@ -53,19 +53,6 @@ TDescriptionTable Construire() {
   return d;
 }
 
-// The right to change what belongs to a resource of that genre.
-bool DroitModifierRessourceDuGenre(std::uint8_t genre) {
-  switch (genre) {
-    case GR_Professeur:
-    case GR_Groupe: return DroitModifierEnseignants();
-    case GR_Classe: return DroitModifierDiplomes();
-    case GR_PartieNommee:
-    case GR_PartieSansNom: return DroitModifierTDEtOptions();
-    case GR_Salle: return DroitModifierSalles();
-    default: return false;
-  }
-}
-
 // The records of the resource (of one kind, or of both), in key order,
 // listed before any is visited; the cursor kept.
 std::vector<TNumeroArticle> Collecter(TypeTableXi table, TNumeroArticle element, const std::uint8_t* genre) {
@@ -168,7 +155,7 @@ bool TModuleDisponibiliteRessource::ExecuterCommandeAutorisation(std::uint32_t c
   TModuleRessource* r = Ressources();
   if (selecteur != kSelecteurRessources || !r || !r->Table()) return false;
   const TNumeroArticle element = r->Numero(TIdentifiant(identifiant));
-  if (element.Valeur == 0 || !DroitModifierRessourceDuGenre(r->GenreRessource(element))) return false;
+  if (element.Valeur == 0 || !DroitSurGenre(r->GenreRessource(element), TActionDroit::Modifier)) return false;
   return SupprimerIndisponibilitesElement(element, selecteur);
 }
 

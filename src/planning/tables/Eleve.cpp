@@ -231,6 +231,8 @@ bool TModuleEleve::Refuse(const TLigneCommande& ligne) {
     case TGenreCommande::SupprimerTous:
     case TGenreCommande::SupprimerListe:
       return !DroitSupprimerEtudiants();
+    case TGenreCommande::Propre:
+      return false;
   }
   return true;
 }

@@ -31,7 +31,10 @@ TDescriptionTable Construire() {
       {2, false, {{offsetof(A, Identifiant), 4, &ComparerEntiers}}},
   };
   d.Dispositions = {{{0, 0, 0, 0}, kTailleFormeFamille, {{0, ChampGenre}, {1, ChampNom}}}};
-  d.Commandes = {{0x0000, TGenreCommande::ParDefaut}};
+  // The default family is the subjects' family of the CFA: the right of the
+  // families of subjects.
+  d.Commandes = {{0x0000, TGenreCommande::ParDefaut, 0, false, DroitRequis(DF_ModifierMatieres)}};
+  d.DroitSansLigne = kDroitAdministrateur;
   d.CleParcours = 1;
   return d;
 }

@@ -42,7 +42,16 @@ TDescriptionTable Construire() {
       {0x0000, TGenreCommande::ParDefaut},
       {0x0300, TGenreCommande::Supprimer},
       {0x0501, TGenreCommande::SupprimerTous},
+      {0x0100, TGenreCommande::Propre},
+      {0x0101, TGenreCommande::Propre},
+      {0x0301, TGenreCommande::Propre},
+      {0x0302, TGenreCommande::Propre},
+      // The holidays outside the base's dates: a deletion of several.
+      {0x0500, TGenreCommande::Propre, 0, false, DroitRequis(DF_ModifierCours)},
   };
+  // The days no course takes place: the right to modify courses.
+  const TDroitCommande cours = DroitRequis(DF_ModifierCours);
+  DonnerDroits(d, cours, cours, cours);
   return d;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "planning/base/CodeCommande.h"
+#include "planning/base/ParametresBase.h"
 #include "planning/base/TablesBase.h"
 #include "planning/tables/ModuleTable.h"
 
@@ -20,9 +21,6 @@ static_assert(sizeof(TArticleJourFerie) == 24 && offsetof(TArticleJourFerie, Deb
 inline constexpr std::uint8_t kGenreTableJourFerie = GT_JoursFeries;
 // A range of more days is refused.
 inline constexpr std::int64_t kJoursMaximumPlage = 366;
-// The dates the date-time scale holds: 1 January 1 to 31 December 9999.
-inline constexpr double kDateMinimale = -693593;
-inline constexpr double kDateMaximale = 2958465;
 
 enum : std::uint32_t {
   CM_CREER_JOURS_FERIES_PAR_DEFAUT = 0x80090000,

@@ -30,6 +30,9 @@ TDescriptionTable Construire() {
       {0x0300, TGenreCommande::Supprimer, 0, true},
       {0x0301, TGenreCommande::SupprimerTous},
   };
+  // The students' admission modes: the right to modify students.
+  const TDroitCommande eleves = DroitRequis(DF_ModifierEtudiants);
+  DonnerDroits(d, eleves, eleves, eleves);
   return d;
 }
 

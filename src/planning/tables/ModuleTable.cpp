@@ -17,7 +17,6 @@
 namespace {
 
 // The base is read on top of the open one (a merge).
-constexpr std::uint8_t kEtatFusion = 5;
 
 // A short string of that capacity from its bytes, its length cut to the capacity.
 void CopierChaineCourte(const std::uint8_t* source, std::uint8_t* destination, std::uint8_t capacite) {
@@ -51,6 +50,41 @@ std::size_t TChampTable::Taille() const {
       return Capacite;
   }
   return 0;
+}
+
+void DonnerDroits(TDescriptionTable& description, TDroitCommande creer, TDroitCommande modifier,
+                  TDroitCommande supprimer) {
+  for (TLigneCommande& ligne : description.Commandes) {
+    if (ligne.Droit.Regle != TRegleDroit::Aucune) continue;
+    switch (ligne.Genre) {
+      case TGenreCommande::ParDefaut:
+      case TGenreCommande::Creer:
+      case TGenreCommande::CreerChamp:
+        ligne.Droit = creer;
+        break;
+      case TGenreCommande::ModifierTout:
+      case TGenreCommande::ModifierChamp:
+        ligne.Droit = modifier;
+        break;
+      case TGenreCommande::Supprimer:
+      case TGenreCommande::SupprimerListe:
+        ligne.Droit = supprimer;
+        break;
+      case TGenreCommande::SupprimerTous:
+        ligne.Droit = kDroitAdministrateur;
+        break;
+      case TGenreCommande::Propre:
+        switch (ligne.Operation >> 8) {
+          case 0x00:
+          case 0x01: ligne.Droit = creer; break;
+          case 0x02: ligne.Droit = modifier; break;
+          case 0x03: ligne.Droit = supprimer; break;
+          default: ligne.Droit = kDroitAdministrateur; break;
+        }
+        break;
+    }
+  }
+  description.DroitSansLigne = kDroitAdministrateur;
 }
 
 TModuleTable::TModuleTable(const TDescriptionTable& description, TContextePlanning& contexte)
@@ -137,7 +171,7 @@ void TModuleTable::EnregistrerExecuteur() {
 }
 
 bool TModuleTable::DefautsSection() {
-  if (!(base_ && base_->EtatActif(kEtatFusion))) CreerParDefaut();
+  if (!(base_ && base_->EtatActif(EB_Fusion))) CreerParDefaut();
   return false;
 }
 
@@ -294,6 +328,37 @@ const TLigneCommande* TModuleTable::LigneDeGenre(TGenreCommande genre) const {
   return nullptr;
 }
 
+bool TModuleTable::CommandeAutorisee(std::uint32_t code) const {
+  if (!ChangementDemandeParClient()) return true;
+  const TLigneCommande* ligne = Ligne(OperationCommande(code));
+  const TDroitCommande droit = ligne ? ligne->Droit : description_.DroitSansLigne;
+  switch (droit.Regle) {
+    case TRegleDroit::Aucune:
+    case TRegleDroit::ParArticle:
+      return true;
+    case TRegleDroit::Droit:
+      return droit.Droit < DF_Nombre && DroitsUtilisateurConnecte()[droit.Droit] != 0;
+    case TRegleDroit::Administrateur:
+      return EstAdministrateur();
+  }
+  return false;
+}
+
+bool TModuleTable::ArticleAutorise(const TLigneCommande& ligne, const std::uint8_t* article) const {
+  if (ligne.Droit.Regle != TRegleDroit::ParArticle || !ChangementDemandeParClient()) return true;
+  return DroitArticle(ligne, DroitsUtilisateurConnecte(), article);
+}
+
+bool TModuleTable::ArticleCourantAutorise(const TLigneCommande& ligne) const {
+  TypeTableXi table = Table();
+  if (ligne.Droit.Regle != TRegleDroit::ParArticle || !table || !ChangementDemandeParClient()) return true;
+  const std::uint32_t numero = XiNumeroCourant(table);
+  if (numero == 0 || !XiArticleExiste(table, numero)) return true;
+  std::vector<std::uint8_t> article(std::size_t(description_.TailleArticle));
+  XiLireArticle(table, numero, article.data());
+  return ArticleAutorise(ligne, article.data());
+}
+
 TErreur* TModuleTable::Notifier(TypeGenreModif genre) {
   return base_ ? EnregistrerModificationTableXi(*base_, genre, contexte_.NumerosTablesXi[description_.Genre])
                : nullptr;
@@ -323,6 +388,7 @@ bool TModuleTable::CreerDepuisForme(const TLigneCommande& ligne, std::span<const
   // nothing and answers nothing.
   std::vector<std::uint8_t> article(std::size_t(description_.TailleArticle), 0);
   if (!Deserialiser(formeFichier.data(), article.data(), TIdentifiant(), GM_Creation)) return false;
+  if (!ArticleAutorise(ligne, article.data())) return false;
   const std::uint32_t code = Code(ligne.Operation);
   TCommandeEnCours enCours(code);
   std::memcpy(table, article.data(), article.size());
@@ -334,10 +400,12 @@ bool TModuleTable::CreerDepuisChamp(const TLigneCommande& ligne, std::span<const
   if (!table || ligne.Champ >= description_.Champs.size()) return false;
   const TChampTable& champ = description_.Champs[ligne.Champ];
   if (valeur.size() < champ.Taille() || Refuse(ligne)) return false;
+  std::vector<std::uint8_t> article(std::size_t(description_.TailleArticle), 0);
+  CopierChamp(champ, valeur.data(), article.data() + champ.Decalage);
+  if (!ArticleAutorise(ligne, article.data())) return false;
   const std::uint32_t code = Code(ligne.Operation);
   TCommandeEnCours enCours(code);
-  ViderArticle();
-  CopierChamp(champ, valeur.data(), table + champ.Decalage);
+  std::memcpy(table, article.data(), article.size());
   return InsererTampon(code);
 }
 
@@ -411,6 +479,8 @@ bool TModuleTable::ModifierCourant(std::span<const std::uint8_t> formeFichier) {
   if (Refuse(*ligne)) return false;
   std::vector<std::uint8_t> article(std::size_t(description_.TailleArticle), 0);
   if (!Deserialiser(formeFichier.data(), article.data(), TIdentifiant(), GM_Modification)) return false;
+  // The record as it is and as it would be.
+  if (!ArticleCourantAutorise(*ligne) || !ArticleAutorise(*ligne, article.data())) return false;
   TCommandeEnCours enCours(Code(ligne->Operation));
   // Everything but the identifier, which stays the record's.
   std::memcpy(table + 4, article.data() + 4, article.size() - 4);
@@ -423,6 +493,13 @@ bool TModuleTable::ModifierChampCourant(const TLigneCommande& ligne, std::span<c
   const TChampTable& champ = description_.Champs[ligne.Champ];
   if (valeur.size() < champ.Taille()) return false;
   if (Refuse(ligne)) return false;
+  if (ligne.Droit.Regle == TRegleDroit::ParArticle && ChangementDemandeParClient()) {
+    if (!ArticleCourantAutorise(ligne)) return false;
+    std::vector<std::uint8_t> article(std::size_t(description_.TailleArticle));
+    XiLireArticle(table, XiNumeroCourant(table), article.data());
+    CopierChamp(champ, valeur.data(), article.data() + champ.Decalage);
+    if (!ArticleAutorise(ligne, article.data())) return false;
+  }
   TCommandeEnCours enCours(Code(ligne.Operation));
   // A reference to a record its table does not have is refused; 0 is none.
   if (champ.Genre == TGenreChamp::Reference) {
@@ -449,7 +526,7 @@ bool TModuleTable::ModifierTexteCourant(std::uint16_t operation, std::string_vie
 bool TModuleTable::SupprimerCourant() {
   TypeTableXi table = Table();
   const TLigneCommande* ligne = LigneDeGenre(TGenreCommande::Supprimer);
-  if (!table || !ligne || Refuse(*ligne)) return false;
+  if (!table || !ligne || Refuse(*ligne) || !ArticleCourantAutorise(*ligne)) return false;
   TCommandeEnCours enCours(Code(ligne->Operation));
   // The current record reloaded: the buffer may hold anything.
   XiEmpilerPosition(table);
@@ -479,13 +556,25 @@ std::vector<TNumeroArticle> TModuleTable::SupprimerListe(std::span<const TNumero
   TypeTableXi table = Table();
   const TLigneCommande* ligne = LigneDeGenre(TGenreCommande::SupprimerListe);
   if (!table || !ligne || numeros.empty()) return {};
+  // A record the requester may not delete is skipped, before anything
+  // begins: it stays among those answered as still there. The rights are
+  // read once for the whole list.
+  std::vector<bool> refuses(numeros.size(), false);
+  if (ligne->Droit.Regle == TRegleDroit::ParArticle && ChangementDemandeParClient()) {
+    const TypeDroitsFonctionnels droits = DroitsUtilisateurConnecte();
+    std::vector<std::uint8_t> article(std::size_t(description_.TailleArticle));
+    for (std::size_t i = 0; i < numeros.size(); ++i)
+      refuses[i] = XiLireArticle(table, numeros[i].Valeur, article.data()) &&
+                   !DroitArticle(*ligne, droits, article.data());
+  }
   const std::uint32_t code = Code(ligne->Operation);
   TCommandeEnCours enCours(code);
   std::vector<TNumeroArticle> restants;
   {
     TPositionSauvee garde(table);
-    for (TNumeroArticle numero : numeros)
-      if (!XiAccederArticle(table, numero.Valeur) || !SupprimerCourant()) restants.push_back(numero);
+    for (std::size_t i = 0; i < numeros.size(); ++i)
+      if (refuses[i] || !XiAccederArticle(table, numeros[i].Valeur) || !SupprimerCourant())
+        restants.push_back(numeros[i]);
   }
   RepondreRequete(code, 1, EmballerIdentifiants(restants), false);
   return restants;
@@ -503,6 +592,10 @@ bool TModuleTable::Supprimer(TIdentifiant identifiant) {
   if (!table) return false;
   TPositionSauvee garde(table);
   if (!AllerA(identifiant)) return false;
+  // A record the requester may not delete is refused outright; a refusal
+  // of the table's own (a default record) answers that the record was found.
+  const TLigneCommande* ligne = LigneDeGenre(TGenreCommande::Supprimer);
+  if (ligne && !ArticleCourantAutorise(*ligne)) return false;
   SupprimerCourant();
   return true;
 }
@@ -547,7 +640,8 @@ bool TModuleTable::ExecuterCommande(std::uint32_t code, std::uint32_t valeur, st
   if (ModuleCommande(code) != std::uint32_t(description_.Module) << 16 || (code & kBitCommande) == 0) return false;
   TLecteurParametres lecteur(taille, parametre);
   const TLigneCommande* ligne = Ligne(OperationCommande(code));
-  if (!ligne) return ExecuterAutreCommande(code, valeur, lecteur);
+  if (!CommandeAutorisee(code)) return false;
+  if (!ligne || ligne->Genre == TGenreCommande::Propre) return ExecuterAutreCommande(code, valeur, lecteur);
   const TIdentifiant identifiant{std::int32_t(valeur)};
   std::span<const std::uint8_t> forme;
   switch (ligne->Genre) {
@@ -583,6 +677,8 @@ bool TModuleTable::ExecuterCommande(std::uint32_t code, std::uint32_t valeur, st
       std::vector<std::uint8_t> champ;
       return LireChamp(description_.Champs[ligne->Champ], lecteur, champ) && CreerDepuisChamp(*ligne, champ);
     }
+    case TGenreCommande::Propre:
+      break;
   }
   return false;
 }

@@ -26,6 +26,14 @@
 // A command reads all its parameters before step 1: a short or malformed
 // request answers False and changes nothing.
 //
+// Step 1 also holds the rights: each command row names what it asks of the
+// requester of a client's request (a right, an administrator, or a rule the
+// table states on each record it changes). Only the outermost command of
+// the request is checked: what a granted command runs for its own needs
+// (its cascades) is not checked again, and the server's own changes, made
+// outside any request, never are. A list form skips the records refused
+// and answers them among those still there.
+//
 // Invariants, between any two calls:
 //   1. Table() is the context's handle of the kind: null before CreerTable
 //      and after LibererTable.
@@ -47,6 +55,7 @@
 #include "database/TableXi.h"
 #include "network/objects/GenreModif.h"
 #include "network/bases/Identifiants.h"
+#include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/ModuleTable.h"
 
 class TContextePlanning;
@@ -111,13 +120,35 @@ enum class TGenreCommande : std::uint8_t {
   // parameters: the field alone (a text, as a rule); the rest of the new
   // record empty; answers as Creer
   CreerChamp,
+  // a command of the table's own (ExecuterAutreCommande), listed for its right
+  Propre,
 };
+
+// What a command asks of the requester of a client's request.
+enum class TRegleDroit : std::uint8_t {
+  Aucune,          // nothing here (the table may check in its own routines)
+  Droit,           // one of the functional rights
+  Administrateur,  // an administrator of the served profile (EstAdministrateur)
+  ParArticle,      // the table's DroitArticle, on each record changed
+};
+
+struct TDroitCommande {
+  TRegleDroit Regle = TRegleDroit::Aucune;
+  std::uint8_t Droit = 0;  // Regle Droit: its place among the booleans (DF_...)
+};
+
+constexpr TDroitCommande DroitRequis(std::size_t position) {
+  return {TRegleDroit::Droit, std::uint8_t(position)};
+}
+inline constexpr TDroitCommande kDroitAdministrateur{TRegleDroit::Administrateur, 0};
+inline constexpr TDroitCommande kDroitParArticle{TRegleDroit::ParArticle, 0};
 
 struct TLigneCommande {
   std::uint16_t Operation = 0;  // the low half of the code
   TGenreCommande Genre = TGenreCommande::ParDefaut;
   std::uint8_t Champ = 0;       // ModifierChamp: the field
   bool ProtegeDefaut = false;   // refused on a default record (Refuse)
+  TDroitCommande Droit{};       // what a client's request of it asks
 };
 
 struct TDescriptionTable {
@@ -135,7 +166,19 @@ struct TDescriptionTable {
   // The key of the walks (and so of the deletion of every record); -1: the
   // identifier's, 0: record-number order.
   std::int32_t CleParcours = -1;
+  // What a client's request of a code of the module that no row lists asks.
+  TDroitCommande DroitSansLigne{};
 };
+
+// The rights of a table whose rule goes by what a command does: the rows
+// that name no rule of their own take `creer` (default records and
+// creations), `modifier` or `supprimer` (one record or a list) after their
+// kind, the deletion of every record an administrator; the table's own
+// commands go by their operation family (0x00 and 0x01 create, 0x02 modify,
+// 0x03 delete, any other an administrator), and a code that no row lists
+// asks an administrator.
+void DonnerDroits(TDescriptionTable& description, TDroitCommande creer, TDroitCommande modifier,
+                  TDroitCommande supprimer);
 
 class TModuleTable : public TModuleTableAbstrait {
  public:
@@ -214,12 +257,21 @@ class TModuleTable : public TModuleTableAbstrait {
   void SupprimerTous();
   // Each listed record deleted; answers those still there.
   std::vector<TNumeroArticle> SupprimerListe(std::span<const TNumeroArticle> numeros);
-  // The same on the record of an identifier; False when none has it.
+  // The same on the record of an identifier; False when none has it (a
+  // deletion: or when the requester may not delete it).
   bool Modifier(TIdentifiant identifiant, std::span<const std::uint8_t> formeFichier);
   bool Supprimer(TIdentifiant identifiant);
 
   // The module's executor; False for a code it does not know.
   bool ExecuterCommande(std::uint32_t code, std::uint32_t valeur, std::uint32_t taille, const std::uint8_t* parametre);
+
+  // Step 1's rights of a command whose rule does not depend on its record
+  // (a right, an administrator): True outside a change a client asked for
+  // itself. An executor of the table's own runs it before any other work.
+  bool CommandeAutorisee(std::uint32_t code) const;
+  // The rule of a row on a record (memory layout): True unless the row goes
+  // by record, the change is a client's own, and DroitArticle refuses.
+  bool ArticleAutorise(const TLigneCommande& ligne, const std::uint8_t* article) const;
 
  protected:
   virtual void CreerArticlesParDefaut() {}
@@ -234,6 +286,13 @@ class TModuleTable : public TModuleTableAbstrait {
   // too, whatever record is current). Here, a protected row on a default
   // record; a table that checks a functional right adds it.
   virtual bool Refuse(const TLigneCommande& ligne) { return ligne.ProtegeDefaut && EstParDefaut(); }
+  // A row whose right goes by record: whether those rights allow its change
+  // of that record (memory layout; for a creation or a whole-record
+  // modification, the new record too). Refused unless the table says.
+  virtual bool DroitArticle(const TLigneCommande& /*ligne*/, const TypeDroitsFonctionnels& /*droits*/,
+                            const std::uint8_t* /*article*/) const {
+    return false;
+  }
   // Run after the section's file was read: the default records, unless
   // another base is being merged into the open one. False: no failure.
   virtual bool DefautsSection();
@@ -282,6 +341,9 @@ class TModuleTable : public TModuleTableAbstrait {
 
  private:
   const TLigneCommande* Ligne(std::uint16_t operation) const;
+  // ArticleAutorise on the stored current record (none: allowed, the
+  // routine refuses it on its own).
+  bool ArticleCourantAutorise(const TLigneCommande& ligne) const;
   const TLigneCommande* LigneDeGenre(TGenreCommande genre) const;
   const TDispositionFichier& Disposition() const;
   // The module of the table a Reference field refers to; null when there is none.

@@ -2,6 +2,8 @@
 
 #include "network/bases/NetGlobales.h"
 #include "planning/base/ContextePlanning.h"
+#include "planning/base/ModulesPlanningBase.h"
+#include "planning/base/ReglagesBase.h"
 #include "planning/base/TablesBase.h"
 #include "planning/tables/Civilite.h"
 #include "planning/tables/Cours.h"
@@ -11,6 +13,7 @@
 #include "planning/tables/Eleve.h"
 #include "planning/tables/Famille.h"
 #include "planning/tables/JourFerie.h"
+#include "planning/tables/Liaisons.h"
 #include "planning/tables/LiensPartie.h"
 #include "planning/tables/Lieu.h"
 #include "planning/tables/ModaliteAdmission.h"
@@ -61,7 +64,15 @@ void InitialiserLieu() { InstallerModuleLieu(ContextePlanning()); }
 void FinaliserLieu() { Finaliser(MC_Lieu, kGenreTableLieu); }
 void InitialiserEleve() { InstallerModuleEleve(ContextePlanning()); }
 void FinaliserEleve() { Finaliser(MC_Eleve, kGenreTableEleve); }
-void InitialiserFamille() { InstallerModuleFamille(ContextePlanning()); }
+void InitialiserFamille() {
+  InstallerModuleFamille(ContextePlanning());
+  // Bases older than 5.0.99 had a CFA family without the CFA switch.
+  EnregistrerEtapeApresLecture(6, [] {
+    if (TModuleFamille* module = ModuleFamille();
+        module && VersionInferieureA(GlobalesBase().VersionBaseCourante, {5, 0, 99}) && module->ChercherFamille(0, "CFA"))
+      TReglagesBase(ContextePlanning()).ModifierBooleen(0x80010E00, true);
+  });
+}
 void FinaliserFamille() {
   if (ContextePlanningExiste()) ContextePlanning().CreerFamillesParDefaut = nullptr;
   Finaliser(MC_Famille, kGenreTableFamille);
@@ -70,6 +81,16 @@ void InitialiserRessource() { InstallerModuleRessource(ContextePlanning()); }
 void FinaliserRessource() { Finaliser(MC_Ressource, kGenreTableRessource); }
 void InitialiserPartition() {
   InstallerModulePartition(ContextePlanning());
+  // Every class's partitions take the alternate colours again.
+  EnregistrerEtapeApresLecture(20, [] {
+    TModulePartition* partitions = ModulePartition();
+    TModuleRessource* ressources = ModuleRessource();
+    if (!partitions || !ressources) return;
+    ressources->ParcourirRessourcesDuGenre(GR_Classe, [partitions] {
+      partitions->AlternerCouleursParties();
+      return false;
+    });
+  });
   // Bases older than 2.0.18 could keep the partitions of a deleted class.
   EnregistrerEtapeApresLecture(18, [] {
     if (TModulePartition* module = ModulePartition();
@@ -80,7 +101,22 @@ void InitialiserPartition() {
 void FinaliserPartition() {
   if (ContextePlanningExiste()) RetirerModulePartition(ContextePlanning());
 }
-void InitialiserRelationRessource() { InstallerModuleRelationRessource(ContextePlanning()); }
+void InitialiserRelationRessource() {
+  InstallerModuleRelationRessource(ContextePlanning());
+  // Bases older than 2.0.9 could relate a part of a named partition with a
+  // part of the unnamed one.
+  EnregistrerEtapeApresLecture(3, [] {
+    TModuleRelationRessource* module = ModuleRelationRessource();
+    if (!module || !module->Table() || !VersionInferieureA(GlobalesBase().VersionBaseCourante, {2, 0, 9})) return;
+    module->ParcourirRelationsRessource([module] {
+      const TArticleRelationRessource& a = module->ArticleCourant();
+      if ((a.Genre1 == GR_PartieNommee && a.Genre2 == GR_PartieSansNom) ||
+          (a.Genre1 == GR_PartieSansNom && a.Genre2 == GR_PartieNommee))
+        module->SupprimerRelationRessourceCourante();
+      return false;
+    });
+  });
+}
 void FinaliserRelationRessource() {
   if (ContextePlanningExiste()) RetirerModuleRelationRessource(ContextePlanning());
 }
@@ -137,9 +173,15 @@ void InitialiserDiscipline() { InstallerModuleDiscipline(ContextePlanning()); }
 void FinaliserDiscipline() {
   if (ContextePlanningExiste()) ContextePlanning().ModuleDiscipline.reset();
 }
+// Once every table is there: what each asks of the others.
+void InitialiserLiaisons() { BrancherLiaisonsPlanning(ContextePlanning()); }
+void FinaliserLiaisons() {
+  if (ContextePlanningExiste()) DebrancherLiaisonsPlanning(ContextePlanning());
+}
 
 // In the order of their kinds (the places after the countries, whose
-// references they take); the disciplines, which have no kind, last.
+// references they take); the disciplines, which have no kind, then the
+// interfaces between the tables, last.
 const TModule kModules[] = {
     {"SupCivilite", &InitialiserCivilite, &FinaliserCivilite},
     {"SupPonderation", &InitialiserPonderation, &FinaliserPonderation},
@@ -166,8 +208,14 @@ const TModule kModules[] = {
     {"SupRelationCours", &InitialiserRelationCours, &FinaliserRelationCours},
     {"SupDisponibiliteRessource", &InitialiserDisponibiliteRessource, &FinaliserDisponibiliteRessource},
     {"SupDiscipline", &InitialiserDiscipline, &FinaliserDiscipline},
+    {"SupLiaisons", &InitialiserLiaisons, &FinaliserLiaisons},
 };
 
 }  // namespace
 
 std::span<const TModule> ModulesPlanningTables() { return kModules; }
+
+void InstallerModulesPlanning(TExecuteurModules& modules) {
+  modules.Initialiser(ModulesPlanningBase());
+  modules.Initialiser(ModulesPlanningTables());
+}

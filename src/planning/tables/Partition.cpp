@@ -60,7 +60,13 @@ TDescriptionTable Construire() {
       {0x0201, TGenreCommande::ModifierChamp, ChampNom},
       {0x0300, TGenreCommande::Supprimer},
       {0x0301, TGenreCommande::SupprimerTous},
+      {0x0100, TGenreCommande::Propre},
+      {0x0101, TGenreCommande::Propre},
   };
+  // A partition holds parts of a class: the rights of the parts (a deleted
+  // part's own deletion asks its right again).
+  DonnerDroits(d, DroitRequis(DF_CreerTDEtOptions), DroitRequis(DF_ModifierTDEtOptions),
+               DroitRequis(DF_SupprimerTDEtOptions));
   return d;
 }
 

@@ -41,6 +41,9 @@ TDescriptionTable Construire() {
       {0x0300, TGenreCommande::Supprimer, 0, true},
       {0x0301, TGenreCommande::SupprimerTous},
   };
+  // What the courses count by: the right to modify courses.
+  const TDroitCommande cours = DroitRequis(DF_ModifierCours);
+  DonnerDroits(d, cours, cours, cours);
   return d;
 }
 

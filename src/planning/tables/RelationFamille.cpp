@@ -402,23 +402,20 @@ bool TModuleRelationFamille::TReferencesSousFamilles::ActivationCFA() {
 // --- rights
 
 bool TModuleRelationFamille::DroitElement(std::uint8_t genreFamille, TNumeroArticle element) const {
+  // Subjects, students, cursus and modules have one right each; the
+  // resources' families go by the element's own genre (a part of a class in
+  // a family of classes asks the parts' right).
   switch (genreFamille) {
-    case 0: return DroitModifierMatieres();
-    case 3: return DroitModifierEtudiants();
+    case 0:
+    case 3:
     case 5:
-    case 6: return DroitModifierCursusModules();
-    default: break;
+    case 6:
+      return DroitSurFamille(DroitsUtilisateurConnecte(), genreFamille);
+    default:
+      break;
   }
   auto* ressources = dynamic_cast<TModuleRessource*>(ModuleDeTable(GT_Ressources));
-  switch (ressources ? ressources->GenreRessource(element) : 0xFF) {
-    case GR_Professeur:
-    case GR_Groupe: return DroitModifierEnseignants();
-    case GR_Classe: return DroitModifierDiplomes();
-    case GR_PartieNommee:
-    case GR_PartieSansNom: return DroitModifierTDEtOptions();
-    case GR_Salle: return DroitModifierSalles();
-    default: return false;
-  }
+  return ressources && DroitSurGenre(ressources->GenreRessource(element), TActionDroit::Modifier);
 }
 
 bool TModuleRelationFamille::TReferencesCursusModules::CursusUtilise(TNumeroArticle cursus) {

@@ -136,6 +136,7 @@ class TModuleRelationFamille : public TModuleTable {
     TNumeroArticle NumeroFamille(TIdentifiant identifiant) override;
     TIdentifiant IdentifiantFamille(TNumeroArticle famille) override;
     std::string NomFamille(TNumeroArticle famille) override;
+    std::uint8_t GenreFamille(TNumeroArticle famille) override { return relations_.GenreFamille(famille); }
     TNumeroArticle FamilleCFA() override;
     bool ActivationCFA() override;
     void SupprimerRelationsFamille(TNumeroArticle famille, TNumeroArticle sousFamille) override {

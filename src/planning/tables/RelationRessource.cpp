@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "kernel/values/Comparaisons.h"
 #include "network/sessions/PileCommandes.h"
@@ -66,7 +67,17 @@ TDescriptionTable Construire() {
       {0x0000, TGenreCommande::ParDefaut},
       {0x0300, TGenreCommande::Supprimer},
       {0x0301, TGenreCommande::SupprimerTous},
+      // The module's own: each asks the rights of the resources it relates
+      // (DroitRelation) itself.
+      {0x0100, TGenreCommande::Propre},
+      {0x0201, TGenreCommande::Propre},
+      {0x0302, TGenreCommande::Propre},
+      {0x0303, TGenreCommande::Propre},
   };
+  // A relation asks the right to modify the resources of each of its two
+  // genres; there are no default relations.
+  d.Commandes[0].Droit = kDroitAdministrateur;
+  DonnerDroits(d, kDroitParArticle, kDroitParArticle, kDroitParArticle);
   d.CleParcours = 0;
   return d;
 }
@@ -230,14 +241,15 @@ bool TModuleRelationRessource::ModifierNomRelationsRessource() {
   return true;
 }
 
-void TModuleRelationRessource::SupprimerRelationsDeRessource(TNumeroArticle ressource, bool sansClasses) {
+void TModuleRelationRessource::SupprimerRelationsDeRessource(TNumeroArticle ressource, bool sansClasses,
+                                                             const TypeDroitsFonctionnels* droits) {
   TModuleRessource* r = Ressources();
   if (!r || !r->Table() || !Table()) return;
   TPositionSauvee garde(r->Table());
   if (!r->AllerARessource(ressource)) return;
   ParcourirRelationsDeRessourceCourante(
-      [this] {
-        SupprimerCourant();
+      [this, droits] {
+        if (!droits || DroitArticle({}, *droits, Table())) SupprimerCourant();
         return false;
       },
       sansClasses);
@@ -563,27 +575,47 @@ bool TModuleRelationRessource::ParcourirMembresDuGenre(std::uint8_t genre, std::
 
 // --- commands
 
+bool TModuleRelationRessource::DroitArticle(const TLigneCommande&, const TypeDroitsFonctionnels& droits,
+                                            const std::uint8_t* article) const {
+  const auto* a = reinterpret_cast<const A*>(article);
+  return DroitSurGenre(droits, a->Genre1, TActionDroit::Modifier) &&
+         DroitSurGenre(droits, a->Genre2, TActionDroit::Modifier);
+}
+
 bool TModuleRelationRessource::ExecuterAutreCommande(std::uint32_t code, std::uint32_t valeur,
                                                      TLecteurParametres& lecteur) {
   TModuleRessource* r = Ressources();
   if (!r || !r->Table() || !Table()) return false;
+  // A client's own command asks the modify right of the genre of each
+  // resource it touches (read before any change).
+  const bool client = ChangementDemandeParClient();
+  const TypeDroitsFonctionnels droits = client ? DroitsUtilisateurConnecte() : TypeDroitsFonctionnels{};
+  const auto permis = [&](std::initializer_list<TNumeroArticle> ressources) {
+    if (!client) return true;
+    for (TNumeroArticle n : ressources)
+      if (!DroitSurGenre(droits, r->GenreRessource(n), TActionDroit::Modifier)) return false;
+    return true;
+  };
   switch (code) {
     case CM_CREER_RELATION_RESSOURCES: {
       std::int32_t premiere = 0, seconde = 0, type = 0;
       if (!lecteur.Entier(premiere) || !lecteur.Entier(seconde) || !lecteur.Entier(type)) return false;
       const TNumeroArticle p = r->Numero(TIdentifiant(premiere)), s = r->Numero(TIdentifiant(seconde));
-      if (p.Valeur == 0 || s.Valeur == 0) return false;
+      if (p.Valeur == 0 || s.Valeur == 0 || !permis({p, s})) return false;
       TPositionSauvee garde(Table());
       return CreerRelationRessourceDuType(p, s, std::uint8_t(type)).Valeur != 0;
     }
     case CM_MODIFIER_NOM_RELATIONS_RESSOURCE: {
+      // The names of that resource, copied into its relations.
       TPositionSauvee garde(r->Table());
-      return r->AllerARessource(TIdentifiant(std::int32_t(valeur))) && ModifierNomRelationsRessource();
+      return r->AllerARessource(TIdentifiant(std::int32_t(valeur))) && permis({r->NumeroCourant()}) &&
+             ModifierNomRelationsRessource();
     }
     case CM_SUPPRIMER_RELATIONS_ENTRE_LES_RESSOURCES: {
       std::int32_t premiere = 0, seconde = 0;
       if (!lecteur.Entier(premiere) || !lecteur.Entier(seconde)) return false;
       const TNumeroArticle p = r->Numero(TIdentifiant(premiere)), s = r->Numero(TIdentifiant(seconde));
+      if (!permis({p, s})) return false;
       TCommandeEnCours enCours(CM_SUPPRIMER_RELATIONS_ENTRE_LES_RESSOURCES);
       TPositionSauvee garde(Table());
       bool existait = false;
@@ -598,8 +630,11 @@ bool TModuleRelationRessource::ExecuterAutreCommande(std::uint32_t code, std::ui
       std::uint8_t sansClasses = 0;
       if (!lecteur.Octet(sansClasses)) return false;
       const TNumeroArticle ressource = r->Numero(TIdentifiant(std::int32_t(valeur)));
+      // Every relation of the resource relates it to another: a relation
+      // whose other side the requester may not modify stays.
+      if (ressource.Valeur != 0 && !permis({ressource})) return false;
       TCommandeEnCours enCours(CM_SUPPRIMER_RELATIONS_RESSOURCES_DE_RESSOURCE);
-      if (ressource.Valeur != 0) SupprimerRelationsDeRessource(ressource, sansClasses != 0);
+      if (ressource.Valeur != 0) SupprimerRelationsDeRessource(ressource, sansClasses != 0, client ? &droits : nullptr);
       return false;
     }
     default:

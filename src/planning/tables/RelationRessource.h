@@ -88,8 +88,10 @@ class TModuleRelationRessource : public TModuleTable {
   bool SupprimerRelationRessourceCourante() { return SupprimerCourant(); }
   // The codes and names of the current resource copied again into all its relations.
   bool ModifierNomRelationsRessource();
-  // Every relation of the resource, each through the deletion command.
-  void SupprimerRelationsDeRessource(TNumeroArticle ressource, bool sansClasses);
+  // Every relation of the resource, each through the deletion command; with
+  // rights, only those relations whose two genres they allow to modify.
+  void SupprimerRelationsDeRessource(TNumeroArticle ressource, bool sansClasses,
+                                     const TypeDroitsFonctionnels* droits = nullptr);
   // The group's counted head count made the sum of its members' again,
   // rewritten and told when it differs (the current resource, a group).
   void RecompterGroupeCourant();
@@ -155,6 +157,9 @@ class TModuleRelationRessource : public TModuleTable {
   bool ApresSerialisation(const std::uint8_t* article, std::uint8_t* formeFichier, TypeGenreModif genre) const override;
   void AvantSuppression(TNumeroArticle numero) override;
   bool ExecuterAutreCommande(std::uint32_t code, std::uint32_t valeur, TLecteurParametres& lecteur) override;
+  // The modify rights of the genres of both resources.
+  bool DroitArticle(const TLigneCommande& ligne, const TypeDroitsFonctionnels& droits,
+                    const std::uint8_t* article) const override;
 
  private:
   TModuleRessource* Ressources() const;

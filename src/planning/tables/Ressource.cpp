@@ -121,18 +121,6 @@ const TDescriptionTable& DescriptionRessource() {
   return description;
 }
 
-bool DroitSupprimerRessourceDuGenre(std::uint8_t genre) {
-  switch (genre) {
-    case GR_Professeur: return DroitSupprimerEnseignants();
-    case GR_Groupe:
-    case GR_PartieNommee:
-    case GR_PartieSansNom: return DroitSupprimerTDEtOptions();
-    case GR_Classe: return DroitSupprimerDiplomes();
-    case GR_Salle: return DroitSupprimerSalles();
-    default: return false;
-  }
-}
-
 bool TModuleRessource::Existe(TNumeroArticle numero) const {
   return Table() && numero.Valeur != 0 && XiArticleExiste(Table(), numero.Valeur);
 }
@@ -281,6 +269,64 @@ bool TModuleRessource::EnregistrerEffectifCourant(std::int32_t effectif) {
   return Reecrire();
 }
 
+bool TModuleRessource::ModifierCiviliteRessourceCourante(TNumeroArticle civilite) {
+  return ModifierReferenceCourante(CM_MODIFIER_CIVILITE_RESSOURCE, ChampCivilite, civilite);
+}
+
+bool TModuleRessource::ModifierStatutRessourceCourante(TNumeroArticle statut) {
+  return ModifierReferenceCourante(CM_MODIFIER_STATUT_RESSOURCE, ChampStatut, statut);
+}
+
+bool TModuleRessource::ModifierSiteRessourceCourante(TNumeroArticle site) {
+  return ModifierReferenceCourante(CM_MODIFIER_SITE_RESSOURCE, ChampSite, site);
+}
+
+// No right of the resources' own is asked: these setters carry the
+// deletion of the record referred to, which was granted, and a refusal
+// would leave the resource on a freed record number.
+bool TModuleRessource::ModifierReferenceCourante(std::uint32_t code, std::uint8_t champ, TNumeroArticle numero) {
+  TypeTableXi table = Table();
+  const std::uint32_t courant = XiNumeroCourant(table);
+  if (!table || courant == 0 || !XiArticleExiste(table, courant)) return false;
+  const TChampTable& c = Description().Champs[champ];
+  if (numero.Valeur != 0) {
+    const TypeTableXi autre = Contexte().TablesXi[c.GenreReference];
+    if (!autre || !XiArticleExiste(autre, numero.Valeur)) return false;
+  }
+  TCommandeEnCours enCours(code);
+  // The stored record: the buffer may hold anything.
+  XiAccederArticle(table, courant);
+  EcrirePetitBoutiste<std::uint32_t>(table + c.Decalage, numero.Valeur);
+  return Reecrire();
+}
+
+void TModuleRessource::RemplacerReference(std::uint32_t TArticleRessource::*champ, TNumeroArticle ancien,
+                                          TNumeroArticle remplacement, int genre,
+                                          bool (TModuleRessource::*modifier)(TNumeroArticle)) {
+  if (!Table() || ancien.Valeur == 0) return;
+  Parcourir(
+      [&] {
+        const TArticleRessource& a = ArticleCourant();
+        if (a.*champ == ancien.Valeur && (genre < 0 || a.Genre == genre)) (this->*modifier)(remplacement);
+        return false;
+      },
+      1);
+}
+
+void TModuleRessource::RemplacerCivilite(TNumeroArticle civilite, TNumeroArticle remplacement) {
+  RemplacerReference(&TArticleRessource::Civilite, civilite, remplacement, -1,
+                     &TModuleRessource::ModifierCiviliteRessourceCourante);
+}
+
+void TModuleRessource::RemplacerStatutDesProfesseurs(TNumeroArticle statut, TNumeroArticle remplacement) {
+  RemplacerReference(&TArticleRessource::Statut, statut, remplacement, GR_Professeur,
+                     &TModuleRessource::ModifierStatutRessourceCourante);
+}
+
+void TModuleRessource::RemplacerSite(TNumeroArticle site, TNumeroArticle remplacement) {
+  RemplacerReference(&TArticleRessource::Site, site, remplacement, -1, &TModuleRessource::ModifierSiteRessourceCourante);
+}
+
 void TModuleRessource::CreerArticlesParDefaut() {
   TypeTableXi table = Table();
   if (!table) return;
@@ -296,7 +342,7 @@ bool TModuleRessource::Refuse(const TLigneCommande& ligne) {
   if (numero == 0 || !XiArticleExiste(table, numero)) return true;
   // The stored record: the buffer may hold anything.
   XiAccederArticle(table, numero);
-  return EstParDefaut() || !DroitSupprimerRessourceDuGenre(ArticleCourant().Genre);
+  return EstParDefaut() || !DroitSurGenre(ArticleCourant().Genre, TActionDroit::Supprimer);
 }
 
 void TModuleRessource::AvantSuppression(TNumeroArticle numero) {

@@ -67,6 +67,9 @@ enum : std::uint32_t {
   CM_CREER_RESSOURCES_PAR_DEFAUT = 0x80110000,
   CM_CREER_RESSOURCE = 0x80110100,
   CM_DUPLIQUER_RESSOURCE = 0x80110101,
+  CM_MODIFIER_CIVILITE_RESSOURCE = 0x80110207,
+  CM_MODIFIER_STATUT_RESSOURCE = 0x8011020E,
+  CM_MODIFIER_SITE_RESSOURCE = 0x80110230,
   CM_SUPPRIMER_RESSOURCE = 0x80110300,
   CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS = 0x80110401,
 };
@@ -121,6 +124,18 @@ class TModuleRessource : public TModuleTable {
   // The current part copied into the partition of that identifier; the new
   // record number, 0 when refused (not a part, the part's table missing).
   TNumeroArticle DupliquerRessourceCourante(std::int32_t partition);
+  // The civility, the teacher status, the site of the current resource,
+  // each its own command nested in the caller's: rewritten, told to the
+  // clients. Refused (False) for a record its table does not have; 0 is none.
+  bool ModifierCiviliteRessourceCourante(TNumeroArticle civilite);
+  bool ModifierStatutRessourceCourante(TNumeroArticle statut);
+  bool ModifierSiteRessourceCourante(TNumeroArticle site);
+  // Every resource of that civility, every teacher of that status, every
+  // resource of that site, in key-1 order, given `remplacement` through the
+  // setters above. The cursor is kept.
+  void RemplacerCivilite(TNumeroArticle civilite, TNumeroArticle remplacement);
+  void RemplacerStatutDesProfesseurs(TNumeroArticle statut, TNumeroArticle remplacement);
+  void RemplacerSite(TNumeroArticle site, TNumeroArticle remplacement);
   // Command 0x80110300 on the current resource.
   bool SupprimerRessourceCourante() { return SupprimerCourant(); }
   // The counted head count of the current resource stored, rewritten and
@@ -161,10 +176,11 @@ class TModuleRessource : public TModuleTable {
   // asked) in key 1 order while they stay in it.
   bool ParcourirDepuis(std::uint8_t genre, std::int32_t partition, bool touteLaPartition,
                        const std::function<bool()>& action);
+  bool ModifierReferenceCourante(std::uint32_t code, std::uint8_t champ, TNumeroArticle numero);
+  // Genre -1: every genre.
+  void RemplacerReference(std::uint32_t TArticleRessource::*champ, TNumeroArticle ancien, TNumeroArticle remplacement,
+                          int genre, bool (TModuleRessource::*modifier)(TNumeroArticle));
 };
-
-// The right that deleting a resource of that genre needs.
-bool DroitSupprimerRessourceDuGenre(std::uint8_t genre);
 
 TModuleRessource& InstallerModuleRessource(TContextePlanning& contexte);
 TModuleRessource* ModuleRessource();

@@ -50,7 +50,12 @@ TDescriptionTable ConstruireSites() {
       {0x0300, TGenreCommande::Supprimer, 0, true},
       {0x0301, TGenreCommande::SupprimerListe},
       {0x0302, TGenreCommande::SupprimerTous},
+      {0x0202, TGenreCommande::Propre},
+      {0x0204, TGenreCommande::Propre},
   };
+  // Where the rooms are: the right to modify rooms.
+  const TDroitCommande salles = DroitRequis(DF_ModifierSalles);
+  DonnerDroits(d, salles, salles, salles);
   return d;
 }
 
@@ -91,7 +96,10 @@ TDescriptionTable ConstruireTrajets() {
       {0x0300, TGenreCommande::Supprimer},
       {0x0301, TGenreCommande::SupprimerListe},
       {0x0302, TGenreCommande::SupprimerTous},
+      {0x0202, TGenreCommande::Propre},
   };
+  const TDroitCommande salles = DroitRequis(DF_ModifierSalles);
+  DonnerDroits(d, salles, salles, salles);
   return d;
 }
 
@@ -237,6 +245,8 @@ bool TSites::ExecuterCommande(std::uint32_t module, std::uint32_t code, std::uin
 
 bool TSites::ExecuterCommandeParametres(std::uint32_t code, std::uint32_t valeur, std::uint32_t taille,
                                         const std::uint8_t* parametre) {
+  // The rooms' site model: the right to modify rooms.
+  if (ChangementDemandeParClient() && !DroitsUtilisateurConnecte()[DF_ModifierSalles]) return false;
   // The byte settings take the buffer's first byte; the others the value.
   std::size_t decalage = 0;
   bool octet = false;
@@ -539,6 +549,7 @@ bool TModuleSite::SupprimerListeSites(std::span<const TNumeroArticle> numeros) {
 
 bool TModuleSite::Executer(std::uint32_t code, std::uint32_t valeur, std::uint32_t taille,
                            const std::uint8_t* parametre) {
+  if (!CommandeAutorisee(code)) return false;
   TLecteurParametres lecteur(taille, parametre);
   switch (code) {
     case CM_CREER_SITE: {
@@ -752,6 +763,7 @@ bool TModuleTrajetSite::SupprimerListeTrajets(std::span<const TNumeroArticle> nu
 
 bool TModuleTrajetSite::Executer(std::uint32_t code, std::uint32_t valeur, std::uint32_t taille,
                                  const std::uint8_t* parametre) {
+  if (!CommandeAutorisee(code)) return false;
   TLecteurParametres lecteur(taille, parametre);
   switch (code) {
     case CM_CREER_TRAJETSITE: {

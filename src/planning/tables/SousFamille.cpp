@@ -58,6 +58,10 @@ TDescriptionTable Construire() {
       {0x0301, TGenreCommande::SupprimerTous},
       {0x0302, TGenreCommande::SupprimerListe},
   };
+  // A sub-family asks the right of its family's kind (DroitArticle); the
+  // default ones belong to the subjects' family of the CFA.
+  d.Commandes[0].Droit = DroitRequis(DF_ModifierMatieres);
+  DonnerDroits(d, kDroitParArticle, kDroitParArticle, kDroitParArticle);
   return d;
 }
 
@@ -164,6 +168,13 @@ bool TModuleSousFamille::ApresSerialisation(const std::uint8_t* article, std::ui
   const TIdentifiant famille = References ? References->IdentifiantFamille(TNumeroArticle(a->Famille)) : TIdentifiant();
   EcrirePetitBoutiste<std::int32_t>(formeFichier, famille.Valeur);
   return true;
+}
+
+bool TModuleSousFamille::DroitArticle(const TLigneCommande&, const TypeDroitsFonctionnels& droits,
+                                      const std::uint8_t* article) const {
+  if (!References) return false;
+  const auto* a = reinterpret_cast<const TArticleSousFamille*>(article);
+  return DroitSurFamille(droits, References->GenreFamille(TNumeroArticle(a->Famille)));
 }
 
 TModuleSousFamille& InstallerModuleSousFamille(TContextePlanning& contexte) {

@@ -51,6 +51,8 @@ class IReferencesSousFamilles {
   // 0 when there is no such family.
   virtual TIdentifiant IdentifiantFamille(TNumeroArticle famille) = 0;
   virtual std::string NomFamille(TNumeroArticle famille) = 0;
+  // The kind of a family (what it groups), 0xFF when there is no such family.
+  virtual std::uint8_t GenreFamille(TNumeroArticle /*famille*/) { return 0xFF; }
   // The subjects' family (kind 0) named "CFA", 0 when none.
   virtual TNumeroArticle FamilleCFA() = 0;
   virtual bool ActivationCFA() = 0;
@@ -88,6 +90,9 @@ class TModuleSousFamille : public TModuleTable {
   void AvantSuppression(TNumeroArticle numero) override;
   bool ApresDeserialisation(const std::uint8_t* formeFichier, std::uint8_t* article, TypeGenreModif) const override;
   bool ApresSerialisation(const std::uint8_t* article, std::uint8_t* formeFichier, TypeGenreModif) const override;
+  // The modify right of what the sub-family's family groups.
+  bool DroitArticle(const TLigneCommande& ligne, const TypeDroitsFonctionnels& droits,
+                    const std::uint8_t* article) const override;
 };
 
 TModuleSousFamille& InstallerModuleSousFamille(TContextePlanning& contexte);

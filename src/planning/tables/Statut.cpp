@@ -85,7 +85,13 @@ TDescriptionTable Construire() {
       {0x0211, TGenreCommande::ModifierChamp, ChampT2Forfait},
       {0x0300, TGenreCommande::Supprimer, 0, true},
       {0x0301, TGenreCommande::SupprimerTous},
+      {0x0100, TGenreCommande::Propre},
+      {0x0208, TGenreCommande::Propre},
+      {0x0209, TGenreCommande::Propre},
   };
+  // The teachers' statuses: the right to modify teachers.
+  const TDroitCommande enseignants = DroitRequis(DF_ModifierEnseignants);
+  DonnerDroits(d, enseignants, enseignants, enseignants);
   return d;
 }
 

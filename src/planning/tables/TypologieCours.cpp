@@ -63,7 +63,12 @@ TDescriptionTable Construire() {
       {0x0202, TGenreCommande::ModifierChamp, ChampDuree},
       {0x0300, TGenreCommande::Supprimer, 0, true},
       {0x0301, TGenreCommande::SupprimerTous},
+      {0x0100, TGenreCommande::Propre},
+      {0x0203, TGenreCommande::Propre},
   };
+  // What the courses are typed by: the right to modify courses.
+  const TDroitCommande cours = DroitRequis(DF_ModifierCours);
+  DonnerDroits(d, cours, cours, cours);
   return d;
 }
 

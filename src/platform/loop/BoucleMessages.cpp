@@ -158,6 +158,7 @@ bool TBoucleMessages::RetirerDescripteur(int fd) {
 }
 
 void TBoucleMessages::LireDescripteurs(int attenteMs) {
+  AvantAttente();
   epoll_event evenements[64];
   int n;
   do {
@@ -195,6 +196,21 @@ void TBoucleMessages::DefinirRapporteur(TRapporteurExceptions rapporteur) {
   rapporteur_ = rapporteur ? std::move(rapporteur) : TRapporteurExceptions(RapporterSurErreurStandard);
 }
 
+void TBoucleMessages::Rapporter(const String& texte) {
+  try {
+    rapporteur_(texte);
+  } catch (...) {
+    // A failing reporter must not take the loop down either.
+  }
+}
+
+void TBoucleMessages::DefinirAttente(TAttenteBoucle attente) { attente_ = std::move(attente); }
+
+bool TBoucleMessages::MessagesEnAttente() const {
+  std::lock_guard<std::mutex> garde(verrou_);
+  return !file_.empty();
+}
+
 template <class F>
 void TBoucleMessages::Proteger(F&& routine) {
   String texte;
@@ -208,11 +224,7 @@ void TBoucleMessages::Proteger(F&& routine) {
   } catch (...) {
     texte = "Exception inconnue";
   }
-  try {
-    rapporteur_(texte);
-  } catch (...) {
-    // A failing reporter must not take the loop down either.
-  }
+  Rapporter(texte);
 }
 
 bool TBoucleMessages::ExtraireEntree(TEntree& entree, std::uint64_t limite) {
@@ -278,6 +290,23 @@ std::int32_t TBoucleMessages::AjouterCrochet(TCrochetMessage crochet) {
 
 void TBoucleMessages::RetirerCrochet(std::int32_t numero) { crochets_.erase(numero); }
 
+std::int32_t TBoucleMessages::AjouterAvantAttente(std::function<void()> routine) {
+  avantAttente_[++dernierAvantAttente_] = std::make_shared<std::function<void()>>(std::move(routine));
+  return dernierAvantAttente_;
+}
+
+void TBoucleMessages::RetirerAvantAttente(std::int32_t numero) { avantAttente_.erase(numero); }
+
+// A routine may remove itself or another: each is held while it runs, and
+// one removed before its turn is skipped.
+void TBoucleMessages::AvantAttente() {
+  if (avantAttente_.empty()) return;
+  std::vector<std::pair<std::int32_t, std::shared_ptr<std::function<void()>>>> routines(avantAttente_.begin(),
+                                                                                        avantAttente_.end());
+  for (auto& [numero, routine] : routines)
+    if (avantAttente_.count(numero)) Proteger(*routine);
+}
+
 bool TBoucleMessages::TraiterUnMessage(std::uint64_t limite) {
   TEntree entree;
   if (!ExtraireEntree(entree, limite)) return false;
@@ -309,6 +338,7 @@ std::int32_t TBoucleMessages::TraiterMessages() {
     vide = file_.empty();
   }
   if (!termine_ && vide) Inactif();
+  AvantAttente();
   return n;
 }
 
@@ -324,7 +354,14 @@ void TBoucleMessages::AttendreEvenement(int maximumMs) {
   }
   std::int64_t delai = DelaiProchainTimer();
   if (maximumMs >= 0 && (delai < 0 || delai > maximumMs)) delai = maximumMs;
-  LireDescripteurs(delai < 0 ? -1 : int(std::min<std::int64_t>(delai, INT32_MAX)));
+  const int attente = delai < 0 ? -1 : int(std::min<std::int64_t>(delai, INT32_MAX));
+  if (attente_) {
+    // The replacement only waits: the caller's next pass reads what is ready.
+    AvantAttente();
+    Proteger([&] { attente_(attente); });
+    return;
+  }
+  LireDescripteurs(attente);
 }
 
 int TBoucleMessages::Executer() {
@@ -340,8 +377,12 @@ int TBoucleMessages::Executer() {
     }
     if (attendre) Attendre();
   }
-  if (fin_) Proteger(fin_);
+  ExecuterTraitementFin();
   return codeSortie_;
+}
+
+void TBoucleMessages::ExecuterTraitementFin() {
+  if (fin_) Proteger(fin_);
 }
 
 TBoucleMessages* BoucleCourante() { return g_boucleCourante; }

@@ -44,6 +44,9 @@ using TGestionnaireDescripteur = std::function<void(int fd, std::uint32_t evenem
 using TCrochetMessage = std::function<void(const TMessage&)>;
 // Receives the text of every exception the loop stopped.
 using TRapporteurExceptions = std::function<void(const String& texte)>;
+// Blocks until the loop's descriptor is readable or the delay has passed (-1:
+// no delay), as AttendreEvenement does by default; see DefinirAttente.
+using TAttenteBoucle = std::function<void(int delaiMs)>;
 
 class TBoucleMessages {
  public:
@@ -82,11 +85,29 @@ class TBoucleMessages {
   std::int32_t AjouterCrochet(TCrochetMessage crochet);
   void RetirerCrochet(std::int32_t numero);
 
+  // --- gathered work (loop thread only): each routine runs before every look
+  // at the descriptors (a wait included, its replacement's too) and at the end
+  // of each TraiterMessages, so that a writer may keep what one pass of the
+  // loop produces and hand it on once, as the loop is about to wait. Answers
+  // the routine's number.
+  std::int32_t AjouterAvantAttente(std::function<void()> routine);
+  void RetirerAvantAttente(std::int32_t numero);
+  // Runs them now: for a loop that waits in another's place (Qt's), before it
+  // sleeps.
+  void AvantAttente();
+
   // Runs each time the queue is found empty.
   void DefinirTraitementInactif(std::function<void()> traitement);
   // Runs once after Executer's loop has ended.
   void DefinirTraitementFin(std::function<void()> traitement);
   void DefinirRapporteur(TRapporteurExceptions rapporteur);
+  // Hands the text to the reporter, as the loop does with an exception it
+  // stopped: for a caller that catches on the loop's behalf.
+  void Rapporter(const String& texte);
+  // Replaces the blocking part of AttendreEvenement (null: back to epoll).
+  // Another loop that drives this one (a window toolkit's) waits in its own
+  // way, so that its windows live on while a caller waits for an answer.
+  void DefinirAttente(TAttenteBoucle attente);
 
   // Handles the messages that are ready when it is called (without waiting;
   // what they post waits for the next call), then runs the idle work once
@@ -96,12 +117,22 @@ class TBoucleMessages {
   // Loops until a quit message: handle what is ready, idle, wait. Then runs
   // the end work and answers the quit code.
   int Executer();
+  // The end work alone, for another loop that drove this one in Executer's
+  // place and has ended.
+  void ExecuterTraitementFin();
   // Blocks until a descriptor is ready, a message is posted or the next timer
   // falls due, at most `maximumMs` (-1: no bound of its own); returns at once
   // when the queue already holds something. For a wait that runs the loop
   // itself one step at a time.
   void AttendreEvenement(int maximumMs);
   bool Termine() const { return termine_; }
+  // True while a message or a notification waits in the queue: a pass left
+  // it for the next one, and no descriptor may say so.
+  bool MessagesEnAttente() const;
+  // The epoll descriptor, readable whenever a descriptor of the loop is ready
+  // or a message was posted: another loop watches it to know when to run a
+  // pass. Only to be watched, never read or changed.
+  int DescripteurAttente() const { return epoll_; }
   int CodeSortie() const { return codeSortie_; }
   // Milliseconds until the next timer falls due, -1 when no timer runs.
   std::int64_t DelaiProchainTimer() const;
@@ -157,9 +188,12 @@ class TBoucleMessages {
 
   std::map<std::int32_t, std::shared_ptr<TCrochetMessage>> crochets_;
   std::int32_t dernierCrochet_ = 0;
+  std::map<std::int32_t, std::shared_ptr<std::function<void()>>> avantAttente_;
+  std::int32_t dernierAvantAttente_ = 0;
   std::function<void()> inactif_;
   std::function<void()> fin_;
   TRapporteurExceptions rapporteur_;
+  TAttenteBoucle attente_;
   bool termine_ = false;
   int codeSortie_ = 0;
 };

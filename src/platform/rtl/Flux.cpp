@@ -91,6 +91,71 @@ void TMemoryStream::SaveToFile(const String& nomFichier) const {
   f.WriteBuffer(octets_.data(), std::int64_t(octets_.size()));
 }
 
+std::int64_t TFluxMemoireLu::Charger(TStream& source, std::int64_t taille) {
+  taille_ = position_ = 0;
+  Reserver(std::max<std::int64_t>(taille, 0));
+  while (taille_ < taille) {
+    const auto morceau = std::int32_t(std::min<std::int64_t>(taille - taille_, 1 << 30));
+    const std::int32_t n = source.Read(octets_.get() + taille_, morceau);
+    if (n <= 0) break;
+    taille_ += n;
+    if (n < morceau) break;
+  }
+  return taille_;
+}
+
+void TFluxMemoireLu::Reserver(std::int64_t taille) {
+  if (taille <= capacite_) return;
+  // new[] of bytes leaves them as they are: nothing is written before the
+  // read or the caller does.
+  std::unique_ptr<std::uint8_t[]> octets(new std::uint8_t[std::size_t(taille)]);
+  if (taille_ > 0) std::memcpy(octets.get(), octets_.get(), std::size_t(taille_));
+  octets_ = std::move(octets);
+  capacite_ = taille;
+}
+
+std::int32_t TFluxMemoireLu::Read(void* destination, std::int32_t n) {
+  if (n <= 0 || position_ >= taille_) return 0;
+  const auto lus = std::int32_t(std::min<std::int64_t>(n, taille_ - position_));
+  std::memcpy(destination, octets_.get() + position_, std::size_t(lus));
+  position_ += lus;
+  return lus;
+}
+
+std::int32_t TFluxMemoireLu::Write(const void* source, std::int32_t n) {
+  if (n <= 0) return 0;
+  const std::int64_t fin = position_ + n;
+  if (fin > taille_) {
+    Reserver(std::max(fin, std::min<std::int64_t>(2 * capacite_, fin + (1 << 20))));
+    // A gap left by a seek past the end reads as zeros.
+    if (position_ > taille_) std::memset(octets_.get() + taille_, 0, std::size_t(position_ - taille_));
+    taille_ = fin;
+  }
+  std::memcpy(octets_.get() + position_, source, std::size_t(n));
+  position_ = fin;
+  return n;
+}
+
+std::int64_t TFluxMemoireLu::Seek(std::int64_t decalage, TSeekOrigin origine) {
+  switch (origine) {
+    case TSeekOrigin::soBeginning: position_ = decalage; break;
+    case TSeekOrigin::soCurrent: position_ += decalage; break;
+    case TSeekOrigin::soEnd: position_ = taille_ + decalage; break;
+  }
+  if (position_ < 0) position_ = 0;
+  return position_;
+}
+
+void TFluxMemoireLu::SetSize(std::int64_t taille) {
+  taille = std::max<std::int64_t>(taille, 0);
+  if (taille > taille_) {
+    Reserver(taille);
+    std::memset(octets_.get() + taille_, 0, std::size_t(taille - taille_));
+  }
+  taille_ = taille;
+  if (position_ > taille_) position_ = taille_;
+}
+
 TFileStream::TFileStream(const String& nomFichier, std::uint16_t mode) : nom_(nomFichier) {
   String chemin = Cp1252VersUtf8(nomFichier);
   if (mode == fmCreate || (mode & 0xFF00) == 0xFF00) {

@@ -2,6 +2,7 @@
 // Seekable byte streams of the run-time library kind: the memory stream and the
 // file stream that formatters read and write.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/rtl/Chaine.h"
@@ -46,6 +47,33 @@ class TMemoryStream : public TStream {
 
  private:
   std::vector<std::uint8_t> octets_;
+  std::int64_t position_ = 0;
+};
+
+// A memory stream filled from another stream at once, for a file read
+// whole before it is decoded: its bytes go straight into their place, never
+// filled with zeros first (a pass over every byte, and a page fault on each
+// page before the read faults it again). Past its content it behaves as the
+// memory stream: growth by SetSize or by a write beyond the end reads as
+// zeros.
+class TFluxMemoireLu : public TStream {
+ public:
+  // The stream's bytes from its position on, `taille` at most; answers the
+  // count read, the stream then holding exactly those.
+  std::int64_t Charger(TStream& source, std::int64_t taille);
+
+  std::int32_t Read(void* destination, std::int32_t n) override;
+  std::int32_t Write(const void* source, std::int32_t n) override;
+  std::int64_t Seek(std::int64_t decalage, TSeekOrigin origine) override;
+  std::int64_t Size() const override { return taille_; }
+  void SetSize(std::int64_t taille) override;
+
+ private:
+  void Reserver(std::int64_t taille);
+
+  std::unique_ptr<std::uint8_t[]> octets_;
+  std::int64_t taille_ = 0;
+  std::int64_t capacite_ = 0;
   std::int64_t position_ = 0;
 };
 

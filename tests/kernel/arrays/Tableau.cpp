@@ -437,7 +437,7 @@ TEST_P(TriTableau, OrdreDuTriStableEtEgauxDansLeurOrdre) {
     }
     t.SetTriInverse(inverse);
     t.Trier();
-    std::stable_sort(attendu.begin(), attendu.end(), [&](const String& a, const String& b) {
+    std::stable_sort(attendu.begin(), attendu.end(), [inverse = inverse](const String& a, const String& b) {
       const std::int8_t r = ElementsString::Comparer(a, b, 0, 0);
       return inverse ? r > 0 : r < 0;
     });

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "OutilsBases.h"
@@ -105,6 +106,34 @@ TEST_F(FichierDeControle, ApresUneLectureInterrompueLesParametresNeSontPasEcrits
   controle.Parametres = "moitie";
   EXPECT_EQ(controle.Deverrouiller(false), nullptr);
   EXPECT_EQ(controle.Ecritures, 0);
+  EXPECT_EQ(outils::LireDisque(chemin), kAncien);
+  controle.Deverrouiller(true);
+}
+
+// Parameters written again as they stand (every answer writes them, and so
+// does the end of a nested lock) must not cost a save and its syncs; a
+// change is saved once, however many times it is written afterwards.
+TEST_F(FichierDeControle, ParametresInchangesNeSontPasEnregistresUnChangementLEstUneFois) {
+  ASSERT_EQ(controle.Verrouiller(false, 1, 0), nullptr);
+  TAccesFichiersDefaillant acces;
+  auto enregistrements = [&] {
+    return std::count(acces.Journal().begin(), acces.Journal().end(), fichiers::TEtape::Renommage);
+  };
+  EXPECT_EQ(controle.EnregistrerParametres(), nullptr);
+  EXPECT_EQ(enregistrements(), 0) << "the disk holds these parameters already";
+  EXPECT_TRUE(acces.Journal().empty());
+  controle.Parametres = "change";
+  for (int fois = 0; fois < 3; ++fois) {
+    ASSERT_EQ(controle.Verrouiller(false, 1, 0), nullptr);
+    EXPECT_EQ(controle.Deverrouiller(false), nullptr);
+    EXPECT_EQ(controle.EnregistrerParametres(), nullptr);
+  }
+  EXPECT_EQ(enregistrements(), 1);
+  EXPECT_EQ(outils::LireDisque(chemin), Octets({"06 00 00 00", MorceauOctets::Texte("change")}));
+  // The file reopened after the save is the one compared with next time.
+  controle.Parametres = "ancien";
+  EXPECT_EQ(controle.EnregistrerParametres(), nullptr);
+  EXPECT_EQ(enregistrements(), 2);
   EXPECT_EQ(outils::LireDisque(chemin), kAncien);
   controle.Deverrouiller(true);
 }

@@ -339,4 +339,28 @@ TEST_F(Reponse, UnObjetLanceEtrangerEstReponduPuisPoursuitSonChemin) {
   EXPECT_EQ(NombreCodesCommandeEnCours(), 0u);
 }
 
+// A request run inside another (a box a command opened serves the loop,
+// and a second client's request comes): each is answered once, to its own
+// requester, and the outer one still after the inner one.
+TEST_F(Reponse, RequeteImbriqueeRendLeContexteALaRequeteEnglobante) {
+  contexte->CodeRequeteCourante = 0;
+  const TExecuterCommande interieure = [](std::uint32_t, std::uint32_t, std::uint32_t, const std::uint8_t*) {
+    return true;
+  };
+  TraiterRequeteRecue(12, kCode, 0, nullptr, 0, [&](std::uint32_t, std::uint32_t, std::uint32_t, const std::uint8_t*) {
+    TraiterRequeteRecue(21, kCode + 1, 0, nullptr, 0, interieure);
+    EXPECT_EQ(contexte->ConnexionRequeteCourante, 12);
+    EXPECT_EQ(contexte->CodeRequeteCourante, kCode);
+    EXPECT_FALSE(contexte->RequeteRepondue);
+    return false;
+  });
+  const auto reponses = serveur.De(ServeurFactice::Reponse);
+  ASSERT_EQ(reponses.size(), 2u);
+  EXPECT_EQ(reponses[0].connexion, 21);
+  EXPECT_EQ(reponses[0].octets, Octets({"01"}));
+  EXPECT_EQ(reponses[1].connexion, 12);
+  EXPECT_EQ(reponses[1].octets, Octets({"00"}));
+  EXPECT_EQ(contexte->CodeRequeteCourante, 0u);
+}
+
 }  // namespace

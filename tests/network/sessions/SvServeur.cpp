@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -72,8 +73,9 @@ struct ClientEssai {
     tcp.AdresseServeur = "127.0.0.1";
     tcp.PortServeur = IntToStr(port);
     tcp.RemplirHostClient = {[](void*, TypeEnvoiHostClient& h) { h.GenreProcess = GP_Client; }, nullptr};
-    tcp.SurReceptionHostServeur = {[](void* d, std::int32_t, const TypeEnvoiHostServeur&) {
+    tcp.SurReceptionHostServeur = {[](void* d, std::int32_t, const TypeEnvoiHostServeur& h) {
                                      static_cast<ClientEssai*>(d)->hostServeurRecu = true;
+                                     std::memcpy(&static_cast<ClientEssai*>(d)->hostServeur, &h, sizeof h);
                                      return true;
                                    },
                                    this};
@@ -140,6 +142,7 @@ struct ClientEssai {
   std::vector<OctetsV> reponses;
   std::vector<OctetsV> ordres;
   bool hostServeurRecu = false;
+  TypeEnvoiHostServeur hostServeur{};
 };
 
 class Session : public ::testing::Test {
@@ -419,6 +422,37 @@ TEST_F(Session, UnMessageDuServeurAUnCodeVaAToutesSesConnexionsEtAEllesSeules) {
   EXPECT_EQ(c.journal, (Journal{"message salut"}));
 }
 
+// --- the server's record
+
+// A desktop client reaches the server by TCP alone: the server's record
+// comes that way too (it used to be filled for UDP only: an empty name and
+// version 0.0.0.0), with the port, the name and version its owner fills,
+// no version name, and the served profile.
+TEST_F(Session, LaFicheDuServeurArriveParTcpAvecSonNomEtSaVersion) {
+  serveur->SetIdentProfil(10);
+  serveur->RemplirHost = [](TSvServeur*, TypeEnvoiHostServeur& h) {
+    h.Nom = std::string_view("Essai");
+    h.Version = TypeVersion::De("VARDELLO", 6, 0, 7, 2);
+  };
+  ClientEssai& a = Connecter("AAA");
+  // Read out of the packed record by copy.
+  TypeVersion version;
+  std::memcpy(&version, reinterpret_cast<const std::uint8_t*>(&a.hostServeur) + offsetof(TypeEnvoiHostServeur, Version),
+              sizeof version);
+  std::uint16_t port = 0;
+  std::memcpy(&port, reinterpret_cast<const std::uint8_t*>(&a.hostServeur) + offsetof(TypeEnvoiHostServeur, Port),
+              sizeof port);
+  std::int32_t session = 0;
+  std::memcpy(&session, reinterpret_cast<const std::uint8_t*>(&a.hostServeur) + offsetof(TypeEnvoiHostServeur, Session),
+              sizeof session);
+  EXPECT_EQ(a.hostServeur.Nom.Chaine(), "Essai");
+  EXPECT_EQ(port, serveur->TcpServeur()->PortEcoute());
+  EXPECT_EQ(version.Partie1, 6u);
+  EXPECT_EQ(version.Partie4, 2u);
+  EXPECT_EQ(version.Nom.Longueur, 0) << "a client reads the version by its numbers";
+  EXPECT_EQ(session, 10);
+}
+
 // --- exclusive mode
 
 TEST_F(Session, LeModeExclusifVaAUnSeulConnecteEtSaSortieVerrouilleLesAutres) {
@@ -436,11 +470,31 @@ TEST_F(Session, LeModeExclusifVaAUnSeulConnecteEtSaSortieVerrouilleLesAutres) {
   Synchroniser();
   EXPECT_EQ(intrus.journal, (Journal{"exclusif 0"}));
   EXPECT_FALSE(serveur->EnModeExclusif());
+  // Without a rule of the application's, nobody takes it; with one, only
+  // the users it grants.
+  demander(a);
+  Synchroniser();
+  EXPECT_EQ(a.journal, (Journal{"exclusif 0"}));
+  EXPECT_FALSE(serveur->EnModeExclusif());
+  std::vector<std::string> demandeurs;
+  bool sansB = true;
+  serveur->SurAutoriserModeExclusif = [&](const TypeClient& client) {
+    demandeurs.emplace_back(client.CodeUtilisateur.Vue());
+    return !(sansB && client.CodeUtilisateur.Vue() == "BBB");
+  };
+  demander(b);
+  Synchroniser();
+  EXPECT_EQ(b.journal, (Journal{"exclusif 0"}));
+  EXPECT_FALSE(serveur->EnModeExclusif());
+  sansB = false;
+  a.journal.clear();
+  b.journal.clear();
 
   demander(a);
   Synchroniser();
   demander(b);
   Synchroniser();
+  EXPECT_EQ(demandeurs, (std::vector<std::string>{"BBB", "AAA", "BBB"}));
   EXPECT_EQ(a.journal, (Journal{"exclusif 1"}));
   EXPECT_EQ(b.journal, (Journal{"exclusif 0"}));
   EXPECT_TRUE(serveur->EnModeExclusif());
@@ -630,6 +684,40 @@ TEST_F(Session, UneAnnexeAuDelaDeSaBorneEstRefuseeAnnonceeOuGonflee) {
 }
 
 // --- construction and activation
+
+// A connection the session's event refuses gets no record: it is never
+// numbered, and nothing of it reaches the session.
+TEST_F(Session, UneConnexionRefuseeParLaSessionNAPasDeFiche) {
+  int demandes = 0, changements = 0;
+  serveur->SurDemandeCreationClientConnecte = [&](TSvServeur*, const sockaddr_in&) {
+    ++demandes;
+    return false;
+  };
+  serveur->SurChangementClientsConnectes = [&](std::uint32_t) { ++changements; };
+  clients.push_back(std::make_unique<ClientEssai>(boucle, serveur->TcpServeur()->PortEcoute()));
+  ASSERT_TRUE(clients.back()->tcp.Activer());
+  ASSERT_TRUE(Attendre([&] { return demandes == 1; }));
+  tcp_test::Tourner(boucle);
+  EXPECT_TRUE(connexions.empty());
+  EXPECT_EQ(changements, 0);
+  EXPECT_EQ(XiNombreArticles(serveur->TableClients()), 0u);
+  EXPECT_EQ(clients.back()->tcp.IdentConnexion, 0);
+  serveur->SurDemandeCreationClientConnecte = nullptr;
+  serveur->SurChangementClientsConnectes = nullptr;
+}
+
+// The settings kept from the form are applied, then the session is told.
+TEST_F(Session, LesParametresAppliquesSontAnnonces) {
+  int entrees = 0;
+  serveur->OnEntreeParametres = [&](TSvServeur* s) {
+    ++entrees;
+    EXPECT_EQ(s->Options, 0) << "told once the settings are in place";
+  };
+  serveur->Options = 1u << ChargementBase;
+  serveur->InitialiserPorts();
+  EXPECT_EQ(entrees, 1);
+  serveur->OnEntreeParametres = nullptr;
+}
 
 // --- the data server as a subscriber
 
@@ -871,6 +959,53 @@ TEST_F(PresenceSession, LeLimiteurDuNiveauAttacheRendLaSessionSourde) {
   horloge.Avancer(31000);
   DemanderPresence();
   ASSERT_TRUE(tcp_test::Pomper(boucle, [&] { return Nombre(CM_SIGNALER_PRESENCE) == 53u; }));
+}
+
+// A sender the UDP server does not know yet is first put to the session's
+// event: refused, it is neither answered nor listed; let in, it is listed
+// and the session is told that its present clients changed.
+TEST_F(PresenceSession, UnPairNouveauEstSoumisALaSessionPuisCompteParmiLesPresents) {
+  bool admis = false;
+  int demandes = 0, changements = 0;
+  serveur->SurDemandeCreationClientPresent = [&](TSvServeur* s, const sockaddr_in& adresse) {
+    EXPECT_EQ(s, serveur.get());
+    EXPECT_EQ(adresse.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
+    ++demandes;
+    return admis;
+  };
+  serveur->SurChangementClientsPresents = [&](TSvServeur*) { ++changements; };
+  DemanderPresence();
+  ASSERT_TRUE(tcp_test::Pomper(boucle, [&] { return demandes == 1; }));
+  tcp_test::Tourner(boucle);
+  EXPECT_EQ(Nombre(CM_SIGNALER_PRESENCE), 0u);
+  EXPECT_EQ(serveur->UdpServeur()->NombreClients(), 0u);
+  EXPECT_EQ(changements, 0);
+
+  admis = true;
+  DemanderPresence();
+  ASSERT_TRUE(tcp_test::Pomper(boucle, [&] { return Nombre(CM_SIGNALER_PRESENCE) == 1; }));
+  EXPECT_EQ(demandes, 2);
+  EXPECT_EQ(serveur->UdpServeur()->NombreClients(), 1u);
+  EXPECT_GE(changements, 1);
+  serveur->SurDemandeCreationClientPresent = nullptr;
+  serveur->SurChangementClientsPresents = nullptr;
+}
+
+// Another server found by the UDP server reaches the session's event; only
+// while the session has one does the UDP server look for servers.
+TEST_F(PresenceSession, LaDetectionDUnServeurVaALaSessionTantQuElleEnAUnEvenement) {
+  EXPECT_FALSE(serveur->UdpServeur()->SurDetectionServeurPresent);
+  std::vector<std::int32_t> detectes;
+  serveur->SetSurDetectionServeurPresent(
+      [&](TSvServeur*, const sockaddr_in&, const TypeClient& autre) { detectes.push_back(autre.IdentConnexion); });
+  auto& evenement = serveur->UdpServeur()->SurDetectionServeurPresent;
+  ASSERT_TRUE(evenement);
+  TypeClient autre{};
+  autre.IdentConnexion = 7;
+  evenement.Routine(evenement.Donnee, tcp_test::Bouclage(1), autre);
+  EXPECT_EQ(detectes, std::vector<std::int32_t>{7});
+  serveur->SetSurDetectionServeurPresent(nullptr);
+  EXPECT_FALSE(serveur->UdpServeur()->SurDetectionServeurPresent);
 }
 
 TEST_F(PresenceSession, UneBaseQuiSeFermeArreteLUdpSeulement) {

@@ -1,8 +1,10 @@
 #include "network/transport/CommunicationIp.h"
+#include "network/transport/CompressionTrame.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -109,6 +111,46 @@ TEST(Trame, MessageVideEtSaTrameOctetParOctet) {
   OctetsV trame;
   ASSERT_TRUE(c.ConstruireTrame(message, trame));
   EXPECT_EQ(trame, Octets({"01 01 0b 00 00 00", "78 da 63 64 40 01 00 00 1e 00 02"}));
+}
+
+// Small messages repeat (a request's beginning and end to every client):
+// their compressions are kept and handed out again, and must stay exactly
+// those of a one-call compress at level 9, however messages alternate.
+TEST(Trame, MessageRepeteGardeLesOctetsDeLaCompressionEnUnAppel) {
+  Communication c;
+  const auto vide = TCommunicationIp::ConstruireMessage({0, 0}, 0, {});
+  for (int fois = 0; fois < 3; ++fois) {
+    OctetsV trame;
+    ASSERT_TRUE(c.ConstruireTrame(vide, trame));
+    EXPECT_EQ(trame, Octets({"01 01 0b 00 00 00", "78 da 63 64 40 01 00 00 1e 00 02"})) << fois;
+  }
+  auto unAppel = [](const OctetsV& m) {
+    uLongf n = compressBound(uLong(m.size()));
+    OctetsV z(n);
+    compress2(z.data(), &n, m.data(), uLong(m.size()), 9);
+    z.resize(n);
+    return z;
+  };
+  // Around the size kept, and more distinct messages than places, twice over
+  // in two orders.
+  std::vector<OctetsV> messages;
+  for (std::size_t taille : {0, 1, 49, 64, 65, 300})
+    for (std::uint8_t graine = 0; graine < 40; ++graine) {
+      OctetsV m(taille);
+      for (std::size_t i = 0; i < taille; ++i) m[i] = std::uint8_t(graine * 7 + (i % 5 == 0 ? i : 0));
+      messages.push_back(TCommunicationIp::ConstruireMessage({graine, 1}, 0x500, m));
+    }
+  TCompressionTrame compression;
+  for (int passe = 0; passe < 2; ++passe)
+    for (std::size_t k = 0; k < messages.size(); ++k) {
+      const OctetsV& m = messages[passe == 0 ? k : messages.size() - 1 - k];
+      OctetsV sortie = {0xEE};
+      ASSERT_TRUE(compression.Compresser(m, sortie));
+      OctetsV attendu = {0xEE};
+      const OctetsV z = unAppel(m);
+      attendu.insert(attendu.end(), z.begin(), z.end());
+      ASSERT_EQ(sortie, attendu) << "message of " << m.size() << " bytes, pass " << passe;
+    }
 }
 
 TEST(Trame, EnvoyerOrdreEcritEnteteEtDonnees) {
@@ -404,6 +446,34 @@ TEST(Deconnexion, DonneesDeSeizeOctets) {
   ASSERT_EQ(uncompress(m.data(), &n, c.envoyees[0].data() + 6, uLong(c.envoyees[0].size() - 6)), Z_OK);
   EXPECT_EQ(OctetsV(m.begin() + 15, m.end()),
             Octets({"07", "00 00 00 00 00 00 00", "00 00 00 00 00 00 f8 3f"}));
+}
+
+// With the window closed, messages are not filed one by one: the table read
+// later holds what it would hold had each been filed as it came.
+TEST(TraceProtocole, FenetreFermeeLaTableLueTientLesDeuxMilleDerniersDansLOrdre) {
+  Communication c;
+  FermerTraceProtocole();
+  OctetsV flux;
+  for (std::int32_t i = 0; i < 4500; ++i) {
+    c.EnvoyerOrdre({i, 2}, 0x500);
+    flux.insert(flux.end(), c.envoyees.back().begin(), c.envoyees.back().end());
+  }
+  Buffer b;
+  Lire(c, b, flux);
+  ASSERT_EQ(XiNombreArticles(TableTraceProtocole()), 2000u);
+  AfficherTraceProtocole();
+  EXPECT_EQ(FicheProtocole()->NombreLignes, 2000);
+  std::vector<std::int32_t> origines;
+  for (std::int32_t ligne = 0; ligne < 2000; ++ligne) {
+    String texte;
+    ASSERT_TRUE(TFicheProtocole::Cellule(ligne, 5, texte));
+    origines.push_back(std::stoi(texte));
+  }
+  std::sort(origines.begin(), origines.end());
+  EXPECT_EQ(origines.front(), 2500);
+  EXPECT_EQ(origines.back(), 4499);
+  EXPECT_EQ(std::adjacent_find(origines.begin(), origines.end()), origines.end());
+  FermerTraceProtocole();
 }
 
 TEST(TraceProtocole, DeuxMilleUnMessagesGardentLesDeuxMilleDerniers) {

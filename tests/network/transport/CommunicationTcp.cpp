@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <string>
 
@@ -418,6 +420,28 @@ TEST_F(Transport, OctetsEcritsPendantUneAttenteSuiventCeuxQuiAttendent) {
   attendu.insert(attendu.end(), second.begin(), second.end());
   EXPECT_TRUE(pair.recu == attendu) << "bytes written later went out ahead of pending ones";
   EXPECT_TRUE(client.BufferEnvoi->EstVide());
+}
+
+// What one pass of the loop writes to a connection waits until the loop is
+// about to wait, then leaves together, in the order written; a large write
+// leaves at once, behind what waited.
+TEST_F(Transport, EcrituresDUnePasseParventEnsembleApresLaPasseDansLOrdre) {
+  Connecter();
+  const OctetsV a = Octets({"01 02 03"}), b = Octets({"04"}), c = Octets({"05 06"});
+  for (const OctetsV* o : {&a, &b, &c}) client.EcrireSocket(client.Socket.get(), o->data(), o->size());
+  EXPECT_EQ(client.BufferEnvoi->Disponible(), 6u) << "sent before the pass ended";
+  boucle.TraiterMessages();
+  EXPECT_TRUE(client.BufferEnvoi->EstVide());
+  ASSERT_TRUE(Pomper(boucle, [&] { return pair.recu.size() == 6; }));
+  EXPECT_EQ(pair.recu, Octets({"01 02 03 04 05 06"}));
+
+  client.EcrireSocket(client.Socket.get(), a.data(), a.size());
+  const OctetsV grand(100 * 1024, 0x77);
+  client.EcrireSocket(client.Socket.get(), grand.data(), grand.size());
+  EXPECT_LT(client.BufferEnvoi->Disponible(), grand.size() + a.size()) << "a large write waited for the pass";
+  ASSERT_TRUE(Pomper(boucle, [&] { return pair.recu.size() == 6 + a.size() + grand.size(); }));
+  EXPECT_TRUE(std::equal(a.begin(), a.end(), pair.recu.begin() + 6));
+  EXPECT_TRUE(std::equal(grand.begin(), grand.end(), pair.recu.begin() + 9));
 }
 
 TEST_F(Transport, UnPairQuiNeLitPlusEstDeconnecteAuDelaDeDixMegaOctetsEnAttente) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <ostream>
 #include <span>
 #include <string>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/GrillePlaces.h"
 #include "planning/base/PreferencesBase.h"
+#include "platform/loop/Horloge.h"
 
 namespace {
 
@@ -351,6 +354,130 @@ TEST(JoursOuvres, RangsEtNiemeJourSautentLesJoursChomes) {
   j.Definir(0);
   EXPECT_EQ(j.PremierJourOuvre(), 1);
   EXPECT_EQ(j.DernierJourOuvre(), 1);
+}
+
+// --- weekdays, on dates whose weekday is known
+
+struct CasDate {
+  const char* nom;
+  int annee, mois, jour;
+  std::int32_t jourSemaine;
+  // The Monday and the Sunday of its week; the Wednesday three weeks on.
+  int lundi[3], dimanche[3], mercrediTroisSemaines[3];
+};
+void PrintTo(const CasDate& c, std::ostream* os) { *os << c.nom; }
+
+class JourVR : public ::testing::TestWithParam<CasDate> {};
+
+TEST_P(JourVR, LeJourEtLesDatesDeSaSemaineTraversentMoisEtAnnees) {
+  const CasDate& c = GetParam();
+  const double date = EncoderDateHeure(c.annee, c.mois, c.jour) + 0.75;  // 18:00: the time of day does not count
+  auto d = [](const int (&a)[3]) { return EncoderDateHeure(a[0], a[1], a[2]); };
+  EXPECT_EQ(TJourVR::JourDeLaSemaine(date), c.jourSemaine);
+  EXPECT_EQ(TJourVR::IndiceJour(c.jourSemaine), c.jourSemaine - 1);
+  EXPECT_EQ(std::floor(TJourVR::DateJourMemeSemaine(1, date)), d(c.lundi));
+  EXPECT_EQ(std::floor(TJourVR::DateJourMemeSemaine(7, date)), d(c.dimanche));
+  EXPECT_EQ(std::floor(TJourVR::DateJourDeSemaine(3, 4, date)), d(c.mercrediTroisSemaines));
+  EXPECT_EQ(std::floor(TJourVR::DateJourDeSemaine(c.jourSemaine, 1, date)), std::floor(date));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, JourVR,
+    ::testing::Values(
+        // Thursday 31 December 2026: its week runs from 28 December to 3 January 2027.
+        CasDate{"SemaineAChevalSurLAnnee", 2026, 12, 31, 4, {2026, 12, 28}, {2027, 1, 3}, {2027, 1, 20}},
+        // Sunday 1 March 2026: the last day of a week begun in February.
+        CasDate{"DimancheAChevalSurLeMois", 2026, 3, 1, 7, {2026, 2, 23}, {2026, 3, 1}, {2026, 3, 18}},
+        // Monday 1 January 1900, the first Monday of the date scale.
+        CasDate{"PremierLundiDeLEchelle", 1900, 1, 1, 1, {1900, 1, 1}, {1900, 1, 7}, {1900, 1, 24}},
+        // Saturday 30 December 1899, day 0 of the scale.
+        CasDate{"JourZeroDeLEchelle", 1899, 12, 30, 6, {1899, 12, 25}, {1899, 12, 31}, {1900, 1, 17}}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST(JourVR, NomsLongsEtCourtsEnCapitalesOuNonEtRienHorsDeLaSemaine) {
+  EXPECT_EQ(TJourVR::NomJour(1, true), "lundi");
+  EXPECT_EQ(TJourVR::NomJour(7, true, true), "Dimanche");
+  EXPECT_EQ(TJourVR::NomJour(3, false, false, true), "MER.");
+  EXPECT_EQ(TJourVR::NomJour(6, false, true, true), "SAM.");
+  for (std::int32_t autre : {0, 8, -1}) {
+    EXPECT_EQ(TJourVR::NomJour(autre, true, true, true), "") << autre;
+    EXPECT_EQ(TJourVR::NomJour(autre, false), "") << autre;
+  }
+}
+
+TEST(JourVR, UnDecalageResteDansLaSemaineQuiCommenceAuPremierJour) {
+  struct {
+    std::int32_t jour, decalage, premier, resultat, effectif;
+  } cas[] = {
+      {3, 0, 1, 3, 0},  {3, 2, 1, 5, 2},   {3, 9, 1, 7, 4},   {3, -5, 1, 1, -2},
+      {6, 3, 4, 9, 3},  {6, -4, 4, 4, -2}, {1, 10, 1, 7, 6},  {7, -10, 1, 1, -6},
+  };
+  for (const auto& c : cas) {
+    std::int32_t effectif = 99;
+    EXPECT_EQ(TJourVR::DecalerJour(c.jour, c.decalage, c.premier, effectif), c.resultat)
+        << c.jour << " " << c.decalage << " " << c.premier;
+    EXPECT_EQ(effectif, c.effectif);
+  }
+}
+
+TEST(JoursOuvres, LeJourDUnePlaceSuitLesJoursOuvres) {
+  TGrillePlaces g;
+  ASSERT_TRUE(g.Definir(5, 10, 2));  // 20 places a day
+  TJoursOuvres j;
+  j.Definir(0b00110110);  // Monday, Tuesday, Thursday, Friday: Wednesday not working
+  EXPECT_EQ(j.JourDePlace(0, g), 1);
+  EXPECT_EQ(j.JourDePlace(19, g), 1);
+  EXPECT_EQ(j.JourDePlace(20, g), 2);
+  EXPECT_EQ(j.JourDePlace(45, g), 4) << "the third day of the grid is Thursday";
+  EXPECT_EQ(j.JourDePlace(79, g), 5);
+  // From Tuesday: one rank further.
+  EXPECT_EQ(j.JourDePlaceDepuis(20, 2, g), 4);
+  // Tuesday to Saturday working: counted from the first working day, one
+  // rank further per day off before it (Monday), as the rule stands.
+  j.Definir(0b01111100);
+  EXPECT_EQ(j.JourDePlace(0, g), 3);
+  EXPECT_EQ(j.JourDePlace(60, g), 6);
+  EXPECT_EQ(j.JourDePlaceDepuis(0, 1, g), 2);
+}
+
+TEST(JoursOuvres, BornesDesJoursOuvresDUnePeriode) {
+  TJoursOuvres j;
+  j.Definir(0b00110110);  // Monday, Tuesday, Thursday, Friday
+  std::int32_t premier = -1, dernier = -1;
+  // Wednesday to Saturday: Thursday (rank 2 from Monday) to Friday (rank 3).
+  EXPECT_TRUE(j.BornesJoursOuvres(3, 6, 1, premier, dernier));
+  EXPECT_EQ(premier, 2);
+  EXPECT_EQ(dernier, 3);
+  // Wednesday alone: no working day.
+  EXPECT_FALSE(j.BornesJoursOuvres(3, 3, 1, premier, dernier));
+  // Saturday to Sunday: no working day before the end.
+  EXPECT_FALSE(j.BornesJoursOuvres(6, 7, 1, premier, dernier));
+  // Saturday to Monday: the step goes round Sunday to Monday.
+  EXPECT_TRUE(j.BornesJoursOuvres(6, 1, 1, premier, dernier));
+  EXPECT_EQ(premier, 0);
+  EXPECT_EQ(dernier, 0);
+  // Bounds that are no weekdays never loop.
+  EXPECT_FALSE(j.BornesJoursOuvres(9, 0, 1, premier, dernier));
+  // Two days from Monday onwards: Monday and Tuesday.
+  EXPECT_TRUE(j.BornesPeriodeJoursOuvres(2, true, 1, premier, dernier));
+  EXPECT_EQ(premier, 0);
+  EXPECT_EQ(dernier, 1);
+  // Three days ending a week after Monday (Friday to Sunday): Friday, rank 3.
+  EXPECT_TRUE(j.BornesPeriodeJoursOuvres(3, false, 1, premier, dernier));
+  EXPECT_EQ(premier, 3);
+  EXPECT_EQ(dernier, 3);
+  EXPECT_FALSE(j.BornesPeriodeJoursOuvres(0, true, 1, premier, dernier));
+}
+
+TEST(TableauDomaine, VideAuDepartRempliOuAffecteParPosition) {
+  TTableauDomaine t(3);
+  ASSERT_EQ(t.Nombre(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(t.Domaine(i).EstVide());
+  t.Remplir(TypeDomaineHebdomadaire::De({1, 52}));
+  t.AffecterDomaine(1, TypeDomaineHebdomadaire::De({7}));
+  EXPECT_EQ(t.Domaine(0), TypeDomaineHebdomadaire::De({1, 52}));
+  EXPECT_EQ(t.Domaine(1), TypeDomaineHebdomadaire::De({7}));
+  EXPECT_EQ(t.Domaine(2), TypeDomaineHebdomadaire::De({1, 52}));
 }
 
 }  // namespace

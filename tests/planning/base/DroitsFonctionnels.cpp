@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "network/sessions/ContexteRequete.h"
+#include "network/sessions/PileCommandes.h"
 #include "planning/base/ContextePlanning.h"
 
 namespace {
@@ -318,3 +321,130 @@ TEST_F(DroitsDuProcessus, EnregistrementEnvoieLeGroupeSansToucherLaCopieLocale) 
 }
 
 }  // namespace
+
+namespace {
+
+// --- the rights a change asks
+
+struct CasGenre {
+  const char* nom;
+  std::uint8_t genre;
+  TActionDroit action;
+  std::size_t droit;  // DF_Nombre: none
+};
+void PrintTo(const CasGenre& c, std::ostream* os) { *os << c.nom; }
+
+class DroitDuGenre : public ::testing::TestWithParam<CasGenre> {};
+
+// One map for every table: a group takes the teachers' rights (deleting a
+// group asks right 16, not the parts' 22), and a genre no right covers is
+// refused whatever the requester holds.
+TEST_P(DroitDuGenre, UneSeuleCarteDonneLeDroitDeChaqueGenre) {
+  const CasGenre& c = GetParam();
+  EXPECT_EQ(PositionDroitSurGenre(c.genre, c.action), c.droit);
+  TypeDroitsFonctionnels tous{};
+  tous.fill(1);
+  EXPECT_EQ(DroitSurGenre(tous, c.genre, c.action), c.droit != DF_Nombre);
+  if (c.droit == DF_Nombre) return;
+  TypeDroitsFonctionnels seul{};
+  seul[c.droit] = 1;
+  EXPECT_TRUE(DroitSurGenre(seul, c.genre, c.action));
+  TypeDroitsFonctionnels sauf = tous;
+  sauf[c.droit] = 0;
+  EXPECT_FALSE(DroitSurGenre(sauf, c.genre, c.action));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DroitsFonctionnels, DroitDuGenre,
+    ::testing::Values(CasGenre{"ProfesseurCreer", 0, TActionDroit::Creer, DF_CreerEnseignants},
+                      CasGenre{"ProfesseurModifier", 0, TActionDroit::Modifier, DF_ModifierEnseignants},
+                      CasGenre{"ProfesseurSupprimer", 0, TActionDroit::Supprimer, DF_SupprimerEnseignants},
+                      CasGenre{"GroupeCreer", 1, TActionDroit::Creer, DF_CreerEnseignants},
+                      CasGenre{"GroupeModifier", 1, TActionDroit::Modifier, DF_ModifierEnseignants},
+                      CasGenre{"GroupeSupprimer", 1, TActionDroit::Supprimer, DF_SupprimerEnseignants},
+                      CasGenre{"ClasseCreer", 2, TActionDroit::Creer, DF_CreerDiplomes},
+                      CasGenre{"ClasseModifier", 2, TActionDroit::Modifier, DF_ModifierDiplomes},
+                      CasGenre{"ClasseSupprimer", 2, TActionDroit::Supprimer, DF_SupprimerDiplomes},
+                      CasGenre{"PartieNommeeCreer", 3, TActionDroit::Creer, DF_CreerTDEtOptions},
+                      CasGenre{"PartieNommeeModifier", 3, TActionDroit::Modifier, DF_ModifierTDEtOptions},
+                      CasGenre{"PartieSansNomSupprimer", 4, TActionDroit::Supprimer, DF_SupprimerTDEtOptions},
+                      CasGenre{"SalleCreer", 5, TActionDroit::Creer, DF_CreerSalles},
+                      CasGenre{"SalleModifier", 5, TActionDroit::Modifier, DF_ModifierSalles},
+                      CasGenre{"SalleSupprimer", 5, TActionDroit::Supprimer, DF_SupprimerSalles},
+                      CasGenre{"GenreInconnu", 6, TActionDroit::Modifier, DF_Nombre},
+                      CasGenre{"GenreAbsent", 0xFF, TActionDroit::Supprimer, DF_Nombre}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST(DroitsFonctionnels, ChaqueGenreDeFamilleDemandeLeDroitDeModifierCeQuIlGroupe) {
+  const std::size_t attendus[] = {DF_ModifierMatieres, DF_ModifierEnseignants, DF_ModifierDiplomes,
+                                  DF_ModifierEtudiants, DF_ModifierSalles,      DF_ModifierCursusModules,
+                                  DF_ModifierCursusModules};
+  for (std::uint8_t genre = 0; genre < 7; ++genre) EXPECT_EQ(PositionDroitSurFamille(genre), attendus[genre]);
+  EXPECT_EQ(PositionDroitSurFamille(7), std::size_t(DF_Nombre));
+  TypeDroitsFonctionnels tous{};
+  tous.fill(1);
+  EXPECT_FALSE(DroitSurFamille(tous, 0xFF));
+}
+
+// The rights that change data are the booleans 0 to 4, 12 to 35 and 37 to
+// 40; a consultation group's rights hold none of them.
+TEST(DroitsFonctionnels, SeulsLesDroitsQuiChangentLesDonneesPermettentUneModification) {
+  for (std::size_t i = 0; i < DF_Nombre; ++i) {
+    TypeDroitsFonctionnels d{};
+    d[i] = 1;
+    const bool change = i <= 4 || (i >= 12 && i <= 35) || (i >= 37 && i <= 40);
+    EXPECT_EQ(DetientDroitDeModification(d), change) << i;
+  }
+  TypeGroupeUtilisateurs consultation;
+  InitialiserGroupeUtilisateurs(consultation);
+  consultation.Genre = GU_Consultation;
+  std::memset(&consultation.Droits, 0xFF, sizeof consultation.Droits);
+  EXPECT_FALSE(DetientDroitDeModification(DroitsGroupe(&consultation)));
+}
+
+// Only the outermost command of a client's request is its own change: what
+// it runs inside, and what the server does outside any request, is not.
+TEST(DroitsFonctionnels, SeuleLaCommandeExterieureDUneRequeteEstUnChangementDuClient) {
+  TContexteRequeteLocal contexte;
+  EXPECT_FALSE(ChangementDemandeParClient());
+  contexte->CodeRequeteCourante = 0x80060100;
+  EXPECT_TRUE(ChangementDemandeParClient());
+  {
+    TCommandeEnCours enCours(0x80060100);
+    EXPECT_FALSE(ChangementDemandeParClient());
+  }
+  EXPECT_TRUE(ChangementDemandeParClient());
+  contexte->CodeRequeteCourante = 0;
+}
+
+}  // namespace
+
+TEST_F(DroitsDuProcessus, AdministrateurLeServeurHorsRequeteOuUnAdministrateurDuProfilServi) {
+  TContexteRequeteLocal contexte;
+  session.identite = {"MOD", false};
+  EXPECT_TRUE(EstAdministrateur()) << "outside a request, the server itself";
+  contexte->CodeRequeteCourante = 0x80010002;
+  EXPECT_FALSE(EstAdministrateur()) << "a modification group";
+  session.identite = {"", true};
+  EXPECT_TRUE(EstAdministrateur()) << "the server's own administrator, named";
+  // An administration group on the served profile, which must exist.
+  TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
+  ASSERT_TRUE(base.TrouverGroupeUtilisateurs(20));
+  TypeGroupeUtilisateurs g = base.GroupeCourant();
+  g.Genre = GU_Administration;
+  ASSERT_TRUE(base.ModifierGroupeUtilisateursLocal(g));
+  session.identite = {"MOD", false};
+  base.CreerTableProfilServeur();
+  EXPECT_FALSE(EstAdministrateur()) << "a profile that no longer exists";
+  TypeProfilServeur p;
+  InitialiserProfilServeur(p);
+  p.Numero = 10;
+  p.Nom = "Servi";
+  ASSERT_TRUE(base.InsererProfilServeur(p));
+  ASSERT_TRUE(base.ChercherUtilisateur(2));
+  const std::uint32_t courant = XiNumeroCourant(base.TableUtilisateurs());
+  EXPECT_TRUE(EstAdministrateur());
+  EXPECT_EQ(XiNumeroCourant(base.TableUtilisateurs()), courant) << "the users' cursor kept";
+  contexte->CodeRequeteCourante = 0;
+  base.CreerTableProfilServeur();
+}

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "network/transport/CommunicationTcp.h"
 #include "network/sessions/ContexteRequete.h"
 #include "network/sessions/PileCommandes.h"
 #include "network/sessions/ReponseRequete.h"
+#include "network/transport/CommunicationTcp.h"
+#include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/ExecuteursCommandes.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -35,11 +36,24 @@ struct ServeurEssai : IServeurRequetes {
   void EnvoyerRequeteAuxClients(std::uint32_t, std::uint32_t, std::span<const std::uint8_t>) override {}
 };
 
+// The requester: the server's own administrator (every right), unless a
+// test names another.
+struct SessionEssai : ISessionDroits {
+  TIdentiteDroits identite{"", true};
+  TIdentiteDroits IdentiteCourante() override { return identite; }
+  bool ModifierGroupeUtilisateurs(const TypeGroupeUtilisateurs&) override { return false; }
+};
+
 class ExecutionRequete : public ::testing::Test {
  protected:
-  void SetUp() override { contexte->ServeurDonneesCourant = &serveur; }
+  void SetUp() override {
+    contexte->ServeurDonneesCourant = &serveur;
+    DefinirSessionDroits(&session);
+  }
+  void TearDown() override { DefinirSessionDroits(nullptr); }
 
   TContexteRequeteLocal contexte;
+  SessionEssai session;
   ServeurEssai serveur;
   TExecuteursCommandes commandes;
   TExecutionRequete execution{commandes};
@@ -175,6 +189,32 @@ TEST_F(ExecutionRequete, LaRoutineDEvenementDuServeurExecuteLaRequete) {
   ASSERT_EQ(serveur.reponses.size(), 1u);
   EXPECT_EQ(serveur.reponses[0].connexion, 4);
   EXPECT_EQ(serveur.reponses[0].octets, OctetsV{1});
+}
+
+// A requester who holds no right that changes data runs no command: the
+// executor is never reached, the answer is False, and one report line
+// names the code and the user.
+TEST_F(ExecutionRequete, UnDemandeurSansDroitDeModificationNeLanceAucuneCommande) {
+  bool execute = false;
+  Pays([&](std::uint32_t, std::uint32_t, std::uint32_t, const std::uint8_t*) { return execute = true; });
+  std::vector<String> rapports;
+  execution.Rapport = [&](const String& texte) { rapports.push_back(texte); };
+  // A code unknown to the users base: the consultation rights.
+  session.identite = {"CON", false};
+  execution.ServeurDonneesExecuterRequete(3, 0x80280100u, 0, nullptr, 0);
+  EXPECT_FALSE(execute);
+  ASSERT_EQ(serveur.reponses.size(), 1u);
+  EXPECT_EQ(serveur.reponses[0].octets, OctetsV{0});
+  EXPECT_EQ(NombreCodesCommandeEnCours(), 0u);
+  ASSERT_EQ(rapports.size(), 1u);
+  EXPECT_NE(rapports[0].find("80280100"), String::npos);
+  EXPECT_NE(rapports[0].find("\"CON\""), String::npos);
+  // Without any session, nobody holds a right.
+  DefinirSessionDroits(nullptr);
+  execution.ServeurDonneesExecuterRequete(3, 0x80280100u, 0, nullptr, 0);
+  EXPECT_FALSE(execute);
+  EXPECT_EQ(rapports.size(), 2u);
+  EXPECT_FALSE(TExecutionRequete::ExceptionSansDroit(0x80280100u)) << "no command is granted to them so far";
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "OutilsBloc.h"
+#include "database/translation/Dictionnaire.h"
 #include "kernel/system/Dialogues.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetGlobales.h"
@@ -262,6 +265,27 @@ INSTANTIATE_TEST_SUITE_P(
                       CasDommage{"TexteAuDelaDeLaFin", 656, 0xFF, 5}),
     [](const auto& info) { return std::string(info.param.nom); });
 
+// A first date that is no number, or whose year leaves the date scale, was
+// read as it stood; with automatic closing on, every later open converted
+// it to an integer.
+TEST_F(Preferences, UnePremiereDateHorsEchelleEndommageLeBloc) {
+  for (double date : {std::nan(""), 1e300, -1e300, 2958465.0, -693594.0}) {
+    OctetsV bloc = BlocParDefaut();
+    std::memcpy(bloc.data() + 92, &date, 8);
+    GlobalesBase().LectureBaseInterrompue = false;
+    EXPECT_EQ(LirePreferencesBase(*planning, bloc), 5) << date;
+    EXPECT_TRUE(GlobalesBase().LectureBaseInterrompue) << date;
+    EXPECT_TRUE(PremiereDateValide(P().PremiereDate)) << date;
+  }
+  // The last first date whose year the scale holds is read.
+  OctetsV bloc = BlocParDefaut();
+  const double derniere = 2958465.0 - 364;
+  std::memcpy(bloc.data() + 92, &derniere, 8);
+  GlobalesBase().LectureBaseInterrompue = false;
+  EXPECT_EQ(LirePreferencesBase(*planning, bloc), 0);
+  EXPECT_EQ(P().PremiereDate, derniere);
+}
+
 TEST_F(Preferences, UnBlocVideArreteLaLectureSurSonPropreMessage) {
   std::vector<String> titres;
   const THookAfficherMessage precedent = HookAfficherMessage;
@@ -272,7 +296,8 @@ TEST_F(Preferences, UnBlocVideArreteLaLectureSurSonPropreMessage) {
   };
   EXPECT_EQ(LirePreferencesBase(*planning, {}), kMotifBlocVide);
   HookAfficherMessage = precedent;
-  EXPECT_EQ(titres, std::vector<String>{"SupPrefeErreur"});
+  EXPECT_EQ(titres, std::vector<String>{TraduireCle("SupPrefeErreur")});
+  EXPECT_FALSE(titres.front().empty());
   EXPECT_EQ(GlobalesBase().MotifInterruptionLecture, 6);
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "planning/base/TablesBase.h"
 #include "planning/base/VieBase.h"
 #include "platform/loop/Horloge.h"
@@ -30,6 +32,7 @@
 #include "planning/base/ExecutionRequete.h"
 #include "planning/base/Journal.h"
 #include "planning/base/PreferencesBase.h"
+#include "support/AccesFichiersDefaillant.h"
 #include "support/DossierTemporaire.h"
 
 using namespace essai_bloc;
@@ -269,6 +272,9 @@ TEST_P(ValeurInchangee, NeChangeNiNEnvoieRien) {
 INSTANTIATE_TEST_SUITE_P(
     Cas, ValeurInchangee,
     ::testing::Values(CasInchange{"PremiereDate", 0x80010000, 0, B(Bloc().F64(kPremiereDate))},
+                      // No number, or a year off the date scale: refused as it enters.
+                      CasInchange{"PremiereDatePasUnNombre", 0x80010000, 0, B(Bloc().F64(std::nan("")))},
+                      CasInchange{"PremiereDateHorsEchelle", 0x80010000, 0, B(Bloc().F64(1e300))},
                       CasInchange{"NomEtablissement", 0x80010002, 0, O({"0D", MorceauOctets::Texte("Etablissement")})},
                       CasInchange{"SeuilHSS", 0x80010209, 0, B(Bloc().I32(3500))},
                       CasInchange{"EspacementClasse", 0x80010301, 0, {}},
@@ -614,16 +620,35 @@ TEST_F(Reglages, UnDossierVideOuSansRacineEstRefuseEtAuMoinsUneArchiveGardee) {
   EXPECT_EQ(Requete(0x80010F01, 0, archivage), O({"00"}));
   archivage = B(Bloc().Octet(1).Zeros(7).F64(0.25).I32(1).Court("archives", 255).Zeros(4).F64(0));
   EXPECT_EQ(Requete(0x80010F01, 0, archivage), O({"01"}));
-  // The folder unchanged needs no right: the other settings of the record change.
+  // The archives are an administrator's setting, their folder unchanged too.
   session.administrateur = false;
   archivage = B(Bloc().Octet(0).Zeros(7).F64(0.25).I32(1).Court("archives", 255).Zeros(4).F64(0));
-  EXPECT_EQ(Requete(0x80010F01, 0, archivage), O({"01"}));
+  EXPECT_EQ(Requete(0x80010F01, 0, archivage), O({"00"}));
   session.administrateur = true;
   P().RacineDossiers.clear();
   EXPECT_EQ(Requete(0x80010400, 0, O({"01 61"})), O({"00"}));
 }
 
 // --- the control file of a planning base
+
+// Every answer writes the parameters and so does the end of the setter's
+// nested lock: the file is saved (and synced) once for a setting changed,
+// and not at all for requests that leave the block as it is.
+TEST_F(Reglages, LeFichierDeControleNEstEnregistreQuUneFoisParChangementDeSonBloc) {
+  ASSERT_EQ(Requete(0x80010209, 0, B(Bloc().I32(4))), O({"01"}));
+  TAccesFichiersDefaillant acces;
+  auto enregistrements = [&] {
+    return std::count(acces.Journal().begin(), acces.Journal().end(), fichiers::TEtape::Renommage);
+  };
+  EXPECT_EQ(Requete(0x80010209, 0, B(Bloc().I32(5))), O({"01"}));
+  EXPECT_EQ(enregistrements(), 1);
+  const OctetsV apres = Disque();
+  EXPECT_EQ(apres.size(), BlocParDefaut(true).size());
+  Requete(0x80010209, 0, B(Bloc().I32(5)));
+  Requete(0x80010301, 0, {});
+  EXPECT_EQ(enregistrements(), 1) << "saved again unchanged";
+  EXPECT_EQ(Disque(), apres);
+}
 
 TEST_F(Reglages, HorsDUneSauvegardeLesParametresNeSontPasEcrits) {
   base.Controle().SetLireParametresAuVerrouillage(false);

@@ -1,7 +1,11 @@
 #include "planning/base/Sauvegardes.h"
 
+#include <cstring>
+
 #include "OutilsVieBase.h"
+#include "kernel/traces/Traceur.h"
 #include "platform/loop/Horloge.h"
+#include "support/DossierTemporaire.h"
 
 namespace {
 
@@ -42,6 +46,46 @@ TEST_F(Sauvegardes, LesReglagesParDefautSontAcoteDeLaBase) {
   EXPECT_TRUE(DatesEgales(archivage.Prochaine, EncoderDateHeure(2026, 12, 17, 8)));
 }
 
+// A new base used to hold no backup or archive settings at all (off,
+// period 0, hour 0, none kept): it never backed up until someone set it.
+// Item 17 of its preference block, as its control file holds it.
+TEST_F(Sauvegardes, UneNouvelleBaseSeSauvegardeEtSArchiveSelonLesReglagesParDefaut) {
+  // Little-endian integers and doubles, texts as a 32-bit length and their bytes.
+  std::string item;
+  auto octet = [&](std::uint8_t v) { item += char(v); };
+  auto entier = [&](std::int32_t v) {
+    for (int i = 0; i < 4; ++i) item += char(std::uint32_t(v) >> (8 * i));
+  };
+  auto reel = [&](double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    for (int i = 0; i < 8; ++i) item += char(bits >> (8 * i));
+  };
+  auto texte = [&](const std::string& t) {
+    entier(std::int32_t(t.size()));
+    item += t;
+  };
+  octet(1), entier(4), texte(Chemin("") + "Sauvegardes/Lycee");
+  const std::string sauvegarde = item;
+  item.clear();
+  octet(1), reel(8.0 / 24.0), entier(15), texte(Chemin("") + "Archives/Lycee"), reel(EncoderDateHeure(2026, 12, 17, 8));
+  const std::string archivage = item;
+  const std::string controle = LireDossier(dossier.Chemin()).at("Lycee.SMP");
+  // The backup's part, its next date (now + 4 hours, to the rounding of
+  // the sum), then the archive's part.
+  const std::size_t i = controle.find(sauvegarde);
+  ASSERT_NE(i, std::string::npos);
+  ASSERT_LE(i + sauvegarde.size() + 8 + archivage.size(), controle.size());
+  double prochaine = 0;
+  std::memcpy(&prochaine, controle.data() + i + sauvegarde.size(), 8);
+  EXPECT_TRUE(DatesEgales(prochaine, EncoderDateHeure(2026, 12, 16, 14)));
+  EXPECT_EQ(controle.substr(i + sauvegarde.size() + 8, archivage.size()), archivage);
+  const TParametresBase& p = planning->Parametres;
+  EXPECT_TRUE(p.Sauvegarde.Active);
+  EXPECT_TRUE(p.Archivage.Active);
+  EXPECT_EQ(p.Archivage.NombreConserves, 15);
+}
+
 TEST_F(Sauvegardes, UneSauvegardeRemplaceLaPrecedenteDansSonDossier) {
   planning->Parametres.Sauvegarde.Dossier.Affecter(Chemin("sauv/lycee"));
   planning->Parametres.NomEtablissement.Affecter("Premier");
@@ -56,7 +100,7 @@ TEST_F(Sauvegardes, UneSauvegardeRemplaceLaPrecedenteDansSonDossier) {
 }
 
 // A folder a client set is taken under the server's root, never under the
-// process's working folder; without a root, or leaving it, nothing is copied.
+// process's working folder; one leaving the root writes nothing there.
 TEST_F(Sauvegardes, UnDossierRelatifEstPrisSousLaRacineDuServeur) {
   planning->Parametres.RacineDossiers = Chemin("racine");
   planning->Parametres.Sauvegarde.Dossier.Affecter("sauv");
@@ -64,16 +108,55 @@ TEST_F(Sauvegardes, UnDossierRelatifEstPrisSousLaRacineDuServeur) {
   EXPECT_FALSE(ParExtension(LireDossier(Chemin("racine/sauv")), "Lycee_SAUV").empty());
   EXPECT_FALSE(std::filesystem::exists("sauv")) << "nothing beside the process";
 
-  for (const char* refuse : {"../dehors", "sauv/../../dehors"}) {
-    messages.clear();
-    planning->Parametres.Sauvegarde.Dossier.Affecter(refuse);
-    EXPECT_FALSE(SauvegarderEtArchiverBase(true)) << refuse;
-    EXPECT_EQ(messages.size(), 1u) << refuse;
+  for (const char* dehors : {"../dehors", "sauv/../../dehors"}) {
+    planning->Parametres.Sauvegarde.Dossier.Affecter(dehors);
+    EXPECT_TRUE(SauvegarderEtArchiverBase(true)) << dehors;
   }
   EXPECT_FALSE(std::filesystem::exists(Chemin("dehors")));
+  EXPECT_TRUE(messages.empty());
+}
+
+// A folder that no request checked (read from a base file, or sent with a
+// whole base) used to be taken as it stood: a backup went anywhere on the
+// disk. Outside the root it now falls back to the default folder under the
+// root, and the trace says so.
+TEST_F(Sauvegardes, UnDossierHorsDeLaRacineRetombeSurLeDossierParDefautSousLaRacine) {
+  planning->Parametres.RacineDossiers = Chemin("racine");
+  TDossierTemporaire ailleurs;
+  const String defaut = Chemin("racine/") + TexteCle("EcrArchivageEtSauvegardeRepSauvegarde") + "Lycee";
+  for (const std::string& hors : {ailleurs.Chemin(), Chemin("racine/../dehors"), Chemin("")}) {
+    planning->Parametres.Sauvegarde.Dossier.Affecter(hors);
+    EXPECT_EQ(DossierSauvegarde(hors, true), defaut) << hors;
+    ASSERT_TRUE(SauvegarderEtArchiverBase(true)) << hors;
+    EXPECT_TRUE(fs::is_empty(ailleurs.Chemin())) << hors;
+  }
+  EXPECT_FALSE(ParExtension(LireDossier(defaut), "Lycee_SAUV").empty());
+  EXPECT_FALSE(fs::exists(Chemin("dehors")));
+  const TMemoryStream* memoire = TraceurParDefaut()->Memoire();
+  ASSERT_NE(memoire, nullptr);
+  const String trace(memoire->Octets().begin(), memoire->Octets().end());
+  EXPECT_NE(trace.find(ailleurs.Chemin()), String::npos) << "the fall-back is traced";
+  // A full folder under the root is kept as it is.
+  EXPECT_EQ(DossierSauvegarde(Chemin("racine/s"), true), Chemin("racine/s"));
+  // Without a root of its own the server keeps to the base's folder.
   planning->Parametres.RacineDossiers.clear();
-  planning->Parametres.Sauvegarde.Dossier.Affecter("sauv");
-  EXPECT_FALSE(SauvegarderEtArchiverBase(true));
+  EXPECT_EQ(DossierSauvegarde("sauv", true), Chemin("sauv"));
+  EXPECT_EQ(DossierSauvegarde(ailleurs.Chemin(), false),
+            Chemin("") + TexteCle("EcrArchivageEtSauvegardeRepArchive") + "Lycee");
+}
+
+// The purge deletes dated folders of the archive folder; one read from a
+// file outside the root is never purged.
+TEST_F(Sauvegardes, LaPurgeNeSupprimeRienHorsDeLaRacine) {
+  planning->Parametres.RacineDossiers = Chemin("racine");
+  TDossierTemporaire ailleurs;
+  for (const char* d : {"1-1-2020", "2-1-2020", "3-1-2020"}) fs::create_directories(ailleurs.Chemin() + "/" + d);
+  planning->Parametres.Archivage.Dossier.Affecter(ailleurs.Chemin());
+  planning->Parametres.Archivage.NombreConserves = 1;
+  ASSERT_TRUE(SauvegarderEtArchiverBase(false));
+  EXPECT_EQ(SousDossiers(ailleurs.Chemin()), (std::vector<std::string>{"1-1-2020", "2-1-2020", "3-1-2020"}));
+  const std::string sous = Chemin("racine/") + TexteCle("EcrArchivageEtSauvegardeRepArchive") + "Lycee";
+  EXPECT_TRUE(fs::exists(sous + "/12-16-2026/Lycee_ARCH.SMP"));
 }
 
 TEST_F(Sauvegardes, UnDossierDeSauvegardeVideEstSignaleEtRienNEstCopie) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "OutilsPays.h"
+#include "support/RequerantsEssai.h"
 
 namespace essai_base {
 
@@ -40,6 +41,7 @@ class BaseEnregistree : public ::testing::Test {
   explicit BaseEnregistree(TypeVersion version) : base{version} {
     EXPECT_TRUE(base.Renommer(dossier.Chemin() + "/Base.SMP", false));
     ContexteRequete().ServeurDonneesCourant = &serveur;
+    requerants.code = "ADM";
   }
   // Unlocked first, then the modules a fixture asked to free.
   ~BaseEnregistree() override {
@@ -70,6 +72,9 @@ class BaseEnregistree : public ::testing::Test {
   TDossierTemporaire dossier;
   TNetBase base;
   TContextePlanningLocal planning;
+  // The requester of the requests: ADM, an administrator, unless a test
+  // names another.
+  essai_droits::RequerantsEssai requerants;
   essai_pays::ServeurEnregistreur serveur;
   TExecutionRequete execution{planning->Commandes};
   // What the closing frees after the base is unlocked.

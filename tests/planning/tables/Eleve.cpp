@@ -648,15 +648,22 @@ TEST_F(TableEleves, UnChangementQuiDoubleraitUnEleveEstRefuse) {
 // The students' references go with the place even for a requester without
 // the students' rights: the deletion was granted, and a student left naming
 // the place would later name whatever place takes its number.
-TEST_F(TableEleves, UnLieuSupprimeSansDroitSurLesElevesNeLaissePasDeReference) {
+// The places describe the students: deleting one asks the right to modify
+// students, and its cascade over the students runs inside it.
+TEST_F(TableEleves, UnLieuSeSupprimeAvecLeDroitDesElevesEtNeLaissePasDeReference) {
   Remplir();
+  const OctetsV avant = Disque(*eleves);
   Droits(GU_Modification, Ensemble({DF_ModifierDiplomes}));
+  EXPECT_EQ(Requete(CM_SUPPRIMER_LIEU, 36), Octets({"00"}));
+  EXPECT_EQ(Disque(*eleves), avant);
+  Droits(GU_Modification, Ensemble({DF_ModifierEtudiants}));
   EXPECT_EQ(Requete(CM_SUPPRIMER_LIEU, 36), Octets({"01"}));
   EXPECT_EQ(Disque(*eleves), FichierEleves({kAna, Forme(Avec(Luc(), [](Fiche& e) {
                                               e.lieu = 0;
                                               e.ville = 0;
                                             }))}));
-  // The students' own setters stay refused.
+  // The students' own setters stay refused without their right.
+  Droits(GU_Modification, Ensemble({DF_ModifierDiplomes}));
   EXPECT_EQ(Requete(CM_MODIFIER_LIEU_ELEVE, 536, Entier(0)), Octets({"00"}));
 }
 

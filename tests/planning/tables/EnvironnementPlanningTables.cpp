@@ -5,7 +5,6 @@
 #include "database/ModulesDatabase.h"
 #include "database/translation/ChangementDeLangue.h"
 #include "network/ModulesNetwork.h"
-#include "planning/base/ModulesPlanningBase.h"
 #include "planning/tables/ModulesPlanningTables.h"
 #include "support/Modules.h"
 
@@ -18,8 +17,7 @@ class EnvironnementPlanningTables : public ::testing::Environment {
     ModulesDeTest().Initialiser(ModulesKernel());
     ModulesDeTest().Initialiser(ModulesDatabase());
     ModulesDeTest().Initialiser(ModulesNetwork());
-    ModulesDeTest().Initialiser(ModulesPlanningBase());
-    ModulesDeTest().Initialiser(ModulesPlanningTables());
+    InstallerModulesPlanning(ModulesDeTest());
   }
 };
 

@@ -24,6 +24,7 @@
 #include "platform/rtl/PetitBoutiste.h"
 #include "support/DossierTemporaire.h"
 #include "support/Octets.h"
+#include "support/RequerantsEssai.h"
 #include "bases/OutilsBases.h"
 
 namespace essai_pays {
@@ -94,6 +95,7 @@ class BasePays : public ::testing::Test {
   BasePays() {
     EXPECT_TRUE(base.Renommer(dossier.Chemin() + "/Base.SMP", false));
     chemin = dossier.Chemin() + "/Base.PAY";
+    requerants.code = "ADM";
   }
   ~BasePays() override {
     base.Controle().Deverrouiller(true);
@@ -117,6 +119,8 @@ class BasePays : public ::testing::Test {
   TDossierTemporaire dossier;
   TNetBase base{TypeVersion::De("Base", 1)};
   TContextePlanningLocal planning;
+  // The requester of the requests: ADM, an administrator.
+  essai_droits::RequerantsEssai requerants;
   std::string chemin;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The resources (and the families) as sections of a base in a fresh folder,
-// the requests made for a user whose group holds the rights a test gives,
+// the requests made for a user whose group holds the rights a test gives
+// (MOD of the base's requesters),
 // and the file form of a resource laid out by hand: genre at 0, code
 // (length byte + 16) at 1, name (+ 30) at 18, long name (+ 60) at 49,
 // partition at 110, civility, cursus, status and site identifiers at 114,
@@ -56,57 +57,18 @@ inline OctetsV FormeRessource(const ChampsRessource& c) {
 // The blank default resource of a genre.
 inline OctetsV Blanche(std::uint8_t genre) { return FormeRessource({genre}); }
 
-// The requester of every request: user MOD of group 20 on profile 10,
-// holding the rights given.
-class SessionEssai : public ISessionDroits {
- public:
-  TIdentiteDroits IdentiteCourante() override { return {"MOD", false}; }
-  bool ModifierGroupeUtilisateurs(const TypeGroupeUtilisateurs&) override { return false; }
-};
-
-inline TypeEnsembleDroits EnsembleDroits(const std::vector<std::size_t>& droits) {
-  TypeEnsembleDroits e;
-  std::memset(&e, 0, sizeof e);
-  for (std::size_t d : droits) e.Ajouter(kBitsDroitsFonctionnels[d]);
-  e.Ajouter(kBitDispositionCourante);
-  return e;
-}
-
-inline std::vector<std::size_t> TousLesDroits() {
-  std::vector<std::size_t> d;
-  for (std::size_t i = 0; i < DF_DispositionCourante; ++i) d.push_back(i);
-  return d;
-}
+using essai_droits::EnsembleDroits;
+using essai_droits::TousLesDroits;
 
 class BaseRessources : public essai_tables::BaseTable {
  protected:
-  BaseRessources() {
-    TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
-    essai_utilisateurs::Vider(base);
-    TypeGroupeUtilisateurs g = essai_utilisateurs::Groupe(20, "Modif", GU_Modification);
-    g.Droits = EnsembleDroits(TousLesDroits());
-    EXPECT_TRUE(base.InsererGroupeUtilisateurs(g));
-    EXPECT_TRUE(base.InsererUtilisateur(essai_utilisateurs::Utilisateur(2, "MOD", "mod"), TMotDePasse("x").Code()));
-    EXPECT_TRUE(base.InsererAffectation(essai_utilisateurs::Affectation(100, 10, 20, 2)));
-    DefinirNumeroProfilServeurCourant(10);
-    DefinirSessionDroits(&session);
-  }
-  ~BaseRessources() override {
-    DefinirSessionDroits(nullptr);
-    essai_utilisateurs::Vider(*BaseUtilisateursProcessus());
-  }
+  BaseRessources() { requerants.code = "MOD"; }
   // The rights of the requester's group from now on.
-  static void Droits(const std::vector<std::size_t>& droits) {
-    TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
-    ASSERT_TRUE(base.TrouverGroupeUtilisateurs(20));
-    TypeGroupeUtilisateurs g = base.GroupeCourant();
-    g.Droits = EnsembleDroits(droits);
-    ASSERT_TRUE(base.ModifierGroupeUtilisateursLocal(g));
-  }
+  static void Droits(const std::vector<std::size_t>& droits) { essai_droits::RequerantsEssai::Droits(droits); }
   // A consultation group: whatever its set holds, no right to change.
   static void Consultation() {
     TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
-    ASSERT_TRUE(base.TrouverGroupeUtilisateurs(20));
+    ASSERT_TRUE(base.TrouverGroupeUtilisateurs(essai_droits::kGroupeModification));
     TypeGroupeUtilisateurs g = base.GroupeCourant();
     g.Genre = GU_Consultation;
     g.Droits = EnsembleDroits(TousLesDroits());
@@ -129,7 +91,6 @@ class BaseRessources : public essai_tables::BaseTable {
   }
   TIdentifiant Id(TNumeroArticle n) const { return ressources->Identifiant(n); }
 
-  SessionEssai session;
   TModuleRessource* ressources = nullptr;
 };
 

@@ -198,10 +198,11 @@ TEST_F(RelationsFamille, SansLeDroitDeLElementRienNeChange) {
   EXPECT_EQ(Requete(CM_SUPPRIMER_TOUTES_RELATIONS_FAMILLE), Octets({"01"}));
   EXPECT_EQ(XiNombreArticles(relations->Table()), 1u);
   EXPECT_EQ(Requete(CM_CREER_RELATION_FAMILLE, 0, Concat(Entier(k6A), Entier(kS1))), Octets({"01 18 00 00 00"}));
+  // A consultation user runs no command at all.
   Consultation();
   EXPECT_EQ(Requete(CM_CREER_RELATION_FAMILLE, 0, Concat(Entier(kP), Entier(kP1))), Octets({"00"}));
   EXPECT_EQ(Requete(CM_SUPPRIMER_RELATION_FAMILLE, 24), Octets({"00"}));
-  EXPECT_EQ(Requete(CM_SUPPRIMER_TOUTES_RELATIONS_FAMILLE), Octets({"01"}));
+  EXPECT_EQ(Requete(CM_SUPPRIMER_TOUTES_RELATIONS_FAMILLE), Octets({"00"}));
   EXPECT_EQ(Disque(*relations), Relations({Relation(kAna, kOptions, kO1), Relation(k6A, kNiveaux, kS1)}));
 }
 

@@ -24,6 +24,7 @@
 #include "platform/rtl/PetitBoutiste.h"
 #include "support/DossierTemporaire.h"
 #include "support/Octets.h"
+#include "support/RequerantsEssai.h"
 #include "bases/OutilsBases.h"
 #include "../base/OutilsBloc.h"
 
@@ -130,6 +131,7 @@ class BaseSites : public ::testing::Test {
     sites = &InstallerModulesSites(*planning);
     sites->ModuleSites().NomSiteDefaut = [this] { return String(nomDefaut); };
     sites->Grille = &grille;
+    requerants.code = "ADM";
   }
   ~BaseSites() override {
     base.Controle().Deverrouiller(true);
@@ -180,6 +182,7 @@ class BaseSites : public ::testing::Test {
   TDossierTemporaire dossier;
   TNetBase base{TypeVersion::De("Base", 1)};
   TContextePlanningLocal planning;
+  essai_droits::RequerantsEssai requerants;
   ServeurEnregistreur serveur;
   GrilleEssai grille;
   TExecutionRequete execution{planning->Commandes};

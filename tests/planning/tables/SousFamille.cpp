@@ -10,6 +10,7 @@
 #include <map>
 
 #include "OutilsTables.h"
+#include "planning/tables/Famille.h"
 
 using namespace essai_tables;
 
@@ -47,6 +48,10 @@ struct Familles : IReferencesSousFamilles {
   std::string NomFamille(TNumeroArticle n) override {
     auto i = familles.find(n.Valeur);
     return i == familles.end() ? std::string() : i->second.second;
+  }
+  // CFA and CCCA group subjects, Profs teachers.
+  std::uint8_t GenreFamille(TNumeroArticle n) override {
+    return familles.count(n.Valeur) ? (n.Valeur == 2 ? GF_Professeurs : GF_Matieres) : 0xFF;
   }
   TNumeroArticle FamilleCFA() override { return TNumeroArticle(1); }
   bool ActivationCFA() override { return cfa; }
@@ -155,6 +160,27 @@ INSTANTIATE_TEST_SUITE_P(
         CasCommande{"ListeVide", CM_SUPPRIMER_TABLEAU_SOUS_FAMILLES, 0, Octets({"00 00 00 00"}), Octets({"01"}),
                     {kMaths}}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+// A sub-family asks the modify right of its family's kind; a list skips
+// those the requester may not change and answers them as still there.
+TEST_F(TableSousFamilles, UneListeSauteCeQueLeDemandeurNePeutChanger) {
+  Remplir();
+  ASSERT_TRUE(sousFamilles->CreerSousFamille("Chimie", TNumeroArticle(3)));  // slot 140
+  serveur.modifications.clear();
+  requerants.code = "MOD";
+  essai_droits::RequerantsEssai::Droits({DF_ModifierMatieres});
+  // Maths, of the teachers' family, and Chimie, of a subjects' family.
+  EXPECT_EQ(Requete(CM_SUPPRIMER_TABLEAU_SOUS_FAMILLES, 0, Octets({"02 00 00 00 78 00 00 00 8C 00 00 00"})),
+            Octets({"01 01 00 00 00 78 00 00 00"}));
+  EXPECT_EQ(Disque(*sousFamilles), FichierAvec({kMaths, kLibre}));
+  EXPECT_EQ(serveur.modifications, (std::vector<OctetsV>{Diffusion(2, 140, kLibre)}));
+  // One by one, the same rule: the teachers' one is refused, nothing sent.
+  EXPECT_EQ(Requete(CM_MODIFIER_NOM_SOUS_FAMILLE, 120, Chaine("Algebre")), Octets({"00"}));
+  EXPECT_EQ(Requete(CM_SUPPRIMER_SOUS_FAMILLE, 120), Octets({"00"}));
+  EXPECT_EQ(Requete(CM_CREER_SOUS_FAMILLE, 0, Forme(200, "Physique")), Octets({"00"}));
+  EXPECT_EQ(serveur.modifications.size(), 1u);
+  EXPECT_EQ(Disque(*sousFamilles), FichierAvec({kMaths, kLibre}));
+}
 
 // The older layouts, read from bytes laid out here by hand: the answers of
 // the family "CCCA" (identifier 300) take the names the later bases give

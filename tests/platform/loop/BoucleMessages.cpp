@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -42,6 +44,41 @@ TEST_F(BoucleTest, MessagesDansLOrdreDEnvoiPuisInactifUneFois) {
   journal.clear();
   EXPECT_EQ(boucle.TraiterMessages(), 0);
   EXPECT_EQ(journal, (std::vector<String>{"inactif"}));
+}
+
+// What a pass produced leaves once, after the pass: the gathered work runs
+// after the messages and the idle turn, before each wait, and a routine that
+// takes itself away runs no more.
+TEST_F(BoucleTest, TravailRassembleApresLaPasseEtAvantChaqueAttente) {
+  HWND a = Fenetre("a");
+  const std::int32_t numero = boucle.AjouterAvantAttente([this] { journal.push_back("rassemble"); });
+  int fois = 0;
+  std::int32_t seul = 0;
+  seul = boucle.AjouterAvantAttente([&] {
+    ++fois;
+    boucle.RetirerAvantAttente(seul);
+  });
+  boucle.PosterMessage(a, WM_USER, 1);
+  boucle.PosterMessage(a, WM_USER, 2);
+  EXPECT_EQ(boucle.TraiterMessages(), 2);
+  // After the messages and the idle turn, whatever ran before.
+  ASSERT_GE(journal.size(), 4u);
+  EXPECT_EQ(journal.back(), "rassemble");
+  EXPECT_EQ(journal[journal.size() - 2], "inactif");
+  journal.clear();
+  boucle.AttendreEvenement(0);
+  EXPECT_EQ(journal, std::vector<String>{"rassemble"});
+  EXPECT_EQ(fois, 1);
+  // A wait handed to another loop (the window's) is preceded by it too.
+  journal.clear();
+  boucle.DefinirAttente([this](int) { journal.push_back("attente"); });
+  boucle.AttendreEvenement(0);
+  boucle.DefinirAttente(nullptr);
+  EXPECT_EQ(journal, (std::vector<String>{"rassemble", "attente"}));
+  boucle.RetirerAvantAttente(numero);
+  journal.clear();
+  boucle.TraiterMessages();
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "rassemble"), 0);
 }
 
 TEST_F(BoucleTest, MessageRepostePendantLeTraitementAttendLAppelSuivant) {
@@ -276,5 +313,95 @@ INSTANTIATE_TEST_SUITE_P(Conduites, BoucleDescripteur, ::testing::Values(TCondui
                          [](const auto& info) {
                            return std::string(info.param == TConduite::PasAPas ? "PasAPas" : "Executer");
                          });
+
+}  // namespace
+
+namespace {
+
+bool Lisible(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+}
+
+// What another loop that drives this one watches: the epoll descriptor says
+// when a pass has work, and a pass that leaves a message says so too.
+TEST_F(BoucleTest, DescripteurDAttenteDitQuandUnePasseATravail) {
+  const int fd = boucle.DescripteurAttente();
+  HWND a = Fenetre("a");
+  boucle.TraiterMessages();
+  EXPECT_FALSE(Lisible(fd));
+  std::thread autre([&] { boucle.PosterMessage(a, WM_USER, 7); });
+  autre.join();
+  EXPECT_TRUE(Lisible(fd));
+  boucle.TraiterMessages();
+  EXPECT_FALSE(Lisible(fd));
+  int tube[2];
+  ASSERT_EQ(pipe(tube), 0);
+  boucle.AjouterDescripteur(tube[0], EPOLLIN, [&](int f, std::uint32_t) {
+    char c;
+    [[maybe_unused]] auto n = ::read(f, &c, 1);
+  });
+  ASSERT_EQ(::write(tube[1], "x", 1), 1);
+  EXPECT_TRUE(Lisible(fd));
+  boucle.TraiterMessages();
+  EXPECT_FALSE(Lisible(fd));
+  boucle.RetirerDescripteur(tube[0]);
+  close(tube[0]);
+  close(tube[1]);
+}
+
+TEST_F(BoucleTest, MessagePosteDansUnePasseResteSignaleEnAttente) {
+  HWND a = 0;
+  int tours = 0;
+  a = boucle.CreerFenetre([&](TMessage&) {
+    if (++tours == 1) boucle.PosterMessage(a, WM_USER);
+  });
+  boucle.PosterMessage(a, WM_USER);
+  boucle.TraiterMessages();
+  // The repost waits for the next pass, even once its wake-up was read.
+  EXPECT_TRUE(boucle.MessagesEnAttente());
+  boucle.TraiterMessages();
+  EXPECT_FALSE(boucle.MessagesEnAttente());
+  EXPECT_EQ(tours, 2);
+}
+
+// A replaced wait gets the delay epoll would have waited, is skipped when the
+// queue already holds something, and an exception from it is reported.
+TEST_F(BoucleTest, AttenteRemplaceeRecoitLeDelaiDuProchainTimer) {
+  std::vector<int> delais;
+  boucle.DefinirAttente([&](int delai) {
+    delais.push_back(delai);
+    if (delai == 7) throw std::runtime_error("attente en panne");
+  });
+  HWND a = Fenetre("a");
+  boucle.AttendreEvenement(-1);
+  boucle.AttendreEvenement(30);
+  boucle.SetTimer(a, 1, 50);
+  boucle.AttendreEvenement(-1);
+  boucle.AttendreEvenement(20);
+  horloge.Avancer(43);
+  boucle.AttendreEvenement(-1);
+  EXPECT_EQ(delais, (std::vector<int>{-1, 30, 50, 20, 7}));
+  EXPECT_EQ(rapports, (std::vector<String>{"attente en panne"}));
+  boucle.PosterMessage(a, WM_USER);
+  boucle.AttendreEvenement(-1);
+  EXPECT_EQ(delais.size(), 5u);
+  boucle.DefinirAttente(nullptr);
+  boucle.TraiterMessages();
+  horloge.Avancer(7);
+  boucle.AttendreEvenement(-1);  // epoll again: the timer is due, no wait
+  EXPECT_EQ(delais.size(), 5u);
+}
+
+TEST_F(BoucleTest, TraitementFinSeulPourUneAutreBoucle) {
+  int fins = 0;
+  boucle.DefinirTraitementFin([&] {
+    ++fins;
+    throw std::runtime_error("fin en panne");
+  });
+  boucle.ExecuterTraitementFin();
+  EXPECT_EQ(fins, 1);
+  EXPECT_EQ(rapports, (std::vector<String>{"fin en panne"}));
+}
 
 }  // namespace

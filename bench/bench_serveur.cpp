@@ -1,0 +1,744 @@
+// The server program serving a planning base, beside a redis server on the
+// same machine in the same run, both driven by this program's own clients on
+// one loop (so that neither side is limited by a different client):
+//
+// - requests over 50 connections, one in flight each: the server's clients
+//   are logged in and ciphered, as real clients are, and each asks a request
+//   that the dispatcher answers without a change; redis answers PING;
+// - a served change, the answer received by its requester: a country's code
+//   changed in a base that has its control file, against redis SET with
+//   `appendfsync always` (one sync per write) and without persistence; p50
+//   and p99;
+// - a change to 200 logged-in clients, until the last has it, against redis
+//   PUBLISH to 200 subscribers; the worst client's median lag beside the
+//   median lag of all.
+//
+// The controller stand-in and the server run as their own processes, set up
+// in a temporary folder (registry hives, users file, base). Each comparison
+// takes the best of several runs on either side (a shared machine disturbs
+// some of them) and ends in one line:
+//   <what>: <ratio>x <peer> (goal <= <n>x), <ours> against <peer's>
+// Without redis-server (scripts/bench installs it), the server's figures
+// alone are printed.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "database/ModulesDatabase.h"
+#include "kernel/objects/Modules.h"
+#include "kernel/system/AccesRegistre.h"
+#include "network/ModulesNetwork.h"
+#include "network/sessions/SvClient.h"
+#include "network/sessions/SvServeur.h"
+#include "platform/loop/BoucleMessages.h"
+#include "platform/net/SocketTcp.h"
+#include "platform/registry/Magasin.h"
+
+extern char** environ;
+
+namespace {
+
+using Horloge = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr const char* kCleConnexion = "Software\\Sorvane\\VARDELLO\\6.0\\Connexion";
+constexpr std::int32_t kProfil = 10;
+constexpr const char* kMotDePasse = "banc-secret";
+constexpr int kClientsRequetes = 50;
+constexpr int kClientsDiffusion = 200;
+// A request of a module that no table owns: admitted, begun and ended for
+// every client, dispatched and answered with its result byte, and nothing
+// changes.
+constexpr std::uint32_t kRequeteSansChangement = 0x8f000000;
+constexpr std::uint32_t kModifierCodePays = 0x80280201;
+constexpr std::uint32_t kCreerPays = 0x80280100;
+constexpr int kFormePays = 66;
+
+// --- processes
+
+// A program started with its output in files of the folder; reaped by the
+// destructor after SIGTERM (SIGKILL when it lingers).
+class TProgramme {
+ public:
+  TProgramme(const std::string& programme, const std::vector<std::string>& arguments, const std::string& sortie,
+             const std::string& entree = "/dev/null")
+      : sortie_(sortie) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, entree.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<std::string> textes = {programme};
+    textes.insert(textes.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& t : textes) argv.push_back(t.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, programme.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~TProgramme() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 50; ++i) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+      std::this_thread::sleep_for(100ms);
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  TProgramme(const TProgramme&) = delete;
+  TProgramme& operator=(const TProgramme&) = delete;
+
+  bool Demarre() const { return pid_ > 0; }
+  // The exit status, waited for.
+  int Fin() {
+    int statut = 0;
+    if (pid_ <= 0 || ::waitpid(pid_, &statut, 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+  }
+  std::string Sortie() const {
+    std::ifstream f(sortie_);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
+  // The port of its "PRET <port>" line; 0 when it ended or did not say it in time.
+  std::uint16_t AttendrePret() {
+    const auto fin = Horloge::now() + 30s;
+    while (Horloge::now() < fin) {
+      const std::string texte = Sortie();
+      const auto i = texte.find("PRET ");
+      if (i != std::string::npos && texte.find('\n', i) != std::string::npos)
+        return std::uint16_t(std::strtol(texte.c_str() + i + 5, nullptr, 10));
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return 0;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return 0;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string sortie_;
+};
+
+std::string Chercher(const char* programme) {
+  for (const char* dossier : {"/usr/bin", "/usr/local/bin", "/usr/sbin"}) {
+    const std::string chemin = std::string(dossier) + "/" + programme;
+    if (::access(chemin.c_str(), X_OK) == 0) return chemin;
+  }
+  return {};
+}
+
+std::uint16_t PortLibre() {
+  net::TSocketServeurTcp ecoute(*BoucleCourante());
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return ecoute.Ecouter(a) ? ecoute.Port() : 0;
+}
+
+sockaddr_in Boucle(std::uint16_t port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return a;
+}
+
+template <class Condition>
+bool Pomper(Condition condition, std::chrono::milliseconds delai = 30s) {
+  TBoucleMessages& boucle = *BoucleCourante();
+  const auto fin = Horloge::now() + delai;
+  while (!condition()) {
+    if (Horloge::now() > fin) return false;
+    if (boucle.TraiterMessages() == 0) boucle.AttendreEvenement(5);
+  }
+  return true;
+}
+
+// --- the server's side
+
+std::string CodeClient(int i) { return std::string(1, char('A' + i / 100)) + char('0' + i / 10 % 10) + char('0' + i % 10); }
+
+struct TEnvironnement {
+  std::string dossier;
+  std::unique_ptr<TProgramme> controleur, serveur;
+  std::uint16_t port = 0;
+
+  bool Demarrer(const std::string& programmeControleur, const std::string& programmeServeur) {
+    char modele[] = "/tmp/vr-bench-serveur-XXXXXX";
+    if (!::mkdtemp(modele)) return false;
+    dossier = modele;
+    ::setenv("VR_REGISTRE_MACHINE", (dossier + "/machine").c_str(), 1);
+    ::setenv("VR_REGISTRE_UTILISATEUR", (dossier + "/utilisateur").c_str(), 1);
+    std::filesystem::create_directory(dossier + "/machine");
+    TProgramme codeur(programmeControleur, {"--coder", kMotDePasse}, dossier + "/coder.txt");
+    if (codeur.Fin() != 0) return false;
+    std::string code = codeur.Sortie();
+    while (!code.empty() && (code.back() == '\n' || code.back() == '\r')) code.pop_back();
+    {
+      std::ofstream f(dossier + "/utilisateurs.txt");
+      f << "groupe 1 administration Administrateurs\ngroupe 2 modification Enseignants\n"
+        << "utilisateur 2 SRV service " << code << " 1 Service\n"
+        << "profil " << kProfil << " 0 Lycee\naffectation 1 " << kProfil << " 1 2\n";
+      for (int i = 0; i <= kClientsDiffusion; ++i)
+        f << "utilisateur " << 10 + i << " " << CodeClient(i) << " client" << i << " " << code << " 0 Client " << i
+          << "\naffectation " << 10 + i << " " << kProfil << " 2 " << 10 + i << "\n";
+    }
+    controleur = std::make_unique<TProgramme>(
+        programmeControleur,
+        std::vector<std::string>{"--utilisateurs", dossier + "/utilisateurs.txt", "--port-tcp", "0", "--port-udp", "0"},
+        dossier + "/controleur.txt");
+    const std::uint16_t portControleur = controleur->AttendrePret();
+    if (portControleur == 0) return false;
+    auto texte = [](const char* nom, const std::string& valeur) {
+      return registre::EcrireValeur(registre::TRuche::Machine, kCleConnexion, nom, AccesRegistre::ValeurChaine(valeur));
+    };
+    if (!registre::CreerCle(registre::TRuche::Machine, kCleConnexion) || !texte("PortTcpServeur", "0") ||
+        !texte("AdresseControleur", "127.0.0.1") || !texte("PortTcpControleur", std::to_string(portControleur)) ||
+        !texte("CodeService", "SRV") || !texte("LoginService", "service") ||
+        !texte("NomBase", dossier + "/Banc.SMP") ||
+        !registre::EcrireValeur(registre::TRuche::Machine, kCleConnexion, "ProfilServeur",
+                                AccesRegistre::ValeurEntier(kProfil)))
+      return false;
+    {
+      std::ofstream(dossier + "/mdp.txt") << kMotDePasse << "\n";
+      TProgramme motDePasse(programmeServeur, {"--mot-de-passe-service"}, dossier + "/mdp-sortie.txt",
+                            dossier + "/mdp.txt");
+      if (motDePasse.Fin() != 0) return false;
+    }
+    serveur = std::make_unique<TProgramme>(programmeServeur, std::vector<std::string>{}, dossier + "/serveur.txt");
+    port = serveur->AttendrePret();
+    return port != 0;
+  }
+  ~TEnvironnement() {
+    serveur.reset();
+    controleur.reset();
+    if (!dossier.empty()) {
+      std::error_code e;
+      std::filesystem::remove_all(dossier, e);
+    }
+  }
+};
+
+TEnvironnement* g_environnement = nullptr;
+
+// A logged-in client of the server, as a desktop client is.
+class TClientServeur {
+ public:
+  explicit TClientServeur(int numero)
+      : session_(nullptr, BoucleCourante()), code_(CodeClient(numero)), login_("client" + std::to_string(numero)) {
+    session_.SetGenreApplication(GP_Client);
+    session_.SetIdentProfil(kProfil);
+    session_.StatutDemande = DemandeModif;
+    session_.SetAdresseIpServeur("127.0.0.1");
+    session_.SetPortTcpServeur(IntToStr(g_environnement->port));
+    session_.SurReponseLogin = [this](std::int32_t, std::int32_t, std::uint8_t statut, std::uint8_t resultat) {
+      loggue_ = resultat == LoginOk && statut <= AutoriseConsult ? 1 : -1;
+    };
+    session_.TraiterReponseRequete = [this](std::int32_t, const std::uint8_t* o, std::int32_t n) {
+      derniere_.assign(o, o + (o ? n : 0));
+      ++reponses_;
+      if (SurReponse) SurReponse();
+    };
+    session_.TraiterOrdreModif = [this](TSvClient*, const std::uint8_t*, std::int32_t) {
+      ++modifications_;
+      if (SurModification) SurModification();
+    };
+    session_.SurDesactivationTcp = [this](TSvClientServeur*) { ferme_ = true; };
+  }
+  // Connects and logs in; False when either fails.
+  bool Ouvrir() {
+    session_.Activer(kGenreTcp);
+    if (!session_.TcpActif() || !Pomper([&] { return session_.IdentConnexion() != 0 || ferme_; }) || ferme_)
+      return false;
+    session_.Identifier(0, code_, kMotDePasse, login_, "");
+    return Pomper([&] { return loggue_ != 0 || ferme_; }) && loggue_ == 1;
+  }
+  void Requete(std::uint32_t code, std::uint32_t valeur, std::span<const std::uint8_t> parametre) {
+    session_.Tcp()->EnvoyerRequete(session_.Tcp()->DestinataireConnexion(0), code, valeur, parametre);
+  }
+  int Reponses() const { return reponses_; }
+  int Modifications() const { return modifications_; }
+  const std::vector<std::uint8_t>& DerniereReponse() const { return derniere_; }
+  std::function<void()> SurReponse, SurModification;
+
+ private:
+  TSvClient session_;
+  String code_, login_;
+  int loggue_ = 0;
+  bool ferme_ = false;
+  int reponses_ = 0, modifications_ = 0;
+  std::vector<std::uint8_t> derniere_;
+};
+
+// The server's clients of the current benchmark: the requests of each are
+// begun and ended for every logged-in client, so only those a benchmark
+// needs stay connected.
+std::vector<std::unique_ptr<TClientServeur>> g_clients;
+bool ClientsServeur(int nombre) {
+  if (int(g_clients.size()) == nombre) return true;
+  g_clients.clear();
+  Pomper([] { return false; }, 200ms);  // the server sees them go
+  for (int i = 0; i < nombre; ++i) {
+    g_clients.push_back(std::make_unique<TClientServeur>(i));
+    if (!g_clients.back()->Ouvrir()) {
+      std::fprintf(stderr, "bench_serveur: client %d not logged in\n%s", i,
+                   g_environnement->serveur->Sortie().c_str());
+      g_clients.clear();
+      return false;
+    }
+  }
+  // The users base each login brings has come.
+  Pomper([] { return false; }, 300ms);
+  return true;
+}
+
+// The identifier of a country made for the changes; 0 when it could not be.
+std::int32_t g_pays = 0;
+bool PaysDuBanc() {
+  if (g_pays) return true;
+  std::vector<std::uint8_t> forme(kFormePays, 0);
+  const std::string nom = "Pays du banc";
+  // Code, name and nationality, each a length byte and its bytes.
+  forme[0] = 1;
+  forme[1] = 'A';
+  forme[4] = std::uint8_t(nom.size());
+  std::memcpy(&forme[5], nom.data(), nom.size());
+  forme[35] = std::uint8_t(nom.size());
+  std::memcpy(&forme[36], nom.data(), nom.size());
+  TClientServeur& c = *g_clients.front();
+  // The base opens once the server serves: asked again until it answers.
+  for (int essai = 0; essai < 50; ++essai) {
+    const int avant = c.Reponses();
+    std::vector<int> modifications;
+    for (const auto& client : g_clients) modifications.push_back(client->Modifications());
+    c.Requete(kCreerPays, 0, forme);
+    if (!Pomper([&] { return c.Reponses() > avant; })) return false;
+    const auto& r = c.DerniereReponse();
+    if (r.size() == 5 && r[0] != 0) {
+      std::memcpy(&g_pays, &r[1], 4);
+      // Every client has the creation before the changes are counted.
+      Pomper([&] {
+        for (std::size_t k = 0; k < g_clients.size(); ++k)
+          if (g_clients[k]->Modifications() == modifications[k]) return false;
+        return true;
+      });
+      return g_pays != 0;
+    }
+    Pomper([] { return false; }, 100ms);
+  }
+  std::fprintf(stderr, "bench_serveur: no country made, last answer of %zu bytes\n%s", c.DerniereReponse().size(),
+               g_environnement->serveur->Sortie().c_str());
+  return false;
+}
+
+// --- redis
+
+// One RESP connection; counts the whole replies (or pushed messages) it receives.
+class TConnexionRedis {
+ public:
+  explicit TConnexionRedis(std::uint16_t port) : socket_(*BoucleCourante()) {
+    socket_.SurConnexion = [this](net::TSocketTcp&) { connecte_ = true; };
+    socket_.SurLecture = [this](net::TSocketTcp& s) {
+      char tampon[16384];
+      for (std::int32_t n; (n = s.Recevoir(tampon, sizeof tampon)) > 0;) recu_.append(tampon, std::size_t(n));
+      std::size_t fin;
+      while ((fin = Fin(debut_)) != std::string::npos) {
+        debut_ = fin;
+        ++reponses_;
+        if (SurReponse) SurReponse();
+      }
+      if (debut_ == recu_.size()) {
+        recu_.clear();
+        debut_ = 0;
+      }
+    };
+    socket_.SurDeconnexion = [this](net::TSocketTcp&) { ferme_ = true; };
+    socket_.SurErreur = [this](net::TSocketTcp&, net::TEvenementErreur, int) { ferme_ = true; };
+    ouvert_ = socket_.Connecter(Boucle(port)) && Pomper([&] { return connecte_ || ferme_; }) && connecte_;
+  }
+  bool Ouvert() const { return ouvert_ && !ferme_; }
+  bool Envoyer(std::string_view commande) {
+    return socket_.Envoyer(commande.data(), std::int32_t(commande.size())) == std::int32_t(commande.size());
+  }
+  int Reponses() const { return reponses_; }
+  std::function<void()> SurReponse;
+
+ private:
+  // The end of the reply that starts at p; npos while it is incomplete.
+  std::size_t Fin(std::size_t p) const {
+    if (p >= recu_.size()) return std::string::npos;
+    const std::size_t ligne = recu_.find("\r\n", p);
+    if (ligne == std::string::npos) return std::string::npos;
+    const char genre = recu_[p];
+    if (genre == '+' || genre == '-' || genre == ':') return ligne + 2;
+    const long n = std::strtol(recu_.c_str() + p + 1, nullptr, 10);
+    if (genre == '$') {
+      if (n < 0) return ligne + 2;
+      const std::size_t fin = ligne + 2 + std::size_t(n) + 2;
+      return fin <= recu_.size() ? fin : std::string::npos;
+    }
+    std::size_t q = ligne + 2;
+    for (long i = 0; i < n && q != std::string::npos; ++i) q = Fin(q);
+    return q;
+  }
+
+  net::TSocketTcp socket_;
+  std::string recu_;
+  std::size_t debut_ = 0;
+  bool connecte_ = false, ferme_ = false, ouvert_ = false;
+  int reponses_ = 0;
+};
+
+std::string Resp(const std::vector<std::string>& mots) {
+  std::string t = "*" + std::to_string(mots.size()) + "\r\n";
+  for (const auto& m : mots) t += "$" + std::to_string(m.size()) + "\r\n" + m + "\r\n";
+  return t;
+}
+
+// A redis server of its own, persistent or not.
+struct TRedis {
+  std::unique_ptr<TProgramme> programme;
+  std::uint16_t port = 0;
+  bool Demarrer(const std::string& dossier, bool synchroniseChaqueEcriture) {
+    const std::string chemin = Chercher("redis-server");
+    if (chemin.empty()) return false;
+    port = PortLibre();
+    const std::string nom = synchroniseChaqueEcriture ? "redis-aof" : "redis";
+    std::filesystem::create_directory(dossier + "/" + nom);
+    std::vector<std::string> arguments = {"--bind", "127.0.0.1", "--port", std::to_string(port), "--dir",
+                                          dossier + "/" + nom, "--save", "", "--loglevel", "warning",
+                                          "--daemonize", "no"};
+    if (synchroniseChaqueEcriture)
+      arguments.insert(arguments.end(), {"--appendonly", "yes", "--appendfsync", "always"});
+    else
+      arguments.insert(arguments.end(), {"--appendonly", "no"});
+    programme = std::make_unique<TProgramme>(chemin, arguments, dossier + "/" + nom + ".txt");
+    if (!programme->Demarre()) return false;
+    const auto fin = Horloge::now() + 10s;
+    while (Horloge::now() < fin) {
+      TConnexionRedis essai(port);
+      if (essai.Ouvert()) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+};
+std::unique_ptr<TRedis> g_redis, g_redisAof;
+
+// --- figures: every run of each side, the best one kept for the comparison
+
+struct TRun {
+  double valeur = 0;         // requests/s, or seconds
+  double p99 = 0;            // seconds, for latencies
+  double pireMediane = 0;    // seconds: the worst client's median lag
+  double medianeClients = 0; // seconds: the median lag of all clients
+};
+std::map<std::string, std::vector<TRun>> g_runs;
+
+double Quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
+}
+
+// --- requests over 50 connections
+
+// Answers per iteration: the server's clients see every request begin and
+// end, which costs them far more than a PING costs redis's.
+int RequetesParIteration(bool redis) { return redis ? 5000 : 500; }
+
+void Requetes(benchmark::State& state, bool redis) {
+  std::vector<std::function<void()>> relancer;
+  std::vector<std::unique_ptr<TConnexionRedis>> connexions;
+  std::int64_t repondues = 0;
+  bool enCours = true;
+  int enVol = 0;
+  if (redis) {
+    if (!g_redis) return state.SkipWithError("no redis-server");
+    static const std::string kPing = Resp({"PING"});
+    for (int i = 0; i < kClientsRequetes; ++i) {
+      connexions.push_back(std::make_unique<TConnexionRedis>(g_redis->port));
+      TConnexionRedis* c = connexions.back().get();
+      if (!c->Ouvert()) return state.SkipWithError("redis connection");
+      c->SurReponse = [&, c] {
+        ++repondues;
+        --enVol;
+        if (enCours && c->Envoyer(kPing)) ++enVol;
+      };
+      relancer.push_back([&, c] {
+        if (c->Envoyer(kPing)) ++enVol;
+      });
+    }
+  } else {
+    if (!ClientsServeur(kClientsRequetes)) return state.SkipWithError("clients not logged in");
+    for (auto& client : g_clients) {
+      TClientServeur* c = client.get();
+      c->SurReponse = [&, c] {
+        ++repondues;
+        --enVol;
+        if (enCours) {
+          c->Requete(kRequeteSansChangement, 0, {});
+          ++enVol;
+        }
+      };
+      relancer.push_back([&, c] {
+        c->Requete(kRequeteSansChangement, 0, {});
+        ++enVol;
+      });
+    }
+  }
+  for (auto& r : relancer) r();
+  // A round before measuring: whatever is set up on first use.
+  const int parIteration = RequetesParIteration(redis);
+  Pomper([&] { return repondues >= parIteration; });
+  std::int64_t mesurees = 0;
+  double secondes = 0;
+  for (auto _ : state) {
+    const std::int64_t debut = repondues;
+    const auto t0 = Horloge::now();
+    if (!Pomper([&] { return repondues >= debut + parIteration; })) {
+      state.SkipWithError("answers lost");
+      break;
+    }
+    const double s = std::chrono::duration<double>(Horloge::now() - t0).count();
+    state.SetIterationTime(s);
+    mesurees += repondues - debut;
+    secondes += s;
+  }
+  enCours = false;
+  Pomper([&] { return enVol == 0; });
+  for (auto& c : g_clients) c->SurReponse = nullptr;
+  state.SetItemsProcessed(mesurees);
+  if (secondes > 0) g_runs[redis ? "requetes redis" : "requetes"].push_back({double(mesurees) / secondes});
+}
+
+// --- a served change, answered to its requester
+
+void Changement(benchmark::State& state, int peer) {
+  std::vector<double> latences;
+  std::unique_ptr<TConnexionRedis> redis;
+  TClientServeur* client = nullptr;
+  if (peer) {
+    TRedis* r = peer == 2 ? g_redisAof.get() : g_redis.get();
+    if (!r) return state.SkipWithError("no redis-server");
+    redis = std::make_unique<TConnexionRedis>(r->port);
+    if (!redis->Ouvert()) return state.SkipWithError("redis connection");
+  } else {
+    if (!ClientsServeur(1) || !PaysDuBanc()) return state.SkipWithError("no country to change");
+    client = g_clients.front().get();
+  }
+  int tour = 0;
+  for (auto _ : state) {
+    ++tour;
+    const auto t0 = Horloge::now();
+    bool repondu;
+    if (redis) {
+      const int avant = redis->Reponses();
+      redis->Envoyer(Resp({"SET", "pays:banc", tour % 2 ? "A" : "B"}));
+      repondu = Pomper([&] { return redis->Reponses() > avant; });
+    } else {
+      const int avant = client->Reponses();
+      const std::uint8_t code[] = {1, std::uint8_t(tour % 2 ? 'A' : 'B')};
+      client->Requete(kModifierCodePays, std::uint32_t(g_pays), code);
+      repondu = Pomper([&] { return client->Reponses() > avant; });
+    }
+    const double s = std::chrono::duration<double>(Horloge::now() - t0).count();
+    if (!repondu) {
+      state.SkipWithError("no answer");
+      break;
+    }
+    state.SetIterationTime(s);
+    latences.push_back(s);
+  }
+  static const char* kNoms[] = {"changement", "changement redis", "changement redis fsync"};
+  if (!latences.empty()) g_runs[kNoms[peer]].push_back({Quantile(latences, 0.5), Quantile(latences, 0.99)});
+}
+
+// --- a change to 200 clients, until the last has it
+
+void Diffusion(benchmark::State& state, bool redis) {
+  std::vector<std::vector<double>> lags(kClientsDiffusion);
+  std::vector<double> derniers;
+  std::vector<std::unique_ptr<TConnexionRedis>> abonnes;
+  std::unique_ptr<TConnexionRedis> editeur;
+  std::vector<int> recues(kClientsDiffusion, 0);
+  Horloge::time_point t0;
+  int attendues = 0, arrivees = 0;
+  auto arrivee = [&](int i) {
+    if (++recues[i] != attendues) return;
+    lags[std::size_t(i)].push_back(std::chrono::duration<double>(Horloge::now() - t0).count());
+    ++arrivees;
+  };
+  TClientServeur* demandeur = nullptr;
+  if (redis) {
+    if (!g_redis) return state.SkipWithError("no redis-server");
+    const std::string abonnement = Resp({"SUBSCRIBE", "base"});
+    for (int i = 0; i < kClientsDiffusion; ++i) {
+      abonnes.push_back(std::make_unique<TConnexionRedis>(g_redis->port));
+      TConnexionRedis* c = abonnes.back().get();
+      if (!c->Ouvert() || !c->Envoyer(abonnement) || !Pomper([&] { return c->Reponses() == 1; }))
+        return state.SkipWithError("redis subscription");
+      c->SurReponse = [&, i] { arrivee(i); };
+    }
+    editeur = std::make_unique<TConnexionRedis>(g_redis->port);
+    if (!editeur->Ouvert()) return state.SkipWithError("redis connection");
+  } else {
+    // The requester and the 200 clients who receive its change.
+    if (!ClientsServeur(kClientsDiffusion + 1) || !PaysDuBanc()) return state.SkipWithError("clients not logged in");
+    demandeur = g_clients.front().get();
+    for (int i = 0; i < kClientsDiffusion; ++i) g_clients[std::size_t(i) + 1]->SurModification = [&, i] { arrivee(i); };
+  }
+  // A record's file form as the change carries it.
+  const std::string enregistrement(kFormePays, 'x');
+  int tour = 0;
+  for (auto _ : state) {
+    ++tour;
+    ++attendues;
+    const int reponses = demandeur ? demandeur->Reponses() : 0;
+    arrivees = 0;
+    t0 = Horloge::now();
+    if (redis) {
+      editeur->Envoyer(Resp({"PUBLISH", "base", enregistrement}));
+    } else {
+      const std::uint8_t code[] = {1, std::uint8_t(tour % 2 ? 'A' : 'B')};
+      demandeur->Requete(kModifierCodePays, std::uint32_t(g_pays), code);
+    }
+    if (!Pomper([&] { return arrivees == kClientsDiffusion; })) {
+      state.SkipWithError("broadcast lost");
+      break;
+    }
+    const double s = std::chrono::duration<double>(Horloge::now() - t0).count();
+    state.SetIterationTime(s);
+    derniers.push_back(s);
+    // The requester's answer too, before the next change.
+    if (demandeur) Pomper([&] { return demandeur->Reponses() > reponses; });
+  }
+  for (auto& c : g_clients) c->SurModification = nullptr;
+  if (derniers.empty()) return;
+  std::vector<double> medianes, toutes;
+  for (const auto& l : lags) {
+    medianes.push_back(Quantile(l, 0.5));
+    toutes.insert(toutes.end(), l.begin(), l.end());
+  }
+  g_runs[redis ? "diffusion redis" : "diffusion"].push_back(
+      {Quantile(derniers, 0.5), Quantile(derniers, 0.99), *std::max_element(medianes.begin(), medianes.end()),
+       Quantile(toutes, 0.5)});
+}
+
+// The best run of a side: the highest rate, or the lowest time.
+std::optional<TRun> Meilleur(const std::string& nom, bool debit) {
+  const auto it = g_runs.find(nom);
+  if (it == g_runs.end() || it->second.empty()) return std::nullopt;
+  const auto& v = it->second;
+  return *std::min_element(v.begin(), v.end(), [&](const TRun& a, const TRun& b) {
+    return debit ? a.valeur > b.valeur : a.valeur < b.valeur;
+  });
+}
+
+void Comparer() {
+  const auto us = [](double s) { return s * 1e6; };
+  if (auto nous = Meilleur("requetes", true)) {
+    std::printf("requests over 50 connections (server): %.0f requests/s\n", nous->valeur);
+    if (auto redis = Meilleur("requetes redis", true))
+      std::printf("requests over 50 connections: %.2fx redis ping (goal >= 1.0x), %.0f against %.0f requests/s\n",
+                  nous->valeur / redis->valeur, nous->valeur, redis->valeur);
+  }
+  if (auto nous = Meilleur("changement", false)) {
+    std::printf("served change (server): p50 %.0f us, p99 %.0f us\n", us(nous->valeur), us(nous->p99));
+    if (auto redis = Meilleur("changement redis fsync", false))
+      std::printf("served change: %.2fx redis set appendfsync always (goal <= 1.5x), p50 %.0f against %.0f us, "
+                  "p99 %.0f against %.0f us\n",
+                  nous->valeur / redis->valeur, us(nous->valeur), us(redis->valeur), us(nous->p99), us(redis->p99));
+    if (auto redis = Meilleur("changement redis", false))
+      std::printf("served change: %.2fx redis set without persistence (goal <= 2x), p50 %.0f against %.0f us, "
+                  "p99 %.0f against %.0f us\n",
+                  nous->valeur / redis->valeur, us(nous->valeur), us(redis->valeur), us(nous->p99), us(redis->p99));
+  }
+  if (auto nous = Meilleur("diffusion", false)) {
+    std::printf("change to 200 clients (server): last client p50 %.0f us, p99 %.0f us; worst client's median lag "
+                "%.0f us, median lag %.0f us\n",
+                us(nous->valeur), us(nous->p99), us(nous->pireMediane), us(nous->medianeClients));
+    if (auto redis = Meilleur("diffusion redis", false))
+      std::printf("change to 200 clients: %.2fx redis publish to 200 subscribers (goal <= 1.2x), last client p50 "
+                  "%.0f against %.0f us\n",
+                  nous->valeur / redis->valeur, us(nous->valeur), us(redis->valeur));
+    std::printf("change to 200 clients: worst client's median lag %.2fx the median (goal <= 1.5x)\n",
+                nous->medianeClients > 0 ? nous->pireMediane / nous->medianeClients : 0);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::signal(SIGPIPE, SIG_IGN);
+  TExecuteurModules modules;
+  modules.Initialiser(ModulesKernel());
+  modules.Initialiser(ModulesDatabase());
+  modules.Initialiser(ModulesNetwork());
+  TBoucleMessages boucle;
+  DefinirBoucleCourante(&boucle);
+  int code = 0;
+  {
+    TEnvironnement environnement;
+    g_environnement = &environnement;
+    if (!environnement.Demarrer(VR_PROGRAMME_CONTROLEUR, VR_PROGRAMME_SERVEUR)) {
+      std::fprintf(stderr, "bench_serveur: the controller and the server did not start\n%s%s",
+                   environnement.controleur ? environnement.controleur->Sortie().c_str() : "",
+                   environnement.serveur ? environnement.serveur->Sortie().c_str() : "");
+      code = 1;
+    } else {
+      g_redis = std::make_unique<TRedis>();
+      if (!g_redis->Demarrer(environnement.dossier, false)) g_redis.reset();
+      g_redisAof = std::make_unique<TRedis>();
+      if (!g_redisAof->Demarrer(environnement.dossier, true)) g_redisAof.reset();
+      if (!g_redis) std::fprintf(stderr, "bench_serveur: no redis-server, the server's figures alone\n");
+      // Each side's runs one after the other; peers first, so that the
+      // server's clients connect once per count.
+      benchmark::RegisterBenchmark("ChangementServi/redis_set_fsync", Changement, 2)
+          ->Iterations(500)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark("ChangementServi/redis_set", Changement, 1)
+          ->Iterations(2000)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark("ChangementServi/serveur", Changement, 0)
+          ->Iterations(500)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark("Requetes50/redis_ping", Requetes, true)
+          ->Iterations(10)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("Requetes50/serveur", Requetes, false)
+          ->Iterations(10)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("Diffusion200/redis_publish", Diffusion, true)
+          ->Iterations(200)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark("Diffusion200/serveur", Diffusion, false)
+          ->Iterations(200)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
+      benchmark::Initialize(&argc, argv);
+      benchmark::RunSpecifiedBenchmarks();
+      benchmark::Shutdown();
+      g_clients.clear();
+      Comparer();
+    }
+    g_redis.reset();
+    g_redisAof.reset();
+    g_environnement = nullptr;
+  }
+  DefinirBoucleCourante(nullptr);
+  modules.Finaliser();
+  return code;
+}

@@ -1,0 +1,72 @@
+#include "app/window/ProgrammeFenetre.h"
+
+#include <signal.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/FormServeurPrincipalNouveau.h"
+#include "app/ProgrammeServeur.h"
+#include "app/window/FenetreServeur.h"
+#include "database/translation/Dictionnaire.h"
+#include "platform/ui/DemarrageFenetre.h"
+#include "platform/ui/PontBoucleQt.h"
+#include "platform/ui/TexteQt.h"
+
+namespace {
+
+void Afficher(const String& texte) {
+  std::fprintf(stderr, "%s\n", Cp1252VersUtf8(texte).c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+int ExecuterProgrammeFenetre(int argc, char** argv, TInstallationModulesPlanning installerPlanning) {
+  if (argc != 2 || std::strcmp(argv[1], kOptionFenetre) != 0) {
+    Afficher("Option inconnue avec --fenetre : "_cp + Utf8VersCp1252(argv[argc > 2 ? 2 : 1]));
+    return 2;
+  }
+  // Nothing starts, nothing listens, before the window is sure to open.
+  const String sansAffichage = VerifierAffichage();
+  if (!sansAffichage.empty()) {
+    Afficher(sansAffichage);
+    return 2;
+  }
+  // Blocked before Qt starts its threads, so that they inherit the mask and
+  // SIGTERM and SIGINT reach only the loop's signal descriptor, also while a
+  // box is open.
+  sigset_t signaux;
+  sigemptyset(&signaux);
+  sigaddset(&signaux, SIGINT);
+  sigaddset(&signaux, SIGTERM);
+  // SIGHUP (the end of a session) too: the application logs it and goes on.
+  sigaddset(&signaux, SIGHUP);
+  ::pthread_sigmask(SIG_BLOCK, &signaux, nullptr);
+  static int argcQt = 1;
+  static char* argvQt[] = {argv[0], nullptr};
+  String erreur;
+  auto application = CreerApplicationFenetre(argcQt, argvQt, erreur);
+  if (!application) {
+    Afficher(erreur);
+    return 2;
+  }
+  DefinirTraducteurUi([](const String& cle, String& texte) {
+    texte = TraduireCle(cle);
+    return !texte.empty();
+  });
+  char* argvServeur[] = {argv[0], nullptr};
+  const int code = ExecuterProgrammeServeur(
+      1, argvServeur, installerPlanning, [](TBoucleMessages& boucle, TFormServeurPrincipalNouveau& serveur) {
+        TPontBoucleQt pont(boucle);
+        TFenetreServeur fenetre(boucle, serveur);
+        pont.DefinirApresPasse([&fenetre] { fenetre.Actualiser(); });
+        fenetre.show();
+        pont.Executer();
+        // The loop has ended: every window goes from the screen before the
+        // application's end frees what it owns.
+        for (QWidget* ouverte : QApplication::topLevelWidgets()) ouverte->hide();
+      });
+  DefinirTraducteurUi(nullptr);
+  return code;
+}

@@ -1,0 +1,66 @@
+#include "planning/tables/Liaisons.h"
+
+#include "database/translation/Dictionnaire.h"
+#include "planning/base/ContextePlanning.h"
+#include "planning/base/ReglagesBase.h"
+#include "planning/tables/Ressource.h"
+
+namespace {
+
+template <class Module>
+Module* ModuleDe(TContextePlanning& contexte, std::size_t genre) {
+  return dynamic_cast<Module*>(contexte.Modules[genre].get());
+}
+
+// Each reference pointed at `liaisons`, or taken back when it still is.
+template <class Interface>
+void Brancher(Interface*& reference, Interface* liaisons, bool brancher) {
+  if (brancher)
+    reference = liaisons;
+  else if (reference == liaisons)
+    reference = nullptr;
+}
+
+void Relier(TContextePlanning& contexte, bool brancher) {
+  TLiaisonsPlanning& l = LiaisonsPlanning();
+  if (auto* civilites = ModuleDe<TModuleCivilite>(contexte, kGenreTableCivilite))
+    Brancher<IReferencesCivilite>(civilites->References, &l, brancher);
+  if (auto* statuts = ModuleDe<TModuleStatut>(contexte, kGenreTableStatut))
+    Brancher<IReferencesStatut>(statuts->References, &l, brancher);
+  if (auto* typologies = ModuleDe<TModuleTypologieCours>(contexte, kGenreTableTypologieCours))
+    Brancher<IReferencesTypologies>(typologies->References, &l, brancher);
+  if (auto* sites = ModuleDe<TModuleSite>(contexte, kGenreTableSites)) {
+    Brancher<IReferencesSites>(sites->References, &l, brancher);
+    Brancher<IParametresBaseSites>(sites->Sites().ParametresBase, &l, brancher);
+  }
+}
+
+}  // namespace
+
+TLiaisonsPlanning& LiaisonsPlanning() {
+  static TLiaisonsPlanning liaisons;
+  return liaisons;
+}
+
+void BrancherLiaisonsPlanning(TContextePlanning& contexte) { Relier(contexte, true); }
+void DebrancherLiaisonsPlanning(TContextePlanning& contexte) { Relier(contexte, false); }
+
+void TLiaisonsPlanning::RemplacerCiviliteDesRessources(TNumeroArticle civilite, TNumeroArticle remplacement) {
+  if (TModuleRessource* ressources = ModuleRessource()) ressources->RemplacerCivilite(civilite, remplacement);
+}
+
+void TLiaisonsPlanning::RemplacerStatutDesProfesseurs(TNumeroArticle statut, TNumeroArticle remplacement) {
+  if (TModuleRessource* ressources = ModuleRessource()) ressources->RemplacerStatutDesProfesseurs(statut, remplacement);
+}
+
+void TLiaisonsPlanning::ChangerSiteDesRessources(TNumeroArticle site, TNumeroArticle remplacement) {
+  if (TModuleRessource* ressources = ModuleRessource()) ressources->RemplacerSite(site, remplacement);
+}
+
+std::int32_t TLiaisonsPlanning::PlacesParHeure() {
+  return ContextePlanningExiste() ? ContextePlanning().Grille.PlacesParHeure : 0;
+}
+
+std::string TLiaisonsPlanning::LibelleTypologieParDefaut() { return TraduireCle("SupAffTypologieCoursParDefaut"); }
+
+void TLiaisonsPlanning::EnregistrerParametres() { EnregistrerParametresBase(); }

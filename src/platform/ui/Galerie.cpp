@@ -1,0 +1,153 @@
+#include "platform/ui/Galerie.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+
+#include "platform/ui/ChampMotDePasse.h"
+#include "platform/ui/Couleurs.h"
+#include "platform/ui/DessinTexte.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/Polices.h"
+#include "platform/ui/ProtectionQt.h"
+#include "platform/ui/Regions.h"
+#include "platform/ui/RenduPng.h"
+#include "platform/ui/TexteQt.h"
+
+namespace {
+
+std::vector<TEcranGalerie>& Ecrans() {
+  static std::vector<TEcranGalerie> ecrans;
+  return ecrans;
+}
+
+// A rounded frameless window in the darkest reference tone, as the wait
+// screens and boxes will be.
+class TFormeArrondie : public QWidget {
+ public:
+  TFormeArrondie() {
+    setWindowFlags(Qt::FramelessWindowHint);
+    resize(200, 100);
+    setMask(RegionRectangleArrondi(0, 0, 200, 100, 32, 32));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    ProtegerQt([&] {
+      QPainter p(this);
+      p.fillRect(rect(), CouleurQt(0x0A6663));
+      EncadrerRegion(p, mask(), CouleurQt(0x000000), 2, 2);
+      p.setPen(Qt::white);
+      p.setFont(PoliceEcran("Arial", 9));
+      DessinerTexte(p, rect(), VersQString("Veuillez patienter"), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    });
+  }
+};
+
+// The text routine's flags side by side.
+class TTextes : public QWidget {
+ public:
+  TTextes() { resize(360, 200); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    ProtegerQt([&] {
+      QPainter p(this);
+      p.fillRect(rect(), Qt::white);
+      p.setFont(PoliceEcran("Arial", 9));
+      p.setPen(Qt::black);
+      const struct {
+        QRect r;
+        const char* texte;
+        std::uint32_t formats;
+      } cas[] = {
+          {QRect(10, 10, 160, 40), "&Gauche, haut", DT_SINGLELINE},
+          {QRect(190, 10, 160, 40), "Centre &vertical", DT_CENTER | DT_VCENTER | DT_SINGLELINE},
+          {QRect(10, 60, 160, 40), "A droite && sans &prefixe", DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX},
+          {QRect(190, 60, 160, 80), "Un texte assez long pour aller a la ligne dans son cadre", DT_WORDBREAK},
+          {QRect(10, 110, 160, 40), "Tab\tulation", DT_EXPANDTABS | DT_SINGLELINE},
+      };
+      for (const auto& c : cas) {
+        p.setPen(QColor(0xC9, 0xCC, 0x66));
+        p.drawRect(c.r.adjusted(0, 0, -1, -1));
+        p.setPen(Qt::black);
+        DessinerTexte(p, c.r, QString::fromLatin1(c.texte), c.formats);
+      }
+    });
+  }
+};
+
+std::unique_ptr<QWidget> Planche(const QStringList& noms, bool curseurs) {
+  auto planche = std::make_unique<QWidget>();
+  auto* grille = new QGridLayout(planche.get());
+  int i = 0;
+  for (const QString& nom : noms) {
+    auto* image = new QLabel;
+    QImage dessin = ChargerImage(DepuisQString(nom));
+    // The pictures' fuchsia is their transparency.
+    for (int y = 0; y < dessin.height(); ++y)
+      for (int x = 0; x < dessin.width(); ++x)
+        if ((dessin.pixel(x, y) & 0xFFFFFF) == 0xFF00FF) dessin.setPixel(x, y, 0);
+    QPixmap pixmap = curseurs ? CurseurNomme(i + 1).pixmap() : QPixmap::fromImage(dessin);
+    if (pixmap.width() > 160) pixmap = pixmap.scaledToWidth(160);
+    image->setPixmap(pixmap);
+    auto* legende = new QLabel(nom);
+    legende->setFont(PoliceEcran("Arial", 7));
+    grille->addWidget(image, (i / 6) * 2, i % 6);
+    grille->addWidget(legende, (i / 6) * 2 + 1, i % 6);
+    ++i;
+  }
+  planche->adjustSize();
+  return planche;
+}
+
+}  // namespace
+
+void EnregistrerEcran(const String& nom, TFabriqueEcran fabrique) {
+  for (auto& e : Ecrans())
+    if (e.Nom == nom) {
+      e.Fabrique = std::move(fabrique);
+      return;
+    }
+  Ecrans().push_back({nom, std::move(fabrique)});
+}
+
+const std::vector<TEcranGalerie>& EcransGalerie() { return Ecrans(); }
+
+std::vector<String> RendreGalerie(const String& dossier) {
+  std::vector<String> echecs;
+  QDir().mkpath(QString::fromUtf8(dossier.c_str()));
+  for (const auto& ecran : Ecrans()) {
+    std::unique_ptr<QWidget> widget;
+    if (!ProtegerQt([&] { widget = ecran.Fabrique(); }) || !widget) {
+      echecs.push_back(ecran.Nom + " : construction impossible");
+      continue;
+    }
+    const String erreur = EnregistrerPng(*widget, dossier + "/" + ecran.Nom + ".png");
+    if (!erreur.empty()) echecs.push_back(ecran.Nom + " : " + erreur);
+  }
+  return echecs;
+}
+
+void EnregistrerEcransPlateformeUi() {
+  EnregistrerEcran("plateforme-forme-arrondie", [] { return std::make_unique<TFormeArrondie>(); });
+  EnregistrerEcran("plateforme-textes", [] { return std::make_unique<TTextes>(); });
+  EnregistrerEcran("plateforme-mot-de-passe", [] {
+    auto forme = std::make_unique<QWidget>();
+    auto* grille = new QGridLayout(forme.get());
+    grille->addWidget(new QLabel("Mot de passe :"), 0, 0);
+    auto* champ = new TChampMotDePasse;
+    champ->setText("secret");
+    grille->addWidget(champ, 0, 1);
+    forme->resize(260, 50);
+    return forme;
+  });
+  EnregistrerEcran("plateforme-images", [] { return Planche(NomsImages(), false); });
+  EnregistrerEcran("plateforme-curseurs", [] {
+    QStringList noms;
+    for (int n = 1; n <= kNombreCurseursNommes; ++n) noms << NomCurseur(n);
+    return Planche(noms, true);
+  });
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The gallery: every screen a person should look at, built by name and
+// rendered to PNG (scripts/ecrans). Each window layer registers its screens
+// through one routine that the gallery program calls in order, so nothing
+// depends on static initialisation.
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/Chaine.h"
+
+using TFabriqueEcran = std::function<std::unique_ptr<QWidget>()>;
+
+struct TEcranGalerie {
+  String Nom;
+  TFabriqueEcran Fabrique;
+};
+
+void EnregistrerEcran(const String& nom, TFabriqueEcran fabrique);
+const std::vector<TEcranGalerie>& EcransGalerie();
+// Renders every screen to <dossier>/<nom>.png; answers the lines of the
+// screens that failed (empty when all were written).
+std::vector<String> RendreGalerie(const String& dossier);
+
+// The screens of this layer: a rounded window, the password field, the text
+// routine's flags, the pictures and the named cursors.
+void EnregistrerEcransPlateformeUi();
