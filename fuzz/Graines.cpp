@@ -11,9 +11,11 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Commandes.h"
 #include "Commun.h"
+#include "Session.h"
 #include "TablesPlanning.h"
 #include "database/ModulesDatabase.h"
 #include "database/translation/AnalyseTraductions.h"
@@ -24,7 +26,9 @@
 #include "kernel/parameters/Parametres.h"
 #include "kernel/parameters/Resultat.h"
 #include "kernel/texts/EntitesSgml.h"
+#include "network/sessions/SvServeur.h"
 #include "network/transport/CommunicationIp.h"
+#include "network/transport/CommunicationTcpClient.h"
 #include "network/ModulesNetwork.h"
 #include "platform/registry/Magasin.h"
 #include "platform/xml/DocumentXml.h"
@@ -420,6 +424,49 @@ void Graines() {
 
 }  // namespace commandes
 
+// Message runs of one connection against a server session; the first byte is
+// the connection's state (Session.h).
+void Session() {
+  using namespace session_fuzz;
+  const auto ecrire = [](const std::string& nom, std::uint8_t selecteur,
+                         std::initializer_list<std::pair<std::int32_t, fuzz::Octets>> messages) {
+    fuzz::Octets o{selecteur};
+    for (const auto& [code, donnees] : messages) AjouterMessage(o, code, donnees);
+    Ecrire("session", nom, o);
+  };
+  auto entier = [](std::int32_t v) {
+    return fuzz::Octets{std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
+  };
+  const std::uint8_t logueChiffre = 3 | kChiffre;
+  // A login asked for profile 10 with the modification status.
+  fuzz::Octets login = entier(10);
+  login.insert(login.end(), {DemandeModif, 0, 0, 0});
+  ecrire("login-demande", 0, {{CM_DEMANDER_INFOS_VERSION, {}}, {CM_DEMANDER_LOGIN, login}});
+  ecrire("ident-en-rafale", kUneLecture,
+         {{CM_DEMANDER_IDENT_CONNEXION, entier(1)}, {CM_DEMANDER_IDENT_CONNEXION, entier(2)},
+          {CM_DEMANDER_IDENT_CONNEXION, entier(3)}, {CM_DEMANDER_IDENT_CONNEXION, entier(4)}});
+  ecrire("relais-logue-ident", kServeur | logueChiffre,
+         {{CM_DEMANDER_IDENT_CONNEXION, entier(1)}, {CM_DEMANDER_IDENT_CONNEXION, entier(2)},
+          {CM_DEMANDER_PROFILS_SRV, {}}});
+  ecrire("profils-avant-login", kServeur, {{CM_DEMANDER_PROFILS_SRV, {}}, {CM_DEMANDER_INFOS_UTILISATEURS, {}}});
+  ecrire("infos-utilisateurs-consultation", 1 | kChiffre, {{CM_DEMANDER_INFOS_UTILISATEURS, {}}});
+  ecrire("annuler-login", logueChiffre, {{CM_ANNULER_LOGIN, {}}, {CM_DEMANDER_INFOS_VERSION, {}}});
+  // Exclusive use asked (action 0, no text), then left with the base changed.
+  fuzz::Octets exclusif(kTailleDemandeModeExclusif, 0);
+  ecrire("exclusif-quitte-modifie", 2 | kChiffre,
+         {{CM_DEMANDER_MODE_EXCLUSIF, exclusif}, {CM_QUITTER_MODE_EXCLUSIF, {1, 0}}});
+  ecrire("exclusif-garde", 2 | kChiffre | kUneLecture, {{CM_DEMANDER_MODE_EXCLUSIF, exclusif}});
+  // A side file announced, then one piece of it.
+  fuzz::Octets pret{StreamInfosUtilisateur, 0, 0, 0};
+  const fuzz::Octets taille = entier(16);
+  pret.insert(pret.end(), taille.begin(), taille.end());
+  fuzz::Octets morceau(sizeof(TypeEnvoiStream), 0);
+  morceau[0] = StreamInfosUtilisateur;
+  morceau[4] = 16;
+  ecrire("annexe", 2 | kChiffre, {{CM_STREAM_PRET, pret}, {CM_ENVOYER_STREAM, morceau}});
+  ecrire("deconnexion", 0, {{CM_DECONNEXION, fuzz::Octets(16, 0)}});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -440,6 +487,7 @@ int main(int argc, char** argv) {
     modules.Initialiser(ModulesDatabase());
     modules.Initialiser(ModulesNetwork());
     Trames();
+    Session();
   }
   Fichiers();
   commandes::Graines();

@@ -5,7 +5,7 @@
 // client sees it begin and end; a request that checks a right is run or
 // refused by the rights of the requester's group; a server that lost its
 // controller withdraws the server profiles, telling its clients, and turns
-// new clients away.
+// new clients away; a hostile peer's floods cost it alone.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -19,7 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/PairHostile.h"
 #include "kernel/system/AccesRegistre.h"
+#include "kernel/system/GenreProcess.h"
+#include "network/transport/CommunicationTcpClient.h"
 #include "platform/registry/Magasin.h"
 #include "support/DossierTemporaire.h"
 #include "support/Processus.h"
@@ -627,6 +630,89 @@ INSTANTIATE_TEST_SUITE_P(TroisProcessus, UsageExclusif,
                                            CasDroits{"ModificationSansLeDroit", "modification", "2-255", false},
                                            CasDroits{"Consultation", "consultation", nullptr, false}),
                          [](const auto& info) { return std::string(info.param.nom); });
+
+// --- a hostile peer, each from a loopback address of its own
+
+using essai_hostile::OctetsV;
+using essai_hostile::PairHostile;
+using essai_hostile::Trameur;
+
+OctetsV Entier(std::int32_t v) {
+  return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
+}
+
+// A connection that has not logged in asks again and again for relayed
+// clients' numbers: it gets none, and a client logging in meanwhile is served.
+TEST_F(TroisProcessus, DesDemandesDeNumerosEnRafaleAvantLoginNObtiennentRienEtNeRetiennentPasLesAutres) {
+  Trameur lecteur{CM_ENVOYER_IDENT_CONNEXION, CM_ENVOYER_INFOS_VERSION};
+  PairHostile pair("127.0.0.2", port);
+  ASSERT_TRUE(pair.Connecte());
+  const std::int32_t numero = pair.Numero(lecteur);
+  ASSERT_NE(numero, 0) << Journaux();
+  OctetsV rafale;
+  for (int i = 0; i < 1000; ++i) {
+    const OctetsV t = lecteur.Trame(numero, CM_DEMANDER_IDENT_CONNEXION, Entier(i));
+    rafale.insert(rafale.end(), t.begin(), t.end());
+  }
+  TProcessus& client = Client(kAdministrateur, {"login", "utilisateurs", "quitter"});
+  for (int envoi = 0; envoi < 100; ++envoi) ASSERT_TRUE(pair.Envoyer(rafale, lecteur)) << envoi << Journaux();
+  ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
+  // Everything before the version's answer was handled: no number came back
+  // but the connection's own.
+  ASSERT_TRUE(pair.Envoyer(lecteur.Trame(numero, CM_DEMANDER_INFOS_VERSION), lecteur));
+  EXPECT_TRUE(pair.LireJusqua(lecteur, 30000, [&] { return lecteur.Nombre(CM_ENVOYER_INFOS_VERSION) > 0; }))
+      << Journaux();
+  EXPECT_EQ(lecteur.Nombre(CM_ENVOYER_IDENT_CONNEXION), 1u);
+  // No record was made for the requests: the client that came next is the
+  // server's second connection, as the controller was told.
+  EXPECT_TRUE(controleur->AttendreLigne(
+      [](const std::string& l) { return l.find("(client #2 de son serveur)") != std::string::npos; }, 5s))
+      << Journaux();
+}
+
+// A peer that says it is a server, before any login, learns nothing of the
+// installation's server profiles: it gets the end of an empty list.
+TEST_F(TroisProcessus, UnPairQuiSeDitServeurNeRecoitAucunProfilAvantLogin) {
+  Trameur lecteur{CM_ENVOYER_IDENT_CONNEXION, CM_ENVOYER_PROFIL_SRV, CM_FIN_ENVOI_PROFILS_SRV};
+  PairHostile pair("127.0.0.3", port);
+  ASSERT_TRUE(pair.Connecte());
+  const std::int32_t numero = pair.Numero(lecteur);
+  ASSERT_NE(numero, 0) << Journaux();
+  TypeEnvoiHostClient host{};
+  host.GenreProcess = GP_Serveur;
+  const auto* h = reinterpret_cast<const std::uint8_t*>(&host);
+  OctetsV envoi = lecteur.Trame(numero, CM_ENVOYER_HOST, {h, sizeof host});
+  const OctetsV demande = lecteur.Trame(numero, CM_DEMANDER_PROFILS_SRV);
+  envoi.insert(envoi.end(), demande.begin(), demande.end());
+  ASSERT_TRUE(pair.Envoyer(envoi, lecteur));
+  EXPECT_TRUE(pair.LireJusqua(lecteur, 10000, [&] { return lecteur.Nombre(CM_FIN_ENVOI_PROFILS_SRV) > 0; }))
+      << Journaux();
+  EXPECT_EQ(lecteur.Nombre(CM_ENVOYER_PROFIL_SRV), 0u);
+}
+
+// Ciphered frames on a plain connection are dropped unread: past their bound
+// the sender is closed, while a client logging in meanwhile is served.
+TEST_F(TroisProcessus, DesTramesChiffreesSurUneConnexionEnClairFermentLeurPairSeul) {
+  Trameur lecteur{CM_ENVOYER_IDENT_CONNEXION};
+  PairHostile pair("127.0.0.4", port);
+  ASSERT_TRUE(pair.Connecte());
+  ASSERT_NE(pair.Numero(lecteur), 0) << Journaux();
+  // Marker, mode 2, a length, then bytes that decipher to nothing.
+  constexpr std::int32_t kCharge = 16 * 1024;
+  OctetsV trame = {1, 2};
+  const OctetsV longueur = Entier(kCharge);
+  trame.insert(trame.end(), longueur.begin(), longueur.end());
+  trame.resize(trame.size() + kCharge, 0x5A);
+  OctetsV salve;
+  for (int i = 0; i < 16; ++i) salve.insert(salve.end(), trame.begin(), trame.end());
+  TProcessus& client = Client(kProfesseur, {"login", "utilisateurs", "quitter"});
+  // 64 MiB at most: the server closes the peer long before.
+  int salves = 0;
+  while (salves < 256 && pair.Envoyer(salve, lecteur)) ++salves;
+  EXPECT_FALSE(pair.LireJusqua(lecteur, 10000, [] { return false; })) << "never closed after " << salves;
+  EXPECT_LT(salves, 256);
+  ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
+}
 
 #ifdef VR_PROGRAMME_SERVEUR_ESSAI_FENETRE
 // The server with its window (offscreen), whose command 0x800E0200 opens a

@@ -155,9 +155,15 @@ class ControleurEssai {
   bool Login(const sockaddr_in&, const TypeInfosEchange& origine, std::int32_t, const std::uint8_t* donnees,
              std::int32_t) {
     logins.push_back({LirePetitBoutiste<std::int32_t>(donnees), donnees[4]});
-    if (etats[origine.Numero].authentifie)
+    if (etats[origine.Numero].authentifie) {
+      // Kept in the record, as a controller does: a server connection logged
+      // in may ask numbers for the clients it carries.
+      if (tcp.ChercherClient(origine.Numero)) {
+        ClientCourant(tcp.TableClients()).EtatLogin = statutLogin;
+        tcp.ModifierClientCourant(false);
+      }
       tcp.RepondreLogin(origine.Numero, statutLogin, resultatLogin);
-    else
+    } else
       tcp.RepondreLogin(origine.Numero, NonAutorise, MotDePasseIncorrect);
     return true;
   }

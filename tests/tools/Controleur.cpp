@@ -435,6 +435,15 @@ TEST_P(ClientRelaye, CleDeSessionEnClairSeulementAUnePorteuseChiffree) {
   Capture capture;
   TCommunicationTcpClient& tcp = *porteuse.session.TcpClient();
   capture.Brancher(tcp);
+  // Only a logged-in server carries clients: the carrier is taken as one,
+  // its link ciphered or not, once its host record has come.
+  ASSERT_TRUE(Attendre([&] {
+    return controleur->TcpServeur()->ChercherClient(porteuse.session.IdentConnexion()) &&
+           ClientCourant(controleur->TableClients()).GenreProcess != GP_Inconnu;
+  }));
+  ClientCourant(controleur->TableClients()).EtatLogin = AutoriseModif;
+  ClientCourant(controleur->TableClients()).GenreProcess = GP_Serveur;
+  controleur->TcpServeur()->ModifierClientCourant(false);
 
   // The server asks an ident for its client number 55.
   tcp.DemanderIdentConnexion(55);
@@ -475,6 +484,39 @@ TEST_P(ClientRelaye, CleDeSessionEnClairSeulementAUnePorteuseChiffree) {
   // The relayed client is MOD at the controller; its carrier stays who it was.
   ASSERT_TRUE(controleur->TcpServeur()->ChercherClient(ident));
   EXPECT_EQ(ClientCourant(controleur->TableClients()).CodeUtilisateur.Chaine(), "MOD");
+}
+
+// Numbers for carried clients go only to a logged-in server: a peer that has
+// not logged in, or a desktop client that has, gets none, however often it
+// asks, and the controller's table does not grow.
+TEST_F(Controleur, IdentDeClientRelayeRefuseAQuiNEstPasUnServeurLogue) {
+  Demarrer();
+  Client& anonyme = NouveauClient();
+  Connecter(anonyme);
+  Client& bureau = NouveauClient();
+  Loguer(bureau, kAdm);
+  ASSERT_TRUE(Attendre([&] {
+    return controleur->TcpServeur()->ChercherClient(bureau.session.IdentConnexion()) &&
+           ClientCourant(controleur->TableClients()).GenreProcess != GP_Inconnu;
+  }));
+  ClientCourant(controleur->TableClients()).GenreProcess = GP_Client;
+  controleur->TcpServeur()->ModifierClientCourant(false);
+  const std::size_t avant = XiNombreArticles(controleur->TableClients());
+  Capture captureAnonyme, captureBureau;
+  captureAnonyme.Brancher(*anonyme.session.TcpClient());
+  captureBureau.Brancher(*bureau.session.TcpClient());
+  for (int i = 0; i < 50; ++i) {
+    anonyme.session.TcpClient()->DemanderIdentConnexion(100 + i);
+    bureau.session.TcpClient()->DemanderIdentConnexion(200 + i);
+  }
+  // A round trip on each link: what the controller answered has arrived.
+  for (Client* c : {&anonyme, &bureau})
+    ASSERT_TRUE(c->session.TcpClient()->EnvoyerEtAttendre(c->session.Tcp()->DestinataireConnexion(0),
+                                                         CM_DEMANDER_INFOS_VERSION, 5000, 0, nullptr,
+                                                         CM_ENVOYER_INFOS_VERSION));
+  EXPECT_FALSE(captureAnonyme.ident.has_value());
+  EXPECT_FALSE(captureBureau.ident.has_value());
+  EXPECT_EQ(XiNombreArticles(controleur->TableClients()), avant);
 }
 
 INSTANTIATE_TEST_SUITE_P(Controleur, ClientRelaye,

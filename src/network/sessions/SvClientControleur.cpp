@@ -7,6 +7,10 @@ VR_CLASSE_IMPL(TSvClientControleur)
 TSvClientControleur::TSvClientControleur(TObject* proprietaire, TBoucleMessages* boucle)
     : TSvClient(proprietaire, boucle) {
   ModeRelais = kModeRelaisControleur;
+  // The server's own link announces a server: the controller lets only a
+  // logged-in server (or relay) ask numbers for the clients it carries, and
+  // marks the profile a server peer serves.
+  SetGenreApplication(GP_Serveur);
 }
 
 void TSvClientControleur::SurDeconnexionApplicatif(std::int32_t identConnexion, TypeModeDeconnexionApplicatif cause,

@@ -157,6 +157,9 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
 
   // --- settings
   std::uint8_t ModeRelais = kModeRelaisLocal;
+  // The largest side file (a users-information stream) received, both as it
+  // travels and once inflated; a larger one is refused (a setting).
+  std::int64_t TailleMaximumAnnexe = std::int64_t(64) << 20;
   // Not owned; a session destroyed is forgotten by every session that names
   // it as partner.
   TSvClientServeur* Partenaire = nullptr;
@@ -242,6 +245,8 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   virtual void SetPortUdpServeur(const String& port);
   virtual String PortTcpServeur();
   virtual void SetPortTcpServeur(const String& port);
+  // Drops the stream being received from the connection and tells the peer.
+  void RefuserReception(std::int32_t connexion, TypeGenreStream genre);
   // Reads a received stream (through the inflating stream) with SurLireStream.
   virtual bool LireStream(TStream& stream, const TypeCodeUtilisateur& code, TypeGenreStream genre);
   // The answer of a request, kept for the order that waits (only while one waits).

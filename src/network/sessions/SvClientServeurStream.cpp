@@ -159,6 +159,10 @@ bool TSvClientServeur::TraiterStreamPret(const sockaddr_in&, const TypeInfosEcha
   const std::int32_t connexion = origine.Numero;
   const auto genre = TypeGenreStream(donnees[0]);
   const auto tailleStream = LirePetitBoutiste<std::int32_t>(donnees + 4);
+  if (genre == StreamInfosUtilisateur && (tailleStream < 0 || tailleStream > TailleMaximumAnnexe)) {
+    RefuserReception(connexion, genre);
+    return true;
+  }
   tcp->CreerStreamReception(connexion);
   if (SurProgressionStream) SurProgressionStream(this, genre, tailleStream, 0);
   TEtatStream etat;
@@ -184,6 +188,12 @@ bool TSvClientServeur::TraiterEnvoyerStream(const sockaddr_in&, const TypeInfosE
   const auto nombre = LirePetitBoutiste<std::int32_t>(donnees + offsetof(TypeEnvoiStream, Nombre));
   // A count outside the piece would read past the data received.
   if (nombre < 0 || nombre > kTailleMorceauStream) return true;
+  // What arrives is held to the announced size, and a side file to its bound.
+  if (std::int64_t(etat.Position) + nombre > std::max<std::int64_t>(etat.Taille, 0) + kTailleMorceauStream ||
+      (genre == StreamInfosUtilisateur && std::int64_t(etat.Position) + nombre > TailleMaximumAnnexe)) {
+    RefuserReception(connexion, genre);
+    return true;
+  }
   etat.Stream->Seek(0, TSeekOrigin::soEnd);
   if (nombre > 0) etat.Stream->WriteBuffer(donnees + offsetof(TypeEnvoiStream, Donnees), nombre);
   etat.Position += nombre;
@@ -205,6 +215,7 @@ bool TSvClientServeur::TraiterEnvoyerStream(const sockaddr_in&, const TypeInfosE
   bool lu = false;
   try {
     TDecompressionStream decompression(recu);
+    if (genre == StreamInfosUtilisateur) decompression.Maximum = TailleMaximumAnnexe;
     lu = LireStream(decompression, etat.CodeUtilisateur, genre);
   } catch (const Exception& e) {
     TTraceSimple::TracerFormat(TraceReseau(), "TSvClientServeur(%x).LireStream : %s", {IdTrace(this), e.Message}, 1);
@@ -222,6 +233,13 @@ bool TSvClientServeur::TraiterStreamRefuse(const sockaddr_in&, const TypeInfosEc
   if (RelayerMessage(origine, code, taille, donnees)) return true;
   if (SurStreamRefuse) SurStreamRefuse(this, nullptr, TypeGenreStream(donnees[0]), TypeCodeUtilisateur{});
   return true;
+}
+
+void TSvClientServeur::RefuserReception(std::int32_t connexion, TypeGenreStream genre) {
+  TTraceSimple::TracerFormat(TraceReseau(), "TSvClientServeur(%x) : flux refusé de la cnx #%d"_cp,
+                             {IdTrace(this), connexion}, 2);
+  Tcp()->LibererStreamReception(connexion);
+  Tcp()->SignalerStreamRefuse(Tcp()->DestinataireConnexion(connexion), genre);
 }
 
 bool TSvClientServeur::LireStream(TStream& stream, const TypeCodeUtilisateur& code, TypeGenreStream genre) {

@@ -308,6 +308,9 @@ bool TSvServeur::StreamPermis(std::int32_t identConnexion, TypeGenreStream genre
       return exclusif && SurVerifierAdministrateur && SurVerifierAdministrateur(identConnexion);
     }
     case StreamInfosUtilisateur: {
+      // A side file received replaces the one beside the base: only a user
+      // who may change the base sends one.
+      if (reception && client.EtatLogin != 0 && client.EtatLogin != 1) return false;
       // The connection's code names the side file: it must be one the base declares.
       const String extension = client.CodeUtilisateur.Chaine();
       if (SurVerifierExtensionAnnexe) return SurVerifierExtensionAnnexe(extension);
@@ -545,7 +548,14 @@ bool TSvServeur::TraiterDemandeProfilsServeurs(const sockaddr_in&, const TypeInf
   TypeClient client;
   if (!LireClient(origine.Numero, client) || client.GenreProcess < GP_Serveur || client.GenreProcess > GP_ServiceWeb)
     return true;
-  EnvoyerProfilsServeurs(TCommunicationTcpServeur::DestinataireClient(origine.Numero));
+  // The kind is what the peer says of itself: the profiles, which name the
+  // bases and hosts of the installation, go only to a logged-in peer; any
+  // other gets the end of an empty list.
+  const auto destinataire = TCommunicationTcpServeur::DestinataireClient(origine.Numero);
+  if (client.EtatLogin >= kEtatLoginConnecte)
+    TcpServeur()->TerminerEnvoiProfilsServeurs(destinataire);
+  else
+    EnvoyerProfilsServeurs(destinataire);
   return true;
 }
 
@@ -594,7 +604,9 @@ std::vector<std::uint8_t> OctetsOuRien(const auto* article) {
 
 void TSvServeur::NotifierChangementProfilsServeurs(TypeGenreModif genre, std::int32_t numero,
                                                    const TypeProfilServeur* profil) {
-  DiffuserModificationUtilisateurs(std::uint8_t(genre), 1, true, OctetsOuRien(profil), numero);
+  // To logged-in connections only, as every other change of the users base:
+  // a connection that has not logged in learns nothing of the profiles.
+  DiffuserModificationUtilisateurs(std::uint8_t(genre), 1, false, OctetsOuRien(profil), numero);
   TSvClientServeur::NotifierChangementProfilsServeurs(genre, numero, profil);
 }
 

@@ -52,6 +52,27 @@ std::vector<const Entree*> ParAnciennete(const std::vector<Entree>& entrees) {
   return ordre;
 }
 
+// The entry to drop from a full table, other than the one just inserted:
+// never a black-listed one; of the others, the fewest points, then the
+// oldest. Answers the size of the table when every other one is black-listed.
+template <class Entree>
+std::size_t AEvincer(const std::vector<Entree>& entrees, std::size_t nouvelle) {
+  std::size_t choisie = entrees.size();
+  for (std::size_t i = 0; i < entrees.size(); ++i) {
+    const Entree& e = entrees[i];
+    if (i == nouvelle || e.BlackListee) continue;
+    if (choisie == entrees.size()) {
+      choisie = i;
+      continue;
+    }
+    const Entree& c = entrees[choisie];
+    if (e.Points != c.Points ? e.Points < c.Points
+                             : (e.Instant != c.Instant ? e.Instant < c.Instant : e.Ordre < c.Ordre))
+      choisie = i;
+  }
+  return choisie;
+}
+
 template <class Entree>
 std::size_t PlusAncienne(const std::vector<Entree>& entrees) {
   std::size_t plusAncienne = 0;
@@ -193,9 +214,14 @@ TClassBlackListageClientServeur::TAdresseSurveillee* TClassBlackListageClientSer
   TAdresseSurveillee entree;
   entree.Adresse = adresse;
   Toucher(entree);
-  adresses_.insert(adresses_.begin() + PositionAdresse(adresse), entree);
-  if (MaximumEntrees >= 0 && adresses_.size() > std::size_t(MaximumEntrees))
-    adresses_.erase(adresses_.begin() + std::ptrdiff_t(PlusAncienne(adresses_)));
+  entree.Decroissance = entree.Instant;
+  const std::int32_t position = PositionAdresse(adresse);
+  adresses_.insert(adresses_.begin() + position, entree);
+  if (MaximumEntrees >= 0 && adresses_.size() > std::size_t(MaximumEntrees)) {
+    // When every other entry is black-listed the new one goes.
+    const std::size_t i = AEvincer(adresses_, std::size_t(position));
+    adresses_.erase(adresses_.begin() + std::ptrdiff_t(i < adresses_.size() ? i : std::size_t(position)));
+  }
   const std::size_t p = std::size_t(PositionAdresse(adresse));
   return p < adresses_.size() && adresses_[p].Adresse == adresse ? &adresses_[p] : nullptr;
 }
@@ -206,17 +232,37 @@ TClassBlackListageClientServeur::TIdentificationSurveillee* TClassBlackListageCl
   entree.Identification = identification;
   entree.DerniereAdresse = adresse;
   Toucher(entree);
-  identifications_.insert(identifications_.begin() + PositionIdentification(identification), entree);
-  if (MaximumEntrees >= 0 && identifications_.size() > std::size_t(MaximumEntrees))
-    identifications_.erase(identifications_.begin() + std::ptrdiff_t(PlusAncienne(identifications_)));
+  entree.Decroissance = entree.Instant;
+  const std::int32_t position = PositionIdentification(identification);
+  identifications_.insert(identifications_.begin() + position, entree);
+  if (MaximumEntrees >= 0 && identifications_.size() > std::size_t(MaximumEntrees)) {
+    const std::size_t i = AEvincer(identifications_, std::size_t(position));
+    identifications_.erase(identifications_.begin() +
+                           std::ptrdiff_t(i < identifications_.size() ? i : std::size_t(position)));
+  }
   const std::size_t p = std::size_t(PositionIdentification(identification));
   return p < identifications_.size() && identifications_[p].Identification == identification ? &identifications_[p]
                                                                                                 : nullptr;
 }
 
 template <class Entree>
+void TClassBlackListageClientServeur::Decroitre(Entree& entree) {
+  const std::int64_t maintenant = LHorloge().Maintenant();
+  if (entree.BlackListee || PointsRendusParMinute <= 0 || entree.Points <= 0) {
+    entree.Decroissance = maintenant;
+    return;
+  }
+  // Whole points only; the time of a point not yet given back carries over.
+  const std::int64_t rendus = (maintenant - entree.Decroissance) * PointsRendusParMinute / 60000;
+  if (rendus <= 0) return;
+  entree.Points = std::int32_t(std::max<std::int64_t>(0, entree.Points - rendus));
+  entree.Decroissance = entree.Points == 0 ? maintenant : entree.Decroissance + rendus * 60000 / PointsRendusParMinute;
+}
+
+template <class Entree>
 void TClassBlackListageClientServeur::Compter(Entree& entree, std::int32_t points, bool echec, std::int32_t seuil) {
   if (entree.BlackListee) return;
+  Decroitre(entree);
   if (echec)
     entree.Points = points > 0 && entree.Points > INT32_MAX - points ? INT32_MAX : entree.Points + points;
   else
@@ -278,6 +324,18 @@ void TClassBlackListageClientServeur::Signaler(const String& nomCategorie, const
   if (i) Compter(*i, points, echec, SeuilIdentification);
 }
 
+void TClassBlackListageClientServeur::Rendre(const String& nomCategorie, const String& texte) {
+  const TCategorie* categorie = Categorie(nomCategorie);
+  std::uint32_t adresse = 0;
+  if (!categorie || !AdresseIpEnNombre(texte, adresse)) return;
+  const std::size_t p = std::size_t(PositionAdresse(adresse));
+  if (p >= adresses_.size() || adresses_[p].Adresse != adresse || adresses_[p].BlackListee) return;
+  TAdresseSurveillee& a = adresses_[p];
+  Decroitre(a);
+  a.Points = std::max(0, a.Points - categorie->PointsEchec);
+  Toucher(a);
+}
+
 bool TClassBlackListageClientServeur::EstBlackListee(const String& texte) {
   std::uint32_t adresse = 0;
   return AdresseIpEnNombre(texte, adresse) && EstBlackListee(adresse);
@@ -299,6 +357,7 @@ bool TClassBlackListageClientServeur::EstBlackListee(std::uint32_t adresse) {
   a.BlackListee = false;
   a.Points = PointsLiberation;
   Toucher(a);
+  a.Decroissance = a.Instant;
   return false;
 }
 

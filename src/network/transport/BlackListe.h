@@ -21,9 +21,11 @@
 //   3. black-listed: reports change nothing; the first check made once the
 //      black-listing duration has passed since it was black-listed takes it
 //      back to 2 with the release points.
-// Any state goes to 1 when the table overflows and it is the oldest, and an
-// address in 2 or 3 when a check finds it the oldest and inactive for longer
-// than the expiry.
+// An entry in 2 goes to 1 when the table overflows and it has the fewest
+// points (the oldest of those), so that a peer with many addresses cannot
+// push a black-listed one out; an address in 2 or 3 when a check finds it the
+// oldest and inactive for longer than the expiry. Points of an entry in 2
+// fade with time.
 // Invariants: each table is sorted on its key (address, identification) with
 // no duplicate; an entry is black-listed only while black-listing is on or
 // since before it was turned off; a table holds at most its maximum of
@@ -103,6 +105,7 @@ class TClassBlackListageClientServeur : public TObject {
     std::int64_t Instant = 0;  // monotonic milliseconds of the last change
     TDateTime Heure = 0;       // date and time of the last change, for display
     std::uint64_t Ordre = 0;   // order of the last change, between equal instants
+    std::int64_t Decroissance = 0;  // monotonic milliseconds from which points decay
   };
   struct TIdentificationSurveillee {
     String Identification;  // at most kLongueurIdentification characters
@@ -114,6 +117,7 @@ class TClassBlackListageClientServeur : public TObject {
     std::int64_t Instant = 0;
     TDateTime Heure = 0;
     std::uint64_t Ordre = 0;
+    std::int64_t Decroissance = 0;
   };
   struct TPlage {
     std::uint32_t Bas = 0;
@@ -145,6 +149,10 @@ class TClassBlackListageClientServeur : public TObject {
   std::int64_t DureeExpiration = 600000;  // of an inactive watched address, milliseconds
   bool BlackListageInactif = false;
   String Separateur = ";";
+  // Points a watched entry that is not black-listed loses per minute, so that
+  // what a busy but honest peer gathers (one point per connection) fades
+  // instead of adding up over a day. 0: points never fade.
+  std::int32_t PointsRendusParMinute = 10;
 
   // Creates the category of that name or replaces its points.
   void DeclarerCategorie(const String& nom, std::int32_t pointsEchec, std::int32_t pointsSucces);
@@ -152,6 +160,11 @@ class TClassBlackListageClientServeur : public TObject {
   // valid dotted text, is ignored.
   virtual void Signaler(const String& categorie, const String& adresse, bool echec,
                         const String& identification = String());
+
+  // Takes back the failure points of one report of the category from the
+  // address (never below 0; nothing for a black-listed address): what a
+  // connection cost is given back once it has logged in.
+  void Rendre(const String& categorie, const String& adresse);
 
   // May a connection from this address go on. An invalid address text is
   // refused. The identification is not consulted.
@@ -212,6 +225,8 @@ class TClassBlackListageClientServeur : public TObject {
   void Toucher(Entree& entree);
   template <class Entree>
   void Compter(Entree& entree, std::int32_t points, bool echec, std::int32_t seuil);
+  template <class Entree>
+  void Decroitre(Entree& entree);
 
   IHorloge* horloge_ = nullptr;
   std::vector<TCategorie> categories_;

@@ -7,112 +7,108 @@
 
 VR_CLASSE_IMPL(TBufferDynamique)
 
+TBufferDynamique::~TBufferDynamique() { Compter(-std::ptrdiff_t(Conserve())); }
+
 void TBufferDynamique::Liberer() {
   if (--References < 1) delete this;
 }
 
-void TBufferDynamique::Ajouter(const void* octets, std::size_t n) {
-  if (n == 0) return;
-  const auto* p = static_cast<const std::uint8_t*>(octets);
-  chunks_.emplace_back(p, p + n);
-  total_ += n;
+void TBufferDynamique::DefinirCompteur(std::size_t* compteur) {
+  Compter(-std::ptrdiff_t(Conserve()));
+  compteur_ = compteur;
+  Compter(std::ptrdiff_t(Conserve()));
 }
 
-bool TBufferDynamique::RecevoirDe(ISocketOctets& socket) {
-  const std::int32_t attente = socket.OctetsEnAttente();
-  if (attente <= 0) return false;
-  std::vector<std::uint8_t> chunk(static_cast<std::size_t>(attente));
-  const std::int32_t lus = socket.Recevoir(chunk.data(), attente);
-  if (lus > 0) {
-    chunk.resize(static_cast<std::size_t>(std::min(lus, attente)));
-    total_ += chunk.size();
-    chunks_.push_back(std::move(chunk));
+void TBufferDynamique::Compter(std::ptrdiff_t delta) {
+  if (compteur_) *compteur_ = std::size_t(std::ptrdiff_t(*compteur_) + delta);
+}
+
+void TBufferDynamique::Reserver(std::size_t n) {
+  if (capacite_ - fin_ >= n) return;
+  const std::size_t garde = fin_ - debut_;
+  if (debut_ > 0 && capacite_ - garde >= n) {
+    std::memmove(octets_.get(), octets_.get() + debut_, garde);
+  } else {
+    // Grown by half: a large frame costs at most about twice its size.
+    const std::size_t capacite = std::max(capacite_ + capacite_ / 2, garde + n);
+    std::unique_ptr<std::uint8_t[]> octets(new std::uint8_t[capacite]);
+    if (garde > 0) std::memcpy(octets.get(), octets_.get() + debut_, garde);
+    octets_ = std::move(octets);
+    capacite_ = capacite;
   }
-  return true;
+  lecture_ -= debut_;
+  fin_ -= debut_;
+  if (marque_) *marque_ -= debut_;
+  debut_ = 0;
+}
+
+void TBufferDynamique::Rendre() {
+  debut_ = lecture_ = fin_ = 0;
+  if (capacite_ > kCapaciteGardee) {
+    octets_.reset();
+    capacite_ = 0;
+  }
+}
+
+void TBufferDynamique::Ajouter(const void* octets, std::size_t n) {
+  if (n == 0) return;
+  Reserver(n);
+  std::memcpy(octets_.get() + fin_, octets, n);
+  fin_ += n;
+  Compter(std::ptrdiff_t(n));
+}
+
+std::int32_t TBufferDynamique::RecevoirDe(ISocketOctets& socket, std::size_t maximum) {
+  if (maximum == 0) return 0;
+  // The room offered grows with what the buffer already holds (a large frame
+  // coming in takes larger reads), from a small block, up to the maximum.
+  Reserver(std::min(maximum, std::max(kLectureMinimum, Conserve() / 4)));
+  const std::size_t libre = std::min(capacite_ - fin_, maximum);
+  const std::int32_t lus =
+      socket.Recevoir(octets_.get() + fin_, std::int32_t(std::min<std::size_t>(libre, INT32_MAX)));
+  if (lus > 0) {
+    fin_ += std::size_t(lus);
+    Compter(lus);
+  }
+  return lus;
 }
 
 void TBufferDynamique::EnvoyerVers(ISocketOctets& socket) {
   constexpr std::size_t kMorceau = 1024;
-  std::uint8_t bloc[kMorceau];
   for (;;) {
     const std::size_t morceau = std::min(Disponible(), kMorceau);
     if (morceau == 0) return;
-    Marquer();
-    Lire(bloc, morceau);
-    const std::int32_t pris = socket.Envoyer(bloc, std::int32_t(morceau));
-    if (pris < std::int32_t(morceau)) {
-      Restaurer();
-      if (pris <= 0) return;
-      Marquer();
-      Lire(bloc, std::size_t(pris));
-    }
+    const std::int32_t pris = socket.Envoyer(octets_.get() + lecture_, std::int32_t(morceau));
+    if (pris <= 0) return;
+    lecture_ += std::size_t(pris);
     Valider();
     if (pris < std::int32_t(morceau)) return;
   }
 }
 
-bool TBufferDynamique::EnvoyerEnBlocsVers(ISocketOctets& socket, std::vector<std::uint8_t>& bloc,
-                                          std::size_t maximum) {
+bool TBufferDynamique::EnvoyerEnBlocsVers(ISocketOctets& socket, std::size_t maximum) {
   for (;;) {
     const std::size_t morceau = std::min(Disponible(), maximum);
     if (morceau == 0) return true;
-    Marquer();
-    // A piece one chunk holds goes out from where it lies.
-    const std::uint8_t* octets = LireSurPlace(morceau);
-    if (!octets) {
-      bloc.resize(morceau);
-      Lire(bloc.data(), morceau);
-      octets = bloc.data();
-    }
-    const std::int32_t pris = socket.Envoyer(octets, std::int32_t(morceau));
-    if (pris == std::int32_t(morceau)) {
-      Valider();
-      continue;
-    }
-    Restaurer();
+    const std::int32_t pris = socket.Envoyer(octets_.get() + lecture_, std::int32_t(morceau));
     if (pris < 0) return false;
-    if (pris > 0) {
-      bloc.resize(std::size_t(pris));
-      Marquer();
-      Lire(bloc.data(), std::size_t(pris));
-      Valider();
-    }
-    return true;
+    lecture_ += std::size_t(pris);
+    Valider();
+    if (pris < std::int32_t(morceau)) return true;
   }
 }
 
-std::size_t TBufferDynamique::Disponible() const { return total_ - lecture_.avant; }
-
 bool TBufferDynamique::Lire(void* destination, std::size_t n) {
   if (Disponible() < n) return false;
-  auto* d = static_cast<std::uint8_t*>(destination);
-  lecture_.avant += n;
-  while (n > 0) {
-    const auto& chunk = chunks_[lecture_.chunk];
-    const std::size_t k = std::min(n, chunk.size() - lecture_.offset);
-    std::memcpy(d, chunk.data() + lecture_.offset, k);
-    d += k;
-    n -= k;
-    lecture_.offset += k;
-    if (lecture_.offset == chunk.size()) {
-      ++lecture_.chunk;
-      lecture_.offset = 0;
-    }
-  }
+  if (n > 0) std::memcpy(destination, octets_.get() + lecture_, n);
+  lecture_ += n;
   return true;
 }
 
 const std::uint8_t* TBufferDynamique::LireSurPlace(std::size_t n) {
-  if (n == 0 || lecture_.chunk >= chunks_.size()) return nullptr;
-  const auto& chunk = chunks_[lecture_.chunk];
-  if (chunk.size() - lecture_.offset < n) return nullptr;
-  const std::uint8_t* octets = chunk.data() + lecture_.offset;
-  lecture_.avant += n;
-  lecture_.offset += n;
-  if (lecture_.offset == chunk.size()) {
-    ++lecture_.chunk;
-    lecture_.offset = 0;
-  }
+  if (n == 0 || Disponible() < n) return nullptr;
+  const std::uint8_t* octets = octets_.get() + lecture_;
+  lecture_ += n;
   return octets;
 }
 
@@ -124,20 +120,15 @@ void TBufferDynamique::Restaurer() {
 }
 
 void TBufferDynamique::Valider() {
-  const std::size_t lus = std::min(lecture_.chunk, chunks_.size());
-  std::size_t liberes = 0;
-  for (std::size_t i = 0; i < lus; ++i) liberes += chunks_[i].size();
-  chunks_.erase(chunks_.begin(), chunks_.begin() + std::ptrdiff_t(lus));
-  total_ -= liberes;
-  lecture_.avant -= liberes;
-  lecture_.chunk = 0;
-  if (chunks_.empty()) lecture_.offset = 0;
   marque_.reset();
+  Compter(-std::ptrdiff_t(lecture_ - debut_));
+  debut_ = lecture_;
+  if (lecture_ == fin_) Rendre();
 }
 
 void TBufferDynamique::Vider() {
-  chunks_.clear();
-  total_ = 0;
-  lecture_ = Position{};
   marque_.reset();
+  Compter(-std::ptrdiff_t(Conserve()));
+  lecture_ = fin_;
+  Rendre();
 }

@@ -214,11 +214,14 @@ bool TCommunicationIp::DechiffrerTrame(std::span<const std::uint8_t> charge, con
   return Cryptage->Dechiffrer(charge, interne);
 }
 
-bool TCommunicationIp::LireMessageCompresse(std::span<const std::uint8_t> charge, TMessageRecu& message) {
+bool TCommunicationIp::LireMessageCompresse(std::span<const std::uint8_t> charge, TMessageRecu& message,
+                                            std::int32_t tailleMaximum) {
   std::uint8_t entete[kTailleEnteteMessage];
   if (!compression_->Commencer(charge, entete, sizeof entete)) return false;
   const std::int32_t n = LirePetitBoutiste<std::int32_t>(entete + 11);
-  if (entete[0] != 1 || n < 0 || n > kTailleMaximumTrame) return false;
+  // Checked before a byte of the data is inflated: a small frame may announce
+  // megabytes.
+  if (entete[0] != 1 || n < 0 || n > kTailleMaximumTrame || n > tailleMaximum) return false;
   message.Code = LirePetitBoutiste<std::int32_t>(entete + 2);
   message.Origine.Numero = LirePetitBoutiste<std::int32_t>(entete + 6);
   message.Origine.Genre = entete[10];
@@ -227,7 +230,8 @@ bool TCommunicationIp::LireMessageCompresse(std::span<const std::uint8_t> charge
 }
 
 TLectureTrame TCommunicationIp::LireTrame(TBufferDynamique& buffer, const sockaddr_in& adresse,
-                                          const TypeReglageCryptage& reception, TMessageRecu& message) {
+                                          const TypeReglageCryptage& reception, TMessageRecu& message,
+                                          std::int32_t tailleMaximum) {
   auto mauvaise = [&] {
     SignalerFaute(adresse);
     buffer.Vider();
@@ -259,16 +263,9 @@ TLectureTrame TCommunicationIp::LireTrame(TBufferDynamique& buffer, const sockad
       buffer.Restaurer();
       return TLectureTrame::Incomplete;
     }
-    // The body is read where it lies when one received chunk holds it, and
-    // the chunks are released once it has been used.
-    std::vector<std::uint8_t> copie;
+    // The body is read where it lies, and released once it has been used.
     const std::uint8_t* surPlace = buffer.LireSurPlace(static_cast<std::size_t>(longueur));
-    if (!surPlace) {
-      copie.resize(static_cast<std::size_t>(longueur));
-      buffer.Lire(copie.data(), copie.size());
-    }
-    const std::span<const std::uint8_t> charge =
-        surPlace ? std::span<const std::uint8_t>(surPlace, static_cast<std::size_t>(longueur)) : copie;
+    const std::span<const std::uint8_t> charge(surPlace, surPlace ? static_cast<std::size_t>(longueur) : 0);
     std::span<const std::uint8_t> corps = charge;
     // Kept between frames, unless a large frame made it large.
     struct Rendre {
@@ -289,7 +286,7 @@ TLectureTrame TCommunicationIp::LireTrame(TBufferDynamique& buffer, const sockad
         return mauvaise();
       corps = std::span<const std::uint8_t>(interne_).subspan(kTailleEnteteTrame);
     }
-    if (!LireMessageCompresse(corps, message)) return mauvaise();
+    if (!LireMessageCompresse(corps, message, tailleMaximum)) return mauvaise();
     buffer.Valider();
     return TLectureTrame::Message;
   } catch (const std::exception&) {
@@ -299,27 +296,44 @@ TLectureTrame TCommunicationIp::LireTrame(TBufferDynamique& buffer, const sockad
 
 void TCommunicationIp::LireMessages(TBufferDynamique& buffer, const sockaddr_in& adresse,
                                     const TypeReglageCryptage& reception) {
-  LireMessages(buffer, adresse, [&reception](TypeReglageCryptage& r) {
-    r = reception;
+  LireMessages(buffer, adresse, [&reception](TEtatReception& etat) {
+    etat.Reglage = reception;
     return true;
   });
 }
 
-void TCommunicationIp::LireMessages(TBufferDynamique& buffer, const sockaddr_in& adresse,
-                                    const TReglageCourant& reglageCourant) {
+TBilanLecture TCommunicationIp::LireMessages(TBufferDynamique& buffer, const sockaddr_in& adresse,
+                                             const TEtatCourant& etatCourant, const TPartLecture& part) {
   // The buffer outlives a handler that removes the connection owning it.
   buffer.Referencer();
-  TypeReglageCryptage reception;
-  while (Actif && reglageCourant(reception)) {
+  TBilanLecture bilan;
+  std::size_t octets = 0;
+  std::int32_t messages = 0;
+  TEtatReception etat;
+  while (Actif && etatCourant(etat)) {
+    if (octets >= part.Octets || messages >= part.Messages) {
+      bilan.Reste = !buffer.EstVide();
+      break;
+    }
     TMessageRecu message;
-    const TLectureTrame lecture = LireTrame(buffer, adresse, reception, message);
+    const std::size_t avant = buffer.Disponible();
+    const TLectureTrame lecture = LireTrame(buffer, adresse, etat.Reglage, message, etat.TailleMaximum);
     if (lecture == TLectureTrame::Incomplete || lecture == TLectureTrame::Mauvaise) break;
-    if (lecture == TLectureTrame::Ignoree) continue;
+    if (lecture == TLectureTrame::Ignoree) {
+      const std::size_t n = avant - buffer.Disponible();
+      bilan.TramesIgnorees += 1;
+      bilan.OctetsIgnores += n;
+      octets += n;  // deciphering them was work too
+      continue;
+    }
+    octets += message.Donnees.size();
+    messages += 1;
     if (!TraiterOrdreReseau(adresse, message.Origine, std::int32_t(message.Donnees.size()), message.Donnees.data(),
                             message.Code))
       break;
   }
   buffer.Liberer();
+  return bilan;
 }
 
 bool TCommunicationIp::TraiterOrdreReseau(const sockaddr_in& adresse, const TypeInfosEchange& origine,

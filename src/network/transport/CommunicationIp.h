@@ -157,6 +157,30 @@ struct TMessageRecu {
   std::vector<std::uint8_t> Donnees;
 };
 
+// What the connection being read allows, asked again before each frame: a
+// handler may change the setting (a switch to ciphered frames) or the bound
+// (a login) for the frames that follow.
+struct TEtatReception {
+  TypeReglageCryptage Reglage;
+  // The largest message data a frame may inflate to; a frame that announces
+  // more is a fault, found before its data is inflated.
+  std::int32_t TailleMaximum = kTailleMaximumTrame;
+};
+
+// The share of work one reading of a buffer may take before it yields to the
+// other connections: the inflated bytes handed to handlers, and the messages.
+struct TPartLecture {
+  std::size_t Octets = SIZE_MAX;
+  std::int32_t Messages = INT32_MAX;
+};
+
+// What a reading left behind.
+struct TBilanLecture {
+  bool Reste = false;             // the share ran out: complete frames may wait in the buffer
+  std::int32_t TramesIgnorees = 0;  // frames dropped without a report (ciphered frames that failed)
+  std::size_t OctetsIgnores = 0;    // their bytes on the wire
+};
+
 enum class TLectureTrame {
   Incomplete,  // nothing taken; wait for more bytes
   Message,     // one message read
@@ -273,13 +297,16 @@ class TCommunicationIp : public TObject {
 
   // Receiving.
   TLectureTrame LireTrame(TBufferDynamique& buffer, const sockaddr_in& adresse,
-                          const TypeReglageCryptage& reception, TMessageRecu& message);
-  // Each frame is read under the setting the connection has when the frame is
+                          const TypeReglageCryptage& reception, TMessageRecu& message,
+                          std::int32_t tailleMaximum = kTailleMaximumTrame);
+  // Each frame is read under the state the connection has when the frame is
   // reached, so frames read in one go follow a switch to ciphered frames made
   // by the handler of an earlier one. The source answers False once the
-  // connection is gone: the reading stops.
-  using TReglageCourant = std::function<bool(TypeReglageCryptage& reception)>;
-  void LireMessages(TBufferDynamique& buffer, const sockaddr_in& adresse, const TReglageCourant& reglageCourant);
+  // connection is gone: the reading stops. The reading also stops once the
+  // share is spent, with Reste set: the frames left wait for the next pass.
+  using TEtatCourant = std::function<bool(TEtatReception& etat)>;
+  TBilanLecture LireMessages(TBufferDynamique& buffer, const sockaddr_in& adresse, const TEtatCourant& etatCourant,
+                             const TPartLecture& part = {});
   // The setting is read again before each frame, so a handler may change it.
   void LireMessages(TBufferDynamique& buffer, const sockaddr_in& adresse, const TypeReglageCryptage& reception);
   virtual bool TraiterOrdreReseau(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
@@ -297,7 +324,7 @@ class TCommunicationIp : public TObject {
                        std::int32_t taille, const std::uint8_t* donnees);
 
  private:
-  bool LireMessageCompresse(std::span<const std::uint8_t> charge, TMessageRecu& message);
+  bool LireMessageCompresse(std::span<const std::uint8_t> charge, TMessageRecu& message, std::int32_t tailleMaximum);
 
   std::unique_ptr<TCompressionTrame> compression_;
   // The inner frame of the last mode-2 frame read, kept between frames so

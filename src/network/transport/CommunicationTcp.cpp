@@ -14,6 +14,9 @@ VR_CLASSE_IMPL(TCommunicationTcp)
 namespace {
 
 constexpr WPARAM kTimerInactivite = 1;
+constexpr WPARAM kTimerParts = 2;         // 0 ms: the shares left waiting
+constexpr WPARAM kTimerTramesFigees = 3;  // the check of unfinished frames
+constexpr std::uint32_t kIntervalleTramesFigees = 1000;
 constexpr std::int32_t kDelaiMessageErreur = 5000;
 
 const char* CleErreur(net::TEvenementErreur evenement) {
@@ -43,7 +46,10 @@ TCommunicationTcp::TCommunicationTcp(TObject* proprietaire, TBoucleMessages* bou
   Protocole = 1;
   if (boucle_) {
     fenetre_ = boucle_->CreerFenetre([this](TMessage& m) {
-      if (m.Msg == WM_TIMER && m.WParam == kTimerInactivite) SurTimerInactivite();
+      if (m.Msg != WM_TIMER) return;
+      if (m.WParam == kTimerInactivite) SurTimerInactivite();
+      if (m.WParam == kTimerParts) TraiterParts();
+      if (m.WParam == kTimerTramesFigees) VerifierTramesFigees();
     });
     avantAttente_ = boucle_->AjouterAvantAttente([this] { EnvoyerRassembles(); });
   }
@@ -80,6 +86,9 @@ bool TCommunicationTcp::DesactiverCommunication(TypeModeDeconnexionApplicatif ca
                              1);
   const bool ferme = TCommunicationIp::DesactiverCommunication(cause);
   ArreterTimerInactivite();
+  SurveillerTramesFigees(false);
+  enAttente_.clear();
+  if (boucle_ && fenetre_) boucle_->KillTimer(fenetre_, kTimerParts);
   ModeExclusif = false;
   TraitementLong = false;
   TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationTcp(%x).DesactiverCommunication () <---", {IdTrace(this)},
@@ -104,6 +113,20 @@ void TCommunicationTcp::RelancerTimerInactivite() {
 void TCommunicationTcp::SurTimerInactivite() {}
 
 void TCommunicationTcp::EnvoiTermine(net::TSocketTcp*) {}
+std::int32_t TCommunicationTcp::TailleMessageMaximum(net::TSocketTcp*) { return kTailleMaximumTrame; }
+net::TSocketTcp* TCommunicationTcp::SocketConnexion(std::int32_t) { return nullptr; }
+void TCommunicationTcp::ApresLecture(std::int32_t, const sockaddr_in&, const TBilanLecture&) {}
+void TCommunicationTcp::VerifierTramesFigees() {}
+
+std::int64_t TCommunicationTcp::Maintenant() const { return boucle_ ? boucle_->HorlogeBoucle().Maintenant() : 0; }
+
+void TCommunicationTcp::SurveillerTramesFigees(bool active) {
+  if (!boucle_ || !fenetre_) return;
+  if (active)
+    boucle_->SetTimer(fenetre_, kTimerTramesFigees, kIntervalleTramesFigees);
+  else
+    boucle_->KillTimer(fenetre_, kTimerTramesFigees);
+}
 
 // --- base behaviour of the slots
 
@@ -221,13 +244,30 @@ void TCommunicationTcp::BrancherSocket(net::TSocketTcp& socket) {
   socket.SurConnexion = [this](net::TSocketTcp& s) { ConnexionSocket(&s); };
   socket.SurLecture = [this](net::TSocketTcp& s) { LectureSocket(s); };
   socket.SurEcriture = [this](net::TSocketTcp& s) { EcritureSocket(s); };
-  socket.SurDeconnexion = [this](net::TSocketTcp& s) { DeconnexionSocket(&s); };
+  socket.SurDeconnexion = [this](net::TSocketTcp& s) {
+    // What the peer sent before it left is still handled, whatever share it
+    // had left.
+    TDonneesConnexion donnees;
+    if (Actif && DonneesConnexion(&s, SensReception, donnees) && EnAttenteDePart(donnees.Numero)) {
+      const TPartLecture part = LimitesReception.Part;
+      LimitesReception.Part = TPartLecture{};
+      TraiterReception(s, false);
+      LimitesReception.Part = part;
+    }
+    DeconnexionSocket(&s);
+  };
   socket.SurErreur = [this](net::TSocketTcp& s, net::TEvenementErreur e, int code) {
     TraiterErreurSocket(&s, e, code);
   };
 }
 
-void TCommunicationTcp::LectureSocket(net::TSocketTcp& socket) {
+void TCommunicationTcp::LectureSocket(net::TSocketTcp& socket) { TraiterReception(socket, true); }
+
+bool TCommunicationTcp::EnAttenteDePart(std::int32_t connexion) const {
+  return std::find(enAttente_.begin(), enAttente_.end(), connexion) != enAttente_.end();
+}
+
+void TCommunicationTcp::TraiterReception(net::TSocketTcp& socket, bool recevoir) {
   ArreterTimerInactivite();
   TDonneesConnexion donnees;
   if (!DonneesConnexion(&socket, SensReception, donnees) || !donnees.Buffer) {
@@ -240,15 +280,40 @@ void TCommunicationTcp::LectureSocket(net::TSocketTcp& socket) {
   // may not, and is not touched once the messages are being handled.
   TBufferDynamique* buffer = donnees.Buffer;
   buffer->Referencer();
-  buffer->RecevoirDe(socket);
+  if (recevoir && buffer->RecevoirDe(socket) > 0) buffer->DerniereCroissance = Maintenant();
   RelancerTimerInactivite();
-  // The connection's setting is looked up by the socket's address, never
+  const std::int32_t connexion = donnees.Numero;
+  const auto attente = std::find(enAttente_.begin(), enAttente_.end(), connexion);
+  if (attente != enAttente_.end()) enAttente_.erase(attente);
+  // The connection's state is looked up by the socket's address, never
   // through it: a handler may have closed the connection.
-  LireMessages(*buffer, adresse, [this, s = &socket](TypeReglageCryptage& reception) {
-    TypeReglageCryptage envoi;
-    return LireReglagesCryptage(s, envoi, reception);
-  });
+  const TBilanLecture bilan = LireMessages(
+      *buffer, adresse,
+      [this, s = &socket](TEtatReception& etat) {
+        TypeReglageCryptage envoi;
+        if (!LireReglagesCryptage(s, envoi, etat.Reglage)) return false;
+        etat.TailleMaximum = TailleMessageMaximum(s);
+        return true;
+      },
+      LimitesReception.Part);
+  if (bilan.Reste && Actif && !EnAttenteDePart(connexion)) {
+    enAttente_.push_back(connexion);
+    if (boucle_ && fenetre_) boucle_->SetTimer(fenetre_, kTimerParts, 0);
+  }
+  ApresLecture(connexion, adresse, bilan);
   buffer->Liberer();
+}
+
+void TCommunicationTcp::TraiterParts() {
+  // Each waiting connection gets one share; one that still has frames left
+  // queues again behind the others.
+  std::vector<std::int32_t> servies;
+  servies.swap(enAttente_);
+  for (std::int32_t connexion : servies) {
+    if (!Actif) break;
+    if (net::TSocketTcp* socket = SocketConnexion(connexion)) TraiterReception(*socket, false);
+  }
+  if (enAttente_.empty() && boucle_ && fenetre_) boucle_->KillTimer(fenetre_, kTimerParts);
 }
 
 namespace {
@@ -265,7 +330,7 @@ void TCommunicationTcp::EcritureSocket(net::TSocketTcp& socket) {
   TDonneesConnexion donnees;
   if (DonneesConnexion(&socket, SensEnvoi, donnees) && donnees.Buffer) {
     // A failed send keeps what waits: the error event reports the failure.
-    donnees.Buffer->EnvoyerEnBlocsVers(socket, bloc_, kTailleBlocEnvoi);
+    donnees.Buffer->EnvoyerEnBlocsVers(socket, kTailleBlocEnvoi);
     // The connection may be gone after this: it is not touched again.
     if (donnees.Buffer->EstVide()) EnvoiTermine(&socket);
   }
@@ -306,7 +371,7 @@ void TCommunicationTcp::EnvoyerEnAttente(net::TSocketTcp* socket) {
   if (!socket || !DonneesConnexion(socket, SensEnvoi, donnees) || !donnees.Buffer || donnees.Buffer->EstVide()) return;
   TBufferDynamique& attente = *donnees.Buffer;
   // A failed send loses what waits; the error event reports the failure.
-  if (socket->Handle() < 0 || !socket->Connecte() || !attente.EnvoyerEnBlocsVers(*socket, bloc_, kTailleBlocEnvoi))
+  if (socket->Handle() < 0 || !socket->Connecte() || !attente.EnvoyerEnBlocsVers(*socket, kTailleBlocEnvoi))
     attente.Vider();
 }
 

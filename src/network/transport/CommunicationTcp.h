@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "network/transport/CommunicationIp.h"
 #include "network/transport/BaseUtilisateursTransport.h"
@@ -112,6 +113,31 @@ struct TEtatStream {
   TypeCodeUtilisateur CodeUtilisateur{};
 };
 
+// What a peer may cost on the receive side. Settings, not constants: each
+// starts at a value no legitimate peer comes near.
+struct TLimitesReception {
+  // The share of one connection per pass of the loop: one backlog never holds
+  // the other connections.
+  TPartLecture Part{std::size_t(1) << 20, 256};
+  // Server side, before the connection has logged in: the largest message
+  // data a frame may inflate to (every message sent before login is far
+  // smaller).
+  std::int32_t TailleAvantLogin = 64 * 1024;
+  // Server side: the bytes held for unfinished frames across all connections;
+  // past it the connection holding the most is closed first.
+  std::size_t RetenuMaximum = std::size_t(256) << 20;
+  // An unfinished frame that has not grown for this long (ms, on the loop's
+  // clock) closes its connection.
+  std::int64_t DelaiTrameFigee = 60000;
+  // Server side: frames dropped without a report (ciphered frames that do not
+  // decipher) allowed per minute; past it each one counts as a fault of the
+  // sender.
+  std::int32_t IgnoreesParMinute = 10;
+  // Server side: dropped bytes past which the connection is closed as a
+  // black-listed peer's.
+  std::size_t OctetsIgnoresMaximum = std::size_t(1) << 20;
+};
+
 class TCommunicationTcp : public TCommunicationIp {
   VR_CLASSE_DECLARER(TCommunicationTcp, TCommunicationIp)
   explicit TCommunicationTcp(TVierge v);
@@ -177,6 +203,7 @@ class TCommunicationTcp : public TCommunicationIp {
 
   // Whether the inactivity timer runs (keep-alives).
   bool KeepSocketTcpAlive = false;
+  TLimitesReception LimitesReception;
   // Peers are named by their dotted address in error texts; a reverse name
   // lookup blocks the loop on the resolver, so it is used only when asked.
   bool ResolutionNomsDistants = false;
@@ -217,6 +244,16 @@ class TCommunicationTcp : public TCommunicationIp {
   virtual void SurTimerInactivite();
   // The write event emptied the connection's send buffer.
   virtual void EnvoiTermine(net::TSocketTcp* socket);
+  // The largest message data a frame read on the socket may inflate to.
+  virtual std::int32_t TailleMessageMaximum(net::TSocketTcp* socket);
+  // The socket of a connection number as DonneesConnexion gives it; null when
+  // gone.
+  virtual net::TSocketTcp* SocketConnexion(std::int32_t connexion);
+  // After a reading of the connection's buffer (the connection may be gone):
+  // what it dropped, for the subclass to weigh.
+  virtual void ApresLecture(std::int32_t connexion, const sockaddr_in& adresse, const TBilanLecture& bilan);
+  // The periodic check of unfinished frames that stopped growing.
+  virtual void VerifierTramesFigees();
   virtual TypeInfosEchange DestinataireChangement(std::int32_t connexion) = 0;
   virtual TypeInfosEchange DestinataireDiffusion(std::int32_t connexion) = 0;
   virtual TypeInfosEchange DestinataireConnexion(std::int32_t connexion) = 0;
@@ -249,8 +286,13 @@ class TCommunicationTcp : public TCommunicationIp {
   bool ChangerTraitementLong(bool valeur, TypeGenreProcess genre, std::int32_t connexion);
 
   // --- socket events; the subclasses hand them their sockets with
-  // BrancherSocket.
+  // BrancherSocket. A read event takes what the socket holds, up to one
+  // buffer's read, and handles at most the connection's share of it; the
+  // rest is handled at the next passes of the loop, after the other
+  // connections' events.
   void LectureSocket(net::TSocketTcp& socket);
+  // Whether the connection has frames waiting for its next share.
+  bool EnAttenteDePart(std::int32_t connexion) const;
   void EcritureSocket(net::TSocketTcp& socket);
   // Puts the bytes behind what waits in the connection's send buffer. They
   // leave as the loop is about to wait: what one pass of the loop writes to a
@@ -318,6 +360,10 @@ class TCommunicationTcp : public TCommunicationIp {
                        std::size_t n);
   void ArreterTimerInactivite();
   void RelancerTimerInactivite();
+  // The loop's time in ms (0 without a loop).
+  std::int64_t Maintenant() const;
+  // Runs or stops the periodic check of unfinished frames.
+  void SurveillerTramesFigees(bool active);
 
   // Handlers of the request, answer and order messages.
   bool SurEnvoyerRequete(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
@@ -330,17 +376,25 @@ class TCommunicationTcp : public TCommunicationIp {
                               const std::uint8_t* donnees, std::int32_t code);
 
  private:
+  // Reads the connection's buffer for one share; `recevoir`: first take what
+  // the socket holds.
+  void TraiterReception(net::TSocketTcp& socket, bool recevoir);
+  // One share for each connection left waiting, in turn.
+  void TraiterParts();
   // The connections written to during this pass, each once.
   void EnvoyerRassembles();
 
   TBoucleMessages* boucle_ = nullptr;
-  HWND fenetre_ = 0;  // the hidden window of the inactivity timer
+  HWND fenetre_ = 0;  // the hidden window of the timers
   bool timerArme_ = false;
+  // Connections with complete frames left for their next share, in the order
+  // they are served; the 0 ms timer that serves them runs only when the loop
+  // has nothing else to do, so every other socket event goes first.
+  std::vector<std::int32_t> enAttente_;
   // Sockets whose buffer took bytes while empty in this pass, to send as the
   // loop is about to wait; a socket gone by then is found in no connection
   // and skipped (its address is only compared, never followed).
   std::vector<net::TSocketTcp*> aEnvoyer_;
-  std::vector<std::uint8_t> bloc_;  // the piece a send gathers
-  std::size_t rotation_ = 0;        // where the next pass's sends start
+  std::size_t rotation_ = 0;  // where the next pass's sends start
   std::int32_t avantAttente_ = 0;
 };

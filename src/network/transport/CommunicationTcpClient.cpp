@@ -173,6 +173,10 @@ bool TCommunicationTcpClient::DonneesConnexion(net::TSocketTcp* socket, TypeSens
   return true;
 }
 
+net::TSocketTcp* TCommunicationTcpClient::SocketConnexion(std::int32_t connexion) {
+  return connexion == 0 && Socket && Socket->Connecte() ? Socket.get() : nullptr;
+}
+
 bool TCommunicationTcpClient::LireReglagesCryptage(net::TSocketTcp*, TypeReglageCryptage& envoi,
                                                    TypeReglageCryptage& reception) {
   envoi = ReglageEnvoi;

@@ -116,6 +116,7 @@ class TCommunicationTcpClient : public TCommunicationTcp {
   bool AffecterTraitementLongClient(bool valeur, std::int32_t connexion) override;
   bool AffecterTraitementLongServeur(bool valeur) override;
   bool DonneesConnexion(net::TSocketTcp* socket, TypeSensConnexion sens, TDonneesConnexion& donnees) override;
+  net::TSocketTcp* SocketConnexion(std::int32_t connexion) override;
   bool RequeteAutorisee(std::int32_t, std::uint32_t) override { return true; }
   bool OrdreReseauAutorise(std::int32_t, const TypeNomOrdreReseau&) override { return true; }
   bool AdresseAutorisee(net::TSocketTcp*, const sockaddr_in&) override { return true; }

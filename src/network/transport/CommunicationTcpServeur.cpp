@@ -150,6 +150,9 @@ void TCommunicationTcpServeur::ModifierClientCourant(bool notifier) {
 void TCommunicationTcpServeur::ClientsModifies(std::int32_t profil) {
   RecalculerModeExclusif();
   RecalculerTraitementLong();
+  // The lock waits for the clients that must fetch the changed base: once
+  // none of them is left (they left instead), nothing stays locked.
+  ChangerVerrouModeExclusif(table_ && UnClientAvec(table_, &TypeClient::VerrouModeExclusif), GP_Serveur, 0);
   if (SurChangementClients) SurChangementClients.Routine(SurChangementClients.Donnee, profil);
 }
 
@@ -174,6 +177,7 @@ void TCommunicationTcpServeur::RemplirNouveauClient(std::int32_t numero, std::in
   client.IndicateurPorteur = 1;
   client.BufferEnvoi = new TBufferDynamique;
   client.BufferReception = new TBufferDynamique;
+  client.BufferReception->DefinirCompteur(&octetsRetenus_);
   client.MotDePasse = new TMotDePasse("");
   client.MotDePasseSecondaire = new TMotDePasse("");
 }
@@ -320,9 +324,17 @@ bool TCommunicationTcpServeur::ActiverCommunication() {
         socketServeur_->SurAcceptation = [this](std::unique_ptr<net::TSocketTcp> socket) {
           Accepter(std::move(socket));
         };
+        // Told once per episode: the listener waits and takes the queued
+        // connections when descriptors come back.
+        socketServeur_->SurErreur = [this](net::TEvenementErreur, int code) {
+          TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationTcpServeur(%x) : acceptation impossible (errno %d)",
+                                     {IdTrace(this), code}, 1);
+        };
       }
       if (!socketServeur_->Ecouter(locale)) throw Exception("Ecouter");
-      return TCommunicationTcp::ActiverCommunication();
+      const bool ouvert = TCommunicationTcp::ActiverCommunication();
+      SurveillerTramesFigees(ouvert);
+      return ouvert;
     } catch (const std::exception&) {
       AfficherMessage(true, Format(TraduireCle("VclCommTcpErreurActivationTcp"), {PortLocal}), "",
                       GenreMessageAlerte, BoutonOk);
@@ -513,6 +525,104 @@ void TCommunicationTcpServeur::EcrireReglagesCryptage(net::TSocketTcp* socket, c
   ClientCourant(table_).CryptageEnvoi = envoi;
   ClientCourant(table_).CryptageReception = reception;
   XiModifier(table_);
+}
+
+// ---------------------------------------------------------------------------
+// What a peer may cost on the receive side
+
+std::int32_t TCommunicationTcpServeur::TailleMessageMaximum(net::TSocketTcp* socket) {
+  if (!ChercherClientSocket(socket)) return LimitesReception.TailleAvantLogin;
+  return ClientCourant(table_).EtatLogin < kEtatLoginConnecte ? kTailleMaximumTrame
+                                                               : LimitesReception.TailleAvantLogin;
+}
+
+net::TSocketTcp* TCommunicationTcpServeur::SocketConnexion(std::int32_t connexion) {
+  if (!ChercherClient(connexion)) return nullptr;
+  const TypeClient& client = ClientCourant(table_);
+  return client.IdentConnexionPorteuse == client.IdentConnexion ? client.Socket : nullptr;
+}
+
+void TCommunicationTcpServeur::ApresLecture(std::int32_t connexion, const sockaddr_in& adresse,
+                                            const TBilanLecture& bilan) {
+  if (bilan.TramesIgnorees > 0) PeserIgnorees(connexion, adresse, bilan);
+  BornerRetenue();
+}
+
+void TCommunicationTcpServeur::PeserIgnorees(std::int32_t connexion, const sockaddr_in& adresse,
+                                             const TBilanLecture& bilan) {
+  if (!ChercherClient(connexion) || EnFermeture(connexion)) return;
+  TypeClient& client = ClientCourant(table_);
+  const std::int64_t maintenant = Maintenant();
+  if (client.IgnoreesMinute == 0 || maintenant - client.DebutIgnorees >= 60000) {
+    client.DebutIgnorees = maintenant;
+    client.IgnoreesMinute = 0;
+  }
+  const std::int32_t permises = std::max(client.IgnoreesMinute, LimitesReception.IgnoreesParMinute);
+  client.IgnoreesMinute += bilan.TramesIgnorees;
+  client.OctetsIgnores += bilan.OctetsIgnores;
+  const std::int32_t fautes = std::max(0, client.IgnoreesMinute - permises);
+  const bool trop = client.OctetsIgnores > LimitesReception.OctetsIgnoresMaximum;
+  XiModifier(table_);
+  // Past the allowance each dropped frame counts as a reported one would; a
+  // few reports are enough to reach any threshold, and they cost a lookup
+  // each.
+  for (std::int32_t i = 0; i < std::min(fautes, 4); ++i) SignalerFaute(adresse);
+  const bool refuse = BlackListe && !BlackListe->AdresseAutorisee(TexteAdresse(adresse));
+  if (trop || refuse) {
+    TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationTcpServeur : cnx #%d fermée (%d trames ignorées)"_cp,
+                               {connexion, bilan.TramesIgnorees}, 2);
+    FermerRetenue(connexion, MDA_AdresseIpBlacklistee, BlackListe ? BlackListe->DureeBlackListageDistant : 0);
+  }
+}
+
+void TCommunicationTcpServeur::FermerRetenue(std::int32_t numero, TypeModeDeconnexionApplicatif cause,
+                                             TDateTime parametre) {
+  if (!ChercherClient(numero)) return;
+  if (TBufferDynamique* buffer = ClientCourant(table_).BufferReception) buffer->Vider();
+  FermerClient(cause, parametre);
+}
+
+void TCommunicationTcpServeur::BornerRetenue() {
+  while (table_ && octetsRetenus_ > LimitesReception.RetenuMaximum) {
+    std::int32_t plusGrand = 0;
+    std::size_t retenu = 0;
+    TypeParcoursXi parcours;
+    TypeClient cle{};
+    cle.IdentConnexion = INT32_MIN;
+    XiInitialiserParcours(parcours, table_, CLE_CLIENT_IDENT, &cle);
+    TypeClient client;
+    while (XiLireSuivant(parcours, &client))
+      if (client.BufferReception && client.BufferReception->Conserve() > retenu) {
+        retenu = client.BufferReception->Conserve();
+        plusGrand = client.IdentConnexion;
+      }
+    if (plusGrand == 0) return;
+    TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationTcpServeur : cnx #%d fermée (%d octets retenus)"_cp,
+                               {plusGrand, std::int64_t(retenu)}, 2);
+    FermerRetenue(plusGrand, MDA_Aucun, 0);
+  }
+}
+
+void TCommunicationTcpServeur::VerifierTramesFigees() {
+  if (!table_) return;
+  const std::int64_t maintenant = Maintenant();
+  std::vector<std::int32_t> figees;
+  TypeParcoursXi parcours;
+  TypeClient cle{};
+  cle.IdentConnexion = INT32_MIN;
+  XiInitialiserParcours(parcours, table_, CLE_CLIENT_IDENT, &cle);
+  TypeClient client;
+  while (XiLireSuivant(parcours, &client)) {
+    const TBufferDynamique* buffer = client.BufferReception;
+    if (buffer && buffer->Conserve() > 0 && !EnAttenteDePart(client.IdentConnexion) &&
+        maintenant - buffer->DerniereCroissance >= LimitesReception.DelaiTrameFigee)
+      figees.push_back(client.IdentConnexion);
+  }
+  for (std::int32_t numero : figees) {
+    TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationTcpServeur : cnx #%d fermée (trame figée)"_cp, {numero},
+                               2);
+    FermerRetenue(numero, MDA_Aucun, 0);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -709,6 +819,14 @@ void TCommunicationTcpServeur::EnvoyerIdentConnexion(std::int32_t n, std::int32_
 void TCommunicationTcpServeur::EnvoyerReconnexion(std::int32_t n) { EnvoyerOrdre(DestinataireClient(n), CM_RECONNEXION); }
 
 void TCommunicationTcpServeur::RepondreLogin(std::int32_t n, std::uint8_t premier, std::uint8_t second) {
+  // A direct connection that logged in was an honest one: the point its
+  // connection cost goes back, so that many users behind one address are not
+  // locked out by their own number.
+  if (premier < kEtatLoginConnecte && BlackListe && ChercherClient(n)) {
+    const TypeClient& client = ClientCourant(table_);
+    if (client.Socket && client.IdentConnexionPorteuse == client.IdentConnexion)
+      BlackListe->Rendre(CategorieConnexion(), TexteAdresse(client.Adresse));
+  }
   const std::uint8_t d[2] = {premier, second};
   EnvoyerOrdre(DestinataireClient(n), CM_REPONDRE_LOGIN, sizeof d, d);
 }
@@ -753,13 +871,24 @@ bool TCommunicationTcpServeur::TraiterDemandeIdentConnexion(const sockaddr_in& a
   TTraceSimple::Tracer(TraceReseau(), "TCommunicationTcpServeur.TraiterDemandeIdentConnexion () --->", 2);
   const std::int32_t valeur = LirePetitBoutiste<std::int32_t>(donnees);
   const std::int32_t relais = origine.Numero;
-  // A relayed client hangs on a connection that exists.
+  // A relayed client hangs on a connection that exists and has logged in,
+  // and that announced itself, if at all, as a server or a relay (a server
+  // numbered with its own number sends no host record): anyone else asking
+  // would only fill the table. A relay carries a bounded number of clients.
   XiEmpilerPosition(table_);
   const bool relaisConnu = ChercherClient(relais);
-  const std::int32_t profil = relaisConnu ? ClientCourant(table_).ProfilServeur : 0;
-  const std::uint8_t indicateur = relaisConnu ? ClientCourant(table_).IndicateurPorteur : 0;
+  const TypeClient porteur = relaisConnu ? ClientCourant(table_) : TypeClient{};
+  const bool genreAdmis = porteur.GenreProcess == GP_Inconnu || porteur.GenreProcess == GP_Serveur ||
+                          porteur.GenreProcess == GP_Relais;
+  const bool relaisAdmis = relaisConnu && porteur.EtatLogin < kEtatLoginConnecte && genreAdmis &&
+                           NombrePortes(table_, relais) < RelayesMaximum;
+  const std::int32_t profil = porteur.ProfilServeur;
+  const std::uint8_t indicateur = porteur.IndicateurPorteur;
   XiDepilerPosition(table_);
-  if (relaisConnu) {
+  if (relaisConnu && !relaisAdmis)
+    TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationTcpServeur : client relayé refusé sur la cnx #%d"_cp,
+                               {relais}, 2);
+  if (relaisAdmis) {
     const std::int32_t numero = NumeroSuivant;
     RemplirNouveauClient(numero, relais);
     ClientCourant(table_).IndicateurConnexion = 0;

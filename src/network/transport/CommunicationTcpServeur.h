@@ -83,6 +83,8 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   // The next connection number; starts at 1.
   std::int32_t NumeroSuivant = 1;
   TEvenement<TSurChangementClients> SurChangementClients;
+  // The clients one relay connection may carry at most (a setting).
+  std::size_t RelayesMaximum = 1000;
   TEvenement<TSurRequeteAutorisee> SurRequeteAutorisee;
   TEvenement<TSurOrdreReseauAutorise> SurOrdreReseauAutorise;
   TEvenement<TSurInfosClient> SurInfosClient;
@@ -189,6 +191,13 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   bool LireStreamEmission(std::int32_t connexion, TEtatStream& etat) override;
   void EcrireStreamEmission(std::int32_t connexion, const TEtatStream& etat) override;
   void LibererStreamEmission(std::int32_t connexion) override;
+  std::int32_t TailleMessageMaximum(net::TSocketTcp* socket) override;
+  net::TSocketTcp* SocketConnexion(std::int32_t connexion) override;
+  void ApresLecture(std::int32_t connexion, const sockaddr_in& adresse, const TBilanLecture& bilan) override;
+  void VerifierTramesFigees() override;
+
+  // The bytes held for unfinished frames across every connection.
+  std::size_t OctetsRetenus() const { return octetsRetenus_; }
 
  protected:
   // Handlers of the codes the server registers.
@@ -220,6 +229,13 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   // Closes the current record's socket, after dropping what the peer sent.
   void FermerSocketCourant();
   void OublierFermeture(std::int32_t numero);
+  // Weighs the frames a connection had dropped without a report.
+  void PeserIgnorees(std::int32_t connexion, const sockaddr_in& adresse, const TBilanLecture& bilan);
+  // While the bytes held across connections pass their bound, closes the
+  // connection holding the most, its bytes dropped at once.
+  void BornerRetenue();
+  // Drops what the numbered connection holds and closes it.
+  void FermerRetenue(std::int32_t numero, TypeModeDeconnexionApplicatif cause, TDateTime parametre);
 
   std::unique_ptr<net::TSocketServeurTcp> socketServeur_;
   TypeTableXi table_ = nullptr;
@@ -229,4 +245,6 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   // timer of its number on fenetre_ that closes it at the bound.
   std::vector<std::int32_t> fermeturesDifferees_;
   HWND fenetre_ = 0;
+  // Kept by the receive buffers of the records (TBufferDynamique::DefinirCompteur).
+  std::size_t octetsRetenus_ = 0;
 };

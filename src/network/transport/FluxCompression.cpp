@@ -80,6 +80,9 @@ TDecompressionStream::~TDecompressionStream() { inflateEnd(&z_); }
 
 std::int32_t TDecompressionStream::Read(void* destination, std::int32_t n) {
   if (n <= 0 || fin_) return 0;
+  // Inflating stops at the bound: what lies past it is never made.
+  if (lus_ >= Maximum) throw EReadError("Flux décompressé trop grand"_cp);
+  n = std::int32_t(std::min<std::int64_t>(n, Maximum - lus_));
   z_.next_out = static_cast<Bytef*>(destination);
   z_.avail_out = uInt(n);
   while (z_.avail_out != 0 && !fin_) {

@@ -51,8 +51,11 @@ class TDecompressionStream : public TStream {
   TDecompressionStream(const TDecompressionStream&) = delete;
   TDecompressionStream& operator=(const TDecompressionStream&) = delete;
 
-  // Answers fewer bytes than asked only at the end of the zlib stream.
+  // Answers fewer bytes than asked only at the end of the zlib stream. A read
+  // that would go past Maximum raises EReadError: a small stream may inflate
+  // to gigabytes.
   std::int32_t Read(void* destination, std::int32_t n) override;
+  std::int64_t Maximum = INT64_MAX;
   std::int32_t Write(const void* source, std::int32_t n) override;
   // The current position, or a forward move that reads and drops the bytes.
   std::int64_t Seek(std::int64_t decalage, TSeekOrigin origine) override;

@@ -47,7 +47,7 @@ std::mutex& VerrouTableClients() {
 }
 
 void CreerTableClients(TypeTableXi& table) {
-  XiCreerTable(table, -1, sizeof(TypeClient), 8);
+  XiCreerTable(table, -1, sizeof(TypeClient), 11);
   XiDefinirIndex(table, CLE_CLIENT_IDENT, 1, true);
   Segment(table, CLE_CLIENT_IDENT, 1, offsetof(TypeClient, IdentConnexion), 4, &ComparerEntiers);
   XiDefinirIndex(table, CLE_CLIENT_UTILISATEUR, 1, false);
@@ -69,6 +69,14 @@ void CreerTableClients(TypeTableXi& table) {
   XiDefinirIndex(table, CLE_CLIENT_PROFIL, 2, false);
   Segment(table, CLE_CLIENT_PROFIL, 1, offsetof(TypeClient, GenreProcess), 1, &ComparerOctets);
   Segment(table, CLE_CLIENT_PROFIL, 2, offsetof(TypeClient, ProfilServeur), 4, &ComparerEntiers);
+  XiDefinirIndex(table, CLE_CLIENT_EXCLUSIF, 2, false);
+  Segment(table, CLE_CLIENT_EXCLUSIF, 1, offsetof(TypeClient, ModeExclusif), 1, &ComparerOctets);
+  Segment(table, CLE_CLIENT_EXCLUSIF, 2, offsetof(TypeClient, EtatLogin), 1, &ComparerOctets);
+  XiDefinirIndex(table, CLE_CLIENT_TRAITEMENT_LONG, 2, false);
+  Segment(table, CLE_CLIENT_TRAITEMENT_LONG, 1, offsetof(TypeClient, TraitementLong), 1, &ComparerOctets);
+  Segment(table, CLE_CLIENT_TRAITEMENT_LONG, 2, offsetof(TypeClient, EtatLogin), 1, &ComparerOctets);
+  XiDefinirIndex(table, CLE_CLIENT_VERROU, 1, false);
+  Segment(table, CLE_CLIENT_VERROU, 1, offsetof(TypeClient, VerrouModeExclusif), 1, &ComparerOctets);
 }
 
 void DetruireTableClients(TypeTableXi& table) {
@@ -194,20 +202,63 @@ bool OrigineAdmise(TypeTableXi table, std::int32_t connexion, std::int32_t origi
   return admise;
 }
 
-bool UnConnecteAvec(TypeTableXi table, bool TypeClient::*drapeau) {
+namespace {
+
+// The first record at or after the key record in the key's order: a copy of
+// it, or nothing. The cursor never moves.
+bool Premier(TypeTableXi table, std::int32_t index, const TypeClient& cle, TypeClient& premier) {
   bool trouve = false;
-  Parcourir(table, CLE_CLIENT_IDENT, CleDepart(), [&](std::uint32_t, const TypeClient& client) {
-    trouve = client.EtatLogin < kEtatLoginConnecte && client.*drapeau;
-    return !trouve;
+  Parcourir(table, index, cle, [&](std::uint32_t, const TypeClient& client) {
+    premier = client;
+    trouve = true;
+    return false;
   });
   return trouve;
 }
 
+// The key that leads with the flag.
+std::int32_t IndexDrapeau(bool TypeClient::*drapeau) {
+  if (drapeau == &TypeClient::ModeExclusif) return CLE_CLIENT_EXCLUSIF;
+  if (drapeau == &TypeClient::TraitementLong) return CLE_CLIENT_TRAITEMENT_LONG;
+  return CLE_CLIENT_VERROU;
+}
+
+}  // namespace
+
+bool UnConnecteAvec(TypeTableXi table, bool TypeClient::*drapeau) {
+  // In (flag, login state) order the first record from (true, 0) is the
+  // holder with the lowest state, logged in if any holder is.
+  const std::int32_t index = IndexDrapeau(drapeau);
+  if (index == CLE_CLIENT_VERROU) {
+    bool trouve = false;
+    Parcourir(table, CLE_CLIENT_IDENT, CleDepart(), [&](std::uint32_t, const TypeClient& client) {
+      trouve = client.EtatLogin < kEtatLoginConnecte && client.*drapeau;
+      return !trouve;
+    });
+    return trouve;
+  }
+  TypeClient cle = CleDepart();
+  cle.*drapeau = true;
+  cle.EtatLogin = 0;
+  TypeClient premier;
+  return Premier(table, index, cle, premier) && premier.*drapeau && premier.EtatLogin < kEtatLoginConnecte;
+}
+
 bool UnClientAvec(TypeTableXi table, bool TypeClient::*drapeau) {
-  bool trouve = false;
-  Parcourir(table, CLE_CLIENT_IDENT, CleDepart(), [&](std::uint32_t, const TypeClient& client) {
-    trouve = client.*drapeau;
-    return !trouve;
+  TypeClient cle = CleDepart();
+  cle.*drapeau = true;
+  TypeClient premier;
+  return Premier(table, IndexDrapeau(drapeau), cle, premier) && premier.*drapeau;
+}
+
+std::size_t NombrePortes(TypeTableXi table, std::int32_t porteuse) {
+  std::size_t n = 0;
+  TypeClient cle = CleDepart();
+  cle.IdentConnexionPorteuse = porteuse;
+  Parcourir(table, CLE_CLIENT_PORTEUSE, cle, [&](std::uint32_t, const TypeClient& client) {
+    if (client.IdentConnexionPorteuse != porteuse) return false;
+    if (client.IdentConnexion != porteuse) ++n;
+    return true;
   });
-  return trouve;
+  return n;
 }

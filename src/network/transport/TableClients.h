@@ -87,6 +87,11 @@ struct TypeClient {
   // The login the connection identified with, set by whoever answers its
   // identification; a server-kind guest is looked up by it at login.
   TShortString<30> Login;
+  // Frames the connection sent that were dropped without a report: those of
+  // the minute begun at DebutIgnorees (loop time, ms), and all their bytes.
+  std::int64_t DebutIgnorees;
+  std::int32_t IgnoreesMinute;
+  std::uint64_t OctetsIgnores;
 };
 static_assert(std::is_trivially_copyable_v<TypeClient> && std::is_standard_layout_v<TypeClient>);
 
@@ -100,6 +105,11 @@ enum : std::int32_t {
   CLE_CLIENT_PORTEUSE = 6,     // IdentConnexionPorteuse, IdentConnexion
   CLE_CLIENT_ADRESSE = 7,      // Adresse as memory
   CLE_CLIENT_PROFIL = 8,       // GenreProcess, ProfilServeur
+  // The server's shared values are recomputed at every change of a record:
+  // a key finds a logged-in holder without a walk of every record.
+  CLE_CLIENT_EXCLUSIF = 9,        // ModeExclusif, EtatLogin
+  CLE_CLIENT_TRAITEMENT_LONG = 10,  // TraitementLong, EtatLogin
+  CLE_CLIENT_VERROU = 11,         // VerrouModeExclusif
 };
 
 // The process-wide lock taken while the handle of a server's table is read.
@@ -148,3 +158,5 @@ bool OrigineAdmise(TypeTableXi table, std::int32_t connexion, std::int32_t origi
 bool UnConnecteAvec(TypeTableXi table, bool TypeClient::*drapeau);
 // Whether any record at all holds the flag. The current record is kept.
 bool UnClientAvec(TypeTableXi table, bool TypeClient::*drapeau);
+// How many clients the numbered connection carries (not itself).
+std::size_t NombrePortes(TypeTableXi table, std::int32_t porteuse);

@@ -30,6 +30,14 @@ constexpr UINT WM_SOCKET_ECHEC_CONNEXION = WM_USER + 2;  // wParam errno, lParam
 
 }  // namespace
 
+// --- accepting
+
+namespace {
+TAccepter g_accepter = &::accept4;
+}  // namespace
+
+void DefinirAccepter(TAccepter accepter) { g_accepter = accepter ? accepter : &::accept4; }
+
 // --- loopback guard
 
 bool GardeBoucleLocale() {
@@ -232,27 +240,39 @@ void TSocketTcp::Evenement(std::uint32_t evenements) {
   }
   bool fin = evenements & (EPOLLRDHUP | EPOLLHUP);
   if (lectureEcriture_ && (evenements & (EPOLLIN | EPOLLRDHUP | EPOLLHUP))) {
-    const std::int32_t attente = OctetsEnAttente();
-    if (attente > 0) {
+    if (!fin) {
+      // The reader is called at once: it reads what it wants in one call,
+      // without a count asked of the kernel before each read.
+      const std::uint64_t avant = octetsRecus_;
+      finRecue_ = false;
       if (SurLecture) {
         Appeler(SurLecture, *this);
         if (!inchange()) return;
       }
-      if (!fin) return;
-      // The peer is gone but spoke first: while the reader makes progress the
-      // loop brings it back for the rest; a reader that takes nothing would
-      // keep the end from ever being seen, so the rest is dropped.
-      const std::int32_t reste = OctetsEnAttente();
-      if (reste > 0 && reste < attente) return;
-    } else if (!fin) {
-      // Readable with nothing to read is the end of the stream, in case the
-      // peer's close came without its own flag.
-      char octet;
-      ssize_t n;
-      do {
-        n = ::recv(fd_, &octet, 1, MSG_PEEK | MSG_DONTWAIT);
-      } while (n < 0 && errno == EINTR);
-      fin = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+      if (finRecue_) {
+        fin = true;
+      } else if (octetsRecus_ == avant) {
+        // Readable and nothing taken: either the reader holds back (it is
+        // brought back at the next pass), or this is the end of the stream,
+        // in case the peer's close came without its own flag.
+        char octet;
+        ssize_t n;
+        do {
+          n = ::recv(fd_, &octet, 1, MSG_PEEK | MSG_DONTWAIT);
+        } while (n < 0 && errno == EINTR);
+        fin = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+      }
+    } else {
+      const std::int32_t attente = OctetsEnAttente();
+      if (attente > 0 && SurLecture) {
+        Appeler(SurLecture, *this);
+        if (!inchange()) return;
+        // The peer is gone but spoke first: while the reader makes progress the
+        // loop brings it back for the rest; a reader that takes nothing would
+        // keep the end from ever being seen, so the rest is dropped.
+        const std::int32_t reste = OctetsEnAttente();
+        if (reste > 0 && reste < attente) return;
+      }
     }
   }
   if (fin) Perdre();
@@ -283,6 +303,8 @@ std::int32_t TSocketTcp::Recevoir(void* destination, std::int32_t n) {
     lus = ::recv(fd_, destination, std::size_t(n), MSG_DONTWAIT);
   } while (lus < 0 && errno == EINTR);
   if (lus < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+  if (lus == 0) finRecue_ = true;
+  octetsRecus_ += std::uint64_t(lus);
   return std::int32_t(lus);
 }
 
@@ -307,11 +329,33 @@ std::int32_t TSocketTcp::Envoyer(const void* source, std::int32_t n) {
 // --- listening
 
 TSocketServeurTcp::TSocketServeurTcp(TBoucleMessages& boucle)
-    : boucle_(boucle), vivant_(std::make_shared<bool>(true)) {}
+    : boucle_(boucle), vivant_(std::make_shared<bool>(true)) {
+  fenetre_ = boucle_.CreerFenetre([this, vivant = vivant_](TMessage& m) {
+    if (!*vivant || m.Msg != WM_TIMER) return;
+    boucle_.KillTimer(fenetre_, m.WParam);
+    if (!enPause_ || fd_ < 0) return;
+    enPause_ = false;
+    if (!Surveiller()) return;
+    Accepter();
+  });
+}
 
 TSocketServeurTcp::~TSocketServeurTcp() {
   *vivant_ = false;
   Fermer();
+  boucle_.DetruireFenetre(fenetre_);
+}
+
+bool TSocketServeurTcp::Surveiller() {
+  return boucle_.AjouterDescripteur(fd_, EPOLLIN, [this, vivant = vivant_](int, std::uint32_t) {
+    if (*vivant) Accepter();
+  });
+}
+
+void TSocketServeurTcp::Pauser() {
+  enPause_ = true;
+  boucle_.RetirerDescripteur(fd_);
+  boucle_.SetTimer(fenetre_, 1, kPauseDescripteursMs);
 }
 
 bool TSocketServeurTcp::Ecouter(const sockaddr_in& locale, int attente) {
@@ -329,18 +373,23 @@ bool TSocketServeurTcp::Ecouter(const sockaddr_in& locale, int attente) {
   if (fd < 0) return false;
   const int oui = 1;
   if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui) != 0 ||
-      ::bind(fd, reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0 || ::listen(fd, attente) != 0 ||
-      !boucle_.AjouterDescripteur(fd, EPOLLIN, [this, vivant = vivant_](int, std::uint32_t) {
-        if (*vivant) Accepter();
-      })) {
+      ::bind(fd, reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0 || ::listen(fd, attente) != 0) {
     FermerSansErrno(fd);
     return false;
   }
   fd_ = fd;
+  if (!Surveiller()) {
+    fd_ = -1;
+    FermerSansErrno(fd);
+    return false;
+  }
   return true;
 }
 
 void TSocketServeurTcp::Fermer() {
+  if (enPause_) boucle_.KillTimer(fenetre_, 1);
+  enPause_ = false;
+  signale_ = false;
   if (fd_ < 0) return;
   boucle_.RetirerDescripteur(fd_);
   ::close(fd_);
@@ -362,14 +411,23 @@ void TSocketServeurTcp::Accepter() {
   while (*vivant && fd_ >= 0 && fd_ == fd) {
     sockaddr_in distante{};
     socklen_t l = sizeof distante;
-    const int connexion = ::accept4(fd_, reinterpret_cast<sockaddr*>(&distante), &l, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const int connexion = g_accepter(fd_, reinterpret_cast<sockaddr*>(&distante), &l, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (connexion < 0) {
       // A peer that gave up before being accepted is no failure of ours.
       if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-      Appeler(SurErreur, TEvenementErreur::Acceptation, errno);
+      const int erreur = errno;
+      if (erreur == EMFILE || erreur == ENFILE || erreur == ENOBUFS || erreur == ENOMEM) {
+        // The connection stays queued; watching the listener meanwhile would
+        // wake the loop at once for the same failure.
+        Pauser();
+        if (signale_) return;
+        signale_ = true;
+      }
+      Appeler(SurErreur, TEvenementErreur::Acceptation, erreur);
       return;
     }
+    signale_ = false;
     auto socket = std::make_unique<TSocketTcp>(boucle_);
     socket->Adopter(connexion, distante);
     Appeler(SurAcceptation, std::move(socket));

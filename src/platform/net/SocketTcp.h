@@ -71,7 +71,12 @@ class TSocketTcp : public ISocketOctets {
   // ISocketOctets: non-blocking. Envoyer answers 0 when the kernel buffer is
   // full; SurEcriture follows once when room comes back after a send that
   // could not take everything, and at no other time. Recevoir answers 0 when
-  // nothing waits (the peer's close comes as SurDeconnexion).
+  // nothing waits (the peer's close comes as SurDeconnexion, once the reader
+  // has taken what came before it).
+  //
+  // SurLecture is called when the socket is readable, without asking first
+  // how much waits: the reader takes what it wants in one Recevoir, and the
+  // loop calls it again at its next pass while more waits.
   std::int32_t OctetsEnAttente() override;
   std::int32_t Recevoir(void* destination, std::int32_t n) override;
   std::int32_t Envoyer(const void* source, std::int32_t n) override;
@@ -107,6 +112,8 @@ class TSocketTcp : public ISocketOctets {
   std::uint32_t masque_ = 0;       // what epoll watches now
   std::uint64_t tentative_ = 0;
   sockaddr_in distante_{};
+  std::uint64_t octetsRecus_ = 0;  // by Recevoir, so that an event can tell whether its reader read
+  bool finRecue_ = false;          // Recevoir met the end of the stream
 };
 
 // A listening socket. Each accepted connection is handed to SurAcceptation,
@@ -126,18 +133,38 @@ class TSocketServeurTcp {
   std::uint16_t Port() const;  // host order
 
   std::function<void(std::unique_ptr<TSocketTcp> connexion)> SurAcceptation;
+  // Reported once per episode for a lack of descriptors (EMFILE, ENFILE),
+  // which does not close the listener.
   std::function<void(TEvenementErreur evenement, int code)> SurErreur;
+
+  // Out of descriptors, the listener is not watched for this long (on the
+  // loop's clock): the waiting connections stay in the kernel's queue instead
+  // of waking the loop again and again.
+  static constexpr std::uint32_t kPauseDescripteursMs = 200;
+  // Whether accepting is paused for a lack of descriptors.
+  bool EnPause() const { return enPause_; }
 
  private:
   void Accepter();
+  bool Surveiller();
+  void Pauser();
 
   TBoucleMessages& boucle_;
   std::shared_ptr<bool> vivant_;  // false once destroyed, for Accepter's loop
   int fd_ = -1;
+  HWND fenetre_ = 0;     // carries the timer of the pause
+  bool enPause_ = false;
+  bool signale_ = false;  // the lack of descriptors was reported; cleared by an acceptance
 };
 
 // Whether VR_LOOPBACK_ONLY=1 is set now.
 bool GardeBoucleLocale();
+
+// The call that takes a connection off a listener (accept4 by default). A
+// test puts another in place to make it fail as the system does when
+// descriptors run out, which a sanitized process cannot be put through.
+using TAccepter = int (*)(int fd, sockaddr* adresse, socklen_t* longueur, int drapeaux);
+void DefinirAccepter(TAccepter accepter);
 // 127.0.0.0/8, ::1 or an IPv4-mapped 127.0.0.0/8. The address is read as the
 // structure of its family (sockaddr_in or sockaddr_in6), which it must hold
 // whole; any other family is not loopback.

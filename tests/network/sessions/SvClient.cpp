@@ -404,6 +404,11 @@ TEST_F(ConnexionControleur, BaseDemandeeParLeClientLogueRecueEntiereEnPlusieursM
 
 TEST_F(ConnexionControleur, CleDeSessionRecueEnClairNEstPasInstallee) {
   ConnecterControle(false);
+  // Taken as logged in by the controller, so that it may carry clients, but
+  // its link left in clear: the client's key then comes in clear.
+  ASSERT_TRUE(controleur->tcp.ChercherClient(controle->IdentConnexion()));
+  ClientCourant(controleur->tcp.TableClients()).EtatLogin = AutoriseModif;
+  controleur->tcp.ModifierClientCourant(false);
   Connecter(*client);
   const std::int32_t n = client->IdentConnexion();
   Identifier(*client, controleur->comptes[0]);

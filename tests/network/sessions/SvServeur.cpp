@@ -14,6 +14,7 @@
 #include "kernel/services/RamasseMiettes.h"
 #include "network/transport/BlackListe.h"
 #include "network/transport/CommunicationTcpClient.h"
+#include "network/transport/FluxCompression.h"
 #include "network/objects/Interlocuteur.h"
 #include "network/transport/LimitationDemandeDePresence.h"
 #include "network/transport/ParametreSecuriteClientServeur.h"
@@ -609,10 +610,78 @@ INSTANTIATE_TEST_SUITE_P(
                       CasStream{"BaseConsultationLaCharge", AutoriseConsult, "AAA", false, StreamBase, true, false},
                       CasStream{"BaseNonConnecte", NonAutorise, "AAA", true, StreamBase, false, false},
                       CasStream{"AnnexeDeclaree", AutoriseModif, "DIS", false, StreamInfosUtilisateur, true, true},
-                      CasStream{"AnnexeCasseIndifferente", AutoriseConsult, "PRE", false, StreamInfosUtilisateur, true, true},
+                      CasStream{"AnnexeCasseIndifferente", AutoriseModifRestreinte, "PRE", false, StreamInfosUtilisateur, true, true},
+                      // A consultation user fetches a side file but never replaces one.
+                      CasStream{"AnnexeEnConsultation", AutoriseConsult, "DIS", false, StreamInfosUtilisateur, true, false},
                       CasStream{"AnnexeNonDeclaree", AutoriseModif, "SMP", true, StreamInfosUtilisateur, false, false},
                       CasStream{"AnnexeNonConnecte", NonAutorise, "DIS", true, StreamInfosUtilisateur, false, false}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+// A side file is bounded as it is announced and once inflated: a larger one
+// is refused, and a small stream that inflates past the bound gives its
+// reader no more than the bound.
+TEST_F(Session, UneAnnexeAuDelaDeSaBorneEstRefuseeAnnonceeOuGonflee) {
+  ClientEssai& a = Connecter("DIS", AutoriseModif);
+  serveur->ExtensionsAnnexes = {"DIS"};
+  serveur->TailleMaximumAnnexe = 100000;
+  static int refus, suivants;
+  refus = suivants = 0;
+  a.tcp.EnregistrerMessage(
+      CM_STREAM_REFUSE, "CM_STREAM_REFUSE",
+      +[](void*, const sockaddr_in&, const TypeInfosEchange&, std::int32_t, const std::uint8_t*, std::int32_t) {
+        ++refus;
+        return true;
+      },
+      nullptr, 8, 8);
+  a.tcp.EnregistrerMessage(
+      CM_DEMANDER_STREAM_SUIVANT, "CM_DEMANDER_STREAM_SUIVANT",
+      +[](void*, const sockaddr_in&, const TypeInfosEchange&, std::int32_t, const std::uint8_t*, std::int32_t) {
+        ++suivants;
+        return true;
+      },
+      nullptr, 12, 12);
+  std::int64_t lus = 0;
+  bool coupe = false;
+  serveur->SurLireStream = [&](TSvClientServeur*, TStream* flux, TypeGenreStream, const TypeCodeUtilisateur&) {
+    std::uint8_t morceau[4096];
+    try {
+      for (std::int32_t n; (n = flux->Read(morceau, sizeof morceau)) > 0;) lus += n;
+    } catch (const Exception&) {
+      coupe = true;
+    }
+    return true;
+  };
+  const auto annoncer = [&](std::int32_t taille) {
+    serveur->TcpServeur()->DemanderStream(TCommunicationTcpServeur::DestinataireClient(Numero(a)),
+                                          StreamInfosUtilisateur);
+    OctetsV pret(8, 0);
+    pret[0] = StreamInfosUtilisateur;
+    EcrirePetitBoutiste<std::int32_t>(pret.data() + 4, taille);
+    a.tcp.EnvoyerOrdre(a.tcp.DestinataireConnexion(0), CM_STREAM_PRET, 8, pret.data());
+    Synchroniser();
+  };
+
+  annoncer(100001);
+  EXPECT_EQ(refus, 1);
+  EXPECT_EQ(suivants, 0);
+
+  TMemoryStream compresse;
+  {
+    TCompressionStream compression(compresse);
+    const OctetsV zeros(1 << 20, 0);
+    compression.Write(zeros.data(), std::int32_t(zeros.size()));
+    compression.Terminer();
+  }
+  ASSERT_LT(compresse.Size(), kTailleMorceauStream);
+  annoncer(std::int32_t(compresse.Size()));
+  EXPECT_EQ(suivants, 1);
+  a.tcp.EnvoyerStream(a.tcp.DestinataireConnexion(0), StreamInfosUtilisateur, std::int32_t(compresse.Size()), 0,
+                      compresse);
+  ASSERT_TRUE(Attendre([&] { return coupe || lus > 0; }));
+  EXPECT_TRUE(coupe);
+  EXPECT_LE(lus, 100000);
+  EXPECT_EQ(refus, 1);
+}
 
 // --- construction and activation
 

@@ -132,6 +132,13 @@ struct ClientLogin {
         },
         this, 0, 0);
     tcp.EnregistrerMessage(
+        CM_ENVOYER_PROFIL_SRV, "CM_ENVOYER_PROFIL_SRV",
+        +[](void* d, const sockaddr_in&, const TypeInfosEchange&, std::int32_t, const std::uint8_t*, std::int32_t) {
+          ++static_cast<ClientLogin*>(d)->profils;
+          return true;
+        },
+        this, 0, -1);
+    tcp.EnregistrerMessage(
         CM_FIN_ENVOI_PROFILS_SRV, "CM_FIN_ENVOI_PROFILS_SRV",
         +[](void* d, const sockaddr_in&, const TypeInfosEchange&, std::int32_t, const std::uint8_t*, std::int32_t) {
           static_cast<ClientLogin*>(d)->finProfils = true;
@@ -175,12 +182,18 @@ struct ClientLogin {
   std::vector<TypeModeDeconnexionApplicatif> causes;
   std::vector<std::pair<String, OctetsV>> reponsesOrdres;  // class, bytes
   bool finInfos = false, finProfils = false;
+  int profils = 0;
 };
 
 // What a session is asked when it sends the users to a client, and one user
 // each time, so that the end of the list shows that the walk ran.
 struct ParcoursEssai : IParcoursBaseUtilisateurs {
-  void ParcourirProfilsServeurs(const TRoutineArticle&) override {}
+  // One profile record, all zero.
+  void ParcourirProfilsServeurs(const TRoutineArticle& routine) override {
+    ++profils;
+    routine(OctetsV(kTailleProfilServeur, 0));
+  }
+  int profils = 0;
   void ParcourirGroupesUtilisateurs(const TRoutineArticle&) override {}
   void ParcourirUtilisateurs(bool masquer, const String& code, const TRoutineArticle& routine) override {
     demandes.push_back({masquer, code});
@@ -371,7 +384,9 @@ TEST_P(DecisionLogin, StatutEtResultatSelonLUtilisateurSonGroupeEtSonGenre) {
   EXPECT_EQ(modifiees, std::vector<std::int32_t>{n});
   serveur->OnConnectionInternetChange = nullptr;
   serveur->OnPostModificationInfoClientConnecte = nullptr;
-  EXPECT_EQ(PointsAdresse() - points, cas.pointsIdentification);
+  // A granted login gives back what the connection cost its address.
+  const std::int32_t rendus = cas.statut < kEtatLoginConnecte ? 25 : 0;
+  EXPECT_EQ(PointsAdresse() - points, cas.pointsIdentification - rendus);
   // The status is kept; a connection not logged in keeps no user code.
   const TypeClient enregistre = Lire(*serveur, n);
   EXPECT_EQ(enregistre.EtatLogin, cas.statut);
@@ -463,29 +478,41 @@ TEST_F(LoginServeur, DeconnexionDuClientFermeSaConnexion) {
 struct CasProfils {
   const char* nom;
   std::uint8_t genre;
-  bool envoye;
+  std::uint8_t etatLogin;
+  bool envoye;  // the profiles, not only the end of the list
+  bool fin;
 };
 
 class ProfilsServeurs : public LoginServeur, public ::testing::WithParamInterface<CasProfils> {};
 
-TEST_P(ProfilsServeurs, EnvoyesAuxGenresDeClientConnus) {
+// The profiles name the bases and hosts of the installation: they go to a
+// logged-in peer of a known kind; a peer that only says it is a server gets
+// the end of an empty list.
+TEST_P(ProfilsServeurs, EnvoyesAuxGenresDeClientConnusQuiSeSontLogues) {
   ParcoursEssai parcours;
   serveur->BaseUtilisateurs = &parcours;
   ClientLogin& c = Connecter(*serveur);
-  Changer(*serveur, c.tcp.IdentConnexion, [&](TypeClient& client) { client.GenreProcess = GetParam().genre; });
+  Changer(*serveur, c.tcp.IdentConnexion, [&](TypeClient& client) {
+    client.GenreProcess = GetParam().genre;
+    client.EtatLogin = GetParam().etatLogin;
+  });
   c.Envoyer(CM_DEMANDER_PROFILS_SRV);
   ASSERT_TRUE(c.Synchroniser());
   tcp_test::Tourner(boucle, 20);
-  EXPECT_EQ(c.finProfils, GetParam().envoye);
+  EXPECT_EQ(c.finProfils, GetParam().fin);
+  EXPECT_EQ(c.profils, GetParam().envoye ? 1 : 0);
+  EXPECT_EQ(parcours.profils, GetParam().envoye ? 1 : 0);
   serveur->BaseUtilisateurs = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(LoginServeur, ProfilsServeurs,
-                         ::testing::Values(CasProfils{"Serveur", GP_Serveur, true},
-                                           CasProfils{"Client", GP_Client, true},
-                                           CasProfils{"ServiceWeb", GP_ServiceWeb, true},
-                                           CasProfils{"Controleur", GP_Controleur, false},
-                                           CasProfils{"Inconnu", GP_Inconnu, false}),
+                         ::testing::Values(CasProfils{"Serveur", GP_Serveur, AutoriseModif, true, true},
+                                           CasProfils{"Client", GP_Client, AutoriseConsult, true, true},
+                                           CasProfils{"ServiceWeb", GP_ServiceWeb, AutoriseModif, true, true},
+                                           CasProfils{"ServeurNonLogue", GP_Serveur, NonAutorise, false, true},
+                                           CasProfils{"ServeurEnDemande", GP_Serveur, DemandeModif, false, true},
+                                           CasProfils{"Controleur", GP_Controleur, AutoriseModif, false, false},
+                                           CasProfils{"Inconnu", GP_Inconnu, AutoriseModif, false, false}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
 // --- the users sent to a client
@@ -552,8 +579,12 @@ TEST_F(LoginServeur, ChangementsDeLaBaseDesUtilisateursDiffusesSansMotDePasse) {
   profil.Port = "49300";
   ASSERT_TRUE(base.InsererProfilServeur(profil));
 
-  // Users go to the logged-in connections, server profiles to every one.
-  ASSERT_TRUE(Attendre([&] { return logue.changements.size() == 3 && autre.changements.size() == 1; }));
+  // Users and server profiles go to the logged-in connections only: one that
+  // has not logged in learns nothing of the installation.
+  ASSERT_TRUE(Attendre([&] { return logue.changements.size() == 3; }));
+  ASSERT_TRUE(logue.Synchroniser());
+  ASSERT_TRUE(autre.Synchroniser());
+  EXPECT_TRUE(autre.changements.empty());
   const OctetsV& creation = logue.changements[0];
   ASSERT_GT(creation.size(), 9u);
   EXPECT_EQ(OctetsV(creation.begin(), creation.begin() + 9), Octets({"00 02 00 00 00 08 00 00 00"}));
@@ -563,10 +594,9 @@ TEST_F(LoginServeur, ChangementsDeLaBaseDesUtilisateursDiffusesSansMotDePasse) {
   EXPECT_EQ(forme.Code, "NEW");
   EXPECT_EQ(forme.MotDePasse.Code(), "");
   EXPECT_EQ(logue.changements[1], Octets({"02 02 00 00 00 08 00 00 00"}));
-  const OctetsV& nouveauProfil = autre.changements[0];
+  const OctetsV& nouveauProfil = logue.changements[2];
   ASSERT_EQ(nouveauProfil.size(), 9u + sizeof(TypeProfilServeur));
   EXPECT_EQ(OctetsV(nouveauProfil.begin(), nouveauProfil.begin() + 9), Octets({"00 01 00 00 00 0C 00 00 00"}));
-  EXPECT_EQ(logue.changements[2], nouveauProfil);
 
   // Once the base is taken away, its changes reach nobody.
   serveur->DefinirBaseLocale(nullptr);
@@ -617,9 +647,12 @@ class RouteControleur : public LoginServeur {
     controle->Activer(kGenreTcp);
     ASSERT_TRUE(Attendre([&] { return controle->IdentConnexion() != 0; }));
     const TypeReglageCryptage r = Chiffre("cle du serveur");
+    // Logged in, as its identification would leave it: only then may it ask
+    // numbers for the clients it carries.
     Changer(*serveur, controle->IdentConnexion(), [&](TypeClient& client) {
       client.CryptageEnvoi = r;
       client.CryptageReception = r;
+      client.EtatLogin = AutoriseModif;
     });
     controle->TcpClient()->ReglageEnvoi = r;
     controle->TcpClient()->ReglageReception = r;
@@ -728,8 +761,9 @@ TEST_F(RouteControleur, ClientQueLeControleurNAPasNommeNeParlePasAuNomDuServeur)
   ASSERT_TRUE(controle->TcpClient()->EnvoyerEtAttendre(controle->Tcp()->DestinataireConnexion(0),
                                                        CM_DEMANDER_INFOS_VERSION, 5000, 0, nullptr,
                                                        CM_ENVOYER_INFOS_VERSION));
-  // Number 0 at the controller would be the data server's own connection.
-  EXPECT_EQ(Lire(*serveur, controle->IdentConnexion()).EtatLogin, kEtatLoginInitial);
+  // Number 0 at the controller would be the data server's own connection,
+  // whose state the client's login leaves as it was.
+  EXPECT_EQ(Lire(*serveur, controle->IdentConnexion()).EtatLogin, AutoriseModif);
   EXPECT_TRUE(serveur->ordres.empty());
 }
 

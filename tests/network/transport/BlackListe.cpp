@@ -177,6 +177,80 @@ TEST_F(BlackListe, AuDelaDuMaximumLaPlusAncienneEntreeEstSupprimee) {
   EXPECT_NE(liste.AdresseSurveillee("10.0.1.244"), nullptr);
 }
 
+// A full table drops the entry with the fewest points, never a black-listed
+// one: a peer with many addresses cannot push a black-listed address out.
+// When every other entry is black-listed, the newcomer is the one not kept.
+TEST_F(BlackListe, UneTablePleineEvinceLeMoinsChargeJamaisUnBlackListe) {
+  liste.MaximumEntrees = 3;
+  liste.Signaler(CategorieEchangeDonnees(), "10.0.0.1", true);  // black-listed, the oldest
+  horloge.Avancer(10);
+  liste.Signaler(CategorieConnexion(), "10.0.0.2", true);
+  liste.Signaler(CategorieConnexion(), "10.0.0.2", true);
+  horloge.Avancer(10);
+  liste.Signaler(CategorieConnexion(), "10.0.0.3", true);
+  horloge.Avancer(10);
+  liste.Signaler(CategorieConnexion(), "10.0.0.4", true);
+  EXPECT_NE(liste.AdresseSurveillee("10.0.0.1"), nullptr);
+  EXPECT_NE(liste.AdresseSurveillee("10.0.0.2"), nullptr);
+  EXPECT_EQ(liste.AdresseSurveillee("10.0.0.3"), nullptr) << "25 points, fewer than 10.0.0.2's 50";
+  EXPECT_NE(liste.AdresseSurveillee("10.0.0.4"), nullptr);
+  EXPECT_TRUE(liste.EstBlackListee("10.0.0.1"));
+
+  for (const char* a : {"10.0.0.2", "10.0.0.4"}) liste.Signaler(CategorieEchangeDonnees(), a, true);
+  for (int i = 0; i < 20; ++i) liste.Signaler(CategorieConnexion(), "10.1.0." + IntToStr(i), true);
+  EXPECT_EQ(liste.AdressesSurveillees().size(), 3u);
+  for (const char* a : {"10.0.0.1", "10.0.0.2", "10.0.0.4"}) EXPECT_TRUE(liste.EstBlackListee(a)) << a;
+}
+
+// Points fade with time, a whole point at a time, the rest of the time
+// carried over: what an honest peer gathers over a day does not add up to
+// the threshold.
+struct CasDecroissance {
+  const char* nom;
+  std::int32_t parMinute;
+  std::int32_t points;  // after 11 connections, ten minutes, one more
+  bool blackListee;
+};
+
+class Decroissance : public BlackListe, public ::testing::WithParamInterface<CasDecroissance> {};
+
+TEST_P(Decroissance, LesPointsSEffacentAvecLeTemps) {
+  liste.PointsRendusParMinute = GetParam().parMinute;
+  for (int i = 0; i < 11; ++i) liste.Signaler(CategorieConnexion(), "10.0.0.1", true);
+  // Ten minutes in steps shorter than the time of a point, each with a report
+  // that adds nothing: the part of a point not yet given back carries over.
+  for (int i = 0; i < 150; ++i) {
+    horloge.Avancer(4000);
+    liste.Signaler(CategorieConnexion(), "10.0.0.1", false);
+  }
+  liste.Signaler(CategorieConnexion(), "10.0.0.1", true);
+  EXPECT_EQ(Points("10.0.0.1"), GetParam().points);
+  EXPECT_EQ(liste.EstBlackListee("10.0.0.1"), GetParam().blackListee);
+}
+
+INSTANTIATE_TEST_SUITE_P(BlackListe, Decroissance,
+                         ::testing::Values(CasDecroissance{"SansDecroissance", 0, 300, true},
+                                           CasDecroissance{"DixParMinute", 10, 200, false},
+                                           CasDecroissance{"ToutEfface", 100, 25, false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+// What a connection cost is given back once it logged in; a black-listed
+// address gets nothing back.
+TEST_F(BlackListe, RendreReprendLesPointsDUnEchecSaufAUneAdresseBlackListee) {
+  liste.PointsRendusParMinute = 0;
+  liste.Signaler(CategorieConnexion(), "10.0.0.1", true);
+  liste.Signaler(CategorieConnexion(), "10.0.0.1", true);
+  liste.Rendre(CategorieConnexion(), "10.0.0.1");
+  EXPECT_EQ(Points("10.0.0.1"), 25);
+  liste.Rendre(CategorieConnexion(), "10.0.0.1");
+  liste.Rendre(CategorieConnexion(), "10.0.0.1");
+  EXPECT_EQ(Points("10.0.0.1"), 0);
+  liste.Signaler(CategorieEchangeDonnees(), "10.0.0.2", true);
+  liste.Rendre(CategorieEchangeDonnees(), "10.0.0.2");
+  EXPECT_TRUE(liste.EstBlackListee("10.0.0.2"));
+  EXPECT_EQ(Points("10.0.0.2"), 500);
+}
+
 TEST_F(BlackListe, BlackListageInactifNeCompteRienEtNeRefusePersonne) {
   liste.Signaler(CategorieEchangeDonnees(), "10.0.0.1", true);
   liste.BlackListageInactif = true;

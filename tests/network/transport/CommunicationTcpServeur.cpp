@@ -123,6 +123,14 @@ class ServeurTcp : public ::testing::Test {
   }
   std::int32_t Dernier() const { return connexions.empty() ? 0 : connexions.back(); }
 
+  // The connection has logged in as a server: it may carry clients.
+  void Relais(std::int32_t numero) {
+    ASSERT_TRUE(serveur->ChercherClient(numero));
+    ClientCourant(serveur->TableClients()).EtatLogin = 0;
+    ClientCourant(serveur->TableClients()).GenreProcess = GP_Serveur;
+    serveur->ModifierClientCourant(false);
+  }
+
   void Connecte(std::int32_t numero, std::uint8_t etatLogin = 0) {
     ASSERT_TRUE(serveur->ChercherClient(numero));
     ClientCourant(serveur->TableClients()).EtatLogin = etatLogin;
@@ -220,6 +228,7 @@ OctetsV Entier(std::int32_t v) {
 TEST_F(ServeurTcp, UnClientRelayeRecoitUneFoisSurLaConnexionDeSonRelais) {
   Pair& relais = Connecter();
   Pair& autre = Connecter();
+  Relais(1);
   relais.Envoyer(CM_DEMANDER_IDENT_CONNEXION, {1, 2}, Entier(77));
   ASSERT_TRUE(Attendre([&] { return pretes.size() == 3; }));
   EXPECT_EQ(pretes.back(), (std::pair<std::int32_t, std::int32_t>{77, 3}));
@@ -247,6 +256,7 @@ TEST_F(ServeurTcp, UneOrigineEtrangereALaConnexionEstIgnoree) {
 
 TEST_F(ServeurTcp, UnRelaisParleAuNomDesClientsQuIlPorte) {
   Pair& relais = Connecter();
+  Relais(1);
   relais.Envoyer(CM_DEMANDER_IDENT_CONNEXION, {1, 2}, Entier(5));
   ASSERT_TRUE(Attendre([&] { return pretes.size() == 2; }));
   relais.Envoyer(CM_REQUETE_HTTP_VIDE, {2, 2});
@@ -257,8 +267,10 @@ TEST_F(ServeurTcp, UnRelaisParleAuNomDesClientsQuIlPorte) {
 TEST_F(ServeurTcp, FermerUnRelaisRetireSesClientsDuPlusProfondAuRelaisEtNeSignaleQuUneFois) {
   Pair& relais = Connecter();
   Pair& autre = Connecter();
+  Relais(1);
   relais.Envoyer(CM_DEMANDER_IDENT_CONNEXION, {1, 2}, Entier(0));  // 3, carried by 1
   ASSERT_TRUE(Attendre([&] { return pretes.size() == 3; }));
+  Relais(3);
   relais.Envoyer(CM_DEMANDER_IDENT_CONNEXION, {3, 2}, Entier(0));  // 4, carried by 3
   ASSERT_TRUE(Attendre([&] { return pretes.size() == 4; }));
   ASSERT_EQ(NombreClients(), 4u);
@@ -637,6 +649,7 @@ TEST_P(PerteRelayee, LaDemandeQuiSuitLesPertesEstLueDansLaMemeLecture) {
                                          TDateTime) { recues.push_back(n); },
                                       nullptr};
   Pair& relais = Connecter();
+  Relais(1);
   for (std::int32_t valeur : {11, 12}) relais.Envoyer(CM_DEMANDER_IDENT_CONNEXION, {1, 2}, Entier(valeur));
   ASSERT_TRUE(Attendre([&] { return pretes.size() == 3; }));  // 2 and 3, carried by 1
 
@@ -705,6 +718,243 @@ TEST_F(ServeurTcpBlackListe, ChaqueConnexionAccepteeEstComptee) {
   const auto* surveillee = blackListe.AdresseSurveillee("127.0.0.1");
   ASSERT_NE(surveillee, nullptr);
   EXPECT_EQ(surveillee->Points, 50);
+}
+
+// --- what a peer may cost on the receive side
+
+constexpr std::int32_t kCodeEssai = 0x7FFF02;  // a code the tests register, any size
+
+// Registers kCodeEssai on the server; each message handled is noted as
+// (connection, first byte of its data).
+struct Traites {
+  std::vector<std::pair<std::int32_t, std::uint8_t>> messages;
+  void Brancher(TCommunicationTcpServeur& serveur) {
+    serveur.EnregistrerMessage(
+        kCodeEssai, "CODE_ESSAI",
+        +[](void* d, const sockaddr_in&, const TypeInfosEchange& origine, std::int32_t taille,
+            const std::uint8_t* donnees, std::int32_t) {
+          static_cast<Traites*>(d)->messages.push_back({origine.Numero, taille > 0 ? donnees[0] : 0});
+          return true;
+        },
+        this, 0, -1);
+  }
+  std::size_t De(std::int32_t connexion) const {
+    return std::size_t(std::count_if(messages.begin(), messages.end(), [&](const auto& m) { return m.first == connexion; }));
+  }
+};
+
+OctetsV TrameEssai(std::int32_t origine, std::size_t taille, std::uint8_t premier = 0) {
+  OctetsV donnees(taille, 0);
+  if (taille > 0) donnees[0] = premier;
+  return tcp_test::Trame(tcp_test::MessageBrut(kCodeEssai, origine, 2, donnees));
+}
+
+// The first bytes of a frame whose payload announces `longueur` bytes, and
+// `n` of them.
+OctetsV DebutDeTrame(std::int32_t longueur, std::size_t n) {
+  OctetsV t = {1, 1, 0, 0, 0, 0};
+  EcrirePetitBoutiste<std::int32_t>(t.data() + 2, longueur);
+  t.resize(6 + n, 0x55);
+  return t;
+}
+
+TEST_F(ServeurTcp, DemandeDIdentRelayeeRefuseeHorsDUnServeurLogueEtBorneeParRelais) {
+  Pair& anonyme = Connecter();
+  Pair& bureau = Connecter();
+  Connecte(2);  // a desktop client, logged in
+  for (std::int32_t i = 0; i < 200; ++i) {
+    anonyme.Envoyer(CM_DEMANDER_IDENT_CONNEXION, {1, 2}, Entier(i));
+    bureau.Envoyer(CM_DEMANDER_IDENT_CONNEXION, {2, 2}, Entier(i));
+  }
+  for (Pair* p : {&anonyme, &bureau}) p->Envoyer(CM_REQUETE_HTTP_VIDE, {p == &anonyme ? 1 : 2, 2});
+  ASSERT_TRUE(Attendre([&] {
+    return !anonyme.De(CM_REPONSE_HTTP_VIDE).empty() && !bureau.De(CM_REPONSE_HTTP_VIDE).empty();
+  }));
+  anonyme.Oublier();
+  EXPECT_EQ(NombreClients(), 2u);
+  EXPECT_EQ(pretes.size(), 2u);
+
+  // A logged-in server carries clients, up to its bound.
+  serveur->RelayesMaximum = 3;
+  Relais(1);
+  for (std::int32_t i = 0; i < 5; ++i) anonyme.Envoyer(CM_DEMANDER_IDENT_CONNEXION, {1, 2}, Entier(i));
+  // An answer to a message sent behind them: the server has read them all.
+  anonyme.Envoyer(CM_REQUETE_HTTP_VIDE, {1, 2});
+  ASSERT_TRUE(Attendre([&] { return !anonyme.De(CM_REPONSE_HTTP_VIDE).empty(); }));
+  EXPECT_EQ(NombreClients(), 5u);
+  EXPECT_EQ(pretes.size(), 5u);
+  EXPECT_EQ(NombrePortes(serveur->TableClients(), 1), 3u);
+}
+
+// A frame may announce at most the bound's data before its connection logged
+// in: a small frame that inflates to megabytes is refused before its data is
+// inflated; the same frame after login goes through.
+TEST_F(ServeurTcp, AvantLoginUneTrameQuiAnnonceTropDeDonneesEstRefuseeSansEtreGonflee) {
+  Traites traites;
+  traites.Brancher(*serveur);
+  serveur->LimitesReception.TailleAvantLogin = 64 * 1024;
+  Pair& p = Connecter();
+  const OctetsV grosse = TrameEssai(1, 4 << 20, 1);
+  ASSERT_LT(grosse.size(), 10000u);
+  p.EnvoyerOctets(grosse);
+  p.EnvoyerOctets(TrameEssai(1, 64 * 1024, 2));
+  Synchroniser();
+  EXPECT_TRUE(traites.messages.empty()) << "the bad frame emptied the buffer, the frame behind it included";
+  p.EnvoyerOctets(TrameEssai(1, 64 * 1024, 3));
+  ASSERT_TRUE(Attendre([&] { return traites.De(1) == 1; }));
+  Connecte(1);
+  p.EnvoyerOctets(grosse);
+  ASSERT_TRUE(Attendre([&] { return traites.De(1) == 2; }));
+  EXPECT_EQ(traites.messages.back().second, 1);
+}
+
+// One peer's backlog takes one share per pass: a message another peer sends
+// behind it is handled long before the backlog ends, and the backlog is
+// handled whole, in order, even once its peer sends nothing more.
+TEST_F(ServeurTcp, UnArriereDeTramesNeRetientPasLesAutresConnexions) {
+  Traites traites;
+  traites.Brancher(*serveur);
+  serveur->LimitesReception.Part = TPartLecture{std::size_t(1) << 20, 4};
+  Pair& bavard = Connecter();
+  Pair& autre = Connecter();
+  OctetsV arriere;
+  for (int i = 0; i < 200; ++i) {
+    const OctetsV t = TrameEssai(1, 8, std::uint8_t(i));
+    arriere.insert(arriere.end(), t.begin(), t.end());
+  }
+  bavard.EnvoyerOctets(arriere);
+  // The shares left waiting are served by a timer of the loop: its clock
+  // moves on as the loop turns.
+  ASSERT_TRUE(Attendre([&] {
+    horloge.Avancer(1);
+    return traites.De(1) > 0;
+  }));
+  autre.EnvoyerOctets(TrameEssai(2, 8, 0xEE));
+  ASSERT_TRUE(Attendre([&] {
+    horloge.Avancer(1);
+    return traites.De(1) == 200 && traites.De(2) == 1;
+  }));
+  const auto position = std::find(traites.messages.begin(), traites.messages.end(),
+                                  std::pair<std::int32_t, std::uint8_t>{2, 0xEE}) - traites.messages.begin();
+  EXPECT_LT(position, 60) << "the other peer waited for most of the backlog";
+  std::vector<std::uint8_t> ordre;
+  for (const auto& m : traites.messages)
+    if (m.first == 1) ordre.push_back(m.second);
+  for (std::size_t i = 0; i < ordre.size(); ++i) ASSERT_EQ(ordre[i], std::uint8_t(i));
+}
+
+// An unfinished frame that stops growing closes its connection once the
+// delay has passed on the loop's clock; one that keeps growing does not.
+TEST_F(ServeurTcp, UneTrameInacheveeQuiNeGranditPlusFermeSaConnexionApresLeDelai) {
+  serveur->LimitesReception.DelaiTrameFigee = 60000;
+  Pair& figee = Connecter();
+  Pair& lente = Connecter();
+  const OctetsV debut = DebutDeTrame(100000, 1000);
+  figee.EnvoyerOctets(debut);
+  lente.EnvoyerOctets(debut);
+  ASSERT_TRUE(Attendre([&] { return serveur->OctetsRetenus() == 2 * debut.size(); }));
+  for (int s = 0; s < 59; ++s) {
+    horloge.Avancer(1000);
+    lente.EnvoyerOctets(OctetsV(100, 0x55));
+    ASSERT_TRUE(Attendre([&] { return serveur->OctetsRetenus() == 2 * debut.size() + 100u * std::size_t(s + 1); }));
+  }
+  EXPECT_FALSE(figee.ferme);
+  horloge.Avancer(1000);
+  lente.EnvoyerOctets(OctetsV(100, 0x55));
+  ASSERT_TRUE(Attendre([&] { return figee.ferme; }));
+  EXPECT_FALSE(lente.ferme);
+  EXPECT_TRUE(serveur->ChercherClient(2));
+}
+
+// Past the bound of the bytes held for unfinished frames across connections,
+// the connection holding the most is closed first, and only as many as it
+// takes.
+TEST_F(ServeurTcp, AuDelaDeLaRetenueTotaleLaConnexionQuiRetientLePlusEstFermee) {
+  serveur->LimitesReception.RetenuMaximum = 100000;
+  Pair& grande = Connecter();
+  Pair& moyenne = Connecter();
+  Pair& petite = Connecter();
+  grande.EnvoyerOctets(DebutDeTrame(1000000, 60000));
+  ASSERT_TRUE(Attendre([&] { return serveur->OctetsRetenus() == 60006u; }));
+  moyenne.EnvoyerOctets(DebutDeTrame(1000000, 30000));
+  ASSERT_TRUE(Attendre([&] { return serveur->OctetsRetenus() == 90012u; }));
+  petite.EnvoyerOctets(DebutDeTrame(1000000, 20000));
+  ASSERT_TRUE(Attendre([&] { return grande.ferme; }));
+  EXPECT_EQ(serveur->OctetsRetenus(), 50012u);
+  Synchroniser();
+  EXPECT_FALSE(moyenne.ferme);
+  EXPECT_FALSE(petite.ferme);
+}
+
+// The exclusive-use lock waits for the clients that must fetch a changed
+// base: when they leave instead, nothing stays locked.
+TEST_F(ServeurTcp, LeVerrouDUsageExclusifTombeQuandSesClientsSontPartis) {
+  Pair& a = Connecter();
+  Pair& b = Connecter();
+  Connecte(1);
+  Connecte(2);
+  serveur->AffecterVerrouClient(true, 0);
+  ASSERT_TRUE(serveur->VerrouModeExclusif);
+  a.Fermer();
+  ASSERT_TRUE(Attendre([&] { return NombreClients() == 1; }));
+  EXPECT_TRUE(serveur->VerrouModeExclusif);
+  b.Fermer();
+  ASSERT_TRUE(Attendre([&] { return NombreClients() == 0; }));
+  EXPECT_FALSE(serveur->VerrouModeExclusif);
+}
+
+// Ciphered frames on a plain connection are dropped without a report, but
+// past the allowance of a minute each one is a fault: the peer is
+// black-listed and closed as a black-listed peer is.
+TEST_F(ServeurTcpBlackListe, DesTramesChiffreesSurUneConnexionEnClairFinissentParBlackListerEtFermer) {
+  serveur->LimitesReception.IgnoreesParMinute = 10;
+  Pair& p = Connecter();
+  OctetsV chiffree = {1, 2, 32, 0, 0, 0};
+  chiffree.resize(6 + 32, 0xA5);
+  OctetsV dix;
+  for (int i = 0; i < 10; ++i) dix.insert(dix.end(), chiffree.begin(), chiffree.end());
+  p.EnvoyerOctets(dix);
+  Synchroniser();
+  EXPECT_FALSE(blackListe.EstBlackListee("127.0.0.1"));
+  EXPECT_FALSE(p.ferme);
+  p.EnvoyerOctets(chiffree);
+  ASSERT_TRUE(Attendre([&] { return p.ferme; }));
+  EXPECT_TRUE(blackListe.EstBlackListee("127.0.0.1"));
+  ASSERT_EQ(p.De(CM_DECONNEXION).size(), 1u);
+  EXPECT_EQ(p.De(CM_DECONNEXION)[0].Donnees()[0], MDA_AdresseIpBlacklistee);
+}
+
+// With black-listing off, the dropped bytes alone close the connection past
+// their bound.
+TEST_F(ServeurTcpBlackListe, SansBlackListageLesOctetsIgnoresFermentAuDelaDeLeurBorne) {
+  blackListe.BlackListageInactif = true;
+  serveur->LimitesReception.OctetsIgnoresMaximum = 64 * 1024;
+  Pair& p = Connecter();
+  OctetsV chiffree = {1, 2, 0, 0x40, 0, 0};
+  chiffree.resize(6 + 0x4000, 0xA5);
+  for (int i = 0; i < 4; ++i) p.EnvoyerOctets(chiffree);
+  Synchroniser();
+  EXPECT_FALSE(p.ferme);
+  p.EnvoyerOctets(chiffree);
+  ASSERT_TRUE(Attendre([&] { return p.ferme; }));
+  EXPECT_FALSE(blackListe.EstBlackListee("127.0.0.1"));
+}
+
+// Each connection costs its address a point, and a login gives it back: 400
+// users behind one address, each logging in and leaving, do not lock it out.
+TEST_F(ServeurTcpBlackListe, QuatreCentsConnexionsLogueesDUneAdresseNeLaBlackListentPas) {
+  blackListe.DeclarerCategorie(CategorieConnexion(), 1, 0);
+  blackListe.PointsRendusParMinute = 0;
+  for (int i = 0; i < 400; ++i) {
+    Pair& p = Connecter();
+    ASSERT_FALSE(p.ferme) << "connection " << i;
+    serveur->RepondreLogin(Dernier(), 0, 0);  // granted, login ok
+    p.Fermer();
+    ASSERT_TRUE(Attendre([&] { return NombreClients() == 0; }));
+    pairs.clear();
+  }
+  EXPECT_FALSE(blackListe.EstBlackListee("127.0.0.1"));
+  EXPECT_EQ(blackListe.AdresseSurveillee("127.0.0.1")->Points, 0);
 }
 
 }  // namespace

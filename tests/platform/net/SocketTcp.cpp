@@ -305,6 +305,55 @@ TEST_F(SocketTcp, ServeurLibereDansSurAcceptationNeTouchePlusAuxConnexionsSuivan
   EXPECT_EQ(acceptations, 1);
 }
 
+// Out of descriptors, the listener stops being watched for a while instead
+// of waking the loop again and again for the same failure, tells it once,
+// and takes the waiting connection once descriptors are back.
+bool g_sansDescripteur = false;
+int g_tentatives = 0;
+int AccepterSansDescripteur(int fd, sockaddr* adresse, socklen_t* longueur, int drapeaux) {
+  ++g_tentatives;
+  if (g_sansDescripteur) {
+    errno = EMFILE;
+    return -1;
+  }
+  return ::accept4(fd, adresse, longueur, drapeaux);
+}
+
+TEST_F(SocketTcp, SansDescripteurLEcouteSeMetEnPauseSansTournerEtAccepteEnsuite) {
+  g_sansDescripteur = true;
+  g_tentatives = 0;
+  net::DefinirAccepter(&AccepterSansDescripteur);
+  struct Retablir {
+    ~Retablir() {
+      net::DefinirAccepter(nullptr);
+      g_sansDescripteur = false;
+    }
+  } retablir;
+  int erreurs = 0;
+  int code = 0;
+  serveur->SurErreur = [&](TEvenementErreur, int c) {
+    ++erreurs;
+    code = c;
+  };
+  TSocketTcp client(boucle);
+  Journal journal;
+  journal.Suivre(client);
+  ASSERT_TRUE(client.Connecter(Adresse("127.0.0.1", serveur->Port())));
+
+  ASSERT_TRUE(Pomper([&] { return serveur->EnPause(); }));
+  // A pause is a few tries, not one per turn of the loop.
+  test_boucle::Tourner(boucle, 1000);
+  EXPECT_LE(g_tentatives, 1000 / int(TSocketServeurTcp::kPauseDescripteursMs) + 2);
+  EXPECT_EQ(erreurs, 1);
+  EXPECT_EQ(code, EMFILE);
+  EXPECT_TRUE(acceptees.empty());
+
+  g_sansDescripteur = false;
+  ASSERT_TRUE(Pomper([&] { return acceptees.size() == 1; }));
+  EXPECT_FALSE(serveur->EnPause());
+  ASSERT_TRUE(Pomper([&] { return journal.connexions == 1; }));
+}
+
 // Where the connection goes, and whether the caller gives up at once.
 enum class Cible { PortFerme, FamilleInvalide, Serveur };
 struct CasEchec {
