@@ -1,6 +1,10 @@
 #include "network/bases/NetControleBase.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cassert>
+#include <cerrno>
 #include <vector>
 
 #include "database/translation/Dictionnaire.h"
@@ -47,17 +51,39 @@ TErreur* TNetFichierParametres::EnregistrerParametres() {
   return EnregistrerSiChange(image);
 }
 
+namespace {
+
+// The file's bytes, when it holds exactly `taille` of them; read at their
+// offset, so that the stream's position stays where it was. A disk file is
+// read with one call (this runs for every change a client makes).
+bool LireSiTaille(TStream& disque, std::int64_t taille, std::vector<std::uint8_t>& octets) {
+  octets.resize(std::size_t(taille));
+  if (auto* fichier = dynamic_cast<TFileStream*>(&disque); fichier && fichier->Descripteur() >= 0) {
+    struct stat etat {};
+    if (::fstat(fichier->Descripteur(), &etat) != 0 || etat.st_size != taille) return false;
+    std::size_t lus = 0;
+    while (lus < octets.size()) {
+      const ssize_t n = ::pread(fichier->Descripteur(), octets.data() + lus, octets.size() - lus, off_t(lus));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      lus += std::size_t(n);
+    }
+    return true;
+  }
+  if (disque.Size() != taille) return false;
+  const std::int64_t position = disque.Position();
+  disque.SetPosition(0);
+  const std::int32_t lus = disque.Read(octets.data(), std::int32_t(octets.size()));
+  disque.SetPosition(position);
+  return lus == std::int32_t(octets.size());
+}
+
+}  // namespace
+
 TErreur* TNetFichierParametres::EnregistrerSiChange(const TMemoryStream& image) {
   if (TFichierReseau* fichier = FichierReseau()) {
-    TStream& disque = fichier->Flux();
-    if (disque.Size() == image.Size()) {
-      const std::int64_t position = disque.Position();
-      std::vector<std::uint8_t> surDisque(std::size_t(disque.Size()));
-      disque.SetPosition(0);
-      const std::int32_t lus = disque.Read(surDisque.data(), std::int32_t(surDisque.size()));
-      disque.SetPosition(position);
-      if (lus == std::int32_t(surDisque.size()) && surDisque == image.Octets()) return nullptr;
-    }
+    std::vector<std::uint8_t> surDisque;
+    if (LireSiTaille(fichier->Flux(), image.Size(), surDisque) && surDisque == image.Octets()) return nullptr;
   }
   return Sauver(image, true, false);
 }

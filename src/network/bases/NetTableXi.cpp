@@ -1,5 +1,8 @@
 #include "network/bases/NetTableXi.h"
 
+#include <sys/file.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -45,7 +48,67 @@ TNetXi::TNetXi(TNetBase* base, TypeTableXi* adresseTable, std::int32_t tailleArt
       adresseTable_(adresseTable),
       numerotation_(numerotation && base && base->NumerotationPermise) {}
 
+// A change writes two slots of the table's file under the file's lock. The
+// file stays open between changes, its lock let go: the next change takes
+// the lock again and finds at the name the same file, with the same owner
+// and permissions, so that an opening would have found what it finds (two
+// calls, where opening and closing cost six). Anything else, a lock held
+// elsewhere or a file replaced, removed or changed in its rights, goes
+// through a fresh opening, with its waits and its errors.
+struct TNetXi::TFichierChangements {
+  std::unique_ptr<TFichierReseau> Fichier;
+  String Nom;
+  std::string Chemin;  // the name as the system takes it
+  struct stat Etat {};
+  bool Verrouille = false;
+
+  int Descripteur() const {
+    auto* flux = dynamic_cast<TFileStream*>(&Fichier->Flux());
+    return flux ? flux->Descripteur() : -1;
+  }
+  bool Reprendre(const String& nom) {
+    const int fd = Descripteur();
+    if (nom != Nom || fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+    Verrouille = true;
+    struct stat nomme {};
+    return ::stat(Chemin.c_str(), &nomme) == 0 && nomme.st_dev == Etat.st_dev && nomme.st_ino == Etat.st_ino &&
+           nomme.st_mode == Etat.st_mode && nomme.st_uid == Etat.st_uid && nomme.st_gid == Etat.st_gid;
+  }
+};
+
+TFichierReseau& TNetXi::OuvrirPourChangement() {
+  const String& nom = Fichier->NomFichier();
+  if (changements_ && changements_->Reprendre(nom)) return *changements_->Fichier;
+  changements_.reset();
+  auto fichier =
+      TFichierReseau::CreateSurFichier(nom, 1, TClasseFormatter::De<TBinaryFormatter>(), false, false, true);
+  auto changements = std::make_unique<TFichierChangements>();
+  changements->Fichier = std::move(fichier);
+  changements->Nom = nom;
+  changements->Chemin = Cp1252VersUtf8(nom);
+  changements->Verrouille = true;
+  const int fd = changements->Descripteur();
+  // Not a file that can be taken again: used once and closed, as before.
+  if (fd < 0 || ::fstat(fd, &changements->Etat) != 0) changements->Chemin.clear();
+  changements_ = std::move(changements);
+  return *changements_->Fichier;
+}
+
+void TNetXi::FermerApresChangement(bool garder) {
+  if (!changements_) return;
+  if (!garder || changements_->Chemin.empty()) {
+    changements_.reset();
+    return;
+  }
+  if (changements_->Verrouille && ::flock(changements_->Descripteur(), LOCK_UN) != 0) {
+    changements_.reset();
+    return;
+  }
+  changements_->Verrouille = false;
+}
+
 TNetXi::~TNetXi() {
+  changements_.reset();
   envoiPartiel_.reset();
   if (tableSauvee_) XiDetruireTable(tableSauvee_);
   delete erreurVerification_;
@@ -341,8 +404,12 @@ TErreur* TNetXi::EcrireEtDiffuser(TypeGenreModif genre, TIdentifiant identifiant
   std::int32_t emplacement = creation ? 0 : EmplacementDePosition(identifiant.Valeur);
   bool libre = false;
   try {
-    auto fichier = TFichierReseau::CreateSurFichier(Fichier->NomFichier(), 1, TClasseFormatter::De<TBinaryFormatter>(),
-                                                    false, false, true);
+    struct TFin {
+      TNetXi& xi;
+      bool reussi = false;
+      ~TFin() { xi.FermerApresChangement(reussi); }
+    } fin{*this};
+    TFichierReseau* fichier = &OuvrirPourChangement();
     if (creation) {
       // The lowest free slot, else the first past both the file and every
       // slot a record holds: records deleted while nothing was written still
@@ -357,6 +424,7 @@ TErreur* TNetXi::EcrireEtDiffuser(TypeGenreModif genre, TIdentifiant identifiant
     fichier->DefinirPosition(PositionEmplacement(emplacement));
     ecrits += fichier->EcrireTampon(TamponArticle.data(), longueur);
     if (ecrits != 2 * longueur) return new TErreur(contexte());
+    fin.reussi = true;
   } catch (const Exception& e) {
     return ErreurDe(contexte(), e);
   }

@@ -301,6 +301,14 @@ class TNetXi : public TCustomNetTable, public IEnvoiPartiel {
   std::unique_ptr<TTableauIndices> numerosEnvoiPartiel_;
   std::unique_ptr<TVerificationArticle> verificateurs_;
   std::optional<std::vector<TIdentifiant>> identifiantsAVerifier_;
+  // The table's file as the last change left it: open, without its lock.
+  struct TFichierChangements;
+  std::unique_ptr<TFichierChangements> changements_;
+  // The table's file for one change, locked; the one the last change left
+  // when it is still the file at the name.
+  TFichierReseau& OuvrirPourChangement();
+  // The lock let go; the file kept for the next change when `garder`.
+  void FermerApresChangement(bool garder);
   TResultat* erreurVerification_ = nullptr;
 };
 

@@ -51,7 +51,7 @@ TCommunicationTcp::TCommunicationTcp(TObject* proprietaire, TBoucleMessages* bou
       if (m.WParam == kTimerParts) TraiterParts();
       if (m.WParam == kTimerTramesFigees) VerifierTramesFigees();
     });
-    avantAttente_ = boucle_->AjouterAvantAttente([this] { EnvoyerRassembles(); });
+    avantAttente_ = boucle_->AjouterAvantAttenteSurDemande([this] { EnvoyerRassembles(); });
   }
   EnregistrerMessage(CM_ENVOYER_REQUETE, "CM_ENVOYER_REQUETE", Methode<&TCommunicationTcp::SurEnvoyerRequete>(),
                      this, 19, -1);
@@ -358,8 +358,10 @@ void TCommunicationTcp::EcrireConnexion(net::TSocketTcp* socket, TBufferDynamiqu
   attente.Ajouter(octets, n);
   if (n >= kTailleRassemblee || !avantAttente_)
     EnvoyerEnAttente(socket);
-  else if (vide)
+  else if (vide) {
+    if (aEnvoyer_.empty()) boucle_->DemanderAvantAttente(avantAttente_);
     aEnvoyer_.push_back(socket);
+  }
   const bool deborde = attente.Disponible() > std::size_t(kTailleMaximumTrame);
   attente.Liberer();
   // The socket may be gone after this: it is not touched again.

@@ -291,20 +291,61 @@ std::int32_t TBoucleMessages::AjouterCrochet(TCrochetMessage crochet) {
 void TBoucleMessages::RetirerCrochet(std::int32_t numero) { crochets_.erase(numero); }
 
 std::int32_t TBoucleMessages::AjouterAvantAttente(std::function<void()> routine) {
-  avantAttente_[++dernierAvantAttente_] = std::make_shared<std::function<void()>>(std::move(routine));
+  auto r = std::make_shared<TRoutineAttente>();
+  r->routine = std::move(routine);
+  avantAttente_[++dernierAvantAttente_] = std::move(r);
+  ++routinesToujours_;
   return dernierAvantAttente_;
 }
 
-void TBoucleMessages::RetirerAvantAttente(std::int32_t numero) { avantAttente_.erase(numero); }
+std::int32_t TBoucleMessages::AjouterAvantAttenteSurDemande(std::function<void()> routine) {
+  auto r = std::make_shared<TRoutineAttente>();
+  r->routine = std::move(routine);
+  r->surDemande = true;
+  avantAttente_[++dernierAvantAttente_] = std::move(r);
+  return dernierAvantAttente_;
+}
+
+void TBoucleMessages::DemanderAvantAttente(std::int32_t numero) {
+  auto it = avantAttente_.find(numero);
+  if (it == avantAttente_.end() || !it->second->surDemande || it->second->demandee) return;
+  it->second->demandee = true;
+  demandes_.emplace_back(numero, it->second);
+}
+
+void TBoucleMessages::RetirerAvantAttente(std::int32_t numero) {
+  auto it = avantAttente_.find(numero);
+  if (it == avantAttente_.end()) return;
+  if (!it->second->surDemande) --routinesToujours_;
+  it->second->demandee = false;
+  avantAttente_.erase(it);
+}
 
 // A routine may remove itself or another: each is held while it runs, and
-// one removed before its turn is skipped.
+// one removed before its turn is skipped. The routines asked for run in the
+// order asked; those asked meanwhile wait for the next gathering.
 void TBoucleMessages::AvantAttente() {
-  if (avantAttente_.empty()) return;
-  std::vector<std::pair<std::int32_t, std::shared_ptr<std::function<void()>>>> routines(avantAttente_.begin(),
-                                                                                        avantAttente_.end());
-  for (auto& [numero, routine] : routines)
-    if (avantAttente_.count(numero)) Proteger(*routine);
+  if (routinesToujours_ > 0) {
+    std::vector<std::pair<std::int32_t, std::shared_ptr<TRoutineAttente>>> routines;
+    routines.reserve(routinesToujours_);
+    for (const auto& entree : avantAttente_)
+      if (!entree.second->surDemande) routines.push_back(entree);
+    for (auto& [numero, routine] : routines)
+      if (avantAttente_.count(numero)) Proteger(routine->routine);
+  }
+  if (demandes_.empty()) return;
+  std::vector<std::pair<std::int32_t, std::shared_ptr<TRoutineAttente>>> lot;
+  lot.swap(demandes_);
+  for (auto& [numero, routine] : lot) {
+    if (!routine->demandee) continue;  // removed since
+    routine->demandee = false;
+    Proteger(routine->routine);
+  }
+  // The list's room is kept for the next pass.
+  if (demandes_.empty()) {
+    lot.clear();
+    demandes_.swap(lot);
+  }
 }
 
 bool TBoucleMessages::TraiterUnMessage(std::uint64_t limite) {

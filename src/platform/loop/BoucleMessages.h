@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/loop/Horloge.h"
 #include "platform/rtl/Chaine.h"
@@ -91,6 +92,12 @@ class TBoucleMessages {
   // loop produces and hand it on once, as the loop is about to wait. Answers
   // the routine's number.
   std::int32_t AjouterAvantAttente(std::function<void()> routine);
+  // A routine that runs only at the gathering after it was asked for
+  // (DemanderAvantAttente), once however often it was asked: a loop with
+  // many writers does not call each of them before every wait.
+  std::int32_t AjouterAvantAttenteSurDemande(std::function<void()> routine);
+  // Asked during its own run, the routine runs again at the next gathering.
+  void DemanderAvantAttente(std::int32_t numero);
   void RetirerAvantAttente(std::int32_t numero);
   // Runs them now: for a loop that waits in another's place (Qt's), before it
   // sleeps.
@@ -188,8 +195,15 @@ class TBoucleMessages {
 
   std::map<std::int32_t, std::shared_ptr<TCrochetMessage>> crochets_;
   std::int32_t dernierCrochet_ = 0;
-  std::map<std::int32_t, std::shared_ptr<std::function<void()>>> avantAttente_;
+  struct TRoutineAttente {
+    std::function<void()> routine;
+    bool surDemande = false;
+    bool demandee = false;
+  };
+  std::map<std::int32_t, std::shared_ptr<TRoutineAttente>> avantAttente_;
   std::int32_t dernierAvantAttente_ = 0;
+  std::size_t routinesToujours_ = 0;  // the routines that run at every gathering
+  std::vector<std::pair<std::int32_t, std::shared_ptr<TRoutineAttente>>> demandes_;
   std::function<void()> inactif_;
   std::function<void()> fin_;
   TRapporteurExceptions rapporteur_;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +31,7 @@
 #include "kernel/system/Dialogues.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/loop/Horloge.h"
+#include "platform/rtl/Flux.h"
 #include "platform/rtl/PetitBoutiste.h"
 #include "support/AccesFichiersDefaillant.h"
 #include "support/DossierTemporaire.h"
@@ -307,6 +309,37 @@ TEST_F(TableXiReseau, LeSecondArticleDUnFichierVidePrendLEmplacementSuivant) {
   EXPECT_EQ(IdentifiantDe(1), 66);
   EXPECT_EQ(IdentifiantDe(2), 132);
   EXPECT_EQ(Disque(), Fichier({Forme(1), Forme(2)}));
+}
+
+// The table's file stays open between changes: it must not keep the file's
+// lock (another opening takes it), nor write to a file that is no longer the
+// one at the name (a save renames a new file over it; a removed file is an
+// error, as it was to open), and a lock held elsewhere still makes the
+// change wait and fail without touching the file.
+TEST_F(TableXiReseau, EntreDeuxChangementsLeFichierEstLibreEtCeluiDuNomEstEcrit) {
+  Charger(Fichier({Forme(1), Forme(2), Forme(3)}));
+  ASSERT_EQ(Modifier(132, 9), nullptr);
+  EXPECT_EQ(Disque(), Fichier({Forme(1), Forme(9), Forme(3)}));
+  { TFileStream autre(chemin, std::uint16_t(fmOpenReadWrite | fmShareExclusive)); }
+
+  outils::EcrireDisque(chemin + ".nouveau", Fichier({Forme(4), Forme(5), Forme(6)}));
+  std::filesystem::rename(chemin + ".nouveau", chemin);
+  ASSERT_EQ(Modifier(66, 8), nullptr);
+  EXPECT_EQ(Disque(), Fichier({Forme(8), Forme(5), Forme(6)}));
+
+  {
+    TFileStream autre(chemin, std::uint16_t(fmOpenRead | fmShareExclusive));
+    std::unique_ptr<TErreur> erreur(Modifier(198, 7));
+    EXPECT_NE(erreur, nullptr);
+  }
+  EXPECT_EQ(Disque(), Fichier({Forme(8), Forme(5), Forme(6)}));
+  ASSERT_EQ(Modifier(198, 7), nullptr);
+  EXPECT_EQ(Disque(), Fichier({Forme(8), Forme(5), Forme(7)}));
+
+  std::filesystem::remove(chemin);
+  std::unique_ptr<TErreur> erreur(Modifier(66, 1));
+  EXPECT_NE(erreur, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(chemin));
 }
 
 // Deleted while nothing was written, two records still hold their slots in

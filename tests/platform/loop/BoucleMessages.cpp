@@ -81,6 +81,41 @@ TEST_F(BoucleTest, TravailRassembleApresLaPasseEtAvantChaqueAttente) {
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "rassemble"), 0);
 }
 
+// A routine on demand runs at the gathering after it was asked for, once
+// however often it was asked, in the order asked; asked during its own run it
+// waits for the next gathering (a writer that a send made write again), and
+// taken away once asked it does not run.
+TEST_F(BoucleTest, TravailSurDemandeUneFoisParDemandeEtDansLOrdre) {
+  std::int32_t a = 0, b = 0, c = 0;
+  int relances = 1;
+  a = boucle.AjouterAvantAttenteSurDemande([&] {
+    journal.push_back("a");
+    if (relances-- > 0) boucle.DemanderAvantAttente(a);
+  });
+  b = boucle.AjouterAvantAttenteSurDemande([&] { journal.push_back("b"); });
+  c = boucle.AjouterAvantAttenteSurDemande([&] { journal.push_back("c"); });
+  boucle.TraiterMessages();
+  EXPECT_EQ(journal, std::vector<String>{"inactif"});
+  journal.clear();
+  boucle.DemanderAvantAttente(b);
+  boucle.DemanderAvantAttente(a);
+  boucle.DemanderAvantAttente(b);
+  boucle.DemanderAvantAttente(c);
+  boucle.RetirerAvantAttente(c);
+  boucle.AttendreEvenement(0);
+  EXPECT_EQ(journal, (std::vector<String>{"b", "a"}));
+  journal.clear();
+  boucle.AttendreEvenement(0);
+  EXPECT_EQ(journal, std::vector<String>{"a"});
+  journal.clear();
+  boucle.AttendreEvenement(0);
+  boucle.DemanderAvantAttente(c);
+  boucle.TraiterMessages();
+  EXPECT_EQ(journal, std::vector<String>{"inactif"});
+  boucle.RetirerAvantAttente(a);
+  boucle.RetirerAvantAttente(b);
+}
+
 TEST_F(BoucleTest, MessageRepostePendantLeTraitementAttendLAppelSuivant) {
   HWND a = 0;
   a = boucle.CreerFenetre([&](TMessage& m) {
