@@ -47,6 +47,7 @@ TChoixRepertoireDialog::TChoixRepertoireDialog(QWidget* proprietaire) : QFileDia
   }
   bouton_->setObjectName(QStringLiteral("ButtonAction"));
   bouton_->setDefault(true);
+  MasquerChampsFichier();
   connect(bouton_, &QPushButton::clicked, this, [this] { ProtegerQt([this] { ValiderRepertoire(); }); });
   connect(this, &QFileDialog::currentChanged, this, [this](const QString&) { ProtegerQt([this] { SelectionChangee(); }); });
   connect(this, &QFileDialog::directoryEntered, this,
@@ -55,6 +56,21 @@ TChoixRepertoireDialog::TChoixRepertoireDialog(QWidget* proprietaire) : QFileDia
     connect(liste->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { ProtegerQt([this] { SelectionChangee(); }); });
   RepertoireChange(directory().absolutePath());
+}
+
+void TChoixRepertoireDialog::MasquerChampsFichier() {
+  // Only folders are chosen here: no file name, no file type, and the
+  // action button in place of the dialog's own accept button.
+  for (const char* nom : {"fileNameEdit", "fileNameLabel", "fileTypeCombo", "fileTypeLabel"})
+    if (auto* champ = findChild<QWidget*>(QString::fromLatin1(nom))) champ->hide();
+  if (auto* boutons = findChild<QDialogButtonBox*>())
+    for (QAbstractButton* b : boutons->buttons())
+      if (b != bouton_ && boutons->buttonRole(b) == QDialogButtonBox::AcceptRole) b->hide();
+}
+
+void TChoixRepertoireDialog::showEvent(QShowEvent* evenement) {
+  QFileDialog::showEvent(evenement);
+  ProtegerQt([this] { MasquerChampsFichier(); });
 }
 
 void TChoixRepertoireDialog::RepertoireChange(const QString&) { SelectionChangee(); }

@@ -37,7 +37,11 @@ class TChoixRepertoireDialog : public QFileDialog {
   // The action button's work.
   void ValiderRepertoire();
 
+ protected:
+  void showEvent(QShowEvent* evenement) override;
+
  private:
+  void MasquerChampsFichier();
   void RepertoireChange(const QString& dossier);
   void SelectionChangee();
   QPushButton* bouton_ = nullptr;

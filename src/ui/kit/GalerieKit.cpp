@@ -1,6 +1,8 @@
 #include "ui/kit/GalerieKit.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -139,10 +141,19 @@ void EnregistrerEcransKit() {
   EnregistrerEcran("kit-fantomes", [] { return std::make_unique<TPlancheFantomes>(); });
   EnregistrerEcran("kit-choix-repertoire", [] {
     auto dialogue = std::make_unique<TChoixRepertoireDialog>();
-    dialogue->setDirectory(QStringLiteral("/"));
+    // A folder of the font package, whose content does not change.
+    dialogue->setDirectory(QStringLiteral("/usr/share/fonts"));
+    dialogue->setViewMode(QFileDialog::List);
     dialogue->ButtonAction()->setText(QStringLiteral("Choisir"));
     dialogue->resize(560, 380);
     dialogue->show();
+    // The list fills itself from another thread: the still waits for it.
+    if (auto* liste = dialogue->findChild<QListView*>(QStringLiteral("listView"))) {
+      QElapsedTimer attente;
+      attente.start();
+      while (liste->model()->rowCount(liste->rootIndex()) == 0 && attente.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     return dialogue;
   });
 }

@@ -183,3 +183,59 @@ TEST_F(KitBouton, LesBoutonsDUneMemeBandePartagentUneImageParEtat) {
 }
 
 }  // namespace
+
+namespace {
+
+// The state images as the person sees them: a single image disabled is the
+// shape embossed (shadow on the shape, highlight one pixel right and down,
+// the rest transparent); a strip's own disabled image has its white turned
+// to the highlight, its grey to the shadow and its transparent colour to
+// the button face; a missing down image is image 0.
+TEST_F(KitBouton, ImagesDEtatEnRelief) {
+  const QRgb ombre = CouleurQt(clBtnShadow).rgb(), relief = CouleurQt(clBtnHighlight).rgb();
+  {
+    TButtonGlyph glyphe;
+    glyphe.SetGlyph(Bande(16, 16));  // a black square 2..5 on olive
+    const QImage inactif = glyphe.ImageEtat(bsDisabled);
+    EXPECT_EQ(inactif.pixel(2, 2), ombre);
+    EXPECT_EQ(inactif.pixel(5, 5), ombre);
+    EXPECT_EQ(inactif.pixel(6, 6), relief);
+    EXPECT_EQ(qAlpha(inactif.pixel(0, 0)), 0);
+    const QImage haut = glyphe.ImageEtat(bsUp);
+    EXPECT_EQ(haut.pixel(3, 3), QColor(Qt::black).rgb());
+    EXPECT_EQ(qAlpha(haut.pixel(0, 0)), 0);
+    EXPECT_EQ(glyphe.ImageEtat(bsDown), haut);
+  }
+  QImage bande(32, 16, QImage::Format_ARGB32);
+  bande.fill(CouleurQt(clOlive));
+  bande.setPixel(16 + 1, 1, qRgb(255, 255, 255));
+  bande.setPixel(16 + 2, 1, qRgb(128, 128, 128));
+  TButtonGlyph deux;
+  deux.SetGlyph(bande);
+  ASSERT_EQ(deux.NumGlyphs, 2);
+  const QImage inactif = deux.ImageEtat(bsDisabled);
+  EXPECT_EQ(inactif.pixel(1, 1), relief);
+  EXPECT_EQ(inactif.pixel(2, 1), ombre);
+  EXPECT_EQ(inactif.pixel(8, 8), CouleurQt(clBtnFace).rgb());
+}
+
+TEST_F(KitBouton, GlypheEnHautLegendeDessousSepareesDeLEspacement) {
+  TZytSpeedButton bouton;
+  bouton.resize(80, 60);
+  bouton.SetCaption("Ouvrir");
+  bouton.SetGlyph(Bande(16, 16));
+  bouton.SetLayout(blGlyphTop);
+  bouton.SetSpacing(6);
+  const auto d = bouton.Disposer(bouton.rect());
+  EXPECT_EQ(d.Texte.top(), d.Glyphe.bottom() + 1 + 6);
+  const int bloc = 16 + 6 + d.Texte.height();
+  EXPECT_EQ(d.Glyphe.top(), (60 - bloc + 1) / 2);
+  EXPECT_EQ(d.Glyphe.left(), (80 - 16 + 1) / 2);
+  // Right to left, the glyph of a left layout goes right of the caption.
+  bouton.SetLayout(blGlyphLeft);
+  bouton.setLayoutDirection(Qt::RightToLeft);
+  const auto inverse = bouton.Disposer(bouton.rect());
+  EXPECT_GT(inverse.Glyphe.left(), inverse.Texte.right());
+}
+
+}  // namespace
