@@ -21,6 +21,7 @@
 #include "network/bases/NetFichier.h"
 #include "network/bases/NetGlobales.h"
 #include "network/bases/NetSessionDeTravail.h"
+#include "network/transport/IPAddress.h"
 #include "network/users/BaseUtilisateurs.h"
 #include "network/users/ClientBaseUtilisateurs.h"
 #include "planning/base/ContextePlanning.h"
@@ -560,7 +561,44 @@ void TFormServeurPrincipalNouveau::ChoisirProfil() {
   serveur_->SetIdentProfil(profil);
   controle_->SetIdentProfil(profil);
   DefinirNumeroProfilServeurCourant(profil);
+  if (profil != 0) {
+    // The controller back: the profile lost with it is sent back first, not
+    // in service; then this machine takes it (in use), and it is in service
+    // once the data server serves.
+    if (profilPerdu_ && profilPerdu_->Numero == profil) {
+      TypeProfilServeur perdu = *profilPerdu_;
+      perdu.BaseEnService = 0;
+      if (TClientBaseUtilisateurs* client = ClientBaseUtilisateursProcessus()) client->ModifierProfilServeur(perdu);
+    }
+    profilPerdu_.reset();
+    EnvoyerProfilServi(profil, false);
+  }
   ActiverServeurDonnees();
+}
+
+void TFormServeurPrincipalNouveau::GarderProfilPerdu() {
+  TBaseUtilisateurs* base = BaseUtilisateursProcessus();
+  const std::int32_t profil = NumeroProfilServeurCourant();
+  if (!base || profil == 0 || profilPerdu_) return;
+  const TPositionSauvee position(base->TableProfilServeur());
+  if (base->ChercherProfilServeur(profil)) profilPerdu_ = base->ProfilCourant();
+}
+
+void TFormServeurPrincipalNouveau::EnvoyerProfilServi(std::int32_t profil, bool enService) {
+  TBaseUtilisateurs* base = BaseUtilisateursProcessus();
+  TClientBaseUtilisateurs* client = ClientBaseUtilisateursProcessus();
+  if (!base || !client || profil == 0) return;
+  TypeProfilServeur image{};
+  {
+    const TPositionSauvee position(base->TableProfilServeur());
+    if (!base->ChercherProfilServeur(profil)) return;
+    image = base->ProfilCourant();
+  }
+  image.NomHote = std::string_view(NomHoteLocal()).substr(0, 30);
+  image.PlanningCharge = 1;
+  image.BaseEnService = enService ? 1 : 0;
+  if (!client->ModifierProfilServeur(image))
+    Rapporter("Le profil serveur "_cp + IntToStr(profil) + " n'a pu être envoyé au contrôleur"_cp);
 }
 
 void TFormServeurPrincipalNouveau::ActiverServeurDonnees() {
@@ -577,6 +615,7 @@ void TFormServeurPrincipalNouveau::ActiverServeurDonnees() {
     return;
   }
   ChangerEtat(TEtatServeur::ServeurActif);
+  EnvoyerProfilServi(NumeroProfilServeurCourant(), true);
   delaiReprise_ = DelaiRepriseMinMs;
   serveur_->SAbonner(ObtenirNetBase(0));
   if (!baseDemandee_) {
@@ -598,6 +637,7 @@ void TFormServeurPrincipalNouveau::PlanifierReprise() {
   if (arrete_ || suspendu_) return;
   if (refusControleur_) {
     // The controller refused this server: no try until the connect operation.
+    GarderProfilPerdu();
     if (TBaseUtilisateurs* base = BaseUtilisateursProcessus()) base->SupprimerProfilsServeurs();
     DemarrerCompteARebours();
     SuspendreRecherche();
@@ -609,7 +649,9 @@ void TFormServeurPrincipalNouveau::PlanifierReprise() {
   controle_->Desactiver(MDA_Aucun, kGenresUdpTcp, false);
   // Without the controller nobody vouches for the server profiles: each one
   // is deleted and announced, so that the clients drop it too; the
-  // controller sends them again once the road is back.
+  // controller sends them again once the road is back. The served one is
+  // kept whole, to be sent back then.
+  GarderProfilPerdu();
   if (TBaseUtilisateurs* base = BaseUtilisateursProcessus()) base->SupprimerProfilsServeurs();
   DemarrerCompteARebours();
   const std::uint32_t delai = std::max<std::uint32_t>(delaiReprise_, 1);

@@ -251,6 +251,12 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   void Identifier();
   void ReponseLogin(std::uint8_t statut, std::uint8_t resultat);
   void ChoisirProfil();
+  // The served profile's record as the controller last had it, kept when
+  // the controller goes (the local profiles are deleted then).
+  void GarderProfilPerdu();
+  // The served profile sent to the controller: this machine's, in use, and
+  // in service or not.
+  void EnvoyerProfilServi(std::int32_t profil, bool enService);
   bool ChoisirProfilDemande();
   void ActiverServeurDonnees();
   void LienPerdu();
@@ -306,6 +312,7 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   // The number of this server's own link at the controller.
   std::int32_t identControleur_ = 0;
   std::int32_t profilChoisi_ = 0;
+  std::optional<TypeProfilServeur> profilPerdu_;
   bool profilParNom_ = false;
   String portProfil_;
   bool suspendu_ = false;

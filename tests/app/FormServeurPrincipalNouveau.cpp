@@ -26,6 +26,7 @@
 #include "kernel/services/RamasseMiettes.h"
 #include "kernel/system/RegistreComposant.h"
 #include "network/transport/CommunicationUdp.h"
+#include "network/transport/IPAddress.h"
 #include "network/sessions/ContexteRequete.h"
 #include "network/ControleurEssai.h"
 #include "network/objects/Interlocuteur.h"
@@ -271,6 +272,28 @@ TEST_P(RouteControleur, ServeurDeDonneesOuvertSeulementApresLaBaseEtLeProfilPuis
 INSTANTIATE_TEST_SUITE_P(ApplicationServeur, RouteControleur,
                          ::testing::Values(CasRoute{"AdresseFixe", false}, CasRoute{"Decouverte", true}),
                          [](const auto& info) { return std::string(info.param.nom); });
+
+// The profile chosen is told to the controller as this machine's, in use,
+// then in service once the data server serves.
+TEST_F(ApplicationServeurEssai, LeProfilChoisiEnvoyeAuControleurEnUtilisationPuisEnService) {
+  // A profile is in service only with its base.
+  TDossierTemporaire dossier;
+  baseDesProfils = dossier.Chemin() + "/Lycee.SMP";
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
+  ASSERT_EQ(controleur->profilsModifies.size(), 2u) << Journal();
+  for (const TypeProfilServeur& p : controleur->profilsModifies) {
+    EXPECT_EQ(p.Numero, 10);
+    EXPECT_EQ(p.PlanningCharge, 1);
+    EXPECT_EQ(p.NomHote.Chaine(), String(std::string_view(NomHoteLocal()).substr(0, 30)));
+  }
+  EXPECT_EQ(controleur->profilsModifies[0].BaseEnService, 0);
+  EXPECT_EQ(controleur->profilsModifies[1].BaseEnService, 1);
+  // The base closes while its folder stands.
+  application->Arreter();
+  application.reset();
+  application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
+}
 
 // Every change of the road's state is traced by the states' names, and the
 // login by its name alone, never the password.
@@ -777,6 +800,8 @@ class CompteARebours : public ApplicationServeurEssai {
     ApplicationServeurEssai::SetUp();
     // The road waits longer than the countdown: its tries do not come in.
     application->DelaiRepriseMinMs = application->DelaiRepriseMaxMs = 40 * 60000;
+    // The profile serves a base: in service while the data server serves.
+    baseDesProfils = dossierBase.Chemin() + "/Lycee.SMP";
     Demarrer();
     ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
     for (auto* c : {&identifie, &anonyme}) {
@@ -809,6 +834,7 @@ class CompteARebours : public ApplicationServeurEssai {
       tcp_test::Tourner(boucle, 5);
     }
   }
+  TDossierTemporaire dossierBase;
   std::unique_ptr<ClientBureau> identifie, anonyme;
   std::uint16_t portPerdu = 0;
 };
@@ -855,6 +881,15 @@ TEST_F(CompteARebours, ControleurRevenuArreteLeCompteEtLeServeurSertToujours) {
   horloge.Avancer(40 * 60000 - 12 * 60000);
   ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
   EXPECT_EQ(application->CompteurArret(), 0);
+  // The profile lost with the controller goes back to it: not in service,
+  // then in use by this machine, then in service again.
+  ASSERT_EQ(controleur->profilsModifies.size(), 3u) << Journal();
+  for (const TypeProfilServeur& p : controleur->profilsModifies) EXPECT_EQ(p.Numero, 10);
+  EXPECT_EQ(controleur->profilsModifies[0].BaseEnService, 0);
+  EXPECT_EQ(controleur->profilsModifies[1].PlanningCharge, 1);
+  EXPECT_EQ(controleur->profilsModifies[1].BaseEnService, 0);
+  EXPECT_EQ(controleur->profilsModifies[2].PlanningCharge, 1);
+  EXPECT_EQ(controleur->profilsModifies[2].BaseEnService, 1);
   Minutes(30);
   EXPECT_TRUE(application->ServeurDonnees().TcpActif());
   EXPECT_EQ(identifie->messages.size(), 1u);

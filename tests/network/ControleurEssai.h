@@ -69,6 +69,9 @@ class ControleurEssai {
     tcp.EnregistrerMessage(CM_DEMANDER_LOGIN, "CM_DEMANDER_LOGIN", Methode<&C::Login>(), this, 8, 8);
     tcp.EnregistrerMessage(CM_DEMANDER_INFOS_UTILISATEURS, "CM_DEMANDER_INFOS_UTILISATEURS", Methode<&C::Infos>(),
                            this, 0, 0);
+    // A server's profile sent back (in use, in service): recorded and granted.
+    tcp.EnregistrerMessage(CM_MODIFIER_PROFIL_SRV, "CM_MODIFIER_PROFIL_SRV", Methode<&C::ModificationProfil>(), this,
+                           kTailleProfilServeur, kTailleProfilServeur);
     tcp.EnregistrerMessage(CM_SUPPRIMER_UTILISATEUR, "CM_SUPPRIMER_UTILISATEUR", Methode<&C::Suppression>(), this, 4,
                            4);
   }
@@ -215,6 +218,15 @@ class ControleurEssai {
     return true;
   }
 
+  bool ModificationProfil(const sockaddr_in&, const TypeInfosEchange& origine, std::int32_t,
+                          const std::uint8_t* donnees, std::int32_t) {
+    TypeProfilServeur p;
+    std::memcpy(&p, donnees, sizeof p);
+    profilsModifies.push_back(p);
+    tcp.RepondreOrdreUtilisateur(tcp.DestinataireClient(origine.Numero), 1, p.Numero);
+    return true;
+  }
+
   void Envoyer(std::int32_t n, std::int32_t code, const OctetsV& donnees) {
     tcp.EnvoyerOrdre(tcp.DestinataireClient(n), code, std::int32_t(donnees.size()), donnees.data());
   }
@@ -232,6 +244,8 @@ class ControleurEssai {
   std::map<std::int32_t, Etat> etats;
   std::uint8_t statutLogin = AutoriseModif, resultatLogin = LoginOk;
   int identifications = 0, demandesInfos = 0;
+  // The profiles the server sent back, in order.
+  std::vector<TypeProfilServeur> profilsModifies;
   std::vector<std::pair<std::int32_t, std::uint8_t>> logins;  // profile, status asked
   std::vector<std::pair<std::int32_t, std::int32_t>> suppressions;
   OctetsV cleSession;
