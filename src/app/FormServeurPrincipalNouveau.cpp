@@ -201,8 +201,8 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(TBoucleMessages& bouc
   hookPrecedent_ = HookIdentiteProduit;
   HookIdentiteProduit = &InitialiserIdentiteProduit;
 
-  serveur_->SurActivationTcp = [this](TSvClientServeur*) { SuivreServeurDansLaBase(*serveur_); };
-  serveur_->SurDesactivationTcp = [this](TSvClientServeur*) { SuivreServeurDansLaBase(*serveur_); };
+  serveur_->SurActivationTcp = [this](TSvClientServeur*) { ServeurActivationChange(); };
+  serveur_->SurDesactivationTcp = [this](TSvClientServeur*) { ServeurActivationChange(); };
   // The event comes for each client's share and for the server's whole
   // state; the base follows the latter, which the journal records.
   serveur_->SurChangementModeExclusif = [this](TSvClientServeur*, bool, TypeGenreProcess genre, std::int32_t,
@@ -576,6 +576,31 @@ void TFormServeurPrincipalNouveau::ChoisirProfil() {
   ActiverServeurDonnees();
 }
 
+void TFormServeurPrincipalNouveau::ServeurActivationChange() {
+  SuivreServeurDansLaBase(*serveur_);
+  const bool actif = serveur_->TcpActif();
+  // The controller learns whether the served profile is in service, when it
+  // is there to hear it.
+  const std::int32_t profil = NumeroProfilServeurCourant();
+  TBaseUtilisateurs* base = BaseUtilisateursProcessus();
+  if (profil != 0 && base && ControleurConnecte()) {
+    bool difference = false;
+    {
+      const TPositionSauvee position(base->TableProfilServeur());
+      difference = base->ChercherProfilServeur(profil) && (base->ProfilCourant().BaseEnService != 0) != actif;
+    }
+    if (difference) EnvoyerProfilServi(profil, actif);
+  }
+  if (actif) {
+    ChangerEtat(TEtatServeur::ServeurActif);
+  } else {
+    ChangerEtat(TEtatServeur::ServeurInactif);
+    compteurArret_ = 0;
+    boucle_.KillTimer(fenetre_, kTimerArret);
+  }
+  vue_->Actualiser(false);
+}
+
 void TFormServeurPrincipalNouveau::GarderProfilPerdu() {
   TBaseUtilisateurs* base = BaseUtilisateursProcessus();
   const std::int32_t profil = NumeroProfilServeurCourant();
@@ -603,7 +628,8 @@ void TFormServeurPrincipalNouveau::EnvoyerProfilServi(std::int32_t profil, bool 
 
 void TFormServeurPrincipalNouveau::ActiverServeurDonnees() {
   boucle_.KillTimer(fenetre_, kTimerEtape);
-  if (!serveur_->TcpActif()) {
+  const bool dejaActif = serveur_->TcpActif();
+  if (!dejaActif) {
     ChangerEtat(TEtatServeur::EnCoursDActivation);
     serveur_->Activer();
   }
@@ -615,7 +641,9 @@ void TFormServeurPrincipalNouveau::ActiverServeurDonnees() {
     return;
   }
   ChangerEtat(TEtatServeur::ServeurActif);
-  EnvoyerProfilServi(NumeroProfilServeurCourant(), true);
+  // Activated now, the change told the controller; already active (the
+  // controller back), it is told here.
+  if (dejaActif) EnvoyerProfilServi(NumeroProfilServeurCourant(), true);
   delaiReprise_ = DelaiRepriseMinMs;
   serveur_->SAbonner(ObtenirNetBase(0));
   if (!baseDemandee_) {
@@ -883,9 +911,8 @@ bool TFormServeurPrincipalNouveau::ModifierGroupeUtilisateurs(const TypeGroupeUt
 // --- the users base's requests to the controller
 
 bool TFormServeurPrincipalNouveau::ControleurConnecte() {
-  const bool logue = etat_ == TEtatServeur::Logue || etat_ == TEtatServeur::EnCoursDeSelectionDePlanning ||
-                     etat_ == TEtatServeur::ServeurActif;
-  return logue && controle_->TcpActif();
+  // Every state from the login on (11 to 22) is logged in.
+  return etat_ >= TEtatServeur::Logue && controle_->TcpActif();
 }
 
 bool TFormServeurPrincipalNouveau::DemanderControleur(std::int32_t code, std::span<const std::uint8_t> donnees,

@@ -254,6 +254,10 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   // The served profile's record as the controller last had it, kept when
   // the controller goes (the local profiles are deleted then).
   void GarderProfilPerdu();
+  // The data server started or stopped: the base follows, the controller
+  // learns whether the served profile is in service, and the state is 22,
+  // else 16 (1 without the controller's link) with the countdown over.
+  void ServeurActivationChange();
   // The served profile sent to the controller: this machine's, in use, and
   // in service or not.
   void EnvoyerProfilServi(std::int32_t profil, bool enService);

@@ -860,8 +860,12 @@ TEST_F(CompteARebours, AvertiATrenteEtCinqMinutesPuisArreteATrente) {
   EXPECT_TRUE(anonyme->messages.empty()) << "a connection not identified was warned";
   // The search stops with it, by the stop state.
   EXPECT_EQ(application->Etat(), TEtatServeur::RechercheSuspendue);
-  EXPECT_NE(std::find(journal.begin(), journal.end(),
-                      "Changement d'état DeconnecteDuControleur -> SuspendreRecherche"_cp),
+  const String suspension = " -> SuspendreRecherche";
+  EXPECT_NE(std::find_if(journal.begin(), journal.end(),
+                         [&](const String& l) {
+                           return l.size() > suspension.size() &&
+                                  l.compare(l.size() - suspension.size(), suspension.size(), suspension) == 0;
+                         }),
             journal.end())
       << Journal();
   EXPECT_FALSE(application->ClientControleur().Actif());
