@@ -15,11 +15,13 @@
 #include <string>
 
 #include "planning/tables/Civilite.h"
+#include "planning/tables/Lieu.h"
 #include "planning/tables/Sites.h"
 #include "planning/tables/Statut.h"
 #include "planning/tables/TypologieCours.h"
 
 class TLiaisonsPlanning final : public IReferencesCivilite,
+                                public IReferencesLieu,
                                 public IReferencesStatut,
                                 public IReferencesSites,
                                 public IReferencesTypologies,
@@ -28,6 +30,11 @@ class TLiaisonsPlanning final : public IReferencesCivilite,
   // The resources take the blank civility (or none) of a deleted one.
   void RemplacerCiviliteDesRessources(TNumeroArticle civilite, TNumeroArticle remplacement) override;
   void RemplacerStatutDesProfesseurs(TNumeroArticle statut, TNumeroArticle remplacement) override;
+  // A place that goes: the students' (their own table's answer) and the
+  // teachers' cities.
+  void RemplacerLieuDesEleves(TNumeroArticle lieu, TNumeroArticle remplacement) override;
+  void RemplacerVilleDesEleves(TNumeroArticle lieu, TNumeroArticle remplacement) override;
+  void RemplacerVilleDesEnseignants(TNumeroArticle lieu, TNumeroArticle remplacement) override;
   // Courses hold no site yet.
   void ChangerSiteDesCours(TNumeroArticle, TNumeroArticle, const TypeDomaineHebdomadaire&) override {}
   void ChangerSiteDesRessources(TNumeroArticle site, TNumeroArticle remplacement) override;
