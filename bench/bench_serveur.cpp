@@ -329,11 +329,19 @@ bool PaysDuBanc() {
   // The base opens once the server serves: asked again until it answers.
   for (int essai = 0; essai < 50; ++essai) {
     const int avant = c.Reponses();
+    std::vector<int> modifications;
+    for (const auto& client : g_clients) modifications.push_back(client->Modifications());
     c.Requete(kCreerPays, 0, forme);
     if (!Pomper([&] { return c.Reponses() > avant; })) return false;
     const auto& r = c.DerniereReponse();
     if (r.size() == 5 && r[0] != 0) {
       std::memcpy(&g_pays, &r[1], 4);
+      // Every client has the creation before the changes are counted.
+      Pomper([&] {
+        for (std::size_t k = 0; k < g_clients.size(); ++k)
+          if (g_clients[k]->Modifications() == modifications[k]) return false;
+        return true;
+      });
       return g_pays != 0;
     }
     Pomper([] { return false; }, 100ms);

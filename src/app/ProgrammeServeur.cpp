@@ -1,17 +1,19 @@
 #include "app/ProgrammeServeur.h"
 
 #include <signal.h>
-#include <sys/epoll.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "app/ApplicationServeur.h"
+#include "app/FormServeurPrincipalNouveau.h"
+#include "app/ModulesApplication.h"
+#include "app/PlateformeApplication.h"
 #include "app/ReglagesServeur.h"
+#include "app/VueServeurPrincipal.h"
 #include "database/ModulesDatabase.h"
 #include "kernel/parameters/Resultat.h"
 #include "kernel/system/Registre.h"
@@ -31,6 +33,7 @@ void Afficher(const String& texte) {
 }
 
 int EnregistrerMotDePasse() {
+  InitialiserRegistreSession(&InitialiserIdentiteProduit, kNombreBasesParDefaut);
   std::string ligne;
   std::getline(std::cin, ligne);
   if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
@@ -41,38 +44,43 @@ int EnregistrerMotDePasse() {
   return 0;
 }
 
-int Servir(const sigset_t& signaux, const TExecuteurBoucle& executeur) {
-  const int fdSignaux = ::signalfd(-1, &signaux, SFD_NONBLOCK | SFD_CLOEXEC);
-  if (fdSignaux < 0) {
-    Afficher("signalfd : "_cp + Utf8VersCp1252(std::strerror(errno)));
-    return 1;
-  }
-  TBoucleMessages boucle;
-  DefinirBoucleCourante(&boucle);
-  boucle.DefinirRapporteur(&Afficher);
-  {
-    TApplicationServeur application(boucle);
-    application.SurServeurPret = [](std::uint16_t port) {
-      std::printf("PRET %u\n", unsigned(port));
-      std::fflush(stdout);
-    };
-    boucle.AjouterDescripteur(fdSignaux, EPOLLIN, [&](int fd, std::uint32_t) {
-      signalfd_siginfo info;
-      while (::read(fd, &info, sizeof info) == ssize_t(sizeof info)) {
-      }
-      application.Arreter();
-      boucle.PosterQuitter(0);
-    });
-    application.Demarrer(CheminCleSession(), DossierReglagesServeur());
-    if (executeur)
-      executeur(boucle, application);
+// The platform of a program whose loop another runs (the window's): the
+// main window's view stays the log's until the window implements it.
+class TPlateformeExecuteur : public IPlateformeApplication {
+ public:
+  explicit TPlateformeExecuteur(const TExecuteurBoucle& executeur) : executeur_(executeur) {}
+  int ExecuterBoucle(TBoucleMessages& boucle) override {
+    if (FormServeurPrincipalNouveau)
+      executeur_(boucle, *FormServeurPrincipalNouveau);
     else
       boucle.Executer();
-    boucle.RetirerDescripteur(fdSignaux);
+    return boucle.CodeSortie();
   }
-  DefinirBoucleCourante(nullptr);
-  ::close(fdSignaux);
-  return 0;
+  std::unique_ptr<IVueServeurPrincipal> CreerVue(TFormServeurPrincipalNouveau&) override { return nullptr; }
+  void AfficherFichePrincipale() override {}
+  void DetruireFiches() override {}
+
+ private:
+  const TExecuteurBoucle& executeur_;
+};
+
+// The application runs on the loop from its initialisation to its
+// termination; SIGINT and SIGTERM end the loop, SIGHUP is only logged.
+int Servir(const TExecuteurBoucle& executeur) {
+  DefinirClasseApplication(&CreerApplicationServeur);
+  TApplicationServeur& application = InstanceApplicationServeur();
+  application.SurServeurPret = [](std::uint16_t port) {
+    std::printf("PRET %u\n", unsigned(port));
+    std::fflush(stdout);
+  };
+  std::unique_ptr<TPlateformeExecuteur> plateforme;
+  if (executeur) {
+    plateforme = std::make_unique<TPlateformeExecuteur>(executeur);
+    DefinirPlateformeApplication(plateforme.get());
+  }
+  const int code = application.Executer();
+  DefinirPlateformeApplication(nullptr);
+  return code;
 }
 
 }  // namespace
@@ -86,24 +94,35 @@ int ExecuterProgrammeServeur(int argc, char** argv, TInstallationModulesPlanning
   sigemptyset(&signaux);
   sigaddset(&signaux, SIGINT);
   sigaddset(&signaux, SIGTERM);
+  sigaddset(&signaux, SIGHUP);
   ::pthread_sigmask(SIG_BLOCK, &signaux, nullptr);
 
-  DefinirEcouteurTracerModule(&Afficher);
-  TExecuteurModules modules;
-  modules.Initialiser(ModulesKernel());
-  modules.Initialiser(ModulesDatabase());
-  modules.Initialiser(ModulesNetwork());
-  installerPlanning(modules);
-  InitialiserRegistreSession(&InitialiserIdentiteProduit, kNombreBasesParDefaut);
+  // The loop outlives the modules: the application, freed with the
+  // finalisable classes at the very end, made its timers on it.
+  auto boucle = std::make_unique<TBoucleMessages>();
+  DefinirBoucleCourante(boucle.get());
+  TApplicationSorvane::DefinirJournal(&Afficher);
 
+  DefinirEcouteurTracerModule(&Afficher);
   int code = 0;
-  if (argc > 1 && std::strcmp(argv[1], "--mot-de-passe-service") == 0)
-    code = EnregistrerMotDePasse();
-  else if (argc > 1) {
-    Afficher("Option inconnue : "_cp + Utf8VersCp1252(argv[1]));
-    code = 2;
-  } else
-    code = Servir(signaux, executeur);
-  modules.Finaliser();
+  {
+    TExecuteurModules modules;
+    modules.Initialiser(ModulesKernel());
+    modules.Initialiser(ModulesDatabase());
+    modules.Initialiser(ModulesNetwork());
+    installerPlanning(modules);
+    modules.Initialiser(ModulesApplication());
+
+    if (argc > 1 && std::strcmp(argv[1], "--mot-de-passe-service") == 0)
+      code = EnregistrerMotDePasse();
+    else if (argc > 1) {
+      Afficher("Option inconnue : "_cp + Utf8VersCp1252(argv[1]));
+      code = 2;
+    } else
+      code = Servir(executeur);
+    modules.Finaliser();
+  }
+  DefinirBoucleCourante(nullptr);
+  boucle.reset();
   return code;
 }

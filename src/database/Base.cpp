@@ -17,6 +17,7 @@ TBase::TBase(const String& nom, bool drapeau) : TObjetInterfacable(nullptr), Nom
 TBase::~TBase() {
   Etat = 2;
   TReferentiel::SupprimerTables(this);
+  TReferentiel::OublierBase(this);
 }
 
 const TClass& TBase::ClasseTable() { return TTable::Classe(); }

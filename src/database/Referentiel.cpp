@@ -32,6 +32,10 @@ std::unique_ptr<TNoeudReferentiel> racine;
 std::unique_ptr<TVerifierReferentiel> verifieur;
 std::vector<const TClass*> enEnregistrement;
 bool finaliseurEnregistre = false;
+// The number of each base the referential has held a table of, given in
+// the order the bases came, never given twice in the process.
+std::vector<std::pair<const TBase*, std::uint32_t>> numerosBases;
+std::uint32_t numeroBaseSuivant = 1;
 
 bool AvantBase(const TypeBaseEtTable& p, TBase* base) {
   return reinterpret_cast<std::uintptr_t>(p.Base) < reinterpret_cast<std::uintptr_t>(base);
@@ -134,6 +138,16 @@ void TReferentiel::Finaliser() {
 
 TNoeudReferentiel* TReferentiel::Noeud(const TClass& classe) { return Chercher(classe); }
 
+std::uint32_t TReferentiel::NumeroBase(const TBase* base) {
+  for (const auto& [b, numero] : numerosBases)
+    if (b == base) return numero;
+  return 0;
+}
+
+void TReferentiel::OublierBase(const TBase* base) {
+  std::erase_if(numerosBases, [base](const auto& p) { return p.first == base; });
+}
+
 namespace {
 TNoeudReferentiel* NoeudOuCreer(const TClass& classe) {
   TReferentiel::Racine();
@@ -195,6 +209,7 @@ bool TReferentiel::AjouterTable(TCustomTable* table) {
   if (noeud->PaireDe(base)) return false;
   AjouterPaire(noeud->paires_, {base, table});
   if (base) {
+    if (NumeroBase(base) == 0) numerosBases.emplace_back(base, numeroBaseSuivant++);
     base->NoterChangementTables();
     if (&base->ClassType() != &TBase::Classe()) {
       auto& classes = noeud->classesBases_;

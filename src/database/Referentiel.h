@@ -59,6 +59,12 @@ class TReferentiel : public TObject {
 
   static bool EnregistrerClasse(const TClass& classe);
   static TNoeudReferentiel* Noeud(const TClass& classe);
+  // The number the referential knows a base by: given when it first holds a
+  // table of the base (1 for the first base, then one more for each new
+  // one), kept while the base lives; 0 for a base it never held a table of.
+  static std::uint32_t NumeroBase(const TBase* base);
+  // A base going: its number is dropped (never given again).
+  static void OublierBase(const TBase* base);
   static bool AjouterTable(TCustomTable* table);
   static bool RetirerTable(TCustomTable* table);
   static void AjouterReference(TChampReference* champ, const TClass& cible);

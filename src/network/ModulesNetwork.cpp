@@ -7,6 +7,7 @@
 #include "network/objects/ObjetReseau.h"
 #include "network/objects/OrdreReseau.h"
 #include "network/sessions/SvClientServeur.h"
+#include "network/sessions/SvServeur.h"
 #include "network/transport/TraceProtocole.h"
 #include "network/transport/TraceSimple.h"
 #include "network/users/BaseUtilisateurs.h"
@@ -33,6 +34,7 @@ const TModule kModules[] = {
     {"FormatSerialisation", &InitialiserFormatSerialisation, nullptr, true, false},
     {"OrdreReseau", &InitialiserOrdreReseau, nullptr, true, false},
     {"SvClientServeur", &TSvClientServeur::DeclarerProprietes, nullptr, true, false},
+    {"SvServeur", &TSvServeur::DeclarerProprietes, nullptr, true, false},
     {"BaseReseau", &InitialiserBaseReseau, nullptr, true, false},
     {"BaseUtilisateurs", &CreerBaseUtilisateurs, &LibererBaseUtilisateurs, true, false},
     {"ClientBaseUtilisateurs", &CreerClientBaseUtilisateurs, &LibererClientBaseUtilisateurs, true, false},

@@ -6,8 +6,20 @@
 // creation (table 0x0E, the subjects' module, record number the count) to
 // every client before the answer. Refused, it changes nothing and the
 // requester gets result 0.
+//
+// The same module holds the routines of the answer rule's tests:
+//   0x800E0F00 answers by itself with the bytes AB CD (result 1);
+//   0x800E0F01 answers nothing and returns True;
+//   0x800E0F02 raises a standard exception; 0x800E0F03 raises something else.
+//
+// It also holds a network base "Ecole" of two pupils, which clients may ask
+// about with the pupils' network order (client/ElevesReseau.h).
+#include <stdexcept>
+
 #include "app/ProgrammeServeur.h"
+#include "client/ElevesReseau.h"
 #include "network/objects/GenreModif.h"
+#include "network/sessions/PileCommandes.h"
 #include "network/sessions/ReponseRequete.h"
 #include "planning/base/CodeCommande.h"
 #include "planning/base/ContextePlanning.h"
@@ -19,6 +31,24 @@ namespace {
 std::int32_t matieresCreees = 0;
 
 bool ExecuterMatieres(std::uint32_t code, std::uint32_t, std::uint32_t, const std::uint8_t*) {
+  switch (code) {
+    case CodeCommande(MC_Matiere, 0x0F00): {
+      // As a table routine does: its code pushed, so that its answer is the
+      // outermost command's.
+      const TCommandeEnCours commande(code);
+      const std::uint8_t donnees[] = {0xAB, 0xCD};
+      RepondreRequete(code, 1, donnees, false);
+      return true;
+    }
+    case CodeCommande(MC_Matiere, 0x0F01):
+      return true;
+    case CodeCommande(MC_Matiere, 0x0F02):
+      throw std::runtime_error("routine en panne");
+    case CodeCommande(MC_Matiere, 0x0F03):
+      throw 42;
+    default:
+      break;
+  }
   if (code != CodeCommande(MC_Matiere, 0x0100) || !DroitCreerMatieres()) return false;
   ++matieresCreees;
   DiffuserModificationArticle(GM_Creation, MC_Matiere, matieresCreees, {});
@@ -28,7 +58,21 @@ bool ExecuterMatieres(std::uint32_t code, std::uint32_t, std::uint32_t, const st
 void DemarrerMatieres() { ContextePlanning().Commandes.EnregistrerExecuteur(MC_Matiere, &ExecuterMatieres); }
 void ArreterMatieres() { ContextePlanning().Commandes.EnregistrerExecuteur(MC_Matiere, {}); }
 
-const TModule kModulesTables[] = {{"MatieresEssai", &DemarrerMatieres, &ArreterMatieres, false, false}};
+std::unique_ptr<TBaseEleves> eleves;
+
+void DemarrerEleves() {
+  DeclarerElevesReseau();
+  TOrdresAutorises::Autoriser(GP_Client, TRequeteEleve::Classe());
+  eleves = std::make_unique<TBaseEleves>("Ecole", std::vector<String>{"Anne", "Bruno"});
+}
+
+void ArreterEleves() {
+  eleves.reset();
+  TOrdresAutorises::Retirer(GP_Client, TRequeteEleve::Classe());
+}
+
+const TModule kModulesTables[] = {{"MatieresEssai", &DemarrerMatieres, &ArreterMatieres, false, false},
+                                  {"ElevesEssai", &DemarrerEleves, &ArreterEleves, false, false}};
 
 // The program's own planning layer, then the subjects' stand-in (the
 // subjects have no module of their own yet).

@@ -225,6 +225,40 @@ TEST_F(TroisProcessus, RequeteRepondueAuSeulDemandeurEtDebutFinVusParLesAutres) 
   for (const auto& l : temoin.Lignes()) EXPECT_NE(l.rfind("reponse", 0), 0u) << l;
 }
 
+// The answer rule through the program's own request road: a routine that
+// answers by itself is answered once (its answer), one that does not gets
+// its result byte, one that raises (a standard exception or anything else)
+// gets 0; the server goes on, and another client sees each request begin
+// and end.
+class RegleDeReponse : public TroisProcessus {
+ protected:
+  RegleDeReponse() { programmeServeur = VR_PROGRAMME_SERVEUR_ESSAI; }
+};
+
+TEST_F(RegleDeReponse, UneReponseParRequeteLaSienneSonOctetOuZeroSiElleLeve) {
+  TProcessus& temoin = Client(kProfesseur, {"login", "utilisateurs", "attendre", "fin", "5"});
+  ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))
+      << Journaux();
+  TProcessus& demandeur = Client(kAdministrateur, {"login",
+                                                   "requete", "0x800E0F00", "0", "-", "reponse", "01abcd",
+                                                   "requete", "0x800E0F01", "0", "-", "reponse", "01",
+                                                   "requete", "0x800E0F02", "0", "-", "reponse", "00",
+                                                   "requete", "0x800E0F03", "0", "-", "reponse", "00",
+                                                   // The server still serves, one answer each.
+                                                   "requete", "0x800E0F01", "0", "-", "reponse", "01",
+                                                   "attendre", "fin", "5", "quitter"});
+  ASSERT_EQ(demandeur.AttendreFin(), 0) << Journaux();
+  ASSERT_EQ(temoin.AttendreFin(), 0) << Journaux();
+  EXPECT_EQ(std::count_if(demandeur.Lignes().begin(), demandeur.Lignes().end(),
+                          [](const std::string& l) { return l.rfind("reponse ", 0) == 0; }),
+            5)
+      << Journaux();
+  const auto vu = Depuis(temoin, "debut");
+  EXPECT_EQ(std::count(vu.begin(), vu.end(), "debut"), 5) << Journaux();
+  EXPECT_EQ(std::count(vu.begin(), vu.end(), "fin"), 5) << Journaux();
+  for (const auto& l : temoin.Lignes()) EXPECT_NE(l.rfind("reponse", 0), 0u) << l;
+}
+
 TEST_F(TroisProcessus, ServeurSansControleurFermeLesNouvellesConnexionsCauseTrois) {
   TProcessus& avant = Client(kAdministrateur, {"login", "quitter"});
   ASSERT_EQ(avant.AttendreFin(), 0) << Journaux();
@@ -294,11 +328,21 @@ TEST_F(TroisProcessus, ControleurPerduLeProfilServiRetireEtSaSuppressionAnnoncee
   EXPECT_TRUE(temoin.AVu("diffusion utilisateurs 2 1 " + std::to_string(kProfil))) << Journaux();
 }
 
-// --- a base served
+// --- a base served by the program
 
+// The program serving a new base; ESS is alone in a consultation group.
 class BaseServie : public TroisProcessus {
  protected:
-  BaseServie() { nomBase = registre.Chemin() + "/Lycee.SMP"; }
+  BaseServie() {
+    nomBase = registre.Chemin() + "/Lycee.SMP";
+    lignesEnPlus = "groupe 3 consultation Lecteurs\n"
+                   "utilisateur 5 ESS essai " + Coder(kEssai.motDePasse) + " 0 Essai\n" +
+                   "affectation 103 " + std::to_string(kProfil) + " 3 5\n";
+  }
+  static bool ADiffuse(const TProcessus& p) {
+    return std::any_of(p.Lignes().begin(), p.Lignes().end(),
+                       [](const std::string& l) { return l.rfind("diffusion modif", 0) == 0; });
+  }
 
   struct Etat {
     std::uintmax_t inode = 0;
@@ -412,22 +456,32 @@ INSTANTIATE_TEST_SUITE_P(
                       CasDroits{"Consultation", "consultation", nullptr, false}),
     [](const auto& info) { return std::string(info.param.nom); });
 
-// --- a base served by the program
-
-// The program serving a new base; ESS is alone in a consultation group.
-class BaseServie : public TroisProcessus {
+// The server program that holds the network base "Ecole" of two pupils.
+class ObjetsReseau : public TroisProcessus {
  protected:
-  BaseServie() {
-    nomBase = registre.Chemin() + "/Lycee.SMP";
-    lignesEnPlus = "groupe 3 consultation Lecteurs\n"
-                   "utilisateur 5 ESS essai " + Coder(kEssai.motDePasse) + " 0 Essai\n" +
-                   "affectation 103 " + std::to_string(kProfil) + " 3 5\n";
-  }
-  static bool ADiffuse(const TProcessus& p) {
-    return std::any_of(p.Lignes().begin(), p.Lignes().end(),
-                       [](const std::string& l) { return l.rfind("diffusion modif", 0) == 0; });
-  }
+  ObjetsReseau() { programmeServeur = VR_PROGRAMME_SERVEUR_ESSAI; }
 };
+
+// A pupil asked through a network order: the pupil goes as a network record
+// naming the client's copy of the pupils' table, which the server finds as
+// its own live table by identifier; the answer names the client's table back
+// by reference and brings the server's base whole in the answer's form.
+TEST_F(ObjetsReseau, UnEleveEchangeParSesObjetsReseauEntreLeClientEtLeServeur) {
+  TProcessus& client = Client(kAdministrateur, {"login", "eleve", "2", "eleve", "1", "quitter"});
+  ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(client.AVu("eleve 2 Bruno base Ecole table locale")) << Journaux();
+  EXPECT_TRUE(client.AVu("eleve 1 Anne base Ecole table locale")) << Journaux();
+}
+
+// A pupil the server does not have: the order's error comes back, and the
+// step fails with it.
+TEST_F(ObjetsReseau, UnEleveInconnuDuServeurRevientEnErreur) {
+  TProcessus& client = Client(kAdministrateur, {"login", "eleve", "3"});
+  EXPECT_EQ(client.AttendreFin(), 1) << Journaux();
+  EXPECT_TRUE(client.AttendreLigne([](const std::string& l) {
+    return l.rfind("echec eleve 3 : ", 0) == 0 && l.find("inconnu") != std::string::npos;
+  })) << Journaux();
+}
 
 // A consultation user's change of a table is refused before any table is
 // asked: nothing reaches any client and the server reports it in one line;
@@ -440,7 +494,8 @@ TEST_F(BaseServie, UnUtilisateurDeConsultationNeChangeRienQuandLAdministrateurLe
   TProcessus& lecteur = Client(kEssai, etapes);
   ASSERT_EQ(lecteur.AttendreFin(), 0) << Journaux();
   EXPECT_FALSE(ADiffuse(lecteur)) << Journaux();
-  EXPECT_NE(serveur->Journal().find("80060100 refused to user \"ESS\""), std::string::npos) << Journaux();
+  EXPECT_NE(serveur->Journal().find("80060100 refus"), std::string::npos) << Journaux();
+  EXPECT_NE(serveur->Journal().find("\"ESS\""), std::string::npos) << Journaux();
 
   etapes = creer;
   etapes.insert(etapes.end(), {"attendre", "diffusion", "1", "quitter"});

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "client/ElevesReseau.h"
 #include "network/sessions/SvServeur.h"
 #include "network/transport/CommunicationTcp.h"
 #include "network/transport/CommunicationTcpClient.h"
@@ -420,6 +421,25 @@ bool TClientScripte::OrdreUtilisateur(const TEtape& etape) {
   return false;
 }
 
+bool TClientScripte::Eleve(const TEtape& etape) {
+  DeclarerElevesReseau();
+  // The client's copy of the pupils' table holds rows, not names: a name
+  // printed can only be the server's.
+  TBaseEleves copie("Copie", std::vector<String>(std::size_t(etape.Nombre), "?"));
+  auto ordre = std::make_unique<TRequeteEleve>();
+  ordre->SetParametreObjet(TRequeteEleve::kEleve, copie.Table().Article(etape.Nombre, false));
+  TResultat* resultat = session_->EnvoyerOrdreReseauSynchrone(ordre.get(), false);
+  if (!resultat || resultat->EstErreur()) {
+    Ecrire("echec " + etape.Texte + " : " + (resultat ? Utf8(resultat->GetLibelle()) : std::string("sans reponse")));
+    return false;
+  }
+  auto* base = dynamic_cast<TBaseReseau*>(ordre->GetParametreObjet(TRequeteEleve::kBase));
+  const bool locale = ordre->GetParametreObjet(TRequeteEleve::kTable) == &copie.Table();
+  Ecrire("eleve " + std::to_string(etape.Nombre) + " " + Utf8(ordre->GetParametreChaine(TRequeteEleve::kNom)) +
+         " base " + (base ? Utf8(base->Nom) : std::string("aucune")) + " table " + (locale ? "locale" : "inconnue"));
+  return true;
+}
+
 bool TClientScripte::Etape(const TEtape& etape) {
   Ecrire("etape " + etape.Texte);
   switch (etape.Genre) {
@@ -470,6 +490,8 @@ bool TClientScripte::Etape(const TEtape& etape) {
     case TGenreEtape::CreerUtilisateur:
     case TGenreEtape::SupprimerUtilisateur:
       return OrdreUtilisateur(etape);
+    case TGenreEtape::Eleve:
+      return Eleve(etape);
     case TGenreEtape::Exclusif: {
       const int avant = reponsesExclusif_;
       // What the request is for, then a named requester: the test client.

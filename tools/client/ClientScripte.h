@@ -76,6 +76,7 @@ class TClientScripte {
   bool Attendre(const std::function<bool()>& condition, const std::string& etape, bool deconnexionAdmise = false);
   bool Login(const TEtape& etape);
   bool OrdreUtilisateur(const TEtape& etape);
+  bool Eleve(const TEtape& etape);
   void Brancher();
 
   TBoucleMessages& boucle_;

@@ -137,6 +137,9 @@ bool LireEtapes(const std::vector<std::string>& mots, std::vector<TEtape>& etape
     } else if (nom == "supprimer-utilisateur") {
       e.Genre = TGenreEtape::SupprimerUtilisateur;
       bon = argument(a) && LireEntier(a, e.Nombre);
+    } else if (nom == "eleve") {
+      e.Genre = TGenreEtape::Eleve;
+      bon = argument(a) && LireEntier(a, e.Nombre) && e.Nombre >= 1 && e.Nombre <= 1000;
     } else if (nom == "exclusif") {
       e.Genre = TGenreEtape::Exclusif;
       bon = argument(a) && LireEntier(a, e.Nombre) && (e.Nombre == 0 || e.Nombre == 1);

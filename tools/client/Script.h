@@ -19,6 +19,12 @@
 //   attendre deconnexion        wait until the server closes the connection
 //   creer-utilisateur CODE      users-base order, waited for; must be accepted
 //   supprimer-utilisateur N     the same, for a deletion by number
+//   eleve N                     ask the server, through a network order, for
+//                               pupil N of its network base: the pupil goes as
+//                               a network record naming the client's copy of
+//                               the pupils' table; prints "eleve N NAME base
+//                               BASE table locale" (the table named back is
+//                               the client's own) or "table inconnue"
 //   exclusif R                  ask for exclusive use of the base and wait for
 //                               the answer, which must be R (1 granted, 0 refused)
 //   annuler-login               cancel the login (the connection stays)
@@ -40,6 +46,7 @@ enum class TGenreEtape {
   Attendre,
   CreerUtilisateur,
   SupprimerUtilisateur,
+  Eleve,
   Exclusif,
   AnnulerLogin,
   Quitter,

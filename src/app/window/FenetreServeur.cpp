@@ -9,7 +9,7 @@
 #include "platform/ui/ProtectionQt.h"
 #include "platform/ui/TexteQt.h"
 
-TFenetreServeur::TFenetreServeur(TBoucleMessages& boucle, TApplicationServeur& application)
+TFenetreServeur::TFenetreServeur(TBoucleMessages& boucle, TFormServeurPrincipalNouveau& application)
     : boucle_(boucle), application_(application) {
   setObjectName("FenetreServeur");
   TypeVersion version{};

@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "app/ApplicationServeur.h"
+#include "app/FormServeurPrincipalNouveau.h"
 
 class TFenetreServeur : public QWidget {
  public:
-  TFenetreServeur(TBoucleMessages& boucle, TApplicationServeur& application);
+  TFenetreServeur(TBoucleMessages& boucle, TFormServeurPrincipalNouveau& application);
 
   // Reads the road's state; the bridge calls it after every pass, so it
   // costs nothing while nothing happens.
@@ -21,7 +21,7 @@ class TFenetreServeur : public QWidget {
 
  private:
   TBoucleMessages& boucle_;
-  TApplicationServeur& application_;
+  TFormServeurPrincipalNouveau& application_;
   QLabel* etat_ = nullptr;
   String texteAffiche_;
   bool fermee_ = false;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/FormServeurPrincipalNouveau.h"
 #include "app/ProgrammeServeur.h"
 #include "app/window/FenetreServeur.h"
 #include "database/translation/Dictionnaire.h"
@@ -39,6 +40,8 @@ int ExecuterProgrammeFenetre(int argc, char** argv, TInstallationModulesPlanning
   sigemptyset(&signaux);
   sigaddset(&signaux, SIGINT);
   sigaddset(&signaux, SIGTERM);
+  // SIGHUP (the end of a session) too: the application logs it and goes on.
+  sigaddset(&signaux, SIGHUP);
   ::pthread_sigmask(SIG_BLOCK, &signaux, nullptr);
   static int argcQt = 1;
   static char* argvQt[] = {argv[0], nullptr};
@@ -54,7 +57,7 @@ int ExecuterProgrammeFenetre(int argc, char** argv, TInstallationModulesPlanning
   });
   char* argvServeur[] = {argv[0], nullptr};
   const int code = ExecuterProgrammeServeur(
-      1, argvServeur, installerPlanning, [](TBoucleMessages& boucle, TApplicationServeur& serveur) {
+      1, argvServeur, installerPlanning, [](TBoucleMessages& boucle, TFormServeurPrincipalNouveau& serveur) {
         TPontBoucleQt pont(boucle);
         TFenetreServeur fenetre(boucle, serveur);
         pont.DefinirApresPasse([&fenetre] { fenetre.Actualiser(); });

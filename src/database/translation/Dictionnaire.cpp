@@ -206,7 +206,13 @@ String TraduireRessourceUtf8(std::int32_t identifiant, HMODULE module) {
 }
 
 bool TraductionDisponible() {
-  return !TraduireRessourceUtf8(65535, HInstanceProgramme).empty() && !TraduireRessourceUtf8(0, 0).empty();
+  // The entry bound to no resource string comes from a language module
+  // alone. The program's first resource string is asked too when the
+  // program has resource strings: a program without any has none to find.
+  const bool entreeModule = !TraduireRessourceUtf8(0, 0).empty();
+  String brute;
+  if (!ModulesRessources::LireChaine(HInstanceProgramme, 65535, brute)) return entreeModule;
+  return entreeModule && !TraduireRessourceUtf8(65535, HInstanceProgramme).empty();
 }
 
 namespace {

@@ -67,8 +67,9 @@ String TraduireCle(const String& cle);
 // The text bound to (identifier, module); the empty text when none is.
 String TraduireRessource(std::int32_t identifiant, HMODULE module, std::int32_t pageDeCode);
 String TraduireRessourceUtf8(std::int32_t identifiant, HMODULE module);
-// True when the program's resource string 65535 and the first entry bound to
-// no resource string both have a text: a language module is there.
+// True when the first entry bound to no resource string has a text, and so
+// does the program's resource string 65535 when the program has one: a
+// language module is there.
 bool TraductionDisponible();
 
 // Module start-up and exit.

@@ -12,6 +12,8 @@ THookPatienterPendant HookPatienterPendant;
 THookPatience2 HookPatience2;
 THookMasquerPatienceGlobale HookMasquerPatienceGlobale;
 THookDialogueEnregistrer HookDialogueEnregistrer;
+THookDialogueOuvrir HookDialogueOuvrir;
+THookChoisirRepertoire HookChoisirRepertoire;
 
 namespace {
 
@@ -88,6 +90,28 @@ bool DialogueEnregistrer(const String& titre, const String& nomFichier, const St
   if (!HookDialogueEnregistrer) HookDialogueEnregistrer = &DialogueEnregistrerParDefaut;
   const THookDialogueEnregistrer hook = HookDialogueEnregistrer;
   return hook(titre, nomFichier, dossier, chemin);
+}
+
+bool DialogueOuvrirParDefaut(const String& titre, const String&, const String& dossier, String&) {
+  Consigner("Dialogue", titre, "aucun choix possible sans écran ("_cp + dossier + ")");
+  return false;
+}
+
+bool ChoisirRepertoireParDefaut(const String& titre, const String&, String& dossier) {
+  Consigner("Dialogue", titre, "aucun choix possible sans écran ("_cp + dossier + ")");
+  return false;
+}
+
+bool DialogueOuvrir(const String& titre, const String& filtre, const String& dossier, String& chemin) {
+  if (!HookDialogueOuvrir) HookDialogueOuvrir = &DialogueOuvrirParDefaut;
+  const THookDialogueOuvrir hook = HookDialogueOuvrir;
+  return hook(titre, filtre, dossier, chemin);
+}
+
+bool ChoisirRepertoireDialogue(const String& titre, const String& bouton, String& dossier) {
+  if (!HookChoisirRepertoire) HookChoisirRepertoire = &ChoisirRepertoireParDefaut;
+  const THookChoisirRepertoire hook = HookChoisirRepertoire;
+  return hook(titre, bouton, dossier);
 }
 
 TPatience2::~TPatience2() {

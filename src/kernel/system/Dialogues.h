@@ -57,6 +57,14 @@ using THookMasquerPatienceGlobale = std::function<void()>;
 using THookDialogueEnregistrer = std::function<bool(const String& titre, const String& nomFichier,
                                                     const String& dossier, String& chemin)>;
 
+// (title, filter, initial folder, chosen path) -> True when the user chose an
+// existing file, whose full name is then in `chemin`.
+using THookDialogueOuvrir = std::function<bool(const String& titre, const String& filtre, const String& dossier,
+                                               String& chemin)>;
+// (title, button caption, folder) -> True when the user chose a folder, whose
+// full path is then in `dossier`; False leaves it as it was.
+using THookChoisirRepertoire = std::function<bool(const String& titre, const String& bouton, String& dossier)>;
+
 // The hooks, empty at load; an entry point called while its hook is empty
 // stores the plain default in it first. The application installs its own
 // routines once, at start-up.
@@ -66,6 +74,8 @@ extern THookPatienterPendant HookPatienterPendant;
 extern THookPatience2 HookPatience2;
 extern THookMasquerPatienceGlobale HookMasquerPatienceGlobale;
 extern THookDialogueEnregistrer HookDialogueEnregistrer;
+extern THookDialogueOuvrir HookDialogueOuvrir;
+extern THookChoisirRepertoire HookChoisirRepertoire;
 
 // The one message box of the system. Callers pass show and modal true.
 std::int32_t AfficherMessage(bool afficher, const String& texte, const String& titre, std::uint8_t genre,
@@ -81,6 +91,10 @@ void MasquerPatienceGlobale();
 // the user cancelled. Without screens nobody can choose: the default logs
 // the question and answers False.
 bool DialogueEnregistrer(const String& titre, const String& nomFichier, const String& dossier, String& chemin);
+// The open dialog and the folder choice; without screens both log the
+// question and answer False, leaving `chemin` and `dossier` unchanged.
+bool DialogueOuvrir(const String& titre, const String& filtre, const String& dossier, String& chemin);
+bool ChoisirRepertoireDialogue(const String& titre, const String& bouton, String& dossier);
 
 // The plain defaults. A box not shown answers its default button: OK (1) when
 // the set holds OK, else Yes (6).
@@ -91,6 +105,8 @@ void AfficherMessageAvecDelaiParDefaut(const String& texte, const String& titre,
 void PatienterPendantParDefaut(const String& texte, const std::function<void()>& routine);
 bool DialogueEnregistrerParDefaut(const String& titre, const String& nomFichier, const String& dossier,
                                   String& chemin);
+bool DialogueOuvrirParDefaut(const String& titre, const String& filtre, const String& dossier, String& chemin);
+bool ChoisirRepertoireParDefaut(const String& titre, const String& bouton, String& dossier);
 
 // The small wait window shown around a short wait the caller runs itself:
 // made with its text, shown, hidden, freed. Freed while shown, it hides first.

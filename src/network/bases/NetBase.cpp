@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "kernel/objects/Recherche.h"
 #include "kernel/parameters/Resultat.h"
@@ -12,6 +14,7 @@
 #include "kernel/system/Fichiers.h"
 #include "kernel/system/Memoire.h"
 #include "platform/files/AccesFichiers.h"
+#include "platform/files/EnregistrementGroupe.h"
 #include "network/objects/OrdreReseau.h"
 #include "network/bases/ErreursBases.h"
 #include "network/bases/NetControleBase.h"
@@ -28,10 +31,24 @@ TypeEventId EvenementApresLectureBase = 0;
 TypeEventId EvenementLectureFichierBase = 0;
 TypeEventId EvenementEcritureFichierBase = 0;
 TypeEventId EvenementBaseRenommee = 0;
+TypeEventId EvenementAvantSauvegardeTables = 0;
+TypeEventId EvenementApresSauvegardeTables = 0;
+TypeEventId EvenementAvantRestaurationTables = 0;
+TypeEventId EvenementApresRestaurationTables = 0;
+TypeEventId EvenementAvantLiberationTables = 0;
+TypeEventId EvenementApresLiberationTables = 0;
 TypeEventId EvenementFusionBaseA = 0;
 TypeEventId EvenementFusionBaseB = 0;
 
 namespace {
+
+// The extension of a file name, in capitals: extensions are compared
+// without regard to case.
+String ExtensionMajuscule(const String& fichier) {
+  String extension = TPath::Extension(fichier);
+  for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return extension;
+}
 
 // Where the datum of that name (case ignored) stands among the data sorted
 // by name, or where it would go; `trouvee` tells which.
@@ -70,6 +87,8 @@ TNetBase::TNetBase(const TypeVersion& versionProgramme, const TClasseFormatter& 
 
 TNetBase::~TNetBase() {
   if (TSingletonVerifiables::Existe()) TSingletonVerifiables::Retirer(static_cast<IVerifiable*>(verifiable_.get()));
+  // A save not made is dropped while its files are still here to be told.
+  enregistrement_.reset();
   session_.reset();
   ViderTables();
   fichiers_.clear();
@@ -145,14 +164,14 @@ void TNetBase::ChangerVersion(const TypeVersion& version) {
 void TNetBase::ActiverEtat(std::uint8_t etat) {
   if (etat >= 8 || EtatActif(etat)) return;
   etats_ = std::uint8_t(etats_ | (1u << etat));
-  if (etat == 6)
+  if (etat == EB_EnvoiPartiel)
     for (auto& fichier : fichiers_) fichier->SetActif(true);
 }
 
 void TNetBase::DesactiverEtat(std::uint8_t etat) {
   if (etat >= 8 || !EtatActif(etat)) return;
   etats_ = std::uint8_t(etats_ & ~(1u << etat));
-  if (etat == 6)
+  if (etat == EB_EnvoiPartiel)
     for (auto& fichier : fichiers_) fichier->SetActif(false);
 }
 
@@ -225,7 +244,7 @@ TNetFichier* TNetBase::FichierPourDonnee(const String& extension, TFabriqueFichi
     fichier = fabrique ? fabrique(this, classeFormatter_, extension) : new TNetFichier(this, extension, classeFormatter_);
     fichiers_.emplace_back(fichier);
     if (!nom_.empty()) fichier->DefinirNomFichier(nom_, false);
-    if (EtatActif(6)) fichier->SetActif(true);
+    if (EtatActif(EB_EnvoiPartiel)) fichier->SetActif(true);
   }
   if (donnee) {
     EnregistrerDonnee(donnee);
@@ -239,6 +258,11 @@ TNetFichier* TNetBase::Fichier(std::int32_t position) const {
 }
 
 void TNetBase::RetirerFichiers(bool garderControle) {
+  // A save under way cannot be made without its files: it is dropped.
+  if (enregistrement_) {
+    enregistrement_.reset();
+    enregistrementAbandonne_ = true;
+  }
   const std::size_t garder = garderControle ? 1 : 0;
   while (fichiers_.size() > garder) fichiers_.pop_back();
 }
@@ -255,17 +279,17 @@ TErreur* TNetBase::Lire(IFormatter* lecteur) {
   Notifier(EvenementAvantLectureBase, this);
   const bool autorisee = controle_->GetLectureAutorisee();
   if (!lecteur) controle_->SetLectureAutorisee(false);
-  ActiverEtat(0);
+  ActiverEtat(EB_Lecture);
   TErreur* erreur = nullptr;
   // By position: reading a file may change the version, which drops the
   // files after the control file.
   for (std::int32_t i = 0; i < NombreFichiers() && !erreur; ++i) {
     TNetFichier* fichier = Fichier(i);
     Notifier(EvenementLectureFichierBase, fichier);
-    erreur = fichier->Lire(lecteur, !EtatActif(4));
+    erreur = fichier->Lire(lecteur, !EtatActif(EB_AncienneVersion));
   }
   GlobalesBase().LectureBaseInterrompue = erreur != nullptr;
-  DesactiverEtat(0);
+  DesactiverEtat(EB_Lecture);
   for (TCustomNetTable* table : tables_) erreur = Premiere(erreur, table->CreerDonneesParDefaut());
   if (!lecteur) controle_->SetLectureAutorisee(autorisee);
   Notifier(EvenementApresLectureBase, this);
@@ -278,7 +302,8 @@ TErreur* TNetBase::Lire(IFormatter* lecteur) {
 
 TErreur* TNetBase::Ecrire(IFormatter* ecrivain) {
   bool verrouPris = false;
-  if (!controle_->EstVerrouillee()) {
+  const bool nouvelle = !ecrivain && !controle_->EstVerrouillee() && !controle_->Existe();
+  if (!controle_->EstVerrouillee() && !nouvelle) {
     TErreur* erreur = controle_->Verrouiller(true, 1, 0);
     verrouPris = controle_->EstVerrouillee();
     if (!verrouPris && !controle_->GetSansVerrouillage())
@@ -292,14 +317,50 @@ TErreur* TNetBase::Ecrire(IFormatter* ecrivain) {
     }
   }
   TErreur* erreur = nullptr;
+  if (!ecrivain) DebuterEnregistrement();
   for (std::int32_t i = 0; i < NombreFichiers() && !erreur; ++i) {
     TNetFichier* fichier = Fichier(i);
     Notifier(EvenementEcritureFichierBase, fichier);
     erreur = fichier->Ecrire(ecrivain);
   }
-  if (!erreur) Session().Terminer();
+  if (!ecrivain) {
+    if (!erreur) enregistrementComplet_ = true;
+    erreur = Premiere(erreur, TerminerEnregistrement(!erreur));
+  } else if (!erreur) {
+    Session().Terminer();
+  }
   if (verrouPris) erreur = Premiere(erreur, controle_->Deverrouiller(false));
   return erreur;
+}
+
+void TNetBase::DebuterEnregistrement() {
+  if (niveauEnregistrement_++ > 0) return;
+  enregistrementAbandonne_ = false;
+  enregistrementComplet_ = false;
+  enregistrement_ = std::make_unique<fichiers::TEnregistrementGroupe>(fichiers::RacineDe(controle_->NomFichier()));
+}
+
+TErreur* TNetBase::TerminerEnregistrement(bool valider) {
+  if (niveauEnregistrement_ == 0) return nullptr;
+  if (!valider) enregistrementAbandonne_ = true;
+  if (--niveauEnregistrement_ > 0) return nullptr;
+  std::unique_ptr<fichiers::TEnregistrementGroupe> groupe = std::move(enregistrement_);
+  const bool remplacer = remplacerAutreBase_;
+  remplacerAutreBase_ = false;
+  if (!groupe || enregistrementAbandonne_) return nullptr;
+  if (remplacer) {
+    // What another base had at this name and this save does not write.
+    std::set<String> ecrites;
+    for (const String& cible : groupe->Cibles()) ecrites.insert(ExtensionMajuscule(cible));
+    for (const String& fichier : ListerFichiersBase(controle_->NomFichier()))
+      if (!ecrites.contains(ExtensionMajuscule(fichier))) groupe->Supprimer(fichier);
+  }
+  if (groupe->Valider()) {
+    if (enregistrementComplet_) Session().Terminer();
+    return nullptr;
+  }
+  return new TErreur(Format("TNetBase.Ecrire : Impossible d'enregistrer la base %s (%s : %s)"_cp,
+                            {nom_, groupe->FichierEchoue(), String(std::strerror(groupe->Erreur()))}));
 }
 
 bool TNetBase::Renommer(const String& nom, bool ecrire) {
@@ -367,7 +428,7 @@ std::vector<String> FichiersNommesComme(const String& nom, bool (*accepte)(const
 bool ExtensionDeBase(const String& extension) {
   String minuscules = extension;
   for (char& c : minuscules) c = char(std::tolower(static_cast<unsigned char>(c)));
-  for (const char* exclue : {".sem", ".bak", ".tmp", ".zip"})
+  for (const char* exclue : {".sem", ".bak", ".tmp", ".zip", ".journal"})
     if (minuscules == exclue) return false;
   return true;
 }
@@ -415,17 +476,46 @@ std::vector<String> ListerFichiersBase(const String& nomBase) {
 TErreur* TransfererFichiersBase(const String& nomBase, const String& nouveauNom, bool renommer) {
   const String nouveau = TFile::CheminComplet(nouveauNom);
   const String racine = nouveau.substr(0, nouveau.size() - TPath::Extension(nouveau).size());
+  if (!renommer) {
+    if (TErreur* erreur = TerminerEnregistrementBase(nomBase)) return erreur;
+    const std::vector<String> sources = ListerFichiersBase(nomBase);
+    // No base there: nothing to keep, and what is at the new name stays.
+    if (sources.empty()) return nullptr;
+    fichiers::TEnregistrementGroupe groupe(racine);
+    std::set<String> copiees;
+    for (const String& source : sources) {
+      const String cible = racine + TPath::Extension(source);
+      if (cible == source) continue;
+      if (!groupe.Copier(source, cible))
+        return new TErreur(Format("Erreur de copie du fichier %s en %s", {source, cible}));
+      copiees.insert(ExtensionMajuscule(cible));
+    }
+    for (const String& ancien : ListerFichiersBase(nouveau))
+      if (!copiees.contains(ExtensionMajuscule(ancien))) groupe.Supprimer(ancien);
+    if (!groupe.Valider())
+      return new TErreur(Format("Erreur de copie des fichiers de %s en %s (%s : %s)",
+                                {nomBase, nouveau, groupe.FichierEchoue(), String(std::strerror(groupe.Erreur()))}));
+    return nullptr;
+  }
   for (const String& source : ListerFichiersBase(nomBase)) {
     const String cible = racine + TPath::Extension(source);
     if (cible == source) continue;
-    if (renommer) {
-      if (!fichiers::AccesFichiers().Renommer(source, cible, true))
-        return new TErreur(Format("Erreur de renommage du fichier %s en %s", {source, cible}));
-    } else if (!TFile::Copier(source, cible, true)) {
-      return new TErreur(Format("Erreur de copie du fichier %s en %s", {source, cible}));
-    }
+    if (!fichiers::AccesFichiers().Renommer(source, cible, true))
+      return new TErreur(Format("Erreur de renommage du fichier %s en %s", {source, cible}));
   }
   return nullptr;
+}
+
+TErreur* TerminerEnregistrementBase(const String& nomBase) {
+  const String racine = fichiers::RacineDe(TFile::CheminComplet(nomBase));
+  switch (fichiers::TerminerEnregistrementInterrompu(racine)) {
+    case fichiers::TReprise::Occupee:
+      return new TErreur(Format("La base %s est en cours d'enregistrement par un autre programme"_cp, {nomBase}));
+    case fichiers::TReprise::Echouee:
+      return new TErreur(Format("L'enregistrement interrompu de la base %s ne peut être terminé (%s)"_cp,
+                                {nomBase, String(std::strerror(errno))}));
+    default: return nullptr;
+  }
 }
 
 TErreur* TransfererFichiersBaseVersAncien(const String& nomBase, bool renommer) {
@@ -508,27 +598,40 @@ TErreur* TNetBase::FusionnerBaseEvenementB(TParametresFusion& parametres) {
 
 TErreur* TNetBase::SauverTables() {
   if (TErreur* erreur = LibererTablesSauvees()) return erreur;
+  AvantSauvegardeTables();
   for (TCustomNetTable* table : tables_)
     if (TErreur* erreur = table->SauverTable()) return erreur;
   tablesSauvees_ = true;
+  ApresSauvegardeTables();
   return nullptr;
 }
 
 TErreur* TNetBase::RestaurerTables(bool garder) {
   if (!tablesSauvees_) return nullptr;
+  AvantRestaurationTables();
   for (TCustomNetTable* table : tables_)
     if (TErreur* erreur = table->RestaurerTable(garder)) return erreur;
   tablesSauvees_ = garder;
+  ApresRestaurationTables();
   return nullptr;
 }
 
 TErreur* TNetBase::LibererTablesSauvees() {
   if (!tablesSauvees_) return nullptr;
+  AvantLiberationTables();
   for (TCustomNetTable* table : tables_)
     if (TErreur* erreur = table->LibererTableSauvee()) return erreur;
   tablesSauvees_ = false;
+  ApresLiberationTables();
   return nullptr;
 }
+
+void TNetBase::AvantSauvegardeTables() { Notifier(EvenementAvantSauvegardeTables, this); }
+void TNetBase::ApresSauvegardeTables() { Notifier(EvenementApresSauvegardeTables, this); }
+void TNetBase::AvantRestaurationTables() { Notifier(EvenementAvantRestaurationTables, this); }
+void TNetBase::ApresRestaurationTables() { Notifier(EvenementApresRestaurationTables, this); }
+void TNetBase::AvantLiberationTables() { Notifier(EvenementAvantLiberationTables, this); }
+void TNetBase::ApresLiberationTables() { Notifier(EvenementApresLiberationTables, this); }
 
 void InitialiserNetBase() {
   EvenementAvantLectureBase = TObjetAbonnant::NouvelEventId();
@@ -536,6 +639,12 @@ void InitialiserNetBase() {
   EvenementLectureFichierBase = TObjetAbonnant::NouvelEventId();
   EvenementEcritureFichierBase = TObjetAbonnant::NouvelEventId();
   EvenementBaseRenommee = TObjetAbonnant::NouvelEventId();
+  EvenementAvantSauvegardeTables = TObjetAbonnant::NouvelEventId();
+  EvenementApresSauvegardeTables = TObjetAbonnant::NouvelEventId();
+  EvenementAvantRestaurationTables = TObjetAbonnant::NouvelEventId();
+  EvenementApresRestaurationTables = TObjetAbonnant::NouvelEventId();
+  EvenementAvantLiberationTables = TObjetAbonnant::NouvelEventId();
+  EvenementApresLiberationTables = TObjetAbonnant::NouvelEventId();
   EvenementFusionBaseA = TObjetAbonnant::NouvelEventId();
   EvenementFusionBaseB = TObjetAbonnant::NouvelEventId();
 }

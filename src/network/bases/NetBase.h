@@ -15,15 +15,20 @@
 //   4. a write of the base ends its work session only when every file was
 //      written: after a failure the base still counts as changed, and the
 //      first error is the one answered.
+//   5. a save on disk (Ecrire, and whatever a caller puts between
+//      DebuterEnregistrement and TerminerEnregistrement) is one commit
+//      across the base's files: every file is prepared beside its own, and
+//      they all take their names together, through the journal of a group
+//      of the file-access layer, the control file last. After a crash at
+//      any point the next opening (the first lock of the control file) finds
+//      the files of the last save whole, or those of the one before.
 // The base owns its files; it does not own its data: whoever made a datum
-// frees it, and the datum leaves its file when it goes. Every file saves
-// itself atomically, so a failed write leaves each file whole, old or new;
-// the base's copies made before a save are what bring a whole set back.
+// frees it, and the datum leaves its file when it goes.
 //
 // States (one bit each, set by ActiverEtat, cleared by DesactiverEtat):
 //   0 reading its files; 2 a new base; 3 a conversion; 4 an older version
 //   (missing files are not reported); 5 another base read on top (merge);
-//   6 partial sending of every file; 7 loading from a stream.
+//   6 partial sending of every file; 7 loading from a stream (TypeEtatBase).
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -35,6 +40,17 @@
 #include "network/bases/FichierReseau.h"
 #include "network/bases/NetSessionDeTravail.h"
 
+// The states of a base, by bit position.
+enum TypeEtatBase : std::uint8_t {
+  EB_Lecture = 0,
+  EB_NouvelleBase = 2,
+  EB_Conversion = 3,
+  EB_AncienneVersion = 4,
+  EB_Fusion = 5,
+  EB_EnvoiPartiel = 6,
+  EB_ChargementFlux = 7,
+};
+
 class IFormatter;
 class TCustomNetDonnee;
 class TCustomNetTable;
@@ -45,6 +61,9 @@ class TParametresFusion;
 
 class TCompresseurZip;
 class TNetBase;
+namespace fichiers {
+class TEnregistrementGroupe;
+}
 class TVerifiableDelegue;
 
 // What a verification pass of a base carries down to its tables: the base,
@@ -127,7 +146,26 @@ class TNetBase : public TObjetEvent {
   TErreur* Lire(IFormatter* lecteur);
   // Every file written in order, under the base's lock (taken for the write
   // when it was not held); the first error ends the writing and is answered.
+  // On disk the write is one save of the base (DebuterEnregistrement),
+  // joined to the one a caller began. A base written at a name where its
+  // control file does not exist is a new base there: no lock is taken (it
+  // would make an empty control file under the name first), its files
+  // appear together and the save fails if another process made a control
+  // file of that name meanwhile.
   TErreur* Ecrire(IFormatter* ecrivain);
+  // A save of the base: until the matching TerminerEnregistrement, every
+  // file written on disk is prepared beside its own; TerminerEnregistrement
+  // (True) then makes them all the base's files at once, (False) drops
+  // them, the files on disk as they were. Nested calls join the first:
+  // the outermost ends the save. A save whose files include a whole write
+  // of the base (Ecrire) ends the work session once it is made.
+  void DebuterEnregistrement();
+  TErreur* TerminerEnregistrement(bool valider);
+  fichiers::TEnregistrementGroupe* EnregistrementEnCours() const { return enregistrement_.get(); }
+  // The next save made replaces another base at the base's name: the
+  // files named like it that the save does not write (what the other base
+  // had) are removed with the same commit.
+  void RemplacerAutreBase(bool remplacer) { remplacerAutreBase_ = remplacer; }
   // The control file takes the name with that name's extension, every other
   // file the name with its own; a refusal puts the names back as they were.
   // With `ecrire` the base is then written under its new name.
@@ -152,9 +190,13 @@ class TNetBase : public TObjetEvent {
   // Drops the files from the last, keeping the control file or not.
   void RetirerFichiers(bool garderControle);
 
-  TErreur* SauverTables();
-  TErreur* RestaurerTables(bool garder);
-  TErreur* LibererTablesSauvees();
+  // The state of every table kept aside (what was kept before is freed
+  // first), put back (and still kept with `garder`), or freed; each step
+  // stops at the first table that fails, and runs between its two events
+  // only when it has something to do.
+  virtual TErreur* SauverTables();
+  virtual TErreur* RestaurerTables(bool garder);
+  virtual TErreur* LibererTablesSauvees();
   bool TablesSauvees() const { return tablesSauvees_; }
 
   // Around a merge of the base: each notifies its merge event with the
@@ -183,6 +225,14 @@ class TNetBase : public TObjetEvent {
   bool NumerotationPermise = false;
 
  protected:
+  // Around the three steps on the tables' saved state: each notifies its
+  // event with the base.
+  virtual void AvantSauvegardeTables();
+  virtual void ApresSauvegardeTables();
+  virtual void AvantRestaurationTables();
+  virtual void ApresRestaurationTables();
+  virtual void AvantLiberationTables();
+  virtual void ApresLiberationTables();
   // Declares the tables of the base for the version; nothing here.
   virtual void DeclarerTables(const TypeVersion&) {}
   // Around the tables' checks of a pass; nothing here.
@@ -210,6 +260,11 @@ class TNetBase : public TObjetEvent {
   std::vector<TCustomNetDonnee*> donnees_;
   std::vector<TCustomNetTable*> tables_;
   std::unique_ptr<TVerifiableDelegue> verifiable_;
+  std::unique_ptr<fichiers::TEnregistrementGroupe> enregistrement_;
+  std::int32_t niveauEnregistrement_ = 0;
+  bool enregistrementAbandonne_ = false;
+  bool enregistrementComplet_ = false;  // a whole write of the base is in it
+  bool remplacerAutreBase_ = false;
   // Each datum held, as the publisher it is: a datum being freed is known
   // by that address alone.
   std::vector<std::pair<TObjetAbonnant*, TCustomNetDonnee*>> emetteurs_;
@@ -218,12 +273,21 @@ class TNetBase : public TObjetEvent {
 // The files of the base of that file name, on disk, without a base object:
 // the full names of the regular files of its folder named like it with any
 // extension, except the extensions ".sem", ".bak", ".tmp", ".zip" (any
-// letter case) and the temporary files of an unfinished save; in name order.
+// letter case), the journal of a save and the temporary files of an
+// unfinished save; in name order.
 std::vector<String> ListerFichiersBase(const String& nomBase);
 // Each listed file copied, or renamed (replacing a file in place), to the
 // new name with its own extension; the first failure ends the transfer and
-// is answered.
+// is answered. A copy is one save of the files at the new name: they are
+// all the copies or all as they were, and the files there that the base
+// has not are removed with it (the new name holds the base's files alone).
 TErreur* TransfererFichiersBase(const String& nomBase, const String& nouveauNom, bool renommer);
+// Before the files of the base of that file name are read or counted: the
+// save a killed process left half made there carried out
+// (fichiers::TerminerEnregistrementInterrompu). An error when a save of
+// another process is under way there, or when the one left cannot be
+// carried out (nothing there should be read).
+TErreur* TerminerEnregistrementBase(const String& nomBase);
 // To the base's "_ancien" name.
 TErreur* TransfererFichiersBaseVersAncien(const String& nomBase, bool renommer);
 // Each listed file added to the archive.
@@ -238,6 +302,14 @@ extern TypeEventId EvenementApresLectureBase;
 extern TypeEventId EvenementLectureFichierBase;
 extern TypeEventId EvenementEcritureFichierBase;
 extern TypeEventId EvenementBaseRenommee;
+// Notified with the base before and after its tables' state is saved,
+// restored and freed.
+extern TypeEventId EvenementAvantSauvegardeTables;
+extern TypeEventId EvenementApresSauvegardeTables;
+extern TypeEventId EvenementAvantRestaurationTables;
+extern TypeEventId EvenementApresRestaurationTables;
+extern TypeEventId EvenementAvantLiberationTables;
+extern TypeEventId EvenementApresLiberationTables;
 // Notified with the merge parameters around a merge of the base.
 extern TypeEventId EvenementFusionBaseA;
 extern TypeEventId EvenementFusionBaseB;

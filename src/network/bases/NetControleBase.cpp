@@ -59,7 +59,7 @@ TErreur* TNetFichierParametres::EnregistrerSiChange(const TMemoryStream& image) 
       if (lus == std::int32_t(surDisque.size()) && surDisque == image.Octets()) return nullptr;
     }
   }
-  return Enregistrer(image, true);
+  return Sauver(image, true, false);
 }
 
 // --- control file
@@ -88,6 +88,11 @@ TErreur* TNetControleBase::Verrouiller(bool, std::uint8_t mode, std::uint8_t niv
   }
   globales.LectureBaseInterrompue = false;
   globales.MotifInterruptionLecture = 0;
+  // A save of the base that a killed process left half made is carried out
+  // before anything of the base is read. While another process is making
+  // one the base is in use: the lock is not taken, as when its file is held.
+  if (!NomFichier().empty())
+    if (TErreur* erreur = TerminerEnregistrementBase(NomFichier())) return erreur;
   // A missing file is made empty, only while its name is free: a file
   // another process has just made is not replaced.
   if (!Existe()) {
@@ -169,7 +174,8 @@ bool ConfirmerConversionBase(const std::function<void()>& avant, const String& t
     String texte = titre;
     if (texte.empty()) {
       const String fichier = TPath::NomFichier(base->Nom());
-      texte = Traduire(base->EtatActif(3) || base->EtatActif(4) ? "netconneConv" : "netconneLec", 0) + " " +
+      const bool conversion = base->EtatActif(EB_Conversion) || base->EtatActif(EB_AncienneVersion);
+      texte = Traduire(conversion ? "netconneConv" : "netconneLec", 0) + " " +
               fichier.substr(0, fichier.size() - TPath::Extension(fichier).size());
     }
     // The reading records its outcome in LectureBaseInterrompue, which is

@@ -18,7 +18,10 @@
 //     and back to 0 once the last is released;
 //   - the parameters are written back through the atomic save: a failed or
 //     interrupted write leaves the last good file, and the lock is kept;
-//     parameters the file holds already are not written again.
+//     parameters the file holds already are not written again;
+//   - the first lock carries out the save of the base that a killed process
+//     left half made (TerminerEnregistrementBase) before the file is opened
+//     and its parameters read.
 #include <cstdint>
 #include <functional>
 
@@ -82,7 +85,9 @@ class TNetControleBase : public TNetFichierParametres, public IControleBase {
   bool GetLireParametresAuVerrouillage() override { return lireParametresAuVerrouillage_; }
   void SetLireParametresAuVerrouillage(bool valeur) override { lireParametresAuVerrouillage_ = valeur; }
   // A file held by another process is not waited for (`attendre` changes
-  // nothing): the lock is then not taken, without a word.
+  // nothing): the lock is then not taken, without a word. Nor is it while
+  // another process makes a save of the base, or when the save a killed one
+  // left cannot be carried out: the error says which.
   TErreur* Verrouiller(bool attendre, std::uint8_t mode, std::uint8_t niveau) override;
   TErreur* Deverrouiller(bool tout) override;
 

@@ -71,7 +71,7 @@ void TCustomNetDonnee::DesactiverVerification() { Verifiable().SetVerificationAc
 
 TErreur* TCustomNetDonnee::Enregistrer() {
   IControleBase* controle = controle_ ? controle_ : Base ? &static_cast<IControleBase&>(Base->Controle()) : nullptr;
-  if ((controle && controle->GetSansVerrouillage()) || (Base && Base->EtatActif(0))) return nullptr;
+  if ((controle && controle->GetSansVerrouillage()) || (Base && Base->EtatActif(EB_Lecture))) return nullptr;
   AvantEnregistrementObjet();
   TErreur* erreur = nullptr;
   if (Base && Base->Controle().GetLireParametresAuVerrouillage()) {
@@ -180,7 +180,7 @@ TErreur* TCustomNetTable::FaireApresChargementFichier() {
   // default records out.
   TNetBase* base = ObtenirNetBase(GlobalesBase().NumeroBaseCourante);
   if (!base) base = Base;
-  TErreur* erreur = base && base->EtatActif(5) ? nullptr : CreerDonneesParDefaut();
+  TErreur* erreur = base && base->EtatActif(EB_Fusion) ? nullptr : CreerDonneesParDefaut();
   Notifier(EvenementFichierCharge, this);
   return erreur;
 }

@@ -81,8 +81,13 @@ class TCustomNetDonnee : public TObjetEvent, public ISerializable {
   IControleBase* ControleBase() const { return controle_; }
   // Told by its file once a write of the file is over: `enregistre` when
   // the bytes written became the file on disk (not for a write into another
-  // formatter, nor a save that failed before replacing the file).
+  // formatter, nor a save that failed before replacing the file), or, within
+  // a save of several files, when they are ready to become it: the files
+  // written after this one refer to its new form.
   virtual void ApresEnregistrementFichier(bool /*enregistre*/) {}
+  // Then told whether they did become the file on disk: when not, the
+  // datum goes back to what the file it still has holds.
+  virtual void ApresPublicationFichier(bool /*publie*/) {}
 
   String Nom;
   // For a table, its 0-based position among the tables of its base.

@@ -16,6 +16,8 @@
 #include "network/bases/NetDatabaseFormatter.h"
 #include "network/bases/NetDonnee.h"
 #include "platform/files/AccesFichiers.h"
+#include "platform/files/EnregistrementGroupe.h"
+#include "network/bases/NetBase.h"
 #include "platform/rtl/Format.h"
 
 VR_CLASSE_IMPL(TNetFichier, VR_INTERFACE(TNetFichier, INetFichier), VR_INTERFACE(TNetFichier, IEnvoiPartiel))
@@ -61,6 +63,7 @@ TNetFichier::~TNetFichier() {
   // Turning the partial sending off reaches the data: they are still here.
   envoiPartiel_.reset();
   formatter_.reset();
+  reseauPublie_.reset();
   reseau_.reset();
   for (std::int32_t i = 0; i < donnees_.NombreElements(); ++i) donnees_.GetElement(i)->Fichier = nullptr;
 }
@@ -388,10 +391,76 @@ TErreur* TNetFichier::Ecrire(IFormatter* destination) {
       if (!erreur) erreur = ErreurDe(Format("%s : Erreur d'écriture"_cp, {nomFichier_}), e);
     }
   }
-  bool enregistre = false;
-  if (!destination && !erreur) erreur = Enregistrer(*octets, etaitOuvert, &enregistre);
-  for (std::int32_t i = 0; i < NombreDonnees(); ++i) Donnee(i)->ApresEnregistrementFichier(enregistre);
+  if (!destination && !erreur) return Envelopper(Sauver(*octets, etaitOuvert, true), contexte);
+  for (std::int32_t i = 0; i < NombreDonnees(); ++i) Donnee(i)->ApresEnregistrementFichier(false);
   return Envelopper(erreur, contexte);
+}
+
+TErreur* TNetFichier::Sauver(const TMemoryStream& octets, bool etaitOuvert, bool avecDonnees) {
+  fichiers::TEnregistrementGroupe* groupe = base_ ? base_->EnregistrementEnCours() : nullptr;
+  const auto donnees = [this, avecDonnees](void (TCustomNetDonnee::*etape)(bool), bool valeur) {
+    if (avecDonnees)
+      for (std::int32_t i = 0; i < NombreDonnees(); ++i) (Donnee(i)->*etape)(valeur);
+  };
+  if (!groupe) {
+    bool enregistre = false;
+    TErreur* erreur = Enregistrer(octets, etaitOuvert, &enregistre);
+    donnees(&TCustomNetDonnee::ApresEnregistrementFichier, enregistre);
+    donnees(&TCustomNetDonnee::ApresPublicationFichier, enregistre);
+    return erreur;
+  }
+  // The refusals of a save on its own, at the moment the file is prepared.
+  const String refus = Format("Impossible de créer le fichier %s"_cp, {nomFichier_});
+  TErreur* erreur = nullptr;
+  if (LectureSeule(nomFichier_)) {
+    erreur = new TErreur(refus);
+  } else if (!etaitOuvert && Existe()) {
+    try {
+      TFileStream essai(nomFichier_, std::uint16_t(fmOpenRead | fmShareExclusive));
+    } catch (const Exception& e) {
+      erreur = ErreurDe(refus, e);
+    }
+  }
+  if (!erreur) {
+    const bool controle = base_->Fichier(0) == this;
+    fichiers::TOptionsPublication options;
+    // The base bears its name from its control file on: it comes last, and
+    // a new base's takes a name that nobody took meanwhile.
+    options.Dernier = controle;
+    options.Absente = controle && !Existe();
+    if (etaitOuvert)
+      options.Avant = [this](const String& temporaire) {
+        try {
+          reseauPublie_ = TFichierReseau::CreateSurFichier(temporaire, 1, classeFormatter_, false, false, false);
+        } catch (const Exception&) {
+          reseauPublie_.reset();
+        }
+      };
+    options.Apres = [this, etaitOuvert, donnees](bool publie) {
+      if (etaitOuvert && publie) {
+        if (reseauPublie_) {
+          reseau_ = std::move(reseauPublie_);
+        } else {
+          try {
+            reseau_ = TFichierReseau::CreateSurFichier(nomFichier_, 1, classeFormatter_, false, false, false);
+          } catch (const Exception&) {
+            reseau_.reset();
+          }
+        }
+      }
+      reseauPublie_.reset();
+      donnees(&TCustomNetDonnee::ApresPublicationFichier, publie);
+    };
+    const auto& octetsFichier = octets.Octets();
+    if (!groupe->Ajouter(nomFichier_,
+                         std::string_view(reinterpret_cast<const char*>(octetsFichier.data()), octetsFichier.size()),
+                         0644, std::move(options)))
+      erreur = new TErreur(Format("Impossible d'enregistrer le fichier %s (%s : %s)"_cp,
+                                  {nomFichier_, NomEtape(groupe->EtapeEchouee()),
+                                   String(std::strerror(groupe->Erreur()))}));
+  }
+  donnees(&TCustomNetDonnee::ApresEnregistrementFichier, erreur == nullptr);
+  return erreur;
 }
 
 TErreur* TNetFichier::AjouterCommande(TOrdreReseau* commande) {

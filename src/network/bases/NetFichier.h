@@ -18,9 +18,11 @@
 //     the same disk file or, after a write, on the file just written;
 //   - a write on disk never changes the file in place: the whole new file is
 //     built in memory, then saved under a temporary name, synced and renamed
-//     over the old one (the atomic save of the file-access layer). Until the
-//     rename the old file stays whole; a failed write or save leaves it as it
-//     was and reports the first error;
+//     over the old one (the atomic save of the file-access layer), alone or,
+//     within a save of its base, together with the base's other files (a
+//     group of the file-access layer). Until the rename the old file stays
+//     whole; a failed write or save leaves it as it was and reports the
+//     first error;
 //   - each datum of the list has this file as its Fichier.
 #include <cstdint>
 #include <memory>
@@ -131,6 +133,14 @@ class TNetFichier : public TObjetEvent, public INetFichier, public IEnvoiPartiel
   // held, on the new bytes. `remplace`, when given, tells whether the file
   // on disk now holds the new bytes (also after a failure of the last step).
   TErreur* Enregistrer(const TMemoryStream& octets, bool etaitOuvert, bool* remplace = nullptr);
+  // The bytes as the whole file, as a part of the save of its base when one
+  // is under way (TNetBase::DebuterEnregistrement): prepared beside the
+  // file, they become it when the base's save is made, with every other
+  // file of the save; else saved at once (Enregistrer). With `avecDonnees`
+  // the data are told (ApresEnregistrementFichier, ApresPublicationFichier).
+  // The base's control file, held open by its lock, locks its new file
+  // before that file takes its name: the lock never leaves the name.
+  TErreur* Sauver(const TMemoryStream& octets, bool etaitOuvert, bool avecDonnees);
 
  private:
   // The disk network file set aside while a memory image stands in for it.
@@ -157,6 +167,9 @@ class TNetFichier : public TObjetEvent, public INetFichier, public IEnvoiPartiel
   std::unique_ptr<TNetFormatter> formatter_;
   TNetBase* base_ = nullptr;
   std::unique_ptr<TFichierReseau> reseau_;
+  // During the commit of a save, the new file opened under its temporary
+  // name (with the lock when the file was held open), waiting for its name.
+  std::unique_ptr<TFichierReseau> reseauPublie_;
 };
 
 // Notified with the file around each read, write and verification.

@@ -120,10 +120,12 @@ void TNetXi::DebuterSession() {
 void TNetXi::Vider() {
   TCustomNetTable::Vider();
   dernierEmplacement_ = 0;
+  precedente_.reset();
 }
 
 void TNetXi::Liberer() {
   derniereCle_ = TCleArticle();
+  precedente_.reset();
   if (!adresseTable_ || !*adresseTable_) return;
   XiDetruireTable(*adresseTable_);
   *adresseTable_ = nullptr;
@@ -145,6 +147,7 @@ TErreur* TNetXi::SauverTable() {
 TErreur* TNetXi::RestaurerTable(bool garder) {
   if (TErreur* erreur = TCustomNetTable::RestaurerTable(garder)) return erreur;
   disposition_.reset();
+  precedente_.reset();
   if (!adresseTable_) return nullptr;
   if (*adresseTable_) XiDetruireTable(*adresseTable_);
   *adresseTable_ = nullptr;
@@ -392,7 +395,7 @@ TErreur* TNetXi::LireDonnee(IFormatter& lecteur) {
   // Read on top of the records in memory: they all give up their slots,
   // which the file read now hands out, and the free slots of the file they
   // came from mean nothing any more.
-  if (Base && Base->EtatActif(5)) {
+  if (Base && Base->EtatActif(EB_Fusion)) {
     TPositionSauvee garde(table);
     for (std::uint32_t numero : NumerosEnOrdre(table)) {
       XiAccederArticle(table, numero);
@@ -408,7 +411,7 @@ TErreur* TNetXi::LireDonnee(IFormatter& lecteur) {
   // rather than searching it for every record; the records a unique key
   // refuses then are reported as the refused insertions they stand for. Read
   // on top of records in memory, a duplicate is taken on at once.
-  const bool fusion = Base && Base->EtatActif(5);
+  const bool fusion = Base && Base->EtatActif(EB_Fusion);
   if (!fusion) XiDifererIndex(table);
   for (bool fin = false; !fin && !GlobalesBase().LectureBaseInterrompue;)
     TErreur::AjouterDans(LireArticle(lecteur, fin), resultat, contexte);
@@ -449,7 +452,7 @@ TErreur* TNetXi::LireArticle(IFormatter& lecteur, bool& fin) {
     // file: the second is refused, as a read into an empty table refuses it,
     // rather than leaving the first slot held by no record.
     const std::int32_t index = StatutXi == XI_DOUBLON_INSERTION ? IndexDoublonXi : 0;
-    if (!(Base && Base->EtatActif(5)) || index <= 0 || XiRechercher(table, index) <= 0 || StatutXi != 1 ||
+    if (!(Base && Base->EtatActif(EB_Fusion)) || index <= 0 || XiRechercher(table, index) <= 0 || StatutXi != 1 ||
         IdentifiantCourant().Attribue())
       return new TErreur(Format("LireArticle %s : Erreur de création"_cp, {Nom}));
     DefinirIdentifiantCourant(TIdentifiant(position));
@@ -470,7 +473,7 @@ TErreur* TNetXi::ApresLectureArticle(const std::uint8_t* formeFichier, std::uint
 TErreur* TNetXi::ApresLecture() {
   if (TErreur* erreur = TCustomNetTable::ApresLecture()) return erreur;
   const bool seule = Fichier && Fichier->NombreDonnees() == 1;
-  return seule && !(Base && Base->EtatActif(7)) ? FaireApresChargementFichier() : nullptr;
+  return seule && !(Base && Base->EtatActif(EB_ChargementFlux)) ? FaireApresChargementFichier() : nullptr;
 }
 
 TErreur* TNetXi::FaireApresChargementFichier() {
@@ -624,19 +627,42 @@ TErreur* TNetXi::EcrireAuxEmplacements(IFormatter& ecrivain) {
 void TNetXi::ApresEnregistrementFichier(bool enregistre) {
   std::optional<TDisposition> disposition = std::move(disposition_);
   disposition_.reset();
+  precedente_.reset();
   TypeTableXi table = Table();
   if (!disposition || !enregistre || !table) return;
+  TDisposition precedente{{}, {}, dernierEmplacement_};
   {
     TPositionSauvee garde(table);
     for (auto [numero, identifiant] : disposition->Identifiants) {
+      XiAccederArticle(table, numero);
+      precedente.Identifiants.emplace_back(numero, IdentifiantCourant());
+    }
+  }
+  for (std::int32_t i = 1; i <= PositionsLibres.Nombre(); ++i) precedente.Libres.push_back(PositionsLibres.Element(i));
+  PrendreDisposition(*disposition);
+  precedente_ = std::move(precedente);
+}
+
+void TNetXi::ApresPublicationFichier(bool publie) {
+  std::optional<TDisposition> precedente = std::move(precedente_);
+  precedente_.reset();
+  if (!precedente || publie || !Table()) return;
+  PrendreDisposition(*precedente);
+}
+
+void TNetXi::PrendreDisposition(const TDisposition& disposition) {
+  TypeTableXi table = Table();
+  {
+    TPositionSauvee garde(table);
+    for (auto [numero, identifiant] : disposition.Identifiants) {
       XiAccederArticle(table, numero);
       DefinirIdentifiantCourant(identifiant);
       XiModifier(table);
     }
   }
   PositionsLibres.Vider();
-  for (std::uint32_t position : disposition->Libres) PositionsLibres.Ajouter(position);
-  dernierEmplacement_ = disposition->DernierEmplacement;
+  for (std::uint32_t position : disposition.Libres) PositionsLibres.Ajouter(position);
+  dernierEmplacement_ = disposition.DernierEmplacement;
   VerifierInvariants();
 }
 

@@ -218,8 +218,12 @@ class TNetXi : public TCustomNetTable, public IEnvoiPartiel {
   // The identifiers the next pass checks; none before a first pass.
   const std::optional<std::vector<TIdentifiant>>& IdentifiantsAVerifier() const { return identifiantsAVerifier_; }
 
-  // Takes the layout of the last whole write once it is the file on disk.
+  // Takes the layout of the last whole write once it is the file on disk,
+  // or ready to be (a save of several files); the layout it had is kept
+  // until ApresPublicationFichier, which puts it back when the save of the
+  // file failed.
   void ApresEnregistrementFichier(bool enregistre) override;
+  void ApresPublicationFichier(bool publie) override;
   void Vider() override;
   // Frees the engine table (not the section), clears the handle and
   // starts the numbering again.
@@ -270,6 +274,10 @@ class TNetXi : public TCustomNetTable, public IEnvoiPartiel {
   void VerifierInvariants();
   bool EstVide(const std::uint8_t* octets) const;
 
+  struct TDisposition;
+  // Memory takes that layout: the records' identifiers, the free slots and the last slot.
+  void PrendreDisposition(const TDisposition& disposition);
+
   // The layout a whole write gave the file: the records' new identifiers
   // (by record number), the free slots and the last slot. Memory takes it
   // only once those bytes are the file on disk, so that the identifiers
@@ -280,6 +288,9 @@ class TNetXi : public TCustomNetTable, public IEnvoiPartiel {
     std::int32_t DernierEmplacement = 0;
   };
   std::optional<TDisposition> disposition_;
+  // The layout memory had before the last one it took, until that one is
+  // known to be the file on disk.
+  std::optional<TDisposition> precedente_;
   TypeTableXi* adresseTable_ = nullptr;
   TProceduresNetXi procedures_;
   std::int32_t dernierEmplacement_ = 0;

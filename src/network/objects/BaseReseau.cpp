@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "database/Champ.h"
+#include "database/Referentiel.h"
 #include "database/TableDeTransitoires.h"
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
 #include "kernel/parameters/Verification.h"
@@ -26,18 +27,6 @@ namespace {
 
 bool ModeSansBase(const TClass* mode) {
   return mode == &TFSObjetParReference::Classe() || mode == &TFSDeclarationObjet::Classe();
-}
-
-void EcrireSelonMode(TObject* objet, IFormatter& formatter, const TClass* mode) {
-  if (!mode) return;
-  if (auto instance = TCustomFormatSerialisation::Instance(*mode))
-    instance->Ecrire(objet, static_cast<IFormatter*>(&formatter));
-}
-
-void LireSelonMode(TObject* objet, IFormatter& formatter, const TClass* mode) {
-  if (!mode) return;
-  if (auto instance = TCustomFormatSerialisation::Instance(*mode))
-    instance->Lire(objet, static_cast<IFormatter*>(&formatter));
 }
 
 }  // namespace
@@ -86,14 +75,34 @@ void TTableReseau::LireDeclaration(IFormatter& formatter) {
 }
 
 void TTableReseau::Serialiser(IFormatter& formatter, const TClass* mode) {
-  EcrireSelonMode(this, formatter, mode);
-  if (!ModeSansBase(mode)) formatter.EcrireObjet(Base(), mode);
+  if (mode)
+    EcrireSelonMode(formatter, *mode);
+  else
+    formatter.EcrireObjet(Base(), nullptr);
 }
 
 void TTableReseau::Deserialiser(IFormatter& formatter, const TClass* mode) {
+  if (mode) {
+    LireSelonMode(formatter, *mode);
+    return;
+  }
   classeArticle_ = &TArticle::Classe();
-  LireSelonMode(this, formatter, mode);
-  if (ModeSansBase(mode)) return;
+  LireBase(formatter);
+}
+
+void TTableReseau::EcrireSelonMode(IFormatter& formatter, const TClass& mode) {
+  EcrirePartieDuMode(mode, this, formatter);
+  // The base in the same mode, as a whole object: its own form follows.
+  if (!ModeSansBase(&mode)) formatter.EcrireObjet(Base(), &mode);
+}
+
+void TTableReseau::LireSelonMode(IFormatter& formatter, const TClass& mode) {
+  classeArticle_ = &TArticle::Classe();
+  LirePartieDuMode(mode, this, formatter);
+  if (!ModeSansBase(&mode)) LireBase(formatter);
+}
+
+void TTableReseau::LireBase(IFormatter& formatter) {
   // Any class is taken here and sorted below: a reader that refused a live
   // object of another class would free it under its owner.
   TObject* base = formatter.LireObjet(TObject::Classe());
@@ -223,13 +232,27 @@ bool TParametrerTableReseau::Traiter(TObject* instance) {
 }
 
 void TBaseReseau::Ecrire(IFormatter& formatter, const TClass* mode) {
-  EcrireSelonMode(this, formatter, mode);
-  if (mode != &TFSObjetParReference::Classe()) TBase::Ecrire(formatter, mode);
+  if (mode)
+    EcrireSelonMode(formatter, *mode);
+  else
+    TBase::Ecrire(formatter, nullptr);
 }
 
 void TBaseReseau::Lire(IFormatter& formatter, const TClass* mode) {
-  LireSelonMode(this, formatter, mode);
-  if (mode != &TFSObjetParReference::Classe()) TBase::Lire(formatter, mode);
+  if (mode)
+    LireSelonMode(formatter, *mode);
+  else
+    TBase::Lire(formatter, nullptr);
+}
+
+void TBaseReseau::EcrireSelonMode(IFormatter& formatter, const TClass& mode) {
+  EcrirePartieDuMode(mode, this, formatter);
+  if (&mode != &TFSObjetParReference::Classe()) TBase::Ecrire(formatter, &mode);
+}
+
+void TBaseReseau::LireSelonMode(IFormatter& formatter, const TClass& mode) {
+  LirePartieDuMode(mode, this, formatter);
+  if (&mode != &TFSObjetParReference::Classe()) TBase::Lire(formatter, &mode);
 }
 
 void TBaseReseau::DebuterTransaction() {
@@ -258,6 +281,7 @@ TInfoDeclarationBaseReseau::TInfoDeclarationBaseReseau(TBaseReseau* base) : TInf
   if (!base) return;
   NomBase = base->Nom;
   NomBaseSecondaire = base->Nom;
+  NumeroBase = TReferentiel::NumeroBase(base);
 }
 
 void TInfoDeclarationBaseReseau::Ecrire(IFormatter& formatter, const TClass* mode) {

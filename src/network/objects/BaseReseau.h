@@ -27,8 +27,11 @@ class TChampIdent : public TChampCardinal {
   std::vector<String> NomsTypes() const override { return {"TypeIdent"}; }
 };
 
+// Written in a mode as the part the mode reaches (its identifier, or its
+// identifier and record class for a declaration), then, unless the mode is
+// by reference or a declaration, its base as a whole object in that mode.
 class TTableReseau : public TTable, public IFSDeclarationObjet, public IFSObjetParReference, public ISerializable,
-                     public IObjetReseau {
+                     public IObjetReseau, public TFormeSelonMode {
   VR_CLASSE_DECLARER(TTableReseau, TTable)
   explicit TTableReseau(TVierge v) : TTable(v) {}
   // Registered under a new identifier and with the verification service.
@@ -47,9 +50,15 @@ class TTableReseau : public TTable, public IFSDeclarationObjet, public IFSObjetP
   void LireDeclaration(IFormatter& formatter) override;
   void Serialiser(IFormatter& formatter, const TClass* mode) override;
   void Deserialiser(IFormatter& formatter, const TClass* mode) override;
+  void EcrireSelonMode(IFormatter& formatter, const TClass& mode) override;
+  // The base read becomes the table's only when it is a live one.
+  void LireSelonMode(IFormatter& formatter, const TClass& mode) override;
 
   TGuid Identifiant;
   std::uint32_t DernierIdent = 0;
+
+ private:
+  void LireBase(IFormatter& formatter);
 };
 
 class TInfoDeclarationTableReseau : public TInfoDeclarationObjetReseau {
@@ -105,8 +114,11 @@ class TParametrerTableReseau : public TCustomTraiterInstance {
   TDeclarationObjetsReseau* Declarations = nullptr;
 };
 
+// Written in a mode as the part the mode reaches (its identifier, by
+// reference, in a declaration and in the contents), then, unless by
+// reference, its name and its option.
 class TBaseReseau : public TBase, public IFSObjetParReference, public IFSDeclarationObjet, public ITransactionnel,
-                    public IObjetReseau {
+                    public IObjetReseau, public TFormeSelonMode {
   VR_CLASSE(TBaseReseau, TBase)
   explicit TBaseReseau(const String& nom);
   ~TBaseReseau() override;
@@ -131,6 +143,8 @@ class TBaseReseau : public TBase, public IFSObjetParReference, public IFSDeclara
   void LireDeclaration(IFormatter& formatter) override { LireIdentifiantReseau(Identifiant, formatter); }
   void Ecrire(IFormatter& formatter, const TClass* mode) override;
   void Lire(IFormatter& formatter, const TClass* mode) override;
+  void EcrireSelonMode(IFormatter& formatter, const TClass& mode) override;
+  void LireSelonMode(IFormatter& formatter, const TClass& mode) override;
 
   void DebuterTransaction() override;
   void TerminerTransaction() override;
@@ -150,6 +164,7 @@ class TInfoDeclarationBaseReseau : public TInfoDeclarationObjetReseau {
   void Lire(IFormatter& formatter, const TClass* mode) override;
   String NomBase;
   String NomBaseSecondaire;
+  // The number the referential knows the base by (0: it holds none of its tables).
   std::uint32_t NumeroBase = 0;
 };
 

@@ -26,21 +26,76 @@ IFormatter& FormatterDe(IInterface* formatter) {
   return *f;
 }
 
-// The blank instance of the class, read through the part the interface gives,
-// then given its after-construction step.
-template <class I, void (I::*Lire)(IFormatter&)>
-TObject* CreerEtLirePartie(const TClass& classe, IInterface* formatter) {
+// The whole form of the instance in the mode: its own for an object that
+// has one, else the part the mode's interface reaches.
+void EcrireDansLeMode(const TClass& mode, TObject* instance, IInterface* formatter) {
   IFormatter& f = FormatterDe(formatter);
+  if (auto* forme = dynamic_cast<TFormeSelonMode*>(instance))
+    forme->EcrireSelonMode(f, mode);
+  else
+    EcrirePartieDuMode(mode, instance, f);
+}
+
+void LireDansLeMode(const TClass& mode, TObject* instance, IInterface* formatter) {
+  IFormatter& f = FormatterDe(formatter);
+  if (auto* forme = dynamic_cast<TFormeSelonMode*>(instance))
+    forme->LireSelonMode(f, mode);
+  else
+    LirePartieDuMode(mode, instance, f);
+}
+
+// The blank instance of the class, read in the mode, then given its
+// after-construction step.
+TObject* CreerEtLireDansLeMode(const TClass& mode, const TClass& classe, IInterface* formatter) {
   std::unique_ptr<TObject> objet(classe.CreerVierge());
   if (!objet) throw EClasseInconnue("Classe inconnue : '" + classe.ClassName() + "'");
-  if (I* partie = Supports<I>(objet.get())) (partie->*Lire)(f);
+  LireDansLeMode(mode, objet.get(), formatter);
   objet->AfterConstruction();
   return objet.release();
 }
 
-template <class I, void (I::*Operation)(IFormatter&)>
-void Partie(TObject* instance, IInterface* formatter) {
-  if (I* partie = Supports<I>(instance)) (partie->*Operation)(FormatterDe(formatter));
+void RefuserContenuDepuisReseau();
+
+}  // namespace
+
+void EcrirePartieDuMode(const TClass& mode, TObject* instance, IFormatter& f) {
+  if (&mode == &TFSModeRequete::Classe()) {
+    if (auto* p = Supports<IFSModeRequete>(instance)) p->EcrireRequete(f);
+  } else if (&mode == &TFSModeReponse::Classe()) {
+    if (auto* p = Supports<IFSModeReponse>(instance)) p->EcrireReponse(f);
+  } else if (&mode == &TFSDeclarationObjet::Classe()) {
+    if (auto* p = Supports<IFSDeclarationObjet>(instance)) p->EcrireDeclaration(f);
+  } else if (&mode == &TFSObjetParReference::Classe()) {
+    if (auto* p = Supports<IFSObjetParReference>(instance)) p->EcrireReference(f);
+  } else if (&mode == &TFSContenuObjet::Classe()) {
+    // The reference part comes first: an object with an identity but no
+    // contents of its own still writes its identifier.
+    if (auto* p = Supports<IFSObjetParReference>(instance)) p->EcrireReference(f);
+    if (auto* p = Supports<IFSContenuObjet>(instance)) p->EcrireContenu(f);
+  }
+}
+
+void LirePartieDuMode(const TClass& mode, TObject* instance, IFormatter& f) {
+  if (&mode == &TFSModeRequete::Classe()) {
+    if (auto* p = Supports<IFSModeRequete>(instance)) p->LireRequete(f);
+  } else if (&mode == &TFSModeReponse::Classe()) {
+    if (auto* p = Supports<IFSModeReponse>(instance)) p->LireReponse(f);
+  } else if (&mode == &TFSDeclarationObjet::Classe()) {
+    if (auto* p = Supports<IFSDeclarationObjet>(instance)) p->LireDeclaration(f);
+  } else if (&mode == &TFSObjetParReference::Classe()) {
+    if (auto* p = Supports<IFSObjetParReference>(instance)) p->LireReference(f);
+  } else if (&mode == &TFSContenuObjet::Classe()) {
+    RefuserContenuDepuisReseau();
+    if (auto* p = Supports<IFSObjetParReference>(instance)) p->LireReference(f);
+    if (auto* p = Supports<IFSContenuObjet>(instance)) p->LireContenu(f);
+  }
+}
+
+namespace {
+
+void RefuserContenuDepuisReseau() {
+  // A peer would otherwise overwrite any live object whose identifier it knows.
+  if (TLectureDepuisReseau::EnCours()) throw EReadError("Mode contenu refusé depuis le réseau"_cp);
 }
 
 }  // namespace
@@ -50,40 +105,32 @@ TLectureDepuisReseau::~TLectureDepuisReseau() { --t_lecturesReseau; }
 bool TLectureDepuisReseau::EnCours() { return t_lecturesReseau > 0; }
 
 // ---------------------------------------------------------------------------
-void TFSModeRequete::Ecrire(TObject* i, IInterface* f) { Partie<IFSModeRequete, &IFSModeRequete::EcrireRequete>(i, f); }
-void TFSModeRequete::Lire(TObject* i, IInterface* f) { Partie<IFSModeRequete, &IFSModeRequete::LireRequete>(i, f); }
-TObject* TFSModeRequete::CreerEtLire(const TClass& c, IInterface* f) {
-  return CreerEtLirePartie<IFSModeRequete, &IFSModeRequete::LireRequete>(c, f);
-}
+void TFSModeRequete::Ecrire(TObject* i, IInterface* f) { EcrireDansLeMode(Classe(), i, f); }
+void TFSModeRequete::Lire(TObject* i, IInterface* f) { LireDansLeMode(Classe(), i, f); }
+TObject* TFSModeRequete::CreerEtLire(const TClass& c, IInterface* f) { return CreerEtLireDansLeMode(Classe(), c, f); }
 
-void TFSModeReponse::Ecrire(TObject* i, IInterface* f) { Partie<IFSModeReponse, &IFSModeReponse::EcrireReponse>(i, f); }
-void TFSModeReponse::Lire(TObject* i, IInterface* f) { Partie<IFSModeReponse, &IFSModeReponse::LireReponse>(i, f); }
-TObject* TFSModeReponse::CreerEtLire(const TClass& c, IInterface* f) {
-  return CreerEtLirePartie<IFSModeReponse, &IFSModeReponse::LireReponse>(c, f);
-}
+void TFSModeReponse::Ecrire(TObject* i, IInterface* f) { EcrireDansLeMode(Classe(), i, f); }
+void TFSModeReponse::Lire(TObject* i, IInterface* f) { LireDansLeMode(Classe(), i, f); }
+TObject* TFSModeReponse::CreerEtLire(const TClass& c, IInterface* f) { return CreerEtLireDansLeMode(Classe(), c, f); }
 
-void TFSDeclarationObjet::Ecrire(TObject* i, IInterface* f) {
-  Partie<IFSDeclarationObjet, &IFSDeclarationObjet::EcrireDeclaration>(i, f);
-}
-void TFSDeclarationObjet::Lire(TObject* i, IInterface* f) {
-  Partie<IFSDeclarationObjet, &IFSDeclarationObjet::LireDeclaration>(i, f);
-}
+void TFSDeclarationObjet::Ecrire(TObject* i, IInterface* f) { EcrireDansLeMode(Classe(), i, f); }
+void TFSDeclarationObjet::Lire(TObject* i, IInterface* f) { LireDansLeMode(Classe(), i, f); }
 TObject* TFSDeclarationObjet::CreerEtLire(const TClass& c, IInterface* f) {
-  return CreerEtLirePartie<IFSDeclarationObjet, &IFSDeclarationObjet::LireDeclaration>(c, f);
+  return CreerEtLireDansLeMode(Classe(), c, f);
 }
 
-void TFSObjetParReference::Ecrire(TObject* i, IInterface* f) {
-  Partie<IFSObjetParReference, &IFSObjetParReference::EcrireReference>(i, f);
-}
-void TFSObjetParReference::Lire(TObject* i, IInterface* f) {
-  Partie<IFSObjetParReference, &IFSObjetParReference::LireReference>(i, f);
-}
+void TFSObjetParReference::Ecrire(TObject* i, IInterface* f) { EcrireDansLeMode(Classe(), i, f); }
+void TFSObjetParReference::Lire(TObject* i, IInterface* f) { LireDansLeMode(Classe(), i, f); }
 
 TObject* TFSObjetParReference::Resoudre(const TClass& classe, IFormatter& formatter) {
   std::unique_ptr<TObject> temporaire(classe.CreerVierge());
   if (!temporaire) throw EClasseInconnue("Classe inconnue : '" + classe.ClassName() + "'");
   if (ISerializable* s = Supports<ISerializable>(temporaire.get())) s->Deserialiser(formatter, &Classe());
-  IObjetReseau* reseau = Supports<IObjetReseau>(temporaire.get());
+  return Vivant(temporaire.get());
+}
+
+TObject* TFSObjetParReference::Vivant(TObject* temporaire) {
+  IObjetReseau* reseau = Supports<IObjetReseau>(temporaire);
   if (!reseau) return nullptr;
   TObject* vivant = TGestionnaireIdentificationReseau::Trouver(reseau->ObtenirIdentifiant());
   // The blank instance was never registered; with no identifier its
@@ -96,23 +143,26 @@ TObject* TFSObjetParReference::CreerEtLire(const TClass& classe, IInterface* for
   return Resoudre(classe, FormatterDe(formatter));
 }
 
-// The reference part is the inherited mode's: an object with an identity
-// but no contents of its own (a table) still writes its identifier.
-void TFSContenuObjet::Ecrire(TObject* instance, IInterface* formatter) {
-  TFSObjetParReference::Ecrire(instance, formatter);
-  if (IFSContenuObjet* contenu = Supports<IFSContenuObjet>(instance)) contenu->EcrireContenu(FormatterDe(formatter));
-}
+void TFSContenuObjet::Ecrire(TObject* instance, IInterface* formatter) { EcrireDansLeMode(Classe(), instance, formatter); }
 
 void TFSContenuObjet::Lire(TObject* instance, IInterface* formatter) {
-  if (TLectureDepuisReseau::EnCours()) throw EReadError("Mode contenu refusé depuis le réseau"_cp);
-  TFSObjetParReference::Lire(instance, formatter);
-  if (IFSContenuObjet* contenu = Supports<IFSContenuObjet>(instance)) contenu->LireContenu(FormatterDe(formatter));
+  RefuserContenuDepuisReseau();
+  LireDansLeMode(Classe(), instance, formatter);
 }
 
 TObject* TFSContenuObjet::CreerEtLire(const TClass& classe, IInterface* formatter) {
-  // A peer would otherwise overwrite any live object whose identifier it knows.
-  if (TLectureDepuisReseau::EnCours()) throw EReadError("Mode contenu refusé depuis le réseau"_cp);
+  RefuserContenuDepuisReseau();
   IFormatter& f = FormatterDe(formatter);
+  {
+    // An object with a form of its own is read whole into a blank instance,
+    // so that the next read starts after it; the live object of its
+    // identifier is answered as it stands.
+    std::unique_ptr<TObject> vierge(classe.CreerVierge());
+    if (auto* forme = dynamic_cast<TFormeSelonMode*>(vierge.get())) {
+      forme->LireSelonMode(f, Classe());
+      return Vivant(vierge.get());
+    }
+  }
   TObject* vivant = Resoudre(classe, f);
   if (IFSContenuObjet* contenu = Supports<IFSContenuObjet>(vivant)) {
     contenu->LireContenu(f);

@@ -38,6 +38,25 @@ class IFSContenuObjet : public IFSObjetParReference {
   virtual void LireContenu(IFormatter& formatter) = 0;
 };
 
+// A network object whose whole form in a mode is its own: the part of it
+// that the mode reaches through the mode's interface, then what the object
+// adds (a network table its base, a network base its name and option). A
+// mode writes and reads such an object through this, also when the object
+// is nested in another one, so that its form is the same wherever it
+// travels.
+class TFormeSelonMode {
+ public:
+  virtual ~TFormeSelonMode() = default;
+  virtual void EcrireSelonMode(IFormatter& formatter, const TClass& mode) = 0;
+  virtual void LireSelonMode(IFormatter& formatter, const TClass& mode) = 0;
+};
+
+// The part of the instance that the mode reaches through its interface,
+// alone (nothing for an instance without that interface, or a class that is
+// not one of the five modes).
+void EcrirePartieDuMode(const TClass& mode, TObject* instance, IFormatter& formatter);
+void LirePartieDuMode(const TClass& mode, TObject* instance, IFormatter& formatter);
+
 // While one lives on a thread, what is read there came from a peer: the
 // contents mode, which writes received bytes into whatever live object the
 // stream names, is refused.
@@ -88,6 +107,9 @@ class TFSObjetParReference : public TCustomFormatSerialisation {
  protected:
   // The live object named by the identifier that the class's blank instance reads.
   static TObject* Resoudre(const TClass& classe, IFormatter& formatter);
+  // The live object named by the identifier of an instance read, whose
+  // identifier is then cleared.
+  static TObject* Vivant(TObject* temporaire);
 };
 
 // Refused while reading from a peer (TLectureDepuisReseau): raises EReadError.

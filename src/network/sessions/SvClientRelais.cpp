@@ -32,6 +32,7 @@ void TSvClient::IdentRecuPartenaire(std::int32_t numero, std::int32_t ident) {
   if (!serveur || !serveur->TcpServeur()->ChercherClient(numero)) return;
   ClientCourant(serveur->TableClients()).IdentEtendu = ident;
   serveur->TcpServeur()->ModifierClientCourant(false);
+  serveur->ClientEtenduIdentifie(numero, std::uint32_t(ident));
 }
 
 void TSvClient::ReponseOrdreUtilisateurPartenaire(std::int32_t identConnexion, std::uint8_t resultat,

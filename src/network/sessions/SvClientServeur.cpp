@@ -10,6 +10,7 @@
 #include "kernel/system/Dialogues.h"
 #include "network/transport/TraceSimple.h"
 #include "network/users/BaseUtilisateurs.h"
+#include "platform/loop/BoucleMessages.h"
 #include "platform/loop/Horloge.h"
 #include "platform/rtl/PetitBoutiste.h"
 
@@ -41,6 +42,7 @@ TSvClientServeur::TSvClientServeur(TObject* proprietaire) : Proprietaire(proprie
 }
 
 TSvClientServeur::~TSvClientServeur() {
+  if (boucleTravaux_ && fenetreTravaux_) boucleTravaux_->DetruireFenetre(fenetreTravaux_);
   DesabonnerBaseUtilisateurs();
   auto& sessions = Sessions();
   sessions.erase(std::remove(sessions.begin(), sessions.end(), this), sessions.end());

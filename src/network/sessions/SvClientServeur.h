@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <deque>
 #include <set>
 #include <span>
@@ -71,6 +72,15 @@ struct TypeGroupeUtilisateurs;
 struct TypeProfilServeur;
 struct TypeAffectationUtilisateur;
 class TBaseUtilisateurs;
+class TBoucleMessages;
+
+// A stream a session deflated, kept to be sent again while its version holds.
+struct TStreamPrepare {
+  TypeGenreStream Genre = StreamBase;
+  String Version;
+  bool Pret = false;
+  std::vector<std::uint8_t> Compresse;
+};
 
 class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau {
   VR_CLASSE_DECLARER(TSvClientServeur, TObjetInterfacable)
@@ -123,6 +133,13 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   TSurCommunicationPreteCS SurCommunicationPrete;
   TSurDeconnexionApplicatif DeconnexionApplicatif;
   TOnStreamEvent SurPreparerStream, SurLireStream, SurStreamRefuse;
+  // The version of what SurPreparerStream would write now for a stream of
+  // that kind: while it answers the same non-empty text, the stream deflated
+  // last is sent again as it is, not prepared and deflated anew (many
+  // clients asking the same whole base at once cost one deflate). Unset or
+  // empty: prepared each time.
+  std::function<String(TSvClientServeur* emetteur, TypeGenreStream genre, const TypeCodeUtilisateur& code)>
+      SurVersionStream;
   // Published for the forms that set it; the stream transfer does not fire it.
   TOnStreamEvent SurReceptionStream;
   TOnModificationBaseUtilisateurs SurChangementUtilisateurs, SurChangementGroupesUtilisateurs,
@@ -240,6 +257,12 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   virtual void SurPerteDistant(std::int32_t numero, std::int32_t identPartenaire);
   // Whether a stream of that kind may be sent to that connection.
   virtual bool StreamAutorise(std::int32_t identConnexion, TypeGenreStream genre);
+  // A stream admitted for a connection, before its content is written;
+  // nothing here.
+  virtual void AvantPreparerStream(std::int32_t, TypeGenreStream) {}
+  // A stream received from a connection was read (`lu`: its reader answered
+  // True, without raising); nothing here.
+  virtual void StreamLu(std::int32_t, TypeGenreStream, bool) {}
   // The peer kind of a connection, for the orders it may have run here: a
   // server-kind session reads it from its table of clients; otherwise unknown.
   virtual TypeGenreProcess GenreDistant(std::int32_t identConnexion);
@@ -357,5 +380,25 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   std::deque<String> reponsesEnRetard_;
   // Transfers.
   std::set<std::int32_t> transferts_;
+  // The stream deflated last, with its kind and its version.
+  std::optional<TStreamPrepare> streamPrepare_;
+  // Streams to prepare and pieces to send, oldest first: one job runs per
+  // pass of the loop (through a message to the session's window), so that
+  // many clients asking streams at once, or many transfers, never hold a
+  // request back for more than one job.
+  struct TTravailStream {
+    enum TSorte : std::uint8_t { Preparation, Piece } Sorte;
+    std::int32_t Connexion;
+    TypeGenreStream Genre;
+    std::int32_t Position, Nombre;
+  };
+  std::deque<TTravailStream> travauxStream_;
+  TBoucleMessages* boucleTravaux_ = nullptr;
+  std::uint32_t fenetreTravaux_ = 0;
+  void Differer(const TTravailStream& travail);
+  void ExecuterTravailStream();
+  // Deflates (or takes again) the stream asked, announces it, and counts
+  // the transfer.
+  void PreparerStreamDemande(std::int32_t connexion, TypeGenreStream genre);
   bool verificationActiveAvant_ = false;
 };

@@ -13,6 +13,7 @@
 #include "network/transport/FluxCompression.h"
 #include "network/sessions/SvClientServeur.h"
 #include "network/transport/TraceSimple.h"
+#include "platform/loop/BoucleMessages.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/PetitBoutiste.h"
 
@@ -25,35 +26,61 @@ bool TSvClientServeur::TraiterDemanderStream(const sockaddr_in&, const TypeInfos
   TCommunicationTcp* tcp = Tcp();
   const auto genre = TypeGenreStream(donnees[0]);
   const std::int32_t connexion = origine.Numero;
-  const TypeInfosEchange destinataire = tcp->DestinataireConnexion(connexion);
   if (!StreamAutorise(connexion, genre)) {
-    tcp->SignalerStreamRefuse(destinataire, genre);
+    tcp->SignalerStreamRefuse(tcp->DestinataireConnexion(connexion), genre);
     return true;
   }
+  // Prepared in its turn, as the pieces are sent: a hundred clients asking
+  // at once hold a request back by one preparation, not by a hundred.
+  Differer({TTravailStream::Preparation, connexion, genre, 0, 0});
+  return true;
+}
+
+void TSvClientServeur::PreparerStreamDemande(std::int32_t connexion, TypeGenreStream genre) {
+  TCommunicationTcp* tcp = Tcp();
+  if (!tcp) return;
+  const TypeInfosEchange destinataire = tcp->DestinataireConnexion(connexion);
+  AvantPreparerStream(connexion, genre);
   tcp->CreerStreamEmission(connexion);
   TEtatStream etat;
-  if (!tcp->LireStreamEmission(connexion, etat)) return true;
+  if (!tcp->LireStreamEmission(connexion, etat)) return;
   const TypeCodeUtilisateur codeUtilisateur = etat.CodeUtilisateur;
 
-  TMemoryStream compresse;
-  bool pret = true;
-  {
-    TCompressionStream compression(compresse);
-    if (SurPreparerStream) pret = SurPreparerStream(this, &compression, genre, codeUtilisateur);
-    compression.Terminer();
+  const String version = SurVersionStream ? SurVersionStream(this, genre, codeUtilisateur) : String();
+  if (version.empty() || !streamPrepare_ || streamPrepare_->Genre != genre || streamPrepare_->Version != version) {
+    TMemoryStream compresse;
+    bool pret = true;
+    {
+      TCompressionStream compression(compresse);
+      if (SurPreparerStream) pret = SurPreparerStream(this, &compression, genre, codeUtilisateur);
+      compression.Terminer();
+    }
+    // Kept for the next request of the same version only: one version
+    // asked by everybody at once is the case worth a copy.
+    streamPrepare_.emplace();
+    streamPrepare_->Genre = genre;
+    streamPrepare_->Version = version;
+    streamPrepare_->Pret = pret;
+    streamPrepare_->Compresse.assign(compresse.Memory(), compresse.Memory() + compresse.Size());
   }
+  const bool pret = streamPrepare_->Pret;
   // The event may have run the loop: the connection's state is read again.
-  if (!tcp->LireStreamEmission(connexion, etat) || !etat.Stream) return true;
-  etat.Stream->SetSize(0);
-  etat.Stream->SetPosition(0);
-  if (compresse.Size() > 0) etat.Stream->WriteBuffer(compresse.Memory(), compresse.Size());
-  etat.Position = 0;
-  etat.Taille = std::int32_t(compresse.Size());
+  const bool present = tcp->LireStreamEmission(connexion, etat) && etat.Stream;
+  if (present) {
+    const std::vector<std::uint8_t>& compresse = streamPrepare_->Compresse;
+    etat.Stream->SetSize(0);
+    etat.Stream->SetPosition(0);
+    if (!compresse.empty()) etat.Stream->WriteBuffer(compresse.data(), std::int64_t(compresse.size()));
+    etat.Position = 0;
+    etat.Taille = std::int32_t(compresse.size());
+  }
+  // A stream without a version is never sent again as it is.
+  if (version.empty()) streamPrepare_.reset();
+  if (!present) return;
   tcp->EcrireStreamEmission(connexion, etat);
-  if (!pret) return true;
+  if (!pret) return;
   tcp->SignalerStreamPret(destinataire, genre, etat.Taille);
   AjouterTransfert(connexion);
-  return true;
 }
 
 bool TSvClientServeur::TraiterDemanderStreamSuivant(const sockaddr_in&, const TypeInfosEchange& origine,
@@ -69,12 +96,45 @@ bool TSvClientServeur::TraiterDemanderStreamSuivant(const sockaddr_in&, const Ty
   const auto position = LirePetitBoutiste<std::int32_t>(donnees + 4);
   const auto nombre = LirePetitBoutiste<std::int32_t>(donnees + 8);
   if (position < 0 || nombre < 0) return true;
-  tcp->EnvoyerStream(tcp->DestinataireConnexion(connexion), genre, nombre, position, *etat.Stream);
-  if (tcp->LireStreamEmission(connexion, etat)) {
-    etat.Position = std::int32_t(std::min<std::int64_t>(std::int64_t(position) + nombre, INT32_MAX));
-    tcp->EcrireStreamEmission(connexion, etat);
-  }
+  Differer({TTravailStream::Piece, connexion, genre, position, nombre});
   return true;
+}
+
+void TSvClientServeur::Differer(const TTravailStream& travail) {
+  TCommunicationTcp* tcp = Tcp();
+  TBoucleMessages* boucle = tcp ? tcp->Boucle() : nullptr;
+  travauxStream_.push_back(travail);
+  if (!boucle) {
+    ExecuterTravailStream();
+    return;
+  }
+  if (!fenetreTravaux_) {
+    boucleTravaux_ = boucle;
+    fenetreTravaux_ = boucle->CreerFenetre([this](TMessage&) { ExecuterTravailStream(); });
+  }
+  // One message per job waiting: each one runs the oldest job.
+  boucle->PosterMessage(fenetreTravaux_, WM_USER);
+}
+
+void TSvClientServeur::ExecuterTravailStream() {
+  if (travauxStream_.empty()) return;
+  const TTravailStream travail = travauxStream_.front();
+  travauxStream_.pop_front();
+  if (travail.Sorte == TTravailStream::Preparation) {
+    PreparerStreamDemande(travail.Connexion, travail.Genre);
+    return;
+  }
+  const TTravailStream& piece = travail;
+  TCommunicationTcp* tcp = Tcp();
+  TEtatStream etat;
+  // The transfer may have ended or the client gone meanwhile.
+  if (!tcp || !tcp->LireStreamEmission(piece.Connexion, etat) || !etat.Stream) return;
+  tcp->EnvoyerStream(tcp->DestinataireConnexion(piece.Connexion), piece.Genre, piece.Nombre, piece.Position,
+                     *etat.Stream);
+  if (tcp->LireStreamEmission(piece.Connexion, etat)) {
+    etat.Position = std::int32_t(std::min<std::int64_t>(std::int64_t(piece.Position) + piece.Nombre, INT32_MAX));
+    tcp->EcrireStreamEmission(piece.Connexion, etat);
+  }
 }
 
 bool TSvClientServeur::TraiterStreamBienRecu(const sockaddr_in&, const TypeInfosEchange& origine, std::int32_t taille,
@@ -142,12 +202,14 @@ bool TSvClientServeur::TraiterEnvoyerStream(const sockaddr_in&, const TypeInfosE
   if (etat.Stream->Size() > 0) recu.WriteBuffer(etat.Stream->Octets().data(), etat.Stream->Size());
   recu.SetPosition(0);
   TMemoryStream* const streamRecu = etat.Stream;
+  bool lu = false;
   try {
     TDecompressionStream decompression(recu);
-    LireStream(decompression, etat.CodeUtilisateur, genre);
+    lu = LireStream(decompression, etat.CodeUtilisateur, genre);
   } catch (const Exception& e) {
     TTraceSimple::TracerFormat(TraceReseau(), "TSvClientServeur(%x).LireStream : %s", {IdTrace(this), e.Message}, 1);
   }
+  StreamLu(connexion, genre, lu);
   if (genre == StreamInfosUtilisateur) tcp->TerminerReceptionStream();
   // Only this transfer's stream is freed: one begun meanwhile stays.
   if (tcp->LireStreamReception(connexion, etat) && etat.Stream == streamRecu) tcp->LibererStreamReception(connexion);

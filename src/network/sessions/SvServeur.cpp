@@ -98,6 +98,42 @@ void TSvServeur::SetPortTcpServeur(const String& port) { Tcp()->PortLocal = port
 void TSvServeur::InitialiserPorts() {
   Options = 0;
   TSvClientServeur::InitialiserPorts();
+  if (OnEntreeParametres) OnEntreeParametres(this);
+}
+
+void TSvServeur::SetSurDetectionServeurPresent(TSurDetectionServeurPresent evenement) {
+  surDetectionServeurPresent_ = std::move(evenement);
+  // The UDP server looks for other servers only while someone listens.
+  if (!surDetectionServeurPresent_) {
+    UdpServeur()->SurDetectionServeurPresent = {};
+    return;
+  }
+  UdpServeur()->SurDetectionServeurPresent = {
+      [](void* d, const sockaddr_in& adresse, const TypeClient& serveur) {
+        auto* s = static_cast<TSvServeur*>(d);
+        if (s->surDetectionServeurPresent_) s->surDetectionServeurPresent_(s, adresse, serveur);
+      },
+      this};
+}
+
+void TSvServeur::ClientEtenduIdentifie(std::int32_t identConnexion, std::uint32_t identEtendu) {
+  if (SurIdentifierClientEtendu) SurIdentifierClientEtendu(this, identConnexion, identEtendu);
+}
+
+void TSvServeur::InfoClientModifiee(std::int32_t identConnexion) {
+  if (OnPostModificationInfoClientConnecte) OnPostModificationInfoClientConnecte(this, identConnexion);
+}
+
+void TSvServeur::AvantPreparerStream(std::int32_t identConnexion, TypeGenreStream genre) {
+  if (OnPreparerEnvoiStream) OnPreparerEnvoiStream(this, identConnexion, genre);
+}
+
+void TSvServeur::StreamLu(std::int32_t identConnexion, TypeGenreStream genre, bool) {
+  if (OnStreamRecu) OnStreamRecu(this, identConnexion, genre);
+}
+
+void TSvServeur::ModeExclusifChange(bool, TypeGenreProcess genre) {
+  if (genre == GP_Serveur && OnModeFonctionnementChange) OnModeFonctionnementChange(this);
 }
 
 // --- activation
@@ -467,6 +503,8 @@ bool TSvServeur::DecoderLogin(const sockaddr_in&, const TypeInfosEchange& origin
   if (statut >= kEtatLoginConnecte) courant.CodeUtilisateur = std::string_view("");
   tcp->ModifierClientCourant(true);
   EnvoyerReponseLogin(origine.Numero, statut, resultat);
+  if (client.CodeUtilisateur.Vue() == kCodeInvite && statutDemande == DemandeInvite && OnConnectionInternetChange)
+    OnConnectionInternetChange(this, origine.Numero);
   return true;
 }
 
@@ -593,10 +631,23 @@ void TSvServeur::RemplirHostServeur(TypeEnvoiHostServeur& host) {
 
 void TSvServeur::InitialiserUdp() {
   TSvClientServeur::InitialiserUdp();
-  Udp()->RemplirHostServeur = {[](void* d, TypeEnvoiHostServeur& host) {
-                                 static_cast<TSvServeur*>(d)->RemplirHostServeur(host);
-                               },
-                               this};
+  TCommunicationUdpServeur& udp = *UdpServeur();
+  udp.RemplirHostServeur = {[](void* d, TypeEnvoiHostServeur& host) {
+                              static_cast<TSvServeur*>(d)->RemplirHostServeur(host);
+                            },
+                            this};
+  udp.SurDemandeCreationInfosDistant = {[](void* d, const sockaddr_in& adresse) {
+                                          auto* s = static_cast<TSvServeur*>(d);
+                                          return !s->SurDemandeCreationClientPresent ||
+                                                 s->SurDemandeCreationClientPresent(s, adresse);
+                                        },
+                                        this};
+  udp.SurChangementClientsPresents = {[](void* d, TCommunicationUdp*) {
+                                        auto* s = static_cast<TSvServeur*>(d);
+                                        if (s->SurChangementClientsPresents) s->SurChangementClientsPresents(s);
+                                      },
+                                      this};
+  if (surDetectionServeurPresent_) SetSurDetectionServeurPresent(surDetectionServeurPresent_);
 }
 
 void TSvServeur::InitialiserTcp() {
@@ -645,10 +696,6 @@ void TSvServeur::InitialiserTcp() {
                                   static_cast<TSvServeur*>(d)->HostClientRecu(n, host);
                                 },
                                 this};
-  tcp.RemplirHostServeur = {[](void* d, TypeEnvoiHostServeur& host) {
-                              static_cast<TSvServeur*>(d)->RemplirHostServeur(host);
-                            },
-                            this};
   tcp.SurRequeteAutorisee = {[](void* d, std::int32_t n, std::uint32_t requete) {
                                return static_cast<TSvServeur*>(d)->RequeteAutorisee(n, requete);
                              },
@@ -657,6 +704,31 @@ void TSvServeur::InitialiserTcp() {
                                   return static_cast<TSvServeur*>(d)->OrdreAutorise(n, nom);
                                 },
                                 this};
+  tcp.SurChangementClients = {[](void* d, std::int32_t profil) {
+                                auto* s = static_cast<TSvServeur*>(d);
+                                if (s->SurChangementClientsConnectes)
+                                  s->SurChangementClientsConnectes(std::uint32_t(profil));
+                              },
+                              this};
+  tcp.SurClientModifie = {[](void* d, std::int32_t n) { static_cast<TSvServeur*>(d)->InfoClientModifiee(n); }, this};
+  tcp.SurDemandeCreationInfosDistant = {[](void* d, const sockaddr_in& adresse) {
+                                          auto* s = static_cast<TSvServeur*>(d);
+                                          return !s->SurDemandeCreationClientConnecte ||
+                                                 s->SurDemandeCreationClientConnecte(s, adresse);
+                                        },
+                                        this};
+  // The session's own forwarding of exclusive-mode changes runs first.
+  modeExclusifSession_ = tcp.SurChangementModeExclusif;
+  tcp.SurChangementModeExclusif = {
+      [](void* d, TCommunicationTcp* emetteur, bool valeur, TypeGenreProcess genre, std::int32_t n, bool valider,
+         TypeActionExclusive action, std::int32_t demandeur, const String& infos) {
+        auto* s = static_cast<TSvServeur*>(d);
+        if (s->modeExclusifSession_)
+          s->modeExclusifSession_.Routine(s->modeExclusifSession_.Donnee, emetteur, valeur, genre, n, valider, action,
+                                          demandeur, infos);
+        s->ModeExclusifChange(valeur, genre);
+      },
+      this};
 }
 
 // --- exclusive mode
@@ -713,13 +785,20 @@ bool TSvServeurDonnees::TraiterQuitterModeExclusif(const sockaddr_in&, const Typ
     tcp.ChangerVerrouModeExclusif(true, GP_Client, origine.Numero);
   }
   tcp.RepondreLiberationModeExclusif(TCommunicationTcpServeur::DestinataireClient(origine.Numero), 1);
+  if (BaseModifiee && OnSauverBaseCourante) OnSauverBaseCourante(this);
   return true;
 }
 
 bool TSvServeurDonnees::LireStream(TStream& stream, const TypeCodeUtilisateur& code, TypeGenreStream genre) {
   const bool lu = TSvServeur::LireStream(stream, code, genre);
-  if (genre == StreamBase) BaseModifiee = true;
+  // A base refused left the open base as it was: nobody has to reload it.
+  if (genre == StreamBase && lu) BaseModifiee = true;
   return lu;
+}
+
+void TSvServeurDonnees::StreamLu(std::int32_t identConnexion, TypeGenreStream genre, bool lu) {
+  if (genre == StreamBase && lu && OnChargerBase) OnChargerBase(this);
+  TSvServeur::StreamLu(identConnexion, genre, lu);
 }
 
 bool TSvServeurDonnees::TraiterStreamBienRecu(const sockaddr_in& adresse, const TypeInfosEchange& origine,
@@ -900,4 +979,85 @@ bool TSvServeurDonnees::TraiterOrdreUtilisateurs(const sockaddr_in&, const TypeI
     // A form that does not read is not relayed.
   }
   return true;
+}
+
+// --- published properties
+
+namespace {
+
+TSvServeur& Serveur(TObject* objet) { return *static_cast<TSvServeur*>(objet); }
+const TSvServeur& Serveur(const TObject* objet) { return *static_cast<const TSvServeur*>(objet); }
+
+TInfoPropriete ProprieteServeur(const char* nom, const char* type, TTypeKind genre) {
+  TInfoPropriete p;
+  p.Nom = nom;
+  p.NomType = type;
+  p.Genre = genre;
+  return p;
+}
+
+// An event kept in a field of the server session.
+template <auto Membre>
+TInfoPropriete EvenementServeur(const char* nom, const char* type) {
+  using V = std::remove_cvref_t<decltype(std::declval<TSvServeur&>().*Membre)>;
+  TInfoPropriete p = ProprieteServeur(nom, type, TTypeKind::tkMethod);
+  p.Lire = [](const TObject* o, void* v) { *static_cast<V*>(v) = Serveur(o).*Membre; };
+  p.Ecrire = [](TObject* o, const void* v) { Serveur(o).*Membre = *static_cast<const V*>(v); };
+  return p;
+}
+
+}  // namespace
+
+void TSvServeur::DeclarerProprietes() {
+  using S = TSvServeur;
+  const TClass& c = Classe();
+  TInfoPropriete p = ProprieteServeur("NomBase", "string", TTypeKind::tkLString);
+  p.Lire = [](const TObject* o, void* v) { *static_cast<String*>(v) = Serveur(o).NomBase(); };
+  p.Ecrire = [](TObject* o, const void* v) { Serveur(o).SetNomBase(*static_cast<const String*>(v)); };
+  c.DeclarerPropriete(std::move(p));
+  p = ProprieteServeur("Options", "TOptions", TTypeKind::tkSet);
+  p.Lire = [](const TObject* o, void* v) { *static_cast<std::uint8_t*>(v) = Serveur(o).Options; };
+  p.Ecrire = [](TObject* o, const void* v) { Serveur(o).Options = *static_cast<const std::uint8_t*>(v); };
+  c.DeclarerPropriete(std::move(p));
+  for (TInfoPropriete e : {
+           EvenementServeur<&S::OnNomBaseChange>("OnNomBaseChange", "TNotifyEvent"),
+           EvenementServeur<&S::OnPostModificationInfoClientConnecte>("OnPostModificationInfoClientConnecte",
+                                                                     "TOnPostModificationInfoClientConnecte"),
+           EvenementServeur<&S::OnChargerBase>("OnChargerBase", "TNotifyEvent"),
+           EvenementServeur<&S::OnBaseChargeeChange>("OnBaseChargeeChange", "TNotifyEvent"),
+           EvenementServeur<&S::OnConnectionInternetChange>("OnConnectionInternetChange",
+                                                           "TOnConnectionInternetChange"),
+           EvenementServeur<&S::OnModeFonctionnementChange>("OnModeFonctionnementChange", "TNotifyEvent"),
+           EvenementServeur<&S::OnPreparerEnvoiStream>("OnPreparerEnvoiStream", "TOnStreamServeur"),
+           EvenementServeur<&S::OnStreamRecu>("OnStreamRecu", "TOnStreamServeur"),
+           EvenementServeur<&S::OnEntreeParametres>("OnEntreeParametres", "TNotifyEvent"),
+           EvenementServeur<&S::OnSauverBaseCourante>("OnSauverBaseCourante", "TNotifyEvent"),
+           EvenementServeur<&S::SurVerifierAccesServeur>("SurVerifierAccesServeur", "TOnVerifierAccesInvite"),
+           EvenementServeur<&S::SurVerifierAccesServeurHttp>("SurVerifierAccesServeurHttp", "TOnVerifierAccesInvite"),
+           EvenementServeur<&S::SurVerifierAccesRelais>("SurVerifierAccesRelais", "TOnVerifierAccesInvite"),
+           EvenementServeur<&S::SurVerifierAccesEtendu>("SurVerifierAccesEtendu", "TOnVerifierAccesInvite"),
+           EvenementServeur<&S::SurIdentifierClientEtendu>("SurIdentifierClientEtendu",
+                                                          "TSurIdentifierClientEtendu"),
+           EvenementServeur<&S::SurChangementClientsPresents>("SurChangementClientsPresents", "TNotifyEvent"),
+           EvenementServeur<&S::SurChangementClientsConnectes>("SurChangementClientsConnectes",
+                                                              "TSurChangementClientsConnectes"),
+           EvenementServeur<&S::SurChangementClientsAContacter>("SurChangementClientsAContacter", "TNotifyEvent"),
+           EvenementServeur<&S::RemplirHost>("RemplirHost", "TRemplirHostServeur"),
+           EvenementServeur<&S::SurReceptionHostClient>("SurReceptionHostClient", "TSurReceptionHostClient"),
+           EvenementServeur<&S::SurTraitementRequeteAutorise>("SurTraitementRequeteAutorise",
+                                                             "TSurTraitementRequeteAutorise"),
+           EvenementServeur<&S::SurDemandeCreationClientPresent>("SurDemandeCreationClientPresent",
+                                                                "TSurDemandeCreationClient"),
+           EvenementServeur<&S::SurDemandeCreationClientConnecte>("SurDemandeCreationClientConnecte",
+                                                                 "TSurDemandeCreationClient"),
+       })
+    c.DeclarerPropriete(std::move(e));
+  p = ProprieteServeur("SurDetectionServeurPresent", "TSurDetectionServeurPresent", TTypeKind::tkMethod);
+  p.Lire = [](const TObject* o, void* v) {
+    *static_cast<TSurDetectionServeurPresent*>(v) = Serveur(o).SurDetectionServeurPresent();
+  };
+  p.Ecrire = [](TObject* o, const void* v) {
+    Serveur(o).SetSurDetectionServeurPresent(*static_cast<const TSurDetectionServeurPresent*>(v));
+  };
+  c.DeclarerPropriete(std::move(p));
 }

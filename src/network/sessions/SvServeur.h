@@ -108,6 +108,18 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   using TOnVerifierAccesInvite = std::function<bool(std::uint32_t identEtendu, TypeResultatReponseLogin& resultat)>;
   using TSurReceptionHostClient =
       std::function<void(TSvServeur* emetteur, std::int32_t identConnexion, const TypeEnvoiHostClient& host)>;
+  // The table of connected clients changed (a connection came, went, or its
+  // record was rewritten), with the server profile of the record concerned
+  // (0: none in particular).
+  using TSurChangementClientsConnectes = std::function<void(std::uint32_t identProfilServeur)>;
+  using TSurClient = std::function<void(TSvServeur* emetteur, std::int32_t identConnexion)>;
+  using TSurIdentifierClientEtendu =
+      std::function<void(TSvServeur* emetteur, std::int32_t identConnexion, std::uint32_t identEtendu)>;
+  // Whether a record may be made for a peer at that address; unset: yes.
+  using TSurDemandeCreationClient = std::function<bool(TSvServeur* emetteur, const sockaddr_in& adresse)>;
+  using TSurDetectionServeurPresent =
+      std::function<void(TSvServeur* emetteur, const sockaddr_in& adresse, const TypeClient& serveur)>;
+  using TSurStream = std::function<void(TSvServeur* emetteur, std::int32_t identConnexion, TypeGenreStream genre)>;
   using TRemplirHostServeur = std::function<void(TSvServeur* emetteur, TypeEnvoiHostServeur& host)>;
   // Whether the client of that connection may take exclusive use of the
   // base; unset: nobody may.
@@ -132,6 +144,44 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   TOnVerifierAccesInvite SurVerifierAccesServeur, SurVerifierAccesServeurHttp, SurVerifierAccesRelais,
       SurVerifierAccesEtendu;
   TSurReceptionHostClient SurReceptionHostClient;
+  // A client connected, left, logged in or changed its state in the table
+  // of clients, with its server profile.
+  TSurChangementClientsConnectes SurChangementClientsConnectes;
+  // After the session rewrote a connection's record (its login, its
+  // profile, its ident at the controller), with that connection.
+  TSurClient OnPostModificationInfoClientConnecte;
+  // The controller named a connection: its extended ident is now known.
+  TSurIdentifierClientEtendu SurIdentifierClientEtendu;
+  // The list of peers this server would contact itself: nothing fills it,
+  // so this never fires.
+  TSurNotification SurChangementClientsAContacter;
+  // A new peer: a TCP connection accepted, or a presence request from a
+  // sender the UDP server does not know yet.
+  TSurDemandeCreationClient SurDemandeCreationClientConnecte, SurDemandeCreationClientPresent;
+  // The UDP server's list of present clients changed; another server
+  // answered this one's presence request. Setting the latter makes the UDP
+  // server look for other servers when it opens.
+  TSurNotification SurChangementClientsPresents;
+  const TSurDetectionServeurPresent& SurDetectionServeurPresent() const { return surDetectionServeurPresent_; }
+  void SetSurDetectionServeurPresent(TSurDetectionServeurPresent evenement);
+  // A stream about to be prepared for a connection that asked for it (its
+  // kind admitted), before its content is written; a stream received from a
+  // connection, after it was read.
+  TSurStream OnPreparerEnvoiStream, OnStreamRecu;
+  // A whole base received from a client was read: the base in memory is
+  // now that one.
+  TSurNotification OnChargerBase;
+  // The client that held exclusive use left it saying that it changed the
+  // base: the base in memory must be saved.
+  TSurNotification OnSauverBaseCourante;
+  // The port settings kept from the settings read were applied
+  // (InitialiserPorts).
+  TSurNotification OnEntreeParametres;
+  // The server went into exclusive use or came out of it.
+  TSurNotification OnModeFonctionnementChange;
+  // A guest connection from outside (user code "INV") was let in or turned
+  // away by the guest-access events.
+  TSurClient OnConnectionInternetChange;
   // Fills the server's own record (its name and version) before it goes to
   // a client, over TCP as over UDP.
   TRemplirHostServeur RemplirHost;
@@ -225,6 +275,14 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
 
   // The TCP server asked that connection for a stream of that kind.
   void StreamDemande(std::int32_t identConnexion, TypeGenreStream genre);
+  // The controller named that connection with its extended ident, now in
+  // the connection's record.
+  void ClientEtenduIdentifie(std::int32_t identConnexion, std::uint32_t identEtendu);
+  // The TCP server rewrote the record of that connection.
+  void InfoClientModifiee(std::int32_t identConnexion);
+
+  // Published properties, in the order the forms know them; module start.
+  static void DeclarerProprietes();
 
  protected:
   void InitialiserUdp() override;
@@ -264,6 +322,10 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   virtual void HostClientRecu(std::int32_t identConnexion, const TypeEnvoiHostClient& host);
   bool TraiterStreamPretAdmis(const sockaddr_in& adresse, const TypeInfosEchange& origine, std::int32_t taille,
                               const std::uint8_t* donnees, std::int32_t code);
+  void AvantPreparerStream(std::int32_t identConnexion, TypeGenreStream genre) override;
+  void StreamLu(std::int32_t identConnexion, TypeGenreStream genre, bool lu) override;
+  // The server's own exclusive use changed (not a client's).
+  virtual void ModeExclusifChange(bool valeur, TypeGenreProcess genre);
 
  private:
   // For its scope, the request context's user code is that of a connection
@@ -289,6 +351,10 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   bool Authentifie(const TypeClient& client);
 
   TBaseUtilisateurs* baseLocale_ = nullptr;
+  TSurDetectionServeurPresent surDetectionServeurPresent_;
+  // The session's own forwarding of the TCP communication's exclusive-mode
+  // changes, which ModeExclusifChange runs first.
+  TCommunicationTcp::TEvenement<TCommunicationTcp::TOnChangementModeExclusif> modeExclusifSession_;
 
   std::unique_ptr<TClassBlackListageClientServeur> blackListe_;
   String nomBase_;
@@ -337,6 +403,7 @@ class TSvServeurDonnees : public TSvServeur, public IAbonne, public TSuiviEmette
   bool BaseModifiee = false;
 
   bool LireStream(TStream& stream, const TypeCodeUtilisateur& code, TypeGenreStream genre) override;
+  void StreamLu(std::int32_t identConnexion, TypeGenreStream genre, bool lu) override;
   void SurOrdreReseau(const TypeInfosEchange& origine, const TypeNomOrdreReseau& nomOrdre,
                       const std::uint8_t* donnees, std::uint32_t taille) override;
 

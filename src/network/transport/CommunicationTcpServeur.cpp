@@ -144,6 +144,7 @@ void TCommunicationTcpServeur::ModifierClientCourant(bool notifier) {
   if (notifier && ModeExclusif)
     DiffuserModeExclusif(DestinataireClient(client.IdentConnexion), true, InfosDemandeur.Chaine(), IdentDemandeur,
                          ActionDemandeur, ValiderModeExclusif, GP_Serveur);
+  if (SurClientModifie) SurClientModifie.Routine(SurClientModifie.Donnee, client.IdentConnexion);
 }
 
 void TCommunicationTcpServeur::ClientsModifies(std::int32_t profil) {

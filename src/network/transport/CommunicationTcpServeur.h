@@ -78,6 +78,7 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   using TSurRequeteAutorisee = bool (*)(void* donnee, std::int32_t identConnexion, std::uint32_t requete);
   using TSurOrdreReseauAutorise = bool (*)(void* donnee, std::int32_t identConnexion, const String& nomOrdre);
   using TSurInfosClient = void (*)(void* donnee, std::int32_t identConnexion, const String& texte);
+  using TSurClientModifie = void (*)(void* donnee, std::int32_t identConnexion);
 
   // The next connection number; starts at 1.
   std::int32_t NumeroSuivant = 1;
@@ -85,6 +86,8 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   TEvenement<TSurRequeteAutorisee> SurRequeteAutorisee;
   TEvenement<TSurOrdreReseauAutorise> SurOrdreReseauAutorise;
   TEvenement<TSurInfosClient> SurInfosClient;
+  // After ModifierClientCourant rewrote a record, with its connection.
+  TEvenement<TSurClientModifie> SurClientModifie;
 
   // The handle of the table, read under VerrouTableClients; null while
   // inactive. The sessions read and change its current record.

@@ -92,9 +92,16 @@ TErreur* TClassParametreSecuriteClientServeur::Analyser(const String& texte, TRe
       TPlageTexte plage;
       plage.Adresse1 = Couper(valeur, ':');
       plage.Adresse2 = Couper(valeur, ':');
-      plage.Genre = GenreAdresseDeTexte(Couper(valeur, ':'));
-      const std::int32_t second = GenreAdresseDeTexte(Couper(valeur, ':'));
+      const String texteGenre = Couper(valeur, ':');
+      const String texteSecond = Couper(valeur, ':');
+      // A kind misspelt would be no kind at all, which no check asks for: a
+      // forbidden range would then let its addresses in.
+      plage.Genre = GenreAdresseDeTexte(texteGenre);
+      if (plage.Genre == GA_Inconnu) return ErreurChamp(numero, champ, "genre d'adresse inconnu : " + texteGenre);
       if (plage.Adresse1.empty() && plage.Adresse2.empty()) {
+        // The second kind of a range is the screen's and is not read.
+        const std::int32_t second = GenreAdresseDeTexte(texteSecond);
+        if (second == GA_Inconnu) return ErreurChamp(numero, champ, "genre d'adresse inconnu : " + texteSecond);
         lues.Liens.push_back({plage.Genre, second});
       } else {
         if (!EstAdresseIpValide(plage.Adresse1) || !EstAdresseIpValide(plage.Adresse2))

@@ -16,8 +16,9 @@
 //   BOOLEAN:GererParInterdiction:<0|1>   BOOLEAN:FiltrageDesApplications:<0|1>
 //   IP:<address1>:<address2>:<kind text>:<second kind text>   a range
 //   IP:::<kind text>:<application kind text>                  a kind link
-// Unknown field names are ignored, and so is an unknown Boolean; an unknown
-// kind text is kind 0, which no check asks for.
+// Unknown field names are ignored, and so is an unknown Boolean; a kind text
+// that is none of the nine (spelt as the rules files spell them) is a bad
+// field, so that a misspelt forbidden range never becomes no rule at all.
 //
 // States: 1. built: the default text, applied to nothing; 2. attached: the
 // level applied to the black-list and the limiter; 3. read: the rules of the

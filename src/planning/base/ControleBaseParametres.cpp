@@ -36,8 +36,8 @@ TErreur* TSupNetControleBaseAvecParametres::EnregistrerParametres() {
   if (!GetAvecParametres() || !FichierReseau()) return nullptr;
   // The control file holds the block alone: the file becomes the block, so
   // that a shorter block leaves nothing of a longer one after it, and it is
-  // saved atomically (written, synced, renamed over the old one), when it
-  // changed.
+  // saved atomically (written, synced, renamed over the old one), or, in a
+  // save of the whole base, with the base's other files, when it changed.
   const std::vector<std::uint8_t> bloc = EcrirePreferencesBase(ContextePlanning());
   TMemoryStream image;
   image.Write(bloc.data(), std::int32_t(bloc.size()));

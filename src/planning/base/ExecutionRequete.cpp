@@ -32,12 +32,12 @@ void TExecutionRequete::ServeurDonneesExecuterRequete(std::int32_t connexion, st
                           ISessionDroits* session = SessionDroits();
                           const String qui = session ? session->IdentiteCourante().CodeUtilisateur : String();
                           const String texte =
-                              Format("Request %.8x refused to user \"%s\": no right to change data",
+                              Format("Requête %.8x refusée à \"%s\" : aucun droit de modifier les données"_cp,
                                      {std::int64_t(code), qui});
                           if (Rapport)
                             Rapport(texte);
                           else
-                            std::fprintf(stderr, "%s\n", texte.c_str());
+                            std::fprintf(stderr, "%s\n", Cp1252VersUtf8(texte).c_str());
                           return false;
                         }
                         return commandes_.ExecuterCommandeModification(code, v, t, p);

@@ -1,5 +1,7 @@
 #include "planning/base/FluxBase.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -156,6 +158,27 @@ bool EcrireBaseDansFlux(TStream& flux) {
     return false;
   }
   return true;
+}
+
+String VersionFluxBase() {
+  TNetBase* base = ObtenirNetBase(0);
+  if (!base || base->NombreFichiers() == 0) return String();
+  String version = base->Nom();
+  for (std::int32_t i = 0; i < base->NombreFichiers(); ++i) {
+    TNetFichier* fichier = base->Fichier(i);
+    if (!fichier) return String();
+    const String chemin = fichier->NomFichier();
+    struct stat etat {};
+    version += "|" + chemin;
+    if (::stat(Cp1252VersUtf8(chemin).c_str(), &etat) != 0) {
+      version += ":-";
+      continue;
+    }
+    version += ":" + IntToStr(std::int64_t(etat.st_dev)) + ":" + IntToStr(std::int64_t(etat.st_ino)) + ":" +
+               IntToStr(std::int64_t(etat.st_size)) + ":" + IntToStr(std::int64_t(etat.st_mtim.tv_sec)) + "." +
+               IntToStr(std::int64_t(etat.st_mtim.tv_nsec));
+  }
+  return version;
 }
 
 bool LireEnteteFluxBase(TStream& flux, String& nom) {

@@ -31,6 +31,12 @@ inline constexpr std::int32_t kTailleEnteteFluxBase = 256;
 bool EcrireBaseDansFlux(TStream& flux);
 // What EcrireBaseDansFlux would write now: the header and one block per file.
 std::int64_t TailleFluxBase();
+// The version of what EcrireBaseDansFlux would write now: the base's name
+// and, for each of its files, its identity on disk, its size and the time of
+// its last change, which every save (a new file renamed in place) and every
+// write in place change. Two equal versions give the same stream; empty
+// without a base.
+String VersionFluxBase();
 // The header at the stream's position: the control file's name it carries.
 // False when the stream holds fewer than 256 bytes there.
 bool LireEnteteFluxBase(TStream& flux, String& nom);

@@ -149,6 +149,10 @@ bool TReglagesBase::VerrouillerSemainesPassees() {
   return ModifierDomaineVerrouillage(domaine);
 }
 
+bool TReglagesBase::CloturerSemainesEcoulees() {
+  return P().ClotureAutomatique && VerrouillerSemainesPassees();
+}
+
 bool TReglagesBase::ModifierPremiereDate(double date) {
   // No number, or a year off the scale, would reach the week counts as an
   // integer conversion that cannot be made.
@@ -562,6 +566,6 @@ void InstallerReglagesBase(TContextePlanning& contexte) {
   });
   // A base read with the automatic closing on locks the weeks gone by.
   contexte.EtapesApresLecture.emplace(21, [c] {
-    if (c->Parametres.ClotureAutomatique) TReglagesBase(*c).VerrouillerSemainesPassees();
+    TReglagesBase(*c).CloturerSemainesEcoulees();
   });
 }

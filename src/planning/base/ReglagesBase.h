@@ -50,6 +50,9 @@ class TReglagesBase {
   // Adds to the locked weeks every week of the base before the current one
   // (at most 53); False when none is past or nothing changed.
   bool VerrouillerSemainesPassees();
+  // The automatic closing of the weeks gone by: with the base's automatic
+  // closing on, VerrouillerSemainesPassees; otherwise nothing (False).
+  bool CloturerSemainesEcoulees();
   bool ModifierNomEtablissement(std::string_view nom);
   bool ModifierApportProfesseurAnnuel(bool valeur);
   // The 32-bit teacher-service values (codes 0x80010201 to 0x8001020C), the

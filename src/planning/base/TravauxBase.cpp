@@ -62,8 +62,12 @@ bool EnregistrerBaseSousAttente() {
       base->Controle().SetLireParametresAuVerrouillage(false);
       ReinitialiserVersionBase();
       base->Controle().SetLireParametresAuVerrouillage(true);
-      erreur = base->Controle().EnregistrerParametres();
+      // The parameters and every file: one save, made at once or not at all.
+      // A new base has no control file open yet: its whole write carries them.
+      base->DebuterEnregistrement();
+      if (base->Controle().EstVerrouillee()) erreur = base->Controle().EnregistrerParametres();
       if (!erreur) erreur = base->Ecrire(nullptr);
+      erreur = Premiere(erreur, base->TerminerEnregistrement(!erreur));
     }
     base->Renommer(chemin, false);
   });

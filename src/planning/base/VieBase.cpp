@@ -7,7 +7,6 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
-#include <set>
 
 #include "database/translation/Dictionnaire.h"
 #include "kernel/parameters/Resultat.h"
@@ -26,6 +25,25 @@
 #include "planning/base/TravauxBase.h"
 #include "platform/rtl/Collation.h"
 #include "platform/rtl/Flux.h"
+
+void TFichierBase::DefinirCharge(bool charge) {
+  if (Charge == charge) return;
+  Charge = charge;
+  if (OnCharge) OnCharge();
+}
+
+void TFichierBase::DefinirNom(const String& nomFichier, const String& repertoire) {
+  if (NomFichier == nomFichier && Repertoire == repertoire) return;
+  NomFichier = nomFichier;
+  Repertoire = repertoire;
+  if (OnNomFichier) OnNomFichier();
+}
+
+void TFichierBase::DefinirModifie(bool modifie) {
+  if (Modifie == modifie) return;
+  Modifie = modifie;
+  if (OnModifie) OnModifie();
+}
 
 namespace {
 
@@ -69,9 +87,8 @@ String SansExtension(const String& nom) { return nom.substr(0, nom.size() - TPat
 
 void MettreAJourFichierBase(TNetBase& base) {
   TFichierBase& fichier = ApplicationBase().FichierBase();
-  fichier.Charge = true;
-  fichier.NomFichier = TPath::NomFichier(base.Nom());
-  fichier.Repertoire = TPath::Dossier(base.Nom());
+  fichier.DefinirNom(TPath::NomFichier(base.Nom()), TPath::Dossier(base.Nom()));
+  fichier.DefinirCharge(true);
 }
 
 // The lock of the open base's control file, held through a second
@@ -97,21 +114,11 @@ class TGardeVerrou {
   int fd_ = -1;
 };
 
-// The files at `cible` named like it that the base did not write: what a
-// previous base of that name had and the new one has not. Removed only once
-// the new files are whole.
-void SupprimerFichiersEnTrop(TNetBase& base, const String& cible) {
-  std::set<String> ecrits;
-  for (std::int32_t i = 0; i < base.NombreFichiers(); ++i) {
-    String extension = TPath::Extension(base.Fichier(i)->NomFichier());
-    for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
-    ecrits.insert(extension);
-  }
-  for (const String& fichier : ListerFichiersBase(cible)) {
-    String extension = TPath::Extension(fichier);
-    for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
-    if (!ecrits.contains(extension)) TFile::Supprimer(fichier);
-  }
+// The save of the base at that name that a killed process left half made
+// carried out, before anything decides from what is there; a failure is
+// told again by the lock that follows, which is then not taken.
+void TerminerEnregistrementInterrompu(const String& chemin) {
+  std::unique_ptr<TErreur>(TerminerEnregistrementBase(chemin));
 }
 
 // A copy at `cible` of the base named `courant` would write over the base's
@@ -206,6 +213,9 @@ std::int64_t EspaceLibreDisque(const String& chemin) {
 
 bool LireLaBase(const String& chemin) {
   const String base0 = AvecExtensionSmp(chemin);
+  // A new base whose save was made but not finished has its control file
+  // still under a temporary name.
+  TerminerEnregistrementInterrompu(base0);
   if (!TFile::Existe(base0)) {
     Alerte(TexteCle("SupConstLa_base2") + " " + base0 + " " + TexteCle("SupFichiNExistePas"));
     return false;
@@ -266,7 +276,7 @@ bool LireLaBase(const String& chemin) {
 void FermerBase() {
   TFichierBase& fichier = ApplicationBase().FichierBase();
   if (fichier.Charge) {
-    fichier.Charge = false;
+    fichier.DefinirCharge(false);
     ContextePlanning().Parametres.Modifie = false;
     if (TNetBase* base = ObtenirNetBase(0)) {
       std::unique_ptr<TErreur>(base->Controle().Deverrouiller(true));
@@ -344,6 +354,7 @@ void EnregistrerLaBaseSous() {
            TexteCle("SupFichiChoisirAutreNomOuEnregistrerSous"));
     return;
   }
+  TerminerEnregistrementInterrompu(cible);
   const bool existait = TFile::Existe(cible);
   if (existait) {
     if (AfficherMessage(true, TexteCle("SupFichiFichierExisteDeja"), String(), GenreMessageConfirmation,
@@ -371,28 +382,44 @@ void EnregistrerLaBaseSous() {
   // The parameters in memory are the open base's: the new name's first lock
   // must not read those of a base that was there before.
   const bool chargement = GlobalesBase().ChargementBaseEnCours;
-  GlobalesBase().ChargementBaseEnCours = true;
-  if (renommee) std::unique_ptr<TErreur>(controle.Verrouiller(false, kModeOuverture, 0));
-  GlobalesBase().ChargementBaseEnCours = chargement;
+  const auto verrouillerSansLire = [&controle, chargement] {
+    GlobalesBase().ChargementBaseEnCours = true;
+    std::unique_ptr<TErreur>(controle.Verrouiller(false, kModeOuverture, 0));
+    GlobalesBase().ChargementBaseEnCours = chargement;
+  };
+  // A base that was at the target is locked and written over; a new one is
+  // written whole before its name exists (a lock would make its control
+  // file first, empty), and locked once it does.
+  if (renommee && existait) verrouillerSansLire();
   bool ecrite = false;
-  if (renommee && controle.EstVerrouillee()) {
-    garde.Liberer();
+  if (renommee && (controle.EstVerrouillee() || !existait)) {
+    if (existait) garde.Liberer();
+    // The files of the base that was there and that this one has not go
+    // with the same save.
+    base->RemplacerAutreBase(true);
     ecrite = EnregistrerLaBase(true);
+    base->RemplacerAutreBase(false);
+    if (ecrite && !existait) {
+      verrouillerSansLire();
+      if (!controle.EstVerrouillee()) {
+        // Whole at its name, but another process took it first.
+        Alerte(TexteCle("SupFichiCopieImpossibleBaseDejaUtilisee"));
+        ecrite = false;
+      }
+    }
   } else if (renommee) {
     Alerte(TexteCle("SupFichiCopieImpossibleBaseDejaUtilisee"));
   }
   if (!ecrite) {
-    // Back to the base that was open, whole on disk and in memory.
+    // Back to the base that was open, whole on disk and in memory. A new
+    // base that could not be written left nothing under its name.
     std::unique_ptr<TErreur>(controle.Deverrouiller(true));
     base->Renommer(courant, false);
     garde.Liberer();
-    GlobalesBase().ChargementBaseEnCours = true;
-    std::unique_ptr<TErreur>(controle.Verrouiller(false, kModeOuverture, 0));
-    GlobalesBase().ChargementBaseEnCours = chargement;
-    if (!existait) SupprimerFichiersBase(cible);
+    verrouillerSansLire();
     return;
   }
-  SupprimerFichiersEnTrop(*base, cible);
+  garde.Liberer();
   if (!existait) SupprimerFichiersBase(NomAncienDe(cible));
   IApplicationBase& application = ApplicationBase();
   application.MemoriserBase(base->Nom());
@@ -434,6 +461,7 @@ bool EnregistrerCopieBase(const String& cibleDemandee, bool demander, const Stri
     Alerte(TexteCle("SupFichiCopieImpossible"), titre);
     return false;
   }
+  TerminerEnregistrementInterrompu(cible);
   const bool existait = TFile::Existe(cible);
   if (existait && demander &&
       AfficherMessage(true, TexteCle("SupFichiFichierExisteDeja"), titre, GenreMessageConfirmation,
@@ -453,13 +481,14 @@ bool EnregistrerCopieBase(const String& cibleDemandee, bool demander, const Stri
   const bool renommee = DeverrouillerEtRenommer(*base, cible);
   bool copiee = false;
   if (renommee) {
+    // The files of what was there that the copy has not go with its save;
+    // a copy that did not go through left nothing under the target's name.
+    base->RemplacerAutreBase(true);
     PatienterPendant(TexteCle("SupFichiCopieEnCours"), [&copiee] {
       copiee = EnregistrerCopieBaseReseau();
       MasquerPatienceGlobale();
     });
-    if (copiee) SupprimerFichiersEnTrop(*base, cible);
-    // A new copy that did not go through is no base: its pieces go.
-    if (!copiee && !existait) SupprimerFichiersBase(cible);
+    base->RemplacerAutreBase(false);
     if (!existait) SupprimerFichiersBase(NomAncienDe(cible));
   }
   base->Renommer(courant, false);
@@ -491,6 +520,7 @@ bool CreerNouvelleBase(const String& cibleDemandee) {
   if (!base) return false;
   if (ApplicationBase().FichierBase().Charge && !FermerBaseApresConfirmation()) return false;
   const String cible = AvecExtensionSmp(cibleDemandee);
+  TerminerEnregistrementInterrompu(cible);
   if (TFile::Existe(cible)) {
     if (TenuAilleurs(cible)) {
       Alerte(TexteCle("SupFichiPbOuvertureBaseDejaUtilisee"));
@@ -548,9 +578,8 @@ void EnregistrerNouvelleBaseSous() {
   application.DefinirNomBaseServeur(String());
   application.DefinirBaseChargeeServeur(false);
   TFichierBase& fichier = application.FichierBase();
-  fichier.Charge = false;
-  fichier.NomFichier.clear();
-  fichier.Repertoire.clear();
+  fichier.DefinirCharge(false);
+  fichier.DefinirNom(String(), String());
   ContextePlanning().Parametres.Modifie = false;
   application.ModifierBaseProfilServeur(String());
 }
@@ -599,6 +628,8 @@ bool LireBaseDepuisFichier(const String& chemin) {
 
 bool OuvrirOuCreerBase(const String& chemin, bool& cree) {
   const String cible = AvecExtensionSmp(chemin);
+  // A base whose save was made but not finished is there: it is opened.
+  TerminerEnregistrementInterrompu(cible);
   cree = !TFile::Existe(cible);
   return cree ? CreerNouvelleBase(cible) : LireLaBase(cible);
 }

@@ -28,17 +28,27 @@
 //   - the open base keeps its lock while it is copied elsewhere.
 // No routine changes the process's working folder: paths are made full.
 #include <cstdint>
+#include <functional>
 
 #include "planning/base/ModuleTable.h"
 #include "platform/rtl/Chaine.h"
 
 // The application's base file: loaded or not, its name (without folder) and
-// its folder, and whether it was opened for consultation only.
+// its folder, whether it was opened for consultation only, and whether it
+// has unsaved changes. Its owner hears of each change of the loaded flag
+// (OnCharge) and of the name or the modified flag (OnNomFichier, OnModifie):
+// the life cycle changes them through the setters.
 struct TFichierBase {
   bool Charge = false;
   String NomFichier;
   String Repertoire;
   bool Consultation = false;
+  bool Modifie = false;
+  std::function<void()> OnCharge, OnNomFichier, OnModifie;
+
+  void DefinirCharge(bool charge);
+  void DefinirNom(const String& nomFichier, const String& repertoire);
+  void DefinirModifie(bool modifie);
 };
 
 // What the life cycle asks of the application that holds the base.

@@ -17,7 +17,6 @@
 namespace {
 
 // The base is read on top of the open one (a merge).
-constexpr std::uint8_t kEtatFusion = 5;
 
 // A short string of that capacity from its bytes, its length cut to the capacity.
 void CopierChaineCourte(const std::uint8_t* source, std::uint8_t* destination, std::uint8_t capacite) {
@@ -173,7 +172,7 @@ void TModuleTable::EnregistrerExecuteur() {
 }
 
 bool TModuleTable::DefautsSection() {
-  if (!(base_ && base_->EtatActif(kEtatFusion))) CreerParDefaut();
+  if (!(base_ && base_->EtatActif(EB_Fusion))) CreerParDefaut();
   return false;
 }
 

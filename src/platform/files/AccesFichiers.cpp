@@ -99,7 +99,7 @@ TEnregistrementAtomique::TEnregistrementAtomique(const String& cible, std::uint3
 }
 
 TEnregistrementAtomique::~TEnregistrementAtomique() {
-  if (!valide_) Abandonner();
+  if (!valide_ && !garde_) Abandonner();
 }
 
 bool TEnregistrementAtomique::Echouer(TEtape etape) {
@@ -113,8 +113,9 @@ bool TEnregistrementAtomique::Echouer(TEtape etape) {
 void TEnregistrementAtomique::Abandonner() {
   if (fd_ >= 0) acces_.Fermer(fd_);
   fd_ = -1;
-  if (!temporaire_.empty()) acces_.Supprimer(temporaire_);
-  temporaire_.clear();
+  // A kept file is a journal's: it stays for the journal's recovery.
+  if (!temporaire_.empty() && !garde_) acces_.Supprimer(temporaire_);
+  if (!garde_) temporaire_.clear();
 }
 
 bool TEnregistrementAtomique::Ecrire(const void* octets, std::size_t taille) {
@@ -122,15 +123,27 @@ bool TEnregistrementAtomique::Ecrire(const void* octets, std::size_t taille) {
   return acces_.Ecrire(fd_, octets, taille) || Echouer(TEtape::Ecriture);
 }
 
-bool TEnregistrementAtomique::Valider(bool remplacer) {
-  if (echoue_ || valide_) return false;
+bool TEnregistrementAtomique::Preparer() {
+  if (echoue_ || valide_ || prepare_) return false;
   if (!acces_.Synchroniser(fd_)) return Echouer(TEtape::Synchronisation);
   const int fd = fd_;
   fd_ = -1;
   if (!acces_.Fermer(fd)) return Echouer(TEtape::Fermeture);
+  prepare_ = true;
+  return true;
+}
+
+bool TEnregistrementAtomique::Publier(bool remplacer) {
+  if (echoue_ || valide_ || !prepare_) return false;
   if (!acces_.Renommer(temporaire_, cible_, remplacer)) return Echouer(TEtape::Renommage);
   temporaire_.clear();
   valide_ = true;
+  return true;
+}
+
+bool TEnregistrementAtomique::Valider(bool remplacer) {
+  if (echoue_ || valide_) return false;
+  if (!Preparer() || !Publier(remplacer)) return false;
   if (!acces_.SynchroniserDossier(DossierDe(cible_))) {
     // The target already holds the new bytes: only the report says failed.
     erreur_ = errno;

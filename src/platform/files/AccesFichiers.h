@@ -69,8 +69,13 @@ void DefinirAccesFichiers(TAccesFichiers* acces);
 //   2. failed: a step failed (EtapeEchouee, Erreur); the temporary file is
 //      gone and the target as it was, unless the failed step was the last;
 //   3. done: Valider succeeded, the target holds the bytes.
-// Invariant: in no state but open does the temporary file exist. Destroyed
-// while open, the save removes it and leaves the target as it was.
+//   4. prepared (Preparer): the temporary file is synced and closed, and
+//      waits under its own name for Publier, which is step 5 alone: a save
+//      of several files (TEnregistrementGroupe) publishes them together and
+//      syncs their folder once.
+// Invariant: in no state but open and prepared does the temporary file
+// exist. Destroyed while open or prepared, the save removes it and leaves
+// the target as it was, unless it was told to keep it (Garder).
 class TEnregistrementAtomique {
  public:
   // Creates the temporary file (the mode is the saved file's).
@@ -84,6 +89,14 @@ class TEnregistrementAtomique {
   bool Ecrire(std::string_view octets) { return Ecrire(octets.data(), octets.size()); }
   // Steps 3 to 6; False when one fails or an earlier one had.
   bool Valider(bool remplacer = true);
+  // Steps 3 and 4: the temporary file synced and closed, kept for Publier.
+  bool Preparer();
+  // Step 5 of a prepared save (the folder is not synced).
+  bool Publier(bool remplacer = true);
+  // A prepared temporary file outlives this object (a journal names it).
+  void Garder() { garde_ = true; }
+  const String& Temporaire() const { return temporaire_; }
+  const String& Cible() const { return cible_; }
 
   bool Echoue() const { return echoue_; }
   TEtape EtapeEchouee() const { return etape_; }  // meaningful once Echoue()
@@ -99,6 +112,8 @@ class TEnregistrementAtomique {
   int fd_ = -1;
   bool echoue_ = false;
   bool valide_ = false;
+  bool prepare_ = false;
+  bool garde_ = false;
   TEtape etape_ = TEtape::Ouverture;
   int erreur_ = 0;
 };

@@ -357,6 +357,7 @@ void TBoucleMessages::AttendreEvenement(int maximumMs) {
   const int attente = delai < 0 ? -1 : int(std::min<std::int64_t>(delai, INT32_MAX));
   if (attente_) {
     // The replacement only waits: the caller's next pass reads what is ready.
+    AvantAttente();
     Proteger([&] { attente_(attente); });
     return;
   }

@@ -86,12 +86,15 @@ class TBoucleMessages {
   void RetirerCrochet(std::int32_t numero);
 
   // --- gathered work (loop thread only): each routine runs before every look
-  // at the descriptors (a wait included) and at the end of each
-  // TraiterMessages, so that a writer may keep what one pass of the loop
-  // produces and hand it on once, as the loop is about to wait. Answers the
-  // routine's number.
+  // at the descriptors (a wait included, its replacement's too) and at the end
+  // of each TraiterMessages, so that a writer may keep what one pass of the
+  // loop produces and hand it on once, as the loop is about to wait. Answers
+  // the routine's number.
   std::int32_t AjouterAvantAttente(std::function<void()> routine);
   void RetirerAvantAttente(std::int32_t numero);
+  // Runs them now: for a loop that waits in another's place (Qt's), before it
+  // sleeps.
+  void AvantAttente();
 
   // Runs each time the queue is found empty.
   void DefinirTraitementInactif(std::function<void()> traitement);
@@ -164,7 +167,6 @@ class TBoucleMessages {
   void LireDescripteurs(int attenteMs);
   void Distribuer(TEntree& entree);
   void Inactif();
-  void AvantAttente();
   void Attendre();
   void Reveiller();
   template <class F>

@@ -88,6 +88,8 @@ TPontBoucleQt::TPontBoucleQt(TBoucleMessages& boucle) : boucle_(boucle), interne
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                    interne_.get(), [this] {
                      if (profondeurAttente_ == 0 && !interne_->retenues.empty()) interne_->Relacher();
+                     // What a click wrote to a connection leaves before Qt sleeps.
+                     boucle_.AvantAttente();
                      Armer();
                    });
   boucle_.DefinirAttente([this](int delaiMs) { Attendre(delaiMs); });

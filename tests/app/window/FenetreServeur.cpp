@@ -25,7 +25,7 @@ class FenetreServeur : public ::testing::Test {
     CreerBaseUtilisateurs();
     CreerClientBaseUtilisateurs();
     DefinirBoucleCourante(&boucle);
-    application = std::make_unique<TApplicationServeur>(boucle);
+    application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
     application->Journal = [](const String&) {};
   }
   void TearDown() override {
@@ -34,7 +34,7 @@ class FenetreServeur : public ::testing::Test {
   }
   TRegistreTemporaire registre;
   TBoucleMessages boucle;
-  std::unique_ptr<TApplicationServeur> application;
+  std::unique_ptr<TFormServeurPrincipalNouveau> application;
 };
 
 TEST_F(FenetreServeur, TitreDeVersionEtEtatDeLaRoute) {

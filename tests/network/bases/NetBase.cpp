@@ -19,6 +19,8 @@
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetDonnee.h"
 #include "network/bases/NetGlobales.h"
+#include "platform/files/EnregistrementGroupe.h"
+#include "support/AccesFichiersDefaillant.h"
 #include "support/DossierTemporaire.h"
 #include "support/Octets.h"
 #include "support/Unzip.h"
@@ -120,6 +122,63 @@ TEST_F(BaseReseauEntiere, BaseTenueParUnAutreNEstPasEcrite) {
   EXPECT_NE(textes[0].find("utilisée par un autre programme"_cp), String::npos) << textes[0];
   EXPECT_FALSE(std::filesystem::exists(Chemin(".PAY")));
   autre.Deverrouiller(true);
+}
+
+// A save of the base is one: a file that cannot be written leaves every
+// file as the last save made it, those before it included.
+TEST_F(BaseReseauEntiere, UnFichierEnEchecLaisseToutLeJeuDeLaSauvegardePrecedente) {
+  ASSERT_EQ(base.Ecrire(nullptr), nullptr);
+  const auto controle = outils::LireDisque(Chemin(".ZYT"));
+  pays.Octets = Octets({"FF FF FF FF", "09 09 09 09"});
+  classes.ErreurEcriture = "classes refusées"_cp;
+  EXPECT_NE(base.Ecrire(nullptr), nullptr);
+  EXPECT_EQ(outils::LireDisque(Chemin(".PAY")), kTable) << "written before the failure, yet not saved";
+  EXPECT_EQ(outils::LireDisque(Chemin(".ZYT")), controle);
+  EXPECT_EQ(fichiers::TerminerEnregistrementInterrompu(dossier.Chemin() + "/Base"), fichiers::TReprise::Rien);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dossier.Chemin()), {}), 3) << "nothing left beside";
+}
+
+// A base written where it has no control file appears whole or not at all:
+// no lock makes an empty control file first.
+TEST_F(BaseReseauEntiere, UneNouvelleBaseQuiNePeutEtreEcriteNeLaisseAucunFichier) {
+  {
+    TAccesFichiersDefaillant acces(fichiers::TEtape::Renommage);
+    EXPECT_NE(base.Ecrire(nullptr), nullptr);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dossier.Chemin()), {}), 0);
+  EXPECT_EQ(base.Controle().NombreVerrous(), 0);
+}
+
+// The files' renames refused once the journal was made, as a process
+// killed then would leave them: the first lock of the base carries the save
+// out before it reads anything.
+class AccesSansPublication : public fichiers::TAccesFichiersPosix {
+ public:
+  bool Renommer(const String& source, const String& cible, bool remplacer) override {
+    if (cible.find(".journal") == String::npos) {
+      errno = EIO;
+      return false;
+    }
+    return TAccesFichiersPosix::Renommer(source, cible, remplacer);
+  }
+};
+
+TEST_F(BaseReseauEntiere, LePremierVerrouTermineLaSauvegardeQuUnProcessusAInterrompue) {
+  ASSERT_EQ(base.Ecrire(nullptr), nullptr);
+  pays.Octets = Octets({"FF FF FF FF", "09 09 09 09"});
+  {
+    AccesSansPublication acces;
+    fichiers::DefinirAccesFichiers(&acces);
+    EXPECT_NE(base.Ecrire(nullptr), nullptr);
+    fichiers::DefinirAccesFichiers(nullptr);
+  }
+  EXPECT_EQ(outils::LireDisque(Chemin(".PAY")), kTable);
+  EXPECT_TRUE(std::filesystem::exists(Chemin(".journal")));
+  ASSERT_EQ(base.Controle().Verrouiller(false, 1, 0), nullptr);
+  EXPECT_TRUE(base.Controle().EstVerrouillee());
+  EXPECT_EQ(outils::LireDisque(Chemin(".PAY")), pays.Octets);
+  EXPECT_FALSE(std::filesystem::exists(Chemin(".journal")));
+  base.Controle().Deverrouiller(true);
 }
 
 struct TCasLecture {
@@ -327,16 +386,77 @@ TEST(DonneesDeLaBase, TablesSauveesRestaureesPuisLiberees) {
   EXPECT_FALSE(a.TableSauvee());
 }
 
+// Notes each event of the tables' saved state with what the table held
+// then, so that the order of the events and of the work shows.
+class TJournalTables : public TObjetAbonne {
+ public:
+  explicit TJournalTables(TTableEssai& table) : table_(table) {}
+  bool RecevoirEvenement(TObject* emetteur, TypeEventId id, TObject* parametre) override {
+    Lignes.push_back({id, table_.TableSauvee(), table_.PositionsLibres.Nombre()});
+    Parametres.push_back(parametre == emetteur);
+    return true;
+  }
+  struct TLigne {
+    TypeEventId Id;
+    bool Sauvee;
+    std::int32_t Libres;
+    bool operator==(const TLigne&) const = default;
+  };
+  std::vector<TLigne> Lignes;
+  std::vector<bool> Parametres;
+
+ private:
+  TTableEssai& table_;
+};
+
+TEST(DonneesDeLaBase, EtatDesTablesSauveRestaureEtLibereEntreSesEvenements) {
+  TNetBase base(TypeVersion::De("Base", 1));
+  TTableEssai a(".PAY");
+  base.EnregistrerDonnee(&a);
+  TJournalTables journal(a);
+  base.Abonner(&journal, {EvenementAvantSauvegardeTables, EvenementApresSauvegardeTables,
+                          EvenementAvantRestaurationTables, EvenementApresRestaurationTables,
+                          EvenementAvantLiberationTables, EvenementApresLiberationTables});
+  ASSERT_EQ(base.RestaurerTables(true), nullptr);
+  ASSERT_EQ(base.LibererTablesSauvees(), nullptr);
+  EXPECT_TRUE(journal.Lignes.empty()) << "nothing saved: nothing to restore or free, and no event";
+
+  a.PositionsLibres.Ajouter(4);
+  ASSERT_EQ(base.SauverTables(), nullptr);
+  a.PositionsLibres.Ajouter(8);
+  ASSERT_EQ(base.RestaurerTables(true), nullptr);
+  a.PositionsLibres.Ajouter(9);
+  // Saving again frees what was kept first.
+  ASSERT_EQ(base.SauverTables(), nullptr);
+  ASSERT_EQ(base.RestaurerTables(false), nullptr);
+  ASSERT_EQ(base.LibererTablesSauvees(), nullptr);
+  using L = TJournalTables::TLigne;
+  EXPECT_EQ(journal.Lignes, (std::vector<L>{
+                                {EvenementAvantSauvegardeTables, false, 1},
+                                {EvenementApresSauvegardeTables, true, 1},
+                                {EvenementAvantRestaurationTables, true, 2},
+                                {EvenementApresRestaurationTables, true, 1},
+                                {EvenementAvantLiberationTables, true, 2},
+                                {EvenementApresLiberationTables, false, 2},
+                                {EvenementAvantSauvegardeTables, false, 2},
+                                {EvenementApresSauvegardeTables, true, 2},
+                                {EvenementAvantRestaurationTables, true, 2},
+                                {EvenementApresRestaurationTables, false, 2},
+                            }));
+  EXPECT_EQ(journal.Parametres, std::vector<bool>(journal.Lignes.size(), true)) << "each notified with the base";
+  base.Desabonner(&journal);
+}
+
 TEST(DonneesDeLaBase, EnvoiPartielBasculeUneFoisParChangementSurChaqueFichier) {
   TNetBase base(TypeVersion::De("Base", 1));
   TDonneeOctets pays(".PAY", {});
   base.FichierPourDonnee(".PAY", nullptr, &pays);
-  base.ActiverEtat(6);
-  base.ActiverEtat(6);
+  base.ActiverEtat(EB_EnvoiPartiel);
+  base.ActiverEtat(EB_EnvoiPartiel);
   EXPECT_TRUE(pays.Actif);
   EXPECT_EQ(pays.Debuts, 1);
-  base.DesactiverEtat(6);
-  base.DesactiverEtat(6);
+  base.DesactiverEtat(EB_EnvoiPartiel);
+  base.DesactiverEtat(EB_EnvoiPartiel);
   EXPECT_FALSE(pays.Actif);
   EXPECT_EQ(pays.Fins, 1);
 }
@@ -544,6 +664,7 @@ class FichiersDeBase : public ::testing::Test {
 };
 
 TEST_F(FichiersDeBase, ListeLesFichiersDuNomSaufCopiesTemporairesEtArchives) {
+  outils::EcrireDisque(Chemin("Base.journal"), {0x56});  // a save's journal is no file of the base
   EXPECT_EQ(ListerFichiersBase(Chemin("Base.SMP")),
             (std::vector<String>{Chemin("Base.LG"), Chemin("Base.PAY"), Chemin("Base.SMP"), Chemin("Base.SPR")}));
 }
@@ -573,6 +694,23 @@ TEST_P(TransfertFichiersBase, ChaqueFichierSousLeNouveauNomAvecSonExtension) {
 INSTANTIATE_TEST_SUITE_P(Cas, TransfertFichiersBase,
                          ::testing::Values(CasTransfert{"Copie", false}, CasTransfert{"Renommage", true}),
                          [](const auto& info) { return std::string(info.param.nom); });
+
+// A copy makes the new name hold the base's files and nothing else, all
+// at once: what a failure leaves there is the earlier set, whole.
+TEST_F(FichiersDeBase, UneCopieRemplaceLeJeuDeLaCibleEnUneFois) {
+  outils::EcrireDisque(Chemin("Neuve.PAY"), {0xEE});
+  outils::EcrireDisque(Chemin("Neuve.OLD"), {0xEE});
+  {
+    TAccesFichiersDefaillant acces(fichiers::TEtape::SynchronisationDossier);
+    EXPECT_NE(TransfererFichiersBase(Chemin("Base.SMP"), Chemin("Neuve.SMP"), false), nullptr);
+  }
+  EXPECT_EQ(ListerFichiersBase(Chemin("Neuve.SMP")), (std::vector<String>{Chemin("Neuve.OLD"), Chemin("Neuve.PAY")}));
+  EXPECT_EQ(outils::LireDisque(Chemin("Neuve.PAY")), std::vector<std::uint8_t>{0xEE});
+  ASSERT_EQ(TransfererFichiersBase(Chemin("Base.SMP"), Chemin("Neuve.SMP"), false), nullptr);
+  EXPECT_EQ(ListerFichiersBase(Chemin("Neuve.SMP")), (std::vector<String>{Chemin("Neuve.LG"), Chemin("Neuve.PAY"),
+                                                                          Chemin("Neuve.SMP"), Chemin("Neuve.SPR")}));
+  EXPECT_FALSE(std::filesystem::exists(Chemin("Neuve.journal")));
+}
 
 TEST_F(FichiersDeBase, TransfertEchoueNommeSourceEtDestination) {
   const String cible = Chemin("absent/Neuve.SMP");

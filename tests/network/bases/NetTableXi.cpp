@@ -438,13 +438,15 @@ TEST_F(TableXiReseau, SansClientLEnregistrementTasseEtNeGardeAucunLibre) {
 }
 
 // The identifiers follow the file on disk: a whole write that did not
-// become the table file (into another formatter, or a save that failed)
-// leaves them, and the free slots, as the disk file has them.
+// become the table file (into another formatter, or a save that failed,
+// alone or as a part of a save of its base) leaves them, and the free
+// slots, as the disk file has them.
 struct CasEcritureEntiere {
   const char* nom;
   bool dansUnFlux;
   std::optional<fichiers::TEtape> echec;
   OctetsV fichier;  // after the record of value 2 became 9
+  bool dansLaBase = false;  // within a save of the base (the file's write is prepared, then published)
 };
 
 void PrintTo(const CasEcritureEntiere& cas, std::ostream* os) { *os << cas.nom; }
@@ -458,7 +460,9 @@ TEST_P(EcritureEntiere, LesIdentifiantsSuiventLeFichierSurDisque) {
   {
     TAccesFichiersDefaillant acces(cas.echec);
     auto flux = TFichierReseau::CreateSurFlux(new TMemoryStream, TClasseFormatter::De<TBinaryFormatter>(), true);
+    if (cas.dansLaBase) base.DebuterEnregistrement();
     xi->Fichier->Ecrire(cas.dansUnFlux ? flux.get() : nullptr);
+    if (cas.dansLaBase) std::unique_ptr<TErreur>(base.TerminerEnregistrement(true));
   }
   ASSERT_EQ(Modifier(IdentifiantDe(2), 9), nullptr);
   EXPECT_EQ(Disque(), cas.fichier);
@@ -474,7 +478,14 @@ INSTANTIATE_TEST_SUITE_P(
                            Fichier({Vide(), Forme(9), Forme(3)})},
         CasEcritureEntiere{"RemplaceMaisDossierNonSynchronise", false, fichiers::TEtape::SynchronisationDossier,
                            Fichier({Forme(9), Forme(3)})},
-        CasEcritureEntiere{"Enregistre", false, std::nullopt, Fichier({Forme(9), Forme(3)})}),
+        CasEcritureEntiere{"Enregistre", false, std::nullopt, Fichier({Forme(9), Forme(3)})},
+        // The next files of a save of the base refer to the new layout at
+        // once; it is given back when the save is not made.
+        CasEcritureEntiere{"SauvegardeDeLaBaseSansJournal", false, fichiers::TEtape::Renommage,
+                           Fichier({Vide(), Forme(9), Forme(3)}), true},
+        CasEcritureEntiere{"SauvegardeDeLaBaseNonSynchronisee", false, fichiers::TEtape::SynchronisationDossier,
+                           Fichier({Vide(), Forme(9), Forme(3)}), true},
+        CasEcritureEntiere{"SauvegardeDeLaBaseFaite", false, std::nullopt, Fichier({Forme(9), Forme(3)}), true}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 // The clients hold the identifiers: every record stays at its slot, the

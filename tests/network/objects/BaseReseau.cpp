@@ -81,6 +81,11 @@ void DeclarerSchemaReseau() {
   (void)fait;
 }
 
+// A 32-bit value, least significant byte first.
+void AjouterEntier(std::vector<std::uint8_t>& octets, std::uint32_t valeur) {
+  for (int i = 0; i < 4; ++i) octets.push_back(std::uint8_t(valeur >> (8 * i)));
+}
+
 // Moves an object's registration to a chosen identifier.
 void DonnerIdentifiant(TObject* objet, const TGuid& identifiant) {
   TGestionnaireIdentificationReseau::Desenregistrer(objet);
@@ -218,18 +223,128 @@ INSTANTIATE_TEST_SUITE_P(
         CasForme{"BaseContenu", false, &TFSContenuObjet::Classe(),
                  Octets({kOctetsGuidEssai, "05 00 00 00", T::Texte("Ecole"), "01"})},
         // A table has no contents of its own: its identifier, then its base
-        // as a whole object in the mode. A whole object in a mode is only the
-        // part the mode reaches through its interface: the base offers the
-        // reference, not the contents, so its identifier alone follows.
+        // as a whole object in the mode, in the base's own form for that
+        // mode (its identifier, name and option).
         CasForme{"TableContenu", true, &TFSContenuObjet::Classe(),
                  Octets({kOctetsGuidTable, "0B 00 00 00", T::Texte("TBaseReseau"), "0F 00 00 00",
-                         T::Texte("TFSContenuObjet"), kOctetsGuidEssai})},
-        // The base offers no order part: its header alone.
+                         T::Texte("TFSContenuObjet"), kOctetsGuidEssai, "05 00 00 00", T::Texte("Ecole"), "01"})},
+        // In an order's part: the base as a whole object, its name and option.
         CasForme{"TableRequete", true, &TFSModeRequete::Classe(),
-                 Octets({"0B 00 00 00", T::Texte("TBaseReseau"), "0E 00 00 00", T::Texte("TFSModeRequete")})},
+                 Octets({"0B 00 00 00", T::Texte("TBaseReseau"), "0E 00 00 00", T::Texte("TFSModeRequete"),
+                         "05 00 00 00", T::Texte("Ecole"), "01"})},
         CasForme{"TableReponse", true, &TFSModeReponse::Classe(),
-                 Octets({"0B 00 00 00", T::Texte("TBaseReseau"), "0E 00 00 00", T::Texte("TFSModeReponse")})}),
+                 Octets({"0B 00 00 00", T::Texte("TBaseReseau"), "0E 00 00 00", T::Texte("TFSModeReponse"),
+                         "05 00 00 00", T::Texte("Ecole"), "01"})}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+// A table nested in another object (an order's parameter, a record) is
+// written whole in the mode its writer names, and comes out the same as the
+// table's own form; what follows it is read where it starts.
+struct CasImbrique {
+  const char* nom;
+  const TClass* mode;
+  std::vector<std::uint8_t> forme;  // after the table's class and mode names
+  bool vivante;                     // the table read back is the live one
+};
+
+class TableImbriquee : public BaseReseau, public ::testing::WithParamInterface<CasImbrique> {};
+
+TEST_P(TableImbriquee, EcriteEntiereDansLeModeEtRelueJusquAuBout) {
+  const CasImbrique& cas = GetParam();
+  DonnerIdentifiant(eleves, kGuidTable);
+  DonnerIdentifiant(base.get(), kGuidEssai);
+  TBinaryFormatter f;
+  f.EcrireObjet(eleves, cas.mode);
+  f.EcrireInteger(0x2A);
+  const String nomMode = cas.mode->ClassName();
+  std::vector<std::uint8_t> attendu = Octets({"0C 00 00 00", T::Texte("TTableReseau")});
+  AjouterEntier(attendu, std::uint32_t(nomMode.size()));
+  attendu.insert(attendu.end(), nomMode.begin(), nomMode.end());
+  attendu.insert(attendu.end(), cas.forme.begin(), cas.forme.end());
+  const std::vector<std::uint8_t> suite = Octets({"2A 00 00 00"});
+  attendu.insert(attendu.end(), suite.begin(), suite.end());
+  EXPECT_EQ(OctetsEcrits(f), attendu);
+
+  f.DefinirPosition(0);
+  TObject* lue = f.LireObjet(TObject::Classe());
+  std::int32_t apres = 0;
+  f.LireInteger(apres);
+  EXPECT_EQ(apres, 0x2A) << "the reader stopped inside the table's form";
+  if (cas.vivante) {
+    EXPECT_EQ(lue, eleves);
+  } else {
+    ASSERT_NE(lue, nullptr);
+    EXPECT_NE(lue, eleves);
+    EXPECT_EQ(static_cast<TTableReseau*>(lue)->Base(), nullptr) << "a base built from the stream has no owner";
+    EXPECT_EQ(TGestionnaireIdentificationReseau::Trouver(kGuidTable), eleves);
+    delete lue;
+  }
+  EXPECT_EQ(base->Nom, "Ecole");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, TableImbriquee,
+    ::testing::Values(
+        CasImbrique{"ParReference", &TFSObjetParReference::Classe(), Octets({kOctetsGuidTable}), true},
+        CasImbrique{"Contenu", &TFSContenuObjet::Classe(),
+                    Octets({kOctetsGuidTable, "0B 00 00 00", T::Texte("TBaseReseau"), "0F 00 00 00",
+                            T::Texte("TFSContenuObjet"), kOctetsGuidEssai, "05 00 00 00", T::Texte("Ecole"), "01"}),
+                    true},
+        CasImbrique{"Requete", &TFSModeRequete::Classe(),
+                    Octets({"0B 00 00 00", T::Texte("TBaseReseau"), "0E 00 00 00", T::Texte("TFSModeRequete"),
+                            "05 00 00 00", T::Texte("Ecole"), "01"}),
+                    false},
+        CasImbrique{"Reponse", &TFSModeReponse::Classe(),
+                    Octets({"0B 00 00 00", T::Texte("TBaseReseau"), "0E 00 00 00", T::Texte("TFSModeReponse"),
+                            "05 00 00 00", T::Texte("Ecole"), "01"}),
+                    false}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// A base read in an order's part is a new base holding what was written.
+TEST_F(BaseReseau, BaseLueDansLaReponseGardeSonNomEtSonOption) {
+  TBinaryFormatter f;
+  f.EcrireObjet(base.get(), &TFSModeReponse::Classe());
+  f.DefinirPosition(0);
+  std::unique_ptr<TObject> lue(f.LireObjet(TObject::Classe()));
+  auto* b = dynamic_cast<TBaseReseau*>(lue.get());
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(b, base.get());
+  EXPECT_EQ(b->Nom, "Ecole");
+  EXPECT_TRUE(b->Drapeau);
+}
+
+// The declaration of a base carries the number the referential knows it by.
+TEST_F(BaseReseau, DeclarationDeBaseEcriteAvecLeNumeroDuReferentiel) {
+  DonnerIdentifiant(base.get(), kGuidEssai);
+  const std::uint32_t numero = TReferentiel::NumeroBase(base.get());
+  ASSERT_NE(numero, 0u) << "the base holds a table";
+  TInfoDeclarationBaseReseau declaration(base.get());
+  TBinaryFormatter f;
+  f.EcrireObjet(&declaration, nullptr);
+  std::vector<std::uint8_t> attendu =
+      Octets({"1A 00 00 00", T::Texte("TInfoDeclarationBaseReseau"), "03 00 00 00", T::Texte("NIL"), "0B 00 00 00",
+              T::Texte("TBaseReseau"), kOctetsGuidEssai, "05 00 00 00", T::Texte("Ecole"), "05 00 00 00",
+              T::Texte("Ecole")});
+  AjouterEntier(attendu, numero);
+  EXPECT_EQ(OctetsEcrits(f), attendu);
+}
+
+TEST_F(BaseReseau, ChaqueBaseAUnNumeroDuReferentielQuiNeSertQuUneFois) {
+  auto seconde = std::make_unique<TBaseReseau>("Seconde");
+  EXPECT_EQ(TReferentiel::NumeroBase(seconde.get()), 0u) << "no table of it yet";
+  seconde->CreerTable(TSalleEssai::Classe());
+  const std::uint32_t premier = TReferentiel::NumeroBase(base.get());
+  const std::uint32_t second = TReferentiel::NumeroBase(seconde.get());
+  EXPECT_GT(second, premier);
+  seconde->CreerTable(TEleveEssai::Classe());
+  EXPECT_EQ(TReferentiel::NumeroBase(seconde.get()), second) << "a second table keeps the number";
+  const TBase* ancienne = seconde.get();
+  seconde.reset();
+  EXPECT_EQ(TReferentiel::NumeroBase(ancienne), 0u);
+  auto troisieme = std::make_unique<TBaseReseau>("Troisieme");
+  troisieme->CreerTable(TSalleEssai::Classe());
+  EXPECT_GT(TReferentiel::NumeroBase(troisieme.get()), second) << "a number is never given twice";
+}
 
 TEST_F(BaseReseau, DeclarationDeTableEcriteAvecLaClasseDesArticles) {
   DonnerIdentifiant(eleves, kGuidTable);

@@ -543,6 +543,49 @@ INSTANTIATE_TEST_SUITE_P(Sessions, TransfertStream,
                                            CasStream{"DixMegaOctets", 10u << 20, 2560}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
+// Clients asking the same version of a stream share one preparation (one
+// deflate), each receiving it whole; a new version, or none, prepares again.
+TEST_F(Sessions, UneMemeVersionDuStreamNEstPrepareeQuUneFois) {
+  auto& serveur = NouveauServeur();
+  auto& a = NouveauClient(serveur);
+  auto& b = NouveauClient(serveur);
+  int preparations = 0;
+  std::uint8_t graine = 1;
+  serveur.SurPreparerStream = [&](TSvClientServeur*, TStream* stream, TypeGenreStream, const TypeCodeUtilisateur&) {
+    ++preparations;
+    const OctetsV contenu = Pseudoaleatoire(9000, graine);
+    stream->WriteBuffer(contenu.data(), std::int64_t(contenu.size()));
+    return true;
+  };
+  String version = "v1";
+  serveur.SurVersionStream = [&](TSvClientServeur*, TypeGenreStream genre, const TypeCodeUtilisateur&) {
+    return genre == StreamBase ? version : String();
+  };
+  Reception ra, rb;
+  ra.Brancher(a);
+  rb.Brancher(b);
+  auto demander = [&](auto& client, Reception& r, TypeGenreStream genre) {
+    const std::size_t avant = r.lus.size();
+    client.Tcp()->DemanderStream(client.Tcp()->DestinataireConnexion(0), genre);
+    return Attendre([&] { return r.lus.size() == avant + 1 && serveur.TransfertsEnCours() == 0; });
+  };
+  ASSERT_TRUE(demander(a, ra, StreamBase));
+  ASSERT_TRUE(demander(b, rb, StreamBase));
+  EXPECT_EQ(preparations, 1);
+  EXPECT_TRUE(ra.lus[0] == Pseudoaleatoire(9000, 1));
+  EXPECT_TRUE(rb.lus[0] == ra.lus[0]);
+  // The base changed: its new version is prepared, the old one never sent again.
+  version = "v2";
+  graine = 2;
+  ASSERT_TRUE(demander(a, ra, StreamBase));
+  EXPECT_EQ(preparations, 2);
+  EXPECT_TRUE(ra.lus[1] == Pseudoaleatoire(9000, 2));
+  // Another kind, without a version: prepared at each request.
+  ASSERT_TRUE(demander(a, ra, StreamInfosUtilisateur));
+  ASSERT_TRUE(demander(b, rb, StreamInfosUtilisateur));
+  EXPECT_EQ(preparations, 4);
+}
+
 TEST_F(Sessions, DeuxTransfertsGardentLaVerificationArreteeJusquAuDernier) {
   TServiceVerifiables* verification = TSingletonVerifiables::Service();
   const bool avant = verification->GetActif();

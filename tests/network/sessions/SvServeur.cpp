@@ -616,6 +616,40 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- construction and activation
 
+// A connection the session's event refuses gets no record: it is never
+// numbered, and nothing of it reaches the session.
+TEST_F(Session, UneConnexionRefuseeParLaSessionNAPasDeFiche) {
+  int demandes = 0, changements = 0;
+  serveur->SurDemandeCreationClientConnecte = [&](TSvServeur*, const sockaddr_in&) {
+    ++demandes;
+    return false;
+  };
+  serveur->SurChangementClientsConnectes = [&](std::uint32_t) { ++changements; };
+  clients.push_back(std::make_unique<ClientEssai>(boucle, serveur->TcpServeur()->PortEcoute()));
+  ASSERT_TRUE(clients.back()->tcp.Activer());
+  ASSERT_TRUE(Attendre([&] { return demandes == 1; }));
+  tcp_test::Tourner(boucle);
+  EXPECT_TRUE(connexions.empty());
+  EXPECT_EQ(changements, 0);
+  EXPECT_EQ(XiNombreArticles(serveur->TableClients()), 0u);
+  EXPECT_EQ(clients.back()->tcp.IdentConnexion, 0);
+  serveur->SurDemandeCreationClientConnecte = nullptr;
+  serveur->SurChangementClientsConnectes = nullptr;
+}
+
+// The settings kept from the form are applied, then the session is told.
+TEST_F(Session, LesParametresAppliquesSontAnnonces) {
+  int entrees = 0;
+  serveur->OnEntreeParametres = [&](TSvServeur* s) {
+    ++entrees;
+    EXPECT_EQ(s->Options, 0) << "told once the settings are in place";
+  };
+  serveur->Options = 1u << ChargementBase;
+  serveur->InitialiserPorts();
+  EXPECT_EQ(entrees, 1);
+  serveur->OnEntreeParametres = nullptr;
+}
+
 // --- the data server as a subscriber
 
 class Abonnement : public Session {
@@ -856,6 +890,53 @@ TEST_F(PresenceSession, LeLimiteurDuNiveauAttacheRendLaSessionSourde) {
   horloge.Avancer(31000);
   DemanderPresence();
   ASSERT_TRUE(tcp_test::Pomper(boucle, [&] { return Nombre(CM_SIGNALER_PRESENCE) == 53u; }));
+}
+
+// A sender the UDP server does not know yet is first put to the session's
+// event: refused, it is neither answered nor listed; let in, it is listed
+// and the session is told that its present clients changed.
+TEST_F(PresenceSession, UnPairNouveauEstSoumisALaSessionPuisCompteParmiLesPresents) {
+  bool admis = false;
+  int demandes = 0, changements = 0;
+  serveur->SurDemandeCreationClientPresent = [&](TSvServeur* s, const sockaddr_in& adresse) {
+    EXPECT_EQ(s, serveur.get());
+    EXPECT_EQ(adresse.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
+    ++demandes;
+    return admis;
+  };
+  serveur->SurChangementClientsPresents = [&](TSvServeur*) { ++changements; };
+  DemanderPresence();
+  ASSERT_TRUE(tcp_test::Pomper(boucle, [&] { return demandes == 1; }));
+  tcp_test::Tourner(boucle);
+  EXPECT_EQ(Nombre(CM_SIGNALER_PRESENCE), 0u);
+  EXPECT_EQ(serveur->UdpServeur()->NombreClients(), 0u);
+  EXPECT_EQ(changements, 0);
+
+  admis = true;
+  DemanderPresence();
+  ASSERT_TRUE(tcp_test::Pomper(boucle, [&] { return Nombre(CM_SIGNALER_PRESENCE) == 1; }));
+  EXPECT_EQ(demandes, 2);
+  EXPECT_EQ(serveur->UdpServeur()->NombreClients(), 1u);
+  EXPECT_GE(changements, 1);
+  serveur->SurDemandeCreationClientPresent = nullptr;
+  serveur->SurChangementClientsPresents = nullptr;
+}
+
+// Another server found by the UDP server reaches the session's event; only
+// while the session has one does the UDP server look for servers.
+TEST_F(PresenceSession, LaDetectionDUnServeurVaALaSessionTantQuElleEnAUnEvenement) {
+  EXPECT_FALSE(serveur->UdpServeur()->SurDetectionServeurPresent);
+  std::vector<std::int32_t> detectes;
+  serveur->SetSurDetectionServeurPresent(
+      [&](TSvServeur*, const sockaddr_in&, const TypeClient& autre) { detectes.push_back(autre.IdentConnexion); });
+  auto& evenement = serveur->UdpServeur()->SurDetectionServeurPresent;
+  ASSERT_TRUE(evenement);
+  TypeClient autre{};
+  autre.IdentConnexion = 7;
+  evenement.Routine(evenement.Donnee, tcp_test::Bouclage(1), autre);
+  EXPECT_EQ(detectes, std::vector<std::int32_t>{7});
+  serveur->SetSurDetectionServeurPresent(nullptr);
+  EXPECT_FALSE(serveur->UdpServeur()->SurDetectionServeurPresent);
 }
 
 TEST_F(PresenceSession, UneBaseQuiSeFermeArreteLUdpSeulement) {

@@ -3,11 +3,13 @@
 // the users base sent to the clients, all over real loopback connections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kernel/objects/Formatter.h"
@@ -16,6 +18,7 @@
 #include "network/transport/BlackListe.h"
 #include "network/sessions/ContexteRequete.h"
 #include "network/transport/CommunicationTcpClient.h"
+#include "network/transport/FluxCompression.h"
 #include "network/SupportTcp.h"
 #include "network/sessions/SvClientControleur.h"
 #include "network/sessions/SvServeur.h"
@@ -353,11 +356,21 @@ TEST_P(DecisionLogin, StatutEtResultatSelonLUtilisateurSonGroupeEtSonGenre) {
   });
   if (cas.chiffre) Chiffrer(*serveur, c);
   const std::int32_t points = PointsAdresse();
+  std::vector<std::int32_t> internet, modifiees;
+  serveur->OnConnectionInternetChange = [&](TSvServeur*, std::int32_t k) { internet.push_back(k); };
+  serveur->OnPostModificationInfoClientConnecte = [&](TSvServeur*, std::int32_t k) { modifiees.push_back(k); };
 
   c.Login(cas.profil, cas.demande);
   ASSERT_TRUE(Attendre([&] { return !c.reponses.empty(); }));
   EXPECT_EQ(c.reponses[0], (std::pair<std::uint8_t, std::uint8_t>{cas.statut, cas.resultat}));
   EXPECT_EQ(evenement, cas.evenement);
+  // A guest from outside, let in or not, is told; the decision is in the
+  // connection's record, rewritten once.
+  const bool invite = std::string_view(cas.code) == "INV" && cas.demande == DemandeInvite;
+  EXPECT_EQ(internet, invite ? std::vector<std::int32_t>{n} : std::vector<std::int32_t>{});
+  EXPECT_EQ(modifiees, std::vector<std::int32_t>{n});
+  serveur->OnConnectionInternetChange = nullptr;
+  serveur->OnPostModificationInfoClientConnecte = nullptr;
   EXPECT_EQ(PointsAdresse() - points, cas.pointsIdentification);
   // The status is kept; a connection not logged in keeps no user code.
   const TypeClient enregistre = Lire(*serveur, n);
@@ -841,6 +854,186 @@ TEST_F(RouteControleur, LaConnexionAuControleurNExecutePasUneRequeteReseauMaisLe
   // One connection keeps its order: once the second ran, the first was seen.
   ASSERT_TRUE(Attendre([&] { return TOrdreControleEssai::Traites == 1; }));
   EXPECT_EQ(TRequeteEssai::Traitees, 0);
+}
+
+// --- the events the data server publishes, in the order they come
+
+// Every property the server session publishes is found under its name, the
+// inherited ones among them, and one written through the table reaches the
+// session.
+TEST_F(LoginServeur, ProprietesPublieesDeLaSessionServeur) {
+  std::vector<String> noms;
+  for (const TInfoPropriete* p : TSvServeur::Classe().Proprietes()) noms.push_back(p->Nom);
+  for (const char* nom :
+       {"NomBase", "PortUdpServeur", "PortTcpServeur", "Options", "OnNomBaseChange",
+        "OnPostModificationInfoClientConnecte", "OnChargerBase", "OnBaseChargeeChange", "OnConnectionInternetChange",
+        "OnModeFonctionnementChange", "OnPreparerEnvoiStream", "OnStreamRecu", "OnEntreeParametres",
+        "ExecuterRequete", "OnSauverBaseCourante", "SurVerifierAccesServeur", "SurVerifierAccesServeurHttp",
+        "SurVerifierAccesRelais", "SurVerifierAccesEtendu", "SurIdentifierClientEtendu",
+        "SurChangementClientsPresents", "SurChangementClientsConnectes", "SurChangementClientsAContacter",
+        "RemplirHost", "SurReceptionHostClient", "SurTraitementRequeteAutorise", "SurDemandeCreationClientPresent",
+        "SurDemandeCreationClientConnecte", "SurDetectionServeurPresent"})
+    EXPECT_NE(std::find(noms.begin(), noms.end(), nom), noms.end()) << nom;
+
+  std::vector<std::uint32_t> profils;
+  const TSvServeur::TSurChangementClientsConnectes evenement = [&](std::uint32_t p) { profils.push_back(p); };
+  for (const TInfoPropriete* p : TSvServeur::Classe().Proprietes())
+    if (p->Nom == "SurChangementClientsConnectes") p->Ecrire(serveur.get(), &evenement);
+  ClientLogin& c = Connecter(*serveur);
+  profils.clear();
+  Changer(*serveur, c.tcp.IdentConnexion, [](TypeClient& client) { client.ProfilServeur = 10; });
+  EXPECT_EQ(profils, std::vector<std::uint32_t>{10});
+  serveur->SurChangementClientsConnectes = nullptr;
+}
+
+// Every event of the data server written down as it fires, with the
+// connection it names.
+class JournalEvenements {
+ public:
+  // Binds the events; the server keeps none past the journal.
+  explicit JournalEvenements(TSvServeurDonnees& s) : serveur_(s) {
+    s.SurDemandeCreationClientConnecte = [this](TSvServeur*, const sockaddr_in&) {
+      Noter("creation");
+      return true;
+    };
+    s.SurConnexionServeur = [this](TSvClientServeur*, std::int32_t n, std::int32_t) { Noter("connexion", n); };
+    s.SurChangementClientsConnectes = [this](std::uint32_t profil) { Noter("clients", std::int32_t(profil)); };
+    s.OnPostModificationInfoClientConnecte = [this](TSvServeur*, std::int32_t n) { Noter("info", n); };
+    s.SurIdentifierClientEtendu = [this](TSvServeur*, std::int32_t n, std::uint32_t e) {
+      Noter("etendu", n);
+      etendu = e;
+    };
+    s.OnPreparerEnvoiStream = [this](TSvServeur*, std::int32_t n, TypeGenreStream g) { Noter("preparer", n, g); };
+    s.SurPreparerStream = [this](TSvClientServeur*, TStream* flux, TypeGenreStream g, const TypeCodeUtilisateur&) {
+      Noter("contenu", 0, g);
+      flux->WriteBuffer("base", 4);
+      return true;
+    };
+    s.SurLireStream = [this](TSvClientServeur*, TStream*, TypeGenreStream g, const TypeCodeUtilisateur&) {
+      Noter("lecture", 0, g);
+      return true;
+    };
+    s.OnChargerBase = [this](TSvServeur*) { Noter("charger"); };
+    s.OnStreamRecu = [this](TSvServeur*, std::int32_t n, TypeGenreStream g) { Noter("recu", n, g); };
+    s.OnModeFonctionnementChange = [this](TSvServeur* e) { Noter(e->EnModeExclusif() ? "exclusif" : "partage"); };
+    s.OnSauverBaseCourante = [this](TSvServeur*) { Noter("sauver"); };
+    s.SurDeconnexionServeur = [this](TSvClientServeur*, std::int32_t n, std::int32_t) { Noter("deconnexion", n); };
+  }
+  ~JournalEvenements() {
+    TSvServeurDonnees& s = serveur_;
+    s.SurDemandeCreationClientConnecte = nullptr;
+    s.SurConnexionServeur = s.SurDeconnexionServeur = nullptr;
+    s.SurChangementClientsConnectes = nullptr;
+    s.OnPostModificationInfoClientConnecte = nullptr;
+    s.SurIdentifierClientEtendu = nullptr;
+    s.OnPreparerEnvoiStream = s.OnStreamRecu = nullptr;
+    s.SurPreparerStream = s.SurLireStream = nullptr;
+    s.OnChargerBase = s.OnModeFonctionnementChange = s.OnSauverBaseCourante = nullptr;
+  }
+  JournalEvenements(const JournalEvenements&) = delete;
+  JournalEvenements& operator=(const JournalEvenements&) = delete;
+  // What came since the last call, with connection numbers as given (the
+  // client's shown as "n"). Each rewrite of a client's record (its stream
+  // state and exclusive-use flags among them) tells "clients" and "info":
+  // without `tout`, those are left out, the order of the others kept.
+  std::vector<std::string> Prendre(std::int32_t client, bool tout = false) {
+    std::vector<std::string> pris;
+    for (const auto& [texte, n, genre] : lignes_) {
+      if (!tout && (texte == "clients" || texte == "info")) continue;
+      std::string l = texte;
+      if (n != 0) l += n == client ? " n" : " " + std::to_string(n);
+      if (genre >= 0) l += " genre " + std::to_string(genre);
+      pris.push_back(l);
+    }
+    lignes_.clear();
+    return pris;
+  }
+  std::uint32_t etendu = 0;
+
+ private:
+  void Noter(const char* texte, std::int32_t n = 0, int genre = -1) { lignes_.push_back({texte, n, genre}); }
+  TSvServeurDonnees& serveur_;
+  std::vector<std::tuple<std::string, std::int32_t, int>> lignes_;
+};
+
+// A client's connection, login, the base streamed both ways under exclusive
+// use, then its going: each step fires the data server's events in order.
+TEST_F(RouteControleur, EvenementsDuServeurDansLOrdreDUneConnexionDUnLoginDUnStreamEtDUneDeconnexion) {
+  ConnecterControle();
+  JournalEvenements journal(*donnees);
+  using J = std::vector<std::string>;
+
+  // Connection: the record made, the controller asked for a number, which
+  // it gives, then the client's host record.
+  ClientLogin& c = Connecter(*donnees);
+  const std::int32_t n = c.tcp.IdentConnexion;
+  ASSERT_TRUE(Attendre([&] { return Lire(*donnees, n).IdentEtendu != 0; }));
+  const std::int32_t ident = Lire(*donnees, n).IdentEtendu;
+  EXPECT_EQ(journal.etendu, std::uint32_t(ident));
+  // The record made takes the served profile before the connection is told;
+  // the table changes once more when the accept ends, then with the
+  // controller's name and with the host record.
+  EXPECT_EQ(journal.Prendre(n, true), (J{"creation", "clients 10", "info n", "connexion n", "clients", "clients 10",
+                                         "info n", "etendu n", "clients 10", "info n"}));
+  for (std::int32_t code : {CM_STREAM_PRET, CM_DEMANDER_STREAM, CM_DEMANDER_STREAM_SUIVANT,
+                            CM_REPONDRE_DEM_MODE_EXCLUSIF, CM_REPONDRE_LIB_MODE_EXCLUSIF, CM_MODE_EXCLUSIF_MODIFIE,
+                            CM_VERROU_MODE_EXCLUSIF_MODIFIE})
+    c.tcp.EnregistrerMessage(
+        code, "recu",
+        +[](void*, const sockaddr_in&, const TypeInfosEchange&, std::int32_t, const std::uint8_t*, std::int32_t) {
+          return true;
+        },
+        nullptr, 0, -1);
+
+  // Login, decided by the controller and stored by the partner.
+  Changer(*donnees, n, [&](TypeClient& client) { client.CodeUtilisateur = std::string_view("ADM"); });
+  Changer(*serveur, ident, [&](TypeClient& client) { client.CodeUtilisateur = std::string_view("ADM"); });
+  Chiffrer(*donnees, c);
+  journal.Prendre(n);
+  c.Login(10, DemandeModif);
+  ASSERT_TRUE(Attendre([&] { return !c.reponses.empty(); }));
+  EXPECT_EQ(c.reponses[0], (std::pair<std::uint8_t, std::uint8_t>{AutoriseModif, LoginOk}));
+  EXPECT_EQ(journal.Prendre(n, true), (J{"clients 10", "info n"}));
+
+  // The base sent to the client: admitted, then its content written.
+  c.Envoyer(CM_DEMANDER_STREAM, {StreamBase});
+  ASSERT_TRUE(c.Synchroniser());
+  EXPECT_EQ(journal.Prendre(n), (J{"preparer n genre 0", "contenu genre 0"}));
+
+  // Exclusive use, a whole base received from the client, then exclusive use
+  // left with the base changed: the server asks for a save.
+  donnees->SurVerifierAdministrateur = [](std::int32_t) { return true; };
+  donnees->SurAutoriserModeExclusif = [](const TypeClient&) { return true; };
+  OctetsV demande(kTailleDemandeModeExclusif, 0);
+  c.Envoyer(CM_DEMANDER_MODE_EXCLUSIF, demande);
+  ASSERT_TRUE(c.Synchroniser());
+  donnees->TcpServeur()->DemanderStream(TCommunicationTcpServeur::DestinataireClient(n), StreamBase);
+  TMemoryStream compresse;
+  {
+    TCompressionStream compression(compresse);
+    compression.WriteBuffer("base", 4);
+    compression.Terminer();
+  }
+  OctetsV pret(8, 0);
+  EcrirePetitBoutiste<std::int32_t>(pret.data() + 4, std::int32_t(compresse.Size()));
+  c.Envoyer(CM_STREAM_PRET, pret);
+  ASSERT_TRUE(c.Synchroniser());
+  TypeEnvoiStream morceau;
+  morceau.Genre = StreamBase;
+  morceau.Nombre = std::int32_t(compresse.Size());
+  std::memcpy(morceau.Donnees, compresse.Memory(), std::size_t(compresse.Size()));
+  c.Envoyer(CM_ENVOYER_STREAM,
+            OctetsV(reinterpret_cast<const std::uint8_t*>(&morceau),
+                    reinterpret_cast<const std::uint8_t*>(&morceau) + sizeof morceau));
+  ASSERT_TRUE(c.Synchroniser());
+  c.Envoyer(CM_QUITTER_MODE_EXCLUSIF, {1, 0});
+  ASSERT_TRUE(c.Synchroniser());
+  EXPECT_EQ(journal.Prendre(n), (J{"exclusif", "lecture genre 0", "charger", "recu n genre 0", "partage", "sauver"}));
+
+  // The client goes.
+  c.tcp.Desactiver(MDA_Aucun, false);
+  ASSERT_TRUE(Attendre([&] { return !donnees->TcpServeur()->ChercherClient(n); }));
+  EXPECT_EQ(journal.Prendre(n, true), (J{"clients 10", "deconnexion n"}));
 }
 
 TEST_F(RouteControleur, PartenaireInactifFermeLaConnexionAvecLaCauseTrois) {

@@ -98,7 +98,18 @@ INSTANTIATE_TEST_SUITE_P(
                  true, 1, 1, 0, 0, 0},
         CasTexte{"ChampsInconnusIgnores", "version 1.0;Couleur:bleu;BOOLEAN:Autre:x;;NiveauSecurite:3", true, 3, 0,
                  1, 0, 0},
-        CasTexte{"GenreInconnuLuCommeZero", "version 1.0;IP:10.0.0.1:10.0.0.9:Rien:Rien", true, 2, 0, 1, 1, 0},
+        CasTexte{"GenreInconnuRefuse", "version 1.0;IP:10.0.0.1:10.0.0.9:Rien:Rien", false, 2, 0, 1, 1, 0},
+        CasTexte{"GenreInterditBienOrthographieRefuse",
+                 "version 1.0;IP:10.0.0.1:10.0.0.9:ParametreSecuriteClientServeur_AdresseInterdite:"
+                 "ParametreSecuriteClientServeur_Aucune",
+                 false, 2, 0, 1, 1, 0},
+        CasTexte{"SecondGenreDUnePlageNonLu",
+                 "version 1.0;IP:10.0.0.1:10.0.0.9:ParametreSecuriteClientServeur_AdresseInderdite:Rien", true, 2, 0,
+                 1, 1, 0},
+        CasTexte{"GenreDApplicationDUnLienInconnu",
+                 "version 1.0;IP:::ParametreSecuriteClientServeur_AdresseServeur:Client", false, 2, 0, 1, 1, 0},
+        CasTexte{"GenreDUnLienInconnu", "version 1.0;IP:::Serveur:ParametreSecuriteClientServeur_AdresseClient",
+                 false, 2, 0, 1, 1, 0},
         CasTexte{"NiveauHorsDesQuatre", "version 1.0;NiveauSecurite:7", true, 7, 0, 1, 0, 0},
         CasTexte{"MauvaiseVersion", "version 2.0;NiveauSecurite:4", false, 2, 0, 1, 1, 0},
         CasTexte{"TexteVide", "", false, 2, 0, 1, 1, 0},
@@ -171,6 +182,30 @@ TEST_F(ParametresSecurite, UnFichierFauxLaisseLesReglesEnVigueurEtLeFichier) {
   EXPECT_EQ(liste.SeuilAdresse, 300);
   EXPECT_FALSE(liste.BlackListageInactif);
   EXPECT_EQ(LireFichier(Fichier()), "NiveauSecurite:1;version 1.0\r\n");
+}
+
+// A forbidden range whose kind is spelt otherwise than the rules files
+// spell it: the field is reported, and its addresses are in no rule (here
+// they stay refused by the range of the rules in force, not let in).
+TEST_F(ParametresSecurite, UnGenreInconnuDuFichierEstSignaleEtSaPlageNEntreDansAucuneRegle) {
+  ASSERT_EQ(parametres.Appliquer("version 1.0;NiveauSecurite:3;IP:10.0.0.1:10.0.0.9:"
+                                 "ParametreSecuriteClientServeur_AdresseInderdite:ParametreSecuriteClientServeur_Aucune"),
+            nullptr);
+  const std::string faux =
+      "version 1.0;NiveauSecurite:3;IP:10.0.0.1:10.0.0.9:ParametreSecuriteClientServeur_AdresseInderdite:"
+      "ParametreSecuriteClientServeur_Aucune;IP:10.1.0.1:10.1.0.9:ParametreSecuriteClientServeur_AdresseInterdite:"
+      "ParametreSecuriteClientServeur_Aucune";
+  EcrireFichier(Fichier(), faux + "\r\n");
+  TErreur* erreur = parametres.Lire();
+  ASSERT_NE(erreur, nullptr);
+  const String message = erreur->LeMessage();
+  EXPECT_NE(message.find("champ 4"), String::npos) << message;
+  EXPECT_NE(message.find("AdresseInterdite"), String::npos) << message;
+  ASSERT_EQ(liste.Plages().size(), 1u);
+  EXPECT_EQ(liste.Plages()[0].Genre, GA_Interdite);
+  EXPECT_FALSE(liste.AdresseAutorisee("10.0.0.5"));
+  EXPECT_TRUE(liste.AdresseAutorisee("10.1.0.5"));
+  EXPECT_EQ(LireFichier(Fichier()), faux + "\r\n");
 }
 
 TEST_F(ParametresSecurite, UnFichierTropLongNEstPasLu) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <filesystem>
 #include <functional>
 
@@ -169,6 +171,27 @@ TEST_F(FluxBase, FluxAuxOctetsEcritsQuandUnFichierChangeEntreMesureEtEcriture) {
   EXPECT_TRUE(Charger(OctetsDe(flux)));
   EXPECT_EQ(pays.Lus, Octets({"FF FF FF FF"}));
   EXPECT_EQ(classes.Lus, Octets({"FF FF AA BB CC"}));
+}
+
+// The version names the stream: the same while no file changes, another
+// once any file of the base is written again (even to the same size), gone
+// (missing) or saved anew under its name.
+TEST_F(FluxBase, LaVersionDuFluxChangeAvecChaqueFichierDeLaBase) {
+  const String v1 = VersionFluxBase();
+  ASSERT_FALSE(v1.empty());
+  EXPECT_EQ(VersionFluxBase(), v1);
+  // Other bytes of the same size written in place: the change time moves
+  // (a pause longer than the clock tick of any file system here).
+  struct timespec pause {0, 2000000};
+  ::nanosleep(&pause, nullptr);
+  outils::EcrireDisque(Chemin("Base.PAY"), Octets({"FF FF FF FE 01 02 03 04"}));
+  const String v2 = VersionFluxBase();
+  EXPECT_NE(v2, v1);
+  std::filesystem::remove(Chemin("Base.CLA"));
+  EXPECT_NE(VersionFluxBase(), v2);
+  // Without a base, no version: nothing is reused.
+  GlobalesBase().FournisseurNetBase = nullptr;
+  EXPECT_EQ(VersionFluxBase(), "");
 }
 
 TEST_F(FluxBase, ChargementRelitChaqueFichierEnEtatDeChargementPuisRemetTout) {

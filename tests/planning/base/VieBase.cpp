@@ -317,10 +317,11 @@ TEST_P(SauvegardeInterrompue, LaBaseDAvantLEnregistrementSeRelitEntiere) {
   ASSERT_EQ(etape, 'k') << "the save ended before the chosen step";
 
   // Nothing half-written: each file of the base is whole, old or new, and
-  // no temporary file is taken for one of the base's.
+  // no temporary file is taken for one of the base's (the journal of a save
+  // made is none: the next open carries it out).
   const Octets tous = LireDossier(dossier.Chemin());
   for (const auto& [extension, octets] : ParExtension(tous, "Lycee"))
-    EXPECT_TRUE(avant.contains(extension)) << extension;
+    EXPECT_TRUE(avant.contains(extension) || extension == ".journal") << extension;
   // The base as it was before this save is whole: in the "_ancien" files
   // once they were made, else still in the base's own.
   const Octets copie = ParExtension(tous, "Lycee_ancien");

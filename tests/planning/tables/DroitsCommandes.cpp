@@ -135,13 +135,47 @@ class DroitsCommandes : public essai_vie::BaseVie, public ::testing::WithParamIn
     InstallerReglagesBase(*planning);
     planning->Commandes.EnregistrerStructuresParDefaut(&CreerStructuresParDefaut);
     ContexteRequete().ServeurDonneesCourant = &serveur;
-    // A new base, served as the program serves it: each change from then
-    // on reaches its file and the clients at once.
-    bool cree = false;
-    EXPECT_TRUE(OuvrirOuCreerBase(Chemin("Droits.SMP"), cree));
-    base->Controle().SetLireParametresAuVerrouillage(true);
-    Remplir();
+    // The first test makes the base new, fills it and keeps its files; the
+    // others read those files again, which costs far less. Either way the
+    // base is served as the program serves it: each change from then on
+    // reaches its file and the clients at once.
+    Gabarit& g = LeGabarit();
+    if (g.fichiers.empty()) {
+      bool cree = false;
+      EXPECT_TRUE(OuvrirOuCreerBase(Chemin("Droits.SMP"), cree));
+      base->Controle().SetLireParametresAuVerrouillage(true);
+      Remplir();
+      EXPECT_TRUE(EnregistrerLaBase());
+      base->Controle().SetLireParametresAuVerrouillage(true);
+      if (!::testing::Test::HasFailure()) {
+        g.fichiers = essai_vie::LireDossier(dossier.Chemin());
+        g.ids = ids;
+      }
+    } else {
+      for (const auto& [nom, octets] : g.fichiers)
+        std::ofstream(Chemin(nom), std::ios::binary | std::ios::trunc) << octets;
+      EXPECT_TRUE(LireLaBase(Chemin("Droits.SMP")));
+      base->Controle().SetLireParametresAuVerrouillage(true);
+      ids = g.ids;
+      // Record numbers are the reading's own.
+      auto* ressources = dynamic_cast<TModuleRessource*>(planning->Modules[GT_Ressources].get());
+      ids.numeroProfesseur = ressources->Numero(TIdentifiant(ids.professeur));
+      ids.numeroSalle = ressources->Numero(TIdentifiant(ids.salle));
+      ids.numeroCivilite = dynamic_cast<TModuleTable*>(planning->Modules[kGenreTableCivilite].get())
+                               ->Numero(TIdentifiant(ids.civilite));
+      ids.numeroSite = InstanceSites()->ModuleSites().Numero(TIdentifiant(ids.site));
+    }
+    serveur.reponses.clear();
     serveur.envois = 0;
+  }
+
+  struct Gabarit {
+    std::map<std::string, std::string> fichiers;  // by bare name
+    Ids ids;
+  };
+  static Gabarit& LeGabarit() {
+    static Gabarit gabarit;
+    return gabarit;
   }
   ~DroitsCommandes() override { ContexteRequete().ServeurDonneesCourant = nullptr; }
 
@@ -394,6 +428,9 @@ std::vector<CasDroit> Cas() {
       {"RelationCreer", 0x80140100, {DF_ModifierEnseignants, DF_ModifierSalles}, [](I i) { return Requete{0, P().Entier(i.groupe).Entier(i.salle).Entier(0).o}; }},
       {"RelationSupprimer", 0x80140300, {DF_ModifierEnseignants, DF_ModifierDiplomes}, [](I i) { return Requete{std::uint32_t(i.relation), {}}; }},
       {"RelationsEntreSupprimer", 0x80140302, {DF_ModifierEnseignants, DF_ModifierDiplomes}, [](I i) { return Requete{0, P().Entier(i.groupe).Entier(i.classe).o}; }},
+      // Answered False whatever it deleted.
+      {"RelationsDeRessourceSupprimer", 0x80140303, {DF_ModifierEnseignants, DF_ModifierDiplomes},
+       [](I i) { return Requete{std::uint32_t(i.groupe), P().Octet(0).o}; }, 0, true},
       {"RelationsNoms", 0x80140201, {DF_ModifierEnseignants}, [](I i) { return Requete{std::uint32_t(i.groupe), {}}; }},
       {"RelationsSupprimerTout", 0x80140301, admin, Sans},
       {"RelationsDefauts", 0x80140000, admin, Sans, 1, false},
@@ -469,6 +506,21 @@ TEST_F(DroitsDeLaBase, LaSuppressionDUnSiteTenuParUneSalleAboutitAvecLeSeulDroit
   EXPECT_FALSE(sites->ModuleSites().Numero(TIdentifiant(ids.site)).Valeur) << "the site went";
   ASSERT_TRUE(ressources->AllerARessource(ids.numeroSalle));
   EXPECT_EQ(ressources->ArticleCourant().Site, parDefaut.Valeur);
+}
+
+// The relations of a resource deleted at a client's request: those whose
+// other side the requester may not modify stay.
+TEST_F(DroitsDeLaBase, LesRelationsDUneRessourceGardentCellesDontLAutreCoteEstRefuse) {
+  auto* ressources = dynamic_cast<TModuleRessource*>(planning->Modules[GT_Ressources].get());
+  auto* relations = dynamic_cast<TModuleRelationRessource*>(planning->Modules[kGenreTableRelationRessource].get());
+  const TNumeroArticle groupe = ressources->Numero(TIdentifiant(ids.groupe));
+  const TNumeroArticle classe = ressources->Numero(TIdentifiant(ids.classe));
+  ASSERT_NE(relations->CreerRelationRessource(groupe, ids.numeroSalle).Valeur, 0u);
+  ASSERT_TRUE(relations->RessourcesEnRelation(groupe, classe));
+  requerants.Droits({DF_ModifierEnseignants, DF_ModifierSalles});
+  Demander("MOD", 0x80140303, {std::uint32_t(ids.groupe), OctetsV{0}});
+  EXPECT_FALSE(relations->RessourcesEnRelation(groupe, ids.numeroSalle)) << "the room's relation went";
+  EXPECT_TRUE(relations->RessourcesEnRelation(groupe, classe)) << "the class's stayed";
 }
 
 // A consultation user's request of any installed module is refused before

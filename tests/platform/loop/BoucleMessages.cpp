@@ -69,6 +69,12 @@ TEST_F(BoucleTest, TravailRassembleApresLaPasseEtAvantChaqueAttente) {
   boucle.AttendreEvenement(0);
   EXPECT_EQ(journal, std::vector<String>{"rassemble"});
   EXPECT_EQ(fois, 1);
+  // A wait handed to another loop (the window's) is preceded by it too.
+  journal.clear();
+  boucle.DefinirAttente([this](int) { journal.push_back("attente"); });
+  boucle.AttendreEvenement(0);
+  boucle.DefinirAttente(nullptr);
+  EXPECT_EQ(journal, (std::vector<String>{"rassemble", "attente"}));
   boucle.RetirerAvantAttente(numero);
   journal.clear();
   boucle.TraiterMessages();

@@ -1,3 +1,5 @@
+#include "app/FormServeurPrincipalNouveau.h"
+
 #include "app/ApplicationServeur.h"
 
 #include <fcntl.h>
@@ -36,6 +38,9 @@
 #include "network/users/ClientBaseUtilisateurs.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/Journal.h"
+#include "planning/base/ReglagesBase.h"
+#include "kernel/system/Dialogues.h"
+#include "database/translation/Dictionnaire.h"
 #include "platform/loop/Horloge.h"
 #include "support/Boucle.h"
 #include "support/DossierTemporaire.h"
@@ -105,9 +110,12 @@ class ApplicationServeurEssai : public ::testing::Test {
     CreerBaseUtilisateurs();
     CreerClientBaseUtilisateurs();
     DefinirBoucleCourante(&boucle);
+    // The application, not started: it holds the network bases.
+    DefinirClasseApplication(&CreerApplicationServeur);
+    InstanceApplication();
     DemarrerControleur("0");
     EcrireReglages(kCle);
-    application = std::make_unique<TApplicationServeur>(boucle);
+    application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
     application->Journal = [this](const String& texte) { journal.push_back(texte); };
     application->SurServeurPret = [this](std::uint16_t port) { prets.push_back(port); };
   }
@@ -115,6 +123,7 @@ class ApplicationServeurEssai : public ::testing::Test {
     ContextePlanning().Commandes.EnregistrerExecuteur(kModulePays, {});
     application.reset();
     controleur.reset();
+    TInstanceApplicationSorvane::Finaliser();
     DefinirBoucleCourante(nullptr);
     DefinirNumeroProfilServeurCourant(0);
   }
@@ -182,7 +191,7 @@ class ApplicationServeurEssai : public ::testing::Test {
   std::vector<std::int32_t> profilsControleur = {10};
   std::unique_ptr<ControleurEssai> controleur;
   std::uint16_t portControleur = 0;
-  std::unique_ptr<TApplicationServeur> application;
+  std::unique_ptr<TFormServeurPrincipalNouveau> application;
   std::vector<String> journal;
   std::vector<std::uint16_t> prets;
   std::vector<String> codesCrees;  // users the stand-in was asked to create
@@ -490,7 +499,8 @@ TEST_F(ApplicationServeurEssai, RequetesEnvoyeesEnsembleRecoiventChacuneUneRepon
   ClientBureau client(boucle, prets.at(0));
   client.session.Activer(kGenreTcp);
   ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
-  client.session.Identifier(0, "MOD", "mod", "MODlogin", "");
+  // ADM: MOD holds no right to change data here and would be refused.
+  client.session.Identifier(0, "ADM", "adm", "ADMlogin", "");
   ASSERT_TRUE(Attendre([&] { return !client.logins.empty(); }));
   std::vector<OctetsV> attendues;
   for (std::uint8_t v = 1; v <= 6; ++v) {
@@ -619,7 +629,7 @@ TEST_F(ApplicationServeurEssai, LaBaseDuReglageEstCreeePuisRouverteUneFoisLeServ
   for (const bool creation : {true, false}) {
     SCOPED_TRACE(creation ? "creation" : "reouverture");
     if (!creation) {
-      application = std::make_unique<TApplicationServeur>(boucle);
+      application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
       application->Journal = [this](const String& texte) { journal.push_back(texte); };
     }
     journal.clear();
@@ -637,9 +647,49 @@ TEST_F(ApplicationServeurEssai, LaBaseDuReglageEstCreeePuisRouverteUneFoisLeServ
     EXPECT_EQ(ContextePlanning().Parametres.RacineDossiers, dossier.Chemin() + "/");
     application->Arreter();
     application.reset();
-    EXPECT_EQ(ObtenirNetBase(0), nullptr) << "the program's base goes with it";
+    EXPECT_FALSE(ObtenirNetBase(0)->Controle().EstVerrouillee()) << "the window's end closes the base";
   }
-  application = std::make_unique<TApplicationServeur>(boucle);
+  application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
+}
+
+// The host record a client reads names the open base's file, without its
+// folder and cut to the record's 50 characters, and the product's version.
+TEST_F(ApplicationServeurEssai, LeRecordHoteNommeLaBaseOuverteEtLaVersionDuProduit) {
+  TDossierTemporaire dossier;
+  const std::string longue = std::string(56, 'L') + ".SMP";
+  for (const std::string& nom : {std::string("Lycee.SMP"), longue}) {
+    SCOPED_TRACE(nom);
+    registre.EcrireChaineMachine("NomBase", dossier.Chemin() + "/" + nom);
+    registre.EcrireEntierMachine("ProfilServeur", 0);
+    application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
+    application->Journal = [this](const String& texte) { journal.push_back(texte); };
+    prets.clear();
+    application->SurServeurPret = [this](std::uint16_t port) { prets.push_back(port); };
+    Demarrer();
+    ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif)) << Journal();
+    ClientBureau client(boucle, prets.at(0));
+    std::vector<TypeEnvoiHostServeur> hotes;
+    client.session.SurReceptionHostServeur = [&](TSvClient*, std::int32_t, const TypeEnvoiHostServeur& host) {
+      hotes.push_back(host);
+      return true;
+    };
+    client.session.Activer(kGenreTcp);
+    ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
+    client.session.Tcp()->DemanderHost(client.session.Tcp()->DestinataireConnexion(0));
+    ASSERT_TRUE(Attendre([&] { return !hotes.empty(); }));
+    // Copies: the record is packed, its fields unaligned.
+    const TypeEnvoiHostServeur host = hotes.back();
+    const TypeVersion version = host.Version;
+    const std::uint16_t port = host.Port;
+    EXPECT_EQ(host.Nom.Chaine(), nom.substr(0, 50));
+    EXPECT_EQ((std::vector<std::uint32_t>{version.Partie1, version.Partie2, version.Partie3, version.Partie4}),
+              (std::vector<std::uint32_t>{6, 0, 7, 2}));
+    EXPECT_EQ(port, prets.at(0));
+    client.session.Desactiver(MDA_Aucun, kGenresUdpTcp, false);
+    application->Arreter();
+    application.reset();
+  }
+  application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
 }
 
 TEST_F(ApplicationServeurEssai, UneRequeteReseauDUnClientLogueSExecuteSurLeServeurEtRevientDansLOrdreEnvoye) {
@@ -882,6 +932,115 @@ INSTANTIATE_TEST_SUITE_P(ApplicationServeur, ProgrammeServeur,
                          [](const auto& info) { return std::string(info.param.nom); });
 
 
+// The program without a language module that answers: the message, then the
+// termination, and status 1; nothing listens (no ready line), and the log
+// says why.
+struct CasLangue {
+  const char* nom;
+  const char* configuration;  // Config.lng beside the program; null: none
+  const char* module;         // Francais.xml beside it; null: none
+  const char* cause;          // what the log says of it
+};
+void PrintTo(const CasLangue& c, std::ostream* os) { *os << c.nom; }
+
+class ProgrammeSansLangue : public ApplicationServeurEssai, public ::testing::WithParamInterface<CasLangue> {};
+
+TEST_P(ProgrammeSansLangue, MessageTerminaisonEtStatutUnSansRienOuvrir) {
+  EcrireReglages("Software\\Sorvane\\VARDELLO\\6.0\\");
+  // The program in a folder of its own: a link to the same file, so that its
+  // folder (and its language files) are that folder's.
+  TDossierTemporaire dossier;
+  const std::string programme = dossier.Chemin() + "/VrServeur";
+  std::error_code e;
+  std::filesystem::create_hard_link(VR_PROGRAMME_SERVEUR, programme, e);
+  if (e) std::filesystem::copy_file(VR_PROGRAMME_SERVEUR, programme);
+  if (GetParam().configuration) std::ofstream(dossier.Chemin() + "/Config.lng") << GetParam().configuration;
+  if (GetParam().module) std::ofstream(dossier.Chemin() + "/Francais.xml") << GetParam().module;
+  Programme lance(programme.c_str());
+  ASSERT_GT(lance.pid, 0);
+  std::optional<int> statut;
+  ASSERT_TRUE(Attendre([&] {
+    lance.Lire();
+    return (statut = lance.Fin()).has_value();
+  }));
+  lance.Lire();
+  ASSERT_TRUE(WIFEXITED(*statut)) << lance.texteErreurs;
+  EXPECT_EQ(WEXITSTATUS(*statut), 1) << lance.texteErreurs;
+  EXPECT_NE(lance.texteErreurs.find("Installation incorrecte : impossible de charger le module de ressources."),
+            std::string::npos)
+      << lance.texteErreurs;
+  EXPECT_NE(lance.texteErreurs.find(GetParam().cause), std::string::npos) << lance.texteErreurs;
+  EXPECT_EQ(lance.texteSortie, "") << "nothing listens";
+  EXPECT_EQ(controleur->identifications, 0) << "nothing started";
+  // The termination and the modules' ends ran.
+  EXPECT_NE(lance.texteErreurs.find("Finalisation du module VrServeurPrincipalNouveau."), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, ProgrammeSansLangue,
+    ::testing::Values(CasLangue{"SansFichierDeLangue", nullptr, nullptr, "aucun module de langue"},
+                      CasLangue{"ModuleQuiNEnEstPasUn", "Defaut=Francais.xml\r\n", "ceci n'est pas du XML",
+                                "Francais.xml refus"}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// --- the whole program's run in this process: start, serve, SIGTERM, end
+
+// A change of the base's parameters made while serving is saved at the end,
+// after the question a headless server answers yes (and logs); a second
+// SIGTERM that comes meanwhile does not cut the save short; started again,
+// the program finds the change.
+TEST_F(ApplicationServeurEssai, SigtermAvecModificationsLaBaseEstEnregistreeEtRetrouveeAuRedemarrage) {
+  TDossierTemporaire dossier;
+  const String chemin = dossier.Chemin() + "/Lycee.SMP";
+  registre.EcrireChaineMachine("NomBase", chemin);
+  registre.EcrireEntierMachine("ProfilServeur", 0);
+  application.reset();
+  sigset_t terme;
+  sigemptyset(&terme);
+  sigaddset(&terme, SIGTERM);
+  sigset_t avant;
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &terme, &avant), 0);
+  std::vector<String> messages;
+  HookAfficherMessage = [&](bool, const String& texte, const String&, std::uint8_t, std::uint8_t boutons, TObject*,
+                            bool) {
+    messages.push_back(texte);
+    // A second SIGTERM while the end asks and saves.
+    if (texte == TexteCle("SupFichiSauvegardeDernieresModifs")) ::pthread_kill(::pthread_self(), SIGTERM);
+    return (boutons & BoutonOk) ? mrOk : mrOui;
+  };
+  for (const bool modifier : {true, false}) {
+    SCOPED_TRACE(modifier ? "modification" : "redemarrage");
+    TApplicationServeur& serveur = InstanceApplicationServeur();
+    serveur.CleProgramme = kCle;
+    serveur.DossierReglages = ruches.Chemin();
+    String lu;
+    serveur.SurServeurPret = [&](std::uint16_t) {
+      lu = ContextePlanning().Parametres.NomEtablissement.Chaine();
+      if (modifier) TReglagesBase(ContextePlanning()).ModifierNomEtablissement("Lycée du Parc"_cp);
+      ::pthread_kill(::pthread_self(), SIGTERM);
+    };
+    messages.clear();
+    EXPECT_EQ(serveur.Executer(), 0);
+    if (modifier) {
+      // The second signal is still waiting: the end never read it.
+      const timespec zero{};
+      EXPECT_EQ(::sigtimedwait(&terme, nullptr, &zero), SIGTERM);
+      EXPECT_NE(std::find(messages.begin(), messages.end(), TexteCle("SupFichiSauvegardeDernieresModifs")),
+                messages.end())
+          << "the save question was asked, and answered yes";
+    } else {
+      EXPECT_EQ(lu, "Lycée du Parc"_cp) << "the change was saved";
+    }
+    TInstanceApplicationSorvane::Finaliser();
+    DefinirClasseApplication(&CreerApplicationServeur);
+    ContextePlanning().Parametres = TParametresBase();
+    InstanceApplication();
+  }
+  HookAfficherMessage = nullptr;
+  ::pthread_sigmask(SIG_SETMASK, &avant, nullptr);
+  application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
+}
+
 // --- streams of the open base
 
 TNetControleBase* ControleZyt(TNetBase* base, const TClasseFormatter& classe) {
@@ -1014,9 +1173,11 @@ TEST_F(ApplicationServeurEssai, BaseEnvoyeeParLAdministrateurChargeeSeulementEnU
   envoyee.insert(envoyee.end(), zyt.begin(), zyt.end());
   for (std::uint8_t o : {8, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 9, 9, 9, 9, 0, 0, 0, 0}) envoyee.push_back(o);
   int preparations = 0;
+  // The first base sent in exclusive use is cut short by 3 bytes.
+  bool coupee = false;
   client.SurPreparerStream = [&](TSvClientServeur*, TStream* flux, TypeGenreStream genre, const TypeCodeUtilisateur&) {
     ++preparations;
-    if (genre == StreamBase) flux->WriteBuffer(envoyee.data(), std::int64_t(envoyee.size()));
+    if (genre == StreamBase) flux->WriteBuffer(envoyee.data(), std::int64_t(envoyee.size()) - (coupee ? 3 : 0));
     return true;
   };
   client.Activer(kGenreTcp);
@@ -1044,6 +1205,17 @@ TEST_F(ApplicationServeurEssai, BaseEnvoyeeParLAdministrateurChargeeSeulementEnU
   tcp.EnvoyerOrdre(tcp.DestinataireConnexion(0), CM_DEMANDER_MODE_EXCLUSIF, std::int32_t(demande.size()),
                    demande.data());
   ASSERT_TRUE(Attendre([&] { return application->ServeurDonnees().EnModeExclusif(); }));
+  // Cut short: refused with a line, nothing read, nothing written.
+  coupee = true;
+  tcp.EnvoyerOrdre(tcp.DestinataireConnexion(0), CM_SAUVER_STREAM, 1, &genreBase);
+  ASSERT_TRUE(Attendre([&] {
+    return std::any_of(journal.begin(), journal.end(),
+                       [](const String& l) { return l.find("tronqué ou corrompu"_cp) != String::npos; });
+  })) << Journal();
+  EXPECT_FALSE(servie.pays.Lu);
+  EXPECT_FALSE(std::filesystem::exists(servie.Chemin("Base_ancien.PAY")));
+  EXPECT_FALSE(application->ServeurDonnees().BaseModifiee) << "nobody has to reload a base that was refused";
+  coupee = false;
   tcp.EnvoyerOrdre(tcp.DestinataireConnexion(0), CM_SAUVER_STREAM, 1, &genreBase);
   ASSERT_TRUE(Attendre([&] { return servie.pays.Lu; })) << Journal();
   EXPECT_EQ(servie.pays.Lus, (OctetsV{0xFF, 0xFF, 0xFF, 0xFF, 9, 9, 9, 9}));
@@ -1053,6 +1225,92 @@ TEST_F(ApplicationServeurEssai, BaseEnvoyeeParLAdministrateurChargeeSeulementEnU
   EXPECT_TRUE(std::filesystem::exists(servie.Chemin("Base_ancien.PAY"))) << Journal();
   for (const String& ligne : journal) EXPECT_EQ(ligne.find("non enregistr"), String::npos) << Cp1252VersUtf8(ligne);
   client.Desactiver(MDA_Aucun, kGenresUdpTcp, false);
+}
+
+// A side file asked or sent under an extension that names a file of the base
+// (or the control file, or the log) is refused with a line: the answer is
+// false and nothing is written, neither into the stream nor on disk.
+TEST_F(ApplicationServeurEssai, FichierAnnexeHorsDesExtensionsAdmisesRefuseSansRienEcrire) {
+  BaseServie servie;
+  TSvServeurDonnees& serveur = application->ServeurDonnees();
+  for (const char* code : {"PAY", "ZYT", "SMP", "LOG", "a/b"}) {
+    SCOPED_TRACE(code);
+    journal.clear();
+    TypeCodeUtilisateur extension{};
+    extension.Affecter(code);
+    TMemoryStream envoye;
+    EXPECT_FALSE(serveur.SurPreparerStream(&serveur, &envoye, StreamInfosUtilisateur, extension));
+    EXPECT_EQ(envoye.Size(), 0);
+    TMemoryStream recu;
+    const std::uint8_t bloc[] = {3, 0, 0, 0, 'a', 'b', 'c'};
+    recu.WriteBuffer(bloc, sizeof bloc);
+    recu.SetPosition(0);
+    const OctetsV avant = LireFichier(servie.Chemin("Base.PAY"));
+    EXPECT_FALSE(serveur.SurLireStream(&serveur, &recu, StreamInfosUtilisateur, extension));
+    EXPECT_EQ(LireFichier(servie.Chemin("Base.PAY")), avant);
+    EXPECT_FALSE(std::filesystem::exists(servie.Chemin("Base.SMP")));
+    EXPECT_EQ(journal.size(), 2u) << Journal();
+  }
+  // An extension admitted goes through.
+  TypeCodeUtilisateur admise{};
+  admise.Affecter("ADM");
+  TMemoryStream recu;
+  const std::uint8_t bloc[] = {3, 0, 0, 0, 'a', 'b', 'c'};
+  recu.WriteBuffer(bloc, sizeof bloc);
+  recu.SetPosition(0);
+  EXPECT_TRUE(serveur.SurLireStream(&serveur, &recu, StreamInfosUtilisateur, admise));
+  EXPECT_EQ(LireFichier(servie.Chemin("Base.ADM")), (OctetsV{'a', 'b', 'c'}));
+}
+
+// The window's view hears what a screen would show: the open administration
+// form refreshed as clients come and go, the window refreshed when the
+// users base changes.
+class TVueEnregistree : public IVueServeurPrincipal {
+ public:
+  void Actualiser(bool) override { ++actualisations; }
+  bool AfficherAffichage(const String&, const String&, bool) override { return false; }
+  void AfficherDialogueLogin(bool) override {}
+  bool ActualiserFicheAdministration() override {
+    ++fiches;
+    return true;
+  }
+  int actualisations = 0;
+  int fiches = 0;
+};
+
+TEST_F(ApplicationServeurEssai, LaVueSuitLesClientsConnectesEtLaBaseDesUtilisateurs) {
+  auto vue = std::make_unique<TVueEnregistree>();
+  TVueEnregistree& vu = *vue;
+  application = std::make_unique<TFormServeurPrincipalNouveau>(boucle, std::move(vue));
+  application->Journal = [this](const String& texte) { journal.push_back(texte); };
+  application->SurServeurPret = [this](std::uint16_t port) { prets.push_back(port); };
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  EXPECT_GT(vu.actualisations, 0) << "the users base came from the controller";
+  const int fiches = vu.fiches;
+  ClientBureau client(boucle, prets.at(0));
+  client.session.Activer(kGenreTcp);
+  ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0 && vu.fiches > fiches; }));
+  const int avantDepart = vu.fiches;
+  client.session.Desactiver(MDA_Aucun, kGenresUdpTcp, false);
+  EXPECT_TRUE(Attendre([&] { return vu.fiches > avantDepart; }));
+}
+
+TEST(VueServeurJournal, UneLigneParAffichageEtParChangementDuDialogueDeLogin) {
+  std::vector<String> lignes;
+  TVueServeurJournal vue([&](const String& ligne) { lignes.push_back(ligne); });
+  EXPECT_TRUE(vue.AfficherAffichage("PLANGS", "LISTE", false));
+  EXPECT_FALSE(vue.AfficherAffichage("PLANGS", "LISTE", false)) << "already shown";
+  EXPECT_TRUE(vue.AfficherAffichage("PLANGS", "LISTE", true)) << "forced";
+  vue.AfficherDialogueLogin(true);
+  vue.AfficherDialogueLogin(true);
+  vue.AfficherDialogueLogin(false);
+  vue.Actualiser(false);
+  vue.Actualiser(true);
+  EXPECT_FALSE(vue.ActualiserFicheAdministration()) << "no form without a screen";
+  EXPECT_EQ(lignes, (std::vector<String>{"Affichage LISTE de l'onglet PLANGS", "Affichage LISTE de l'onglet PLANGS",
+                                         "Dialogue de login affiché"_cp, "Dialogue de login masqué"_cp}));
+  EXPECT_EQ(vue.Actualisations, 2);
 }
 
 }  // namespace

@@ -1,0 +1,751 @@
+#include "app/FormServeurPrincipalNouveau.h"
+
+#include "app/ApplicationServeur.h"
+#include "app/FicheGlobales.h"
+#include "app/VueServeurPrincipal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "database/TableXi.h"
+#include "kernel/parameters/Resultat.h"
+#include "kernel/system/Fichiers.h"
+#include "kernel/system/Registre.h"
+#include "kernel/values/Version.h"
+#include "network/sessions/ContexteRequete.h"
+#include "network/bases/NetBase.h"
+#include "network/bases/NetControleBase.h"
+#include "network/bases/NetDonnee.h"
+#include "network/bases/NetFichier.h"
+#include "network/bases/NetGlobales.h"
+#include "network/bases/NetSessionDeTravail.h"
+#include "network/users/BaseUtilisateurs.h"
+#include "network/users/ClientBaseUtilisateurs.h"
+#include "planning/base/ContextePlanning.h"
+#include "planning/base/DroitsFonctionnels.h"
+#include "planning/base/FluxBase.h"
+#include "planning/base/IdentiteProduit.h"
+#include "planning/base/Journal.h"
+#include "planning/base/Sauvegardes.h"
+#include "planning/base/TablesBase.h"
+#include "planning/base/VieBase.h"
+#include "platform/loop/Horloge.h"
+#include "platform/net/SocketTcp.h"
+
+VR_CLASSE_IMPL(TClientControleurServeur)
+VR_CLASSE_IMPL(TFormServeurPrincipalNouveau)
+
+namespace {
+
+// The open base's tables write and broadcast a change only while its
+// control file reads the parameters at lock time: so while the data server
+// serves, unless a client holds the base alone.
+void SuivreServeurDansLaBase(const TSvServeurDonnees& serveur) {
+  if (TNetBase* base = ObtenirNetBase(0))
+    base->Controle().SetLireParametresAuVerrouillage(serveur.TcpActif() && !serveur.EnModeExclusif());
+}
+
+constexpr WPARAM kTimerReprise = 1;
+constexpr WPARAM kTimerEtape = 2;
+constexpr WPARAM kTimerEnregistrement = 3;
+constexpr WPARAM kTimerSauvegarde = 4;
+constexpr WPARAM kTimerArchivage = 5;
+
+// Milliseconds until that moment, within a day (a later moment is aimed at
+// again when the day is out) and at least one second.
+std::uint32_t DelaiJusqua(TDateTime moment) {
+  const double ms = (moment - Now()) * 86400000.0;
+  return std::uint32_t(std::clamp(ms, 1000.0, 86400000.0));
+}
+
+// Both sessions carry the product's short name: the controller answers the
+// discovery of its own product only.
+constexpr const char* kNomApplication = "VR";
+
+// Leaves the profiles table's cursor where it was.
+bool ProfilPresent(std::int32_t profil) {
+  TBaseUtilisateurs* base = BaseUtilisateursProcessus();
+  if (!base) return false;
+  const TPositionSauvee position(base->TableProfilServeur());
+  return base->ChercherProfilServeur(profil);
+}
+
+bool VersionControleurCompatible(const TypeVersion& version) {
+  TypeVersion propre{};
+  InitialiserIdentiteProduit(propre);
+  return VersionsEgales(propre, version, 3);
+}
+
+}  // namespace
+
+bool TClientControleurServeur::FinInfosUtilisateurs() {
+  const bool traite = TSvClientControleur::FinInfosUtilisateurs();
+  if (SurFinInfosUtilisateurs) SurFinInfosUtilisateurs();
+  return traite;
+}
+
+bool TClientControleurServeur::FinProfilsServeurs() {
+  const bool traite = TSvClientControleur::FinProfilsServeurs();
+  if (SurFinProfilsServeurs) SurFinProfilsServeurs();
+  return traite;
+}
+
+const char* NomEtat(TEtatServeur etat) {
+  switch (etat) {
+    case TEtatServeur::Arrete: return "Arrete";
+    case TEtatServeur::Recherche: return "Recherche";
+    case TEtatServeur::Connexion: return "Connexion";
+    case TEtatServeur::Login: return "Login";
+    case TEtatServeur::BaseUtilisateurs: return "BaseUtilisateurs";
+    case TEtatServeur::ProfilAbsent: return "ProfilAbsent";
+    case TEtatServeur::Actif: return "Actif";
+    case TEtatServeur::Attente: return "Attente";
+  }
+  return "?";
+}
+
+TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(TBoucleMessages& boucle,
+                                                           std::unique_ptr<IVueServeurPrincipal> vue)
+    : boucle_(boucle), vue_(std::move(vue)), securite_(&boucle.HorlogeBoucle()) {
+  if (!vue_) vue_ = std::make_unique<TVueServeurJournal>([this](const String& ligne) { Rapporter(ligne); });
+  fenetre_ = boucle_.CreerFenetre([this](TMessage& message) { SurTimer(message); });
+  serveur_ = std::make_unique<TSvServeurDonnees>(nullptr, &boucle_);
+  controle_ = std::make_unique<TClientControleurServeur>(nullptr, &boucle_);
+  serveur_->Partenaire = controle_.get();
+  controle_->Partenaire = serveur_.get();
+  serveur_->SetNomApplication(kNomApplication);
+  controle_->SetNomApplication(kNomApplication);
+  ContexteRequete().ServeurDonneesCourant = serveur_.get();
+  // The orders that the open base's data record in its files are the ones
+  // the clients must hear of.
+  serveur_->EvenementSuivi = EvenementDonneeEnregistree;
+
+  securite_.NomFichier = "serveur.txt";
+  securite_.DossierEnregistrements = "journaux";
+  securite_.SousDossierEnregistrements = "connexions_relais";
+  serveur_->AttacherParametresSecurite(securite_);
+
+  // The users base: the controller fills it, the data server sends it on.
+  TBaseUtilisateurs* base = BaseUtilisateursProcessus();
+  TClientBaseUtilisateurs* clientBase = ClientBaseUtilisateursProcessus();
+  if (base) {
+    parcours_ = std::make_unique<TParcoursBaseUtilisateurs>(*base);
+    serveur_->BaseUtilisateurs = parcours_.get();
+    // Its changes, which the controller orders, reach the clients.
+    serveur_->DefinirBaseLocale(base);
+  }
+  // A whole base is taken only from an administrator of the profile served.
+  serveur_->SurVerifierAdministrateur = [this](std::int32_t connexion) {
+    TBaseUtilisateurs* utilisateurs = BaseUtilisateursProcessus();
+    TypeClient client;
+    if (!utilisateurs || !serveur_->LireClient(connexion, client)) return false;
+    const String code = client.CodeUtilisateur.Chaine();
+    return !code.empty() && utilisateurs->UtilisateurAdminDuServeurCourant(code, NumeroProfilServeurCourant());
+  };
+  // A connection's side file is named by its user code, which must not name
+  // a file of the base itself.
+  serveur_->SurVerifierExtensionAnnexe = [](const String& extension) { return ExtensionAnnexeAdmise(extension); };
+  serveur_->SurPreparerStream = [this](TSvClientServeur*, TStream* flux, TypeGenreStream genre,
+                                       const TypeCodeUtilisateur& code) {
+    return flux && PreparerStream(*flux, genre, code.Chaine());
+  };
+  // The whole base is deflated once per version of its files, however many
+  // clients ask it at once (a morning's peak).
+  serveur_->SurVersionStream = [](TSvClientServeur*, TypeGenreStream genre, const TypeCodeUtilisateur&) {
+    return genre == StreamBase ? VersionFluxBase() : String();
+  };
+  serveur_->SurLireStream = [this](TSvClientServeur*, TStream* flux, TypeGenreStream genre,
+                                   const TypeCodeUtilisateur& code) {
+    return !flux || LireStream(*flux, genre, code.Chaine());
+  };
+  controle_->DefinirBaseLocale(base, clientBase);
+  if (clientBase) clientBase->DefinirClient(this);
+  DefinirSessionDroits(this);
+  hookPrecedent_ = HookIdentiteProduit;
+  HookIdentiteProduit = &InitialiserIdentiteProduit;
+
+  serveur_->SurActivationTcp = [this](TSvClientServeur*) { SuivreServeurDansLaBase(*serveur_); };
+  serveur_->SurDesactivationTcp = [this](TSvClientServeur*) { SuivreServeurDansLaBase(*serveur_); };
+  // The event comes for each client's share and for the server's whole
+  // state; the base follows the latter, which the journal records.
+  serveur_->SurChangementModeExclusif = [this](TSvClientServeur*, bool, TypeGenreProcess genre, std::int32_t,
+                                               bool enregistre, TypeActionExclusive, std::int32_t,
+                                               const String& client) {
+    if (genre != GP_Serveur) return;
+    ServeurDonneesSurChangementModeExclusif(client, enregistre);
+  };
+  // The planning base the program serves: the application's base 0,
+  // opened once the data server serves (OuvrirBase).
+  applicationBase_ = std::make_unique<TApplicationBaseServeur>(*this);
+  DefinirApplicationBase(applicationBase_.get());
+  ContextePlanning().Application = applicationBase_.get();
+
+  // Exclusive use holds every other client up: it is for the users whose
+  // rights on the served profile include it.
+  serveur_->SurAutoriserModeExclusif = [](const TypeClient& client) {
+    TIdentiteDroits qui;
+    qui.CodeUtilisateur = client.CodeUtilisateur.Chaine();
+    return DroitsUtilisateur(BaseUtilisateursProcessus(), qui, NumeroProfilServeurCourant())[DF_UsageExclusif] != 0;
+  };
+  execution_ = std::make_unique<TExecutionRequete>(ContextePlanning().Commandes);
+  execution_->Rapport = [this](const String& texte) { Rapporter(texte); };
+  serveur_->OnExecutionRequete = [this](TSvClientServeur*, std::int32_t connexion, std::uint32_t requete,
+                                        std::uint32_t valeur, const std::uint8_t* parametre, std::uint32_t taille) {
+    ServeurDonneesExecuterRequete(connexion, requete, valeur, parametre, taille);
+  };
+  serveur_->OnNomBaseChange = [this](TSvServeur*) { ServeurNomBaseChange(); };
+  serveur_->SurChangementClientsConnectes = [this](std::uint32_t) { ServeurDonneesSurChangementClientsConnectes(); };
+  serveur_->RemplirHost = [this](TSvServeur*, TypeEnvoiHostServeur& host) { ServeurDonneesRemplirHost(host); };
+  // Users, groups, profiles and assignments, from either component.
+  for (TSvClientServeur* composant : {static_cast<TSvClientServeur*>(serveur_.get()),
+                                      static_cast<TSvClientServeur*>(controle_.get())}) {
+    auto changement = [this](TypeGenreModif, std::uint32_t) { ServeurSurChangementBaseUtilisateurs(); };
+    composant->SurChangementUtilisateurs = changement;
+    composant->SurChangementGroupesUtilisateurs = changement;
+    composant->SurChangementProfilsServeurs = changement;
+    composant->SurChangementAffectationsUtilisateurs = changement;
+  }
+
+  // The road to the controller.
+  controle_->OnVerifierVersionServeur = &VersionControleurCompatible;
+  controle_->SurActivationTcp = [this](TSvClientServeur*) {
+    if (etat_ != TEtatServeur::Recherche && etat_ != TEtatServeur::Connexion) return;
+    etat_ = TEtatServeur::Connexion;
+    ArmerEtape();
+  };
+  controle_->SurDesactivationUdp = [this](TSvClientServeur*) {
+    // Discovery ends by itself once the controller's TCP link opens; ended
+    // otherwise, it found nothing it could open.
+    if (etat_ == TEtatServeur::Recherche && !arrete_) LienPerdu();
+  };
+  controle_->SurDesactivationTcp = [this](TSvClientServeur*) { LienPerdu(); };
+  controle_->SurCommunicationPrete = [this](TSvClientServeur*, std::int32_t premier) {
+    if (premier == 0 && etat_ == TEtatServeur::Connexion) Identifier();
+  };
+  controle_->SurReponseLogin = [this](std::int32_t, std::int32_t, std::uint8_t statut, std::uint8_t resultat) {
+    if (etat_ == TEtatServeur::Login) ReponseLogin(statut, resultat);
+  };
+  controle_->SurFinInfosUtilisateurs = [this] {
+    if (etat_ == TEtatServeur::BaseUtilisateurs) controle_->DemanderProfilsServeurs();
+  };
+  controle_->SurFinProfilsServeurs = [this] {
+    if (etat_ == TEtatServeur::BaseUtilisateurs) ChoisirProfil();
+  };
+  controle_->OnChangementUtilisateur = [this](TSvClient*) {
+    if (etat_ == TEtatServeur::ProfilAbsent) ChoisirProfil();
+  };
+  controle_->TraiterOrdreModifUtilisateur = [this](TSvClient*, const std::uint8_t*, std::int32_t) {
+    if (etat_ == TEtatServeur::ProfilAbsent) ChoisirProfil();
+  };
+}
+
+TFormServeurPrincipalNouveau::~TFormServeurPrincipalNouveau() {
+  Fermer();
+  DefinirApplicationBase(nullptr);
+  if (ContextePlanning().Application == applicationBase_.get()) ContextePlanning().Application = nullptr;
+  if (SessionDroits() == this) DefinirSessionDroits(nullptr);
+  if (TClientBaseUtilisateurs* clientBase = ClientBaseUtilisateursProcessus()) clientBase->DefinirClient(nullptr);
+  HookIdentiteProduit = hookPrecedent_;
+  controle_->DefinirBaseLocale(nullptr, nullptr);
+  serveur_->BaseUtilisateurs = nullptr;
+  serveur_->DefinirBaseLocale(nullptr);
+  serveur_->OnExecutionRequete = nullptr;
+  serveur_->SurPreparerStream = nullptr;
+  serveur_->SurLireStream = nullptr;
+  // Unlinked before either goes.
+  serveur_->Partenaire = nullptr;
+  controle_->Partenaire = nullptr;
+  controle_.reset();
+  serveur_.reset();
+  boucle_.DetruireFenetre(fenetre_);
+}
+
+void TFormServeurPrincipalNouveau::Rapporter(const String& texte) {
+  if (Journal) {
+    Journal(texte);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", Cp1252VersUtf8(texte).c_str());
+  std::fflush(stderr);
+}
+
+// --- start and stop
+
+void TFormServeurPrincipalNouveau::Demarrer(const String& cleProgramme, const String& dossierReglages) {
+  arrete_ = false;
+  reglages_ = LireReglagesServeur(cleProgramme);
+  AppliquerReglages();
+  securite_.Dossier = dossierReglages;
+  if (TErreur* erreur = securite_.Lire()) Rapporter("Règles de sécurité : "_cp + erreur->LeMessage());
+  if (securite_.EnregistrementConnexionsActif())
+    boucle_.SetTimer(fenetre_, kTimerEnregistrement, std::uint32_t(securite_.IntervalleEnregistrementConnexions()));
+  delaiReprise_ = DelaiRepriseMinMs;
+  Connecter();
+}
+
+void TFormServeurPrincipalNouveau::AppliquerReglages() {
+  serveur_->InitialiserPorts();
+  controle_->InitialiserPorts();
+  // The data server is found through the controller's profiles, never by discovery.
+  serveur_->UdpVoulu = false;
+  serveur_->SetPortTcpServeur(reglages_.PortTcpServeur);
+  controle_->SetPortUdpServeur(reglages_.PortUdpControleur);
+  controle_->SetPortTcpServeur(reglages_.PortTcpControleur);
+  controle_->SetAdresseIpServeur(reglages_.AdresseControleur);
+  if (reglages_.ChargementBase) serveur_->Options |= std::uint8_t(1u << ChargementBase);
+  serveur_->SetNomBase(reglages_.NomBase);
+}
+
+void TFormServeurPrincipalNouveau::Fermer() {
+  FermetureEnCours = true;
+  Arreter();
+  // The open base is saved (a headless server answers yes) and let go.
+  if (applicationBase_->FichierBase().Charge) FermerBaseApresConfirmation();
+}
+
+void TFormServeurPrincipalNouveau::Arreter() {
+  if (arrete_ && etat_ == TEtatServeur::Arrete) return;
+  arrete_ = true;
+  etat_ = TEtatServeur::Arrete;
+  boucle_.KillTimer(fenetre_, kTimerReprise);
+  boucle_.KillTimer(fenetre_, kTimerEtape);
+  boucle_.KillTimer(fenetre_, kTimerEnregistrement);
+  boucle_.KillTimer(fenetre_, kTimerSauvegarde);
+  boucle_.KillTimer(fenetre_, kTimerArchivage);
+  controle_->Desactiver(MDA_Aucun, kGenresUdpTcp, false);
+  serveur_->Desactiver(MDA_ArretFonctionServeur, kGenresUdpTcp, false);
+}
+
+// --- the road
+
+void TFormServeurPrincipalNouveau::Connecter() {
+  if (arrete_) return;
+  boucle_.KillTimer(fenetre_, kTimerReprise);
+  if (!reglages_.AdresseControleur.empty()) {
+    controle_->SetAdresseIpServeur(reglages_.AdresseControleur);
+    controle_->SetPortTcpServeur(reglages_.PortTcpControleur);
+    etat_ = TEtatServeur::Connexion;
+    controle_->Activer(kGenreTcp);
+    if (etat_ == TEtatServeur::Connexion && !controle_->TcpActif()) {
+      Rapporter("Contrôleur injoignable à "_cp + reglages_.AdresseControleur + ":" + reglages_.PortTcpControleur);
+      PlanifierReprise();
+    }
+    return;
+  }
+  // Without an address, only the controller's UDP port finds it.
+  if (net::ResoudrePort(reglages_.PortUdpControleur, "udp").value_or(0) == 0) {
+    Rapporter("Ni l'adresse ni le port UDP du contrôleur ne sont réglés (AdresseControleur, PortUdpControleur)"_cp);
+    etat_ = TEtatServeur::Arrete;
+    return;
+  }
+  etat_ = TEtatServeur::Recherche;
+  controle_->Activer(kGenreUdp);
+  if (etat_ == TEtatServeur::Recherche && !controle_->Udp()->Actif) {
+    Rapporter("Recherche du contrôleur impossible sur le port UDP "_cp + reglages_.PortUdpControleur);
+    PlanifierReprise();
+  }
+}
+
+void TFormServeurPrincipalNouveau::Identifier() {
+  etat_ = TEtatServeur::Login;
+  ArmerEtape();
+  controle_->Identifier(0, reglages_.CodeService, reglages_.MotDePasseServiceEnClair(), reglages_.LoginService,
+                        String());
+}
+
+void TFormServeurPrincipalNouveau::ReponseLogin(std::uint8_t statut, std::uint8_t resultat) {
+  // The session asks for the users base on its own once the login is granted.
+  if (resultat == LoginOk && statut < DemandeModif) {
+    etat_ = TEtatServeur::BaseUtilisateurs;
+    ArmerEtape();
+    return;
+  }
+  Rapporter("Connexion au contrôleur refusée (statut "_cp + IntToStr(statut) + ", résultat "_cp + IntToStr(resultat) +
+            ")");
+  PlanifierReprise();
+}
+
+void TFormServeurPrincipalNouveau::ChoisirProfil() {
+  const std::int32_t profil = reglages_.ProfilServeur;
+  if (profil != 0 && !ProfilPresent(profil)) {
+    boucle_.KillTimer(fenetre_, kTimerEtape);
+    if (etat_ != TEtatServeur::ProfilAbsent)
+      Rapporter("Le profil serveur "_cp + IntToStr(profil) + " est absent de la base des utilisateurs"_cp);
+    etat_ = TEtatServeur::ProfilAbsent;
+    return;
+  }
+  serveur_->SetIdentProfil(profil);
+  controle_->SetIdentProfil(profil);
+  DefinirNumeroProfilServeurCourant(profil);
+  ActiverServeurDonnees();
+}
+
+void TFormServeurPrincipalNouveau::ActiverServeurDonnees() {
+  boucle_.KillTimer(fenetre_, kTimerEtape);
+  if (!serveur_->TcpActif()) serveur_->Activer();
+  if (!serveur_->TcpActif()) {
+    Rapporter("Le serveur de données n'écoute pas sur le port "_cp + reglages_.PortTcpServeur);
+    PlanifierReprise();
+    return;
+  }
+  etat_ = TEtatServeur::Actif;
+  delaiReprise_ = DelaiRepriseMinMs;
+  serveur_->SAbonner(ObtenirNetBase(0));
+  if (!baseDemandee_) {
+    baseDemandee_ = true;
+    OuvrirBase();
+  }
+  if (pretSignale_) return;
+  pretSignale_ = true;
+  if (SurServeurPret) SurServeurPret(serveur_->TcpServeur()->PortEcoute());
+}
+
+void TFormServeurPrincipalNouveau::LienPerdu() {
+  if (arrete_ || etat_ == TEtatServeur::Attente || etat_ == TEtatServeur::Arrete) return;
+  Rapporter("Lien au contrôleur perdu (étape "_cp + NomEtat(etat_) + ")");
+  PlanifierReprise();
+}
+
+void TFormServeurPrincipalNouveau::PlanifierReprise() {
+  if (arrete_) return;
+  // The state first: the deactivation below reports the loss again.
+  etat_ = TEtatServeur::Attente;
+  boucle_.KillTimer(fenetre_, kTimerEtape);
+  controle_->Desactiver(MDA_Aucun, kGenresUdpTcp, false);
+  // Without the controller nobody vouches for the server profiles: each one
+  // is deleted and announced, so that the clients drop it too; the
+  // controller sends them again once the road is back.
+  if (TBaseUtilisateurs* base = BaseUtilisateursProcessus()) base->SupprimerProfilsServeurs();
+  const std::uint32_t delai = std::max<std::uint32_t>(delaiReprise_, 1);
+  boucle_.SetTimer(fenetre_, kTimerReprise, delai);
+  Rapporter("Nouvel essai de connexion au contrôleur dans "_cp + IntToStr(std::int64_t(delai)) + " ms");
+  delaiReprise_ = std::min<std::uint32_t>(std::max<std::uint32_t>(delai, delai * 2), DelaiRepriseMaxMs);
+}
+
+void TFormServeurPrincipalNouveau::ArmerEtape() { boucle_.SetTimer(fenetre_, kTimerEtape, DelaiEtapeMs); }
+
+void TFormServeurPrincipalNouveau::SurTimer(TMessage& message) {
+  if (message.Msg != WM_TIMER) return;
+  switch (message.WParam) {
+    case kTimerReprise:
+      boucle_.KillTimer(fenetre_, kTimerReprise);
+      Connecter();
+      break;
+    case kTimerEtape:
+      boucle_.KillTimer(fenetre_, kTimerEtape);
+      // A password the controller does not know leaves its challenge
+      // unreadable: nothing more comes, which only this limit ends.
+      if (etat_ == TEtatServeur::Login)
+        Rapporter("Le contrôleur n'a pas admis le service (code, login ou mot de passe erronés ?)"_cp);
+      else
+        Rapporter("Le contrôleur ne répond pas (étape "_cp + NomEtat(etat_) + ")");
+      PlanifierReprise();
+      break;
+    case kTimerSauvegarde: {
+      boucle_.KillTimer(fenetre_, kTimerSauvegarde);
+      TypeParametresSauvegarde& sauvegarde = ContextePlanning().Parametres.Sauvegarde;
+      if (Now() >= sauvegarde.Prochaine && applicationBase_->FichierBase().Charge) {
+        SauvegarderEtArchiverBase(true);
+        sauvegarde.Prochaine = Now() + double(std::max<std::int32_t>(1, sauvegarde.PeriodeHeures)) / 24.0;
+      }
+      PlanifierSauvegardes();
+      break;
+    }
+    case kTimerArchivage: {
+      boucle_.KillTimer(fenetre_, kTimerArchivage);
+      TypeParametresArchivage& archivage = ContextePlanning().Parametres.Archivage;
+      if (Now() >= archivage.Prochaine && applicationBase_->FichierBase().Charge) {
+        SauvegarderEtArchiverBase(false);
+        archivage.Prochaine = std::floor(Now()) + 1 + archivage.Heure;
+      }
+      PlanifierSauvegardes();
+      break;
+    }
+    case kTimerEnregistrement:
+      if (TErreur* erreur = securite_.EnregistrerConnexions())
+        Rapporter("Enregistrement des connexions : "_cp + erreur->LeMessage());
+      break;
+    default:
+      break;
+  }
+}
+
+// --- the base
+
+void TFormServeurPrincipalNouveau::OuvrirBase() {
+  if (reglages_.NomBase.empty()) {
+    Rapporter("Aucune base ouverte : le réglage NomBase est vide"_cp);
+    return;
+  }
+  // Only the application's base 0: a base given by a test is the test's.
+  auto* application = dynamic_cast<TApplicationNetlib*>(InstanceApplicationExistante());
+  TNetBase* base0 = ObtenirNetBase(0);
+  if (!application || !base0 || base0 != application->NetBase(0)) return;
+  bool cree = false;
+  const String chemin = TFile::CheminComplet(reglages_.NomBase);
+  ContextePlanning().Parametres.RacineDossiers =
+      reglages_.RacineDossiers.empty() ? TPath::Dossier(chemin) : TFile::CheminComplet(reglages_.RacineDossiers);
+  if (!OuvrirOuCreerBase(chemin, cree)) {
+    Rapporter("La base "_cp + chemin + " n'a pu être ouverte"_cp);
+    return;
+  }
+  Rapporter(cree ? "Base "_cp + base0->Nom() + " créée : le fichier n'existait pas"_cp
+                 : "Base "_cp + base0->Nom() + " ouverte"_cp);
+  serveur_->SetNomBase(base0->Nom());
+  serveur_->SetBaseChargee(true);
+  // Reading the base let go of the option, which the serving holds.
+  SuivreServeurDansLaBase(*serveur_);
+  PlanifierSauvegardes();
+}
+
+void TFormServeurPrincipalNouveau::PlanifierSauvegardes() {
+  boucle_.KillTimer(fenetre_, kTimerSauvegarde);
+  boucle_.KillTimer(fenetre_, kTimerArchivage);
+  if (arrete_ || !applicationBase_->FichierBase().Charge) return;
+  const TParametresBase& parametres = ContextePlanning().Parametres;
+  if (parametres.Sauvegarde.Active)
+    boucle_.SetTimer(fenetre_, kTimerSauvegarde, DelaiJusqua(parametres.Sauvegarde.Prochaine));
+  if (parametres.Archivage.Active)
+    boucle_.SetTimer(fenetre_, kTimerArchivage, DelaiJusqua(parametres.Archivage.Prochaine));
+}
+
+TFichierBase& TApplicationBaseServeur::FichierBase() {
+  return FicheGlobales ? FicheGlobales->FichierZyt : fichier_;
+}
+
+bool TApplicationBaseServeur::BaseModifiee() {
+  // The parameters count too: a change of them made outside a request is
+  // written by nothing but a save.
+  if (FicheGlobales) return FicheGlobales->ModificationsNonEnregistrees();
+  TNetBase* base = ObtenirNetBase(0);
+  return base && base->Session().EstActive();
+}
+
+void TApplicationBaseServeur::DebuterSessionDeTravail() {
+  if (FicheGlobales) {
+    FicheGlobales->DebuterSessionDeTravail();
+    return;
+  }
+  if (TNetBase* base = ObtenirNetBase(0)) base->Session().Debuter();
+}
+
+void TApplicationBaseServeur::TerminerSessionDeTravail() {
+  if (FicheGlobales) {
+    FicheGlobales->TerminerSessionDeTravail();
+    return;
+  }
+  if (TNetBase* base = ObtenirNetBase(0)) base->Session().Terminer();
+}
+
+bool TApplicationBaseServeur::ServeurActif() { return application_->ServeurDonnees().TcpActif(); }
+
+bool TApplicationBaseServeur::ServeurEnModeExclusif() { return application_->ServeurDonnees().EnModeExclusif(); }
+
+void TApplicationBaseServeur::DefinirNomBaseServeur(const String& nom) { application_->ServeurDonnees().SetNomBase(nom); }
+
+void TApplicationBaseServeur::DefinirBaseChargeeServeur(bool chargee) {
+  application_->ServeurDonnees().SetBaseChargee(chargee);
+}
+
+void TApplicationBaseServeur::ModifierBaseProfilServeur(const String& nomBase) {
+  TBaseUtilisateurs* utilisateurs = BaseUtilisateursProcessus();
+  TClientBaseUtilisateurs* client = ClientBaseUtilisateursProcessus();
+  const std::int32_t profil = NumeroProfilServeurCourant();
+  if (!utilisateurs || !client || profil == 0) return;
+  TypeProfilServeur image{};
+  {
+    const TPositionSauvee position(utilisateurs->TableProfilServeur());
+    if (!utilisateurs->ChercherProfilServeur(profil)) return;
+    image = utilisateurs->ProfilCourant();
+  }
+  const String fichier = nomBase.empty() ? String()
+                                         : nomBase.substr(0, nomBase.size() - TPath::Extension(nomBase).size()) + ".SMP";
+  if (image.FichierBase.Chaine() == fichier) return;
+  image.FichierBase.Affecter(fichier);
+  client->ModifierProfilServeur(image);
+}
+
+void TApplicationBaseServeur::MemoriserBase(const String& chemin) { ::MemoriserBase(chemin); }
+
+void TApplicationBaseServeur::PlanifierSauvegardesEtExport() { application_->PlanifierSauvegardes(); }
+
+// --- rights
+
+TIdentiteDroits TFormServeurPrincipalNouveau::IdentiteCourante() {
+  const TContexteRequete& contexte = ContexteRequete();
+  TIdentiteDroits identite;
+  identite.CodeUtilisateur = contexte.CodeUtilisateurCourant.Chaine();
+  // Outside a client's request, with nobody named but the supervisor the
+  // program starts as, the server's own administrator is at work.
+  identite.AdministrateurLocal = (identite.CodeUtilisateur.empty() || identite.CodeUtilisateur == kCodeSuperviseur) &&
+                                 contexte.CodeRequeteCourante == 0;
+  return identite;
+}
+
+bool TFormServeurPrincipalNouveau::ModifierGroupeUtilisateurs(const TypeGroupeUtilisateurs& groupe) {
+  TClientBaseUtilisateurs* clientBase = ClientBaseUtilisateursProcessus();
+  return clientBase && clientBase->ModifierGroupeUtilisateurs(groupe);
+}
+
+// --- the users base's requests to the controller
+
+bool TFormServeurPrincipalNouveau::ControleurConnecte() {
+  const bool logue = etat_ == TEtatServeur::BaseUtilisateurs || etat_ == TEtatServeur::ProfilAbsent ||
+                     etat_ == TEtatServeur::Actif;
+  return logue && controle_->TcpActif();
+}
+
+bool TFormServeurPrincipalNouveau::DemanderControleur(std::int32_t code, std::span<const std::uint8_t> donnees,
+                                             std::int32_t* numero) {
+  if (!ControleurConnecte()) return false;
+  TCommunicationTcpClient& tcp = *controle_->TcpClient();
+  if (!tcp.EnvoyerEtAttendre(tcp.DestinataireConnexion(0), code, 0, std::int32_t(donnees.size()), donnees.data(),
+                             CM_REPONDRE_ORDRE_UTIL))
+    return false;
+  if (numero) *numero = tcp.IdentifiantOrdreUtilisateur;
+  return tcp.ResultatOrdreUtilisateur != 0;
+}
+
+// --- streams
+
+bool TFormServeurPrincipalNouveau::PreparerStream(TStream& flux, TypeGenreStream genre, const String& extension) {
+  TNetBase* base = ObtenirNetBase(0);
+  // Nothing is announced for what cannot be written: a client is never
+  // handed half a base or a file that is not its own.
+  switch (genre) {
+    case StreamBase:
+      return EcrireBaseDansFlux(flux);
+    case StreamInfosUtilisateur: {
+      const String cut = ExtensionAnnexe(extension);
+      if (!base || !EcrireFichierAnnexeDansFlux(flux, base->Nom(), cut)) {
+        Rapporter("Fichier annexe \""_cp + cut + "\" refusé : extension non admise ou aucune base ouverte"_cp);
+        return false;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+// A whole base taken from a client replaces the open one only once it has
+// loaded whole: a base that does not load leaves the open base as it was,
+// and the answer is false. A side file likewise.
+bool TFormServeurPrincipalNouveau::LireStream(TStream& flux, TypeGenreStream genre, const String& extension) {
+  TNetBase* base = ObtenirNetBase(0);
+  switch (genre) {
+    case StreamBase: {
+      // The session admitted the stream only from the administrator holding
+      // the exclusive use; the use may have ended while it travelled.
+      if (!serveur_->EnModeExclusif()) {
+        Rapporter("Base reçue hors de l'usage exclusif : ignorée"_cp);
+        return false;
+      }
+      // Inflated whole first: its blocks are checked against its true end.
+      TMemoryStream copie;
+      std::uint8_t morceau[65536];
+      for (std::int32_t lus; (lus = flux.Read(morceau, sizeof morceau)) > 0;) {
+        if (copie.Size() + lus > kTailleMaximumBaseRecue) {
+          Rapporter("Base reçue trop grande : ignorée"_cp);
+          return false;
+        }
+        copie.WriteBuffer(morceau, lus);
+      }
+      copie.SetPosition(0);
+      String nom;
+      if (!LireEnteteFluxBase(copie, nom) || !ChargerBaseDepuisFlux(copie)) {
+        Rapporter("Base reçue de "_cp + extension + " refusée : flux tronqué ou corrompu, base ouverte inchangée"_cp);
+        return false;
+      }
+      return EnregistrerBaseRecue();
+    }
+    case StreamInfosUtilisateur: {
+      const String cut = ExtensionAnnexe(extension);
+      if (!base || !LireFichierAnnexeDepuisFlux(flux, base->Nom(), cut)) {
+        Rapporter("Fichier annexe \""_cp + cut + "\" reçu refusé : extension non admise ou bloc tronqué"_cp);
+        return false;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TFormServeurPrincipalNouveau::EnregistrerBaseRecue() {
+  // The base received is the base now: saved at once, its files on disk
+  // first kept as its "_ancien" base, without asking anyone.
+  if (EnregistrerLaBase()) return true;
+  Rapporter("Base reçue chargée mais non enregistrée"_cp);
+  return false;
+}
+
+// --- the idle step and the data server's events
+
+void TFormServeurPrincipalNouveau::Idle(TObject*, bool&) {
+  // The road advances through the components' events and its timers; the
+  // idle step has nothing left to do between them.
+}
+
+void TFormServeurPrincipalNouveau::ServeurDonneesExecuterRequete(std::int32_t connexion, std::uint32_t requete,
+                                                                 std::uint32_t valeur, const std::uint8_t* parametre,
+                                                                 std::uint32_t taille) {
+  try {
+    execution_->ServeurDonneesExecuterRequete(connexion, requete, valeur, parametre, taille);
+  } catch (...) {
+    // Answered 0 already, the request context cleared: the exception ends
+    // here, so that the session still tells every client the request ended.
+    Rapporter("Requête "_cp + IntToHex(requete, 8) + " : exception de la routine, réponse 0"_cp);
+  }
+}
+
+void TFormServeurPrincipalNouveau::ServeurDonneesRemplirHost(TypeEnvoiHostServeur& host) {
+  String nom;
+  if (TNetBase* base = ObtenirNetBase(0))
+    if (base->NombreFichiers() > 0)
+      if (TNetFichier* fichier = base->Fichier(0)) nom = TPath::NomFichier(fichier->NomFichier());
+  // The record holds 50 characters: a longer name is cut there.
+  host.Nom.Affecter(nom);
+  TypeVersion identite{};
+  InitialiserIdentiteProduit(identite);
+  host.Version.Partie1 = identite.Partie1;
+  host.Version.Partie2 = identite.Partie2;
+  host.Version.Partie3 = identite.Partie3;
+  host.Version.Partie4 = identite.Partie4;
+}
+
+void TFormServeurPrincipalNouveau::ServeurSurChangementBaseUtilisateurs() {
+  // The user the window logged in as is the current record again, wherever
+  // the change left the table: the screens read it there.
+  if (TBaseUtilisateurs* base = BaseUtilisateursProcessus())
+    if (!reglages_.CodeService.empty()) base->ChercherUtilisateurParCode(reglages_.CodeService);
+  vue_->Actualiser(false);
+}
+
+void TFormServeurPrincipalNouveau::ServeurDonneesSurChangementClientsConnectes() {
+  vue_->ActualiserFicheAdministration();
+}
+
+void TFormServeurPrincipalNouveau::ServeurDonneesSurChangementModeExclusif(const String& client,
+                                                                           bool modificationsEnregistrees) {
+  // The base writes and broadcasts its changes only outside exclusive use.
+  SuivreServeurDansLaBase(*serveur_);
+  vue_->Actualiser(false);
+  const bool entree = serveur_->EnModeExclusif();
+  Rapporter((entree ? "Usage exclusif accordé à "_cp : "Fin de l'usage exclusif de "_cp) + client.substr(0, 200));
+  JournaliserUsageExclusif(entree, modificationsEnregistrees);
+}
+
+void TFormServeurPrincipalNouveau::DefinirVue(std::unique_ptr<IVueServeurPrincipal> vue) {
+  if (vue) vue_ = std::move(vue);
+}
+
+void TFormServeurPrincipalNouveau::ServeurNomBaseChange() { vue_->Actualiser(false); }
+
+void TFormServeurPrincipalNouveau::FichierZytCharge(const TFichierBase& fichier) {
+  serveur_->SetBaseChargee(fichier.Charge);
+}
+
+void TFormServeurPrincipalNouveau::FichierZytNomFichier(const TFichierBase& fichier) {
+  TNetBase* base = ObtenirNetBase(0);
+  serveur_->SetNomBase(!fichier.NomFichier.empty() && base ? base->Nom() : String());
+}

@@ -1,0 +1,235 @@
+#pragma once
+// The main window's object: what the administration window does without
+// drawing. It owns the data server and the controller connection, each the
+// other's partner, reads the connection settings and the security rules,
+// drives the road to the controller before it opens the data server to the
+// clients, executes every client request, answers the data server's streams
+// and host record, and follows the changes of the users base, of the
+// connected clients and of the exclusive use. It reaches its screen through
+// its view (VueServeurPrincipal.h): with a window, the window layer's;
+// without one, the log's.
+//
+// The road (states, in order):
+//   Arrete -> Recherche (UDP discovery; skipped with a fixed address) ->
+//   Connexion (TCP opening, until the controller numbers the link) ->
+//   Login (identification, authentication and login with the service's
+//   credentials) -> BaseUtilisateurs (users, groups and assignments, then the
+//   server profiles) -> Actif (the profile is chosen, the data server listens).
+//   A profile the users base lacks holds the road in ProfilAbsent until a
+//   change of the users base brings it. With neither the controller's address
+//   nor its UDP port set, the road stays in Arrete and says so.
+// Once serving, the data server follows the orders that the data of the
+// open base (base 0) record in their files, and posts them to the clients.
+// Whenever the link to the controller ends or a step refuses or takes longer
+// than DelaiEtapeMs, the local server profiles are deleted (each deletion
+// announced to the data server's clients) and the road waits in Attente,
+// then starts again; the wait doubles from DelaiRepriseMinMs up to
+// DelaiRepriseMaxMs and falls back to the minimum once the road reaches
+// Actif again.
+//
+// Invariants:
+//  1. The data server is activated only from the step that chose the profile:
+//     no client is served before the users base and the profile are known.
+//  2. Once active, the data server stays active while the controller is away;
+//     the data server itself refuses the connections that come meanwhile.
+//  3. At most one of the reprise and step timers runs; Arreter stops both and
+//     nothing starts again after it.
+//  4. The service's password is decoded only to identify, and never written out.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/ReglagesServeur.h"
+#include "app/VueServeurPrincipal.h"
+#include "network/transport/ParametreSecuriteClientServeur.h"
+#include "network/sessions/SvClientControleur.h"
+#include "network/sessions/SvServeur.h"
+#include "network/users/ClientBaseUtilisateurs.h"
+#include "network/users/ParcoursBaseUtilisateurs.h"
+#include "planning/base/DroitsFonctionnels.h"
+#include "planning/base/ExecutionRequete.h"
+#include "planning/base/Journal.h"
+#include "planning/base/VieBase.h"
+#include "platform/loop/BoucleMessages.h"
+
+enum class TEtatServeur : std::uint8_t {
+  Arrete,
+  Recherche,
+  Connexion,
+  Login,
+  BaseUtilisateurs,
+  ProfilAbsent,
+  Actif,
+  Attente,
+};
+
+// The controller connection, telling the application when each list it
+// asked for has come whole.
+class TClientControleurServeur : public TSvClientControleur {
+  VR_CLASSE_DECLARER(TClientControleurServeur, TSvClientControleur)
+  using TSvClientControleur::TSvClientControleur;
+
+  std::function<void()> SurFinInfosUtilisateurs, SurFinProfilsServeurs;
+
+ protected:
+  bool FinInfosUtilisateurs() override;
+  bool FinProfilsServeurs() override;
+};
+
+class TFormServeurPrincipalNouveau;
+
+// What the life of the open base asks of the server: its base file (the
+// global data module's), its changes (the work session of base 0), the
+// data server's base, the served profile, the recent bases and the backup
+// and archive timers.
+class TApplicationBaseServeur : public IApplicationBase {
+ public:
+  explicit TApplicationBaseServeur(TFormServeurPrincipalNouveau& application) : application_(&application) {}
+
+  void DebuterSessionDeTravail() override;
+  // The global data module's base file; its own while there is no module.
+  TFichierBase& FichierBase() override;
+  bool BaseModifiee() override;
+  void TerminerSessionDeTravail() override;
+  bool ServeurActif() override;
+  bool ServeurEnModeExclusif() override;
+  void DefinirNomBaseServeur(const String& nom) override;
+  void DefinirBaseChargeeServeur(bool chargee) override;
+  void ModifierBaseProfilServeur(const String& nomBase) override;
+  void MemoriserBase(const String& chemin) override;
+  void PlanifierSauvegardesEtExport() override;
+  void CommandeEnregistrer() override { EnregistrerLaBase(); }
+  // A headless server has no screen to keep alive while a base is read: the
+  // requests that wait are better run once the base is whole.
+  void TraiterMessagesEnAttente() override {}
+
+ private:
+  TFormServeurPrincipalNouveau* application_ = nullptr;
+  TFichierBase fichier_;
+};
+
+class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, public IControleurBaseUtilisateurs {
+  VR_CLASSE_DECLARER(TFormServeurPrincipalNouveau, TObject)
+  using TJournal = std::function<void(const String& texte)>;
+  using TSurServeurPret = std::function<void(std::uint16_t port)>;
+
+  // The loop runs the sessions and the timers; it must outlive the object.
+  // The process's users base, its client, the planning context and the
+  // request context must exist (the modules started). Without a view, the
+  // log's.
+  explicit TFormServeurPrincipalNouveau(TBoucleMessages& boucle, std::unique_ptr<IVueServeurPrincipal> vue = nullptr);
+  ~TFormServeurPrincipalNouveau() override;
+  TFormServeurPrincipalNouveau(const TFormServeurPrincipalNouveau&) = delete;
+  TFormServeurPrincipalNouveau& operator=(const TFormServeurPrincipalNouveau&) = delete;
+
+  // Where the program reports what happens (default: standard error).
+  TJournal Journal;
+  // Once, when the data server first listens, with its TCP port.
+  TSurServeurPret SurServeurPret;
+  // The bounds of the wait before the road starts again, and of one step.
+  std::uint32_t DelaiRepriseMinMs = 1000;
+  std::uint32_t DelaiRepriseMaxMs = 30000;
+  std::uint32_t DelaiEtapeMs = 30000;
+
+  // Reads the settings under the program's key ("Connexion") and the security
+  // rules file of `dossierReglages`, then sets out on the road.
+  void Demarrer(const String& cleProgramme, const String& dossierReglages);
+  // Closes every connection; nothing starts again.
+  void Arreter();
+  // The end of the program: the road stops, then the open base is closed,
+  // saved first when it has changes (a headless server answers the question
+  // yes and logs it).
+  void Fermer();
+
+  // The idle step of the application's idle routine.
+  void Idle(TObject* emetteur, bool& fait);
+  IVueServeurPrincipal& Vue() { return *vue_; }
+  // The screen's view in place of the log's.
+  void DefinirVue(std::unique_ptr<IVueServeurPrincipal> vue);
+  // Set while the program ends: the data server stops without asking.
+  bool FermetureEnCours = false;
+
+  // --- the data server's events
+  // One client request, always answered once: its routine's answer, else
+  // the result byte, 0 when the routine raised.
+  void ServeurDonneesExecuterRequete(std::int32_t connexion, std::uint32_t requete, std::uint32_t valeur,
+                                     const std::uint8_t* parametre, std::uint32_t taille);
+  // The host record announced: the open base's file name (without folder,
+  // at most 50 characters) and the product's version numbers.
+  void ServeurDonneesRemplirHost(TypeEnvoiHostServeur& host);
+  // Users, groups, profiles or assignments changed: the user the window
+  // logged in as becomes the current user record again, and the window is
+  // refreshed.
+  void ServeurSurChangementBaseUtilisateurs();
+  void ServeurDonneesSurChangementClientsConnectes();
+  // The server's exclusive use began or ended (client, changes saved).
+  void ServeurDonneesSurChangementModeExclusif(const String& client, bool modificationsEnregistrees);
+  void ServeurNomBaseChange();
+  // --- the base file's events, through the global data module
+  void FichierZytCharge(const TFichierBase& fichier);
+  void FichierZytNomFichier(const TFichierBase& fichier);
+
+  TEtatServeur Etat() const { return etat_; }
+  const TReglagesServeur& Reglages() const { return reglages_; }
+  TSvServeurDonnees& ServeurDonnees() { return *serveur_; }
+  TClientControleurServeur& ClientControleur() { return *controle_; }
+  TClassParametreSecuriteClientServeur& ParametresSecurite() { return securite_; }
+  // The wait before the next start of the road.
+  std::uint32_t DelaiReprise() const { return delaiReprise_; }
+  // The backup and archive timers, for the base's settings.
+  void PlanifierSauvegardes();
+
+  // --- ISessionDroits: the requester of the current request; with no request
+  // and no user code, the server's own administrator.
+  TIdentiteDroits IdentiteCourante() override;
+  bool ModifierGroupeUtilisateurs(const TypeGroupeUtilisateurs& groupe) override;
+
+  // --- IControleurBaseUtilisateurs: connected once logged in to the controller.
+  bool ControleurConnecte() override;
+  bool DemanderControleur(std::int32_t code, std::span<const std::uint8_t> donnees, std::int32_t* numero) override;
+
+ private:
+  void AppliquerReglages();
+  void Connecter();
+  void Identifier();
+  void ReponseLogin(std::uint8_t statut, std::uint8_t resultat);
+  void ChoisirProfil();
+  void ActiverServeurDonnees();
+  void LienPerdu();
+  void PlanifierReprise();
+  void ArmerEtape();
+  void SurTimer(TMessage& message);
+  void Rapporter(const String& texte);
+  // The data server's streams: the open base or a side file of it written
+  // for a client, or taken from one.
+  // `extension` names the side file: the first 3 characters count.
+  bool PreparerStream(TStream& flux, TypeGenreStream genre, const String& extension);
+  bool LireStream(TStream& flux, TypeGenreStream genre, const String& extension);
+  bool EnregistrerBaseRecue();
+  // The base of NomBase, opened (or made) once the data server serves.
+  void OuvrirBase();
+
+  TBoucleMessages& boucle_;
+  HWND fenetre_ = 0;
+  std::unique_ptr<IVueServeurPrincipal> vue_;
+  std::unique_ptr<TSvServeurDonnees> serveur_;
+  std::unique_ptr<TClientControleurServeur> controle_;
+  TClassParametreSecuriteClientServeur securite_;
+  std::unique_ptr<TParcoursBaseUtilisateurs> parcours_;
+  std::unique_ptr<TExecutionRequete> execution_;
+  TReglagesServeur reglages_;
+  TEtatServeur etat_ = TEtatServeur::Arrete;
+  std::uint32_t delaiReprise_ = 0;
+  bool arrete_ = false;
+  bool pretSignale_ = false;
+  TypeHookIdentiteProduit hookPrecedent_ = nullptr;
+  std::unique_ptr<TApplicationBaseServeur> applicationBase_;
+  bool baseDemandee_ = false;
+};
+
+// The most a whole base received from a client may take once inflated: it
+// is held in memory to be checked before the open base is touched.
+inline constexpr std::int64_t kTailleMaximumBaseRecue = std::int64_t(1) << 30;
+
+// The state's name, for the reports.
+const char* NomEtat(TEtatServeur etat);

@@ -1,0 +1,24 @@
+#include "app/ModulesApplication.h"
+
+#include "app/ApplicationServeur.h"
+#include "app/BasesRecentes.h"
+#include "app/FicheGlobales.h"
+
+namespace {
+
+void InitialiserVrServeurPrincipalNouveau() {
+  // No entry of the recent-bases menu is left from a previous run.
+  ViderEntreesMenuBases();
+}
+
+void InitialiserEcrGlobale() { FicheGlobales = nullptr; }
+
+const TModule kModules[] = {
+    {"Noyau", nullptr, nullptr, true, false},
+    {"VrServeurPrincipalNouveau", &InitialiserVrServeurPrincipalNouveau, nullptr, true, true},
+    {"EcrGlobale", &InitialiserEcrGlobale, nullptr, true, false},
+};
+
+}  // namespace
+
+std::span<const TModule> ModulesApplication() { return kModules; }
