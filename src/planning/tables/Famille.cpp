@@ -9,6 +9,7 @@
 #include "network/sessions/PileCommandes.h"
 #include "network/sessions/ReponseRequete.h"
 #include "planning/base/ContextePlanning.h"
+#include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/LecteurParametres.h"
 #include "planning/tables/RelationFamille.h"
 #include "planning/tables/SousFamille.h"
@@ -199,16 +200,18 @@ std::vector<TIdentifiant> TModuleFamille::SupprimerFamilles(std::span<const TIde
   std::vector<TIdentifiant> absentes;
   TypeTableXi table = Table();
   if (!table) return absentes;
+  // Asked before the command is pushed: nested, it would pass for the
+  // server's own.
+  const bool client = ChangementDemandeParClient();
   TCommandeEnCours enCours(CM_SUPPRIMER_TABLEAU_FAMILLES);
   TPositionSauvee garde(table);
-  const TLigneCommande ligne{0x0300, TGenreCommande::Supprimer, 0, true, kDroitParArticle};
   for (TIdentifiant identifiant : identifiants) {
     if (!AllerA(identifiant)) {
       absentes.push_back(identifiant);
       continue;
     }
     // A family the requester may not change stays, as the protected one.
-    if (ArticleAutorise(ligne, Table())) SupprimerCourant();
+    if (!client || DroitSurFamille(DroitsUtilisateurConnecte(), ArticleCourant().Genre)) SupprimerCourant();
   }
   std::sort(absentes.begin(), absentes.end(),
             [](TIdentifiant a, TIdentifiant b) { return a.Valeur < b.Valeur; });
@@ -220,6 +223,8 @@ bool TModuleFamille::ExecuterAutreCommande(std::uint32_t code, std::uint32_t, TL
   std::vector<TIdentifiant> identifiants;
   if (!lecteur.Identifiants(identifiants)) return false;
   const std::vector<TIdentifiant> absentes = SupprimerFamilles(identifiants);
+  // The answer belongs to the command, as if it still ran.
+  TCommandeEnCours enCours(CM_SUPPRIMER_TABLEAU_FAMILLES);
   RepondreRequete(CM_SUPPRIMER_TABLEAU_FAMILLES, 1, ::EmballerIdentifiants(absentes), false);
   return true;
 }

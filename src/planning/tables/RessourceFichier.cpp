@@ -554,6 +554,11 @@ void TModuleRessource::LireProfesseur(const std::uint8_t* forme, const TFormeRes
     if (!trouve) ReferenceReparee();
   }
 
+  // Those bases held the service in one component.
+  if (Inferieure(2, 0, 91)) {
+    a.QuotiteT1 = a.QuotiteService;
+    a.QuotiteT3 = 0;
+  }
   TModuleStatut* statuts = Statuts(contexte);
   if (!statuts || !statuts->Table()) return;
   TPositionSauvee position(statuts->Table());
@@ -561,7 +566,10 @@ void TModuleRessource::LireProfesseur(const std::uint8_t* forme, const TFormeRes
   if (Inferieure(2, 0, 86)) {
     statutTrouve = statuts->AllerAParDefaut();
   } else if (Inferieure(2, 0, 113)) {
-    statutTrouve = statuts->AllerAStatutDeRapport(double(Entier(forme, f.Rapport)) * f.EchelleRapport);
+    // A ratio 0 stands for the usual one.
+    const std::int32_t rapport = Entier(forme, f.Rapport);
+    statutTrouve = statuts->AllerAStatutDeRapport(rapport == 0 ? kRapportStatutParDefaut
+                                                               : double(rapport) * f.EchelleRapport);
   } else {
     const TNumeroArticle statut = NumeroReference(GT_Statuts, Entier(forme, f.Statut), trouve);
     if (trouve && statut.Valeur != 0) {
@@ -574,10 +582,6 @@ void TModuleRessource::LireProfesseur(const std::uint8_t* forme, const TFormeRes
   }
   if (!statutTrouve) return;
   a.Statut = statuts->NumeroCourant().Valeur;
-  if (Inferieure(2, 0, 91)) {
-    a.QuotiteT1 = a.QuotiteService;
-    a.QuotiteT3 = 0;
-  }
   if (Inferieure(3, 0, 0)) {
     a.QuotiteT1MaxHebdo = statuts->ArticleCourant().MaxT1Semaine;
     a.QuotiteT1MaxCycle = statuts->ArticleCourant().MaxT1Cycle;

@@ -357,6 +357,8 @@ TEST_P(CascadeRelationsFamille, LaSuppressionDeLElementEmporteSesRelations) {
       slots[std::size_t(id) / LRF - 1] = Libre(LRF);
     } else if (genre == kGenreTableSousFamille) {
       longueur = LS;
+    } else if (genre == kGenreTableFamille) {
+      longueur = LF;
     }
     diffusions.push_back(DiffusionTable(2, planning->NumerosTablesXi[genre], id, Libre(longueur)));
   }
@@ -367,7 +369,7 @@ TEST_P(CascadeRelationsFamille, LaSuppressionDeLElementEmporteSesRelations) {
 }
 
 constexpr std::uint8_t RF = kGenreTableRelationFamille, CU = kGenreTableCursus, MO = kGenreTableModule,
-                       SF = kGenreTableSousFamille;
+                       SF = kGenreTableSousFamille, FA = kGenreTableFamille;
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, CascadeRelationsFamille,
@@ -378,7 +380,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {{RF, 48}, {MO, 52}, {RF, 60}, {MO, 104}}},
         // A class has it: found, but not deleted; its relations stay.
         CasCascade{"LeCursusDUneClasse", CM_SUPPRIMER_CURSUS, 104, Octets({"01"}), {}},
-        CasCascade{"UneSousFamille", CM_SUPPRIMER_SOUS_FAMILLE, 40, Octets({"01"}), {{RF, 24}, {RF, 36}, {SF, 40}}}),
+        CasCascade{"UneSousFamille", CM_SUPPRIMER_SOUS_FAMILLE, 40, Octets({"01"}), {{RF, 24}, {RF, 36}, {SF, 40}}},
+        // Its relations, then its sub-families, then the family.
+        CasCascade{"UneFamille", CM_SUPPRIMER_FAMILLE, 30, Octets({"01"}), {{RF, 24}, {RF, 36}, {SF, 40}, {FA, 30}}}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 // Once the relations' module is gone, the cursus, the modules and the
