@@ -1220,7 +1220,7 @@ TEST_F(ApplicationServeurEssai, BaseEnvoyeeParLAdministrateurChargeeSeulementEnU
   ASSERT_TRUE(Attendre([&] { return servie.pays.Lu; })) << Journal();
   EXPECT_EQ(servie.pays.Lus, (OctetsV{0xFF, 0xFF, 0xFF, 0xFF, 9, 9, 9, 9}));
   EXPECT_FALSE(servie.classes.Lu) << "an empty block reads nothing";
-  EXPECT_FALSE(servie.base.EtatActif(7));
+  EXPECT_FALSE(servie.base.EtatActif(EB_ChargementFlux));
   // Saved at once: the files it replaced kept as the "_ancien" base first.
   EXPECT_TRUE(std::filesystem::exists(servie.Chemin("Base_ancien.PAY"))) << Journal();
   for (const String& ligne : journal) EXPECT_EQ(ligne.find("non enregistr"), String::npos) << Cp1252VersUtf8(ligne);
