@@ -355,6 +355,18 @@ void Graines() {
   Graine("jour-ferie-ajouter",
          {{MC_JourFerie, 0x0100, 0, Date(45000)}, {MC_JourFerie, 0x0101, 0, Concat({Date(45010), Date(45012)})}});
   Graine("familles-par-defaut", {{MC_Famille, 0x0000}});
+  Graine("famille-creer-renommer-supprimer",
+         {{MC_Famille, 0x0100, 0, Concat({Octets{4}, Chaine("Labos", 14)})},
+          {MC_Famille, 0x0201, 30, Chaine("Blocs")},
+          {MC_Famille, 0x0302, 0, Entiers({2, 15, 99})},
+          {MC_Famille, 0x0300, 30}});
+  Graine("calendrier-creer-copier-supprimer",
+         {{MC_Calendrier, 0x0000},
+          {MC_Calendrier, 0x0100, 0, Chaine("Trimestre")},
+          {MC_Calendrier, 0x0100, 131, Chaine("Copie")},
+          {MC_Calendrier, 0x0201, 262, Chaine("T1")},
+          {MC_Calendrier, 0x0300, 262},
+          {MC_Calendrier, 0x0301}});
   Graine("sous-famille-renommer", {{MC_SousFamille, 0x0201, 20, Chaine("T4")}, {MC_SousFamille, 0x0300, 40}});
   Octets typologie(32, 0);
   typologie[8] = 2;

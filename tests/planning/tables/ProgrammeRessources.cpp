@@ -16,6 +16,9 @@
 #include "planning/tables/Partition.h"
 #include "planning/tables/RelationRessource.h"
 #include "planning/tables/Sites.h"
+#include "planning/tables/Statut.h"
+#include "planning/base/TablesBase.h"
+#include "network/bases/NetGlobales.h"
 #include "planning/tables/Ressource.h"
 #include "platform/rtl/PetitBoutiste.h"
 
@@ -226,6 +229,72 @@ TEST_F(RessourcesProgramme, LesSallesDUnSiteEtLeSiteDUneSalleDeGroupe) {
   EXPECT_EQ(r.SiteDeSalle(b12), site);
   ASSERT_TRUE(r.AllerARessource(b12));
   EXPECT_EQ(r.ArticleCourant().Site, defaut.Valeur);
+}
+
+// --- the steps after a read that concern the resources
+
+class EtapesRessources : public RessourcesProgramme {
+ protected:
+  static void ApresLectureVersion(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    TypeVersion& version = GlobalesBase().VersionBaseCourante;
+    version.Partie1 = a;
+    version.Partie2 = b;
+    version.Partie3 = c;
+    version.Partie4 = 0;
+    ApresLectureBase();
+  }
+};
+
+// Below 3.1.0, every week of every resource is changed again when the
+// publication file the base names is not on disk; with the file, or from
+// 3.1.0, nothing.
+TEST_F(EtapesRessources, AvantLa310SansFichierDePublicationToutesLesSemainesChangent) {
+  const TNumeroArticle classe = Ressource(GR_Classe, "6A");
+  auto vider = [&] { Changer(classe, [](TArticleRessource& a) { a.DomaineModifie = TypeDomaineHebdomadaire(); }); };
+  auto toutes = [&] {
+    EXPECT_TRUE(Ressources().AllerARessource(classe));
+    return Ressources().ArticleCourant().DomaineModifie == TypeDomaineHebdomadaire::Tous();
+  };
+  vider();
+  ApresLectureVersion(3, 1, 0);
+  EXPECT_FALSE(toutes());
+  const std::string publication = Chemin(".htm");
+  outils::EcrireDisque(publication, {1});
+  ContextePlanning().Parametres.FichierRacineHTML = publication;
+  ApresLectureVersion(3, 0, 50);
+  EXPECT_FALSE(toutes());
+  ContextePlanning().Parametres.FichierRacineHTML = Chemin(".absent");
+  ApresLectureVersion(3, 0, 50);
+  EXPECT_TRUE(toutes());
+}
+
+// Under the CFA each teacher's service is the sum of its components and
+// of its status's fixed second one: a larger service grows the third, a
+// smaller one becomes the sum.
+TEST_F(EtapesRessources, SousLeCFALeServiceDesProfesseursEstLaSommeDeSesParts) {
+  TModuleStatut& statuts = *dynamic_cast<TModuleStatut*>(ContextePlanning().Modules[GT_Statuts].get());
+  ASSERT_TRUE(statuts.AllerAParDefaut());
+  const TNumeroArticle statut = statuts.NumeroCourant();
+  const std::int32_t forfait = statuts.ArticleCourant().T2Forfait;
+  const TNumeroArticle grand = Ressource(GR_Professeur, "Grand");
+  const TNumeroArticle petit = Ressource(GR_Professeur, "Petit");
+  for (auto [n, service] : {std::pair{grand, 100 + forfait}, {petit, 1}}) {
+    Changer(n, [&, service = service](TArticleRessource& a) {
+      a.Statut = statut.Valeur;
+      a.QuotiteService = service;
+      a.QuotiteT1 = 10;
+      a.QuotiteT2 = 0;
+      a.QuotiteT3 = 5;
+    });
+  }
+  ApresLectureVersion(6, 0, 7);
+  EXPECT_EQ(Article(GR_Professeur, "Grand").QuotiteT3, 5);
+  ContextePlanning().Parametres.ActivationCFA = true;
+  ApresLectureVersion(6, 0, 7);
+  EXPECT_EQ(Article(GR_Professeur, "Grand").QuotiteT3, 5 + 100 - 15);
+  EXPECT_EQ(Article(GR_Professeur, "Grand").QuotiteService, 100 + forfait);
+  EXPECT_EQ(Article(GR_Professeur, "Petit").QuotiteService, 15 + forfait);
+  EXPECT_EQ(Article(GR_Professeur, "Petit").QuotiteT3, 5);
 }
 
 }  // namespace
