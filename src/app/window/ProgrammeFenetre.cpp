@@ -5,13 +5,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/ApplicationSorvane.h"
 #include "app/FormServeurPrincipalNouveau.h"
 #include "app/ProgrammeServeur.h"
 #include "app/window/FenetreServeur.h"
 #include "database/translation/Dictionnaire.h"
+#include "platform/rtl/Programme.h"
 #include "platform/ui/DemarrageFenetre.h"
 #include "platform/ui/PontBoucleQt.h"
 #include "platform/ui/TexteQt.h"
+#include "ui/kit/InstallationKit.h"
 
 namespace {
 
@@ -21,6 +24,23 @@ void Afficher(const String& texte) {
 }
 
 }  // namespace
+
+void ExecuterBoucleFenetre(TBoucleMessages& boucle, TFormServeurPrincipalNouveau& serveur) {
+  TPontBoucleQt pont(boucle);
+  TFenetreServeur fenetre(boucle, serveur);
+  pont.DefinirApresPasse([&fenetre] { fenetre.Actualiser(); });
+  struct TTraitementFenetres {
+    explicit TTraitementFenetres(TPontBoucleQt& pont) {
+      DefinirTraitementMessagesFenetres([&pont] { pont.TraiterEvenementsFenetres(); });
+    }
+    ~TTraitementFenetres() { DefinirTraitementMessagesFenetres(nullptr); }
+  } traitement(pont);
+  fenetre.show();
+  pont.Executer();
+  // The loop has ended: every window goes from the screen before the
+  // application's end frees what it owns.
+  for (QWidget* ouverte : QApplication::topLevelWidgets()) ouverte->hide();
+}
 
 int ExecuterProgrammeFenetre(int argc, char** argv, TInstallationModulesPlanning installerPlanning) {
   if (argc != 2 || std::strcmp(argv[1], kOptionFenetre) != 0) {
@@ -55,18 +75,14 @@ int ExecuterProgrammeFenetre(int argc, char** argv, TInstallationModulesPlanning
     texte = TraduireCle(cle);
     return !texte.empty();
   });
+  // The kit's own message, wait and dialog windows answer from now on, until
+  // the application puts its routines in their place.
   char* argvServeur[] = {argv[0], nullptr};
-  const int code = ExecuterProgrammeServeur(
-      1, argvServeur, installerPlanning, [](TBoucleMessages& boucle, TFormServeurPrincipalNouveau& serveur) {
-        TPontBoucleQt pont(boucle);
-        TFenetreServeur fenetre(boucle, serveur);
-        pont.DefinirApresPasse([&fenetre] { fenetre.Actualiser(); });
-        fenetre.show();
-        pont.Executer();
-        // The loop has ended: every window goes from the screen before the
-        // application's end frees what it owns.
-        for (QWidget* ouverte : QApplication::topLevelWidgets()) ouverte->hide();
-      });
+  DefinirLigneDeCommande(1, argvServeur);
+  DemarrerKit();
+  InstallerRoutinesKit();
+  const int code = ExecuterProgrammeServeur(1, argvServeur, installerPlanning, &ExecuterBoucleFenetre);
+  TerminerKit();
   DefinirTraducteurUi(nullptr);
   return code;
 }
