@@ -301,6 +301,57 @@ TEST_F(TableRessources, DuplicationDUnePartieDansUnePartition) {
   EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 560, Octets({"09 00"})), Octets({"00"}));
 }
 
+// --- what the later layers give the resources
+
+// The field workers and the courses, as the later layers would plug them:
+// each call with the resource current.
+struct ChampsEssai : IChampsRessource, ICoursRessource {
+  explicit ChampsEssai(TModuleRessource& r) : r(r) {}
+  bool AffecterCiviliteEnseignant(TNumeroArticle c) override { return Noter("civilite", c); }
+  bool AffecterStatutEnseignant(TNumeroArticle s, bool) override { return Noter("statut", s); }
+  bool AffecterCursusRessource(TNumeroArticle c) override { return Noter("cursus", c); }
+  bool AffecterCalendrierRessource(TNumeroArticle c) override { return Noter("calendrier", c); }
+  bool AffecterSiteParDefautSalle() override { return Noter("site", TNumeroArticle()); }
+  void MarquerCoursDeRessource(TNumeroArticle n) override { Noter("cours", n); }
+  bool Noter(const char* quoi, TNumeroArticle valeur) {
+    appels.push_back(std::string(quoi) + " " + std::string(r.ArticleCourant().Nom.Vue()) + " " +
+                     std::to_string(valeur.Valeur));
+    return true;
+  }
+  TModuleRessource& r;
+  std::vector<std::string> appels;
+};
+
+// A civility, status, site or cursus that goes: its resources only, each
+// through the worker of the later layer when there is one; the cursor kept.
+TEST_F(TableRessources, LesRemplacementsPassentParLesTravailleursDesChamps) {
+  OuvrirRessources();
+  auto changer = [&](TNumeroArticle n, auto f) {
+    ASSERT_TRUE(ressources->AllerARessource(n));
+    f(ressources->Article());
+    ASSERT_TRUE(ressources->EnregistrerEffectifCourant(ressources->ArticleCourant().EffectifCalcule));
+  };
+  changer(Creer(GR_Professeur, "A", "Alpha"), [](TArticleRessource& a) { a.Civilite = 3; a.Statut = 4; });
+  changer(Creer(GR_Professeur, "B", "Beta"), [](TArticleRessource& a) { a.Civilite = 2; a.Statut = 4; });
+  changer(Creer(GR_Classe, "C", "Classe"), [](TArticleRessource& a) { a.Cursus = 5; });
+  changer(Creer(GR_Salle, "S", "Salle"), [](TArticleRessource& a) { a.Site = 6; });
+  ChampsEssai champs(*ressources);
+  ressources->Champs = &champs;
+  ressources->Cours = &champs;
+  ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(560)));
+  ressources->RemplacerCivilite(TNumeroArticle(3), TNumeroArticle(1));
+  ressources->RemplacerStatutDesProfesseurs(TNumeroArticle(4), TNumeroArticle(9));
+  ressources->RemplacerCursus(TNumeroArticle(5), TNumeroArticle(0));
+  ressources->RemplacerSite(TNumeroArticle(6), TNumeroArticle(1));
+  EXPECT_EQ(ressources->IdentifiantCourant(), TIdentifiant(560));
+  ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(4480)));
+  ressources->MarquerCoursDeRessource();
+  EXPECT_EQ(champs.appels, (std::vector<std::string>{"civilite Alpha 1", "statut Alpha 9", "statut Beta 9",
+                                                     "cursus Classe 0", "site Salle 0", "cours Beta 8"}));
+  ressources->Champs = nullptr;
+  ressources->Cours = nullptr;
+}
+
 // --- families
 
 class TableFamilles : public BaseRessources {
