@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -114,7 +113,8 @@ void BM_LectureBrute(benchmark::State& state) {
   BaseRessources b(state.range(0) != 0);
   for (auto _ : state) {
     std::ifstream f(b.Chemin(), std::ios::binary);
-    std::vector<char> octets((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<char> octets(b.fichier.size());
+    f.read(octets.data(), std::streamsize(octets.size()));
     benchmark::DoNotOptimize(octets.data());
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.fichier.size()));
