@@ -289,12 +289,12 @@ void Fichiers() {
 
 // The command target: one valid request (or a short run) for each module
 // that holds an executor, against the identifiers of the target's fixture:
-// resources 154 to 924 (the blank defaults), 1078 and 1232 (teachers), 1386
-// and 1540 (classes 6A, 6B), 1694 and 1848 (rooms), 2156 and 2464 (parts A1
-// and A2 of partition 44), 2772 (B1, partition 88), 3080 (X1, partition 132
-// of 6B), 3234 (group G); students 536, 1072, 1608; families 15 and 30,
+// resources 560 to 3360 (the blank defaults), 3920 and 4480 (teachers), 5040
+// and 5600 (classes 6A, 6B), 6160 and 6720 (rooms), 7840 and 8960 (parts A1
+// and A2 of partition 44), 10080 (B1, partition 88), 11200 (X1, partition 132
+// of 6B), 11760 (group G); students 536, 1072, 1608; families 15 and 30,
 // sub-families 20 and 40; course 102 with relations 16, 32, 48;
-// unavailabilities 24 and 48 of teacher 1078.
+// unavailabilities 24 and 48 of teacher 3920.
 namespace commandes {
 
 using fuzz::Octets;
@@ -359,6 +359,18 @@ void Graines() {
   Graine("jour-ferie-ajouter",
          {{MC_JourFerie, 0x0100, 0, Date(45000)}, {MC_JourFerie, 0x0101, 0, Concat({Date(45010), Date(45012)})}});
   Graine("familles-par-defaut", {{MC_Famille, 0x0000}});
+  Graine("famille-creer-renommer-supprimer",
+         {{MC_Famille, 0x0100, 0, Concat({Octets{4}, Chaine("Labos", 14)})},
+          {MC_Famille, 0x0201, 30, Chaine("Blocs")},
+          {MC_Famille, 0x0302, 0, Entiers({2, 15, 99})},
+          {MC_Famille, 0x0300, 30}});
+  Graine("calendrier-creer-copier-supprimer",
+         {{MC_Calendrier, 0x0000},
+          {MC_Calendrier, 0x0100, 0, Chaine("Trimestre")},
+          {MC_Calendrier, 0x0100, 131, Chaine("Copie")},
+          {MC_Calendrier, 0x0201, 262, Chaine("T1")},
+          {MC_Calendrier, 0x0300, 262},
+          {MC_Calendrier, 0x0301}});
   Graine("sous-famille-renommer", {{MC_SousFamille, 0x0201, 20, Chaine("T4")}, {MC_SousFamille, 0x0300, 40}});
   Octets typologie(32, 0);
   typologie[8] = 2;
@@ -368,18 +380,18 @@ void Graines() {
   typologie[28] = 1;
   Graine("typologie-creer", {{MC_TypologieCours, 0x0100, 0, typologie}});
   Graine("cursus-creer", {{MC_Cursus, 0x0100, 0, Concat({Chaine("Doctorat", 31), Chaine("D1", 21)})}});
-  Graine("ressource-dupliquer-supprimer", {{MC_Ressource, 0x0101, 2156, Entiers({88})}, {MC_Ressource, 0x0300, 1078}});
-  Graine("ressource-liens-selon-eleves", {{MC_Ressource, 0x0401, 0, Concat({Octets{1}, Entiers({2, 1386, 2156})})}});
+  Graine("ressource-dupliquer-supprimer", {{MC_Ressource, 0x0101, 7840, Entiers({88})}, {MC_Ressource, 0x0300, 3920}});
+  Graine("ressource-liens-selon-eleves", {{MC_Ressource, 0x0401, 0, Concat({Octets{1}, Entiers({2, 5040, 7840})})}});
   Graine("partition-creer-dupliquer",
-         {{MC_Partition, 0x0100, 0, Concat({Chaine("Sport", 32), Entiers({1386})})}, {MC_Partition, 0x0101, 44, Entiers({1540})}});
+         {{MC_Partition, 0x0100, 0, Concat({Chaine("Sport", 32), Entiers({5040})})}, {MC_Partition, 0x0101, 44, Entiers({5600})}});
   Graine("partition-supprimer", {{MC_Partition, 0x0300, 44}});
-  Graine("relation-famille-creer", {{MC_RelationFamille, 0x0100, 0, Entiers({1078, 40})}, {MC_RelationFamille, 0x0300, 12}});
-  Graine("relation-ressources-creer", {{MC_RelationRessource, 0x0100, 0, Entiers({3234, 2772, 0})},
+  Graine("relation-famille-creer", {{MC_RelationFamille, 0x0100, 0, Entiers({3920, 40})}, {MC_RelationFamille, 0x0300, 12}});
+  Graine("relation-ressources-creer", {{MC_RelationRessource, 0x0100, 0, Entiers({11760, 10080, 0})},
                                        {MC_RelationRessource, 0x0300, 12}});
   Graine("cours-par-defaut", {{MC_Cours, 0x0000}});
   Graine("relation-cours-presence", {{MC_RelationCours, 0x0200, 32, Octets{0x04, 0, 0, 0, 0, 1, 0}},
                                      {MC_RelationCours, 0x0500, 48}});
-  Graine("indisponibilites-element", {{MC_Autorisation, 0x0301, 0, Concat({Entiers({1078}), Octets{30}})}});
+  Graine("indisponibilites-element", {{MC_Autorisation, 0x0301, 0, Concat({Entiers({3920}), Octets{30}})}});
   Graine("disponibilites-par-defaut", {{MC_DisponibiliteRessource, 0x0000}});
   Graine("statut-creer", {{MC_Statut, 0x0100, 0, Concat({Chaine("Vacataire", 32), Entiers({100000, 50000, 0})})}});
   Graine("pays-creer", {{MC_Pays, 0x0100, 0,
@@ -389,12 +401,12 @@ void Graines() {
   Graine("eleve-prenom-supprimer", {{MC_Eleve, 0x0201, 536, Chaine("Anna")}, {MC_Eleve, 0x0300, 1072, Octets{0}}});
   Graine("eleve-creer", {{MC_Eleve, 0x0001, 0, Concat({Chaine("Nom"), Chaine("Prenom"), Date(38000)})}});
   Graine("appartenances-ajouter-retirer",
-         {{MC_RelationRessourceEleve, 0x0100, 0, Entiers({2772, 0, 1, 1072})},
+         {{MC_RelationRessourceEleve, 0x0100, 0, Entiers({10080, 0, 1, 1072})},
           {MC_RelationRessourceEleve, 0x0300, 12, Octets{0, 1}}});
   Graine("modalite-creer", {{MC_ModaliteAdmission, 0x0100, 0, Chaine("Dossier")}, {MC_ModaliteAdmission, 0x0300, 61}});
-  Graine("liens-partie-creer-supprimer", {{MC_LiensPartie, 0x0100, 0, Entiers({2464, 2772, 0})},
-                                          {MC_LiensPartie, 0x0300, 0, Entiers({2156, 2772, 1})},
-                                          {MC_LiensPartie, 0x0400, 0, Entiers({1, 1386})}});
+  Graine("liens-partie-creer-supprimer", {{MC_LiensPartie, 0x0100, 0, Entiers({8960, 10080, 0})},
+                                          {MC_LiensPartie, 0x0300, 0, Entiers({7840, 10080, 1})},
+                                          {MC_LiensPartie, 0x0400, 0, Entiers({1, 5040})}});
   Graine("site-creer", {{MC_Sites, 0x0100, 0, Concat({Chaine("Sud", 32), Entiers({0x00FF00})})}, {MC_Sites, 0x0300, 80}});
   Graine("trajet-creer", {{MC_TrajetsSites, 0x0100, 0, Entiers({40, 80, 3})}});
   Graine("parametres-sites", {{MC_ParametresSites, 0x0201, 0, Octets{2}}});
@@ -409,11 +421,11 @@ void Graines() {
   Graine("memo-creer-modifier-supprimer",
          {{MC_MemoCours, 0x0001, 0, Chaine("rappel")}, {MC_MemoCours, 0x0002, 1, Chaine("autre")},
           {MC_MemoCours, 0x0003, 1}});
-  Graine("consultation-suppressions", {{MC_Ressource, 0x0300, 1386}, {MC_Eleve, 0x0300, 536, Octets{0}}},
+  Graine("consultation-suppressions", {{MC_Ressource, 0x0300, 5040}, {MC_Eleve, 0x0300, 536, Octets{0}}},
          kConsultation);
   Graine("consultation-tables", {{MC_Civilite, 0x0100, 0, Chaine("Ing")}, {MC_Ponderation, 0x0100, 0, Entiers({30000})},
                                  {MC_Parametres, 0x0002, 0, Chaine("Lycee")}, {MC_SousFamille, 0x0201, 20, Chaine("T4")},
-                                 {MC_RelationRessource, 0x0100, 0, Entiers({3234, 2772, 0})},
+                                 {MC_RelationRessource, 0x0100, 0, Entiers({11760, 10080, 0})},
                                  {MC_Sites, 0x0100, 0, Concat({Chaine("Sud", 32), Entiers({0x00FF00})})}},
          kConsultation);
   Graine("administrateur-suppressions-de-tout",

@@ -440,7 +440,13 @@ TErreur* TNetXi::EcrireEtDiffuser(TypeGenreModif genre, TIdentifiant identifiant
   dernierEmplacement_ = std::max(dernierEmplacement_, emplacement);
   VerifierInvariants();
 
-  const std::span<const std::uint8_t> octets(TamponArticle.data(), std::size_t(longueur));
+  std::span<const std::uint8_t> octets(TamponArticle.data(), std::size_t(longueur));
+  std::vector<std::uint8_t> masque;
+  if (procedures_.ProcMasquerDiffusion && genre != GM_Suppression) {
+    masque.assign(octets.begin(), octets.end());
+    procedures_.ProcMasquerDiffusion(masque.data());
+    octets = masque;
+  }
   if (ContexteRequete().ModeDiffusionGroupee != DiffusionImmediate)
     MettreEnAttenteModificationArticle(diffuse, Numero, position.Valeur, octets);
   else

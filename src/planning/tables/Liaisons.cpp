@@ -4,6 +4,7 @@
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/ReglagesBase.h"
 #include "planning/tables/Cours.h"
+#include "planning/tables/Eleve.h"
 #include "planning/tables/Ressource.h"
 
 namespace {
@@ -28,6 +29,13 @@ void Relier(TContextePlanning& contexte, bool brancher) {
     Brancher<IReferencesCivilite>(civilites->References, &l, brancher);
   if (auto* statuts = ModuleDe<TModuleStatut>(contexte, kGenreTableStatut))
     Brancher<IReferencesStatut>(statuts->References, &l, brancher);
+  if (auto* lieux = ModuleDe<TModuleLieu>(contexte, kGenreTableLieu)) {
+    // The students' own answer comes back when the wiring goes.
+    if (brancher)
+      lieux->References = &l;
+    else if (lieux->References == &l)
+      lieux->References = ModuleDe<TModuleEleve>(contexte, kGenreTableEleve);
+  }
   if (auto* typologies = ModuleDe<TModuleTypologieCours>(contexte, kGenreTableTypologieCours))
     Brancher<IReferencesTypologies>(typologies->References, &l, brancher);
   if (auto* sites = ModuleDe<TModuleSite>(contexte, kGenreTableSites)) {
@@ -52,6 +60,18 @@ void TLiaisonsPlanning::RemplacerCiviliteDesRessources(TNumeroArticle civilite, 
 
 void TLiaisonsPlanning::RemplacerStatutDesProfesseurs(TNumeroArticle statut, TNumeroArticle remplacement) {
   if (TModuleRessource* ressources = ModuleRessource()) ressources->RemplacerStatutDesProfesseurs(statut, remplacement);
+}
+
+void TLiaisonsPlanning::RemplacerLieuDesEleves(TNumeroArticle lieu, TNumeroArticle remplacement) {
+  if (TModuleEleve* eleves = ModuleEleve()) eleves->RemplacerLieuDesEleves(lieu, remplacement);
+}
+
+void TLiaisonsPlanning::RemplacerVilleDesEleves(TNumeroArticle lieu, TNumeroArticle remplacement) {
+  if (TModuleEleve* eleves = ModuleEleve()) eleves->RemplacerVilleDesEleves(lieu, remplacement);
+}
+
+void TLiaisonsPlanning::RemplacerVilleDesEnseignants(TNumeroArticle lieu, TNumeroArticle remplacement) {
+  if (TModuleRessource* ressources = ModuleRessource()) ressources->RemplacerVilleDesEnseignants(lieu, remplacement);
 }
 
 void TLiaisonsPlanning::ChangerSiteDesRessources(TNumeroArticle site, TNumeroArticle remplacement) {

@@ -14,11 +14,13 @@
 #include <string>
 
 #include "planning/tables/Civilite.h"
+#include "planning/tables/Lieu.h"
 #include "planning/tables/Sites.h"
 #include "planning/tables/Statut.h"
 #include "planning/tables/TypologieCours.h"
 
 class TLiaisonsPlanning final : public IReferencesCivilite,
+                                public IReferencesLieu,
                                 public IReferencesStatut,
                                 public IReferencesSites,
                                 public IReferencesTypologies,
@@ -30,6 +32,11 @@ class TLiaisonsPlanning final : public IReferencesCivilite,
   // The courses of a deleted site go to the replacement for every week.
   void ChangerSiteDesCours(TNumeroArticle site, TNumeroArticle remplacement,
                            const TypeDomaineHebdomadaire& semaines) override;
+  // A place that goes: the students' (their own table's answer) and the
+  // teachers' cities.
+  void RemplacerLieuDesEleves(TNumeroArticle lieu, TNumeroArticle remplacement) override;
+  void RemplacerVilleDesEleves(TNumeroArticle lieu, TNumeroArticle remplacement) override;
+  void RemplacerVilleDesEnseignants(TNumeroArticle lieu, TNumeroArticle remplacement) override;
   void ChangerSiteDesRessources(TNumeroArticle site, TNumeroArticle remplacement) override;
   // The places per hour of the open base's grid.
   std::int32_t PlacesParHeure() override;

@@ -114,6 +114,7 @@ void TModuleLieu::AvantSuppression(TNumeroArticle numero) {
   // A student's city is a place too: it would otherwise keep the number of
   // a place that is gone, and later name whatever place takes that number.
   References->RemplacerVilleDesEleves(numero, NumeroParDefaut());
+  References->RemplacerVilleDesEnseignants(numero, NumeroParDefaut());
 }
 
 TModuleLieu& InstallerModuleLieu(TContextePlanning& contexte) {

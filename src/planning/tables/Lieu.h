@@ -36,14 +36,18 @@ enum : std::uint32_t {
   CM_SUPPRIMER_TOUS_LES_LIEUX = 0x80290301,
 };
 
-// What the students table does when a place goes: every student whose place
-// of birth, or whose city, it is gets `remplacement` (0: none) through the
-// students' own change command of that field, nested inside the deletion.
+// What the students and teachers do when a place goes: every student whose
+// place of birth, or whose city, it is, and every teacher whose city it is,
+// gets `remplacement` (0: none) through its own table's change, nested
+// inside the deletion.
 class IReferencesLieu {
  public:
   virtual ~IReferencesLieu() = default;
   virtual void RemplacerLieuDesEleves(TNumeroArticle lieu, TNumeroArticle remplacement) = 0;
   virtual void RemplacerVilleDesEleves(TNumeroArticle lieu, TNumeroArticle remplacement) = 0;
+  // The teachers' city, in the resources table (the program's wiring
+  // answers it; the students alone have nothing to do).
+  virtual void RemplacerVilleDesEnseignants(TNumeroArticle /*lieu*/, TNumeroArticle /*remplacement*/) {}
 };
 
 class TModuleLieu;

@@ -151,6 +151,7 @@ void TModuleTable::EnregistrerSection(TNetBase& base) {
                                               TypeGenreModif genre) { return Serialiser(s, d, genre); };
   procedures.ProcApresChargement = [this] { return DefautsSection(); };
   procedures.ProcAllerAIdentifiant = [this](TIdentifiant identifiant) { return AllerA(identifiant); };
+  procedures.ProcMasquerDiffusion = [this](std::uint8_t* forme) { MasquerDiffusion(forme); };
   section_.reset();
   base_ = &base;
   section_ = CreerSectionPropre(base);
@@ -369,7 +370,7 @@ void TModuleTable::NotifierSuppression(TIdentifiant identifiant) {
   if (base_) EnregistrerSuppressionTableXi(*base_, contexte_.NumerosTablesXi[description_.Genre], identifiant);
 }
 
-void TModuleTable::DebuterSessionDeTravail() {
+void TModuleTable::DebuterSessionDeTravail() const {
   if (contexte_.Application)
     contexte_.Application->DebuterSessionDeTravail();
   else if (base_)

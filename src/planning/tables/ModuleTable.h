@@ -308,6 +308,12 @@ class TModuleTable : public TModuleTableAbstrait {
                                   TypeGenreModif /*genre*/) const {
     return true;
   }
+  // What of a file form never leaves the server (a secret), blanked in the
+  // copy that is broadcast; the file keeps it.
+  virtual void MasquerDiffusion(std::uint8_t* /*formeFichier*/) const {}
+  // The base the section was declared in; null before.
+  TNetBase* BaseSection() const { return base_; }
+  void DebuterSessionDeTravail() const;
   TContextePlanning& Contexte() const { return contexte_; }
   // The base the section was declared in; null before.
   TNetBase* Base() const { return base_; }
@@ -361,7 +367,6 @@ class TModuleTable : public TModuleTableAbstrait {
   // The section's error when the change could not reach the file.
   TErreur* Notifier(TypeGenreModif genre);
   void NotifierSuppression(TIdentifiant identifiant);
-  void DebuterSessionDeTravail();
   // The field's memory bytes read from the parameters.
   bool LireChamp(const TChampTable& champ, TLecteurParametres& lecteur, std::vector<std::uint8_t>& valeur) const;
 

@@ -1,10 +1,12 @@
 #include "planning/tables/ModulesPlanningTables.h"
 
 #include "network/bases/NetGlobales.h"
+#include "kernel/system/Fichiers.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/ModulesPlanningBase.h"
 #include "planning/base/ReglagesBase.h"
 #include "planning/base/TablesBase.h"
+#include "planning/tables/Calendrier.h"
 #include "planning/tables/Civilite.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/Cursus.h"
@@ -77,7 +79,24 @@ void FinaliserFamille() {
   if (ContextePlanningExiste()) ContextePlanning().CreerFamillesParDefaut = nullptr;
   Finaliser(MC_Famille, kGenreTableFamille);
 }
-void InitialiserRessource() { InstallerModuleRessource(ContextePlanning()); }
+void InitialiserCalendrier() { InstallerModuleCalendrier(ContextePlanning()); }
+void FinaliserCalendrier() { Finaliser(MC_Calendrier, kGenreTableCalendrier); }
+void InitialiserRessource() {
+  InstallerModuleRessource(ContextePlanning());
+  // Bases older than 3.1.0 whose publication file is gone publish every
+  // week of every resource again.
+  EnregistrerEtapeApresLecture(10, [] {
+    TModuleRessource* module = ModuleRessource();
+    if (!module || !VersionInferieureA(GlobalesBase().VersionBaseCourante, {3, 1, 0})) return;
+    const String& fichier = ContextePlanning().Parametres.FichierRacineHTML;
+    if (fichier.empty() || !TFile::Existe(fichier)) module->ReinitialiserDomainesRessources();
+  });
+  // Under the CFA each teacher's service is the sum of its parts, before
+  // the partitions take their colours at the same step.
+  EnregistrerEtapeApresLecture(20, [] {
+    if (TModuleRessource* module = ModuleRessource()) module->EquilibrerServicesEnseignants();
+  });
+}
 void FinaliserRessource() { Finaliser(MC_Ressource, kGenreTableRessource); }
 void InitialiserPartition() {
   InstallerModulePartition(ContextePlanning());
@@ -199,6 +218,7 @@ void FinaliserLiaisons() {
 const TModule kModules[] = {
     {"SupCivilite", &InitialiserCivilite, &FinaliserCivilite},
     {"SupPonderation", &InitialiserPonderation, &FinaliserPonderation},
+    {"SupCalendrier", &InitialiserCalendrier, &FinaliserCalendrier},
     {"SupJourFerie", &InitialiserJourFerie, &FinaliserJourFerie},
     {"SupModaliteAdmission", &InitialiserModaliteAdmission, &FinaliserModaliteAdmission},
     {"SupPays", &InitialiserPays, &FinaliserPays},

@@ -197,14 +197,14 @@ void TModuleRelationRessource::AjusterEffectif(const TArticleRelationRessource& 
     if (!r->AllerARessource(TNumeroArticle(relation.Ressource2))) return;
     const std::int32_t effectif = r->EffectifRessource();
     if (!r->AllerARessource(TNumeroArticle(relation.Ressource1))) return;
-    const std::int32_t avant = r->ArticleCourant().Effectif;
+    const std::int32_t avant = r->ArticleCourant().EffectifCalcule;
     r->EnregistrerEffectifCourant(ajout ? avant + effectif : std::max(0, avant - effectif));
     return;
   }
   if (!r->AllerARessource(TNumeroArticle(relation.Ressource2))) return;
   const std::int32_t eleves = r->NombreElevesRessource
                                   ? r->NombreElevesRessource(relation.Genre2, TNumeroArticle(relation.Ressource2))
-                                  : r->ArticleCourant().Effectif;
+                                  : r->ArticleCourant().EffectifCalcule;
   r->EnregistrerEffectifCourant(eleves);
 }
 
@@ -264,7 +264,7 @@ void TModuleRelationRessource::RecompterGroupeCourant() {
     somme += r->EffectifRessource();
     return false;
   });
-  if (r->AllerARessource(groupe) && somme != r->ArticleCourant().Effectif) r->EnregistrerEffectifCourant(somme);
+  if (r->AllerARessource(groupe) && somme != r->ArticleCourant().EffectifCalcule) r->EnregistrerEffectifCourant(somme);
 }
 
 void TModuleRelationRessource::RecompterGroupes() {

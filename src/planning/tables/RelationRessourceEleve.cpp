@@ -325,7 +325,7 @@ void TModuleRelationRessourceEleve::RecompterGroupe(TNumeroArticle groupe) {
   std::int32_t somme = 0;
   for (TNumeroArticle membre : Liees->MembresDeGroupe(groupe))
     if (ressources->AllerARessource(membre)) somme += ressources->EffectifRessource();
-  if (ressources->AllerARessource(groupe) && ressources->ArticleCourant().Effectif != somme)
+  if (ressources->AllerARessource(groupe) && ressources->ArticleCourant().EffectifCalcule != somme)
     ressources->EnregistrerEffectifCourant(somme);
 }
 
@@ -344,7 +344,7 @@ void TModuleRelationRessourceEleve::RecompterRessourcesClasses() {
   for (std::uint8_t genre : {GR_Classe, GR_PartieNommee, GR_PartieSansNom})
     ressources->ParcourirRessourcesDuGenre(genre, [&] {
       const std::int32_t effectif = NombreElevesRessource(genre, ressources->NumeroCourant());
-      if (ressources->ArticleCourant().Effectif != effectif) ressources->EnregistrerEffectifCourant(effectif);
+      if (ressources->ArticleCourant().EffectifCalcule != effectif) ressources->EnregistrerEffectifCourant(effectif);
       return false;
     });
 }

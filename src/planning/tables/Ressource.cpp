@@ -1,106 +1,72 @@
 #include "planning/tables/Ressource.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
 
 #include "kernel/values/Comparaisons.h"
+#include "network/sessions/ContexteRequete.h"
 #include "network/sessions/PileCommandes.h"
 #include "network/sessions/ReponseRequete.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/LecteurParametres.h"
+#include "planning/tables/Sites.h"
+#include "planning/tables/Statut.h"
 #include "platform/rtl/PetitBoutiste.h"
 
 namespace {
 
-enum : std::uint8_t {
-  ChampGenre,
-  ChampCode,
-  ChampNom,
-  ChampNomLong,
-  ChampPartition,
-  ChampCivilite,
-  ChampCursus,
-  ChampStatut,
-  ChampSite,
-  ChampEffectif,
-  ChampEffectifSaisi,
-  ChampNombreExemplaires,
-  ChampLiensSelonEleves,
-  ChampMarque,
-  ChampVerrou,
-  ChampProprietaire,
-  ChampAnomalies,
-};
+using A = TArticleRessource;
+
+constexpr std::int32_t kChaine30 = sizeof(TShortString<30>);
 
 TDescriptionTable Construire() {
-  using A = TArticleRessource;
   TDescriptionTable d;
   d.Nom = "Ressource";
   d.Module = MC_Ressource;
   d.Genre = kGenreTableRessource;
   d.Extension = ".RES";
   d.TailleArticle = sizeof(A);
-  d.NombreCles = 2;
-  d.CleIdentifiant = 2;
-  d.Champs = {
-      {offsetof(A, Genre), TGenreChamp::Octet},
-      {offsetof(A, Code), TGenreChamp::ChaineCourte, 16},
-      {offsetof(A, Nom), TGenreChamp::ChaineCourte, 30},
-      {offsetof(A, NomLong), TGenreChamp::ChaineCourte, 60},
-      {offsetof(A, Partition), TGenreChamp::Entier},
-      {offsetof(A, Civilite), TGenreChamp::Reference, 0, GT_Civilites},
-      {offsetof(A, Cursus), TGenreChamp::Reference, 0, GT_Cursus},
-      {offsetof(A, Statut), TGenreChamp::Reference, 0, GT_Statuts},
-      {offsetof(A, Site), TGenreChamp::Reference, 0, GT_Sites},
-      {offsetof(A, Effectif), TGenreChamp::Entier},
-      {offsetof(A, EffectifSaisi), TGenreChamp::Entier},
-      {offsetof(A, NombreExemplaires), TGenreChamp::Entier},
-      {offsetof(A, LiensSelonEleves), TGenreChamp::Octet},
-      {offsetof(A, Marque), TGenreChamp::Octet},
-      {offsetof(A, Verrou), TGenreChamp::Octet},
-      {offsetof(A, Proprietaire), TGenreChamp::ChaineCourte, 3},
-      {offsetof(A, Anomalies), TGenreChamp::Octets, 5},
-  };
+  d.NombreCles = 15;
+  d.CleIdentifiant = CR_Numero;
+  const TSegmentXi genre{offsetof(A, Genre), 1, &ComparerOctets};
+  const TSegmentXi partition{offsetof(A, Partition), 4, &ComparerEntiers};
+  const TSegmentXi nom{offsetof(A, Nom), kChaine30, &ComparerChainesCourtes};
+  const TSegmentXi prenom{offsetof(A, Prenom), kChaine30, &ComparerChainesCourtes};
+  const TSegmentXi code{offsetof(A, Code), sizeof(TShortString<16>), &ComparerChainesCourtes};
+  const TSegmentXi numero{offsetof(A, Numero), 4, &ComparerEntiers};
+  const TSegmentXi identifiant{offsetof(A, Identifiant), sizeof(TShortString<80>), &ComparerChainesCourtes};
   d.Cles = {
-      {1,
-       false,
-       {{offsetof(A, Genre), 1, &ComparerOctets},
-        {offsetof(A, Partition), 4, &ComparerEntiers},
-        {offsetof(A, Nom), sizeof(TShortString<30>), &ComparerChainesCourtes},
-        {offsetof(A, Code), sizeof(TShortString<16>), &ComparerChainesCourtes}}},
-      {2, false, {{offsetof(A, Identifiant), 4, &ComparerEntiers}}},
+      {CR_GenrePartitionNomPrenomCode, true, {genre, partition, nom, prenom, code}},
+      {CR_GenrePartitionCodeNom, false, {genre, partition, code, nom}},
+      {CR_Numero, false, {numero}},
+      {CR_GenrePrenomNom, false, {genre, prenom, nom}},
+      {CR_GenreEmail, false, {genre, {offsetof(A, Email), sizeof(TShortString<50>), &ComparerChainesCourtes}}},
+      {CR_IdentifiantWeb, true, {{offsetof(A, IdentifiantWeb), 4, &ComparerCardinaux}}},
+      {CR_Nom, false, {nom}},
+      {CR_PartitionNom, false, {{offsetof(A, Partition), 4, &ComparerCardinaux}, nom}},
+      {CR_GenreNom, false, {genre, nom}},
+      {CR_GenreNumero, false, {genre, numero}},
+      {CR_Genre, false, {genre}},
+      {CR_GenreCode, false, {genre, code}},
+      {CR_Identifiant, false, {identifiant}},
+      {CR_GenreIdentifiant, false, {genre, identifiant}},
+      {CR_Proprietaire, false, {{offsetof(A, Proprietaire), sizeof(TShortString<3>), &ComparerChainesCourtes}}},
   };
-  // One form for every base version: the fields in record order.
-  d.Dispositions = {{{0, 0, 0, 0},
-                     kTailleFormeRessource,
-                     {{0, ChampGenre},
-                      {1, ChampCode},
-                      {18, ChampNom},
-                      {49, ChampNomLong},
-                      {110, ChampPartition},
-                      {114, ChampCivilite},
-                      {118, ChampCursus},
-                      {122, ChampStatut},
-                      {126, ChampSite},
-                      {130, ChampEffectif},
-                      {134, ChampEffectifSaisi},
-                      {138, ChampNombreExemplaires},
-                      {142, ChampLiensSelonEleves},
-                      {143, ChampMarque},
-                      {144, ChampVerrou},
-                      {145, ChampProprietaire},
-                      {149, ChampAnomalies}}}};
+  // One layout per range of base versions; the resources convert every
+  // field themselves (RessourceFichier.cpp), the layouts give the sizes.
+  d.Dispositions = DispositionsRessource();
   d.Commandes = {
       {0x0000, TGenreCommande::ParDefaut},
       {0x0300, TGenreCommande::Supprimer, 0, true},
   };
-  d.CleParcours = 1;
+  d.CleParcours = CR_GenrePartitionNomPrenomCode;
   return d;
 }
 
-bool EstBlanche(const TArticleRessource& a) { return a.Partition == 0 && a.Code.Vide() && a.Nom.Vide(); }
+bool EstBlanche(const A& a) { return a.Genre < GR_Nombre && a.Partition == 0 && a.Code.Vide() && a.Nom.Vide(); }
 
 // The family kind of the elements of a genre; none for a group.
 int GenreFamilleDuGenre(std::uint8_t genre) {
@@ -113,6 +79,10 @@ int GenreFamilleDuGenre(std::uint8_t genre) {
     default: return -1;
   }
 }
+
+bool EstProfesseur(std::uint8_t genre) { return genre == GR_Professeur; }
+bool EstSalle(std::uint8_t genre) { return genre == GR_Salle; }
+bool AUnCalendrier(std::uint8_t genre) { return EstGroupeClasseOuPartie(genre); }
 
 }  // namespace
 
@@ -129,202 +99,276 @@ bool TModuleRessource::AllerARessource(TNumeroArticle numero) {
   return Existe(numero) && XiAccederArticle(Table(), numero.Valeur);
 }
 
+bool TModuleRessource::AllerARessourceDuGenre(TIdentifiant identifiant, std::uint8_t genre) {
+  TypeTableXi table = Table();
+  if (!table) return false;
+  const std::uint32_t avant = XiNumeroCourant(table);
+  std::vector<std::uint8_t> tampon(table, table + sizeof(A));
+  Article().Numero = identifiant.Valeur;
+  Article().Genre = genre;
+  if (XiRechercher(table, CR_GenreNumero) > 0 && StatutXi == 1) return true;
+  if (avant == 0 || !XiAccederArticle(table, avant)) {
+    XiAccederArticle(table, 0);
+    std::memcpy(table, tampon.data(), tampon.size());
+  }
+  return false;
+}
+
+TNumeroArticle TModuleRessource::NumeroRessourceDuGenre(TIdentifiant identifiant, std::uint8_t genre) {
+  TypeTableXi table = Table();
+  if (!table || genre == GR_Groupe || genre >= GR_Salle) return TNumeroArticle();
+  TPositionSauvee garde(table);
+  return AllerARessourceDuGenre(identifiant, genre) ? NumeroCourant() : TNumeroArticle();
+}
+
+bool TModuleRessource::AllerARessourceParIdentifiant(std::uint32_t identifiantWeb) {
+  TypeTableXi table = Table();
+  if (!table) return false;
+  const std::uint32_t avant = XiNumeroCourant(table);
+  std::vector<std::uint8_t> tampon(table, table + sizeof(A));
+  Article().IdentifiantWeb = identifiantWeb;
+  if (XiRechercher(table, CR_IdentifiantWeb) > 0 && StatutXi == 1) return true;
+  if (avant == 0 || !XiAccederArticle(table, avant)) {
+    XiAccederArticle(table, 0);
+    std::memcpy(table, tampon.data(), tampon.size());
+  }
+  return false;
+}
+
 std::uint8_t TModuleRessource::GenreRessource(TNumeroArticle numero) const {
   if (!Existe(numero)) return 0xFF;
-  TArticleRessource a;
+  A a;
   XiLireArticle(Table(), numero.Valeur, &a);
   return a.Genre;
 }
 
 bool TModuleRessource::EstParDefaut() {
-  if (!Table() || NumeroCourant().Valeur == 0) return false;
-  const TArticleRessource& a = ArticleCourant();
-  return EstBlanche(a) && RessourceParDefaut(a.Genre) == NumeroCourant();
+  TypeTableXi table = Table();
+  if (!table || NumeroCourant().Valeur == 0) return false;
+  const A& a = ArticleCourant();
+  if (!EstBlanche(a)) return false;
+  if (!VerificationEnCours) return true;
+  // During a verification, only the first blank one of its genre in name
+  // order: another is a duplicate the verification reports.
+  const TNumeroArticle courant = NumeroCourant();
+  const std::uint8_t genre = a.Genre;
+  TPositionSauvee garde(table);
+  if (!ChercherPremiereRessourceDuGenre(genre)) return true;
+  const A& premier = ArticleCourant();
+  return !(EstBlanche(premier) && premier.Genre == genre && NumeroCourant() != courant);
 }
 
 TNumeroArticle TModuleRessource::RessourceParDefaut(std::uint8_t genre) {
   TypeTableXi table = Table();
   if (!table) return TNumeroArticle();
   TPositionSauvee garde(table);
-  // The blank one sorts first of its genre: partition 0 and empty name and
-  // code come before any other of partition 0, and only parts have another.
-  TArticleRessource& a = Article();
+  // Key 1 on an empty partition, name, first name and code: the blank one.
+  A& a = Article();
   std::memset(&a, 0, sizeof a);
   a.Genre = genre;
-  if (XiRechercher(table, 1) > 0 && StatutXi == 1 && EstBlanche(ArticleCourant()) && ArticleCourant().Genre == genre)
-    return NumeroCourant();
+  if (XiRechercher(table, CR_GenrePartitionNomPrenomCode) > 0 && StatutXi == 1) return NumeroCourant();
   return TNumeroArticle();
 }
 
-std::int32_t TModuleRessource::EffectifRessource() const {
-  if (!Table()) return 0;
-  const TArticleRessource& a = ArticleCourant();
-  switch (a.Genre) {
-    case GR_Groupe: return a.Effectif;
+void TModuleRessource::InitialiserRessource(std::uint8_t genre, std::int32_t effectif) {
+  TypeTableXi table = Table();
+  if (!table) return;
+  A a;
+  std::memset(&a, 0, sizeof a);
+  a.Genre = genre;
+  a.DomaineModifie = TypeDomaineHebdomadaire::Tous();
+  a.Proprietaire = ContexteRequete().CodeUtilisateurCourant.Vue();
+  a.Publication = 1;
+  const TParametresBase& p = Contexte().Parametres;
+  switch (genre) {
+    case GR_Professeur: {
+      a.NombreMois = p.NombreMoisProfesseurParDefaut;
+      a.QuotiteService = p.ApportProfesseurParDefaut;
+      TModuleStatut* statuts = dynamic_cast<TModuleStatut*>(Contexte().Modules[GT_Statuts].get());
+      if (statuts && statuts->Table()) {
+        TPositionSauvee position(statuts->Table());
+        if (statuts->AllerAParDefaut()) {
+          const TArticleStatut& s = statuts->ArticleCourant();
+          if (p.ActivationCFA) a.QuotiteService = s.Quotite;
+          a.Statut = statuts->NumeroCourant().Valeur;
+          a.QuotiteT1 = s.T1;
+          a.QuotiteT2 = statuts->AppliquerRapportStatutCourant(a.QuotiteT1);
+          a.QuotiteT3 = a.QuotiteService - a.QuotiteT1 - a.QuotiteT2;
+          a.QuotiteT1MaxHebdo = s.MaxT1Semaine;
+          a.QuotiteT1MaxCycle = s.MaxT1Cycle;
+        }
+      }
+      break;
+    }
     case GR_Classe:
+      a.Calendrier = 1;
+      a.EffectifSaisi = effectif;
+      a.LiensSelonEleves = 1;
+      break;
     case GR_PartieNommee:
-    case GR_PartieSansNom: return Contexte().Parametres.GestionParEleves ? a.Effectif : a.EffectifSaisi;
-    default: return a.EffectifSaisi;
+    case GR_PartieSansNom:
+      // A new part takes the first calendar too, as a class does.
+      a.Calendrier = 1;
+      break;
+    case GR_Salle:
+      a.NombreSalles = 1;
+      a.EffectifSaisi = effectif;
+      if (TSites* sites = InstanceSites()) a.Site = sites->SiteParDefaut(2).Valeur;
+      break;
+    default:
+      break;
   }
-}
-
-bool TModuleRessource::ChercherPremiereRessourceDuGenre(std::uint8_t genre) {
-  TypeTableXi table = Table();
-  if (!table) return false;
-  const std::uint32_t avant = XiNumeroCourant(table);
-  TArticleRessource& a = Article();
-  std::memset(&a, 0, sizeof a);
-  a.Genre = genre;
-  a.Partition = INT32_MIN;
-  if (XiRechercher(table, 1) > 0 && (StatutXi == 1 || StatutXi == 2) && ArticleCourant().Genre == genre) return true;
-  if (avant == 0 || !XiAccederArticle(table, avant)) XiAccederArticle(table, 0);
-  return false;
-}
-
-bool TModuleRessource::ParcourirDepuis(std::uint8_t genre, std::int32_t partition, bool touteLaPartition,
-                                       const std::function<bool()>& action) {
-  TypeTableXi table = Table();
-  if (!table) return false;
-  TPositionSauvee garde(table);
-  TArticleRessource& a = Article();
-  std::memset(&a, 0, sizeof a);
-  a.Genre = genre;
-  a.Partition = touteLaPartition ? partition : INT32_MIN;
-  auto dedans = [&] {
-    return ArticleCourant().Genre == genre && (!touteLaPartition || ArticleCourant().Partition == partition);
-  };
-  bool present = XiRechercher(table, 1) > 0 && (StatutXi == 1 || StatutXi == 2) && dedans();
-  bool reponse = false;
-  while (present && !reponse) {
-    const std::uint32_t courant = XiNumeroCourant(table);
-    // The next one is taken first: the action may delete this one.
-    const std::uint32_t suivant = XiAccederAuSuivant(table, 1) && dedans() ? XiNumeroCourant(table) : 0;
-    XiAccederArticle(table, courant);
-    reponse = action();
-    present = !reponse && suivant != 0 && XiAccederArticle(table, suivant);
-  }
-  return reponse;
-}
-
-bool TModuleRessource::ParcourirRessourcesDuGenre(std::uint8_t genre, const std::function<bool()>& action) {
-  return ParcourirDepuis(genre, 0, false, action);
-}
-
-bool TModuleRessource::ParcourirRessourcesDePartition(std::uint8_t genre, std::int32_t partition,
-                                                      const std::function<bool()>& action) {
-  return ParcourirDepuis(genre, partition, true, action);
-}
-
-std::int32_t TModuleRessource::ParcourirRessources(const std::function<std::int32_t()>& action) {
-  std::int32_t reponse = 0;
-  Parcourir([&] {
-    reponse = action();
-    return reponse != 0;
-  });
-  return reponse;
+  std::memcpy(table, &a, sizeof a);
 }
 
 TNumeroArticle TModuleRessource::CreerRessource(std::uint8_t genre, std::string_view code, std::string_view nom,
-                                                std::string_view nomLong) {
+                                                std::string_view prenom, std::int32_t effectif) {
   TypeTableXi table = Table();
   if (!table || genre >= GR_Nombre) return TNumeroArticle();
   TCommandeEnCours enCours(CM_CREER_RESSOURCE);
-  TArticleRessource a;
-  std::memset(&a, 0, sizeof a);
-  a.Genre = genre;
+  InitialiserRessource(genre, effectif);
+  A& a = Article();
   a.Code = code;
   a.Nom = nom;
-  a.NomLong = nomLong;
-  // A second blank resource of a genre would pass for its default one.
-  if (EstBlanche(a) && RessourceParDefaut(genre).Valeur != 0) return TNumeroArticle();
-  if (genre == GR_Salle) {
-    if (auto* sites = dynamic_cast<TModuleTable*>(Contexte().Modules[GT_Sites].get())) a.Site = sites->NumeroParDefaut().Valeur;
-  }
-  std::memcpy(table, &a, sizeof a);
+  a.Prenom = prenom;
+  a.IdentifiantWeb = ++Contexte().DerniersNumerosArticles[kGenreTableRessource].Valeur;
   return Inserer() ? NumeroCourant() : TNumeroArticle();
 }
 
 TNumeroArticle TModuleRessource::DupliquerRessourceCourante(std::int32_t partition) {
   TypeTableXi table = Table();
   if (!table || NumeroCourant().Valeur == 0) return TNumeroArticle();
-  TArticleRessource a;
+  A a;
   XiLireArticle(table, NumeroCourant().Valeur, &a);
   if (!EstPartie(a.Genre) || partition == 0 || !DroitCreerTDEtOptions()) return TNumeroArticle();
   TCommandeEnCours enCours(CM_DUPLIQUER_RESSOURCE);
-  // A copy of the part: no student, no lock, no anomaly yet.
-  a.Identifiant = 0;
+  // A copy of the part: no student, no anomaly yet, a number of its own.
+  a.Numero = 0;
   a.Partition = partition;
-  a.Effectif = 0;
+  a.EffectifCalcule = 0;
   a.Marque = 0;
-  a.Verrou = 0;
-  a.Proprietaire = "";
   std::memset(a.Anomalies, 0, sizeof a.Anomalies);
+  a.IdentifiantWeb = ++Contexte().DerniersNumerosArticles[kGenreTableRessource].Valeur;
   std::memcpy(table, &a, sizeof a);
   return Inserer() ? NumeroCourant() : TNumeroArticle();
 }
 
 bool TModuleRessource::EnregistrerEffectifCourant(std::int32_t effectif) {
   if (!Table() || NumeroCourant().Valeur == 0) return false;
-  Article().Effectif = effectif;
+  Article().EffectifCalcule = effectif;
   return Reecrire();
 }
 
 bool TModuleRessource::ModifierCiviliteRessourceCourante(TNumeroArticle civilite) {
-  return ModifierReferenceCourante(CM_MODIFIER_CIVILITE_RESSOURCE, ChampCivilite, civilite);
+  return ModifierReferenceCourante(CM_MODIFIER_CIVILITE_RESSOURCE, &A::Civilite, GT_Civilites, civilite, &EstProfesseur);
 }
 
 bool TModuleRessource::ModifierStatutRessourceCourante(TNumeroArticle statut) {
-  return ModifierReferenceCourante(CM_MODIFIER_STATUT_RESSOURCE, ChampStatut, statut);
+  return ModifierReferenceCourante(CM_MODIFIER_STATUT_RESSOURCE, &A::Statut, GT_Statuts, statut, &EstProfesseur);
 }
 
 bool TModuleRessource::ModifierSiteRessourceCourante(TNumeroArticle site) {
-  return ModifierReferenceCourante(CM_MODIFIER_SITE_RESSOURCE, ChampSite, site);
+  return ModifierReferenceCourante(CM_MODIFIER_SITE_RESSOURCE, &A::Site, GT_Sites, site, &EstSalle);
+}
+
+bool TModuleRessource::ModifierCalendrierRessourceCourante(TNumeroArticle calendrier) {
+  return ModifierReferenceCourante(CM_MODIFIER_CALENDRIER_RESSOURCE, &A::Calendrier, GT_Calendriers, calendrier,
+                                   &AUnCalendrier);
+}
+
+bool TModuleRessource::ModifierCursusRessourceCourante(TNumeroArticle cursus) {
+  return ModifierReferenceCourante(CM_MODIFIER_CURSUS_RESSOURCE, &A::Cursus, GT_Cursus, cursus, &AUnCalendrier);
 }
 
 // No right of the resources' own is asked: these setters carry the
 // deletion of the record referred to, which was granted, and a refusal
 // would leave the resource on a freed record number.
-bool TModuleRessource::ModifierReferenceCourante(std::uint32_t code, std::uint8_t champ, TNumeroArticle numero) {
+bool TModuleRessource::ModifierReferenceCourante(std::uint32_t code, std::uint32_t A::*champ,
+                                                 std::uint8_t genreTable, TNumeroArticle numero,
+                                                 bool (*genreAdmis)(std::uint8_t)) {
   TypeTableXi table = Table();
   const std::uint32_t courant = XiNumeroCourant(table);
   if (!table || courant == 0 || !XiArticleExiste(table, courant)) return false;
-  const TChampTable& c = Description().Champs[champ];
   if (numero.Valeur != 0) {
-    const TypeTableXi autre = Contexte().TablesXi[c.GenreReference];
+    const TypeTableXi autre = Contexte().TablesXi[genreTable];
     if (!autre || !XiArticleExiste(autre, numero.Valeur)) return false;
   }
-  TCommandeEnCours enCours(code);
   // The stored record: the buffer may hold anything.
   XiAccederArticle(table, courant);
-  EcrirePetitBoutiste<std::uint32_t>(table + c.Decalage, numero.Valeur);
+  if (!genreAdmis(ArticleCourant().Genre)) return false;
+  TCommandeEnCours enCours(code);
+  Article().*champ = numero.Valeur;
   return Reecrire();
 }
 
-void TModuleRessource::RemplacerReference(std::uint32_t TArticleRessource::*champ, TNumeroArticle ancien,
-                                          TNumeroArticle remplacement, int genre,
-                                          bool (TModuleRessource::*modifier)(TNumeroArticle)) {
-  if (!Table() || ancien.Valeur == 0) return;
-  Parcourir(
-      [&] {
-        const TArticleRessource& a = ArticleCourant();
-        if (a.*champ == ancien.Valeur && (genre < 0 || a.Genre == genre)) (this->*modifier)(remplacement);
-        return false;
-      },
-      1);
-}
-
 void TModuleRessource::RemplacerCivilite(TNumeroArticle civilite, TNumeroArticle remplacement) {
-  RemplacerReference(&TArticleRessource::Civilite, civilite, remplacement, -1,
-                     &TModuleRessource::ModifierCiviliteRessourceCourante);
+  if (!Table() || civilite.Valeur == 0) return;
+  ParcourirEnseignantsDeCivilite(civilite, [&] {
+    if (Champs)
+      Champs->AffecterCiviliteEnseignant(remplacement);
+    else
+      ModifierCiviliteRessourceCourante(remplacement);
+    return false;
+  });
 }
 
 void TModuleRessource::RemplacerStatutDesProfesseurs(TNumeroArticle statut, TNumeroArticle remplacement) {
-  RemplacerReference(&TArticleRessource::Statut, statut, remplacement, GR_Professeur,
-                     &TModuleRessource::ModifierStatutRessourceCourante);
+  if (!Table() || statut.Valeur == 0) return;
+  ParcourirEnseignantsDuStatut(statut, [&] {
+    if (Champs)
+      Champs->AffecterStatutEnseignant(remplacement, false);
+    else
+      ModifierStatutRessourceCourante(remplacement);
+    return false;
+  });
 }
 
 void TModuleRessource::RemplacerSite(TNumeroArticle site, TNumeroArticle remplacement) {
-  RemplacerReference(&TArticleRessource::Site, site, remplacement, -1, &TModuleRessource::ModifierSiteRessourceCourante);
+  if (!Table() || site.Valeur == 0) return;
+  ParcourirSallesDuSite(site, [&] {
+    if (Champs)
+      Champs->AffecterSiteParDefautSalle();
+    else
+      ModifierSiteRessourceCourante(remplacement);
+    return false;
+  });
+}
+
+void TModuleRessource::RemplacerCalendrier(TNumeroArticle calendrier, TNumeroArticle remplacement) {
+  if (!Table() || calendrier.Valeur == 0) return;
+  // Every group, class and part on it, the default ones too, moved within
+  // the calendar's deletion: none may keep a freed record number.
+  ParcourirRessources([&] {
+    const A& a = ArticleCourant();
+    if (AUnCalendrier(a.Genre) && a.Calendrier == calendrier.Valeur) ModifierCalendrierRessourceCourante(remplacement);
+    return false;
+  });
+}
+
+void TModuleRessource::RemplacerCursus(TNumeroArticle cursus, TNumeroArticle remplacement) {
+  if (!Table() || cursus.Valeur == 0) return;
+  ParcourirRessources([&] {
+    const A& a = ArticleCourant();
+    if (AUnCalendrier(a.Genre) && a.Cursus == cursus.Valeur) {
+      if (Champs)
+        Champs->AffecterCursusRessource(remplacement);
+      else
+        ModifierCursusRessourceCourante(remplacement);
+    }
+    return false;
+  });
+}
+
+void TModuleRessource::RemplacerVilleDesEnseignants(TNumeroArticle lieu, TNumeroArticle remplacement) {
+  if (!Table() || lieu.Valeur == 0) return;
+  ParcourirRessources([&] {
+    if (ArticleCourant().Genre == GR_Professeur && ArticleCourant().Ville == lieu.Valeur) {
+      TCommandeEnCours enCours(CM_MODIFIER_VILLE_RESSOURCE);
+      Article().Ville = remplacement.Valeur;
+      Reecrire();
+    }
+    return false;
+  });
 }
 
 void TModuleRessource::CreerArticlesParDefaut() {
@@ -332,7 +376,7 @@ void TModuleRessource::CreerArticlesParDefaut() {
   if (!table) return;
   TPositionSauvee garde(table);
   for (std::uint8_t genre = 0; genre < GR_Nombre; ++genre)
-    if (RessourceParDefaut(genre).Valeur == 0) CreerRessource(genre, "", "", "");
+    if (RessourceParDefaut(genre).Valeur == 0) CreerRessource(genre, "", "");
 }
 
 bool TModuleRessource::Refuse(const TLigneCommande& ligne) {

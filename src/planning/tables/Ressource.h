@@ -1,10 +1,16 @@
 #pragma once
 // The resources: teachers (genre 0), groups (1), classes (2), the parts of
 // the named partitions of classes (3) and of their unnamed partition (4),
-// and rooms (5). Key 1 sorts them by genre, then by partition (a part holds
-// its partition's identifier, any other resource 0), then by name and code;
-// the identifier is key 2. Every genre has a blank default resource (no
-// code, no name, no partition), made with a new base; it is never deleted.
+// and rooms (5). Key 1, unique, sorts them by genre, then by partition (a
+// part holds its partition's identifier, any other resource 0), then by
+// name, first name and code; the identifier is key 3; the fifteen keys keep
+// their numbers, by which every caller searches. Every genre has a blank
+// default resource (no code, no name), made with a new base and after each
+// read; it is never deleted.
+//
+// The file form is 560 bytes; a base keeps the form of its version, and
+// each of the older forms is read into a cleared record with the defaults
+// of what it lacks.
 //
 // Deleting a resource checks the requester's right for its genre, then
 // takes away, each through its own table's commands nested inside the
@@ -16,40 +22,85 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
+#include "kernel/values/DomaineHebdomadaire.h"
 #include "kernel/values/ShortString.h"
 #include "planning/base/CodeCommande.h"
 #include "planning/base/TablesBase.h"
 #include "planning/tables/ModuleTable.h"
 
+// The whole resource record. The fields of one genre's variant (a
+// teacher's service, a room's count and site, the calendar, cursus and
+// links of groups, classes and parts) are kept apart in memory: a field of
+// one variant is never read for another genre, and only the file form lays
+// them over one another. References to other tables are record numbers
+// here and identifiers in the file form; `Partition` is an identifier in
+// both.
 struct TArticleRessource {
-  std::int32_t Identifiant;
-  std::uint8_t Genre;
-  std::uint8_t Marque;            // cleared by the verification
-  std::uint8_t LiensSelonEleves;  // a class: links between its parts follow the students
-  std::uint8_t Verrou;            // lock mark
-  std::int32_t Partition;         // a part: its partition's identifier; else 0
+  std::int32_t Numero;  // the identifier in files and messages
+  TShortString<80> Identifiant;  // external identifier
   TShortString<16> Code;
-  TShortString<30> Nom;
-  TShortString<60> NomLong;
-  TShortString<3> Proprietaire;  // the lock owner's user code
+  TShortString<30> Nom;          // a teacher's surname
+  TShortString<30> Prenom;       // stored for teachers only
+  std::int32_t Partition;        // a part: its partition's identifier; else 0
+  std::int32_t MaxHeuresJour;
+  std::int32_t MaxHeuresHebdo;
+  std::int32_t EffectifSaisi;    // entered (a room's capacity)
+  std::int32_t EffectifCalcule;  // counted from students or members
+  std::uint8_t Publication;
+  std::uint8_t HorsEnseignement;
+  TypeDomaineHebdomadaire DomaineModifie;
+  TShortString<3> Proprietaire;  // the creating user's code
+  std::uint32_t IdentifiantWeb;  // never reused
+  std::uint8_t Genre;
+  // Memory only, neither saved nor broadcast: the verification's marker and
+  // the anomalies it found.
+  std::uint8_t Marque;
   std::uint8_t Anomalies[5];
-  std::uint8_t Reste[2];
+  // teacher
   std::uint32_t Civilite;  // record numbers, 0 for none
-  std::uint32_t Cursus;
   std::uint32_t Statut;
+  std::int32_t QuotiteService;
+  std::int32_t QuotiteT1;
+  std::int32_t QuotiteT1MaxHebdo;
+  std::int32_t QuotiteT1MaxCycle;
+  std::int32_t QuotiteT2;
+  std::int32_t QuotiteT3;
+  std::int32_t NombreMois;
+  std::int32_t QuotiteMensuelle;
+  std::uint8_t ModeCalculHS;
+  // room
+  std::uint8_t Protection;
+  std::int32_t NombreSalles;
   std::uint32_t Site;
-  std::int32_t Effectif;        // counted
-  std::int32_t EffectifSaisi;   // entered
-  std::int32_t NombreExemplaires;  // a room that may stand that many times in one course
+  // groups, classes and parts
+  std::uint32_t Calendrier;
+  std::uint32_t Cursus;
+  std::uint8_t LiensSelonEleves;  // a class: links between its parts follow the students
+  // teacher
+  TShortString<30> MotDePasse;  // never leaves the server
+  TShortString<50> Email;
+  TShortString<30> NomJF;
+  TShortString<60> Adresse1;
+  TShortString<60> Adresse2;
+  TShortString<5> CodePostal;
+  std::uint32_t Ville;
+  TShortString<20> TelPortable;
+  TShortString<20> TelFixe;
+  double Date;
 };
-static_assert(sizeof(TArticleRessource) == 160);
+static_assert(std::is_trivially_copyable_v<TArticleRessource> && std::is_standard_layout_v<TArticleRessource>);
 
 inline constexpr std::uint8_t kGenreTableRessource = GT_Ressources;
-// The file form: the fields in record order, references by identifier,
-// little-endian (see the layout in Ressource.cpp).
-inline constexpr std::int32_t kTailleFormeRessource = 154;
+// The file form, also the form in which a resource travels in messages.
+inline constexpr std::int32_t kTailleFormeRessource = 560;
+// Where a teacher's password lies in it: zeros in whatever leaves the server.
+inline constexpr std::size_t kDecalageMotDePasseRessource = 228;
+inline constexpr std::size_t kTailleMotDePasseRessource = 31;
 
 // The genres of resource.
 enum : std::uint8_t {
@@ -62,6 +113,27 @@ enum : std::uint8_t {
   GR_Nombre = 6,
 };
 inline constexpr bool EstPartie(std::uint8_t genre) { return genre == GR_PartieNommee || genre == GR_PartieSansNom; }
+// Groups, classes and parts: those that have a calendar, a cursus and links.
+inline constexpr bool EstGroupeClasseOuPartie(std::uint8_t genre) { return genre >= GR_Groupe && genre <= GR_PartieSansNom; }
+
+// The keys, by the numbers every caller searches and walks them by.
+enum : std::int32_t {
+  CR_GenrePartitionNomPrenomCode = 1,  // unique
+  CR_GenrePartitionCodeNom = 2,
+  CR_Numero = 3,
+  CR_GenrePrenomNom = 4,
+  CR_GenreEmail = 5,
+  CR_IdentifiantWeb = 6,  // unique
+  CR_Nom = 7,
+  CR_PartitionNom = 8,
+  CR_GenreNom = 9,
+  CR_GenreNumero = 10,
+  CR_Genre = 11,
+  CR_GenreCode = 12,
+  CR_Identifiant = 13,
+  CR_GenreIdentifiant = 14,
+  CR_Proprietaire = 15,
+};
 
 enum : std::uint32_t {
   CM_CREER_RESSOURCES_PAR_DEFAUT = 0x80110000,
@@ -69,12 +141,49 @@ enum : std::uint32_t {
   CM_DUPLIQUER_RESSOURCE = 0x80110101,
   CM_MODIFIER_CIVILITE_RESSOURCE = 0x80110207,
   CM_MODIFIER_STATUT_RESSOURCE = 0x8011020E,
+  CM_MODIFIER_CURSUS_RESSOURCE = 0x80110212,
+  CM_MODIFIER_CALENDRIER_RESSOURCE = 0x80110213,
+  CM_MODIFIER_VILLE_RESSOURCE = 0x80110221,
   CM_MODIFIER_SITE_RESSOURCE = 0x80110230,
   CM_SUPPRIMER_RESSOURCE = 0x80110300,
   CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS = 0x80110401,
 };
 
+// An old combined teacher name split: the surname in capitals (spaces and
+// hyphens allowed) before the first names. The password takes the surname.
+struct TNomPrenom {
+  std::string Nom, Prenom, MotDePasse;
+};
+TNomPrenom SeparerNomPrenom(std::string_view nomCombine);
+
 const TDescriptionTable& DescriptionRessource();
+// The layouts of the file form by base version, oldest first.
+std::vector<TDispositionFichier> DispositionsRessource();
+
+// The single-resource workers of the resource field commands (a later
+// layer), which the walks run when a referenced record goes away: each sets
+// one field of the current resource through its own command and checks.
+// Null until that layer plugs them in: the resources' own setters below
+// serve instead.
+class IChampsRessource {
+ public:
+  virtual ~IChampsRessource() = default;
+  virtual bool AffecterCiviliteEnseignant(TNumeroArticle civilite) = 0;
+  virtual bool AffecterStatutEnseignant(TNumeroArticle statut, bool quotiteHebdo) = 0;
+  virtual bool AffecterCursusRessource(TNumeroArticle cursus) = 0;
+  virtual bool AffecterCalendrierRessource(TNumeroArticle calendrier) = 0;
+  virtual bool AffecterSiteParDefautSalle() = 0;
+};
+
+// What the courses give the resources (a later layer): the courses of the
+// current resource, whose resources' weeks are then all marked as changed.
+class ICoursRessource {
+ public:
+  virtual ~ICoursRessource() = default;
+  virtual void MarquerCoursDeRessource(TNumeroArticle ressource) = 0;
+};
+
+struct TFormeRessource;
 
 class TModuleRessource : public TModuleTable {
  public:
@@ -83,59 +192,139 @@ class TModuleRessource : public TModuleTable {
   const TArticleRessource& ArticleCourant() const { return *reinterpret_cast<const TArticleRessource*>(Table()); }
   TArticleRessource& Article() { return *reinterpret_cast<TArticleRessource*>(Table()); }
 
-  // The resource of that identifier (by its key), or of that record number,
-  // made current; when absent, the previous record stays current.
+  // --- lookups; when absent, the previous record stays current
+  // By identifier (`Numero`, key 3), by record number.
   bool AllerARessource(TIdentifiant identifiant) { return AllerA(identifiant); }
   bool AllerARessource(TNumeroArticle numero);
+  // By identifier and genre (key 10).
+  bool AllerARessourceDuGenre(TIdentifiant identifiant, std::uint8_t genre);
+  // The record number of that identifier and genre, 0 when absent; 0 for
+  // groups, rooms and beyond without searching. The cursor is kept.
+  TNumeroArticle NumeroRessourceDuGenre(TIdentifiant identifiant, std::uint8_t genre);
+  TIdentifiant IdentRessource(TNumeroArticle numero) const { return Identifiant(numero); }
+  // By the never-reused number (key 6).
+  bool AllerARessourceParIdentifiant(std::uint32_t identifiantWeb);
   bool Existe(TNumeroArticle numero) const;
+  bool ExisteRessource(TNumeroArticle numero) const { return Existe(numero); }
   void EmpilerCurseurRessource() { EmpilerCurseur(); }
   void DepilerCurseurRessource() { DepilerCurseur(); }
 
   // 0xFF when there is no such resource; the cursor is kept.
   std::uint8_t GenreRessource(TNumeroArticle numero) const;
+  // A blank resource (no code, no name, genre 0 to 5). While a verification
+  // runs, only the first blank one of its genre in name order.
   bool EstRessourceParDefaut() { return EstParDefaut(); }
   bool EstParDefaut() override;
-  // The blank default resource of that genre; 0 when none.
+  // The first blank resource of that genre in name order; 0 when none.
   TNumeroArticle RessourceParDefaut(std::uint8_t genre);
-  // The head count of the current resource: a group's is always the one
-  // counted from its members; a class's or a part's the one counted from
-  // its students under the management by students, else the entered one;
-  // a teacher's or a room's the entered one.
+  // Set by the base's verification while it works.
+  bool VerificationEnCours = false;
+
+  // The table's buffer filled with a new resource of that genre (nothing
+  // inserted): all weeks changed, the connected user as owner, published;
+  // a teacher's service from the default status, a class's calendar and
+  // links, a room's count and default site.
+  void InitialiserRessource(std::uint8_t genre, std::int32_t effectif);
+
+  // The head count that every other table uses: a teacher's or a room's
+  // entered one; a class's or a part's entered one unless the management
+  // by students is on; else the counted one under the management of head
+  // counts, or the entered one when it is not 0.
   std::int32_t EffectifRessource() const;
+  // A room standing for several rooms.
+  bool EstGroupeDeSalles() const;
+  // A room's site, or its group's for a single room of a room group; 0 for
+  // other genres or a record that is not there.
+  TNumeroArticle SiteDeSalleCourante();
+  TNumeroArticle SiteDeSalle(TNumeroArticle numero);
+  // The current record among the sorted record numbers.
+  bool RessourceCouranteDansListe(std::span<const TNumeroArticle> liste) const;
 
-  // The first resource of that genre made current; False (the previous one
-  // current) when the genre has none.
+  // --- walks: each visited resource current for the action until it
+  // answers True (that answer); the next one is taken before the action
+  // runs, so the action may change or delete the visited one. The cursor is
+  // kept.
+  // The first resource of the genre in name order (key 9) made current;
+  // False (the previous one current) when the genre has none.
   bool ChercherPremiereRessourceDuGenre(std::uint8_t genre);
-  // The resources of a genre, in key order, each made current until the
-  // action answers True; that answer. The action may delete the current
-  // one. The cursor is kept.
+  // Every resource, by record number.
+  bool ParcourirRessources(const std::function<bool()>& action);
+  // The resources of a genre in name order, but its blank default one.
   bool ParcourirRessourcesDuGenre(std::uint8_t genre, const std::function<bool()>& action);
-  // The parts of that genre whose partition has that identifier, in name
-  // order, as the walk by genre does.
+  std::int32_t NombreRessourcesDuGenre(std::uint8_t genre);
+  // The parts of that genre whose partition has that identifier (key 1).
   bool ParcourirRessourcesDePartition(std::uint8_t genre, std::int32_t partition, const std::function<bool()>& action);
-  // Every resource in key order until the action answers non-zero; that
-  // answer. The cursor is kept.
-  std::int32_t ParcourirRessources(const std::function<std::int32_t()>& action);
+  // Teachers of that civility, of that status; classes and parts of that
+  // calendar; classes of that cursus (each in key-1 order); rooms of that
+  // site, by record number.
+  bool ParcourirEnseignantsDeCivilite(TNumeroArticle civilite, const std::function<bool()>& action);
+  bool ParcourirEnseignantsDuStatut(TNumeroArticle statut, const std::function<bool()>& action);
+  bool ParcourirRessourcesDuCalendrier(TNumeroArticle calendrier, const std::function<bool()>& action);
+  bool ParcourirClassesDuCursus(TNumeroArticle cursus, const std::function<bool()>& action);
+  bool ParcourirSallesDuSite(TNumeroArticle site, const std::function<bool()>& action);
+  // The parts of genre 3 or 4 related to a class, by record number.
+  bool ParcourirPartiesDeClasse(TNumeroArticle classe, std::uint8_t genre, const std::function<bool()>& action);
+  // The resources related to a class, sorted; empty for anything else.
+  std::vector<TNumeroArticle> ComposantesDeClasse(TNumeroArticle classe);
 
+  // --- collectors, to run as walk actions: the current resource added,
+  // False so that the walk goes on
+  bool AjouterRessourceCouranteListe(std::vector<TNumeroArticle>& liste) const;  // sorted, no duplicate
+  bool AjouterRessourceCouranteTableau(std::vector<TNumeroArticle>& tableau) const;
+  bool AjouterPositionCouranteListe(std::vector<std::int32_t>& liste, bool doublons) const;  // position in key 1
+  bool AjouterClasseOuPartieCouranteListe(std::vector<TNumeroArticle>& liste) const;
+  bool AjouterGroupeCourantListe(std::vector<TNumeroArticle>& liste) const;
+
+  // --- texts of the current resource (empty when their condition fails)
+  std::string TexteNomEnseignant(bool avecCivilite, bool avecPrenom);
+  std::string TextePrenomRessource() const;
+  std::string TexteCiviliteRessource();
+  std::string TexteStatutRessource();
+  std::string TexteNomStatut(TNumeroArticle statut);
+  std::string TexteMotDePasseRessource(bool masque) const;
+  // Groups, classes and parts: the code appended; else the text cleared.
+  void AjouterCodeRessource(std::string& texte) const;
+  std::string TexteNomPartitionRessource();
+  std::string TexteRessource(bool avecCode, bool avecPartition, bool avecClasse);
+  std::string TexteRessourceDeRattachement();
+  std::string TexteGroupeDeSallesDeSalle();
+  std::string TexteSalle(bool avecGroupe);
+
+  // --- maintenance
+  // Under the CFA: each teacher's service made the sum of its parts again.
+  void EquilibrerServicesEnseignants();
+  // Every week of every resource marked changed, without telling anyone.
+  void ReinitialiserDomainesRessources();
+  void MarquerCoursDeRessource();
+
+  // --- changes
   // A new resource (nested in the caller's command, or under its own code);
-  // its record number, 0 when refused. A new room gets the default site.
+  // its record number, 0 when refused.
   TNumeroArticle CreerRessource(std::uint8_t genre, std::string_view code, std::string_view nom,
-                                std::string_view nomLong);
+                                std::string_view prenom = {}, std::int32_t effectif = 0);
   // The current part copied into the partition of that identifier; the new
   // record number, 0 when refused (not a part, the part's table missing).
   TNumeroArticle DupliquerRessourceCourante(std::int32_t partition);
-  // The civility, the teacher status, the site of the current resource,
-  // each its own command nested in the caller's: rewritten, told to the
-  // clients. Refused (False) for a record its table does not have; 0 is none.
+  // The civility, the teacher status, the site, the calendar, the cursus of
+  // the current resource, each its own command nested in the caller's:
+  // rewritten, told to the clients. Refused (False) for a record its table
+  // does not have, or for a genre without that field; 0 is none.
   bool ModifierCiviliteRessourceCourante(TNumeroArticle civilite);
   bool ModifierStatutRessourceCourante(TNumeroArticle statut);
   bool ModifierSiteRessourceCourante(TNumeroArticle site);
-  // Every resource of that civility, every teacher of that status, every
-  // resource of that site, in key-1 order, given `remplacement` through the
-  // setters above. The cursor is kept.
+  bool ModifierCalendrierRessourceCourante(TNumeroArticle calendrier);
+  bool ModifierCursusRessourceCourante(TNumeroArticle cursus);
+  // Every teacher of that civility or status, every room of that site, every
+  // class and part of that calendar, every class of that cursus given
+  // `remplacement` through the setters above. The cursor is kept.
   void RemplacerCivilite(TNumeroArticle civilite, TNumeroArticle remplacement);
   void RemplacerStatutDesProfesseurs(TNumeroArticle statut, TNumeroArticle remplacement);
   void RemplacerSite(TNumeroArticle site, TNumeroArticle remplacement);
+  void RemplacerCalendrier(TNumeroArticle calendrier, TNumeroArticle remplacement);
+  void RemplacerCursus(TNumeroArticle cursus, TNumeroArticle remplacement);
+  // Every teacher living in that place gets `remplacement`, rewritten under
+  // the place's deletion.
+  void RemplacerVilleDesEnseignants(TNumeroArticle lieu, TNumeroArticle remplacement);
   // Command 0x80110300 on the current resource.
   bool SupprimerRessourceCourante() { return SupprimerCourant(); }
   // The counted head count of the current resource stored, rewritten and
@@ -146,6 +335,10 @@ class TModuleRessource : public TModuleTable {
   // hook below). The last rewrite's result; the requester is answered with
   // an empty list.
   bool ModifierLiensSelonEleves(std::span<const TNumeroArticle> ressources, bool selonEleves);
+
+  // Whether an old teacher's surname becomes its password when an old base
+  // is read (on by default); off, such a teacher has none until one is set.
+  bool NomCommeMotDePasse = true;
 
   // What the later tables plug in, each called inside the deletion of the
   // resource of that record number, the resource still current; each is
@@ -164,22 +357,42 @@ class TModuleRessource : public TModuleTable {
   // What a class's links-by-students flag set or cleared asks of the links
   // between parts; null: nothing.
   std::function<void(TNumeroArticle classe, bool selonEleves)> ChangerLiensSelonEleves;
+  // Not owned; null until the layers that give them start.
+  IChampsRessource* Champs = nullptr;
+  ICoursRessource* Cours = nullptr;
 
  protected:
   void CreerArticlesParDefaut() override;
   bool Refuse(const TLigneCommande& ligne) override;
   void AvantSuppression(TNumeroArticle numero) override;
   bool ExecuterAutreCommande(std::uint32_t code, std::uint32_t valeur, TLecteurParametres& lecteur) override;
+  bool ApresDeserialisation(const std::uint8_t* formeFichier, std::uint8_t* article,
+                            TypeGenreModif genre) const override;
+  bool ApresSerialisation(const std::uint8_t* article, std::uint8_t* formeFichier,
+                          TypeGenreModif genre) const override;
+  void MasquerDiffusion(std::uint8_t* formeFichier) const override;
 
  private:
-  // From the first resource of the genre (of that partition too, when
-  // asked) in key 1 order while they stay in it.
-  bool ParcourirDepuis(std::uint8_t genre, std::int32_t partition, bool touteLaPartition,
-                       const std::function<bool()>& action);
-  bool ModifierReferenceCourante(std::uint32_t code, std::uint8_t champ, TNumeroArticle numero);
-  // Genre -1: every genre.
-  void RemplacerReference(std::uint32_t TArticleRessource::*champ, TNumeroArticle ancien, TNumeroArticle remplacement,
-                          int genre, bool (TModuleRessource::*modifier)(TNumeroArticle));
+  // From the first resource of the genre in the order of `cle` while they
+  // stay in it (and in the partition, when asked), each passing `filtre`;
+  // the first one skipped when `sansPremier` and it is blank.
+  bool ParcourirGenre(std::uint8_t genreMin, std::uint8_t genreMax, std::int32_t cle, bool sansPremier,
+                      const std::function<bool(const TArticleRessource&)>& filtre,
+                      const std::function<bool()>& action);
+  bool ParcourirDePartition(std::uint8_t genre, std::int32_t partition, const std::function<bool()>& action);
+  bool ModifierReferenceCourante(std::uint32_t code, std::uint32_t TArticleRessource::*champ, std::uint8_t genreTable,
+                                 TNumeroArticle numero, bool (*genreAdmis)(std::uint8_t));
+  // The file form read by the layout of the open base's version.
+  void LireForme(const std::uint8_t* forme, TArticleRessource& a) const;
+  void LireProfesseur(const std::uint8_t* forme, const TFormeRessource& f, std::int32_t variante,
+                      TArticleRessource& a) const;
+  // The record numbers of identifiers read; `trouve` false when the table
+  // has no such record.
+  TNumeroArticle NumeroReference(std::uint8_t genreTable, std::int32_t identifiant, bool& trouve) const;
+  std::int32_t IdentifiantReference(std::uint8_t genreTable, std::uint32_t numero) const;
+  // A repaired reference while the base is read: its work session begins,
+  // so that the repair is saved.
+  void ReferenceReparee() const;
 };
 
 TModuleRessource& InstallerModuleRessource(TContextePlanning& contexte);

@@ -41,7 +41,7 @@ TEST_F(CoursRessources, LaFormeDUnCoursSeLitEtSEcritAuxMemesOctets) {
 
 TEST_F(CoursRessources, LaFormeDUneRelationPrendLeGenreDeSaRessource) {
   Remplir();
-  // The second slot: class C1 (identifier 1232) in course 102, weeks 1 to 4.
+  // The second slot: class C1 (identifier 4480) in course 102, weeks 1 to 4.
   ASSERT_TRUE(relations->AllerA(TIdentifiant(32)));
   const TArticleRelationCours& r = relations->ArticleCourant();
   EXPECT_EQ(r.Ressource, c1.Valeur);
@@ -50,17 +50,17 @@ TEST_F(CoursRessources, LaFormeDUneRelationPrendLeGenreDeSaRessource) {
   EXPECT_EQ(r.Semaines, Semaines::De({1, 2, 3, 4}));
   OctetsV forme(kTailleFormeRelationCours, 0);
   ASSERT_TRUE(relations->Serialiser(relations->Table(), forme.data(), GM_Modification));
-  EXPECT_EQ(forme, Octets({"D0 04 00 00 66 00 00 00 1E 00 00 00 00 00 00 00"}));
+  EXPECT_EQ(forme, Octets({"80 11 00 00 66 00 00 00 1E 00 00 00 00 00 00 00"}));
 }
 
 TEST_F(CoursRessources, UneRelationAUneRessourceOuUnCoursInconnuNeSeLitPas) {
   OuvrirRessources();
   OuvrirCours({FormeCours({})});
   relations = &InstallerModuleRelationCours(*planning);
-  // Resource 154 (the blank teacher) in course 102 is read; course 204 and
+  // Resource 560 (the blank teacher) in course 102 is read; course 204 and
   // resource 9999 are unknown.
-  TErreur* erreur = Lire(*relations, Fichier(LRC, {FormeRelation(154, 102, Semaines::De({1})),
-                                                    FormeRelation(154, 204, Semaines::De({1})),
+  TErreur* erreur = Lire(*relations, Fichier(LRC, {FormeRelation(560, 102, Semaines::De({1})),
+                                                    FormeRelation(560, 204, Semaines::De({1})),
                                                     FormeRelation(9999, 102, Semaines::De({1}))}));
   EXPECT_NE(erreur, nullptr);
   delete erreur;
@@ -149,10 +149,10 @@ TEST_P(CommandeRelationCours, EcritLeFichierEtDiffuse) {
 }
 
 // The fixture's relations, slot by slot (see OutilsCours.h).
-const OctetsV kProf = Octets({"36 04 00 00 66 00 00 00 3E 00 00 00 00 00 00 00"});
-const OctetsV kC1 = Octets({"D0 04 00 00 66 00 00 00 1E 00 00 00 00 00 00 00"});
-const OctetsV kC2 = Octets({"6A 05 00 00 66 00 00 00 3E 00 00 00 00 00 00 00"});
-const OctetsV kG12 = Octets({"9E 06 00 00 66 00 00 00 1E 00 00 00 00 00 00 00"});
+const OctetsV kProf = Octets({"50 0F 00 00 66 00 00 00 3E 00 00 00 00 00 00 00"});
+const OctetsV kC1 = Octets({"80 11 00 00 66 00 00 00 1E 00 00 00 00 00 00 00"});
+const OctetsV kC2 = Octets({"B0 13 00 00 66 00 00 00 3E 00 00 00 00 00 00 00"});
+const OctetsV kG12 = Octets({"10 18 00 00 66 00 00 00 1E 00 00 00 00 00 00 00"});
 const OctetsV kLibreR = Libre(LRC);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,8 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasRelation{"PresenceCoupeeAuxSemainesDuCours", CM_MODIFIER_PRESENCE_RESSOURCE_COURS, 32,
                     // weeks 2 and 40: the course has no week 40
                     Octets({"04 00 00 00 00 01 00"}), Octets({"01 20 00 00 00"}),
-                    {kProf, Octets({"D0 04 00 00 66 00 00 00 04 00 00 00 00 00 00 00"}), kC2, kG12},
-                    {Diffusion(1, 32, Octets({"D0 04 00 00 66 00 00 00 04 00 00 00 00 00 00 00"}))}},
+                    {kProf, Octets({"80 11 00 00 66 00 00 00 04 00 00 00 00 00 00 00"}), kC2, kG12},
+                    {Diffusion(1, 32, Octets({"80 11 00 00 66 00 00 00 04 00 00 00 00 00 00 00"}))}},
         CasRelation{"PresenceHorsDuCoursRetireLaRessource", CM_MODIFIER_PRESENCE_RESSOURCE_COURS, 32,
                     Octets({"00 00 00 00 00 01 00"}), Octets({"01 00 00 00 00"}), {kProf, kLibreR, kC2, kG12},
                     {Diffusion(2, 32, kLibreR)}},
@@ -171,9 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasRelation{"PresenceSansSemaines", CM_MODIFIER_PRESENCE_RESSOURCE_COURS, 32, Octets({"04 00"}),
                     Octets({"00"}), {kProf, kC1, kC2, kG12}},
         // Removed, and still False.
-        CasRelation{"RessourceRetireeDuCours", CM_RETIRER_RESSOURCE_COURS, 0, Octets({"66 00 00 00 6A 05 00 00"}),
+        CasRelation{"RessourceRetireeDuCours", CM_RETIRER_RESSOURCE_COURS, 0, Octets({"66 00 00 00 B0 13 00 00"}),
                     Octets({"00"}), {kProf, kC1, kLibreR, kG12}, {Diffusion(2, 48, kLibreR)}},
-        CasRelation{"RessourceAbsenteDuCours", CM_RETIRER_RESSOURCE_COURS, 0, Octets({"CC 00 00 00 6A 05 00 00"}),
+        CasRelation{"RessourceAbsenteDuCours", CM_RETIRER_RESSOURCE_COURS, 0, Octets({"CC 00 00 00 B0 13 00 00"}),
                     Octets({"00"}), {kProf, kC1, kC2, kG12}},
         CasRelation{"ParDefautNAjouteRien", CM_CREER_RELATION_COURS_PAR_DEFAUT, 0, {}, Octets({"01"}),
                     {kProf, kC1, kC2, kG12}}),
@@ -219,9 +219,9 @@ TEST_P(SuppressionRessourceDesCours, LaRessourceSupprimeeNeResteDansAucunCours) 
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, SuppressionRessourceDesCours,
-    ::testing::Values(CasSuppressionRessource{"Professeur", 1078, 16, {kLibreR, kC1, kC2, kG12}},
-                      CasSuppressionRessource{"Classe", 1386, 48, {kProf, kC1, kLibreR, kG12}},
-                      CasSuppressionRessource{"Groupe", 1694, 64, {kProf, kC1, kC2, kLibreR}}),
+    ::testing::Values(CasSuppressionRessource{"Professeur", 3920, 16, {kLibreR, kC1, kC2, kG12}},
+                      CasSuppressionRessource{"Classe", 5040, 48, {kProf, kC1, kLibreR, kG12}},
+                      CasSuppressionRessource{"Groupe", 6160, 64, {kProf, kC1, kC2, kLibreR}}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 }  // namespace

@@ -23,7 +23,7 @@ namespace {
 
 constexpr std::size_t LD = kTailleFormeDisponibilite;
 // The resources of CreerRessources.
-constexpr std::int32_t PROF = 1078, C1 = 1232, C2 = 1386, P1 = 1540, G1 = 1848;
+constexpr std::int32_t PROF = 3920, C1 = 4480, C2 = 5040, P1 = 5600, G1 = 6720;
 
 // A record's 24 bytes laid out by hand: the resource's identifier, the
 // kind, three unused bytes, the first and the last place, the weeks, one
@@ -90,7 +90,7 @@ OctetsV Quatre() {
 // The record read from its bytes is written back to the same bytes, the
 // resource named by its identifier.
 TEST_F(Indisponibilites, UnEnregistrementSeRelitEtSeReecritALIdentique) {
-  const OctetsV forme = Octets({"36 04 00 00 01 00 00 00 0A 00 00 00 0C 00 00 00 06 00 00 00 00 00 00 00"});
+  const OctetsV forme = Octets({"50 0F 00 00 01 00 00 00 0A 00 00 00 0C 00 00 00 06 00 00 00 00 00 00 00"});
   OuvrirIndisponibilites(Fichier(LD, {forme}));
   ASSERT_TRUE(disponibilites->AllerADisponibiliteRessource(TIdentifiant(24)));
   const TArticleDisponibilite& a = disponibilites->ArticleCourant();
@@ -112,7 +112,7 @@ TEST_F(Indisponibilites, LaFormeAncienneNeConnaitQueLIndisponible) {
   Version(2, 0, 99);
   OuvrirIndisponibilites(
       Octets({"FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF",
-              "D0 04 00 00 05 00 00 00 07 00 00 00 08 00 00 00 00 00 00 00"}));  // C1, 5-7, week 3
+              "80 11 00 00 05 00 00 00 07 00 00 00 08 00 00 00 00 00 00 00"}));  // C1, 5-7, week 3
   ASSERT_TRUE(disponibilites->AllerADisponibiliteRessource(TIdentifiant(20)));
   const TArticleDisponibilite& a = disponibilites->ArticleCourant();
   EXPECT_EQ(a.Element, c1.Valeur);
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasSuppression{"SansIndisponibilite", Parametres(C2, 30), TousLesDroits(), Octets({"01"}), {}},
         CasSuppression{"SelecteurDesCours", Parametres(PROF, 31), TousLesDroits(), Octets({"00"}), {}},
         CasSuppression{"RessourceInconnue", Parametres(9999, 30), TousLesDroits(), Octets({"00"}), {}},
-        CasSuppression{"RequeteCourte", Octets({"36 04 00 00"}), TousLesDroits(), Octets({"00"}), {}}),
+        CasSuppression{"RequeteCourte", Octets({"50 0F 00 00"}), TousLesDroits(), Octets({"00"}), {}}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 // A deleted resource takes its unavailabilities, undesirable first, each
@@ -259,7 +259,7 @@ class DisponibilitePourCours : public Indisponibilites {
     EXPECT_NE(partitions->CreerPartition("A", c1).Valeur, 0u);
     EXPECT_TRUE(ressources->AllerARessource(p1));
     ressources->Article().Partition = 1;
-    EXPECT_TRUE(ressources->EnregistrerEffectifCourant(ressources->ArticleCourant().Effectif));
+    EXPECT_TRUE(ressources->EnregistrerEffectifCourant(ressources->ArticleCourant().EffectifCalcule));
     entre = &InstallerModuleRelationRessource(*planning);
     Ouvrir(*entre, Libre(kTailleFormeRelationRessource));
     OctetsV place = FormeCours({kCoursSimple, 2, s12, s12});

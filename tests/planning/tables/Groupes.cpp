@@ -106,7 +106,7 @@ class VerificationGroupe : public GroupesCours, public ::testing::WithParamInter
 };
 
 const Semaines s14 = Semaines::De({1, 2, 3, 4}), s15 = Semaines::De({1, 2, 3, 4, 5}), s5 = Semaines::De({5});
-constexpr std::int32_t P = 1078, C1 = 1232, C2 = 1386, P1 = 1540, G12 = 1694, G1 = 1848, G12b = 2002;
+constexpr std::int32_t P = 3920, C1 = 4480, C2 = 5040, P1 = 5600, G12 = 6160, G1 = 6720, G12b = 7280;
 
 TEST_P(VerificationGroupe, SignaleEtRepare) {
   const CasGroupe& c = GetParam();

@@ -36,12 +36,12 @@ constexpr std::size_t LRE = kTailleFormeRelationRessourceEleve;
 constexpr std::size_t LL = kTailleFormeLienPartie;
 constexpr std::size_t LRR = kTailleFormeRelationRessource;
 
-// Resources: class 6A (record 1, identifier 154); its partition "Langues"
-// (serial 1) holds A1 (2: 308) and A2 (3: 462), its partition "Options"
-// (serial 2) holds B1 (4: 616); group G (5: 770) holds A1 and A2; class 6B
-// (6: 924) whose partition (serial 3) holds X1 (7: 1078). Students: Ana
+// Resources: class 6A (record 1, identifier 560); its partition "Langues"
+// (serial 1) holds A1 (2: 1120) and A2 (3: 1680), its partition "Options"
+// (serial 2) holds B1 (4: 2240); group G (5: 2800) holds A1 and A2; class 6B
+// (6: 3360) whose partition (serial 3) holds X1 (7: 3920). Students: Ana
 // (1: 536), Luc (2: 1072), Zoe (3: 1608).
-constexpr std::int32_t k6A = 154, kA1 = 308, kA2 = 462, kB1 = 616, kG = 770, k6B = 924, kX1 = 1078;
+constexpr std::int32_t k6A = 560, kA1 = 1120, kA2 = 1680, kB1 = 2240, kG = 2800, k6B = 3360, kX1 = 3920;
 constexpr std::int32_t kAna = 536, kLuc = 1072, kZoe = 1608;
 constexpr std::uint32_t n6A = 1, nA1 = 2, nA2 = 3, nB1 = 4, nG = 5, n6B = 6, nX1 = 7;
 
@@ -57,15 +57,24 @@ OctetsV FormeEleve(std::int32_t serie, std::string_view nom, std::string_view pr
   return f;
 }
 
+// Each resource's never-reused number is its record number.
+std::uint32_t Web(std::string_view code) {
+  const std::string_view codes[] = {"6A", "A1", "A2", "B1", "G", "6B", "X1"};
+  for (std::uint32_t i = 0; i < 7; ++i)
+    if (codes[i] == code) return i + 1;
+  return 0;
+}
 OctetsV Classe(std::string_view code, std::int32_t effectif, bool selonEleves) {
-  OctetsV f = FormeRessource({GR_Classe, code, code, {}, 0, effectif});
-  f[142] = selonEleves ? 1 : 0;
+  OctetsV f = FormeRessource({GR_Classe, code, code, {}, 0, effectif, 0, Web(code)});
+  f[192] = selonEleves ? 1 : 0;
   return f;
 }
 OctetsV Partie(std::string_view code, std::int32_t partition, std::int32_t effectif = 0) {
-  return FormeRessource({GR_PartieNommee, code, code, {}, partition, effectif});
+  return FormeRessource({GR_PartieNommee, code, code, {}, partition, effectif, 0, Web(code)});
 }
-OctetsV Groupe(std::int32_t effectif = 0) { return FormeRessource({GR_Groupe, "G", "Groupe", {}, 0, effectif}); }
+OctetsV Groupe(std::int32_t effectif = 0) {
+  return FormeRessource({GR_Groupe, "G", "Groupe", {}, 0, effectif, 0, Web("G")});
+}
 
 // A membership's 12 bytes: genre, 3 reserved bytes, the resource, the student.
 OctetsV Appartenance(std::uint8_t genre, std::int32_t ressource, std::int32_t eleve) {
@@ -161,7 +170,7 @@ class LiensEleves : public BaseRessources {
   std::int32_t Effectif(std::uint32_t numero) {
     TPositionSauvee garde(ressources->Table());
     EXPECT_TRUE(ressources->AllerARessource(TNumeroArticle(numero)));
-    return ressources->ArticleCourant().Effectif;
+    return ressources->ArticleCourant().EffectifCalcule;
   }
   // 6A, A1, A2, B1, G.
   std::array<std::int32_t, 5> Effectifs() {
@@ -279,7 +288,7 @@ TEST_F(LiensEleves, LeDrapeauDeLaClasseEtLesAutresClassesRendentLesLiensObligato
   ASSERT_EQ(serveur.modifications.size(), 4u);
   EXPECT_EQ(serveur.modifications.front(), Diffusion(1, GT_Ressources, k6A, Classe("6A", 2, true)));
   OctetsV x1 = Partie("X1", 3, 1);
-  x1[142] = 1;
+  x1[192] = 1;
   EXPECT_EQ(serveur.modifications.back(), Diffusion(1, GT_Ressources, kX1, x1));
   // Cleared: the links within the class become optional.
   EXPECT_EQ(SelonEleves(0, {k6A}), Octets({"01 00 00 00 00"}));

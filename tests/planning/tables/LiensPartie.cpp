@@ -16,7 +16,7 @@ using namespace essai_cours;
 namespace {
 
 constexpr std::size_t LL = kTailleFormeLienPartie;
-constexpr std::int32_t C1 = 1232, C2 = 1386, P1 = 1540, P2 = 2156, Q1 = 2310, PROF = 1078;
+constexpr std::int32_t C1 = 4480, C2 = 5040, P1 = 5600, P2 = 7840, Q1 = 8400, PROF = 3920;
 
 // A link's 12 bytes laid out by hand: the two identifiers, the flag, three
 // reserved bytes.
@@ -53,7 +53,7 @@ class LiensParties : public CoursRessources {
     for (auto [partie, partition] : {std::pair{p1, 1}, {q1, 1}, {p2, 2}}) {
       EXPECT_TRUE(ressources->AllerARessource(partie));
       ressources->Article().Partition = partition;
-      EXPECT_TRUE(ressources->EnregistrerEffectifCourant(ressources->ArticleCourant().Effectif));
+      EXPECT_TRUE(ressources->EnregistrerEffectifCourant(ressources->ArticleCourant().EffectifCalcule));
     }
     table = &InstallerModuleRelationRessource(*planning);
     Ouvrir(*table, Libre(kTailleFormeRelationRessource));
@@ -99,11 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cas, CreationLien,
     ::testing::Values(
         CasLien{"PartiesDeClassesDifferentes", Tampon({P1, P2, 1}), Octets({"01"}),
-                {Octets({"04 06 00 00 6C 08 00 00 01 00 00 00"}), Octets({"6C 08 00 00 04 06 00 00 01 00 00 00"})}},
+                {Octets({"E0 15 00 00 A0 1E 00 00 01 00 00 00"}), Octets({"A0 1E 00 00 E0 15 00 00 01 00 00 00"})}},
         CasLien{"PartieSansNomToujoursFacultative", Tampon({Q1, P2, 1}), Octets({"01"}),
-                {Octets({"06 09 00 00 6C 08 00 00 00 00 00 00"}), Octets({"6C 08 00 00 06 09 00 00 00 00 00 00"})}},
+                {Octets({"D0 20 00 00 A0 1E 00 00 00 00 00 00"}), Octets({"A0 1E 00 00 D0 20 00 00 00 00 00 00"})}},
         CasLien{"DeuxClasses", Tampon({C1, C2, 0}), Octets({"01"}),
-                {Octets({"D0 04 00 00 6A 05 00 00 00 00 00 00"}), Octets({"6A 05 00 00 D0 04 00 00 00 00 00 00"})}},
+                {Octets({"80 11 00 00 B0 13 00 00 00 00 00 00"}), Octets({"B0 13 00 00 80 11 00 00 00 00 00 00"})}},
         CasLien{"ClasseAvecSaPartieRefusee", Tampon({C1, P1, 0}), Octets({"00"}), {}},
         CasLien{"PartieAvecSaClasseRefusee", Tampon({P1, C1, 0}), Octets({"00"}), {}},
         CasLien{"ProfesseurRefuse", Tampon({P1, PROF, 0}), Octets({"00"}), {}},

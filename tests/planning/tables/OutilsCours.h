@@ -148,8 +148,8 @@ class CoursRessources : public essai_ressources::BaseRessources {
     serveur.modifications.clear();
   }
   // The resources: the six blank defaults (records 1 to 6), then teacher P
-  // (7, identifier 1078), classes C1 (8, 1232) and C2 (9, 1386), part P1
-  // (10, 1540), groups G12 (11, 1694), G1 (12, 1848) and G12b (13, 2002).
+  // (7, identifier 3920), classes C1 (8, 4480) and C2 (9, 5040), part P1
+  // (10, 5600), groups G12 (11, 6160), G1 (12, 6720) and G12b (13, 7280).
   void CreerRessources() {
     OuvrirRessources();
     prof = Creer(GR_Professeur, "P", "Prof");
@@ -168,8 +168,8 @@ class CoursRessources : public essai_ressources::BaseRessources {
     CreerRessources();
     OuvrirCours({FormeCours({}), FormeCours({})});
     const Semaines s14 = Semaines::De({1, 2, 3, 4}), s15 = Semaines::De({1, 2, 3, 4, 5});
-    OuvrirRelations({FormeRelation(1078, 102, s15), FormeRelation(1232, 102, s14), FormeRelation(1386, 102, s15),
-                     FormeRelation(1694, 102, s14)});
+    OuvrirRelations({FormeRelation(3920, 102, s15), FormeRelation(4480, 102, s14), FormeRelation(5040, 102, s15),
+                     FormeRelation(6160, 102, s14)});
   }
 
   RessourcesLieesEssai liees{ressources};

@@ -1,13 +1,18 @@
 #pragma once
 // The resources (and the families) as sections of a base in a fresh folder,
 // the requests made for a user whose group holds the rights a test gives
-// (MOD of the base's requesters),
-// and the file form of a resource laid out by hand: genre at 0, code
-// (length byte + 16) at 1, name (+ 30) at 18, long name (+ 60) at 49,
-// partition at 110, civility, cursus, status and site identifiers at 114,
-// 118, 122 and 126, counted head count at 130, entered one at 134, copies
-// at 138, links-by-students flag at 142, marker at 143, lock mark at 144,
-// lock owner (+ 3) at 145, anomalies (5 bytes) at 149; 154 bytes.
+// (MOD of the base's requesters), and the 560-byte file form of a resource
+// laid out by hand: external identifier (length byte + 80) at 0, name
+// (+ 30) at 81, code (+ 16) at 112, partition at 132, entered and counted
+// head counts at 140 and 144, published at 152, out of teaching at 153,
+// hours per day and week at 156 and 160, weeks changed (7 bytes) at 164,
+// owner (+ 3) at 171, never-reused number at 176, genre at 180; then by
+// genre: a teacher's service at 184 (its components from 188 to 212, the
+// overtime mode at 216, the civility's and the status's identifiers at 220
+// and 224, the password at 228, the first name at 259, the texts after), a
+// room's count at 184, protection at 188 and site at 192, the calendar's
+// and cursus's identifiers of groups, classes and parts at 184 and 188 and
+// their links flag at 192.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -27,35 +32,65 @@ using essai_pays::OctetsV;
 
 constexpr std::size_t LR = kTailleFormeRessource;
 
+inline void EcrireEntier(OctetsV& f, std::size_t decalage, std::int32_t v) {
+  for (int i = 0; i < 4; ++i) f[decalage + i] = std::uint8_t(std::uint32_t(v) >> (8 * i));
+}
+inline void EcrireChaine(OctetsV& f, std::size_t decalage, std::string_view texte) {
+  f[decalage] = std::uint8_t(texte.size());
+  if (!texte.empty()) std::memcpy(f.data() + decalage + 1, texte.data(), texte.size());
+}
+
 struct ChampsRessource {
   std::uint8_t genre = 0;
-  std::string_view code = {}, nom = {}, nomLong = {};
+  std::string_view code = {}, nom = {}, prenom = {};
   std::int32_t partition = 0;
-  std::int32_t effectif = 0, effectifSaisi = 0, exemplaires = 0;
+  std::int32_t effectifCalcule = 0, effectifSaisi = 0;
+  // The never-reused number; the owner's code.
+  std::uint32_t web = 0;
+  std::string_view proprietaire = {};
+  // The word at 184: a teacher's service, a room's count, a calendar's
+  // identifier; -1: what a new resource of the genre has (teacher 0, room
+  // 1, others 0).
+  std::int32_t variante = -1;
 };
 
+// A new resource's form as the table writes it with no other table there:
+// published, every week changed, a class's links after the students, a
+// teacher's twelve months, a room standing for one room.
 inline OctetsV FormeRessource(const ChampsRessource& c) {
   OctetsV f(LR, 0);
-  auto chaine = [&f](std::size_t decalage, std::string_view texte) {
-    f[decalage] = std::uint8_t(texte.size());
-    if (!texte.empty()) std::memcpy(f.data() + decalage + 1, texte.data(), texte.size());
-  };
-  auto entier = [&f](std::size_t decalage, std::int32_t v) {
-    for (int i = 0; i < 4; ++i) f[decalage + i] = std::uint8_t(std::uint32_t(v) >> (8 * i));
-  };
-  f[0] = c.genre;
-  chaine(1, c.code);
-  chaine(18, c.nom);
-  chaine(49, c.nomLong);
-  entier(110, c.partition);
-  entier(130, c.effectif);
-  entier(134, c.effectifSaisi);
-  entier(138, c.exemplaires);
+  EcrireChaine(f, 81, c.nom);
+  EcrireChaine(f, 112, c.code);
+  EcrireEntier(f, 132, c.partition);
+  EcrireEntier(f, 140, c.effectifSaisi);
+  EcrireEntier(f, 144, c.effectifCalcule);
+  f[152] = 1;
+  const std::uint8_t tous[7] = {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F};
+  std::memcpy(f.data() + 164, tous, 7);
+  EcrireChaine(f, 171, c.proprietaire);
+  EcrireEntier(f, 176, std::int32_t(c.web));
+  f[180] = c.genre;
+  switch (c.genre) {
+    case GR_Professeur:
+      EcrireEntier(f, 184, c.variante < 0 ? 0 : c.variante);
+      EcrireEntier(f, 208, 12);
+      EcrireChaine(f, 259, c.prenom);
+      break;
+    case GR_Salle:
+      EcrireEntier(f, 184, c.variante < 0 ? 1 : c.variante);
+      break;
+    default:
+      EcrireEntier(f, 184, c.variante < 0 ? 0 : c.variante);
+      if (c.genre == GR_Classe) f[192] = 1;
+      break;
+  }
   return f;
 }
 
-// The blank default resource of a genre.
-inline OctetsV Blanche(std::uint8_t genre) { return FormeRessource({genre}); }
+// The blank default resource of a genre, of that number and owner.
+inline OctetsV Blanche(std::uint8_t genre, std::uint32_t web = 0, std::string_view proprietaire = {}) {
+  return FormeRessource({.genre = genre, .web = web, .proprietaire = proprietaire});
+}
 
 using essai_droits::EnsembleDroits;
 using essai_droits::TousLesDroits;
@@ -76,8 +111,8 @@ class BaseRessources : public essai_tables::BaseTable {
   }
 
   // The resources' section, read from that file (slot 0 alone by default),
-  // with the six blank defaults made when asked: identifiers 154 (teacher)
-  // to 924 (room).
+  // with the six blank defaults made when asked: identifiers 560 (teacher)
+  // to 3360 (room), numbers 1 to 6 (when the file holds none).
   void OuvrirRessources(bool defauts = true, const OctetsV& fichier = essai_tables::Libre(LR)) {
     ressources = &InstallerModuleRessource(*planning);
     Ouvrir(*ressources, fichier);
@@ -85,7 +120,7 @@ class BaseRessources : public essai_tables::BaseTable {
     serveur.modifications.clear();
   }
   TNumeroArticle Creer(std::uint8_t genre, std::string_view code, std::string_view nom) {
-    const TNumeroArticle n = ressources->CreerRessource(genre, code, nom, "");
+    const TNumeroArticle n = ressources->CreerRessource(genre, code, nom);
     EXPECT_NE(n.Valeur, 0u) << nom;
     return n;
   }

@@ -41,8 +41,8 @@ OctetsV DiffusionP(std::uint8_t genre, std::int32_t identifiant, const OctetsV& 
   return d;
 }
 
-// The resources' defaults, classes C1 (record 7, identifier 1078) and C2
-// (8, 1232), teacher T (9, 1386); the partitions' section empty.
+// The resources' defaults, classes C1 (record 7, identifier 3920) and C2
+// (8, 4480), teacher T (9, 5040); the partitions' section empty.
 class TablePartitions : public BaseRessources {
  protected:
   void Remplir(const OctetsV& fichier = Libre(LP)) {
@@ -96,8 +96,8 @@ class TablePartitions : public BaseRessources {
 
 TEST_F(TablePartitions, UneCreationEcritDiffuseEtRepondLeNumero) {
   Remplir();
-  EXPECT_EQ(Requete(CM_CREER_PARTITION, 0, Creation("Groupes", 1078)), Octets({"01 2C 00 00 00"}));
-  const OctetsV groupes = FormePartition("Groupes", 1, 1078);
+  EXPECT_EQ(Requete(CM_CREER_PARTITION, 0, Creation("Groupes", 3920)), Octets({"01 2C 00 00 00"}));
+  const OctetsV groupes = FormePartition("Groupes", 1, 3920);
   EXPECT_EQ(Disque(*partitions), Fichier(LP, {groupes}));
   // Created, then rewritten by the dealing of the colours (no part yet).
   EXPECT_EQ(serveur.modifications, (std::vector<OctetsV>{DiffusionP(0, 44, groupes), DiffusionP(1, 44, groupes)}));
@@ -119,19 +119,19 @@ class RefusPartition : public TablePartitions, public ::testing::WithParamInterf
 
 // "Groupes" of C1 there first: nothing written, broadcast nor counted.
 TEST_P(RefusPartition, RienNeChange) {
-  Remplir(Fichier(LP, {FormePartition("Groupes", 1, 1078)}));
+  Remplir(Fichier(LP, {FormePartition("Groupes", 1, 3920)}));
   const CasRefus& c = GetParam();
   EXPECT_EQ(Requete(CM_CREER_PARTITION, 0, c.parametres), c.reponse);
-  EXPECT_EQ(Disque(*partitions), Fichier(LP, {FormePartition("Groupes", 1, 1078)}));
+  EXPECT_EQ(Disque(*partitions), Fichier(LP, {FormePartition("Groupes", 1, 3920)}));
   EXPECT_TRUE(serveur.modifications.empty());
   EXPECT_EQ(partitions->DernierIdentifiant(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, RefusPartition,
-    ::testing::Values(CasRefus{"NomDejaPrisDansLaClasse", TablePartitions::Creation("GROUPES", 1078), Octets({"00 00 00 00 00"})},
-                      CasRefus{"ClasseParDefaut", TablePartitions::Creation("Langues", 462), Octets({"00"})},
-                      CasRefus{"PasUneClasse", TablePartitions::Creation("Langues", 1386), Octets({"00"})},
+    ::testing::Values(CasRefus{"NomDejaPrisDansLaClasse", TablePartitions::Creation("GROUPES", 3920), Octets({"00 00 00 00 00"})},
+                      CasRefus{"ClasseParDefaut", TablePartitions::Creation("Langues", 1680), Octets({"00"})},
+                      CasRefus{"PasUneClasse", TablePartitions::Creation("Langues", 5040), Octets({"00"})},
                       CasRefus{"ClasseInconnue", TablePartitions::Creation("Langues", 4000), Octets({"00"})},
                       CasRefus{"RequeteCourte", OctetsV(35, 0), Octets({"00"})}),
     [](const auto& info) { return std::string(info.param.nom); });
@@ -139,9 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Three named partitions with parts, teal, purple, teal in name order; the
 // one without part keeps its colour; the unnamed one yellow.
 TEST_F(TablePartitions, LesCouleursAlternentDansLOrdreDesNoms) {
-  Remplir(Fichier(LP, {FormePartition("Options", 1, 1078, 7), FormePartition("Langues", 2, 1078, 7),
-                       FormePartition("Vide", 3, 1078, 7), FormePartition("Sport", 4, 1078, 7),
-                       FormePartition("", 5, 1078, 7), FormePartition("Autre", 6, 1232, 7)}));
+  Remplir(Fichier(LP, {FormePartition("Options", 1, 3920, 7), FormePartition("Langues", 2, 3920, 7),
+                       FormePartition("Vide", 3, 3920, 7), FormePartition("Sport", 4, 3920, 7),
+                       FormePartition("", 5, 3920, 7), FormePartition("Autre", 6, 4480, 7)}));
   for (std::int32_t p : {1, 2, 4}) Partie(GR_PartieNommee, "P", p);
   Partie(GR_PartieSansNom, "Moitie", 5);
   Partie(GR_PartieNommee, "X", 6);
@@ -156,9 +156,9 @@ TEST_F(TablePartitions, LesCouleursAlternentDansLOrdreDesNoms) {
   EXPECT_EQ(Couleur(264), 7);  // another class's
   // The colour at its place in the file; every partition of the class rewritten.
   EXPECT_EQ(Disque(*partitions),
-            Fichier(LP, {FormePartition("Options", 1, 1078, 0x800080), FormePartition("Langues", 2, 1078, 0x808000),
-                         FormePartition("Vide", 3, 1078, 7), FormePartition("Sport", 4, 1078, 0x808000),
-                         FormePartition("", 5, 1078, 0x00FFFF), FormePartition("Autre", 6, 1232, 7)}));
+            Fichier(LP, {FormePartition("Options", 1, 3920, 0x800080), FormePartition("Langues", 2, 3920, 0x808000),
+                         FormePartition("Vide", 3, 3920, 7), FormePartition("Sport", 4, 3920, 0x808000),
+                         FormePartition("", 5, 3920, 0x00FFFF), FormePartition("Autre", 6, 4480, 7)}));
   EXPECT_EQ(serveur.modifications.size(), 5u);
   // On another resource than a class, nothing.
   serveur.modifications.clear();
@@ -168,37 +168,37 @@ TEST_F(TablePartitions, LesCouleursAlternentDansLOrdreDesNoms) {
 }
 
 TEST_F(TablePartitions, UnDoubleSAppelleA2PuisA3AvecSesParties) {
-  Remplir(Fichier(LP, {FormePartition("A", 1, 1078)}));
+  Remplir(Fichier(LP, {FormePartition("A", 1, 3920)}));
   Partie(GR_PartieNommee, "A-1", 1);
   Partie(GR_PartieNommee, "A-2", 1);
-  EXPECT_EQ(Requete(CM_DUPLIQUER_PARTITION, 44, Octets({"36 04 00 00"})), Octets({"01 58 00 00 00"}));
+  EXPECT_EQ(Requete(CM_DUPLIQUER_PARTITION, 44, Octets({"50 0F 00 00"})), Octets({"01 58 00 00 00"}));
   EXPECT_EQ(Nom(88), "A2");
   EXPECT_EQ(partitions->ArticleCourant().IdentifiantPartition, 2);
   EXPECT_EQ(Parties(88), (std::vector<std::string>{"A-1", "A-2"}));
   EXPECT_EQ(Parties(44), (std::vector<std::string>{"A-1", "A-2"}));
-  EXPECT_EQ(Requete(CM_DUPLIQUER_PARTITION, 44, Octets({"36 04 00 00"})), Octets({"01 84 00 00 00"}));
+  EXPECT_EQ(Requete(CM_DUPLIQUER_PARTITION, 44, Octets({"50 0F 00 00"})), Octets({"01 84 00 00 00"}));
   EXPECT_EQ(Nom(132), "A3");
   // Into another class, its own name.
-  EXPECT_EQ(Requete(CM_DUPLIQUER_PARTITION, 44, Octets({"D0 04 00 00"})), Octets({"01 B0 00 00 00"}));
+  EXPECT_EQ(Requete(CM_DUPLIQUER_PARTITION, 44, Octets({"80 11 00 00"})), Octets({"01 B0 00 00 00"}));
   EXPECT_EQ(Nom(176), "A");
   EXPECT_EQ(Parties(176), (std::vector<std::string>{"A-1", "A-2"}));
 }
 
 TEST_F(TablePartitions, UnNomPleinPerdSonDernierCaracterePourLeNumero) {
   const std::string long30 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234";
-  Remplir(Fichier(LP, {FormePartition(long30, 1, 1078)}));
-  EXPECT_EQ(Requete(CM_DUPLIQUER_PARTITION, 44, Octets({"36 04 00 00"})), Octets({"01 58 00 00 00"}));
+  Remplir(Fichier(LP, {FormePartition(long30, 1, 3920)}));
+  EXPECT_EQ(Requete(CM_DUPLIQUER_PARTITION, 44, Octets({"50 0F 00 00"})), Octets({"01 58 00 00 00"}));
   EXPECT_EQ(Nom(88), "ABCDEFGHIJKLMNOPQRSTUVWXYZ1232");
 }
 
 // The creation refused for another reason than a taken name: the
 // duplication ends at once, with no partition and no part made.
 TEST_F(TablePartitions, UnDoubleImpossibleSArreteSansRienCreer) {
-  Remplir(Fichier(LP, {FormePartition("A", 1, 1078), FormePartition("", 2, 1078)}));
+  Remplir(Fichier(LP, {FormePartition("A", 1, 3920), FormePartition("", 2, 3920)}));
   Partie(GR_PartieNommee, "A-1", 1);
   serveur.modifications.clear();
   const OctetsV ressourcesAvant = Disque(*ressources), partitionsAvant = Disque(*partitions);
-  for (std::int32_t cible : {462, 1386}) {  // the blank class, a teacher
+  for (std::int32_t cible : {1680, 5040}) {  // the blank class, a teacher
     OctetsV p(4);
     EcrirePetitBoutiste<std::int32_t>(p.data(), cible);
     EXPECT_EQ(Requete(CM_DUPLIQUER_PARTITION, 44, p), Octets({"00 00 00 00 00"})) << cible;
@@ -208,15 +208,15 @@ TEST_F(TablePartitions, UnDoubleImpossibleSArreteSansRienCreer) {
   EXPECT_EQ(Disque(*partitions), partitionsAvant);
   EXPECT_TRUE(serveur.modifications.empty());
   // The unnamed one into its own class: that class's unnamed partition.
-  EXPECT_EQ(Requete(CM_DUPLIQUER_PARTITION, 88, Octets({"36 04 00 00"})), Octets({"01 58 00 00 00"}));
+  EXPECT_EQ(Requete(CM_DUPLIQUER_PARTITION, 88, Octets({"50 0F 00 00"})), Octets({"01 58 00 00 00"}));
   EXPECT_EQ(Disque(*partitions), partitionsAvant);
   // An unknown partition or class.
-  EXPECT_EQ(Requete(CM_DUPLIQUER_PARTITION, 999, Octets({"36 04 00 00"})), Octets({"00"}));
+  EXPECT_EQ(Requete(CM_DUPLIQUER_PARTITION, 999, Octets({"50 0F 00 00"})), Octets({"00"}));
   EXPECT_EQ(Requete(CM_DUPLIQUER_PARTITION, 44, Octets({"99 09 00 00"})), Octets({"00"}));
 }
 
 TEST_F(TablePartitions, LaSuppressionEmporteSesPartiesEtRedonneLesCouleurs) {
-  Remplir(Fichier(LP, {FormePartition("A", 1, 1078, 0x808000), FormePartition("B", 2, 1078, 0x800080)}));
+  Remplir(Fichier(LP, {FormePartition("A", 1, 3920, 0x808000), FormePartition("B", 2, 3920, 0x800080)}));
   const TNumeroArticle a1 = Partie(GR_PartieNommee, "A-1", 1);
   const TNumeroArticle a2 = Partie(GR_PartieNommee, "A-2", 1);
   Partie(GR_PartieNommee, "B-1", 2);
@@ -225,37 +225,37 @@ TEST_F(TablePartitions, LaSuppressionEmporteSesPartiesEtRedonneLesCouleurs) {
   EXPECT_EQ(Requete(CM_SUPPRIMER_PARTITION, 44), Octets({"01"}));
   EXPECT_FALSE(ressources->Existe(a1));
   EXPECT_FALSE(ressources->Existe(a2));
-  EXPECT_EQ(Disque(*partitions), Fichier(LP, {Libre(LP), FormePartition("B", 2, 1078, 0x808000)}));
+  EXPECT_EQ(Disque(*partitions), Fichier(LP, {Libre(LP), FormePartition("B", 2, 3920, 0x808000)}));
   // The parts (records 10 and 11), then the partition, then the colours
   // dealt again on the current class.
   EXPECT_EQ(serveur.modifications,
-            (std::vector<OctetsV>{Diffusion(2, 1540, Libre(LR)), Diffusion(2, 1694, Libre(LR)),
+            (std::vector<OctetsV>{Diffusion(2, 5600, Libre(LR)), Diffusion(2, 6160, Libre(LR)),
                                   DiffusionP(2, 44, Libre(LP)),
-                                  DiffusionP(1, 88, FormePartition("B", 2, 1078, 0x808000))}));
+                                  DiffusionP(1, 88, FormePartition("B", 2, 3920, 0x808000))}));
   EXPECT_EQ(Requete(CM_SUPPRIMER_PARTITION, 44), Octets({"00"}));
 }
 
 // A class deleted: its partitions and their parts first, inside its command.
 TEST_F(TablePartitions, LaSuppressionDUneClasseEmporteSesPartitions) {
-  Remplir(Fichier(LP, {FormePartition("A", 1, 1078), FormePartition("B", 2, 1232)}));
+  Remplir(Fichier(LP, {FormePartition("A", 1, 3920), FormePartition("B", 2, 4480)}));
   const TNumeroArticle a1 = Partie(GR_PartieNommee, "A-1", 1);
   const TNumeroArticle b1 = Partie(GR_PartieNommee, "B-1", 2);
-  EXPECT_EQ(Requete(CM_SUPPRIMER_RESSOURCE, 1078), Octets({"01"}));
+  EXPECT_EQ(Requete(CM_SUPPRIMER_RESSOURCE, 3920), Octets({"01"}));
   EXPECT_FALSE(ressources->Existe(TNumeroArticle(7)));
   EXPECT_FALSE(ressources->Existe(a1));
   EXPECT_TRUE(ressources->Existe(b1));
-  EXPECT_EQ(Disque(*partitions), Fichier(LP, {Libre(LP), FormePartition("B", 2, 1232)}));
+  EXPECT_EQ(Disque(*partitions), Fichier(LP, {Libre(LP), FormePartition("B", 2, 4480)}));
 }
 
 TEST_F(TablePartitions, RenommerOuRemplacerSansClasseConnueEstRefuse) {
-  Remplir(Fichier(LP, {FormePartition("A", 1, 1078), FormePartition("B", 2, 1078)}));
+  Remplir(Fichier(LP, {FormePartition("A", 1, 3920), FormePartition("B", 2, 3920)}));
   EXPECT_EQ(Requete(CM_MODIFIER_NOM_PARTITION, 88, Chaine("a")), Octets({"00"}));
   EXPECT_EQ(Requete(CM_MODIFIER_PARTITION, 88, FormePartition("C", 2, 4000)), Octets({"00"}));
-  EXPECT_EQ(Disque(*partitions), Fichier(LP, {FormePartition("A", 1, 1078), FormePartition("B", 2, 1078)}));
+  EXPECT_EQ(Disque(*partitions), Fichier(LP, {FormePartition("A", 1, 3920), FormePartition("B", 2, 3920)}));
   EXPECT_TRUE(serveur.modifications.empty());
-  EXPECT_EQ(Requete(CM_MODIFIER_PARTITION, 88, FormePartition("C", 2, 1232, 5)), Octets({"01"}));
+  EXPECT_EQ(Requete(CM_MODIFIER_PARTITION, 88, FormePartition("C", 2, 4480, 5)), Octets({"01"}));
   EXPECT_EQ(Requete(CM_MODIFIER_NOM_PARTITION, 44, Chaine("Z")), Octets({"01"}));
-  EXPECT_EQ(Disque(*partitions), Fichier(LP, {FormePartition("Z", 1, 1078), FormePartition("C", 2, 1232, 5)}));
+  EXPECT_EQ(Disque(*partitions), Fichier(LP, {FormePartition("Z", 1, 3920), FormePartition("C", 2, 4480, 5)}));
 }
 
 // Sections of bases before 3.0.0 (24 bytes: name of 15 at 0, class at 16,
@@ -264,15 +264,15 @@ TEST_F(TablePartitions, RenommerOuRemplacerSansClasseConnueEstRefuse) {
 // identifier at 16) the counter follows the highest identifier read.
 TEST_F(TablePartitions, LesAnciennesSectionsSontLuesAvecLeursIdentifiants) {
   Version(2, 9, 0);
-  OuvrirRessources();
+  OuvrirRessources(true, Libre(120));  // the resources' form of that version: C1 is 840
   Creer(GR_Classe, "C1", "Classe 1");
   partitions = &InstallerModulePartition(*planning);
   // The record dropped is told by the reading.
   std::unique_ptr<TErreur> erreur(
       Lire(*partitions, Octets({"FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF",
-                                "01 41 00 00 00 00 00 00 00 00 00 00 00 00 00 00 36 04 00 00 07 00 00 00",
+                                "01 41 00 00 00 00 00 00 00 00 00 00 00 00 00 00 48 03 00 00 07 00 00 00",
                                 "01 42 00 00 00 00 00 00 00 00 00 00 00 00 00 00 A0 0F 00 00 07 00 00 00",
-                                "01 43 00 00 00 00 00 00 00 00 00 00 00 00 00 00 36 04 00 00 08 00 00 00"})));
+                                "01 43 00 00 00 00 00 00 00 00 00 00 00 00 00 00 48 03 00 00 08 00 00 00"})));
   EXPECT_NE(erreur, nullptr);
   EXPECT_EQ(XiNombreArticles(partitions->Table()), 2u);
   ASSERT_TRUE(partitions->AllerAPartitionDeClasseParNom(TNumeroArticle(7), "A"));
@@ -286,20 +286,20 @@ TEST_F(TablePartitions, LesAnciennesSectionsSontLuesAvecLeursIdentifiants) {
 
 TEST_F(TablePartitions, UneSectionDe28OctetsRemonteLeCompteur) {
   Version(3, 0, 0);
-  OuvrirRessources();
+  OuvrirRessources(true, Libre(128));  // the resources' form of that version: C1 is 896
   Creer(GR_Classe, "C1", "Classe 1");
   partitions = &InstallerModulePartition(*planning);
   Ouvrir(*partitions, Octets({"FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF",
-                              "01 41 00 00 00 00 00 00 00 00 00 00 00 00 00 00 09 00 00 00 36 04 00 00 07 00 00 00",
-                              "01 42 00 00 00 00 00 00 00 00 00 00 00 00 00 00 04 00 00 00 36 04 00 00 07 00 00 00"}));
+                              "01 41 00 00 00 00 00 00 00 00 00 00 00 00 00 00 09 00 00 00 80 03 00 00 07 00 00 00",
+                              "01 42 00 00 00 00 00 00 00 00 00 00 00 00 00 00 04 00 00 00 80 03 00 00 07 00 00 00"}));
   EXPECT_EQ(partitions->DernierIdentifiant(), 9);
   ASSERT_TRUE(partitions->AllerAPartitionParIdentifiant(4));
   EXPECT_EQ(partitions->ArticleCourant().Nom.Vue(), "B");
 }
 
 TEST_F(TablePartitions, LesPartitionsDUneClasseNommeesOuSansNom) {
-  Remplir(Fichier(LP, {FormePartition("B", 1, 1078), FormePartition("", 2, 1078), FormePartition("A", 3, 1078),
-                       FormePartition("Z", 4, 1232)}));
+  Remplir(Fichier(LP, {FormePartition("B", 1, 3920), FormePartition("", 2, 3920), FormePartition("A", 3, 3920),
+                       FormePartition("Z", 4, 4480)}));
   ASSERT_TRUE(ressources->AllerARessource(TNumeroArticle(7)));
   auto noms = [&](std::uint8_t genre) {
     std::vector<std::string> v;

@@ -127,9 +127,9 @@ TEST_F(CascadesProgramme, UneCiviliteSupprimeeRenvoieSesRessourcesALaCiviliteVid
   // On disk, the teacher names the blank civility by its identifier.
   TModuleCivilite& relues = *ModuleCivilite();
   const std::int32_t vide = IdentifiantDe(relues, TNumeroArticle(dupont.Civilite));
-  const OctetsV forme = Emplacement(".RES", dupont.Identifiant, kTailleFormeRessource);
+  const OctetsV forme = Emplacement(".RES", dupont.Numero, kTailleFormeRessource);
   ASSERT_EQ(forme.size(), std::size_t(kTailleFormeRessource));
-  EXPECT_EQ(LirePetitBoutiste<std::int32_t>(forme.data() + 114), vide);
+  EXPECT_EQ(LirePetitBoutiste<std::int32_t>(forme.data() + 220), vide);
   EXPECT_NE(vide, dr);
 }
 

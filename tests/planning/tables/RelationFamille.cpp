@@ -83,11 +83,11 @@ OctetsV Relation(std::int32_t element, std::int32_t famille, std::int32_t sousFa
 // Families: "Niveaux" of classes (15), "Options" of students (30), "Profs"
 // of teachers (45), "Matieres" of subjects (60). Sub-families: S1 (20) and
 // S2 (40) of Niveaux, O1 (60) of Options, P1 (80) of Profs, M1 (100) of
-// Matieres. Resources: class 6A (154), its part 6A1 (308), teacher P (462).
+// Matieres. Resources: class 6A (560), its part 6A1 (1120), teacher P (1680).
 // Student Ana (536).
 constexpr std::int32_t kNiveaux = 15, kOptions = 30, kProfs = 45, kMatieres = 60;
 constexpr std::int32_t kS1 = 20, kS2 = 40, kO1 = 60, kP1 = 80, kM1 = 100;
-constexpr std::int32_t k6A = 154, k6A1 = 308, kP = 462, kAna = 536;
+constexpr std::int32_t k6A = 560, k6A1 = 1120, kP = 1680, kAna = 536;
 
 // The sub-families' view of the families, read from the families table.
 struct FamillesDesSousFamilles : IReferencesSousFamilles {
@@ -142,7 +142,7 @@ TEST_F(RelationsFamille, UnElementNEstQuUneFoisDansUneFamille) {
   EXPECT_EQ(serveur.modifications, std::vector<OctetsV>{DiffusionTable(0, 4, 12, Relation(k6A, kNiveaux, kS1))});
   EXPECT_EQ(Requete(CM_CREER_RELATION_FAMILLE, 0, Concat(Entier(k6A), Entier(kS2))), Octets({"00"}));
   EXPECT_EQ(Requete(CM_CREER_RELATION_FAMILLE, 0, Concat(Entier(kAna), Entier(kO1))), Octets({"01 18 00 00 00"}));
-  // The element looked up in the table of the family's kind: 154 is no student.
+  // The element looked up in the table of the family's kind: 560 is no student.
   EXPECT_EQ(Requete(CM_CREER_RELATION_FAMILLE, 0, Concat(Entier(k6A), Entier(kO1))), Octets({"00"}));
   EXPECT_EQ(Requete(CM_CREER_RELATION_FAMILLE, 0, Concat(Entier(k6A), Entier(999))), Octets({"00"}));
   EXPECT_EQ(Disque(*relations), Relations({Relation(k6A, kNiveaux, kS1), Relation(kAna, kOptions, kO1)}));
@@ -295,8 +295,8 @@ OctetsV FormeCursus(std::string_view libelle, std::string_view code) {
 }
 
 // Families "Niveaux" of classes (15), "Parcours" of cursus (30), "Blocs"
-// of modules (45); sub-families S1 (20), K (40), B (60). Class 6A (154)
-// and class 5A (308) whose cursus is K2; cursus K1 (52) and K2 (104);
+// of modules (45); sub-families S1 (20), K (40), B (60). Class 6A (560)
+// and class 5A (1120) whose cursus is K2; cursus K1 (52) and K2 (104);
 // modules M1 (52) and M2 (104). Relations: 6A in S1 (12), K1 and K2 in K
 // (24, 36), M1 and M2 in B (48, 60). 6A, K1 and M1 are each record 1 of
 // their table.
@@ -315,9 +315,9 @@ class CascadesRelationsFamille : public BaseRessources {
     Ouvrir(*cursus, Fichier(kTailleFormeCursus, {FormeCursus("Cursus 1", "K1"), FormeCursus("Cursus 2", "K2")}));
     Ouvrir(*modules, Fichier(kTailleFormeCursus, {FormeCursus("Module 1", "M1"), FormeCursus("Module 2", "M2")}));
     OctetsV a5 = FormeRessource({GR_Classe, "5A", "5A"});
-    EcrirePetitBoutiste<std::int32_t>(a5.data() + 118, 104);
+    EcrirePetitBoutiste<std::int32_t>(a5.data() + 188, 104);  // cursus K2
     Ouvrir(*ressources, Fichier(LR, {FormeRessource({GR_Classe, "6A", "6A"}), a5}));
-    Ouvrir(*relations, Fichier(LRF, {Relation(154, 15, 20), Relation(52, 30, 40), Relation(104, 30, 40),
+    Ouvrir(*relations, Fichier(LRF, {Relation(560, 15, 20), Relation(52, 30, 40), Relation(104, 30, 40),
                                       Relation(52, 45, 60), Relation(104, 45, 60)}));
     serveur.modifications.clear();
   }
@@ -347,7 +347,7 @@ class CascadeRelationsFamille : public CascadesRelationsFamille, public ::testin
 TEST_P(CascadeRelationsFamille, LaSuppressionDeLElementEmporteSesRelations) {
   const CasCascade& c = GetParam();
   EXPECT_EQ(Requete(c.code, c.valeur), c.reponse);
-  std::vector<OctetsV> slots{Relation(154, 15, 20), Relation(52, 30, 40), Relation(104, 30, 40), Relation(52, 45, 60),
+  std::vector<OctetsV> slots{Relation(560, 15, 20), Relation(52, 30, 40), Relation(104, 30, 40), Relation(52, 45, 60),
                              Relation(104, 45, 60)};
   std::vector<OctetsV> diffusions;
   for (auto [genre, id] : c.suppressions) {
@@ -357,6 +357,8 @@ TEST_P(CascadeRelationsFamille, LaSuppressionDeLElementEmporteSesRelations) {
       slots[std::size_t(id) / LRF - 1] = Libre(LRF);
     } else if (genre == kGenreTableSousFamille) {
       longueur = LS;
+    } else if (genre == kGenreTableFamille) {
+      longueur = LF;
     }
     diffusions.push_back(DiffusionTable(2, planning->NumerosTablesXi[genre], id, Libre(longueur)));
   }
@@ -367,7 +369,7 @@ TEST_P(CascadeRelationsFamille, LaSuppressionDeLElementEmporteSesRelations) {
 }
 
 constexpr std::uint8_t RF = kGenreTableRelationFamille, CU = kGenreTableCursus, MO = kGenreTableModule,
-                       SF = kGenreTableSousFamille;
+                       SF = kGenreTableSousFamille, FA = kGenreTableFamille;
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, CascadeRelationsFamille,
@@ -378,7 +380,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {{RF, 48}, {MO, 52}, {RF, 60}, {MO, 104}}},
         // A class has it: found, but not deleted; its relations stay.
         CasCascade{"LeCursusDUneClasse", CM_SUPPRIMER_CURSUS, 104, Octets({"01"}), {}},
-        CasCascade{"UneSousFamille", CM_SUPPRIMER_SOUS_FAMILLE, 40, Octets({"01"}), {{RF, 24}, {RF, 36}, {SF, 40}}}),
+        CasCascade{"UneSousFamille", CM_SUPPRIMER_SOUS_FAMILLE, 40, Octets({"01"}), {{RF, 24}, {RF, 36}, {SF, 40}}},
+        // Its relations, then its sub-families, then the family.
+        CasCascade{"UneFamille", CM_SUPPRIMER_FAMILLE, 30, Octets({"01"}), {{RF, 24}, {RF, 36}, {SF, 40}, {FA, 30}}}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 // Once the relations' module is gone, the cursus, the modules and the

@@ -41,11 +41,11 @@ OctetsV DiffusionR(std::uint8_t genre, std::int32_t identifiant, const OctetsV& 
   return d;
 }
 
-// Beside the resources' defaults: group G (record 7, identifier 1078,
-// counted 10), class C25 (8, 1232, entered 25), class C2 (9, 1386), room
-// group SG (10, 1540), rooms S1 (11, 1694) and S2 (12, 1848), teacher T
-// (13, 2002); partition "A" (serial 1) of C25 with parts PA (14, 2156) and
-// PB (15, 2310); partition "B" (serial 2) of C2 with part PC (16, 2464).
+// Beside the resources' defaults: group G (record 7, identifier 3920,
+// counted 10), class C25 (8, 4480, entered 25), class C2 (9, 5040), room
+// group SG (10, 5600), rooms S1 (11, 6160) and S2 (12, 6720), teacher T
+// (13, 7280); partition "A" (serial 1) of C25 with parts PA (14, 7840) and
+// PB (15, 8400); partition "B" (serial 2) of C2 with part PC (16, 8960).
 class RelationsRessources : public BaseRessources {
  protected:
   void Remplir(const OctetsV& fichier = Libre(LRR)) {
@@ -57,7 +57,7 @@ class RelationsRessources : public BaseRessources {
     Creer(GR_Salle, "S1", "Salle 1");
     Creer(GR_Salle, "S2", "Salle 2");
     Creer(GR_Professeur, "T", "Prof");
-    Changer(TNumeroArticle(7), [](TArticleRessource& a) { a.Effectif = 10; });
+    Changer(TNumeroArticle(7), [](TArticleRessource& a) { a.EffectifCalcule = 10; });
     Changer(TNumeroArticle(8), [](TArticleRessource& a) { a.EffectifSaisi = 25; });
     partitions = &InstallerModulePartition(*planning);
     Ouvrir(*partitions, Fichier(kTailleFormePartition, {}));
@@ -74,7 +74,7 @@ class RelationsRessources : public BaseRessources {
   void Changer(TNumeroArticle n, F f) {
     ASSERT_TRUE(ressources->AllerARessource(n));
     f(ressources->Article());
-    ASSERT_TRUE(ressources->EnregistrerEffectifCourant(ressources->ArticleCourant().Effectif));
+    ASSERT_TRUE(ressources->EnregistrerEffectifCourant(ressources->ArticleCourant().EffectifCalcule));
   }
   void Partie(std::string_view nom, std::int32_t partition) {
     const TNumeroArticle n = Creer(GR_PartieNommee, nom, nom);
@@ -83,7 +83,7 @@ class RelationsRessources : public BaseRessources {
   std::int32_t Effectif(std::uint32_t n) {
     TArticleRessource a;
     XiLireArticle(ressources->Table(), n, &a);
-    return a.Effectif;
+    return a.EffectifCalcule;
   }
   TNumeroArticle Relier(std::uint32_t p, std::uint32_t s) {
     const TNumeroArticle n = relations->CreerRelationRessource(TNumeroArticle(p), TNumeroArticle(s));
@@ -109,12 +109,12 @@ using Liste = std::vector<std::string>;
 
 TEST_F(RelationsRessources, UneClasseRejointUnGroupeQuiCompteSesElevesEtLesRendJamaisSous0) {
   Remplir();
-  EXPECT_EQ(Requete(CM_CREER_RELATION_RESSOURCES, 0, Creation(1078, 1232, 3)), Octets({"01 0C 00 00 00"}));
-  const OctetsV relation = Octets({"36 04 00 00 D0 04 00 00 03 00 00 00"});
+  EXPECT_EQ(Requete(CM_CREER_RELATION_RESSOURCES, 0, Creation(3920, 4480, 3)), Octets({"01 0C 00 00 00"}));
+  const OctetsV relation = Octets({"50 0F 00 00 80 11 00 00 03 00 00 00"});
   EXPECT_EQ(Disque(*relations), Fichier(LRR, {relation}));
   EXPECT_EQ(Effectif(7), 35);
   EXPECT_EQ(serveur.modifications,
-            (std::vector<OctetsV>{Diffusion(1, 1078, FormeRessource({GR_Groupe, "G", "Groupe", "", 0, 35})),
+            (std::vector<OctetsV>{Diffusion(1, 3920, FormeRessource({GR_Groupe, "G", "Groupe", "", 0, 35, 0, 7})),
                                   DiffusionR(0, 12, relation)}));
   ASSERT_TRUE(relations->AllerARelationRessource(TIdentifiant(12)));
   EXPECT_EQ(relations->ArticleCourant().Type, 3);
@@ -126,7 +126,7 @@ TEST_F(RelationsRessources, UneClasseRejointUnGroupeQuiCompteSesElevesEtLesRendJ
   EXPECT_EQ(Disque(*relations), Fichier(LRR, {Libre(LRR)}));
   // A group whose count fell meanwhile stops at 0.
   Relier(7, 8);
-  Changer(TNumeroArticle(7), [](TArticleRessource& a) { a.Effectif = 20; });
+  Changer(TNumeroArticle(7), [](TArticleRessource& a) { a.EffectifCalcule = 20; });
   ASSERT_TRUE(relations->AllerARelationEntre(TNumeroArticle(7), TNumeroArticle(8)));
   EXPECT_TRUE(relations->SupprimerRelationRessourceCourante());
   EXPECT_EQ(Effectif(7), 0);
@@ -156,27 +156,27 @@ class RefusRelation : public RelationsRessources, public ::testing::WithParamInt
 
 // G holds C25 first; nothing written, broadcast nor counted.
 TEST_P(RefusRelation, RienNeChange) {
-  Remplir(Fichier(LRR, {FormeRelation(1078, 1232)}));
+  Remplir(Fichier(LRR, {FormeRelation(3920, 4480)}));
   const CasRefus& c = GetParam();
   EXPECT_EQ(Requete(CM_CREER_RELATION_RESSOURCES, 0, c.parametres), c.reponse);
-  EXPECT_EQ(Disque(*relations), Fichier(LRR, {FormeRelation(1078, 1232)}));
+  EXPECT_EQ(Disque(*relations), Fichier(LRR, {FormeRelation(3920, 4480)}));
   EXPECT_TRUE(serveur.modifications.empty());
   EXPECT_EQ(Effectif(7), 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, RefusRelation,
-    ::testing::Values(CasRefus{"UnePartieNeContientPasUneAutre", Creation(2156, 2310), Octets({"00"})},
-                      CasRefus{"PremiereInconnue", Creation(9999, 1232), Octets({"00"})},
-                      CasRefus{"SecondeInconnue", Creation(1078, 9999), Octets({"00"})},
-                      CasRefus{"PaireEnDouble", Creation(1078, 1232, 5), Octets({"00 00 00 00 00"})},
-                      CasRefus{"RequeteCourte", Octets({"36 04 00 00 D0 04 00 00"}), Octets({"00"})}),
+    ::testing::Values(CasRefus{"UnePartieNeContientPasUneAutre", Creation(7840, 8400), Octets({"00"})},
+                      CasRefus{"PremiereInconnue", Creation(9999, 4480), Octets({"00"})},
+                      CasRefus{"SecondeInconnue", Creation(3920, 9999), Octets({"00"})},
+                      CasRefus{"PaireEnDouble", Creation(3920, 4480, 5), Octets({"00 00 00 00 00"})},
+                      CasRefus{"RequeteCourte", Octets({"50 0F 00 00 80 11 00 00"}), Octets({"00"})}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 // The names table's creation code between resources has no case here.
 TEST_F(RelationsRessources, LaCreationEntreLesRessourcesNEstPasExecutee) {
   Remplir();
-  EXPECT_EQ(Requete(CM_CREER_RELATIONS_ENTRE_LES_RESSOURCES, 0, Creation(1078, 1386)), Octets({"00"}));
+  EXPECT_EQ(Requete(CM_CREER_RELATIONS_ENTRE_LES_RESSOURCES, 0, Creation(3920, 5040)), Octets({"00"}));
   EXPECT_EQ(Disque(*relations), Libre(LRR));
 }
 
@@ -322,7 +322,7 @@ TEST_F(RelationsRessources, LesNomsSontRafraichisDesDeuxCotes) {
     a.Nom = "Salles X";
   });
   serveur.modifications.clear();
-  EXPECT_EQ(Requete(CM_MODIFIER_NOM_RELATIONS_RESSOURCE, 1540), Octets({"01"}));
+  EXPECT_EQ(Requete(CM_MODIFIER_NOM_RELATIONS_RESSOURCE, 5600), Octets({"01"}));
   ASSERT_TRUE(relations->AllerARelationRessource(relations->Identifiant(soi)));
   EXPECT_EQ(relations->ArticleCourant().Nom1.Vue(), "Salles X");
   EXPECT_EQ(relations->ArticleCourant().Code2.Vue(), "SGX");
@@ -334,18 +334,18 @@ TEST_F(RelationsRessources, LesNomsSontRafraichisDesDeuxCotes) {
 }
 
 TEST_F(RelationsRessources, LesSuppressionsEntreEtDUneRessource) {
-  Remplir(Fichier(LRR, {FormeRelation(1078, 1232), FormeRelation(1232, 2156), FormeRelation(1078, 2156)}));
+  Remplir(Fichier(LRR, {FormeRelation(3920, 4480), FormeRelation(4480, 7840), FormeRelation(3920, 7840)}));
   // Both ways between C25 and PA: one exists.
   OctetsV entre(8);
-  EcrirePetitBoutiste<std::int32_t>(entre.data(), 2156);
-  EcrirePetitBoutiste<std::int32_t>(entre.data() + 4, 1232);
+  EcrirePetitBoutiste<std::int32_t>(entre.data(), 7840);
+  EcrirePetitBoutiste<std::int32_t>(entre.data() + 4, 4480);
   EXPECT_EQ(Requete(CM_SUPPRIMER_RELATIONS_ENTRE_LES_RESSOURCES, 0, entre), Octets({"01"}));
-  EXPECT_EQ(Disque(*relations), Fichier(LRR, {FormeRelation(1078, 1232), Libre(LRR), FormeRelation(1078, 2156)}));
+  EXPECT_EQ(Disque(*relations), Fichier(LRR, {FormeRelation(3920, 4480), Libre(LRR), FormeRelation(3920, 7840)}));
   EXPECT_EQ(Requete(CM_SUPPRIMER_RELATIONS_ENTRE_LES_RESSOURCES, 0, entre), Octets({"00"}));
   // Every relation of the group, the classes' kept with the flag.
-  EXPECT_EQ(Requete(CM_SUPPRIMER_RELATIONS_RESSOURCES_DE_RESSOURCE, 1078, Octets({"01"})), Octets({"00"}));
-  EXPECT_EQ(Disque(*relations), Fichier(LRR, {FormeRelation(1078, 1232), Libre(LRR), Libre(LRR)}));
-  EXPECT_EQ(Requete(CM_SUPPRIMER_RELATIONS_RESSOURCES_DE_RESSOURCE, 1078, Octets({"00"})), Octets({"00"}));
+  EXPECT_EQ(Requete(CM_SUPPRIMER_RELATIONS_RESSOURCES_DE_RESSOURCE, 3920, Octets({"01"})), Octets({"00"}));
+  EXPECT_EQ(Disque(*relations), Fichier(LRR, {FormeRelation(3920, 4480), Libre(LRR), Libre(LRR)}));
+  EXPECT_EQ(Requete(CM_SUPPRIMER_RELATIONS_RESSOURCES_DE_RESSOURCE, 3920, Octets({"00"})), Octets({"00"}));
   EXPECT_EQ(Disque(*relations), Fichier(LRR, {Libre(LRR), Libre(LRR), Libre(LRR)}));
 }
 
@@ -356,9 +356,9 @@ TEST_F(RelationsRessources, UneRessourceSupprimeeEmporteSesRelations) {
   Relier(7, 8);
   Relier(7, 9);
   EXPECT_EQ(Effectif(7), 35);
-  EXPECT_EQ(Requete(CM_SUPPRIMER_RESSOURCE, 1232), Octets({"01"}));
+  EXPECT_EQ(Requete(CM_SUPPRIMER_RESSOURCE, 4480), Octets({"01"}));
   EXPECT_EQ(Effectif(7), 10);
-  EXPECT_EQ(Disque(*relations), Fichier(LRR, {Libre(LRR), FormeRelation(1078, 1386)}));
+  EXPECT_EQ(Disque(*relations), Fichier(LRR, {Libre(LRR), FormeRelation(3920, 5040)}));
 }
 
 // The groups recounted when the management of head counts changes.
@@ -406,13 +406,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cas, FormeRelationAncienne,
     ::testing::Values(
         CasForme{"Avant300Sur12", {2, 9, 9},
-                 Octets({"FF FF FF FF FF FF FF FF FF FF FF FF", "36 04 00 00 D0 04 00 00 07 00 00 00",
-                         "36 04 00 00 6A 05 00 00 07 00 00 00"}),
+                 Octets({"FF FF FF FF FF FF FF FF FF FF FF FF", "50 0F 00 00 80 11 00 00 07 00 00 00",
+                         "50 0F 00 00 B0 13 00 00 07 00 00 00"}),
                  2, false, 0},
         CasForme{"Avant3199Sur8", {3, 1, 98},
-                 Octets({"FF FF FF FF FF FF FF FF", "36 04 00 00 D0 04 00 00", "36 04 00 00 0F 27 00 00"}), 1, true, 0},
+                 Octets({"FF FF FF FF FF FF FF FF", "50 0F 00 00 80 11 00 00", "50 0F 00 00 0F 27 00 00"}), 1, true, 0},
         CasForme{"ActuelleAvecType", {3, 1, 99},
-                 Octets({"FF FF FF FF FF FF FF FF FF FF FF FF", "36 04 00 00 D0 04 00 00 07 00 00 00"}), 1, false, 7}),
+                 Octets({"FF FF FF FF FF FF FF FF FF FF FF FF", "50 0F 00 00 80 11 00 00 07 00 00 00"}), 1, false, 7}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 }  // namespace

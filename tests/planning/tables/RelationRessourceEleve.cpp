@@ -66,22 +66,23 @@ OctetsV Liste(std::initializer_list<std::int32_t> ids) {
 }
 using essai_pays::Concat;
 
-// Resources: class 6A (record 1, identifier 154), its parts 6A1 and 6A2
-// (2 and 3: 308, 462), group G of the two parts (4: 616), a teacher (5:
-// 770). Students: Ana (1: 536), Luc (2: 1072), Zoe (3: 1608).
-constexpr std::int32_t k6A = 154, k6A1 = 308, k6A2 = 462, kG = 616, kProf = 770;
+// Resources: class 6A (record 1, identifier 560), its parts 6A1 and 6A2
+// (2 and 3: 1120, 1680), group G of the two parts (4: 2240), a teacher (5:
+// 2800). Students: Ana (1: 536), Luc (2: 1072), Zoe (3: 1608).
+constexpr std::int32_t k6A = 560, k6A1 = 1120, k6A2 = 1680, kG = 2240, kProf = 2800;
 constexpr std::int32_t kAna = 536, kLuc = 1072, kZoe = 1608;
 
+// Each resource's never-reused number is its record number.
 OctetsV Classe(std::int32_t effectif = 0, bool selonEleves = false) {
-  OctetsV f = FormeRessource({GR_Classe, "6A", "Sixieme A", {}, 0, effectif});
-  f[142] = selonEleves ? 1 : 0;
+  OctetsV f = FormeRessource({GR_Classe, "6A", "Sixieme A", {}, 0, effectif, 0, 1});
+  f[192] = selonEleves ? 1 : 0;
   return f;
 }
 OctetsV Partie(std::string_view code, std::int32_t effectif = 0) {
-  return FormeRessource({GR_PartieNommee, code, code, {}, 1, effectif});
+  return FormeRessource({GR_PartieNommee, code, code, {}, 1, effectif, 0, code == "6A1" ? 2u : 3u});
 }
-OctetsV Groupe(std::int32_t effectif = 0) { return FormeRessource({GR_Groupe, "G", "Groupe", {}, 0, effectif}); }
-OctetsV Prof() { return FormeRessource({GR_Professeur, "P", "Prof", {}, 0, 0}); }
+OctetsV Groupe(std::int32_t effectif = 0) { return FormeRessource({GR_Groupe, "G", "Groupe", {}, 0, effectif, 0, 4}); }
+OctetsV Prof() { return FormeRessource({GR_Professeur, "P", "Prof", {}, 0, 0, 0, 5}); }
 
 // The partitions, the relations between resources and the links, as the
 // later layers would give them: the parts belong to the class, the group
@@ -138,7 +139,7 @@ class RelationsEleves : public BaseRessources {
   std::int32_t Effectif(std::uint32_t numero) {
     TPositionSauvee garde(ressources->Table());
     EXPECT_TRUE(ressources->AllerARessource(TNumeroArticle(numero)));
-    return ressources->ArticleCourant().Effectif;
+    return ressources->ArticleCourant().EffectifCalcule;
   }
   // Class, 6A1, 6A2, group.
   std::array<std::int32_t, 4> Effectifs() { return {Effectif(1), Effectif(2), Effectif(3), Effectif(4)}; }

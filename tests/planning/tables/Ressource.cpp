@@ -21,7 +21,7 @@ OctetsV Slots(std::initializer_list<OctetsV> emplacements) { return Fichier(LR, 
 
 OctetsV Defauts() {
   OctetsV f = Libre(LR);
-  for (std::uint8_t g = 0; g < GR_Nombre; ++g) f = Concat(f, Blanche(g));
+  for (std::uint8_t g = 0; g < GR_Nombre; ++g) f = Concat(f, Blanche(g, g + 1u));
   return f;
 }
 
@@ -32,7 +32,7 @@ TEST_F(TableRessources, ParDefautUneRessourceBlancheParGenreEtUneSeule) {
   EXPECT_EQ(Requete(CM_CREER_RESSOURCES_PAR_DEFAUT), Octets({"01"}));
   EXPECT_EQ(Disque(*ressources), Defauts());
   std::vector<OctetsV> diffusions;
-  for (std::uint8_t g = 0; g < GR_Nombre; ++g) diffusions.push_back(Diffusion(0, 154 * (g + 1), Blanche(g)));
+  for (std::uint8_t g = 0; g < GR_Nombre; ++g) diffusions.push_back(Diffusion(0, 560 * (g + 1), Blanche(g, g + 1u)));
   EXPECT_EQ(serveur.modifications, diffusions);
   // Asked again, nothing more.
   serveur.modifications.clear();
@@ -40,45 +40,56 @@ TEST_F(TableRessources, ParDefautUneRessourceBlancheParGenreEtUneSeule) {
   EXPECT_EQ(Disque(*ressources), Defauts());
   EXPECT_TRUE(serveur.modifications.empty());
   for (std::uint8_t g = 0; g < GR_Nombre; ++g) {
-    ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(154 * (g + 1))));
+    ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(560 * (g + 1))));
     EXPECT_TRUE(ressources->EstRessourceParDefaut()) << int(g);
   }
   // A second blank resource would pass for the default one.
   EXPECT_EQ(ressources->CreerRessource(GR_Classe, "", "", "").Valeur, 0u);
 }
 
-// Every field read from its place in a slot written by hand, and written
-// back there; references by identifier in the file, by number in memory.
+// Every field of a room read from its place in a slot written by hand, and
+// written back there beside a new teacher.
 TEST_F(TableRessources, LesChampsSontLusEtEcritsASaPlace) {
-  OctetsV salle = Octets({"05 03 53 31 30 00 00 00 00 00 00 00 00 00 00 00 00 00",   // genre, code "S10"
-                          "05 53 61 6C 6C 65 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
-                          "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
-                          "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
-                          "00 00 00 00",                                                  // partition
-                          "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",              // references
-                          "0C 00 00 00 1E 00 00 00 02 00 00 00",                          // 12, 30, 2 copies
-                          "01 02 03 03 41 42 43 01 02 03 04 05"});                         // flags, owner, anomalies
-  ASSERT_EQ(salle.size(), LR);
+  OctetsV salle(LR, 0);
+  EcrireChaine(salle, 0, "EXT-1");   // external identifier
+  EcrireChaine(salle, 81, "Salle");  // name
+  EcrireChaine(salle, 112, "S10");   // code
+  EcrireEntier(salle, 140, 30);      // entered head count
+  EcrireEntier(salle, 144, 12);      // counted head count
+  salle[152] = 1;                    // published
+  EcrireEntier(salle, 156, 5);       // hours a day
+  EcrireEntier(salle, 160, 25);      // hours a week
+  const std::uint8_t semaines[7] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10};
+  std::memcpy(salle.data() + 164, semaines, 7);
+  EcrireChaine(salle, 171, "ABC");  // owner
+  EcrireEntier(salle, 176, 40);     // never-reused number
+  salle[180] = GR_Salle;
+  EcrireEntier(salle, 184, 2);  // rooms it stands for
+  salle[188] = 1;               // protection
   OuvrirRessources(false, Slots({salle}));
-  ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(154)));
+  ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(560)));
   const TArticleRessource& a = ressources->ArticleCourant();
   EXPECT_EQ(a.Genre, GR_Salle);
+  EXPECT_EQ(a.Identifiant.Vue(), "EXT-1");
   EXPECT_EQ(a.Code.Vue(), "S10");
   EXPECT_EQ(a.Nom.Vue(), "Salle");
-  EXPECT_EQ(a.Effectif, 12);
+  EXPECT_EQ(a.EffectifCalcule, 12);
   EXPECT_EQ(a.EffectifSaisi, 30);
-  EXPECT_EQ(a.NombreExemplaires, 2);
-  EXPECT_EQ(a.LiensSelonEleves, 1);
-  EXPECT_EQ(a.Marque, 2);
-  EXPECT_EQ(a.Verrou, 3);
+  EXPECT_EQ(a.MaxHeuresJour, 5);
+  EXPECT_EQ(a.MaxHeuresHebdo, 25);
+  EXPECT_EQ(a.NombreSalles, 2);
+  EXPECT_EQ(a.Protection, 1);
   EXPECT_EQ(a.Proprietaire.Vue(), "ABC");
-  EXPECT_EQ(OctetsV(a.Anomalies, a.Anomalies + 5), Octets({"01 02 03 04 05"}));
+  EXPECT_EQ(a.IdentifiantWeb, 40u);
+  EXPECT_EQ(OctetsV(a.DomaineModifie.Octets, a.DomaineModifie.Octets + 7), OctetsV(semaines, semaines + 7));
   EXPECT_EQ(ressources->EffectifRessource(), 30);
-  // Written back as read, beside a new one.
+  EXPECT_TRUE(ressources->AllerARessourceParIdentifiant(40));
+  // Written back as read, beside a new one, which takes the next number.
   const TNumeroArticle n = Creer(GR_Professeur, "DUP", "Dupont");
   EXPECT_EQ(n.Valeur, 2u);
-  EXPECT_EQ(Disque(*ressources), Slots({salle, FormeRessource({GR_Professeur, "DUP", "Dupont"})}));
-  EXPECT_EQ(serveur.modifications, std::vector<OctetsV>{Diffusion(0, 308, FormeRessource({0, "DUP", "Dupont"}))});
+  const OctetsV dupont = FormeRessource({.genre = GR_Professeur, .code = "DUP", .nom = "Dupont", .web = 41});
+  EXPECT_EQ(Disque(*ressources), Slots({salle, dupont}));
+  EXPECT_EQ(serveur.modifications, std::vector<OctetsV>{Diffusion(0, 1120, dupont)});
 }
 
 struct Appel {
@@ -90,8 +101,8 @@ void PrintTo(const Appel& a, std::ostream* os) {
   *os << a.quoi << " " << a.genre << " " << a.numero << " " << std::hex << a.code;
 }
 
-// Beside the defaults: teacher 7 (identifier 1078), group 8, class 9, part
-// 10 (of partition 5), room 11 (identifier 1694).
+// Beside the defaults: teacher 7 (identifier 3920), group 8, class 9, part
+// 10 (of partition 5), room 11 (identifier 6160).
 class SuppressionRessource : public TableRessources {
  protected:
   void Remplir() {
@@ -153,37 +164,37 @@ constexpr std::uint32_t S = CM_SUPPRIMER_RESSOURCE;
 INSTANTIATE_TEST_SUITE_P(
     Cas, CommandeSuppression,
     ::testing::Values(
-        CasSuppression{"ProfesseurParDefautJamais", TousLesDroits(), 154, false, {}},
-        CasSuppression{"SalleParDefautJamais", TousLesDroits(), 924, false, {}},
+        CasSuppression{"ProfesseurParDefautJamais", TousLesDroits(), 560, false, {}},
+        CasSuppression{"SalleParDefautJamais", TousLesDroits(), 3360, false, {}},
         CasSuppression{"ProfesseurSansSonDroit", {DF_SupprimerDiplomes, DF_SupprimerSalles, DF_SupprimerTDEtOptions},
-                       1078, false, {}},
+                       3920, false, {}},
         CasSuppression{"ProfesseurAvecSonDroit",
                        {DF_SupprimerEnseignants},
-                       1078,
+                       3920,
                        true,
                        {{"relations", 0, 7, S}, {"eleves", 0, 7, S}, {"familles", 1, 7, S}}},
         // A group takes the teachers' rights, not the parts'.
         CasSuppression{"GroupeSansFamille",
                        {DF_SupprimerEnseignants},
-                       1232,
+                       4480,
                        true,
                        {{"relations", 0, 8, S}, {"eleves", 0, 8, S}}},
-        CasSuppression{"GroupeAvecLeSeulDroitDesParties", {DF_SupprimerTDEtOptions}, 1232, false, {}},
-        CasSuppression{"ClasseSansSonDroit", {DF_SupprimerTDEtOptions, DF_SupprimerEnseignants}, 1386, false, {}},
+        CasSuppression{"GroupeAvecLeSeulDroitDesParties", {DF_SupprimerTDEtOptions}, 4480, false, {}},
+        CasSuppression{"ClasseSansSonDroit", {DF_SupprimerTDEtOptions, DF_SupprimerEnseignants}, 5040, false, {}},
         CasSuppression{"ClasseAvecSesPartitions",
                        {DF_SupprimerDiplomes},
-                       1386,
+                       5040,
                        true,
                        {{"partitions", 0, 9, S}, {"relations", 0, 9, S}, {"eleves", 0, 9, S}, {"familles", 2, 9, S}}},
         CasSuppression{"PartieDroitDesGroupes",
                        {DF_SupprimerTDEtOptions},
-                       1540,
+                       5600,
                        true,
                        {{"relations", 0, 10, S}, {"eleves", 0, 10, S}, {"familles", 2, 10, S}}},
-        CasSuppression{"PartieSansLeDroitDesGroupes", {DF_SupprimerDiplomes}, 1540, false, {}},
+        CasSuppression{"PartieSansLeDroitDesGroupes", {DF_SupprimerDiplomes}, 5600, false, {}},
         CasSuppression{"SalleAvecSonDroit",
                        {DF_SupprimerSalles},
-                       1694,
+                       6160,
                        true,
                        {{"relations", 0, 11, S}, {"eleves", 0, 11, S}, {"familles", 4, 11, S}}}),
     [](const auto& info) { return std::string(info.param.nom); });
@@ -192,7 +203,7 @@ TEST_F(SuppressionRessource, UnUtilisateurDeConsultationNeSupprimeRien) {
   Remplir();
   Consultation();
   const OctetsV avant = Disque(*ressources);
-  for (std::int32_t id : {1078, 1232, 1386, 1540, 1694}) Requete(CM_SUPPRIMER_RESSOURCE, std::uint32_t(id));
+  for (std::int32_t id : {3920, 4480, 5040, 5600, 6160}) Requete(CM_SUPPRIMER_RESSOURCE, std::uint32_t(id));
   EXPECT_EQ(Disque(*ressources), avant);
   EXPECT_TRUE(serveur.modifications.empty());
   EXPECT_TRUE(appels.empty());
@@ -204,7 +215,7 @@ TEST_F(SuppressionRessource, LeParcoursDUnGenreSuitLesNomsEtSurvitAUneSuppressio
   Remplir();
   Creer(GR_Classe, "A", "Alpha");
   Creer(GR_Classe, "Z", "Zeta");
-  ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(1694)));
+  ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(6160)));
   std::vector<std::string> vus;
   EXPECT_FALSE(ressources->ParcourirRessourcesDuGenre(GR_Classe, [&] {
     vus.emplace_back(ressources->ArticleCourant().Nom.Vue());
@@ -213,20 +224,21 @@ TEST_F(SuppressionRessource, LeParcoursDUnGenreSuitLesNomsEtSurvitAUneSuppressio
     }
     return false;
   }));
-  EXPECT_EQ(vus, (std::vector<std::string>{"", "Alpha", "Classe", "Zeta"}));
-  EXPECT_EQ(ressources->IdentifiantCourant(), TIdentifiant(1694));
+  // The blank default class is not visited.
+  EXPECT_EQ(vus, (std::vector<std::string>{"Alpha", "Classe", "Zeta"}));
+  EXPECT_EQ(ressources->IdentifiantCourant(), TIdentifiant(6160));
   // Stops at the first True.
   vus.clear();
   EXPECT_TRUE(ressources->ParcourirRessourcesDuGenre(GR_Classe, [&] {
     vus.emplace_back(ressources->ArticleCourant().Nom.Vue());
     return !ressources->ArticleCourant().Nom.Vide();
   }));
-  EXPECT_EQ(vus, (std::vector<std::string>{"", "Classe"}));
+  EXPECT_EQ(vus, (std::vector<std::string>{"Classe"}));
   // A genre without resource leaves the previous one current.
   ASSERT_TRUE(ressources->ChercherPremiereRessourceDuGenre(GR_Salle));
-  EXPECT_EQ(ressources->IdentifiantCourant(), TIdentifiant(924));
+  EXPECT_EQ(ressources->IdentifiantCourant(), TIdentifiant(3360));
   EXPECT_FALSE(ressources->ChercherPremiereRessourceDuGenre(6));
-  EXPECT_EQ(ressources->IdentifiantCourant(), TIdentifiant(924));
+  EXPECT_EQ(ressources->IdentifiantCourant(), TIdentifiant(3360));
   EXPECT_EQ(ressources->GenreRessource(TNumeroArticle(9)), GR_Classe);
   EXPECT_EQ(ressources->GenreRessource(TNumeroArticle(99)), 0xFF);
 }
@@ -234,50 +246,110 @@ TEST_F(SuppressionRessource, LeParcoursDUnGenreSuitLesNomsEtSurvitAUneSuppressio
 struct CasEffectif {
   const char* nom;
   std::uint8_t genre;
-  bool gestionParEleves;
-  std::int32_t attendu;
+  bool parEleves, gestionEffectif;
+  std::int32_t saisi, calcule, attendu;
 };
 void PrintTo(const CasEffectif& c, std::ostream* os) { *os << c.nom; }
 
 class EffectifRessource : public TableRessources, public ::testing::WithParamInterface<CasEffectif> {};
 
-// Counted 12, entered 30.
-TEST_P(EffectifRessource, CompteOuSaisiSelonLeGenreEtLaGestion) {
+TEST_P(EffectifRessource, SuitLeGenreEtLesDeuxParametresDeLaBase) {
   const CasEffectif& c = GetParam();
-  OuvrirRessources(false, Slots({FormeRessource({c.genre, "X", "X", "", 0, 12, 30})}));
-  planning->Parametres.GestionParEleves = c.gestionParEleves;
-  ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(154)));
+  OuvrirRessources(false, Slots({FormeRessource({.genre = c.genre, .code = "X", .nom = "X",
+                                                 .effectifCalcule = c.calcule, .effectifSaisi = c.saisi})}));
+  planning->Parametres.GestionParEleves = c.parEleves;
+  planning->Parametres.GestionEffectif = c.gestionEffectif;
+  ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(560)));
   EXPECT_EQ(ressources->EffectifRessource(), c.attendu);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, EffectifRessource,
-                         ::testing::Values(CasEffectif{"GroupeToujoursCompte", GR_Groupe, false, 12},
-                                           CasEffectif{"ClasseParElevesCompte", GR_Classe, true, 12},
-                                           CasEffectif{"ClasseSansElevesSaisi", GR_Classe, false, 30},
-                                           CasEffectif{"PartieParElevesCompte", GR_PartieSansNom, true, 12},
-                                           CasEffectif{"ProfesseurSaisi", GR_Professeur, true, 30},
-                                           CasEffectif{"SalleSaisie", GR_Salle, true, 30}),
-                         [](const auto& info) { return std::string(info.param.nom); });
+INSTANTIATE_TEST_SUITE_P(
+    Cas, EffectifRessource,
+    ::testing::Values(CasEffectif{"ProfesseurToujoursSaisi", GR_Professeur, true, true, 30, 12, 30},
+                      CasEffectif{"SalleToujoursSaisie", GR_Salle, true, true, 0, 12, 0},
+                      CasEffectif{"ClasseSansGestionParElevesSaisi", GR_Classe, false, true, 30, 12, 30},
+                      CasEffectif{"PartieSansGestionParElevesSaisi", GR_PartieSansNom, false, true, 0, 12, 0},
+                      CasEffectif{"ClasseParElevesEtGestionCompte", GR_Classe, true, true, 30, 12, 12},
+                      CasEffectif{"ClasseParElevesSaisiQuandIlYEnA", GR_Classe, true, false, 30, 12, 30},
+                      CasEffectif{"PartieParElevesCompteQuandRienNEstSaisi", GR_PartieNommee, true, false, 0, 12, 12},
+                      // A group ignores the management by students.
+                      CasEffectif{"GroupeRienDeSaisiCompte", GR_Groupe, false, false, 0, 12, 12},
+                      CasEffectif{"GroupeRienDeSaisiCompteAvecGestion", GR_Groupe, false, true, 0, 12, 12},
+                      CasEffectif{"GroupeSaisiSansGestion", GR_Groupe, false, false, 10, 12, 10},
+                      CasEffectif{"GroupeSaisiAvecGestionCompte", GR_Groupe, false, true, 10, 12, 12}),
+    [](const auto& info) { return std::string(info.param.nom); });
 
 // A part copied into another partition: a new identifier, no student, the
 // rest kept; anything but a part, or without the right to create one, is
 // refused and nothing is written.
 TEST_F(TableRessources, DuplicationDUnePartieDansUnePartition) {
-  OuvrirRessources(false, Slots({FormeRessource({GR_PartieNommee, "P1", "Partie", "Longue", 5, 14, 20}),
+  OuvrirRessources(false, Slots({FormeRessource({GR_PartieNommee, "P1", "Partie", "", 5, 14, 20}),
                                  FormeRessource({GR_Classe, "C", "Classe"})}));
   const OctetsV avant = Disque(*ressources);
-  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 308, Octets({"09 00 00 00"})), Octets({"00 00 00 00 00"}));
+  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 1120, Octets({"09 00 00 00"})), Octets({"00 00 00 00 00"}));
   Droits({DF_CreerDiplomes, DF_ModifierTDEtOptions});
-  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 154, Octets({"09 00 00 00"})), Octets({"00 00 00 00 00"}));
+  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 560, Octets({"09 00 00 00"})), Octets({"00 00 00 00 00"}));
   EXPECT_EQ(Disque(*ressources), avant);
   EXPECT_TRUE(serveur.modifications.empty());
   Droits({DF_CreerTDEtOptions});
-  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 154, Octets({"09 00 00 00"})), Octets({"01 CE 01 00 00"}));
-  const OctetsV copie = FormeRessource({GR_PartieNommee, "P1", "Partie", "Longue", 9, 0, 20});
+  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 560, Octets({"09 00 00 00"})), Octets({"01 90 06 00 00"}));
+  // The two read took numbers 1 and 2 (their slots hold none); the copy 3.
+  const OctetsV copie = FormeRessource({GR_PartieNommee, "P1", "Partie", "", 9, 0, 20, 3});
   EXPECT_EQ(Disque(*ressources), Concat(avant, copie));
-  EXPECT_EQ(serveur.modifications, std::vector<OctetsV>{Diffusion(0, 462, copie)});
+  EXPECT_EQ(serveur.modifications, std::vector<OctetsV>{Diffusion(0, 1680, copie)});
   // A short request changes nothing.
-  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 154, Octets({"09 00"})), Octets({"00"}));
+  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 560, Octets({"09 00"})), Octets({"00"}));
+}
+
+// --- what the later layers give the resources
+
+// The field workers and the courses, as the later layers would plug them:
+// each call with the resource current.
+struct ChampsEssai : IChampsRessource, ICoursRessource {
+  explicit ChampsEssai(TModuleRessource& r) : r(r) {}
+  bool AffecterCiviliteEnseignant(TNumeroArticle c) override { return Noter("civilite", c); }
+  bool AffecterStatutEnseignant(TNumeroArticle s, bool) override { return Noter("statut", s); }
+  bool AffecterCursusRessource(TNumeroArticle c) override { return Noter("cursus", c); }
+  bool AffecterCalendrierRessource(TNumeroArticle c) override { return Noter("calendrier", c); }
+  bool AffecterSiteParDefautSalle() override { return Noter("site", TNumeroArticle()); }
+  void MarquerCoursDeRessource(TNumeroArticle n) override { Noter("cours", n); }
+  bool Noter(const char* quoi, TNumeroArticle valeur) {
+    appels.push_back(std::string(quoi) + " " + std::string(r.ArticleCourant().Nom.Vue()) + " " +
+                     std::to_string(valeur.Valeur));
+    return true;
+  }
+  TModuleRessource& r;
+  std::vector<std::string> appels;
+};
+
+// A civility, status, site or cursus that goes: its resources only, each
+// through the worker of the later layer when there is one; the cursor kept.
+TEST_F(TableRessources, LesRemplacementsPassentParLesTravailleursDesChamps) {
+  OuvrirRessources();
+  auto changer = [&](TNumeroArticle n, auto f) {
+    ASSERT_TRUE(ressources->AllerARessource(n));
+    f(ressources->Article());
+    ASSERT_TRUE(ressources->EnregistrerEffectifCourant(ressources->ArticleCourant().EffectifCalcule));
+  };
+  changer(Creer(GR_Professeur, "A", "Alpha"), [](TArticleRessource& a) { a.Civilite = 3; a.Statut = 4; });
+  changer(Creer(GR_Professeur, "B", "Beta"), [](TArticleRessource& a) { a.Civilite = 2; a.Statut = 4; });
+  changer(Creer(GR_Classe, "C", "Classe"), [](TArticleRessource& a) { a.Cursus = 5; });
+  changer(Creer(GR_Salle, "S", "Salle"), [](TArticleRessource& a) { a.Site = 6; });
+  ChampsEssai champs(*ressources);
+  ressources->Champs = &champs;
+  ressources->Cours = &champs;
+  ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(560)));
+  ressources->RemplacerCivilite(TNumeroArticle(3), TNumeroArticle(1));
+  ressources->RemplacerStatutDesProfesseurs(TNumeroArticle(4), TNumeroArticle(9));
+  ressources->RemplacerCursus(TNumeroArticle(5), TNumeroArticle(0));
+  ressources->RemplacerSite(TNumeroArticle(6), TNumeroArticle(1));
+  EXPECT_EQ(ressources->IdentifiantCourant(), TIdentifiant(560));
+  ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(4480)));
+  ressources->MarquerCoursDeRessource();
+  EXPECT_EQ(champs.appels, (std::vector<std::string>{"civilite Alpha 1", "statut Alpha 9", "statut Beta 9",
+                                                     "cursus Classe 0", "site Salle 0", "cours Beta 8"}));
+  ressources->Champs = nullptr;
+  ressources->Cours = nullptr;
 }
 
 // --- families

@@ -1,0 +1,157 @@
+// The resources' file of a generated base: 5,000 resources of every genre,
+// read into the table and written back whole, in the current 560-byte form
+// and in the oldest one (76 bytes, a base before 2.0.15), beside a raw read
+// and a raw write of the same file's bytes in the same run. Goals: the
+// table within 3x of raw; the oldest form within 1.5x of the current one.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "database/ModulesDatabase.h"
+#include "kernel/objects/Modules.h"
+#include "network/ModulesNetwork.h"
+#include "network/bases/NetBase.h"
+#include "network/bases/NetControleBase.h"
+#include "network/bases/NetFichier.h"
+#include "network/bases/NetGlobales.h"
+#include "network/bases/NetTableXi.h"
+#include "planning/base/ContextePlanning.h"
+#include "planning/base/ModulesPlanningBase.h"
+#include "planning/tables/Ressource.h"
+#include "platform/rtl/PetitBoutiste.h"
+
+namespace {
+
+constexpr int kRessources = 5000;
+
+// A record of that form: the name, the code, the genre and the service or
+// count where the form keeps them.
+std::vector<std::uint8_t> Forme(bool actuelle, int i) {
+  const std::size_t taille = actuelle ? kTailleFormeRessource : 76;
+  std::vector<std::uint8_t> f(taille, 0);
+  const std::string nom = "Ressource " + std::to_string(i), code = "R" + std::to_string(i);
+  const std::uint8_t genre = std::uint8_t(i % GR_Nombre);
+  auto poser = [&f](std::size_t decalage, const std::string& texte) {
+    f[decalage] = std::uint8_t(texte.size());
+    std::copy(texte.begin(), texte.end(), f.begin() + std::ptrdiff_t(decalage + 1));
+  };
+  if (actuelle) {
+    poser(81, nom);
+    poser(112, code);
+    f[152] = 1;
+    EcrirePetitBoutiste<std::uint32_t>(f.data() + 176, std::uint32_t(i + 1));
+    f[180] = genre;
+    EcrirePetitBoutiste<std::int32_t>(f.data() + 184, genre == GR_Salle ? 1 : 18);
+  } else {
+    poser(0, nom);
+    poser(31, code);
+    f[56] = genre;
+    EcrirePetitBoutiste<std::int32_t>(f.data() + 60, genre == GR_Salle ? 1 : 18);
+  }
+  return f;
+}
+
+struct BaseRessources {
+  explicit BaseRessources(bool actuelle) : actuelle(actuelle) {
+    char modele[] = "/tmp/vr-bench-ressources-XXXXXX";
+    dossier = ::mkdtemp(modele);
+    base.Renommer(dossier + "/Base.SMP", false);
+    GlobalesBase().VersionBaseCourante = actuelle ? TypeVersion::De("Base", 6, 0, 7) : TypeVersion::De("Base", 2, 0, 0);
+    const std::size_t taille = actuelle ? kTailleFormeRessource : 76;
+    fichier.assign(taille, 0xFF);
+    for (int i = 0; i < kRessources; ++i) {
+      const std::vector<std::uint8_t> f = Forme(actuelle, i);
+      fichier.insert(fichier.end(), f.begin(), f.end());
+    }
+    EcrireDisque();
+    ressources = &InstallerModuleRessource(*planning);
+  }
+  ~BaseRessources() {
+    base.Controle().Deverrouiller(true);
+    planning->Modules[kGenreTableRessource].reset();
+    GlobalesBase().VersionBaseCourante = TypeVersion{};
+    std::error_code e;
+    std::filesystem::remove_all(dossier, e);
+  }
+  std::string Chemin() const { return dossier + "/Base.RES"; }
+  void EcrireDisque() const {
+    std::ofstream(Chemin(), std::ios::binary).write(reinterpret_cast<const char*>(fichier.data()),
+                                                   std::streamsize(fichier.size()));
+  }
+  // The table made anew and its file read into it, as a base opens.
+  bool Lire() {
+    ressources->CreerTable();
+    ressources->EnregistrerSection(base);
+    base.ActiverEtat(EB_Fusion);  // no default records: the file alone
+    std::unique_ptr<TErreur> erreur(ressources->Section()->Fichier->Lire(nullptr, true));
+    base.DesactiverEtat(EB_Fusion);
+    return !erreur && XiNombreArticles(ressources->Table()) == std::uint32_t(kRessources);
+  }
+
+  bool actuelle;
+  std::string dossier;
+  std::vector<std::uint8_t> fichier;
+  TNetBase base{TypeVersion::De("Base", 6, 0, 7)};
+  TContextePlanningLocal planning;
+  TModuleRessource* ressources = nullptr;
+};
+
+void BM_LectureTable(benchmark::State& state) {
+  BaseRessources b(state.range(0) != 0);
+  for (auto _ : state)
+    if (!b.Lire()) return state.SkipWithError("file not read whole");
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.fichier.size()));
+}
+BENCHMARK(BM_LectureTable)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LectureBrute(benchmark::State& state) {
+  BaseRessources b(state.range(0) != 0);
+  for (auto _ : state) {
+    std::ifstream f(b.Chemin(), std::ios::binary);
+    std::vector<char> octets(b.fichier.size());
+    f.read(octets.data(), std::streamsize(octets.size()));
+    benchmark::DoNotOptimize(octets.data());
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.fichier.size()));
+}
+BENCHMARK(BM_LectureBrute)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole table written to its file, every record through the form of
+// its base's version.
+void BM_EcritureTable(benchmark::State& state) {
+  BaseRessources b(state.range(0) != 0);
+  if (!b.Lire()) return state.SkipWithError("file not read whole");
+  for (auto _ : state) {
+    std::unique_ptr<TErreur> erreur(b.ressources->Section()->Fichier->Ecrire(nullptr));
+    if (erreur) return state.SkipWithError("file not written");
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.fichier.size()));
+}
+BENCHMARK(BM_EcritureTable)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EcritureBrute(benchmark::State& state) {
+  BaseRessources b(state.range(0) != 0);
+  for (auto _ : state) b.EcrireDisque();
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.fichier.size()));
+}
+BENCHMARK(BM_EcritureBrute)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TExecuteurModules modules;
+  modules.Initialiser(ModulesKernel());
+  modules.Initialiser(ModulesDatabase());
+  modules.Initialiser(ModulesNetwork());
+  modules.Initialiser(ModulesPlanningBase());
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  modules.Finaliser();
+  return 0;
+}

@@ -1,0 +1,191 @@
+// The older file forms of a resource, each laid out by hand: a teacher of
+// every form read into the whole record (the combined name split, the
+// service in one component, the number given when the form has none), then
+// written back in its base's form byte for byte, its password blanked in
+// what is broadcast.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "OutilsRessources.h"
+
+using namespace essai_tables;
+using namespace essai_ressources;
+
+namespace {
+
+// Where a form keeps each field; -1: it does not.
+struct CasForme {
+  const char* nom;
+  std::uint32_t v1, v2, v3;
+  std::size_t taille;
+  int genre, effectif, service, t1, nombreMois, rapport, rapportValeur, web, prenom, motDePasse;
+};
+void PrintTo(const CasForme& c, std::ostream* os) { *os << c.nom; }
+
+// A teacher "DUPONT Anne", code "DUP", entered head count 7, service 18 in
+// its first component, 10 months, never-reused number 77, password
+// "secret", in that form.
+OctetsV Professeur(const CasForme& c) {
+  OctetsV f(c.taille, 0);
+  f[std::size_t(c.genre)] = GR_Professeur;
+  // The 560-byte forms keep the external identifier first.
+  const std::size_t nom = c.taille == 560 ? 81 : 0, code = c.taille == 560 ? 112 : 31;
+  if (c.prenom < 0) {
+    EcrireChaine(f, nom, "DUPONT Anne");
+  } else {
+    EcrireChaine(f, nom, "DUPONT");
+    EcrireChaine(f, std::size_t(c.prenom), "Anne");
+  }
+  EcrireChaine(f, code, "DUP");
+  EcrireEntier(f, std::size_t(c.effectif), 7);
+  if (c.v1 == 3 && c.v2 == 1 && c.v3 == 99) EcrireEntier(f, 60, 7);  // the second entered head count
+  EcrireEntier(f, std::size_t(c.service), 18);
+  if (c.t1 >= 0) EcrireEntier(f, std::size_t(c.t1), 18);
+  if (c.nombreMois >= 0) EcrireEntier(f, std::size_t(c.nombreMois), 10);
+  if (c.rapport >= 0) EcrireEntier(f, std::size_t(c.rapport), c.rapportValeur);
+  if (c.web >= 0) EcrireEntier(f, std::size_t(c.web), 77);
+  if (c.motDePasse >= 0) EcrireChaine(f, std::size_t(c.motDePasse), "secret");
+  return f;
+}
+
+class FormeAncienne : public BaseRessources, public ::testing::WithParamInterface<CasForme> {};
+
+TEST_P(FormeAncienne, UnProfesseurEstLuEntierEtReecritDansSaForme) {
+  const CasForme& c = GetParam();
+  Version(c.v1, c.v2, c.v3);
+  const OctetsV slot = Professeur(c);
+  OuvrirRessources(false, Fichier(c.taille, {slot}));
+  ASSERT_EQ(ressources->TailleFormeFichier(), std::int32_t(c.taille));
+  ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(std::int32_t(c.taille))));
+  const TArticleRessource& a = ressources->ArticleCourant();
+  EXPECT_EQ(a.Genre, GR_Professeur);
+  EXPECT_EQ(a.Nom.Vue(), "DUPONT");
+  EXPECT_EQ(a.Prenom.Vue(), "Anne");
+  EXPECT_EQ(a.Code.Vue(), "DUP");
+  EXPECT_EQ(a.EffectifSaisi, 7);
+  EXPECT_EQ(a.QuotiteService, 18);
+  EXPECT_EQ(a.QuotiteT1, 18);
+  EXPECT_EQ(a.QuotiteT3, 0);
+  EXPECT_EQ(a.NombreMois, c.nombreMois >= 0 ? 10 : 12);
+  // Given anew when the form has none.
+  EXPECT_EQ(a.IdentifiantWeb, c.web >= 0 ? 77u : 1u);
+  // The surname stands for the password of the forms that had none.
+  EXPECT_EQ(a.MotDePasse.Vue(), c.prenom < 0 ? "DUPONT" : c.motDePasse >= 0 ? "secret" : "");
+  // Every week changed where the form does not say.
+  if (c.v1 < 3 || (c.v1 == 3 && c.v2 == 0 && c.v3 < 31)) EXPECT_EQ(a.DomaineModifie, TypeDomaineHebdomadaire::Tous());
+
+  // Rewritten as read: the same bytes, but the password of the forms that
+  // had none, which now holds the surname; the broadcast copy without it.
+  ASSERT_TRUE(ressources->EnregistrerEffectifCourant(a.EffectifCalcule));
+  OctetsV attendu = slot;
+  if (c.prenom < 0 && c.motDePasse >= 0) EcrireChaine(attendu, std::size_t(c.motDePasse), "DUPONT");
+  EXPECT_EQ(Disque(*ressources), Fichier(c.taille, {attendu}));
+  ASSERT_EQ(serveur.modifications.size(), 1u);
+  OctetsV diffuse = attendu;
+  if (c.motDePasse >= 0) std::fill_n(diffuse.begin() + c.motDePasse, kTailleMotDePasseRessource, 0);
+  EXPECT_EQ(serveur.modifications[0], Diffusion(1, std::int32_t(c.taille), diffuse));
+}
+
+// From each row of the forms' table: the genre, the entered head count,
+// the word that holds the service, the first component, the months, the
+// status ratio (and the value it holds), the number, the first name, the
+// password.
+INSTANTIATE_TEST_SUITE_P(
+    Cas, FormeAncienne,
+    ::testing::Values(
+        CasForme{"Avant2015", 2, 0, 0, 76, 56, 48, 60, -1, -1, -1, 0, -1, -1, -1},
+        CasForme{"Avant2017", 2, 0, 15, 80, 60, 48, 64, -1, -1, -1, 0, -1, -1, -1},
+        CasForme{"Avant2086", 2, 0, 17, 84, 64, 48, 68, -1, -1, -1, 0, -1, -1, -1},
+        CasForme{"Avant2087Centiemes", 2, 0, 86, 84, 64, 48, 68, -1, -1, 76, 48, -1, -1, -1},
+        CasForme{"Avant2091", 2, 0, 87, 84, 64, 48, 68, -1, -1, 76, 4887, -1, -1, -1},
+        CasForme{"Avant2092", 2, 0, 91, 96, 64, 48, 68, 72, -1, 88, 4887, -1, -1, -1},
+        CasForme{"Avant2096", 2, 0, 92, 100, 64, 48, 68, 72, -1, 92, 4887, -1, -1, -1},
+        CasForme{"Avant20104", 2, 0, 96, 104, 64, 48, 68, 72, -1, 96, 4887, -1, -1, -1},
+        CasForme{"Avant20108", 2, 0, 104, 116, 64, 48, 68, 72, 92, 108, 4887, -1, -1, -1},
+        CasForme{"Avant20113", 2, 0, 108, 120, 64, 48, 68, 72, 96, 112, 4887, -1, -1, -1},
+        CasForme{"Avant300", 2, 0, 113, 120, 64, 48, 68, 72, 96, -1, 0, -1, -1, -1},
+        CasForme{"Avant303", 3, 0, 0, 128, 72, 52, 76, 80, 104, -1, 0, -1, -1, -1},
+        CasForme{"Avant3031", 3, 0, 3, 136, 80, 52, 84, 88, 112, -1, 0, -1, -1, -1},
+        CasForme{"Avant316", 3, 0, 31, 252, 80, 52, 84, 88, 112, -1, 0, -1, 167, 136},
+        CasForme{"Avant3114", 3, 1, 6, 248, 80, 52, 84, 88, 108, -1, 0, -1, 163, 132},
+        CasForme{"Avant3199", 3, 1, 14, 256, 88, 52, 92, 96, 116, -1, 0, 84, 171, 140},
+        CasForme{"Avant403", 3, 1, 99, 268, 100, 56, 104, 108, 128, -1, 0, 96, 183, 152},
+        CasForme{"Avant406", 4, 0, 3, 480, 96, 56, 100, 104, 124, -1, 0, 92, 179, 148},
+        CasForme{"Avant409", 4, 0, 6, 480, 96, 56, 100, 104, 124, -1, 0, 92, 179, 148},
+        CasForme{"Avant4099", 4, 0, 9, 560, 180, 140, 184, 188, 208, -1, 0, 176, 263, 232},
+        CasForme{"Avant5099", 4, 0, 99, 560, 180, 140, 184, 188, 208, -1, 0, 176, 259, 228},
+        CasForme{"Actuelle", 6, 0, 7, 560, 180, 140, 184, 188, 208, -1, 0, 176, 259, 228}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// An old combined name: the surname is what stands in capitals (with
+// spaces and hyphens) before the first names.
+TEST(SeparerNomPrenom, LesCapitalesFontLeNom) {
+  struct Cas {
+    const char* combine;
+    const char* nom;
+    const char* prenom;
+  };
+  for (const Cas& c : {Cas{"DUPONT Anne", "DUPONT", "Anne"}, Cas{"LE GOFF Jean-Marc", "LE GOFF", "Jean-Marc"},
+                       Cas{"MARTIN-DURAND  Eve", "MARTIN-DURAND", "Eve"}, Cas{"Dupont", "Dupont", ""},
+                       Cas{"DUPONT", "DUPONT", ""}, Cas{"", "", ""}}) {
+    const TNomPrenom r = SeparerNomPrenom(c.combine);
+    EXPECT_EQ(r.Nom, c.nom) << c.combine;
+    EXPECT_EQ(r.Prenom, c.prenom) << c.combine;
+    EXPECT_EQ(r.MotDePasse, c.nom) << c.combine;
+  }
+}
+
+class FormeRessourceEssai : public BaseRessources {};
+
+// A form of 3.1.99 keeps two entered head counts: the one of the
+// management by students when it is on.
+TEST_F(FormeRessourceEssai, DeuxEffectifsSaisisSelonLaGestionParEleves) {
+  Version(3, 1, 99);
+  OctetsV classe(268, 0);
+  classe[100] = GR_Classe;
+  EcrireChaine(classe, 0, "6A");
+  EcrireEntier(classe, 56, 25);
+  EcrireEntier(classe, 60, 28);
+  for (bool parEleves : {false, true}) {
+    planning->Parametres.GestionParEleves = parEleves;
+    OuvrirRessources(false, Fichier(268, {classe}));
+    ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(268)));
+    EXPECT_EQ(ressources->ArticleCourant().EffectifSaisi, parEleves ? 28 : 25);
+  }
+}
+
+// Off, an old teacher has no password until one is set.
+TEST_F(FormeRessourceEssai, SansLeNomCommeMotDePasseUnAncienProfesseurNEnAPas) {
+  Version(3, 0, 3);
+  OctetsV prof(136, 0);
+  prof[80] = GR_Professeur;
+  EcrireChaine(prof, 0, "DUPONT Anne");
+  ressources = &InstallerModuleRessource(*planning);
+  ressources->NomCommeMotDePasse = false;
+  Ouvrir(*ressources, Fichier(136, {prof}));
+  ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(136)));
+  EXPECT_EQ(ressources->ArticleCourant().Nom.Vue(), "DUPONT");
+  EXPECT_TRUE(ressources->ArticleCourant().MotDePasse.Vide());
+}
+
+// A number 0 read takes the next one rather than fall to the unique key; the
+// counter never stays below the largest read.
+TEST_F(FormeRessourceEssai, LeNumeroJamaisReutiliseEstUniqueEtLeCompteurSuit) {
+  OuvrirRessources(true, Fichier(LR, {FormeRessource({.genre = GR_Salle, .code = "A", .nom = "A", .web = 40}),
+                                      FormeRessource({.genre = GR_Salle, .code = "B", .nom = "B", .web = 0})}));
+  ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(1120)));
+  EXPECT_EQ(ressources->ArticleCourant().IdentifiantWeb, 41u);
+  // The defaults then a new one: 42 to 48.
+  const TNumeroArticle n = Creer(GR_Professeur, "P", "P");
+  ASSERT_TRUE(ressources->AllerARessource(n));
+  EXPECT_EQ(ressources->ArticleCourant().IdentifiantWeb, 48u);
+  EXPECT_TRUE(ressources->AllerARessourceParIdentifiant(40));
+  EXPECT_EQ(ressources->IdentifiantCourant(), TIdentifiant(560));
+  EXPECT_FALSE(ressources->AllerARessourceParIdentifiant(999));
+  EXPECT_EQ(ressources->IdentifiantCourant(), TIdentifiant(560));
+}
+
+}  // namespace
