@@ -486,7 +486,7 @@ void TModuleCours::NotifierModificationCours() {
 
 void TModuleCours::MarquerBase() const {
   TNetBase* base = Base() ? Base() : ObtenirNetBase(0);
-  if (!base || !base->EtatActif(0)) return;
+  if (!base || !base->EtatActif(EB_Lecture)) return;
   if (Contexte().Application)
     Contexte().Application->DebuterSessionDeTravail();
   else
@@ -609,10 +609,10 @@ bool TModuleCours::ApresDeserialisation(const std::uint8_t* f, std::uint8_t* art
   TNetBase* base = Base() ? Base() : ObtenirNetBase(0);
   // A course read with the whole table file leaves the father-child links
   // and room groups to set its third indicator again.
-  if (genre == GM_Creation && base && base->EtatActif(0)) c.IndicateurC = 0;
+  if (genre == GM_Creation && base && base->EtatActif(EB_Lecture)) c.IndicateurC = 0;
   c.Provisoire = 0;
   c.ValeurAuxiliaire = 0;
-  if (base && base->EtatActif(3)) ConvertirGrille(c);
+  if (base && base->EtatActif(EB_Conversion)) ConvertirGrille(c);
   c.PlaceReference = c.Place;
   std::memcpy(article, &c, sizeof c);
   if (manque) MarquerBase();

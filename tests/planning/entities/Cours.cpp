@@ -348,7 +348,7 @@ TEST_F(CoursSection, UneSecondePonderationNulleSeLitCommeLaPremiereSansMarquerLa
     void DebuterSessionDeTravail() override { ++debuts; }
   } application;
   planning->Application = &application;
-  base.ActiverEtat(0);
+  base.ActiverEtat(EB_Lecture);
   TModuleCours& cours = OuvrirCours(essai_section::Fichier(kTailleFormeCours, {slot}));
   EXPECT_EQ(application.debuts, 0);
   ASSERT_TRUE(cours.AllerACours(TNumeroArticle(1)));
@@ -358,7 +358,7 @@ TEST_F(CoursSection, UneSecondePonderationNulleSeLitCommeLaPremiereSansMarquerLa
   EXPECT_EQ(cours.ArticleCourant().IndicateurC, 0);
   // A weighting that is gone reads as the first, and marks the base.
   TModuleCours& relu = OuvrirCours(essai_section::Fichier(kTailleFormeCours, {inconnue}));
-  base.DesactiverEtat(0);
+  base.DesactiverEtat(EB_Lecture);
   planning->Application = nullptr;
   EXPECT_EQ(application.debuts, 1);
   ASSERT_TRUE(relu.AllerACours(TNumeroArticle(1)));
