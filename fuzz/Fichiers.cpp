@@ -36,8 +36,6 @@
 
 namespace {
 
-constexpr std::uint8_t kEtatFusion = 5;
-
 std::string g_dossier;
 
 struct Base {
@@ -205,9 +203,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     }
   }
   EcrireFichier(g_dossier + "/Base" + module.Description().Extension, fichier, tailleFichier);
-  if (fusion) base->base.ActiverEtat(kEtatFusion);
+  if (fusion) base->base.ActiverEtat(EB_Fusion);
   TErreur* erreur = section.Fichier->Lire(nullptr, true);
-  base->base.DesactiverEtat(kEtatFusion);
+  base->base.DesactiverEtat(EB_Fusion);
   // VR_FUZZ_DETAIL=1: what an input is, to read a finding.
   static const bool detail = std::getenv("VR_FUZZ_DETAIL") != nullptr;
   if (detail)

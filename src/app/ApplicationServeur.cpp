@@ -80,7 +80,8 @@ void TApplicationServeur::Initialiser() {
   fiche->SurServeurPret = [this](std::uint16_t port) {
     if (SurServeurPret) SurServeurPret(port);
   };
-  fiche->Demarrer(CleProgramme.empty() ? CheminCleSession() : CleProgramme,
+  fiche->ProfilDemande = ProfilDemande;
+  fiche->Demarrer(CleProgramme.empty() ? String(kCleProgrammeServeur) : CleProgramme,
                   DossierReglages.empty() ? DossierReglagesServeur() : DossierReglages);
 }
 

@@ -34,9 +34,12 @@ class TApplicationServeur : public TApplicationVRBase {
   // Once, when the data server first listens, with its TCP port.
   std::function<void(std::uint16_t port)> SurServeurPret;
   // Where the main window reads its settings (the program's key and the
-  // folder of the security rules); empty: the session key and the machine
-  // hive's folder.
+  // folder of the security rules); empty: kCleProgrammeServeur and the
+  // machine hive's folder.
   String CleProgramme, DossierReglages;
+  // The name of the server profile to serve, from the command line; empty:
+  // the ProfilServeur setting's number.
+  String ProfilDemande;
 
  private:
   std::unique_ptr<TControleurActiviteUtilisateur> controleurActivite_;

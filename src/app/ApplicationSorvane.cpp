@@ -395,6 +395,14 @@ void TInstanceApplicationSorvane::Finaliser() {
   delete application;
 }
 
+namespace {
+std::function<void()> g_traitementFenetres;
+}  // namespace
+
 void TraiterMessagesEnAttente() {
-  if (TBoucleMessages* boucle = BoucleCourante()) boucle->TraiterMessages();
+  if (g_traitementFenetres) g_traitementFenetres();
+}
+
+void DefinirTraitementMessagesFenetres(std::function<void()> traitement) {
+  g_traitementFenetres = std::move(traitement);
 }

@@ -201,6 +201,11 @@ class TInstanceApplicationSorvane : public TClasseFinalisable {
   static void Finaliser();
 };
 
-// Runs the platform's waiting messages once (long base operations call it
-// to keep the program answering); nothing without a loop.
+// Runs the windows' waiting messages once, so that a long base operation
+// keeps the windows painted: windows only, never a pass of the server's loop
+// (no request may start inside a base being read) and no input. Nothing
+// without windows.
 void TraiterMessagesEnAttente();
+// What runs the windows' messages: set by the window layer while its windows
+// are up (this layer may not know them); empty puts "nothing" back.
+void DefinirTraitementMessagesFenetres(std::function<void()> traitement);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "database/TableXi.h"
 #include "kernel/parameters/Resultat.h"
@@ -32,6 +33,7 @@
 #include "planning/base/VieBase.h"
 #include "platform/loop/Horloge.h"
 #include "platform/net/SocketTcp.h"
+#include "platform/rtl/Format.h"
 
 VR_CLASSE_IMPL(TClientControleurServeur)
 VR_CLASSE_IMPL(TFormServeurPrincipalNouveau)
@@ -51,6 +53,12 @@ constexpr WPARAM kTimerEtape = 2;
 constexpr WPARAM kTimerEnregistrement = 3;
 constexpr WPARAM kTimerSauvegarde = 4;
 constexpr WPARAM kTimerArchivage = 5;
+constexpr WPARAM kTimerArret = 6;
+constexpr WPARAM kTimerFinRefus = 7;
+
+// The kind of a text message that warns of the data server's stop; its value
+// is the minutes left.
+constexpr std::uint8_t kGenreMessageArret = 1;
 
 // Milliseconds until that moment, within a day (a later moment is aimed at
 // again when the day is out) and at least one second.
@@ -91,18 +99,40 @@ bool TClientControleurServeur::FinProfilsServeurs() {
   return traite;
 }
 
-const char* NomEtat(TEtatServeur etat) {
+const char* TexteEtatConnexion(TEtatServeur etat) {
   switch (etat) {
-    case TEtatServeur::Arrete: return "Arrete";
-    case TEtatServeur::Recherche: return "Recherche";
-    case TEtatServeur::Connexion: return "Connexion";
-    case TEtatServeur::Login: return "Login";
-    case TEtatServeur::BaseUtilisateurs: return "BaseUtilisateurs";
-    case TEtatServeur::ProfilAbsent: return "ProfilAbsent";
-    case TEtatServeur::Actif: return "Actif";
-    case TEtatServeur::Attente: return "Attente";
+    case TEtatServeur::SuspendreRecherche: return "SuspendreRecherche";
+    case TEtatServeur::RechercheSuspendue: return "RechercheSuspendue";
+    case TEtatServeur::DeconnecteDuControleur: return "DeconnecteDuControleur";
+    case TEtatServeur::EnRechercheDuControleur: return "EnRechercheDuControleur";
+    case TEtatServeur::ControleurTrouve: return "ControleurTrouve";
+    case TEtatServeur::EnCoursDeConnexion: return "EnCoursDeConnexion";
+    case TEtatServeur::ConnecteAuControleur: return "ConnecteAuControleur";
+    case TEtatServeur::ConnexionPrete: return "ConnexionPrete";
+    case TEtatServeur::EnCoursDeSaisieDuLogin: return "EnCoursDeSaisieDuLogin";
+    case TEtatServeur::LoginSaisi: return "LoginSaisi";
+    case TEtatServeur::EnCoursDeLogin: return "EnCoursDeLogin";
+    case TEtatServeur::Logue: return "Logue";
+    case TEtatServeur::EnCoursDeSelectionDePlanning: return "EnCoursDeSelectionDePlanning";
+    case TEtatServeur::PlanningSelectionne: return "PlanningSelectionne";
+    case TEtatServeur::EnCoursDeChargementBase: return "EnCoursDeChargementBase";
+    case TEtatServeur::BaseChargee: return "BaseChargee";
+    case TEtatServeur::ServeurInactif: return "ServeurInactif";
+    case TEtatServeur::ServeurAActiver: return "ServeurAActiver";
+    case TEtatServeur::EnCoursDActivation: return "EnCoursDActivation";
+    case TEtatServeur::EnCoursDeReactivation: return "EnCoursDeReactivation";
+    case TEtatServeur::ServeurActif: return "ServeurActif";
   }
-  return "?";
+  return "???";
+}
+
+void TFormServeurPrincipalNouveau::ChangerEtat(TEtatServeur nouveau) {
+  // An inactive data server without its controller waits for a user.
+  if (nouveau == TEtatServeur::ServeurInactif && !controle_->TcpActif()) nouveau = TEtatServeur::RechercheSuspendue;
+  if (nouveau == etat_) return;
+  Rapporter("Changement d'état "_cp + TexteEtatConnexion(etat_) + " -> " + TexteEtatConnexion(nouveau));
+  etat_ = nouveau;
+  if (vue_) vue_->Actualiser(false);
 }
 
 TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(TBoucleMessages& boucle,
@@ -116,6 +146,11 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(TBoucleMessages& bouc
   controle_->Partenaire = serveur_.get();
   serveur_->SetNomApplication(kNomApplication);
   controle_->SetNomApplication(kNomApplication);
+  // The controller's place before any setting; the settings' reset returns
+  // the ports to these.
+  controle_->SetPortUdpServeur(kPortControleurParDefaut);
+  controle_->SetPortTcpServeur(kPortControleurParDefaut);
+  controle_->SetAdresseIpServeur(kAdresseControleurParDefaut);
   ContexteRequete().ServeurDonneesCourant = serveur_.get();
   // The orders that the open base's data record in its files are the ones
   // the clients must hear of.
@@ -208,35 +243,57 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(TBoucleMessages& bouc
   }
 
   // The road to the controller.
-  controle_->OnVerifierVersionServeur = &VersionControleurCompatible;
+  // Another version of the controller is refused once: no further try until
+  // the connect operation or a restart.
+  controle_->OnVerifierVersionServeur = [this](const TypeVersion& version) {
+    if (VersionControleurCompatible(version)) return true;
+    refusControleur_ = true;
+    Rapporter(TexteCle("VrServeurPrincipalNouveauVersionsIncompatibles"));
+    return false;
+  };
+  // The controller's own reasons to close this server's link.
+  controle_->DeconnexionApplicatif = [this](TSvClientServeur*, std::int32_t connexion,
+                                            TypeModeDeconnexionApplicatif cause, TDateTime parametre) {
+    // Only this server's own link: the relayed clients' go to them.
+    if (connexion != 0 && connexion == identControleur_) ControleurDeconnexionApplicatif(cause, parametre);
+  };
+  // The controller learns this server's version.
+  controle_->RemplirHost = [](TSvClient*, TypeEnvoiHostClient& host) {
+    TypeVersion version{};
+    InitialiserIdentiteProduit(version);
+    std::memcpy(&host.Version, &version, sizeof version);
+  };
   controle_->SurActivationTcp = [this](TSvClientServeur*) {
-    if (etat_ != TEtatServeur::Recherche && etat_ != TEtatServeur::Connexion) return;
-    etat_ = TEtatServeur::Connexion;
+    if (etat_ != TEtatServeur::EnRechercheDuControleur && etat_ != TEtatServeur::EnCoursDeConnexion) return;
+    ChangerEtat(TEtatServeur::EnCoursDeConnexion);
     ArmerEtape();
   };
   controle_->SurDesactivationUdp = [this](TSvClientServeur*) {
     // Discovery ends by itself once the controller's TCP link opens; ended
     // otherwise, it found nothing it could open.
-    if (etat_ == TEtatServeur::Recherche && !arrete_) LienPerdu();
+    if (etat_ == TEtatServeur::EnRechercheDuControleur && !arrete_) LienPerdu();
   };
   controle_->SurDesactivationTcp = [this](TSvClientServeur*) { LienPerdu(); };
   controle_->SurCommunicationPrete = [this](TSvClientServeur*, std::int32_t premier) {
-    if (premier == 0 && etat_ == TEtatServeur::Connexion) Identifier();
+    if (premier != 0) return;
+    // The controller is back: the data server no longer stops.
+    ArreterCompteARebours();
+    if (etat_ == TEtatServeur::EnCoursDeConnexion) Identifier();
   };
   controle_->SurReponseLogin = [this](std::int32_t, std::int32_t, std::uint8_t statut, std::uint8_t resultat) {
-    if (etat_ == TEtatServeur::Login) ReponseLogin(statut, resultat);
+    if (etat_ == TEtatServeur::EnCoursDeLogin) ReponseLogin(statut, resultat);
   };
   controle_->SurFinInfosUtilisateurs = [this] {
-    if (etat_ == TEtatServeur::BaseUtilisateurs) controle_->DemanderProfilsServeurs();
+    if (etat_ == TEtatServeur::Logue) controle_->DemanderProfilsServeurs();
   };
   controle_->SurFinProfilsServeurs = [this] {
-    if (etat_ == TEtatServeur::BaseUtilisateurs) ChoisirProfil();
+    if (etat_ == TEtatServeur::Logue) ChoisirProfil();
   };
   controle_->OnChangementUtilisateur = [this](TSvClient*) {
-    if (etat_ == TEtatServeur::ProfilAbsent) ChoisirProfil();
+    if (etat_ == TEtatServeur::EnCoursDeSelectionDePlanning) ChoisirProfil();
   };
   controle_->TraiterOrdreModifUtilisateur = [this](TSvClient*, const std::uint8_t*, std::int32_t) {
-    if (etat_ == TEtatServeur::ProfilAbsent) ChoisirProfil();
+    if (etat_ == TEtatServeur::EnCoursDeSelectionDePlanning) ChoisirProfil();
   };
 }
 
@@ -274,8 +331,13 @@ void TFormServeurPrincipalNouveau::Rapporter(const String& texte) {
 
 void TFormServeurPrincipalNouveau::Demarrer(const String& cleProgramme, const String& dossierReglages) {
   arrete_ = false;
-  reglages_ = LireReglagesServeur(cleProgramme);
-  AppliquerReglages();
+  reglages_ = LireReglagesServeur(cleProgramme, CleAncienne);
+  registre_.SetRacine(cleProgramme);
+  LireParametresConnexion(*serveur_, *controle_, rechercheUdp_, registre_, CleAncienne,
+                          [this](const String& ligne) { Rapporter(ligne); });
+  reglagesLus_ = true;
+  // The data server is found through the controller's profiles, never by discovery.
+  serveur_->SetPortTcpServeur(reglages_.PortTcpServeur);
   securite_.Dossier = dossierReglages;
   if (TErreur* erreur = securite_.Lire()) Rapporter("Règles de sécurité : "_cp + erreur->LeMessage());
   if (securite_.EnregistrementConnexionsActif())
@@ -284,71 +346,121 @@ void TFormServeurPrincipalNouveau::Demarrer(const String& cleProgramme, const St
   Connecter();
 }
 
-void TFormServeurPrincipalNouveau::AppliquerReglages() {
-  serveur_->InitialiserPorts();
-  controle_->InitialiserPorts();
-  // The data server is found through the controller's profiles, never by discovery.
-  serveur_->UdpVoulu = false;
-  serveur_->SetPortTcpServeur(reglages_.PortTcpServeur);
-  controle_->SetPortUdpServeur(reglages_.PortUdpControleur);
-  controle_->SetPortTcpServeur(reglages_.PortTcpControleur);
-  controle_->SetAdresseIpServeur(reglages_.AdresseControleur);
-  if (reglages_.ChargementBase) serveur_->Options |= std::uint8_t(1u << ChargementBase);
-  serveur_->SetNomBase(reglages_.NomBase);
-}
-
 void TFormServeurPrincipalNouveau::Fermer() {
   FermetureEnCours = true;
   Arreter();
   // The open base is saved (a headless server answers yes) and let go.
   if (applicationBase_->FichierBase().Charge) FermerBaseApresConfirmation();
+  // The settings as they stand at the end, in both hives.
+  if (reglagesLus_) {
+    EcrireParametresConnexion(*serveur_, *controle_, rechercheUdp_, registre_, boucle_.HorlogeBoucle().DateHeure());
+    if (registre_.Erreur()) Rapporter("Réglages de connexion non enregistrés : "_cp + registre_.DerniereErreur());
+    reglagesLus_ = false;
+  }
 }
 
 void TFormServeurPrincipalNouveau::Arreter() {
-  if (arrete_ && etat_ == TEtatServeur::Arrete) return;
+  if (arrete_ && etat_ == TEtatServeur::RechercheSuspendue) return;
   arrete_ = true;
-  etat_ = TEtatServeur::Arrete;
+  ChangerEtat(TEtatServeur::RechercheSuspendue);
   boucle_.KillTimer(fenetre_, kTimerReprise);
   boucle_.KillTimer(fenetre_, kTimerEtape);
   boucle_.KillTimer(fenetre_, kTimerEnregistrement);
   boucle_.KillTimer(fenetre_, kTimerSauvegarde);
   boucle_.KillTimer(fenetre_, kTimerArchivage);
+  ArreterCompteARebours();
   controle_->Desactiver(MDA_Aucun, kGenresUdpTcp, false);
   serveur_->Desactiver(MDA_ArretFonctionServeur, kGenresUdpTcp, false);
 }
 
 // --- the road
 
-void TFormServeurPrincipalNouveau::Connecter() {
-  if (arrete_) return;
+void TFormServeurPrincipalNouveau::BasculerRechercheControleur() {
+  refusControleur_ = false;
+  if (controle_->TcpActif()) {
+    SuspendreRecherche();
+    return;
+  }
+  suspendu_ = false;
+  arrete_ = false;
+  delaiReprise_ = DelaiRepriseMinMs;
+  ChangerEtat(TEtatServeur::DeconnecteDuControleur);
+  Connecter();
+}
+
+void TFormServeurPrincipalNouveau::ControleurDeconnexionApplicatif(TypeModeDeconnexionApplicatif cause,
+                                                                   TDateTime duree) {
+  switch (cause) {
+    case MDA_DeconnexionParAdministrateur:
+    case MDA_ArretFonctionServeur:
+      Rapporter(TexteCle("EcrNetClientConnexionInterrompue"));
+      return;
+    case MDA_AdresseIpInterdite:
+    case MDA_AdresseIpInterditeACeTypeDeClient:
+      Rapporter(TexteCle("EcrNetClientAdresseIpNonAutoriseeSurControleur"));
+      break;
+    case MDA_AdresseIpBlacklistee: {
+      const TDateTime maintenant = boucle_.HorlogeBoucle().DateHeure();
+      finRefusControleur_ = maintenant + std::max(duree, 0.0);
+      Rapporter(TexteCle("EcrNetClientBlacklistageSurControleur"));
+      // Nobody is served while the controller refuses this machine.
+      ArreterCompteARebours();
+      FermetureEnCours = true;
+      serveur_->Desactiver(MDA_ArretFonctionServeur, kGenresUdpTcp, true);
+      FermetureEnCours = false;
+      // Tried again once the black-listing is over (else nothing would resume).
+      const double ms = (finRefusControleur_ - maintenant) * 86400000.0;
+      boucle_.SetTimer(fenetre_, kTimerFinRefus, std::uint32_t(std::clamp(ms, 1.0, 2147483647.0)));
+      break;
+    }
+    default:
+      return;
+  }
+  refusControleur_ = true;
+  SuspendreRecherche();
+}
+
+void TFormServeurPrincipalNouveau::SuspendreRecherche() {
+  suspendu_ = true;
   boucle_.KillTimer(fenetre_, kTimerReprise);
-  if (!reglages_.AdresseControleur.empty()) {
-    controle_->SetAdresseIpServeur(reglages_.AdresseControleur);
-    controle_->SetPortTcpServeur(reglages_.PortTcpControleur);
-    etat_ = TEtatServeur::Connexion;
+  boucle_.KillTimer(fenetre_, kTimerEtape);
+  ChangerEtat(TEtatServeur::SuspendreRecherche);
+  controle_->Desactiver(MDA_Aucun, kGenresUdpTcp, true);
+  ChangerEtat(TEtatServeur::RechercheSuspendue);
+}
+
+void TFormServeurPrincipalNouveau::Connecter() {
+  if (arrete_ || suspendu_) return;
+  boucle_.KillTimer(fenetre_, kTimerReprise);
+  if (!rechercheUdp_) {
+    ChangerEtat(TEtatServeur::EnCoursDeConnexion);
     controle_->Activer(kGenreTcp);
-    if (etat_ == TEtatServeur::Connexion && !controle_->TcpActif()) {
-      Rapporter("Contrôleur injoignable à "_cp + reglages_.AdresseControleur + ":" + reglages_.PortTcpControleur);
+    if (etat_ == TEtatServeur::EnCoursDeConnexion && !controle_->TcpActif()) {
+      Rapporter("Contrôleur injoignable à "_cp + controle_->AdresseIpServeur() + ":" + controle_->PortTcpServeur());
       PlanifierReprise();
     }
     return;
   }
-  // Without an address, only the controller's UDP port finds it.
-  if (net::ResoudrePort(reglages_.PortUdpControleur, "udp").value_or(0) == 0) {
-    Rapporter("Ni l'adresse ni le port UDP du contrôleur ne sont réglés (AdresseControleur, PortUdpControleur)"_cp);
-    etat_ = TEtatServeur::Arrete;
+  if (!PortAdmis(controle_->PortUdpServeur(), "udp")) {
+    Rapporter("Recherche du contrôleur sans port UDP (Port UDP Controleur)"_cp);
+    ChangerEtat(TEtatServeur::RechercheSuspendue);
     return;
   }
-  etat_ = TEtatServeur::Recherche;
+  ChangerEtat(TEtatServeur::EnRechercheDuControleur);
   controle_->Activer(kGenreUdp);
-  if (etat_ == TEtatServeur::Recherche && !controle_->Udp()->Actif) {
-    Rapporter("Recherche du contrôleur impossible sur le port UDP "_cp + reglages_.PortUdpControleur);
+  if (etat_ == TEtatServeur::EnRechercheDuControleur && !controle_->Udp()->Actif) {
+    Rapporter("Recherche du contrôleur impossible sur le port UDP "_cp + controle_->PortUdpServeur());
     PlanifierReprise();
   }
 }
 
 void TFormServeurPrincipalNouveau::Identifier() {
-  etat_ = TEtatServeur::Login;
+  identControleur_ = controle_->IdentConnexion();
+  ChangerEtat(TEtatServeur::ConnexionPrete);
+  ChangerEtat(TEtatServeur::LoginSaisi);
+  // The login alone: the password is never traced.
+  Rapporter("Login saisi : \""_cp + reglages_.LoginService + "\"");
+  ChangerEtat(TEtatServeur::EnCoursDeLogin);
   ArmerEtape();
   controle_->Identifier(0, reglages_.CodeService, reglages_.MotDePasseServiceEnClair(), reglages_.LoginService,
                         String());
@@ -357,22 +469,63 @@ void TFormServeurPrincipalNouveau::Identifier() {
 void TFormServeurPrincipalNouveau::ReponseLogin(std::uint8_t statut, std::uint8_t resultat) {
   // The session asks for the users base on its own once the login is granted.
   if (resultat == LoginOk && statut < DemandeModif) {
-    etat_ = TEtatServeur::BaseUtilisateurs;
+    ChangerEtat(TEtatServeur::Logue);
     ArmerEtape();
     return;
   }
   Rapporter("Connexion au contrôleur refusée (statut "_cp + IntToStr(statut) + ", résultat "_cp + IntToStr(resultat) +
             ")");
+  // What a window would show; the road tries again after its wait either way
+  // (never at once: an account already logged in stays so for a while).
+  if (resultat == UtilisateurDejaLogue)
+    Rapporter(TexteCle("VrServeurPrincipalNouveauLoginDejaLogue"));
+  else if (resultat == MotDePasseIncorrect || resultat == LoginInconnu)
+    Rapporter(TexteCle("VrServeurPrincipalNouveauEchecIdentification") + " : " +
+              TexteCle("VrServeurPrincipalNouveauLoginIncorrect"));
   PlanifierReprise();
 }
 
+bool TFormServeurPrincipalNouveau::ChoisirProfilDemande() {
+  // Emptied once used: a name the controller does not know is not tried again.
+  const String nom = ProfilDemande;
+  ProfilDemande.clear();
+  TBaseUtilisateurs* base = BaseUtilisateursProcessus();
+  TClientBaseUtilisateurs* client = ClientBaseUtilisateursProcessus();
+  if (!base || !client) return false;
+  const TPositionSauvee position(base->TableProfilServeur());
+  if (!base->ChercherProfilServeurParNom(nom)) {
+    Rapporter(Format(TexteCle("VrServeurPrincipalFormatProfilInconnu"), {nom}));
+    return false;
+  }
+  // Another machine's profile is not served here.
+  if (!client->ProfilServeurLocal()) {
+    Rapporter(Format(TexteCle("VrServeurPrincipalFormatChargementProfilImpossible"), {nom}));
+    return false;
+  }
+  profilChoisi_ = base->ProfilCourant().Numero;
+  // Its clients reach it on its own port.
+  portProfil_ = base->ProfilCourant().Port.Chaine();
+  return true;
+}
+
 void TFormServeurPrincipalNouveau::ChoisirProfil() {
-  const std::int32_t profil = reglages_.ProfilServeur;
+  if (!ProfilDemande.empty()) {
+    profilParNom_ = true;
+    ChoisirProfilDemande();
+  }
+  // A name asked and not found: the road waits for a profile to be chosen.
+  if (profilParNom_ && profilChoisi_ == 0) {
+    boucle_.KillTimer(fenetre_, kTimerEtape);
+    ChangerEtat(TEtatServeur::EnCoursDeSelectionDePlanning);
+    return;
+  }
+  const std::int32_t profil = profilChoisi_ != 0 ? profilChoisi_ : reglages_.ProfilServeur;
+  if (!portProfil_.empty() && !serveur_->TcpActif()) serveur_->SetPortTcpServeur(portProfil_);
   if (profil != 0 && !ProfilPresent(profil)) {
     boucle_.KillTimer(fenetre_, kTimerEtape);
-    if (etat_ != TEtatServeur::ProfilAbsent)
+    if (etat_ != TEtatServeur::EnCoursDeSelectionDePlanning)
       Rapporter("Le profil serveur "_cp + IntToStr(profil) + " est absent de la base des utilisateurs"_cp);
-    etat_ = TEtatServeur::ProfilAbsent;
+    ChangerEtat(TEtatServeur::EnCoursDeSelectionDePlanning);
     return;
   }
   serveur_->SetIdentProfil(profil);
@@ -383,13 +536,18 @@ void TFormServeurPrincipalNouveau::ChoisirProfil() {
 
 void TFormServeurPrincipalNouveau::ActiverServeurDonnees() {
   boucle_.KillTimer(fenetre_, kTimerEtape);
-  if (!serveur_->TcpActif()) serveur_->Activer();
+  if (!serveur_->TcpActif()) {
+    ChangerEtat(TEtatServeur::EnCoursDActivation);
+    serveur_->Activer();
+  }
   if (!serveur_->TcpActif()) {
     Rapporter("Le serveur de données n'écoute pas sur le port "_cp + reglages_.PortTcpServeur);
+    // Not left starting for good: inactive, and the road tries again.
+    ChangerEtat(TEtatServeur::ServeurInactif);
     PlanifierReprise();
     return;
   }
-  etat_ = TEtatServeur::Actif;
+  ChangerEtat(TEtatServeur::ServeurActif);
   delaiReprise_ = DelaiRepriseMinMs;
   serveur_->SAbonner(ObtenirNetBase(0));
   if (!baseDemandee_) {
@@ -402,25 +560,71 @@ void TFormServeurPrincipalNouveau::ActiverServeurDonnees() {
 }
 
 void TFormServeurPrincipalNouveau::LienPerdu() {
-  if (arrete_ || etat_ == TEtatServeur::Attente || etat_ == TEtatServeur::Arrete) return;
-  Rapporter("Lien au contrôleur perdu (étape "_cp + NomEtat(etat_) + ")");
+  if (arrete_ || suspendu_ || etat_ == TEtatServeur::DeconnecteDuControleur || etat_ == TEtatServeur::RechercheSuspendue) return;
+  Rapporter("Lien au contrôleur perdu (étape "_cp + TexteEtatConnexion(etat_) + ")");
   PlanifierReprise();
 }
 
 void TFormServeurPrincipalNouveau::PlanifierReprise() {
-  if (arrete_) return;
+  if (arrete_ || suspendu_) return;
+  if (refusControleur_) {
+    // The controller refused this server: no try until the connect operation.
+    if (TBaseUtilisateurs* base = BaseUtilisateursProcessus()) base->SupprimerProfilsServeurs();
+    DemarrerCompteARebours();
+    SuspendreRecherche();
+    return;
+  }
   // The state first: the deactivation below reports the loss again.
-  etat_ = TEtatServeur::Attente;
+  ChangerEtat(TEtatServeur::DeconnecteDuControleur);
   boucle_.KillTimer(fenetre_, kTimerEtape);
   controle_->Desactiver(MDA_Aucun, kGenresUdpTcp, false);
   // Without the controller nobody vouches for the server profiles: each one
   // is deleted and announced, so that the clients drop it too; the
   // controller sends them again once the road is back.
   if (TBaseUtilisateurs* base = BaseUtilisateursProcessus()) base->SupprimerProfilsServeurs();
+  DemarrerCompteARebours();
   const std::uint32_t delai = std::max<std::uint32_t>(delaiReprise_, 1);
   boucle_.SetTimer(fenetre_, kTimerReprise, delai);
   Rapporter("Nouvel essai de connexion au contrôleur dans "_cp + IntToStr(std::int64_t(delai)) + " ms");
   delaiReprise_ = std::min<std::uint32_t>(std::max<std::uint32_t>(delai, delai * 2), DelaiRepriseMaxMs);
+}
+
+void TFormServeurPrincipalNouveau::DemarrerCompteARebours() {
+  // Once per absence: a failed return does not start it again.
+  if (compteurArret_ > 0 || !serveur_->TcpActif()) return;
+  serveur_->EnvoyerMessage(TCommunicationTcpServeur::DestinataireTous(), kGenreMessageArret, kMinutesAvantArret,
+                           String());
+  compteurArret_ = kMinutesAvantArret;
+  boucle_.SetTimer(fenetre_, kTimerArret, DelaiMinuteArretMs);
+  Rapporter("Contrôleur absent : le serveur de données s'arrêtera dans "_cp + IntToStr(compteurArret_) +
+            " minutes sans son retour");
+}
+
+void TFormServeurPrincipalNouveau::ArreterCompteARebours() {
+  if (compteurArret_ == 0) return;
+  compteurArret_ = 0;
+  boucle_.KillTimer(fenetre_, kTimerArret);
+  Rapporter("Contrôleur revenu : le serveur de données ne s'arrêtera pas"_cp);
+}
+
+void TFormServeurPrincipalNouveau::MinuteArret() {
+  if (compteurArret_ <= 0) {
+    boucle_.KillTimer(fenetre_, kTimerArret);
+    return;
+  }
+  const std::int32_t avant = compteurArret_--;
+  if (avant == kMinutesDernierAvertissement + 1)
+    serveur_->EnvoyerMessage(TCommunicationTcpServeur::DestinataireTous(), kGenreMessageArret,
+                             kMinutesDernierAvertissement, String());
+  if (compteurArret_ > 0) return;
+  boucle_.KillTimer(fenetre_, kTimerArret);
+  FermetureEnCours = true;
+  serveur_->Desactiver(MDA_Aucun, kGenresUdpTcp, false);
+  FermetureEnCours = false;
+  Rapporter("Serveur de données arrêté : le contrôleur n'est pas revenu"_cp);
+  // The search stops too: the served profile stays recorded until a restart
+  // or the connect operation.
+  SuspendreRecherche();
 }
 
 void TFormServeurPrincipalNouveau::ArmerEtape() { boucle_.SetTimer(fenetre_, kTimerEtape, DelaiEtapeMs); }
@@ -436,10 +640,10 @@ void TFormServeurPrincipalNouveau::SurTimer(TMessage& message) {
       boucle_.KillTimer(fenetre_, kTimerEtape);
       // A password the controller does not know leaves its challenge
       // unreadable: nothing more comes, which only this limit ends.
-      if (etat_ == TEtatServeur::Login)
+      if (etat_ == TEtatServeur::EnCoursDeLogin)
         Rapporter("Le contrôleur n'a pas admis le service (code, login ou mot de passe erronés ?)"_cp);
       else
-        Rapporter("Le contrôleur ne répond pas (étape "_cp + NomEtat(etat_) + ")");
+        Rapporter("Le contrôleur ne répond pas (étape "_cp + TexteEtatConnexion(etat_) + ")");
       PlanifierReprise();
       break;
     case kTimerSauvegarde: {
@@ -462,6 +666,13 @@ void TFormServeurPrincipalNouveau::SurTimer(TMessage& message) {
       PlanifierSauvegardes();
       break;
     }
+    case kTimerArret:
+      MinuteArret();
+      break;
+    case kTimerFinRefus:
+      boucle_.KillTimer(fenetre_, kTimerFinRefus);
+      if (refusControleur_) BasculerRechercheControleur();
+      break;
     case kTimerEnregistrement:
       if (TErreur* erreur = securite_.EnregistrerConnexions())
         Rapporter("Enregistrement des connexions : "_cp + erreur->LeMessage());
@@ -474,8 +685,9 @@ void TFormServeurPrincipalNouveau::SurTimer(TMessage& message) {
 // --- the base
 
 void TFormServeurPrincipalNouveau::OuvrirBase() {
-  if (reglages_.NomBase.empty()) {
-    Rapporter("Aucune base ouverte : le réglage NomBase est vide"_cp);
+  const String nomBase = serveur_->NomBase();
+  if (nomBase.empty()) {
+    Rapporter("Aucune base ouverte : le réglage \"Dernière base\" est vide"_cp);
     return;
   }
   // Only the application's base 0: a base given by a test is the test's.
@@ -483,7 +695,7 @@ void TFormServeurPrincipalNouveau::OuvrirBase() {
   TNetBase* base0 = ObtenirNetBase(0);
   if (!application || !base0 || base0 != application->NetBase(0)) return;
   bool cree = false;
-  const String chemin = TFile::CheminComplet(reglages_.NomBase);
+  const String chemin = TFile::CheminComplet(nomBase);
   ContextePlanning().Parametres.RacineDossiers =
       reglages_.RacineDossiers.empty() ? TPath::Dossier(chemin) : TFile::CheminComplet(reglages_.RacineDossiers);
   if (!OuvrirOuCreerBase(chemin, cree)) {
@@ -570,6 +782,8 @@ void TApplicationBaseServeur::MemoriserBase(const String& chemin) { ::MemoriserB
 
 void TApplicationBaseServeur::PlanifierSauvegardesEtExport() { application_->PlanifierSauvegardes(); }
 
+void TApplicationBaseServeur::TraiterMessagesEnAttente() { ::TraiterMessagesEnAttente(); }
+
 // --- rights
 
 TIdentiteDroits TFormServeurPrincipalNouveau::IdentiteCourante() {
@@ -591,8 +805,8 @@ bool TFormServeurPrincipalNouveau::ModifierGroupeUtilisateurs(const TypeGroupeUt
 // --- the users base's requests to the controller
 
 bool TFormServeurPrincipalNouveau::ControleurConnecte() {
-  const bool logue = etat_ == TEtatServeur::BaseUtilisateurs || etat_ == TEtatServeur::ProfilAbsent ||
-                     etat_ == TEtatServeur::Actif;
+  const bool logue = etat_ == TEtatServeur::Logue || etat_ == TEtatServeur::EnCoursDeSelectionDePlanning ||
+                     etat_ == TEtatServeur::ServeurActif;
   return logue && controle_->TcpActif();
 }
 

@@ -9,29 +9,38 @@
 // its view (VueServeurPrincipal.h): with a window, the window layer's;
 // without one, the log's.
 //
-// The road (states, in order):
-//   Arrete -> Recherche (UDP discovery; skipped with a fixed address) ->
-//   Connexion (TCP opening, until the controller numbers the link) ->
-//   Login (identification, authentication and login with the service's
-//   credentials) -> BaseUtilisateurs (users, groups and assignments, then the
-//   server profiles) -> Actif (the profile is chosen, the data server listens).
-//   A profile the users base lacks holds the road in ProfilAbsent until a
-//   change of the users base brings it. With neither the controller's address
-//   nor its UDP port set, the road stays in Arrete and says so.
+// The road (states, in order, each change traced):
+//   RechercheSuspendue (1) -> EnRechercheDuControleur (3: UDP search; skipped
+//   when the search is off, the controller then reached at its fixed
+//   address) -> EnCoursDeConnexion (5: TCP opening) -> ConnexionPrete (7:
+//   the controller numbered the link) -> LoginSaisi (9) -> EnCoursDeLogin
+//   (10: identification, authentication and login with the service's
+//   credentials) -> Logue (11: users, groups and assignments, then the server
+//   profiles) -> EnCoursDActivation (20) -> ServeurActif (22: the profile is
+//   chosen, the data server listens). A profile the users base lacks holds
+//   the road in EnCoursDeSelectionDePlanning (12) until a change of the
+//   users base brings it. A search without a UDP port stays in
+//   RechercheSuspendue and says so.
 // Once serving, the data server follows the orders that the data of the
 // open base (base 0) record in their files, and posts them to the clients.
 // Whenever the link to the controller ends or a step refuses or takes longer
 // than DelaiEtapeMs, the local server profiles are deleted (each deletion
-// announced to the data server's clients) and the road waits in Attente,
+// announced to the data server's clients) and the road waits in
+// DeconnecteDuControleur (2),
 // then starts again; the wait doubles from DelaiRepriseMinMs up to
 // DelaiRepriseMaxMs and falls back to the minimum once the road reaches
-// Actif again.
+// ServeurActif again. When the countdown below ends, the data server stops
+// and so does the road: RechercheSuspendue, until a restart.
 //
 // Invariants:
 //  1. The data server is activated only from the step that chose the profile:
 //     no client is served before the users base and the profile are known.
-//  2. Once active, the data server stays active while the controller is away;
-//     the data server itself refuses the connections that come meanwhile.
+//  2. Once active, the data server stays active while the controller is away,
+//     for 30 minutes at most: its identified clients are warned then (a text
+//     message of kind 1, value 30) and 5 minutes before the end (value 5),
+//     and it stops when the count ends, unless the controller's link is ready
+//     again before. The data server itself refuses the connections that come
+//     meanwhile.
 //  3. At most one of the reprise and step timers runs; Arreter stops both and
 //     nothing starts again after it.
 //  4. The service's password is decoded only to identify, and never written out.
@@ -41,6 +50,7 @@
 
 #include "app/ReglagesServeur.h"
 #include "app/VueServeurPrincipal.h"
+#include "kernel/system/RegistreComposant.h"
 #include "network/transport/ParametreSecuriteClientServeur.h"
 #include "network/sessions/SvClientControleur.h"
 #include "network/sessions/SvServeur.h"
@@ -52,16 +62,32 @@
 #include "planning/base/VieBase.h"
 #include "platform/loop/BoucleMessages.h"
 
+// The state of the road to the controller, one byte, 0 to 22 (18, 19 and 21
+// are never entered); its trace name is its name.
 enum class TEtatServeur : std::uint8_t {
-  Arrete,
-  Recherche,
-  Connexion,
-  Login,
-  BaseUtilisateurs,
-  ProfilAbsent,
-  Actif,
-  Attente,
+  SuspendreRecherche = 0,            // the search is to be stopped
+  RechercheSuspendue = 1,            // search stopped; waits for a user
+  DeconnecteDuControleur = 2,        // not connected; the next try comes
+  EnRechercheDuControleur = 3,       // UDP search of the controller
+  ControleurTrouve = 4,              // a controller answered
+  EnCoursDeConnexion = 5,            // TCP link to the controller opening
+  ConnecteAuControleur = 6,          // linked, the communication not ready
+  ConnexionPrete = 7,                // the communication is ready
+  EnCoursDeSaisieDuLogin = 8,        // the login is asked of a user
+  LoginSaisi = 9,                    // credentials known
+  EnCoursDeLogin = 10,               // login sent, its answer awaited
+  Logue = 11,                        // logged in: the users base comes
+  EnCoursDeSelectionDePlanning = 12, // a server profile is to be chosen
+  PlanningSelectionne = 13,          // a profile chosen, its base awaited
+  EnCoursDeChargementBase = 14,
+  BaseChargee = 15,
+  ServeurInactif = 16,               // the data server inactive
+  ServeurAActiver = 17,
+  EnCoursDActivation = 20,           // the data server starting
+  EnCoursDeReactivation = 21,
+  ServeurActif = 22,                 // the data server serves
 };
+using TypeEtatConnexionServeur = TEtatServeur;
 
 // The controller connection, telling the application when each list it
 // asked for has come whole.
@@ -99,9 +125,9 @@ class TApplicationBaseServeur : public IApplicationBase {
   void MemoriserBase(const String& chemin) override;
   void PlanifierSauvegardesEtExport() override;
   void CommandeEnregistrer() override { EnregistrerLaBase(); }
-  // A headless server has no screen to keep alive while a base is read: the
-  // requests that wait are better run once the base is whole.
-  void TraiterMessagesEnAttente() override {}
+  // The windows only (none headless): the requests that wait run once the
+  // base is whole.
+  void TraiterMessagesEnAttente() override;
 
  private:
   TFormServeurPrincipalNouveau* application_ = nullptr;
@@ -130,12 +156,33 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   std::uint32_t DelaiRepriseMinMs = 1000;
   std::uint32_t DelaiRepriseMaxMs = 30000;
   std::uint32_t DelaiEtapeMs = 30000;
+  // One minute of the countdown before the data server stops without its
+  // controller.
+  std::uint32_t DelaiMinuteArretMs = 60000;
+  static constexpr std::int32_t kMinutesAvantArret = 30;
+  static constexpr std::int32_t kMinutesDernierAvertissement = 5;
 
+  // The name of the server profile to serve (the program's first argument):
+  // looked up once among the controller's profiles, then emptied; a name it
+  // does not know, or a profile of another machine, is reported and the road
+  // waits for a profile (the number of ProfilServeur is then not used).
+  String ProfilDemande;
+  // The earlier program key, whose values are read as an older form.
+  String CleAncienne = kCleProgrammeAncienne;
+  // Whether the controller is searched by UDP (else reached at its fixed address).
+  bool RechercheUdp() const { return rechercheUdp_; }
   // Reads the settings under the program's key ("Connexion") and the security
   // rules file of `dossierReglages`, then sets out on the road.
   void Demarrer(const String& cleProgramme, const String& dossierReglages);
   // Closes every connection; nothing starts again.
   void Arreter();
+  // The connect operation of the connection frame: a refusal by the
+  // controller is forgotten; without the controller's link the road starts
+  // again at once (state 2), with it the search is suspended (0, then 1).
+  void BasculerRechercheControleur();
+  // Whether the controller refused this server (another version); cleared
+  // only by the connect operation.
+  bool RefusControleur() const { return refusControleur_; }
   // The end of the program: the road stops, then the open base is closed,
   // saved first when it has changes (a headless server answers the question
   // yes and logs it).
@@ -170,10 +217,16 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   void FichierZytNomFichier(const TFichierBase& fichier);
 
   TEtatServeur Etat() const { return etat_; }
+  // The only writer of the state: 16 without the controller's TCP link is
+  // 1; the change is traced ("Changement d'état A -> B") and the screen
+  // refreshed.
+  void ChangerEtat(TEtatServeur nouveau);
   const TReglagesServeur& Reglages() const { return reglages_; }
   TSvServeurDonnees& ServeurDonnees() { return *serveur_; }
   TClientControleurServeur& ClientControleur() { return *controle_; }
   TClassParametreSecuriteClientServeur& ParametresSecurite() { return securite_; }
+  // The minutes left before the data server stops (0: no countdown).
+  std::int32_t CompteurArret() const { return compteurArret_; }
   // The wait before the next start of the road.
   std::uint32_t DelaiReprise() const { return delaiReprise_; }
   // The backup and archive timers, for the base's settings.
@@ -189,15 +242,27 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   bool DemanderControleur(std::int32_t code, std::span<const std::uint8_t> donnees, std::int32_t* numero) override;
 
  private:
-  void AppliquerReglages();
   void Connecter();
   void Identifier();
   void ReponseLogin(std::uint8_t statut, std::uint8_t resultat);
   void ChoisirProfil();
+  bool ChoisirProfilDemande();
   void ActiverServeurDonnees();
   void LienPerdu();
   void PlanifierReprise();
   void ArmerEtape();
+  // The countdown of the data server's stop while the controller is away:
+  // the clients warned at 30 and at 5 minutes, the data server stopped at 0.
+  // State 0's step: the controller's link closed, no try until the connect
+  // operation; ends in state 1.
+  void SuspendreRecherche();
+  // The controller closed the link for a reason of its own: an address it
+  // refuses stops the search (as another version does); a black-listing
+  // also stops the data server, and the road starts again when it ends.
+  void ControleurDeconnexionApplicatif(TypeModeDeconnexionApplicatif cause, TDateTime duree);
+  void DemarrerCompteARebours();
+  void ArreterCompteARebours();
+  void MinuteArret();
   void SurTimer(TMessage& message);
   void Rapporter(const String& texte);
   // The data server's streams: the open base or a side file of it written
@@ -218,8 +283,22 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   std::unique_ptr<TParcoursBaseUtilisateurs> parcours_;
   std::unique_ptr<TExecutionRequete> execution_;
   TReglagesServeur reglages_;
-  TEtatServeur etat_ = TEtatServeur::Arrete;
+  // The program's key; the connection settings are written back at the end
+  // only when they were read.
+  ComposantRegistre::TRegistre registre_;
+  bool reglagesLus_ = false;
+  bool rechercheUdp_ = true;
+  TEtatServeur etat_ = TEtatServeur::RechercheSuspendue;
   std::uint32_t delaiReprise_ = 0;
+  std::int32_t compteurArret_ = 0;
+  bool refusControleur_ = false;
+  TDateTime finRefusControleur_ = 0;
+  // The number of this server's own link at the controller.
+  std::int32_t identControleur_ = 0;
+  std::int32_t profilChoisi_ = 0;
+  bool profilParNom_ = false;
+  String portProfil_;
+  bool suspendu_ = false;
   bool arrete_ = false;
   bool pretSignale_ = false;
   TypeHookIdentiteProduit hookPrecedent_ = nullptr;
@@ -231,5 +310,5 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
 // is held in memory to be checked before the open base is touched.
 inline constexpr std::int64_t kTailleMaximumBaseRecue = std::int64_t(1) << 30;
 
-// The state's name, for the reports.
-const char* NomEtat(TEtatServeur etat);
+// The name of a state, "???" out of range.
+const char* TexteEtatConnexion(TEtatServeur etat);

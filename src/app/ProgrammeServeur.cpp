@@ -37,7 +37,7 @@ int EnregistrerMotDePasse() {
   std::string ligne;
   std::getline(std::cin, ligne);
   if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
-  if (TErreur* erreur = EnregistrerMotDePasseService(CheminCleSession(), Utf8VersCp1252(ligne))) {
+  if (TErreur* erreur = EnregistrerMotDePasseService(kCleProgrammeServeur, Utf8VersCp1252(ligne))) {
     Afficher(erreur->LeMessage());
     return 1;
   }
@@ -66,9 +66,10 @@ class TPlateformeExecuteur : public IPlateformeApplication {
 
 // The application runs on the loop from its initialisation to its
 // termination; SIGINT and SIGTERM end the loop, SIGHUP is only logged.
-int Servir(const TExecuteurBoucle& executeur) {
+int Servir(const TExecuteurBoucle& executeur, const String& profil) {
   DefinirClasseApplication(&CreerApplicationServeur);
   TApplicationServeur& application = InstanceApplicationServeur();
+  application.ProfilDemande = profil;
   application.SurServeurPret = [](std::uint16_t port) {
     std::printf("PRET %u\n", unsigned(port));
     std::fflush(stdout);
@@ -115,11 +116,12 @@ int ExecuterProgrammeServeur(int argc, char** argv, TInstallationModulesPlanning
 
     if (argc > 1 && std::strcmp(argv[1], "--mot-de-passe-service") == 0)
       code = EnregistrerMotDePasse();
-    else if (argc > 1) {
-      Afficher("Option inconnue : "_cp + Utf8VersCp1252(argv[1]));
+    else if ((argc > 1 && argv[1][0] == '-') || argc > 2) {
+      Afficher("Option inconnue : "_cp + Utf8VersCp1252(argv[argc > 2 ? 2 : 1]));
       code = 2;
     } else
-      code = Servir(executeur);
+      // The one argument names the server profile to serve.
+      code = Servir(executeur, argc > 1 ? Utf8VersCp1252(argv[1]) : String());
     modules.Finaliser();
   }
   DefinirBoucleCourante(nullptr);

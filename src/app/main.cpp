@@ -7,7 +7,9 @@
 // listens (flushed at once, so that whoever started the program can connect
 // without guessing); everything else goes to standard error.
 //
-//   VrServeur                          runs the server
+//   VrServeur [PROFIL]                 runs the server; PROFIL names the server
+//                                      profile to serve (else the setting
+//                                      ProfilServeur's number)
 //   VrServeur --mot-de-passe-service   reads the service's password from the
 //                                      first line of standard input and stores
 //                                      it coded in the registry, then ends

@@ -3,12 +3,17 @@
 #include "app/ApplicationServeur.h"
 
 #include <fcntl.h>
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -42,6 +47,8 @@
 #include "kernel/system/Dialogues.h"
 #include "database/translation/Dictionnaire.h"
 #include "platform/loop/Horloge.h"
+#include "platform/registry/Magasin.h"
+#include "platform/rtl/Format.h"
 #include "support/Boucle.h"
 #include "support/DossierTemporaire.h"
 
@@ -126,13 +133,16 @@ class ApplicationServeurEssai : public ::testing::Test {
     TInstanceApplicationSorvane::Finaliser();
     DefinirBoucleCourante(nullptr);
     DefinirNumeroProfilServeurCourant(0);
+    portDesProfils.clear();
+    hoteDesProfils.clear();
   }
 
   // The settings that lead to the stand-in, under that program key.
   void EcrireReglages(const String& cle) {
     registre.SetRacine(CleReglagesServeur(cle));
-    registre.EcrireChaineMachine("AdresseControleur", "127.0.0.1");
-    registre.EcrireChaineMachine("PortTcpControleur", IntToStr(portControleur));
+    registre.EcrireEntierMachine("Activer Recherche UDP", 0);
+    registre.EcrireChaineMachine("Parametres Ip Fixe", "127.0.0.1");
+    registre.EcrireChaineMachine("Port TCP Controleur", IntToStr(portControleur));
     registre.EcrireChaineMachine("CodeService", "ADM");
     registre.EcrireChaineMachine("LoginService", "ADMlogin");
     registre.EcrireEntierMachine("ProfilServeur", 10);
@@ -165,10 +175,16 @@ class ApplicationServeurEssai : public ::testing::Test {
     InitialiserProfilServeur(p);
     p.Numero = numero;
     p.Nom = "Profil " + IntToStr(numero);
-    p.Port = IntToStr(49152 + numero);
+    p.Port = portDesProfils.empty() ? IntToStr(49152 + numero) : portDesProfils;
+    p.NomHote = hoteDesProfils;
     const auto* o = reinterpret_cast<const std::uint8_t*>(&p);
     return OctetsV(o, o + sizeof p);
   }
+
+  // The port text of the stand-in's profiles; empty: 49152 + the number.
+  static inline String portDesProfils;
+  // The machine the stand-in's profiles name; empty: none (any machine).
+  static inline String hoteDesProfils;
 
   // The reports, for a failure's message.
   std::string Journal() const {
@@ -219,8 +235,8 @@ TEST_P(RouteControleur, ServeurDeDonneesOuvertSeulementApresLaBaseEtLeProfilPuis
                                     },
                                     this};
     ASSERT_TRUE(presence->Activer());
-    registre.EcrireChaineMachine("AdresseControleur", "");
-    registre.EcrireChaineMachine("PortUdpControleur", IntToStr(presence->PortEcoute()));
+    registre.EcrireEntierMachine("Activer Recherche UDP", 1);
+    registre.EcrireChaineMachine("Port UDP Controleur", IntToStr(presence->PortEcoute()));
   }
   TSvServeurDonnees& serveur = application->ServeurDonnees();
   bool baseAvantOuverture = false;
@@ -229,7 +245,7 @@ TEST_P(RouteControleur, ServeurDeDonneesOuvertSeulementApresLaBaseEtLeProfilPuis
     baseAvantOuverture = base->ChercherUtilisateurParCode("ADM") && base->ChercherProfilServeur(10);
   };
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif)) << NomEtat(application->Etat());
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << TexteEtatConnexion(application->Etat());
 
   EXPECT_TRUE(baseAvantOuverture);
   ASSERT_TRUE(serveur.TcpActif());
@@ -252,10 +268,198 @@ INSTANTIATE_TEST_SUITE_P(ApplicationServeur, RouteControleur,
                          ::testing::Values(CasRoute{"AdresseFixe", false}, CasRoute{"Decouverte", true}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
+// Every change of the road's state is traced by the states' names, and the
+// login by its name alone, never the password.
+TEST_F(ApplicationServeurEssai, ChaqueChangementDEtatTraceEtLeLoginSansSonMotDePasse) {
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
+  std::vector<String> changements;
+  for (const String& ligne : journal)
+    if (ligne.rfind("Changement d'état "_cp, 0) == 0 || ligne.rfind("Login saisi", 0) == 0)
+      changements.push_back(ligne);
+  const String prefixe = "Changement d'état "_cp;
+  EXPECT_EQ(changements, (std::vector<String>{
+                             prefixe + "RechercheSuspendue -> EnCoursDeConnexion",
+                             prefixe + "EnCoursDeConnexion -> ConnexionPrete",
+                             prefixe + "ConnexionPrete -> LoginSaisi",
+                             "Login saisi : \"ADMlogin\"",
+                             prefixe + "LoginSaisi -> EnCoursDeLogin",
+                             prefixe + "EnCoursDeLogin -> Logue",
+                             prefixe + "Logue -> EnCoursDActivation",
+                             prefixe + "EnCoursDActivation -> ServeurActif",
+                         }))
+      << Journal();
+  for (const String& ligne : journal) EXPECT_EQ(ligne.find("adm\""), String::npos) << Cp1252VersUtf8(ligne);
+}
+
+// A profile named on the command line is looked up once by its name among
+// the controller's profiles and served on its own port; a name it does not
+// know is reported and never tried again (nor is the numbered setting used:
+// the road waits for a profile); another machine's profile is not served.
+TEST_F(ApplicationServeurEssai, ProfilNommeServiSurLePortDuProfil) {
+  // A port free a moment ago.
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in adresse{};
+  adresse.sin_family = AF_INET;
+  adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse), 0);
+  socklen_t longueur = sizeof adresse;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&adresse), &longueur);
+  const std::uint16_t libre = ntohs(adresse.sin_port);
+  ::close(s);
+  portDesProfils = IntToStr(libre);
+  // Profile 11 alone (two profiles may not share a port): the number of the
+  // settings, 10, is not looked for.
+  profilsControleur = {11};
+  application->ProfilDemande = "Profil 11";
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
+  EXPECT_EQ(NumeroProfilServeurCourant(), 11);
+  EXPECT_EQ(application->ServeurDonnees().IdentProfil, 11);
+  EXPECT_EQ(prets, std::vector<std::uint16_t>{libre});
+  EXPECT_TRUE(application->ProfilDemande.empty());
+}
+
+TEST_F(ApplicationServeurEssai, ProfilNommeInconnuSignaleUneFoisEtPasEssayeDeNouveau) {
+  application->ProfilDemande = "Inconnu";
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::EnCoursDeSelectionDePlanning)) << Journal();
+  const String message = Format(TexteCle("VrServeurPrincipalFormatProfilInconnu"), {String("Inconnu")});
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), message), 1) << Journal();
+  // A later change of the users base chooses nothing by itself.
+  TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
+  TypeProfilServeur profil;
+  InitialiserProfilServeur(profil);
+  profil.Numero = 12;
+  profil.Nom = "Inconnu";
+  ASSERT_TRUE(base.InsererProfilServeur(profil));
+  application->ClientControleur().OnChangementUtilisateur(&application->ClientControleur());
+  tcp_test::Tourner(boucle, 30);
+  EXPECT_EQ(application->Etat(), TEtatServeur::EnCoursDeSelectionDePlanning);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), message), 1);
+  EXPECT_FALSE(application->ServeurDonnees().TcpActif());
+  EXPECT_EQ(NumeroProfilServeurCourant(), 0);
+}
+
+TEST_F(ApplicationServeurEssai, ProfilNommeDUneAutreMachineRefuse) {
+  hoteDesProfils = "une-autre-machine";
+  application->ProfilDemande = "Profil 10";
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::EnCoursDeSelectionDePlanning)) << Journal();
+  const String message = Format(TexteCle("VrServeurPrincipalFormatChargementProfilImpossible"), {String("Profil 10")});
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), message), 1) << Journal();
+  EXPECT_FALSE(application->ServeurDonnees().TcpActif());
+}
+
+// A controller of another version is refused once: the road stops there
+// (no try however long one waits) until the connect operation. Its own
+// version's controller is accepted, and learns the server's version.
+TEST_F(ApplicationServeurEssai, ControleurDUneAutreVersionRefuseUneFoisJusquALOperationDeConnexion) {
+  int connexions = 0;
+  controleur->tcp.RemplirHostServeur = {[](void* d, TypeEnvoiHostServeur& h) {
+                                          ++*static_cast<int*>(d);
+                                          h.Version = TypeVersion::De("", 6, 0, 6);
+                                        },
+                                        &connexions};
+  Demarrer();
+  ASSERT_TRUE(Attendre([&] { return application->RefusControleur(); })) << Journal();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::RechercheSuspendue)) << Journal();
+  EXPECT_NE(std::find(journal.begin(), journal.end(), TexteCle("VrServeurPrincipalNouveauVersionsIncompatibles")),
+            journal.end());
+  for (int i = 0; i < 10; ++i) {
+    horloge.Avancer(60000);
+    tcp_test::Tourner(boucle, 5);
+  }
+  EXPECT_EQ(connexions, 1);
+  EXPECT_EQ(application->Etat(), TEtatServeur::RechercheSuspendue);
+  EXPECT_FALSE(application->ServeurDonnees().TcpActif());
+
+  controleur->tcp.RemplirHostServeur = {[](void* d, TypeEnvoiHostServeur& h) {
+                                          ++*static_cast<int*>(d);
+                                          h.Version = TypeVersion::De("", 6, 0, 7);
+                                        },
+                                        &connexions};
+  application->BasculerRechercheControleur();
+  EXPECT_FALSE(application->RefusControleur());
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
+  EXPECT_EQ(connexions, 2);
+  // Connected, the same operation suspends the search.
+  application->BasculerRechercheControleur();
+  EXPECT_EQ(application->Etat(), TEtatServeur::RechercheSuspendue);
+  EXPECT_FALSE(application->ClientControleur().TcpActif());
+  horloge.Avancer(60000);
+  tcp_test::Tourner(boucle, 20);
+  EXPECT_EQ(connexions, 2);
+
+  TypeEnvoiHostClient host{};
+  application->ClientControleur().RemplirHostClient(host);
+  TypeVersion version;
+  std::memcpy(&version, &host.Version, sizeof version);
+  EXPECT_EQ(version.Partie1, 6u);
+  EXPECT_EQ(version.Partie2, 0u);
+  EXPECT_EQ(version.Partie3, 7u);
+  EXPECT_EQ(version.Partie4, 2u);
+}
+
+// The controller black-lists this server for two minutes: the data server
+// stops, the search is suspended, and the road starts again by itself when
+// the black-listing ends. An address it refuses suspends the search for good.
+TEST_F(ApplicationServeurEssai, ListeNoireArreteLeServeurEtLaRouteRepartASaFin) {
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
+  const std::int32_t lien = application->ClientControleur().IdentConnexion();
+  ASSERT_NE(lien, 0);
+  controleur->tcp.EnvoyerDeconnexion(controleur->tcp.DestinataireClient(lien), MDA_AdresseIpBlacklistee,
+                                     2.0 / 1440.0);
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::RechercheSuspendue)) << Journal();
+  EXPECT_TRUE(application->RefusControleur());
+  EXPECT_FALSE(application->ServeurDonnees().TcpActif());
+  EXPECT_NE(std::find(journal.begin(), journal.end(), TexteCle("EcrNetClientBlacklistageSurControleur")),
+            journal.end());
+  const int identifications = controleur->identifications;
+  horloge.Avancer(60000);
+  tcp_test::Tourner(boucle, 30);
+  EXPECT_EQ(application->Etat(), TEtatServeur::RechercheSuspendue);
+  EXPECT_EQ(controleur->identifications, identifications);
+  horloge.Avancer(60000);
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
+  EXPECT_FALSE(application->RefusControleur());
+  EXPECT_TRUE(application->ServeurDonnees().TcpActif());
+
+  controleur->tcp.EnvoyerDeconnexion(
+      controleur->tcp.DestinataireClient(application->ClientControleur().IdentConnexion()), MDA_AdresseIpInterdite,
+      0);
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::RechercheSuspendue)) << Journal();
+  EXPECT_TRUE(application->RefusControleur());
+  horloge.Avancer(10 * 60000);
+  tcp_test::Tourner(boucle, 30);
+  EXPECT_EQ(application->Etat(), TEtatServeur::RechercheSuspendue);
+}
+
+// The state's names, "???" out of range; an inactive data server without the
+// controller's link is the suspended search.
+TEST_F(ApplicationServeurEssai, NomsDesEtatsEtServeurInactifSansControleurDevientRechercheSuspendue) {
+  const std::vector<const char*> noms = {
+      "SuspendreRecherche", "RechercheSuspendue", "DeconnecteDuControleur", "EnRechercheDuControleur",
+      "ControleurTrouve", "EnCoursDeConnexion", "ConnecteAuControleur", "ConnexionPrete", "EnCoursDeSaisieDuLogin",
+      "LoginSaisi", "EnCoursDeLogin", "Logue", "EnCoursDeSelectionDePlanning", "PlanningSelectionne",
+      "EnCoursDeChargementBase", "BaseChargee", "ServeurInactif", "ServeurAActiver", "???", "???",
+      "EnCoursDActivation", "EnCoursDeReactivation", "ServeurActif", "???"};
+  for (std::size_t i = 0; i < noms.size(); ++i)
+    EXPECT_STREQ(TexteEtatConnexion(TEtatServeur(i)), noms[i]) << i;
+  EXPECT_STREQ(TexteEtatConnexion(TEtatServeur(255)), "???");
+
+  application->ChangerEtat(TEtatServeur::EnCoursDActivation);
+  journal.clear();
+  application->ChangerEtat(TEtatServeur::ServeurInactif);
+  EXPECT_EQ(application->Etat(), TEtatServeur::RechercheSuspendue);
+  EXPECT_EQ(journal, std::vector<String>{"Changement d'état EnCoursDActivation -> RechercheSuspendue"_cp});
+}
+
 TEST_F(ApplicationServeurEssai, ProfilAbsentAttendQueLaBaseDesUtilisateursLApporte) {
   profilsControleur = {11};
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::ProfilAbsent));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::EnCoursDeSelectionDePlanning));
   tcp_test::Tourner(boucle, 50);
   EXPECT_FALSE(application->ServeurDonnees().TcpActif());
   EXPECT_TRUE(prets.empty());
@@ -265,7 +469,7 @@ TEST_F(ApplicationServeurEssai, ProfilAbsentAttendQueLaBaseDesUtilisateursLAppor
   const OctetsV profil = Profil(10);
   ordre.insert(ordre.end(), profil.begin(), profil.end());
   controleur->Envoyer(application->ClientControleur().IdentConnexion(), CM_ENVOYER_ORDRE_MODIF_UTIL, ordre);
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif)) << NomEtat(application->Etat()) << Journal();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << TexteEtatConnexion(application->Etat()) << Journal();
   EXPECT_EQ(prets.size(), 1u);
 }
 
@@ -286,13 +490,13 @@ TEST_P(EchecRoute, ServeurDeDonneesFermeEtNouvelEssaiPlanifie) {
   GetParam().preparer(*this, registre);
   Demarrer();
   const TEtatServeur bloqueEn = GetParam().bloqueEn;
-  if (bloqueEn != TEtatServeur::Attente) {
+  if (bloqueEn != TEtatServeur::DeconnecteDuControleur) {
     ASSERT_TRUE(AttendreEtat(bloqueEn));
     tcp_test::Tourner(boucle, 50);
     EXPECT_EQ(application->Etat(), bloqueEn);
     horloge.Avancer(application->DelaiEtapeMs);
   }
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Attente)) << NomEtat(application->Etat()) << Journal();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::DeconnecteDuControleur)) << TexteEtatConnexion(application->Etat()) << Journal();
   EXPECT_FALSE(application->ServeurDonnees().TcpActif());
   EXPECT_FALSE(application->ClientControleur().TcpActif());
   EXPECT_TRUE(prets.empty());
@@ -307,32 +511,75 @@ INSTANTIATE_TEST_SUITE_P(
                    // The controller's challenge does not decipher: the road hears nothing more.
                    ASSERT_EQ(EnregistrerMotDePasseService(kCle, "faux"), nullptr);
                  },
-                 TEtatServeur::Login},
+                 TEtatServeur::EnCoursDeLogin},
         CasEchec{"LoginRefuse",
                  [](ApplicationServeurEssai& f, ComposantRegistre::TRegistre&) {
                    ControleurEssai& c = *f.controleur;
                    c.statutLogin = NonAutorise;
                    c.resultatLogin = GroupeRefuse;
                  },
-                 TEtatServeur::Attente},
-        CasEchec{"VersionAutre",
-                 [](ApplicationServeurEssai& f, ComposantRegistre::TRegistre&) {
-                   f.controleur->tcp.RemplirHostServeur = {
-                       [](void*, TypeEnvoiHostServeur& h) { h.Version = TypeVersion::De("", 5, 0, 7); }, nullptr};
-                 },
-                 TEtatServeur::Attente},
+                 TEtatServeur::DeconnecteDuControleur},
+        // Another version of the controller stops the road instead:
+        // ControleurDUneAutreVersionRefuseUneFoisJusquALOperationDeConnexion.
         CasEchec{"ControleurAbsent",
                  [](ApplicationServeurEssai& f, ComposantRegistre::TRegistre&) {
                    f.controleur->tcp.Desactiver(MDA_Aucun, false);
                  },
-                 TEtatServeur::Attente},
+                 TEtatServeur::DeconnecteDuControleur},
         CasEchec{"ControleurMuet",
                  [](ApplicationServeurEssai& f, ComposantRegistre::TRegistre&) {
                    // Connections are accepted and never numbered.
                    f.controleur->tcp.SurConnexion = {
                        [](void*, TCommunicationTcp*, std::int32_t, std::int32_t) {}, nullptr};
                  },
-                 TEtatServeur::Connexion}),
+                 TEtatServeur::EnCoursDeConnexion}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// The login's answers: granted goes on to the users base; already logged
+// in, a wrong password or an unknown login are told and tried again after
+// the wait, never at once.
+struct CasReponseLogin {
+  const char* nom;
+  TypeStatutConnection statut;
+  TypeResultatReponseLogin resultat;
+  const char* cle;  // the text told; null: none
+};
+
+class ReponsesLogin : public ApplicationServeurEssai, public ::testing::WithParamInterface<CasReponseLogin> {};
+
+TEST_P(ReponsesLogin, EtatEtMessageSelonLaReponse) {
+  const CasReponseLogin& cas = GetParam();
+  application->DelaiRepriseMinMs = 1000;
+  controleur->statutLogin = cas.statut;
+  controleur->resultatLogin = cas.resultat;
+  Demarrer();
+  if (cas.resultat == LoginOk) {
+    ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
+    return;
+  }
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::DeconnecteDuControleur)) << Journal();
+  if (cas.cle) {
+    const String attendu = cas.resultat == UtilisateurDejaLogue
+                               ? TexteCle(cas.cle)
+                               : TexteCle("VrServeurPrincipalNouveauEchecIdentification") + " : " + TexteCle(cas.cle);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), attendu), journal.end()) << Journal();
+  }
+  const int identifications = controleur->identifications;
+  tcp_test::Tourner(boucle, 50);
+  EXPECT_EQ(controleur->identifications, identifications) << "sent again at once";
+  horloge.Avancer(1000);
+  ASSERT_TRUE(Attendre([&] { return controleur->identifications == identifications + 1; })) << Journal();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ApplicationServeur, ReponsesLogin,
+    ::testing::Values(CasReponseLogin{"Accepte", AutoriseModif, LoginOk, nullptr},
+                      CasReponseLogin{"DejaLogue", NonAutorise, UtilisateurDejaLogue,
+                                      "VrServeurPrincipalNouveauLoginDejaLogue"},
+                      CasReponseLogin{"MotDePasseIncorrect", NonAutorise, MotDePasseIncorrect,
+                                      "VrServeurPrincipalNouveauLoginIncorrect"},
+                      CasReponseLogin{"LoginInconnu", NonAutorise, LoginInconnu,
+                                      "VrServeurPrincipalNouveauLoginIncorrect"}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(ApplicationServeurEssai, EssaisEspacesDuDoubleJusquAuMaximum) {
@@ -342,7 +589,7 @@ TEST_F(ApplicationServeurEssai, EssaisEspacesDuDoubleJusquAuMaximum) {
   controleur->resultatLogin = GroupeRefuse;
   Demarrer();
   for (std::uint32_t attente : {1000u, 2000u, 4000u, 4000u}) {
-    ASSERT_TRUE(AttendreEtat(TEtatServeur::Attente));
+    ASSERT_TRUE(AttendreEtat(TEtatServeur::DeconnecteDuControleur));
     const int identifications = controleur->identifications;
     horloge.Avancer(attente - 1);
     tcp_test::Tourner(boucle, 30);
@@ -355,16 +602,16 @@ TEST_F(ApplicationServeurEssai, EssaisEspacesDuDoubleJusquAuMaximum) {
 TEST_F(ApplicationServeurEssai, ControleurPerduPuisRevenuSansFermerLeServeurDeDonnees) {
   application->DelaiRepriseMinMs = 1000;
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   const std::uint16_t port = portControleur;
   controleur.reset();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Attente));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::DeconnecteDuControleur));
   EXPECT_TRUE(application->ServeurDonnees().TcpActif());
   EXPECT_FALSE(application->ControleurConnecte());
 
   DemarrerControleur(IntToStr(port));
   horloge.Avancer(1000);
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   EXPECT_EQ(prets.size(), 1u);
   EXPECT_EQ(application->DelaiReprise(), 1000u);
 }
@@ -372,7 +619,7 @@ TEST_F(ApplicationServeurEssai, ControleurPerduPuisRevenuSansFermerLeServeurDeDo
 TEST_F(ApplicationServeurEssai, ControleurPerduSesProfilsRetiresEnAnnoncantChaqueSuppression) {
   profilsControleur = {10, 11};
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
   std::vector<std::pair<int, std::int32_t>> annonces;
   base.NotificationsProfilsServeurs.Ajouter(this, [&](TypeGenreModif genre, std::int32_t numero,
@@ -380,7 +627,7 @@ TEST_F(ApplicationServeurEssai, ControleurPerduSesProfilsRetiresEnAnnoncantChaqu
     annonces.emplace_back(genre, numero);
   });
   controleur.reset();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Attente));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::DeconnecteDuControleur));
   base.NotificationsProfilsServeurs.Retirer(this);
   // Each one told, so that the data server's clients hear of it too.
   EXPECT_EQ(annonces, (std::vector<std::pair<int, std::int32_t>>{{GM_Suppression, 10}, {GM_Suppression, 11}}));
@@ -393,16 +640,52 @@ TEST_F(ApplicationServeurEssai, ControleurPerduSesProfilsRetiresEnAnnoncantChaqu
 TEST_F(ApplicationServeurEssai, ArretFermeToutEtNeRepartPlus) {
   application->DelaiRepriseMinMs = 1000;
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   application->Arreter();
-  EXPECT_EQ(application->Etat(), TEtatServeur::Arrete);
+  EXPECT_EQ(application->Etat(), TEtatServeur::RechercheSuspendue);
   EXPECT_FALSE(application->ServeurDonnees().Actif());
   EXPECT_FALSE(application->ClientControleur().Actif());
   const int identifications = controleur->identifications;
   horloge.Avancer(60000);
   tcp_test::Tourner(boucle, 50);
-  EXPECT_EQ(application->Etat(), TEtatServeur::Arrete);
+  EXPECT_EQ(application->Etat(), TEtatServeur::RechercheSuspendue);
   EXPECT_EQ(controleur->identifications, identifications);
+}
+
+// The end writes the connection settings as they stand into both hives,
+// under the program key, and the next start reads them back.
+TEST_F(ApplicationServeurEssai, FinEcritLesReglagesDeConnexionDansLesDeuxRuches) {
+  registre.EcrireEntierMachine("Port UDP Envoi", 5001);
+  registre.EcrireEntierUtilisateur("Port TCP Envoi", 5002);
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
+  horloge.FixerDateHeure(EncoderDateHeure(2026, 12, 17, 8, 9, 10));
+  application->Fermer();
+  for (registre::TRuche ruche : {registre::TRuche::Machine, registre::TRuche::Utilisateur}) {
+    const bool machine = ruche == registre::TRuche::Machine;
+    SCOPED_TRACE(machine ? "machine" : "utilisateur");
+    auto texte = [&](const String& nom) {
+      return machine ? registre.LireChaineMachine(nom, "<absent>") : registre.LireChaineUtilisateur(nom, "<absent>");
+    };
+    auto entier = [&](const String& nom) {
+      return machine ? registre.LireEntierMachine(nom, -1) : registre.LireEntierUtilisateur(nom, -1);
+    };
+    EXPECT_EQ(texte("Derniere Sauvegarde"), "17/12/2026 08:09:10");
+    // The older integer, read since the port was a number; the TCP one gave
+    // way to the text.
+    EXPECT_EQ(texte("Port UDP Controleur"), "5001");
+    EXPECT_EQ(texte("Port TCP Controleur"), IntToStr(portControleur));
+    EXPECT_EQ(entier("Activer Recherche UDP"), 0);
+    EXPECT_EQ(texte("Parametres Ip Fixe"), "127.0.0.1");
+    EXPECT_EQ(entier("Charger base"), 0);
+    EXPECT_EQ(texte("Dernière base"_cp), "");
+    for (const char* nom : {"Port UDP Envoi", "Port TCP Envoi"})
+      EXPECT_FALSE(registre::LireValeur(ruche, CleReglagesServeur(kCle), nom)) << nom;
+  }
+  // Once only: the destruction writes nothing more.
+  registre.EcrireChaineMachine("Parametres Ip Fixe", "127.0.0.4");
+  application.reset();
+  EXPECT_EQ(registre.LireChaineMachine("Parametres Ip Fixe", ""), "127.0.0.4");
 }
 
 // --- the users base's requests go to the controller once logged in
@@ -422,7 +705,7 @@ TEST_F(ApplicationServeurEssai, DemandeDeLaBaseDesUtilisateursPasseParLeControle
   TClientBaseUtilisateurs& client = *ClientBaseUtilisateursProcessus();
   EXPECT_FALSE(client.CreerUtilisateur("NEW"));
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   EXPECT_TRUE(codesCrees.empty());
   EXPECT_TRUE(client.CreerUtilisateur("NEW"));
   EXPECT_EQ(codesCrees, std::vector<String>{"NEW"});
@@ -444,11 +727,116 @@ struct ClientBureau {
       reponses.emplace_back(d, d + n);
     };
   }
+  struct Message {
+    std::uint8_t genre;
+    std::int32_t valeur;
+    String texte;
+    bool operator==(const Message&) const = default;
+  };
   TSvClient session;
+  std::vector<Message> messages;
   std::vector<std::pair<std::uint8_t, std::uint8_t>> logins;
   std::vector<TypeModeDeconnexionApplicatif> causes;
   std::vector<OctetsV> reponses;
 };
+
+// Without its controller the data server serves on for 30 minutes of the
+// loop's clock: its identified clients hear of the stop at once (kind 1,
+// value 30, no text) and after the minute that takes the count from 6 to 5
+// (value 5); at 0 it stops. A controller back before stops the count.
+class CompteARebours : public ApplicationServeurEssai {
+ public:
+  void SetUp() override {
+    ApplicationServeurEssai::SetUp();
+    // The road waits longer than the countdown: its tries do not come in.
+    application->DelaiRepriseMinMs = application->DelaiRepriseMaxMs = 40 * 60000;
+    Demarrer();
+    ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
+    for (auto* c : {&identifie, &anonyme}) {
+      *c = std::make_unique<ClientBureau>(boucle, prets.at(0));
+      ClientBureau& client = **c;
+      client.session.SurReceptionMessage = [&client](const TypeMessageStr& m) {
+        client.messages.push_back({m.Genre, m.Valeur, m.Texte.Chaine()});
+        return true;
+      };
+      client.session.Activer(kGenreTcp);
+      ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
+    }
+    identifie->session.Identifier(0, "ADM", "adm", "ADMlogin", "");
+    ASSERT_TRUE(Attendre([&] { return !identifie->logins.empty(); }));
+    ASSERT_EQ(identifie->logins[0].second, LoginOk);
+    portPerdu = portControleur;
+    controleur.reset();
+    ASSERT_TRUE(AttendreEtat(TEtatServeur::DeconnecteDuControleur)) << Journal();
+    ASSERT_TRUE(Attendre([&] { return !identifie->messages.empty(); })) << Journal();
+  }
+  void TearDown() override {
+    identifie.reset();
+    anonyme.reset();
+    ApplicationServeurEssai::TearDown();
+  }
+  // Minutes of the loop's clock, each pumped until the loop has run it.
+  void Minutes(int n) {
+    for (int i = 0; i < n; ++i) {
+      horloge.Avancer(60000);
+      tcp_test::Tourner(boucle, 5);
+    }
+  }
+  std::unique_ptr<ClientBureau> identifie, anonyme;
+  std::uint16_t portPerdu = 0;
+};
+
+TEST_F(CompteARebours, AvertiATrenteEtCinqMinutesPuisArreteATrente) {
+  // At once: value 30, to the identified client only.
+  EXPECT_EQ(identifie->messages, (std::vector<ClientBureau::Message>{{1, 30, ""}}));
+  EXPECT_EQ(application->CompteurArret(), 30);
+  // 24 minutes: the count is at 6, nothing more sent.
+  Minutes(24);
+  EXPECT_EQ(application->CompteurArret(), 6);
+  EXPECT_EQ(identifie->messages.size(), 1u);
+  EXPECT_TRUE(application->ServeurDonnees().TcpActif());
+  // The 25th takes it from 6 to 5: value 5.
+  Minutes(1);
+  ASSERT_TRUE(Attendre([&] { return identifie->messages.size() == 2; }));
+  EXPECT_EQ(identifie->messages[1], (ClientBureau::Message{1, 5, ""}));
+  Minutes(4);
+  EXPECT_TRUE(application->ServeurDonnees().TcpActif()) << "stopped a minute early";
+  Minutes(1);
+  EXPECT_FALSE(application->ServeurDonnees().TcpActif());
+  EXPECT_EQ(application->CompteurArret(), 0);
+  EXPECT_TRUE(anonyme->messages.empty()) << "a connection not identified was warned";
+  // The search stops with it, by the stop state.
+  EXPECT_EQ(application->Etat(), TEtatServeur::RechercheSuspendue);
+  EXPECT_NE(std::find(journal.begin(), journal.end(),
+                      "Changement d'état DeconnecteDuControleur -> SuspendreRecherche"_cp),
+            journal.end())
+      << Journal();
+  EXPECT_FALSE(application->ClientControleur().Actif());
+  // Nothing more once stopped, not even a try of the road.
+  DemarrerControleur(IntToStr(portPerdu));
+  Minutes(50);
+  EXPECT_EQ(identifie->messages.size(), 2u);
+  EXPECT_EQ(application->Etat(), TEtatServeur::RechercheSuspendue);
+  EXPECT_EQ(controleur->identifications, 0);
+}
+
+TEST_F(CompteARebours, ControleurRevenuArreteLeCompteEtLeServeurSertToujours) {
+  Minutes(12);
+  EXPECT_EQ(application->CompteurArret(), 18);
+  DemarrerControleur(IntToStr(portPerdu));
+  application->DelaiRepriseMinMs = 1000;
+  horloge.Avancer(40 * 60000 - 12 * 60000);
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
+  EXPECT_EQ(application->CompteurArret(), 0);
+  Minutes(30);
+  EXPECT_TRUE(application->ServeurDonnees().TcpActif());
+  EXPECT_EQ(identifie->messages.size(), 1u);
+  // A second loss counts from 30 again.
+  controleur.reset();
+  ASSERT_TRUE(Attendre([&] { return identifie->messages.size() == 2; })) << Journal();
+  EXPECT_EQ(identifie->messages[1], (ClientBureau::Message{1, 30, ""}));
+  EXPECT_EQ(application->CompteurArret(), 30);
+}
 
 struct CommandeVue {
   std::uint32_t code, valeur;
@@ -465,7 +853,7 @@ TEST_F(ApplicationServeurEssai, RequeteDUnClientLogueExecuteeParLeDispatcheurPou
         return true;
       });
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   ClientBureau client(boucle, prets.at(0));
   client.session.Activer(kGenreTcp);
   ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
@@ -495,7 +883,7 @@ TEST_F(ApplicationServeurEssai, RequetesEnvoyeesEnsembleRecoiventChacuneUneRepon
         return true;
       });
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   ClientBureau client(boucle, prets.at(0));
   client.session.Activer(kGenreTcp);
   ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
@@ -535,7 +923,7 @@ TEST_F(ApplicationServeurEssai, UnOrdreQueLaBaseOuverteEnregistreVaAuxClientsUne
   } nettoyage;
 
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   // Once serving, the data server follows that one event of the open base.
   EXPECT_EQ(base.ListeDe(&application->ServeurDonnees()).Ids, std::vector<TypeEventId>{EvenementDonneeEnregistree});
 
@@ -584,7 +972,7 @@ TEST_F(ApplicationServeurEssai, LaBaseOuverteEcritSesChangementsTantQueLeServeur
   controle.SetLireParametresAuVerrouillage(false);
 
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   EXPECT_TRUE(controle.GetLireParametresAuVerrouillage());
 
   ClientBureau client(boucle, prets.at(0));
@@ -622,7 +1010,7 @@ TEST_F(ApplicationServeurEssai, LaBaseOuverteEcritSesChangementsTantQueLeServeur
 TEST_F(ApplicationServeurEssai, LaBaseDuReglageEstCreeePuisRouverteUneFoisLeServeurActif) {
   TDossierTemporaire dossier;
   const String chemin = dossier.Chemin() + "/Lycee.SMP";
-  registre.EcrireChaineMachine("NomBase", chemin);
+  registre.EcrireChaineMachine("Dernière base"_cp, chemin);
   // No profile served: the base's name is not sent to the stand-in, which
   // would not answer.
   registre.EcrireEntierMachine("ProfilServeur", 0);
@@ -634,7 +1022,7 @@ TEST_F(ApplicationServeurEssai, LaBaseDuReglageEstCreeePuisRouverteUneFoisLeServ
     }
     journal.clear();
     Demarrer();
-    ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif)) << Journal();
+    ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
     EXPECT_TRUE(std::filesystem::exists(chemin));
     const String attendu = "Base "_cp + chemin + (creation ? " créée : le fichier n'existait pas"_cp : " ouverte"_cp);
     EXPECT_NE(std::find(journal.begin(), journal.end(), attendu), journal.end()) << Journal();
@@ -659,14 +1047,14 @@ TEST_F(ApplicationServeurEssai, LeRecordHoteNommeLaBaseOuverteEtLaVersionDuProdu
   const std::string longue = std::string(56, 'L') + ".SMP";
   for (const std::string& nom : {std::string("Lycee.SMP"), longue}) {
     SCOPED_TRACE(nom);
-    registre.EcrireChaineMachine("NomBase", dossier.Chemin() + "/" + nom);
+    registre.EcrireChaineMachine("Dernière base"_cp, dossier.Chemin() + "/" + nom);
     registre.EcrireEntierMachine("ProfilServeur", 0);
     application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
     application->Journal = [this](const String& texte) { journal.push_back(texte); };
     prets.clear();
     application->SurServeurPret = [this](std::uint16_t port) { prets.push_back(port); };
     Demarrer();
-    ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif)) << Journal();
+    ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
     ClientBureau client(boucle, prets.at(0));
     std::vector<TypeEnvoiHostServeur> hotes;
     client.session.SurReceptionHostServeur = [&](TSvClient*, std::int32_t, const TypeEnvoiHostServeur& host) {
@@ -714,7 +1102,7 @@ TEST_F(ApplicationServeurEssai, UneRequeteReseauDUnClientLogueSExecuteSurLeServe
   } nettoyage;
 
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   ClientBureau client(boucle, prets.at(0));
   client.session.Activer(kGenreTcp);
   ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
@@ -746,7 +1134,7 @@ class AdministrateurDeLaBase : public ApplicationServeurEssai,
 // the data server asks the application, which reads the users base.
 TEST_P(AdministrateurDeLaBase, SeulLAdministrateurDuProfilServiEnvoieUneBase) {
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   const auto& verifier = application->ServeurDonnees().SurVerifierAdministrateur;
   ASSERT_TRUE(verifier);
   ClientBureau client(boucle, prets.at(0));
@@ -770,9 +1158,9 @@ INSTANTIATE_TEST_SUITE_P(ApplicationServeur, AdministrateurDeLaBase,
 
 TEST_F(ApplicationServeurEssai, NouveauClientRenvoyeAvecLaCauseTroisTantQueLeControleurManque) {
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   controleur.reset();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Attente));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::DeconnecteDuControleur));
   ClientBureau client(boucle, prets.at(0));
   client.session.Activer(kGenreTcp);
   ASSERT_TRUE(Attendre([&] { return !client.causes.empty(); }));
@@ -897,7 +1285,7 @@ class ProgrammeServeur : public ApplicationServeurEssai, public ::testing::WithP
 
 TEST_P(ProgrammeServeur, SignalDArretTermineProprementAvecLeCodeZero) {
   // The program's own key.
-  EcrireReglages("Software\\Sorvane\\VARDELLO\\6.0\\");
+  EcrireReglages(kCleProgrammeServeur);
   if (!GetParam().controleur) controleur->tcp.Desactiver(MDA_Aucun, false);
   Programme programme(VR_PROGRAMME_SERVEUR, GetParam().ignoreAuLancement ? GetParam().signal : 0);
   ASSERT_GT(programme.pid, 0);
@@ -946,7 +1334,7 @@ void PrintTo(const CasLangue& c, std::ostream* os) { *os << c.nom; }
 class ProgrammeSansLangue : public ApplicationServeurEssai, public ::testing::WithParamInterface<CasLangue> {};
 
 TEST_P(ProgrammeSansLangue, MessageTerminaisonEtStatutUnSansRienOuvrir) {
-  EcrireReglages("Software\\Sorvane\\VARDELLO\\6.0\\");
+  EcrireReglages(kCleProgrammeServeur);
   // The program in a folder of its own: a link to the same file, so that its
   // folder (and its language files) are that folder's.
   TDossierTemporaire dossier;
@@ -992,7 +1380,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ApplicationServeurEssai, SigtermAvecModificationsLaBaseEstEnregistreeEtRetrouveeAuRedemarrage) {
   TDossierTemporaire dossier;
   const String chemin = dossier.Chemin() + "/Lycee.SMP";
-  registre.EcrireChaineMachine("NomBase", chemin);
+  registre.EcrireChaineMachine("Dernière base"_cp, chemin);
   registre.EcrireEntierMachine("ProfilServeur", 0);
   application.reset();
   sigset_t terme;
@@ -1108,7 +1496,7 @@ class TClientEnvoi : public TSvClient {
 TEST_F(ApplicationServeurEssai, ClientLogueRecoitLaBaseEntiereEtSonFichierAnnexe) {
   BaseServie servie;
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   ClientBureau client(boucle, prets.at(0));
   std::vector<std::pair<TypeGenreStream, OctetsV>> recus;
   client.session.SurLireStream = [&](TSvClientServeur*, TStream* flux, TypeGenreStream genre,
@@ -1151,7 +1539,7 @@ TEST_F(ApplicationServeurEssai, ClientLogueRecoitLaBaseEntiereEtSonFichierAnnexe
 TEST_F(ApplicationServeurEssai, BaseEnvoyeeParLAdministrateurChargeeSeulementEnUsageExclusif) {
   BaseServie servie;
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   TClientEnvoi client(nullptr, &boucle);
   client.SetAdresseIpServeur("127.0.0.1");
   client.SetPortTcpServeur(IntToStr(prets.at(0)));
@@ -1220,7 +1608,7 @@ TEST_F(ApplicationServeurEssai, BaseEnvoyeeParLAdministrateurChargeeSeulementEnU
   ASSERT_TRUE(Attendre([&] { return servie.pays.Lu; })) << Journal();
   EXPECT_EQ(servie.pays.Lus, (OctetsV{0xFF, 0xFF, 0xFF, 0xFF, 9, 9, 9, 9}));
   EXPECT_FALSE(servie.classes.Lu) << "an empty block reads nothing";
-  EXPECT_FALSE(servie.base.EtatActif(7));
+  EXPECT_FALSE(servie.base.EtatActif(EB_ChargementFlux));
   // Saved at once: the files it replaced kept as the "_ancien" base first.
   EXPECT_TRUE(std::filesystem::exists(servie.Chemin("Base_ancien.PAY"))) << Journal();
   for (const String& ligne : journal) EXPECT_EQ(ligne.find("non enregistr"), String::npos) << Cp1252VersUtf8(ligne);
@@ -1285,7 +1673,7 @@ TEST_F(ApplicationServeurEssai, LaVueSuitLesClientsConnectesEtLaBaseDesUtilisate
   application->Journal = [this](const String& texte) { journal.push_back(texte); };
   application->SurServeurPret = [this](std::uint16_t port) { prets.push_back(port); };
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::Actif));
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   EXPECT_GT(vu.actualisations, 0) << "the users base came from the controller";
   const int fiches = vu.fiches;
   ClientBureau client(boucle, prets.at(0));

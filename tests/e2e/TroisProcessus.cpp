@@ -10,11 +10,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/PairHostile.h"
@@ -53,7 +55,7 @@ class TroisProcessus : public ::testing::Test {
         "vr-controleur", VR_PROGRAMME_CONTROLEUR,
         std::vector<std::string>{"--utilisateurs", registre.Chemin() + "/utilisateurs.txt", "--port-tcp", "0",
                                  "--port-udp", "0"});
-    const std::uint16_t portControleur = controleur->AttendrePret();
+    portControleur = controleur->AttendrePret();
     ASSERT_NE(portControleur, 0) << controleur->Journal();
 
     ASSERT_TRUE(registre::CreerCle(registre::TRuche::Machine, kCleConnexion));
@@ -66,8 +68,9 @@ class TroisProcessus : public ::testing::Test {
     texte("PortTcpControleur", std::to_string(portControleur));
     texte("CodeService", kService.code);
     texte("LoginService", kService.login);
-    ASSERT_TRUE(registre::EcrireValeur(registre::TRuche::Machine, kCleConnexion, "ProfilServeur",
-                                       AccesRegistre::ValeurEntier(kProfil)));
+    if (profilParReglage)
+      ASSERT_TRUE(registre::EcrireValeur(registre::TRuche::Machine, kCleConnexion, "ProfilServeur",
+                                         AccesRegistre::ValeurEntier(kProfil)));
     if (!nomBase.empty()) texte("NomBase", nomBase);
     TProcessus motDePasse("VrServeur --mot-de-passe-service", programmeServeur, {"--mot-de-passe-service"}, {},
                           std::string(kService.motDePasse) + "\n");
@@ -158,10 +161,12 @@ class TroisProcessus : public ::testing::Test {
   std::vector<std::string> argumentsServeur, environnementServeur;
   std::string lignesEnPlus;
   std::string nomBase;  // the base served (NomBase), none when empty
+  bool profilParReglage = true;  // the profile's number in the settings
 
   TRegistreTemporaire registre;
   std::unique_ptr<TProcessus> controleur, serveur;
   bool controleurTue = false;
+  std::uint16_t portControleur = 0;
   std::uint16_t port = 0;
   std::vector<std::unique_ptr<TProcessus>> clients_;
 };
@@ -276,6 +281,97 @@ TEST_F(TroisProcessus, ServeurSansControleurFermeLesNouvellesConnexionsCauseTroi
     refuse = client.AVu("deconnexion 3");
   }
   EXPECT_TRUE(refuse) << Journaux();
+}
+
+// The controller killed: every client logged in hears at once that the data
+// server stops in 30 minutes, and the data server still serves them.
+TEST_F(TroisProcessus, ControleurTueLesClientsIdentifiesAvertisDeLArretDansTrenteMinutes) {
+  auto ligne = [](const char* debut) {
+    return [debut](const std::string& l) { return l.rfind(debut, 0) == 0; };
+  };
+  TProcessus& premier = Client(kAdministrateur, {"--delai", "60000", "login", "attendre", "message", "1",
+                                                 "requete", "0x8f000000", "0", "-", "quitter"});
+  TProcessus& second = Client(kProfesseur, {"--delai", "60000", "login", "attendre", "message", "1", "quitter"});
+  ASSERT_TRUE(premier.AttendreLigne(ligne("login 0 0"))) << Journaux();
+  ASSERT_TRUE(second.AttendreLigne(ligne("login "))) << Journaux();
+  controleur->Tuer();
+  controleurTue = true;
+  ASSERT_EQ(premier.AttendreFin(), 0) << Journaux();
+  ASSERT_EQ(second.AttendreFin(), 0) << Journaux();
+  for (TProcessus* client : {&premier, &second}) {
+    EXPECT_TRUE(client->AVu("arret 30")) << Journaux();
+    EXPECT_FALSE(client->AVu("arret 5")) << Journaux();
+  }
+  // The request sent after the warning was answered: the server serves on.
+  EXPECT_TRUE(std::any_of(premier.Lignes().begin(), premier.Lignes().end(), ligne("reponse "))) << Journaux();
+  EXPECT_NE(serveur->Journal().find("dans 30 minutes sans son retour"), std::string::npos)
+      << Journaux();
+}
+
+// The controller killed and started again on its port: the server finds it
+// again by itself, stops its countdown, and serves a client logging in.
+TEST_F(TroisProcessus, ControleurTuePuisRedemarreLeServeurSeReconnecteEtSertDeNouveau) {
+  auto fois = [](const std::string& texte, const std::string& motif) {
+    int n = 0;
+    for (std::size_t i = texte.find(motif); i != std::string::npos; i = texte.find(motif, i + 1)) ++n;
+    return n;
+  };
+  TProcessus& avant = Client(kAdministrateur, {"login", "quitter"});
+  ASSERT_EQ(avant.AttendreFin(), 0) << Journaux();
+  controleur->Tuer();
+  controleurTue = true;
+  controleur = std::make_unique<TProcessus>(
+      "vr-controleur", VR_PROGRAMME_CONTROLEUR,
+      std::vector<std::string>{"--utilisateurs", registre.Chemin() + "/utilisateurs.txt", "--port-tcp",
+                               std::to_string(portControleur), "--port-udp", "0"});
+  ASSERT_EQ(controleur->AttendrePret(), portControleur) << Journaux();
+  controleurTue = false;
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (fois(serveur->Journal(), "-> ServeurActif") < 2 && std::chrono::steady_clock::now() < fin)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(fois(serveur->Journal(), "-> ServeurActif"), 2) << Journaux();
+  EXPECT_EQ(fois(serveur->Journal(), "ne s'arr"), 1) << Journaux();
+
+  TProcessus& apres = Client(kAdministrateur, {"login", "utilisateurs", "quitter"});
+  ASSERT_EQ(apres.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(apres.AVu("login 0 0")) << Journaux();
+}
+
+// The server killed while a client is connected, then started again: the
+// client sees its connection end, and a client of the new server logs in.
+TEST_F(TroisProcessus, ServeurTuePendantUneConnexionPuisRedemarreSertDeNouveau) {
+  auto ligne = [](const char* debut) {
+    return [debut](const std::string& l) { return l.rfind(debut, 0) == 0; };
+  };
+  TProcessus& present = Client(kAdministrateur, {"--delai", "60000", "login", "attendre", "deconnexion"});
+  ASSERT_TRUE(present.AttendreLigne(ligne("login 0 0"))) << Journaux();
+  serveur->Tuer();
+  EXPECT_TRUE(present.AttendreFin()) << Journaux();
+  EXPECT_TRUE(present.AVu("ferme")) << Journaux();
+
+  serveur = std::make_unique<TProcessus>("VrServeur", programmeServeur, argumentsServeur, environnementServeur);
+  port = serveur->AttendrePret();
+  ASSERT_NE(port, 0) << Journaux();
+  TProcessus& apres = Client(kAdministrateur, {"login", "utilisateurs", "quitter"});
+  ASSERT_EQ(apres.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(apres.AVu("login 0 0")) << Journaux();
+}
+
+// Started with a profile's name and no number in its settings, the server
+// serves that profile (its clients log in on it).
+class ProfilNomme : public TroisProcessus {
+ protected:
+  ProfilNomme() {
+    argumentsServeur = {"Lycee"};
+    profilParReglage = false;
+  }
+};
+
+TEST_F(ProfilNomme, ServeurLanceAvecLeNomDuProfilLeSertEtSesClientsSeConnectent) {
+  TProcessus& client = Client(kAdministrateur, {"login", "utilisateurs", "quitter"});
+  ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
+  // Granted with the rights of the administrators' group on that profile.
+  EXPECT_TRUE(client.AVu("login 0 0")) << Journaux();
 }
 
 TEST_F(TroisProcessus, UtilisateurSupprimeParLeControleurOublieParLeServeurEtSesClients) {

@@ -228,7 +228,11 @@ void TClientScripte::Brancher() {
     ++reponsesExclusif_;
   };
   s.SurReceptionMessage = [this](const TypeMessageStr& m) {
-    Ecrire("message " + Utf8(m.CodeUtilisateur.Chaine()) + " " + Utf8(m.Texte.Chaine()));
+    // Kind 1 warns of the server's stop: its value is the minutes left.
+    if (m.Genre == 1)
+      Ecrire("arret " + std::to_string(m.Valeur));
+    else
+      Ecrire("message " + Utf8(m.CodeUtilisateur.Chaine()) + " " + Utf8(m.Texte.Chaine()));
     ++messages_;
     return true;
   };

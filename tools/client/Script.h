@@ -16,6 +16,8 @@
 //                               result byte first; "-" for an empty answer)
 //   attendre diffusion|debut|fin|message N
 //                               wait until N of these have come since the start
+//                               (a message of the server's stop, kind 1, prints
+//                               "arret MINUTES"; the others "message CODE TEXT")
 //   attendre deconnexion        wait until the server closes the connection
 //   creer-utilisateur CODE      users-base order, waited for; must be accepted
 //   supprimer-utilisateur N     the same, for a deletion by number

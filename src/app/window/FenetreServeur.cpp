@@ -24,27 +24,7 @@ TFenetreServeur::TFenetreServeur(TBoucleMessages& boucle, TFormServeurPrincipalN
   Actualiser();
 }
 
-String TFenetreServeur::TexteEtat(TEtatServeur etat) {
-  switch (etat) {
-    case TEtatServeur::Arrete:
-      return "Arrêté"_cp;
-    case TEtatServeur::Recherche:
-      return "Recherche du contrôleur"_cp;
-    case TEtatServeur::Connexion:
-      return "Connexion au contrôleur"_cp;
-    case TEtatServeur::Login:
-      return "Identification auprès du contrôleur"_cp;
-    case TEtatServeur::BaseUtilisateurs:
-      return "Réception de la base des utilisateurs"_cp;
-    case TEtatServeur::ProfilAbsent:
-      return "Profil du serveur absent de la base des utilisateurs";
-    case TEtatServeur::Actif:
-      return "Serveur actif";
-    case TEtatServeur::Attente:
-      return "Contrôleur perdu : nouvel essai bientôt"_cp;
-  }
-  return {};
-}
+String TFenetreServeur::TexteEtat(TEtatServeur etat) { return TexteEtatConnexion(etat); }
 
 void TFenetreServeur::Actualiser() {
   const String texte = TexteEtat(application_.Etat());

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/ApplicationSorvane.h"
 #include "app/FormServeurPrincipalNouveau.h"
 #include "app/ProgrammeServeur.h"
 #include "app/window/FenetreServeur.h"
@@ -21,6 +22,23 @@ void Afficher(const String& texte) {
 }
 
 }  // namespace
+
+void ExecuterBoucleFenetre(TBoucleMessages& boucle, TFormServeurPrincipalNouveau& serveur) {
+  TPontBoucleQt pont(boucle);
+  TFenetreServeur fenetre(boucle, serveur);
+  pont.DefinirApresPasse([&fenetre] { fenetre.Actualiser(); });
+  struct TTraitementFenetres {
+    explicit TTraitementFenetres(TPontBoucleQt& pont) {
+      DefinirTraitementMessagesFenetres([&pont] { pont.TraiterEvenementsFenetres(); });
+    }
+    ~TTraitementFenetres() { DefinirTraitementMessagesFenetres(nullptr); }
+  } traitement(pont);
+  fenetre.show();
+  pont.Executer();
+  // The loop has ended: every window goes from the screen before the
+  // application's end frees what it owns.
+  for (QWidget* ouverte : QApplication::topLevelWidgets()) ouverte->hide();
+}
 
 int ExecuterProgrammeFenetre(int argc, char** argv, TInstallationModulesPlanning installerPlanning) {
   if (argc != 2 || std::strcmp(argv[1], kOptionFenetre) != 0) {
@@ -56,17 +74,7 @@ int ExecuterProgrammeFenetre(int argc, char** argv, TInstallationModulesPlanning
     return !texte.empty();
   });
   char* argvServeur[] = {argv[0], nullptr};
-  const int code = ExecuterProgrammeServeur(
-      1, argvServeur, installerPlanning, [](TBoucleMessages& boucle, TFormServeurPrincipalNouveau& serveur) {
-        TPontBoucleQt pont(boucle);
-        TFenetreServeur fenetre(boucle, serveur);
-        pont.DefinirApresPasse([&fenetre] { fenetre.Actualiser(); });
-        fenetre.show();
-        pont.Executer();
-        // The loop has ended: every window goes from the screen before the
-        // application's end frees what it owns.
-        for (QWidget* ouverte : QApplication::topLevelWidgets()) ouverte->hide();
-      });
+  const int code = ExecuterProgrammeServeur(1, argvServeur, installerPlanning, &ExecuterBoucleFenetre);
   DefinirTraducteurUi(nullptr);
   return code;
 }

@@ -13,3 +13,8 @@ inline constexpr const char* kOptionFenetre = "--fenetre";
 // Runs the server with its window; the exit status as the headless
 // program's, and 2 when the window cannot open.
 int ExecuterProgrammeFenetre(int argc, char** argv, TInstallationModulesPlanning installerPlanning);
+
+// The program's loop under the window, from the window's show to its hide:
+// the executor that ExecuterProgrammeFenetre gives the application. While it
+// runs, a long base operation repaints the windows (and nothing else).
+void ExecuterBoucleFenetre(TBoucleMessages& boucle, TFormServeurPrincipalNouveau& serveur);

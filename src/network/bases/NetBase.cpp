@@ -161,14 +161,14 @@ void TNetBase::ChangerVersion(const TypeVersion& version) {
     if (auto* table = dynamic_cast<TCustomNetTable*>(DonneeParNom(nom))) table->LireInfo(*info);
 }
 
-void TNetBase::ActiverEtat(std::uint8_t etat) {
+void TNetBase::ActiverEtat(TypeEtatBase etat) {
   if (etat >= 8 || EtatActif(etat)) return;
   etats_ = std::uint8_t(etats_ | (1u << etat));
   if (etat == EB_EnvoiPartiel)
     for (auto& fichier : fichiers_) fichier->SetActif(true);
 }
 
-void TNetBase::DesactiverEtat(std::uint8_t etat) {
+void TNetBase::DesactiverEtat(TypeEtatBase etat) {
   if (etat >= 8 || !EtatActif(etat)) return;
   etats_ = std::uint8_t(etats_ & ~(1u << etat));
   if (etat == EB_EnvoiPartiel)

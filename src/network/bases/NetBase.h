@@ -25,7 +25,7 @@
 // The base owns its files; it does not own its data: whoever made a datum
 // frees it, and the datum leaves its file when it goes.
 //
-// States (one bit each, set by ActiverEtat, cleared by DesactiverEtat):
+// States (one bit each, set by ActiverEtat, cleared by DesactiverEtat, named by TypeEtatBase):
 //   0 reading its files; 2 a new base; 3 a conversion; 4 an older version
 //   (missing files are not reported); 5 another base read on top (merge);
 //   6 partial sending of every file; 7 loading from a stream (TypeEtatBase).
@@ -115,9 +115,9 @@ class TNetBase : public TObjetEvent {
   // name kept (CreerInfo); the null version leaves the base without tables.
   void ChangerVersion(const TypeVersion& version);
 
-  void ActiverEtat(std::uint8_t etat);
-  void DesactiverEtat(std::uint8_t etat);
-  bool EtatActif(std::uint8_t etat) const { return etat < 8 && (etats_ >> etat) & 1u; }
+  void ActiverEtat(TypeEtatBase etat);
+  void DesactiverEtat(TypeEtatBase etat);
+  bool EtatActif(TypeEtatBase etat) const { return etat < 8 && (etats_ >> etat) & 1u; }
 
   // Stored under its name, a table also among the tables, numbered. A datum
   // of a name already held takes its place.

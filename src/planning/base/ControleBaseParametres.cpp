@@ -13,15 +13,15 @@ VR_CLASSE_IMPL(TSupSessionDeTravailServeur)
 
 TErreur* TSupNetControleBaseAvecParametres::LireParametres(IFormatter& lecteur, std::int32_t tailleMax) {
   TNetBase* base = Base();
-  if (base && base->EtatActif(2)) return nullptr;
-  const bool enLecture = base && base->EtatActif(0);
-  if (base && !enLecture) base->ActiverEtat(0);
+  if (base && base->EtatActif(EB_NouvelleBase)) return nullptr;
+  const bool enLecture = base && base->EtatActif(EB_Lecture);
+  if (base && !enLecture) base->ActiverEtat(EB_Lecture);
   TStream& flux = lecteur.Flux();
   const std::int64_t restant = std::max<std::int64_t>(0, std::min<std::int64_t>(flux.Restant(), tailleMax));
   std::vector<std::uint8_t> bloc(std::size_t(restant), 0);
   bloc.resize(std::size_t(std::max<std::int64_t>(0, flux.Read(bloc.data(), std::int32_t(bloc.size())))));
   LirePreferencesBase(ContextePlanning(), bloc);
-  if (base && !enLecture) base->DesactiverEtat(0);
+  if (base && !enLecture) base->DesactiverEtat(EB_Lecture);
   return nullptr;
 }
 

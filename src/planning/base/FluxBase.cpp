@@ -196,14 +196,14 @@ bool ChargerBaseDepuisFlux(TStream& flux) {
     const bool chargement = globales.ChargementBaseEnCours;
     // The control file's reader makes the tables again for the stream's base.
     globales.ChargementBaseEnCours = false;
-    base->ActiverEtat(7);
+    base->ActiverEtat(EB_ChargementFlux);
     try {
       TBinaryFormatterWithSize lecteur(&flux, false);
       erreur = base->Lire(&lecteur);
     } catch (const Exception& e) {
       erreur = new TErreur(e.Message);
     }
-    base->DesactiverEtat(7);
+    base->DesactiverEtat(EB_ChargementFlux);
     globales.ChargementBaseEnCours = chargement;
   }
   if (!erreur) return true;

@@ -266,7 +266,7 @@ std::uint8_t LirePreferencesBase(TContextePlanning& contexte, std::span<const st
     return Arreter(kMotifBlocVide);
   }
   TNetBase* base = ObtenirNetBase(0);
-  if (base) base->DesactiverEtat(4);
+  if (base) base->DesactiverEtat(EB_AncienneVersion);
   TParametresBase& p = contexte.Parametres;
   TGrillePlaces& g = contexte.Grille;
   p.InitialiserParDefaut();
@@ -288,7 +288,7 @@ std::uint8_t LirePreferencesBase(TContextePlanning& contexte, std::span<const st
     globales.VersionBaseCourante = version;
   if (w[0] == 1) return Arreter(kMotifEnTeteArret);
   if (!Des(6, 0, 7) || v == TVersion{6, 0, 7}) {
-    if (!Des(6, 0, 7) && base) base->ActiverEtat(4);
+    if (!Des(6, 0, 7) && base) base->ActiverEtat(EB_AncienneVersion);
   } else {
     return Arreter(kMotifBaseTropRecente);
   }
@@ -304,7 +304,7 @@ std::uint8_t LirePreferencesBase(TContextePlanning& contexte, std::span<const st
     jours = std::uint8_t(w[6]);
   else if (Des(3, 0, 0))
     jours = std::uint8_t(std::uint8_t(w[6]) << 1);
-  const bool convertie = base && base->EtatActif(3);
+  const bool convertie = base && base->EtatActif(EB_Conversion);
   if (convertie && !Des(3, 0, 0)) jours = TJoursOuvres::kLundiASamedi;
   TJoursOuvres essai;
   essai.Definir(jours);
@@ -432,7 +432,7 @@ std::uint8_t LirePreferencesBase(TContextePlanning& contexte, std::span<const st
 
   // The files check, before the settings: a base with files missing is
   // read only when the user says so. A base being made has no files yet.
-  if (base && !base->EtatActif(2) && !l.Echec()) {
+  if (base && !base->EtatActif(EB_NouvelleBase) && !l.Echec()) {
     // The sections of the version read, so that the files counted are its own.
     ReinitialiserVersionBase();
     const std::int32_t manquants = base->NombreFichiersManquants();

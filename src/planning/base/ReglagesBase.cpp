@@ -59,7 +59,7 @@ bool Diffuser(std::uint32_t code, std::uint32_t valeur, const Octets& octets, bo
 // The records are sent forced, but not while base 0 is being read.
 bool ForcerEnregistrement() {
   TNetBase* base = ObtenirNetBase(0);
-  return !(base && base->EtatActif(0));
+  return !(base && base->EtatActif(EB_Lecture));
 }
 
 bool Separateur(char c) { return c == '/' || c == '\\'; }
@@ -251,7 +251,7 @@ bool TReglagesBase::ModifierBooleen(std::uint32_t code, bool valeur) {
   // base; a base being read brings its own.
   if (code == 0x80010E00 && ApplicationBase().FichierBase().Charge) {
     TNetBase* base = ObtenirNetBase(0);
-    if (base && !base->EtatActif(0)) {
+    if (base && !base->EtatActif(EB_Lecture)) {
       if (contexte_.CreerFamillesParDefaut) contexte_.CreerFamillesParDefaut();
       if (contexte_.Modules[GT_SousFamilles]) contexte_.Modules[GT_SousFamilles]->CreerParDefaut();
     }

@@ -21,16 +21,16 @@ class TEtatTravail {
       : base_(base),
         courante_(ObtenirNetBase(GlobalesBase().NumeroBaseCourante)),
         lire_(base.Controle().GetLireParametresAuVerrouillage()),
-        conversion_(base.EtatActif(3)),
-        ancienneVersion_(courante_ && courante_->EtatActif(4)) {
-    base_.DesactiverEtat(3);
-    base_.DesactiverEtat(4);
-    if (courante_) courante_->DesactiverEtat(4);
+        conversion_(base.EtatActif(EB_Conversion)),
+        ancienneVersion_(courante_ && courante_->EtatActif(EB_AncienneVersion)) {
+    base_.DesactiverEtat(EB_Conversion);
+    base_.DesactiverEtat(EB_AncienneVersion);
+    if (courante_) courante_->DesactiverEtat(EB_AncienneVersion);
   }
   ~TEtatTravail() {
     base_.Controle().SetLireParametresAuVerrouillage(lire_);
-    if (conversion_) base_.ActiverEtat(3);
-    if (ancienneVersion_ && courante_) courante_->ActiverEtat(4);
+    if (conversion_) base_.ActiverEtat(EB_Conversion);
+    if (ancienneVersion_ && courante_) courante_->ActiverEtat(EB_AncienneVersion);
   }
   TEtatTravail(const TEtatTravail&) = delete;
   TEtatTravail& operator=(const TEtatTravail&) = delete;

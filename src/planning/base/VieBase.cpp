@@ -258,12 +258,12 @@ bool LireLaBase(const String& chemin) {
     return false;
   }
   String titre = TexteCle("SupFichiLectureDe");
-  if (base->EtatActif(4)) titre += " " + TexteCle("SupFichiPeutEtreLong");
+  if (base->EtatActif(EB_AncienneVersion)) titre += " " + TexteCle("SupFichiPeutEtreLong");
   PatienterPendant(titre, &ApresLectureBase);
   application.TraiterMessagesEnAttente();
   MettreAJourFichierBase(*base);
   // An upgraded or repaired base differs from its files.
-  if (base->EtatActif(4) || g_reparation) application.DebuterSessionDeTravail();
+  if (base->EtatActif(EB_AncienneVersion) || g_reparation) application.DebuterSessionDeTravail();
   if (g_reparation)
     AfficherMessage(true, TexteCle("SupFichiReparationBaseNecessaire"), String(), GenreMessageInformation, BoutonOk);
   application.MemoriserBase(base->Nom());
@@ -537,8 +537,8 @@ bool CreerNouvelleBase(const String& cibleDemandee) {
   InitialiserIdentiteProduit(version);
   GlobalesBase().VersionBaseCourante = version;
   ReinitialiserVersionBase();
-  base->DesactiverEtat(3);
-  base->ActiverEtat(2);
+  base->DesactiverEtat(EB_Conversion);
+  base->ActiverEtat(EB_NouvelleBase);
   bool ouverte = LireBaseDepuisFichier(cible);
   if (ouverte && !base->Controle().EstVerrouillee()) {
     std::unique_ptr<TErreur>(base->Controle().Verrouiller(false, kModeOuverture, 0));
@@ -547,7 +547,7 @@ bool CreerNouvelleBase(const String& cibleDemandee) {
       ouverte = false;
     }
   }
-  base->DesactiverEtat(2);
+  base->DesactiverEtat(EB_NouvelleBase);
   IApplicationBase& application = ApplicationBase();
   if (ouverte) {
     application.MemoriserBase(base->Nom());
@@ -561,7 +561,7 @@ bool CreerNouvelleBase(const String& cibleDemandee) {
 void EnregistrerNouvelleBaseSous() {
   TNetBase* base = ObtenirNetBase(0);
   if (!base) return;
-  base->DesactiverEtat(3);
+  base->DesactiverEtat(EB_Conversion);
   String choisi;
   const bool choisie =
       DialogueEnregistrer(TexteCle("SupFichiEnregistrerNouveauSous"), String(), TPath::Dossier(base->Nom()), choisi);
@@ -587,14 +587,14 @@ void EnregistrerNouvelleBaseSous() {
 bool LireBaseDepuisFichier(const String& chemin) {
   TNetBase* base = ObtenirNetBase(0);
   if (!base) return false;
-  const bool nouvelle = base->EtatActif(2);
+  const bool nouvelle = base->EtatActif(EB_NouvelleBase);
   // A new base's files are written at once, so that its name is taken.
   if (!base->Renommer(chemin, nouvelle)) return false;
   g_reparation = false;
   TNetControleBase& controle = base->Controle();
   std::unique_ptr<TErreur>(controle.Verrouiller(true, kModeOuverture, 0));
   if (!controle.EstVerrouillee()) {
-    base->DesactiverEtat(3);
+    base->DesactiverEtat(EB_Conversion);
     return false;
   }
   IApplicationBase& application = ApplicationBase();
@@ -621,7 +621,7 @@ bool LireBaseDepuisFichier(const String& chemin) {
     AvecControleBase([](IControleBase&) { LibererTablesBase(); });
     std::unique_ptr<TErreur>(controle.Deverrouiller(true));
   }
-  base->DesactiverEtat(3);
+  base->DesactiverEtat(EB_Conversion);
   // A base whose conversion failed is not open.
   return lue;
 }
@@ -647,10 +647,10 @@ void FusionnerBase(const String& chemin) {
   }
   if (!base->Renommer(autre, false)) return;
   g_reparation = false;
-  base->ActiverEtat(5);
+  base->ActiverEtat(EB_Fusion);
   PatienterPendant(TexteCle("SupFichiFusionDeLaBase") + " " + SansExtension(TPath::NomFichier(autre)),
                    [base] { std::unique_ptr<TErreur>(base->Lire(nullptr)); });
-  base->DesactiverEtat(5);
+  base->DesactiverEtat(EB_Fusion);
   base->Renommer(courant, false);
 }
 

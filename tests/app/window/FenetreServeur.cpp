@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QWindow>
+
+#include "app/window/ProgrammeFenetre.h"
 
 #include "kernel/values/Version.h"
 #include "network/users/BaseUtilisateurs.h"
 #include "network/users/ClientBaseUtilisateurs.h"
 #include "planning/base/IdentiteProduit.h"
+#include "planning/base/VieBase.h"
 #include "platform/ui/PontBoucleQt.h"
 #include "platform/ui/TexteQt.h"
 #include "support/DossierTemporaire.h"
@@ -61,6 +66,54 @@ TEST_F(FenetreServeur, FermerArreteLApplicationPuisQuitteEtLanceLaFin) {
   // Closed twice (the desktop may ask again): one stop, one quit.
   fenetre.close();
   EXPECT_FALSE(boucle.MessagesEnAttente());
+}
+
+// Counts the paints of the window it watches.
+class TCompteurPeintures : public QObject {
+ public:
+  int peintures = 0;
+  bool eventFilter(QObject*, QEvent* evenement) override {
+    if (evenement->type() == QEvent::Paint) ++peintures;
+    return false;
+  }
+};
+
+// A long base read calls the application's message step: under the window
+// the window repaints, but the server's loop does not run (a request starting
+// inside a base being read would see it half made). Once the loop has ended,
+// the step does nothing again.
+TEST_F(FenetreServeur, UneLectureDeBaseLongueRepeintLaFenetreSansPasseDuServeur) {
+  TCompteurPeintures compteur;
+  int requetes = 0;
+  int peinturesPendant = -1;
+  int requetesPendant = -1;
+  const HWND requete = boucle.CreerFenetre([&](TMessage&) { ++requetes; });
+  HWND lecture = 0;
+  lecture = boucle.CreerFenetre([&](TMessage&) {
+    QWidget* fenetre = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (dynamic_cast<TFenetreServeur*>(w)) fenetre = w;
+    if (!fenetre || !fenetre->windowHandle() || !fenetre->windowHandle()->isExposed()) {
+      boucle.PosterMessage(lecture, WM_USER);  // not on the screen yet
+      return;
+    }
+    fenetre->installEventFilter(&compteur);
+    fenetre->update();
+    boucle.PosterMessage(requete, WM_USER);
+    for (int i = 0; i < 5; ++i) ApplicationBase().TraiterMessagesEnAttente();
+    peinturesPendant = compteur.peintures;
+    requetesPendant = requetes;
+    fenetre->removeEventFilter(&compteur);
+    boucle.PosterQuitter(0);
+  });
+  boucle.PosterMessage(lecture, WM_USER);
+  ExecuterBoucleFenetre(boucle, *application);
+  EXPECT_GT(peinturesPendant, 0) << "the window did not repaint during the read";
+  EXPECT_EQ(requetesPendant, 0) << "the server's loop ran inside the read";
+  EXPECT_EQ(requetes, 1);
+  boucle.PosterMessage(requete, WM_USER);
+  ApplicationBase().TraiterMessagesEnAttente();
+  EXPECT_EQ(requetes, 1);
 }
 
 }  // namespace

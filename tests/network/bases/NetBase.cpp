@@ -195,12 +195,12 @@ TEST_P(LectureBase, FichierManquantInterrompLaLectureSaufVersionAncienne) {
   const TCasLecture& cas = GetParam();
   ASSERT_EQ(base.Ecrire(nullptr), nullptr);
   std::filesystem::remove(Chemin(".PAY"));
-  if (cas.ancienneVersion) base.ActiverEtat(4);
+  if (cas.ancienneVersion) base.ActiverEtat(EB_AncienneVersion);
   TErreur* erreur = base.Lire(nullptr);
   EXPECT_EQ(erreur != nullptr, cas.erreur);
   EXPECT_EQ(GlobalesBase().LectureBaseInterrompue, cas.erreur);
   EXPECT_EQ(classes.Lu, !cas.erreur) << "the first error ends the reading";
-  EXPECT_FALSE(base.EtatActif(0));
+  EXPECT_FALSE(base.EtatActif(EB_Lecture));
   EXPECT_TRUE(base.Controle().GetLectureAutorisee());
 }
 
@@ -263,7 +263,7 @@ TEST_F(LectureSousControle, LectureReussieSousAttenteEtParametresPlusLusAuVerrou
 }
 
 TEST_F(LectureSousControle, ConversionAnnonceeEtTitreDonneGarde) {
-  base.ActiverEtat(4);
+  base.ActiverEtat(EB_AncienneVersion);
   EXPECT_TRUE(Confirmer());
   base.Controle().SetLireParametresAuVerrouillage(true);
   EXPECT_TRUE(Confirmer("Ouverture"));

@@ -325,7 +325,7 @@ TEST_P(SansEnregistrement, RienNEstAjouteNiAnnonce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, SansEnregistrement,
-    ::testing::Values(CasSansEnregistrement{"BaseEnLecture", [](TNetBase& b) { b.ActiverEtat(0); }},
+    ::testing::Values(CasSansEnregistrement{"BaseEnLecture", [](TNetBase& b) { b.ActiverEtat(EB_Lecture); }},
                       CasSansEnregistrement{"SansVerrouillage", [](TNetBase& b) { b.Controle().SetSansVerrouillage(true); }},
                       CasSansEnregistrement{"ParametresNonLusAuVerrouillage",
                                             [](TNetBase& b) { b.Controle().SetLireParametresAuVerrouillage(false); }}),

@@ -204,11 +204,11 @@ TEST_P(ChargementTable, DefautsSaufPendantUneFusionEtChargementAnnonce) {
   ReinitialiserGlobalesBase();
   TNetBase courante(TypeVersion::De("Base", 1)), propre(TypeVersion::De("Base", 1));
   if (c.fusionCourante) {
-    courante.ActiverEtat(5);
+    courante.ActiverEtat(EB_Fusion);
     g_baseCourante = &courante;
     GlobalesBase().FournisseurNetBase = [](std::int32_t numero) { return numero == 0 ? g_baseCourante : nullptr; };
   }
-  if (c.fusionPropre) propre.ActiverEtat(5);
+  if (c.fusionPropre) propre.ActiverEtat(EB_Fusion);
   TTableEssai table;
   table.Base = &propre;
   outils::TJournal journal;

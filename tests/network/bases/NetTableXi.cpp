@@ -742,7 +742,7 @@ namespace {
 
 struct CasChargement {
   const char* nom;
-  std::optional<std::uint8_t> etat;  // a state of the base while the file is read
+  std::optional<TypeEtatBase> etat;  // a state of the base while the file is read
   bool partage;                      // the file holds another datum after the table
   bool routineEchoue;                // the module's after-load routine fails
   int chargements;                   // EvenementFichierCharge, and the routine run as many times
@@ -793,8 +793,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cas, ApresChargement,
     ::testing::Values(CasChargement{"SeuleDansSonFichier", std::nullopt, false, false, 1, false},
                       CasChargement{"RoutineEnEchecRapportee", std::nullopt, false, true, 1, true},
-                      CasChargement{"FusionChargeeAussi", 5, false, false, 1, false},
-                      CasChargement{"ChargeeDepuisUnFlux", 7, false, false, 0, false},
+                      CasChargement{"FusionChargeeAussi", EB_Fusion, false, false, 1, false},
+                      CasChargement{"ChargeeDepuisUnFlux", EB_ChargementFlux, false, false, 0, false},
                       CasChargement{"FichierPartage", std::nullopt, true, false, 0, false}),
     [](const auto& info) { return std::string(info.param.nom); });
 
@@ -1321,9 +1321,9 @@ class LectureFusion : public TableXiReseau {
 // now a record's.
 TEST_F(LectureFusion, LesArticlesEnMemoirePrennentLesEmplacementsDuFichierLu) {
   Charger(Fichier({Vide(), Forme(2, 20), Forme(3, 30)}));
-  base.ActiverEtat(5);
+  base.ActiverEtat(EB_Fusion);
   Charger(Fichier({Forme(3, 31), Vide(), Forme(9, 90), Forme(2, 21)}));
-  base.DesactiverEtat(5);
+  base.DesactiverEtat(EB_Fusion);
   EXPECT_EQ(Lignes(), (std::vector<Ligne>{{264, 2, 20}, {66, 3, 30}, {198, 9, 90}}));
   EXPECT_EQ(Libres(), (std::vector<std::uint32_t>{132}));
   ASSERT_EQ(Creer(4), nullptr);
@@ -1333,9 +1333,9 @@ TEST_F(LectureFusion, LesArticlesEnMemoirePrennentLesEmplacementsDuFichierLu) {
 
 TEST_F(LectureFusion, UnArticleEnMemoireAbsentDuFichierLuPerdSonEmplacement) {
   Charger(Fichier({Forme(1, 10), Forme(2, 20)}));
-  base.ActiverEtat(5);
+  base.ActiverEtat(EB_Fusion);
   Charger(Fichier({Forme(2, 20)}));
-  base.DesactiverEtat(5);
+  base.DesactiverEtat(EB_Fusion);
   EXPECT_EQ(Lignes(), (std::vector<Ligne>{{0, 1, 10}, {66, 2, 20}}));
   // Its next change gives it a slot past the file's.
   ASSERT_EQ(Modifier(0, 1), nullptr);
@@ -1353,9 +1353,9 @@ TEST_F(LectureFusion, UneCleEnDoubleDansLeFichierLuEstSignaleeEtLePremierEmplace
     return mrOui;
   };
   outils::EcrireDisque(chemin, Fichier({Forme(2, 21), Forme(2, 22)}));
-  base.ActiverEtat(5);
+  base.ActiverEtat(EB_Fusion);
   std::unique_ptr<TErreur> erreur(xi->Fichier->Lire(nullptr, true));
-  base.DesactiverEtat(5);
+  base.DesactiverEtat(EB_Fusion);
   HookAfficherMessage = precedent;
   EXPECT_NE(erreur, nullptr);
   EXPECT_EQ(Lignes(), (std::vector<Ligne>{{66, 2, 20}}));

@@ -53,7 +53,7 @@ TNetBase* g_base = nullptr;
 class TTemoinLecture : public TObjetAbonne {
  public:
   bool RecevoirEvenement(TObject*, TypeEventId, TObject*) override {
-    Etats7.push_back(g_base->EtatActif(7));
+    Etats7.push_back(g_base->EtatActif(EB_ChargementFlux));
     Chargements.push_back(GlobalesBase().ChargementBaseEnCours);
     return true;
   }
@@ -205,7 +205,7 @@ TEST_F(FluxBase, ChargementRelitChaqueFichierEnEtatDeChargementPuisRemetTout) {
   EXPECT_EQ(classes.Lus, Octets({"FF FF AA BB CC"}));
   EXPECT_EQ(temoin.Etats7, (std::vector<bool>{true, true, true}));
   EXPECT_EQ(temoin.Chargements, (std::vector<bool>{false, false, false}));
-  EXPECT_FALSE(base.EtatActif(7));
+  EXPECT_FALSE(base.EtatActif(EB_ChargementFlux));
   EXPECT_TRUE(GlobalesBase().ChargementBaseEnCours);
   EXPECT_TRUE(messages.empty());
 }
@@ -214,7 +214,7 @@ TEST_F(FluxBase, EchecDeLectureRetireAussiLEtatDeChargement) {
   const Octets8 flux = Flux();
   classes.ErreurLecture = "classes illisibles";
   EXPECT_FALSE(Charger(flux));
-  EXPECT_FALSE(base.EtatActif(7));
+  EXPECT_FALSE(base.EtatActif(EB_ChargementFlux));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("classes illisibles"), String::npos) << Cp1252VersUtf8(messages[0]);
 }
@@ -237,7 +237,7 @@ TEST_P(FluxAbime, RefuseSansRienLireDeLaBase) {
   EXPECT_FALSE(Charger(flux));
   EXPECT_FALSE(pays.Lu);
   EXPECT_FALSE(classes.Lu);
-  EXPECT_FALSE(base.EtatActif(7));
+  EXPECT_FALSE(base.EtatActif(EB_ChargementFlux));
   EXPECT_EQ(messages.size(), 1u);
 }
 

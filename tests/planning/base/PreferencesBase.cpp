@@ -383,7 +383,7 @@ TEST_P(FichiersDeLaBase, ManquantsLaLectureContinueSurUnOui) {
     Creer(".BBB");
     Creer(".CCC");
   }
-  if (c.enCreation) base.ActiverEtat(2);
+  if (c.enCreation) base.ActiverEtat(EB_NouvelleBase);
   OctetsV bloc = BlocParDefaut();
   bloc[487] = 7;    // the last record number of kind 0
   bloc[662] = 'X';  // the establishment name
@@ -414,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(Cas, FichiersDeLaBase,
 TEST_F(PreferencesDeLaBase, UneBaseConvertieReechantillonneSesLibelles) {
   Creer(".BBB");
   Creer(".CCC");
-  base.ActiverEtat(3);
+  base.ActiverEtat(EB_Conversion);
   ASSERT_TRUE(G().Definir(6, 4, 2));
   OctetsV bloc = BlocParDefaut();
   bloc[6] = 3;   // places per day

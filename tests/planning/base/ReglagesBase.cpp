@@ -595,9 +595,9 @@ TEST_F(Reglages, LesReglagesPrennentEffetDansLaBaseOuverte) {
   EXPECT_EQ(Requete(0x80010E00, 0, O({"01"})), O({"01"}));
   EXPECT_EQ(compte.defauts, 1);
   EXPECT_EQ(familles, 1);
-  base.ActiverEtat(0);
+  base.ActiverEtat(EB_Lecture);
   EXPECT_EQ(Requete(0x80010E00, 0, O({"00"})), O({"01"}));
-  base.DesactiverEtat(0);
+  base.DesactiverEtat(EB_Lecture);
   EXPECT_EQ(compte.defauts, 1);
   EXPECT_EQ(familles, 1);
 
@@ -662,15 +662,15 @@ TEST_F(Reglages, HorsDUneSauvegardeLesParametresNeSontPasEcrits) {
 TEST_F(Reglages, LeFichierDeControleLitLeBlocSaufPourUneBaseEnCreation) {
   ASSERT_EQ(Requete(0x80010209, 0, B(Bloc().I32(5))), O({"01"}));
   P().SeuilHSSProfesseur = 1;
-  base.ActiverEtat(2);
+  base.ActiverEtat(EB_NouvelleBase);
   base.Controle().FichierReseau()->Flux().SetPosition(0);
   EXPECT_EQ(base.Controle().ChargerParametres(), nullptr);
   EXPECT_EQ(P().SeuilHSSProfesseur, 1);
-  base.DesactiverEtat(2);
+  base.DesactiverEtat(EB_NouvelleBase);
   base.Controle().FichierReseau()->Flux().SetPosition(0);
   EXPECT_EQ(base.Controle().ChargerParametres(), nullptr);
   EXPECT_EQ(P().SeuilHSSProfesseur, 5);
-  EXPECT_FALSE(base.EtatActif(0));
+  EXPECT_FALSE(base.EtatActif(EB_Lecture));
 }
 
 }  // namespace

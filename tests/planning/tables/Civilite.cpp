@@ -101,9 +101,9 @@ class CiviliteSupprimee : public TableCivilite, public ::testing::WithParamInter
 
 TEST_P(CiviliteSupprimee, SesRessourcesVontALaCiviliteVide) {
   const bool fusion = GetParam();
-  if (fusion) base.ActiverEtat(5);
+  if (fusion) base.ActiverEtat(EB_Fusion);
   Ouvrir(Octets({"FF FF FF FF FF FF", "02 44 72 00 00 00", "02 50 72 00 00 00"}));
-  base.DesactiverEtat(5);
+  base.DesactiverEtat(EB_Fusion);
   ASSERT_EQ(XiNombreArticles(civilites->Table()), fusion ? 2u : 6u);
   EXPECT_EQ(Requete(CM_SUPPRIMER_CIVILITE, 6), Octets({"01"}));
   const Appel appel{"ressources.civilite", 1, fusion ? 0u : 3u, 1, 2, CM_SUPPRIMER_CIVILITE};

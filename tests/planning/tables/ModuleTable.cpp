@@ -463,14 +463,14 @@ class TableAvecDefauts : public TModuleTable {
 TEST_F(BasePays, LesArticlesParDefautSuiventLaLectureSaufEnFusion) {
   for (bool fusion : {false, true}) {
     SCOPED_TRACE(fusion);
-    fusion ? base.ActiverEtat(5) : base.DesactiverEtat(5);
+    fusion ? base.ActiverEtat(EB_Fusion) : base.DesactiverEtat(EB_Fusion);
     TableAvecDefauts table(*planning);
     Ouvrir(table);
     EXPECT_EQ(table.creations, fusion ? 0 : 1);
     EXPECT_EQ(table.code, fusion ? 0u : std::uint32_t(CM_CREER_PAYS_PAR_DEFAUT));
     EXPECT_EQ(NombreCodesCommandeEnCours(), 0u);
   }
-  base.DesactiverEtat(5);
+  base.DesactiverEtat(EB_Fusion);
 }
 
 }  // namespace

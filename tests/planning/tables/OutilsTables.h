@@ -50,9 +50,9 @@ class BaseTable : public essai_base::BaseEnregistree {
     module.CreerTable();
     module.EnregistrerSection(base);
     outils::EcrireDisque(Chemin(module), fichier);
-    base.ActiverEtat(5);
+    base.ActiverEtat(EB_Fusion);
     TErreur* erreur = module.Section()->Fichier->Lire(nullptr, true);
-    base.DesactiverEtat(5);
+    base.DesactiverEtat(EB_Fusion);
     return erreur;
   }
   void Ouvrir(TModuleTable& module, const OctetsV& fichier) { ASSERT_EQ(Lire(module, fichier), nullptr); }

@@ -142,9 +142,9 @@ class TypologiesServies : public PaysServi {
     cheminTypologies = dossier.Chemin() + "/Base.TYP";
     outils::EcrireDisque(cheminTypologies, OctetsV(28, 0xFF));
     // Read as in a merge: the defaults come from their command below.
-    base.ActiverEtat(5);
+    base.ActiverEtat(EB_Fusion);
     ASSERT_EQ(typologies->Section()->Fichier->Lire(nullptr, true), nullptr);
-    base.DesactiverEtat(5);
+    base.DesactiverEtat(EB_Fusion);
   }
 
   TModuleTypologieCours* typologies = nullptr;

@@ -63,9 +63,9 @@ class BaseSection : public essai_base::BaseEnregistree {
     // Read as in a merge, so that the section's defaults hook does not run:
     // a change made while the reader holds the file cannot reach it. The
     // default records come from their command.
-    base.ActiverEtat(5);
+    base.ActiverEtat(EB_Fusion);
     ASSERT_EQ(module.Section()->Fichier->Lire(nullptr, true), nullptr);
-    base.DesactiverEtat(5);
+    base.DesactiverEtat(EB_Fusion);
     serveur.modifications.clear();
     serveur.reponses.clear();
   }
