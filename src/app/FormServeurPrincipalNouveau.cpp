@@ -457,13 +457,42 @@ void TFormServeurPrincipalNouveau::Connecter() {
 void TFormServeurPrincipalNouveau::Identifier() {
   identControleur_ = controle_->IdentConnexion();
   ChangerEtat(TEtatServeur::ConnexionPrete);
+  // The credentials entered, else the stored ones of a headless server.
+  if (!identifiantsSaisis_ && !reglages_.CodeService.empty() && !reglages_.LoginService.empty()) {
+    codeLogin_ = reglages_.CodeService;
+    login_ = reglages_.LoginService;
+    identifiantsSaisis_ = true;
+  }
+  if (!identifiantsSaisis_) {
+    // Nobody to ask without a screen: said once, then the road waits for a
+    // login to be entered (SaisirLogin).
+    boucle_.KillTimer(fenetre_, kTimerEtape);
+    if (!attenteLoginSignalee_)
+      Rapporter("Aucun identifiant pour se connecter au contrôleur (CodeService, LoginService et "_cp
+                "VrServeur --mot-de-passe-service) : le serveur attend un login"_cp);
+    attenteLoginSignalee_ = true;
+    ChangerEtat(TEtatServeur::EnCoursDeSaisieDuLogin);
+    vue_->AfficherDialogueLogin(true);
+    return;
+  }
   ChangerEtat(TEtatServeur::LoginSaisi);
   // The login alone: the password is never traced.
-  Rapporter("Login saisi : \""_cp + reglages_.LoginService + "\"");
+  Rapporter("Login saisi : \""_cp + login_ + "\"");
   ChangerEtat(TEtatServeur::EnCoursDeLogin);
   ArmerEtape();
-  controle_->Identifier(0, reglages_.CodeService, reglages_.MotDePasseServiceEnClair(), reglages_.LoginService,
-                        String());
+  // The stored password is decoded only here, to log in.
+  controle_->Identifier(0, codeLogin_, motDePasseSaisi_ ? *motDePasseSaisi_ : reglages_.MotDePasseServiceEnClair(),
+                        login_, String());
+}
+
+void TFormServeurPrincipalNouveau::SaisirLogin(const String& code, const String& login, const String& motDePasse) {
+  codeLogin_ = code.substr(0, 3);
+  login_ = login;
+  motDePasseSaisi_ = motDePasse;
+  identifiantsSaisis_ = true;
+  if (etat_ != TEtatServeur::EnCoursDeSaisieDuLogin) return;
+  vue_->AfficherDialogueLogin(false);
+  Identifier();
 }
 
 void TFormServeurPrincipalNouveau::ReponseLogin(std::uint8_t statut, std::uint8_t resultat) {
@@ -685,7 +714,14 @@ void TFormServeurPrincipalNouveau::SurTimer(TMessage& message) {
 // --- the base
 
 void TFormServeurPrincipalNouveau::OuvrirBase() {
-  const String nomBase = serveur_->NomBase();
+  // The base the served profile names comes first; else "Dernière base".
+  String nomBase;
+  if (TBaseUtilisateurs* utilisateurs = BaseUtilisateursProcessus()) {
+    const TPositionSauvee position(utilisateurs->TableProfilServeur());
+    if (NumeroProfilServeurCourant() != 0 && utilisateurs->ChercherProfilServeur(NumeroProfilServeurCourant()))
+      nomBase = utilisateurs->ProfilCourant().FichierBase.Chaine();
+  }
+  if (nomBase.empty()) nomBase = serveur_->NomBase();
   if (nomBase.empty()) {
     Rapporter("Aucune base ouverte : le réglage \"Dernière base\" est vide"_cp);
     return;
@@ -931,7 +967,7 @@ void TFormServeurPrincipalNouveau::ServeurSurChangementBaseUtilisateurs() {
   // The user the window logged in as is the current record again, wherever
   // the change left the table: the screens read it there.
   if (TBaseUtilisateurs* base = BaseUtilisateursProcessus())
-    if (!reglages_.CodeService.empty()) base->ChercherUtilisateurParCode(reglages_.CodeService);
+    if (!codeLogin_.empty()) base->ChercherUtilisateurParCode(codeLogin_);
   vue_->Actualiser(false);
 }
 

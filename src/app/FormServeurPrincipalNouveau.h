@@ -47,6 +47,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/ReglagesServeur.h"
 #include "app/VueServeurPrincipal.h"
@@ -180,6 +181,10 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   // controller is forgotten; without the controller's link the road starts
   // again at once (state 2), with it the search is suspended (0, then 1).
   void BasculerRechercheControleur();
+  // A login entered (the login dialog's): the credentials the road sends the
+  // controller from now on; a road waiting for a login (state 8: no stored
+  // credentials) sends it at once. The password stays in memory only.
+  void SaisirLogin(const String& code, const String& login, const String& motDePasse);
   // Whether the controller refused this server (another version); cleared
   // only by the connect operation.
   bool RefusControleur() const { return refusControleur_; }
@@ -293,6 +298,11 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   std::int32_t compteurArret_ = 0;
   bool refusControleur_ = false;
   TDateTime finRefusControleur_ = 0;
+  // The credentials the road logs in with.
+  bool identifiantsSaisis_ = false;
+  bool attenteLoginSignalee_ = false;
+  String codeLogin_, login_;
+  std::optional<String> motDePasseSaisi_;
   // The number of this server's own link at the controller.
   std::int32_t identControleur_ = 0;
   std::int32_t profilChoisi_ = 0;

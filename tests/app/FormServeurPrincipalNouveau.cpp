@@ -135,6 +135,7 @@ class ApplicationServeurEssai : public ::testing::Test {
     DefinirNumeroProfilServeurCourant(0);
     portDesProfils.clear();
     hoteDesProfils.clear();
+    baseDesProfils.clear();
   }
 
   // The settings that lead to the stand-in, under that program key.
@@ -177,6 +178,7 @@ class ApplicationServeurEssai : public ::testing::Test {
     p.Nom = "Profil " + IntToStr(numero);
     p.Port = portDesProfils.empty() ? IntToStr(49152 + numero) : portDesProfils;
     p.NomHote = hoteDesProfils;
+    p.FichierBase = baseDesProfils;
     const auto* o = reinterpret_cast<const std::uint8_t*>(&p);
     return OctetsV(o, o + sizeof p);
   }
@@ -185,6 +187,8 @@ class ApplicationServeurEssai : public ::testing::Test {
   static inline String portDesProfils;
   // The machine the stand-in's profiles name; empty: none (any machine).
   static inline String hoteDesProfils;
+  // The base file the stand-in's profiles name; empty: none.
+  static inline String baseDesProfils;
 
   // The reports, for a failure's message.
   std::string Journal() const {
@@ -349,6 +353,29 @@ TEST_F(ApplicationServeurEssai, ProfilNommeDUneAutreMachineRefuse) {
   const String message = Format(TexteCle("VrServeurPrincipalFormatChargementProfilImpossible"), {String("Profil 10")});
   EXPECT_EQ(std::count(journal.begin(), journal.end(), message), 1) << Journal();
   EXPECT_FALSE(application->ServeurDonnees().TcpActif());
+}
+
+// Without stored credentials a headless server says so once and waits with
+// the controller's link open; a login entered then goes through at once.
+TEST_F(ApplicationServeurEssai, SansIdentifiantsAttendUnLoginPuisLeTransmet) {
+  registre.SupprimerValeurMachine("CodeService");
+  registre.SupprimerValeurMachine("LoginService");
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::EnCoursDeSaisieDuLogin)) << Journal();
+  for (int i = 0; i < 5; ++i) {
+    horloge.Avancer(60000);
+    tcp_test::Tourner(boucle, 10);
+  }
+  EXPECT_EQ(application->Etat(), TEtatServeur::EnCoursDeSaisieDuLogin);
+  EXPECT_EQ(controleur->identifications, 0);
+  EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                          [](const String& l) { return l.rfind("Aucun identifiant", 0) == 0; }),
+            1)
+      << Journal();
+  application->SaisirLogin("ADM", "ADMlogin", "adm");
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
+  EXPECT_EQ(controleur->identifications, 1);
+  for (const String& ligne : journal) EXPECT_EQ(ligne.find("adm\""), String::npos) << Cp1252VersUtf8(ligne);
 }
 
 // A controller of another version is refused once: the road stops there
@@ -1037,6 +1064,26 @@ TEST_F(ApplicationServeurEssai, LaBaseDuReglageEstCreeePuisRouverteUneFoisLeServ
     application.reset();
     EXPECT_FALSE(ObtenirNetBase(0)->Controle().EstVerrouillee()) << "the window's end closes the base";
   }
+  application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
+}
+
+// A served profile that names its base file has that base opened rather
+// than the setting's "Dernière base".
+TEST_F(ApplicationServeurEssai, LaBaseQueNommeLeProfilServiPasseAvantLaDerniereBase) {
+  TDossierTemporaire dossier;
+  const String duProfil = dossier.Chemin() + "/Profil.SMP";
+  const String derniere = dossier.Chemin() + "/Derniere.SMP";
+  registre.EcrireChaineMachine("Dernière base"_cp, derniere);
+  // The same name as the one the base gives back: nothing to send the stand-in.
+  baseDesProfils = duProfil;
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
+  ASSERT_TRUE(Attendre([&] { return application->ServeurDonnees().BaseChargee(); })) << Journal();
+  EXPECT_EQ(application->ServeurDonnees().NomBase(), duProfil);
+  EXPECT_TRUE(std::filesystem::exists(duProfil));
+  EXPECT_FALSE(std::filesystem::exists(derniere));
+  application->Arreter();
+  application.reset();
   application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
 }
 

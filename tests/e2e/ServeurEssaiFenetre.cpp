@@ -4,7 +4,11 @@
 // the loop's clock), then answers. The box's life is written on standard
 // output, after the "PRET" line: "boite ouverte" once it shows, "boite
 // fermee R" with its modal result once it is gone (1 when its time ran out,
-// 2 when the program's end closed it).
+// 2 when the program's end closed it). The code 0x800E0201 with the value V
+// asks the system's message that closes by itself after V milliseconds,
+// through the message hook as any layer does: "message du kit ouvert" once
+// the kit's own message form shows (with its caption), "message ferme" once
+// the call has returned.
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -19,10 +23,25 @@
 #include "planning/tables/ModulesPlanningTables.h"
 #include "platform/ui/BoucleModale.h"
 #include "platform/ui/MinuterieBoucle.h"
+#include "platform/ui/TexteQt.h"
+#include "kernel/system/Dialogues.h"
+#include "ui/kit/MessagesKit.h"
 
 namespace {
 
 bool ExecuterBoite(std::uint32_t code, std::uint32_t valeur, std::uint32_t, const std::uint8_t*) {
+  if (code == CodeCommande(MC_Matiere, 0x0201)) {
+    SurFicheMessageAvantAffichage = [](TZytMessageForm& forme) {
+      std::printf("message du kit ouvert : %s\n", Cp1252VersUtf8(DepuisQString(forme.windowTitle())).c_str());
+      std::fflush(stdout);
+    };
+    AfficherMessageAvecDelai("Un message ouvert par une requete", "Essai", std::int32_t(valeur),
+                             GenreMessageInformation2, BoutonOk, true);
+    SurFicheMessageAvantAffichage = nullptr;
+    std::printf("message ferme\n");
+    std::fflush(stdout);
+    return true;
+  }
   if (code != CodeCommande(MC_Matiere, 0x0200)) return false;
   QWidget boite;
   boite.setObjectName("BoiteEssai");

@@ -755,6 +755,19 @@ TEST_F(TroisProcessusFenetre, RequetesReponduesUneFoisPendantUneBoiteOuverteDans
   EXPECT_EQ(apres.AttendreFin(), 0) << Journaux();
 }
 
+// Under the window a layer's message (through the hook, as any layer asks
+// one) shows the kit's own message form, which closes by itself after its
+// delay on the loop's clock, while another client keeps being served.
+TEST_F(TroisProcessusFenetre, UnMessageDuSystemeMontreLaFicheDuKitEtSeFermeSeulApresSonDelai) {
+  TProcessus& ouvreur =
+      Client(kAdministrateur, {"--delai", "30000", "login", "requete", "0x800e0201", "1500", "-", "reponse", "01"});
+  ASSERT_TRUE(serveur->AttendreLigne("message du kit ouvert : vr-serveur-essai-fenetre - Information")) << Journaux();
+  TProcessus& autre = Client(kProfesseur, Requetes(10));
+  ASSERT_EQ(autre.AttendreFin(), 0) << Journaux();
+  ASSERT_EQ(ouvreur.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(serveur->AttendreLigne("message ferme")) << Journaux();
+}
+
 // SIGTERM while a box is open: the box closes as cancelled, the program
 // runs its end and exits with 0 (checked by the fixture's end).
 TEST_F(TroisProcessusFenetre, SigtermPendantUneBoiteLaFermeEnAnnulationEtFinitAZero) {

@@ -7,6 +7,8 @@
 
 #include "platform/ui/DemarrageFenetre.h"
 #include "platform/ui/Galerie.h"
+#include "ui/kit/GalerieKit.h"
+#include "ui/kit/InstallationKit.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -24,7 +26,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   EnregistrerEcransPlateformeUi();
+  DemarrerKit();
+  EnregistrerEcransKit();
   const auto echecs = RendreGalerie(argv[1]);
+  TerminerKit();
   for (const String& e : echecs) std::fprintf(stderr, "%s\n", Cp1252VersUtf8(e).c_str());
   std::printf("%zu ecrans dans %s\n", EcransGalerie().size() - echecs.size(), argv[1]);
   return echecs.empty() ? 0 : 1;

@@ -10,9 +10,11 @@
 #include "app/ProgrammeServeur.h"
 #include "app/window/FenetreServeur.h"
 #include "database/translation/Dictionnaire.h"
+#include "platform/rtl/Programme.h"
 #include "platform/ui/DemarrageFenetre.h"
 #include "platform/ui/PontBoucleQt.h"
 #include "platform/ui/TexteQt.h"
+#include "ui/kit/InstallationKit.h"
 
 namespace {
 
@@ -73,8 +75,14 @@ int ExecuterProgrammeFenetre(int argc, char** argv, TInstallationModulesPlanning
     texte = TraduireCle(cle);
     return !texte.empty();
   });
+  // The kit's own message, wait and dialog windows answer from now on, until
+  // the application puts its routines in their place.
   char* argvServeur[] = {argv[0], nullptr};
+  DefinirLigneDeCommande(1, argvServeur);
+  DemarrerKit();
+  InstallerRoutinesKit();
   const int code = ExecuterProgrammeServeur(1, argvServeur, installerPlanning, &ExecuterBoucleFenetre);
+  TerminerKit();
   DefinirTraducteurUi(nullptr);
   return code;
 }

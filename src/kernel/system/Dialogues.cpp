@@ -9,6 +9,10 @@ VR_CLASSE_IMPL(TPatience2)
 THookAfficherMessage HookAfficherMessage;
 THookAfficherMessageAvecDelai HookAfficherMessageAvecDelai;
 THookPatienterPendant HookPatienterPendant;
+THookPatienterPendantAvecDonnee HookPatienterPendantAvecDonnee;
+THookPatienterPendantAvecSuivi HookPatienterPendantAvecSuivi;
+THookAfficherMessagesEnAttente HookAfficherMessagesEnAttente;
+THookAfficherConfirmationDeuxCases HookAfficherConfirmationDeuxCases;
 THookPatience2 HookPatience2;
 THookMasquerPatienceGlobale HookMasquerPatienceGlobale;
 THookDialogueEnregistrer HookDialogueEnregistrer;
@@ -71,6 +75,54 @@ void PatienterPendant(const String& texte, const std::function<void()>& routine)
   if (!HookPatienterPendant) HookPatienterPendant = &PatienterPendantParDefaut;
   const THookPatienterPendant hook = HookPatienterPendant;
   hook(texte, routine);
+}
+
+void PatienterPendantAvecDonneeParDefaut(const String& texte, const std::function<void()>& routine) {
+  Consigner("Attente", String(), texte);
+  routine();
+}
+
+void PatienterPendantAvecSuiviParDefaut(const String& texte, const std::function<void(void*)>& routine,
+                                        void* donnee) {
+  Consigner("Attente", String(), texte);
+  routine(donnee);
+}
+
+void PatienterPendantAvecDonnee(const String& texte, const std::function<void()>& routine) {
+  if (!HookPatienterPendantAvecDonnee) HookPatienterPendantAvecDonnee = &PatienterPendantAvecDonneeParDefaut;
+  const THookPatienterPendantAvecDonnee hook = HookPatienterPendantAvecDonnee;
+  hook(texte, routine);
+}
+
+void PatienterPendantAvecSuivi(const String& texte, const std::function<void(void*)>& routine, void* donnee) {
+  if (!HookPatienterPendantAvecSuivi) HookPatienterPendantAvecSuivi = &PatienterPendantAvecSuiviParDefaut;
+  const THookPatienterPendantAvecSuivi hook = HookPatienterPendantAvecSuivi;
+  hook(texte, routine, donnee);
+}
+
+std::int32_t AfficherMessagesEnAttenteParDefaut() { return mrAnnuler; }
+
+std::int32_t AfficherMessagesEnAttente() {
+  if (!HookAfficherMessagesEnAttente) HookAfficherMessagesEnAttente = &AfficherMessagesEnAttenteParDefaut;
+  const THookAfficherMessagesEnAttente hook = HookAfficherMessagesEnAttente;
+  return hook();
+}
+
+std::int32_t AfficherConfirmationDeuxCasesParDefaut(const String& texte, const String& case1, const String& case2,
+                                                    bool& etat1, bool& etat2, const String& titre) {
+  String ligne = texte;
+  if (!case1.empty()) ligne += " [" + String(etat1 ? "x" : " ") + "] " + case1;
+  if (!case2.empty()) ligne += " [" + String(etat2 ? "x" : " ") + "] " + case2;
+  Consigner("Message", titre, ligne);
+  return mrOui;
+}
+
+std::int32_t AfficherConfirmationDeuxCases(const String& texte, const String& case1, const String& case2,
+                                           bool& etat1, bool& etat2, const String& titre) {
+  if (!HookAfficherConfirmationDeuxCases)
+    HookAfficherConfirmationDeuxCases = &AfficherConfirmationDeuxCasesParDefaut;
+  const THookAfficherConfirmationDeuxCases hook = HookAfficherConfirmationDeuxCases;
+  return hook(texte, case1, case2, etat1, etat2, titre);
 }
 
 void MasquerPatienceGlobale() {

@@ -48,6 +48,20 @@ using THookAfficherMessageAvecDelai =
                        std::uint8_t boutons, bool afficherMaintenant)>;
 // (text, job): must run the job once and let its exception through.
 using THookPatienterPendant = std::function<void(const String& texte, const std::function<void()>& routine)>;
+// (text, job bound to its object): as above.
+using THookPatienterPendantAvecDonnee =
+    std::function<void(const String& texte, const std::function<void()>& routine)>;
+// (text, job taking one reference, that reference): the wait screen stays
+// reachable by the running job.
+using THookPatienterPendantAvecSuivi =
+    std::function<void(const String& texte, const std::function<void(void*)>& routine, void* donnee)>;
+// Shows the messages kept waiting -> the result of the last one shown (2
+// when none was).
+using THookAfficherMessagesEnAttente = std::function<std::int32_t()>;
+// (text, two check-box captions, their states in and out, title) -> modal result.
+using THookAfficherConfirmationDeuxCases =
+    std::function<std::int32_t(const String& texte, const String& case1, const String& case2, bool& etat1,
+                               bool& etat2, const String& titre)>;
 // (text, shown): the plain wait window appears or goes.
 using THookPatience2 = std::function<void(const String& texte, bool visible)>;
 // Hides the global wait screen, whatever shows it.
@@ -71,6 +85,10 @@ using THookChoisirRepertoire = std::function<bool(const String& titre, const Str
 extern THookAfficherMessage HookAfficherMessage;
 extern THookAfficherMessageAvecDelai HookAfficherMessageAvecDelai;
 extern THookPatienterPendant HookPatienterPendant;
+extern THookPatienterPendantAvecDonnee HookPatienterPendantAvecDonnee;
+extern THookPatienterPendantAvecSuivi HookPatienterPendantAvecSuivi;
+extern THookAfficherMessagesEnAttente HookAfficherMessagesEnAttente;
+extern THookAfficherConfirmationDeuxCases HookAfficherConfirmationDeuxCases;
 extern THookPatience2 HookPatience2;
 extern THookMasquerPatienceGlobale HookMasquerPatienceGlobale;
 extern THookDialogueEnregistrer HookDialogueEnregistrer;
@@ -86,7 +104,17 @@ void AfficherMessageAvecDelai(const String& texte, const String& titre, std::int
                               bool afficherMaintenant = true);
 // Runs the job under a wait screen showing the text.
 void PatienterPendant(const String& texte, const std::function<void()>& routine);
+void PatienterPendantAvecDonnee(const String& texte, const std::function<void()>& routine);
+void PatienterPendantAvecSuivi(const String& texte, const std::function<void(void*)>& routine, void* donnee);
 void MasquerPatienceGlobale();
+// Shows every message kept waiting (asked without the modal flag, or while
+// another was up); answers the result of the last one, 2 when none. The
+// main window calls it each time it refreshes its commands.
+std::int32_t AfficherMessagesEnAttente();
+// A confirmation with two check boxes whose states come back in etat1 and
+// etat2; the modal result.
+std::int32_t AfficherConfirmationDeuxCases(const String& texte, const String& case1, const String& case2,
+                                           bool& etat1, bool& etat2, const String& titre);
 // The save dialog: True with the chosen full name in `chemin`, False when
 // the user cancelled. Without screens nobody can choose: the default logs
 // the question and answers False.
@@ -103,6 +131,14 @@ std::int32_t AfficherMessageParDefaut(bool afficher, const String& texte, const 
 void AfficherMessageAvecDelaiParDefaut(const String& texte, const String& titre, std::int32_t delaiMs,
                                        std::uint8_t genre, std::uint8_t boutons, bool afficherMaintenant);
 void PatienterPendantParDefaut(const String& texte, const std::function<void()>& routine);
+void PatienterPendantAvecDonneeParDefaut(const String& texte, const std::function<void()>& routine);
+void PatienterPendantAvecSuiviParDefaut(const String& texte, const std::function<void(void*)>& routine,
+                                        void* donnee);
+// Without screens nothing is ever kept waiting.
+std::int32_t AfficherMessagesEnAttenteParDefaut();
+// Logs the question and answers Yes, the states unchanged.
+std::int32_t AfficherConfirmationDeuxCasesParDefaut(const String& texte, const String& case1, const String& case2,
+                                                    bool& etat1, bool& etat2, const String& titre);
 bool DialogueEnregistrerParDefaut(const String& titre, const String& nomFichier, const String& dossier,
                                   String& chemin);
 bool DialogueOuvrirParDefaut(const String& titre, const String& filtre, const String& dossier, String& chemin);

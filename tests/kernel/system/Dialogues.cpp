@@ -17,6 +17,10 @@ class Dialogues : public ::testing::Test {
     HookAfficherMessageAvecDelai = nullptr;
     HookPatienterPendant = nullptr;
     HookPatience2 = nullptr;
+    HookPatienterPendantAvecDonnee = nullptr;
+    HookPatienterPendantAvecSuivi = nullptr;
+    HookAfficherMessagesEnAttente = nullptr;
+    HookAfficherConfirmationDeuxCases = nullptr;
   }
 };
 
@@ -81,6 +85,31 @@ TEST_F(Dialogues, LAttenteSansEcranExecuteLaRoutineUneFoisEtLaisseSonExceptionPa
   PatienterPendant("attente", [&] { ++executions; });
   EXPECT_EQ(executions, 1);
   EXPECT_THROW(PatienterPendant("attente", [] { throw std::runtime_error("panne"); }), std::runtime_error);
+}
+
+// The two other waits run their job once with what they were given, and let
+// its error reach the caller; nothing is ever kept waiting without screens.
+TEST_F(Dialogues, LesAttentesAvecDonneeEtSuiviSansEcranExecutentLaRoutineEtLaissentPasserSonException) {
+  int executions = 0;
+  PatienterPendantAvecDonnee("attente", [&] { ++executions; });
+  int donnee = 41;
+  void* recue = nullptr;
+  PatienterPendantAvecSuivi("attente", [&](void* d) { recue = d; ++*static_cast<int*>(d); }, &donnee);
+  EXPECT_EQ(executions, 1);
+  EXPECT_EQ(recue, &donnee);
+  EXPECT_EQ(donnee, 42);
+  EXPECT_THROW(PatienterPendantAvecDonnee("attente", [] { throw std::runtime_error("panne"); }),
+               std::runtime_error);
+  EXPECT_THROW(PatienterPendantAvecSuivi("attente", [](void*) { throw std::runtime_error("panne"); }, nullptr),
+               std::runtime_error);
+  EXPECT_TRUE(HookPatienterPendantAvecDonnee);
+  EXPECT_TRUE(HookPatienterPendantAvecSuivi);
+
+  EXPECT_EQ(AfficherMessagesEnAttente(), mrAnnuler);
+  bool copie = true, utilisateurs = false;
+  EXPECT_EQ(AfficherConfirmationDeuxCases("Dupliquer ?", "copie", "utilisateurs", copie, utilisateurs, "titre"), mrOui);
+  EXPECT_TRUE(copie);
+  EXPECT_FALSE(utilisateurs);
 }
 
 TEST_F(Dialogues, UneFenetreDAttenteLibereeVisibleSeCacheDAbord) {

@@ -1,0 +1,30 @@
+#include "ui/kit/InstallationKit.h"
+
+#include "kernel/system/Dialogues.h"
+#include "ui/kit/ChoixRepertoire.h"
+#include "ui/kit/Imprimante.h"
+#include "ui/kit/MessagesKit.h"
+#include "ui/kit/Patience.h"
+
+void DemarrerKit() {
+  DemarrerModuleVclDialogue();
+  DemarrerImprimante();
+}
+
+void TerminerKit() {
+  TerminerImprimante();
+  TerminerModuleVclDialogue();
+}
+
+void InstallerRoutinesKit() {
+  HookAfficherMessage = &kit::AfficherMessageParDefaut;
+  HookAfficherMessageAvecDelai = &kit::AfficherMessageAvecDelaiParDefaut;
+  HookAfficherMessagesEnAttente = &kit::AfficherMessagesEnAttente;
+  HookPatienterPendant = &kit::PatienterPendantParDefaut;
+  HookPatienterPendantAvecDonnee = &kit::PatienterPendantAvecDonneeParDefaut;
+  HookPatienterPendantAvecSuivi = &kit::PatienterPendantAvecSuiviParDefaut;
+  HookPatience2 = &kit::Patience2ParDefaut;
+  HookDialogueOuvrir = &kit::DialogueOuvrirParDefaut;
+  HookDialogueEnregistrer = &kit::DialogueEnregistrerParDefaut;
+  HookChoisirRepertoire = &kit::ChoisirRepertoireParDefaut;
+}
