@@ -121,6 +121,12 @@ void VerifierSection(TModuleTable& module, TNetXi& section, const std::uint8_t* 
   std::vector<std::uint8_t> relu(article.size());
   std::vector<std::uint8_t> forme(static_cast<std::size_t>(longueur));
   TPositionSauvee garde(table);
+  // A record our writer stores goes into a base of the newest version, and
+  // is read back at that version: past the conversions an older base's
+  // read makes, which need not read their own result the same way.
+  const TypeVersion versionLue = GlobalesBase().VersionBaseCourante;
+  const fuzz::TVersionBase& recente = fuzz::VersionsBase().back();
+  if (relire) GlobalesBase().VersionBaseCourante = TypeVersion::De("Base", recente[0], recente[1], recente[2], recente[3]);
   for (bool b = XiAccederAuPremier(table, 0); b; b = XiAccederAuSuivant(table, 0)) {
     const std::int32_t identifiant = LirePetitBoutiste<std::int32_t>(table);
     if (identifiant != 0) {
@@ -140,6 +146,7 @@ void VerifierSection(TModuleTable& module, TNetXi& section, const std::uint8_t* 
       fuzz::Echec("a record kept does not read back from its own file form");
     if (relu != article) fuzz::Echec("a record kept reads back different from its own file form");
   }
+  GlobalesBase().VersionBaseCourante = versionLue;
   if (!sansErreur) return;
   for (std::size_t position = std::size_t(longueur); position + std::size_t(longueur) <= taille;
        position += std::size_t(longueur)) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Chaine.h"
@@ -122,6 +123,26 @@ struct TInfoPropriete {
 
   bool AIndex() const { return Index != kSansIndex; }
 };
+
+// A property's name, declared type and kind; its accessors are the caller's.
+inline TInfoPropriete DecrirePropriete(const char* nom, const char* type, TTypeKind genre) {
+  TInfoPropriete p;
+  p.Nom = nom;
+  p.NomType = type;
+  p.Genre = genre;
+  return p;
+}
+
+// An event published by class C and kept in its field Membre: reading and
+// writing the property copy the field's value.
+template <class C, auto Membre>
+TInfoPropriete EvenementPublie(const char* nom, const char* type) {
+  using V = std::remove_cvref_t<decltype(std::declval<C&>().*Membre)>;
+  TInfoPropriete p = DecrirePropriete(nom, type, TTypeKind::tkMethod);
+  p.Lire = [](const TObject* o, void* v) { *static_cast<V*>(v) = static_cast<const C*>(o)->*Membre; };
+  p.Ecrire = [](TObject* o, const void* v) { static_cast<C*>(o)->*Membre = *static_cast<const V*>(v); };
+  return p;
+}
 
 class TClass {
  public:

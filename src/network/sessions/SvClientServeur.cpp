@@ -526,93 +526,75 @@ namespace {
 TSvClientServeur& De(TObject* objet) { return *static_cast<TSvClientServeur*>(objet); }
 const TSvClientServeur& De(const TObject* objet) { return *static_cast<const TSvClientServeur*>(objet); }
 
-TInfoPropriete Propriete(const char* nom, const char* type, TTypeKind genre) {
-  TInfoPropriete p;
-  p.Nom = nom;
-  p.NomType = type;
-  p.Genre = genre;
-  return p;
-}
-
-// An event kept in a field of the session.
-template <auto Membre>
-TInfoPropriete Evenement(const char* nom, const char* type) {
-  using V = std::remove_cvref_t<decltype(std::declval<TSvClientServeur&>().*Membre)>;
-  TInfoPropriete p = Propriete(nom, type, TTypeKind::tkMethod);
-  p.Lire = [](const TObject* o, void* v) { *static_cast<V*>(v) = De(o).*Membre; };
-  p.Ecrire = [](TObject* o, const void* v) { De(o).*Membre = *static_cast<const V*>(v); };
-  return p;
-}
-
 }  // namespace
 
 void TSvClientServeur::DeclarerProprietes() {
   using S = TSvClientServeur;
   const TClass& c = Classe();
   // The two ports are read through the accessors a subclass may override.
-  TInfoPropriete p = Propriete("PortUdpServeur", "string", TTypeKind::tkLString);
+  TInfoPropriete p = DecrirePropriete("PortUdpServeur", "string", TTypeKind::tkLString);
   p.Lire = [](const TObject* o, void* v) { *static_cast<String*>(v) = const_cast<S&>(De(o)).PortUdpServeur(); };
   p.Ecrire = [](TObject* o, const void* v) { De(o).SetPortUdpServeur(*static_cast<const String*>(v)); };
   c.DeclarerPropriete(std::move(p));
-  p = Propriete("PortTcpServeur", "string", TTypeKind::tkLString);
+  p = DecrirePropriete("PortTcpServeur", "string", TTypeKind::tkLString);
   p.Lire = [](const TObject* o, void* v) { *static_cast<String*>(v) = const_cast<S&>(De(o)).PortTcpServeur(); };
   p.Ecrire = [](TObject* o, const void* v) { De(o).SetPortTcpServeur(*static_cast<const String*>(v)); };
   c.DeclarerPropriete(std::move(p));
-  p = Propriete("GenreApplication", "TypeGenreProcess", TTypeKind::tkEnumeration);
+  p = DecrirePropriete("GenreApplication", "TypeGenreProcess", TTypeKind::tkEnumeration);
   p.Lire = [](const TObject* o, void* v) { *static_cast<TypeGenreProcess*>(v) = De(o).GenreApplication(); };
   p.Ecrire = [](TObject* o, const void* v) { De(o).SetGenreApplication(*static_cast<const TypeGenreProcess*>(v)); };
   c.DeclarerPropriete(std::move(p));
-  p = Propriete("NomApplication", "TypeNomApplication", TTypeKind::tkString);
+  p = DecrirePropriete("NomApplication", "TypeNomApplication", TTypeKind::tkString);
   p.Lire = [](const TObject* o, void* v) { *static_cast<String*>(v) = De(o).NomApplication().Chaine(); };
   p.Ecrire = [](TObject* o, const void* v) { De(o).SetNomApplication(*static_cast<const String*>(v)); };
   c.DeclarerPropriete(std::move(p));
-  p = Propriete("KeepSocketTcpAlive", "Boolean", TTypeKind::tkEnumeration);
+  p = DecrirePropriete("KeepSocketTcpAlive", "Boolean", TTypeKind::tkEnumeration);
   p.Lire = [](const TObject* o, void* v) { *static_cast<bool*>(v) = De(o).KeepSocketTcpAlive(); };
   p.Ecrire = [](TObject* o, const void* v) { De(o).SetKeepSocketTcpAlive(*static_cast<const bool*>(v)); };
   c.DeclarerPropriete(std::move(p));
 
   for (TInfoPropriete e : {
-           Evenement<&S::SurRequeteActivationUdp>("SurRequeteActivationUdp", "TSurRequeteActivation"),
-           Evenement<&S::SurRequeteDesactivationUdp>("SurRequeteDesactivationUdp", "TSurRequeteActivation"),
-           Evenement<&S::SurActivationUdp>("SurActivationUdp", "TSurActivation"),
-           Evenement<&S::SurDesactivationUdp>("SurDesactivationUdp", "TSurActivation"),
-           Evenement<&S::SurRequeteActivationTcp>("SurRequeteActivationTcp", "TSurRequeteActivation"),
-           Evenement<&S::SurRequeteDesactivationTcp>("SurRequeteDesactivationTcp", "TSurRequeteActivation"),
-           Evenement<&S::SurActivationTcp>("SurActivationTcp", "TSurActivation"),
-           Evenement<&S::SurDesactivationTcp>("SurDesactivationTcp", "TSurActivation"),
-           Evenement<&S::SurRequeteConnexionServeur>("SurRequeteConnexionServeur", "TSurRequeteConnexion"),
-           Evenement<&S::SurRequeteDeconnexionServeur>("SurRequeteDeconnexionServeur", "TSurRequeteConnexion"),
-           Evenement<&S::SurConnexionServeur>("SurConnexionServeur", "TSurConnexionDeconnexion"),
-           Evenement<&S::SurDeconnexionServeur>("SurDeconnexionServeur", "TSurConnexionDeconnexion"),
-           Evenement<&S::SurCommunicationPrete>("SurCommunicationPrete", "TSurCommunicationPreteCS"),
-           Evenement<&S::SurPreparerStream>("SurPreparerStream", "TOnStreamEvent"),
-           Evenement<&S::SurLireStream>("SurLireStream", "TOnStreamEvent"),
-           Evenement<&S::SurProgressionStream>("SurProgressionStream", "TOnProgressEvent"),
-           Evenement<&S::SurStreamRefuse>("SurStreamRefuse", "TOnStreamEvent"),
-           Evenement<&S::SurReceptionStream>("SurReceptionStream", "TOnStreamEvent"),
-           Evenement<&S::SurChangementUtilisateurs>("SurChangementUtilisateurs", "TOnModificationBaseUtilisateurs"),
-           Evenement<&S::SurChangementGroupesUtilisateurs>("SurChangementGroupesUtilisateurs",
+           EvenementPublie<S, &S::SurRequeteActivationUdp>("SurRequeteActivationUdp", "TSurRequeteActivation"),
+           EvenementPublie<S, &S::SurRequeteDesactivationUdp>("SurRequeteDesactivationUdp", "TSurRequeteActivation"),
+           EvenementPublie<S, &S::SurActivationUdp>("SurActivationUdp", "TSurActivation"),
+           EvenementPublie<S, &S::SurDesactivationUdp>("SurDesactivationUdp", "TSurActivation"),
+           EvenementPublie<S, &S::SurRequeteActivationTcp>("SurRequeteActivationTcp", "TSurRequeteActivation"),
+           EvenementPublie<S, &S::SurRequeteDesactivationTcp>("SurRequeteDesactivationTcp", "TSurRequeteActivation"),
+           EvenementPublie<S, &S::SurActivationTcp>("SurActivationTcp", "TSurActivation"),
+           EvenementPublie<S, &S::SurDesactivationTcp>("SurDesactivationTcp", "TSurActivation"),
+           EvenementPublie<S, &S::SurRequeteConnexionServeur>("SurRequeteConnexionServeur", "TSurRequeteConnexion"),
+           EvenementPublie<S, &S::SurRequeteDeconnexionServeur>("SurRequeteDeconnexionServeur", "TSurRequeteConnexion"),
+           EvenementPublie<S, &S::SurConnexionServeur>("SurConnexionServeur", "TSurConnexionDeconnexion"),
+           EvenementPublie<S, &S::SurDeconnexionServeur>("SurDeconnexionServeur", "TSurConnexionDeconnexion"),
+           EvenementPublie<S, &S::SurCommunicationPrete>("SurCommunicationPrete", "TSurCommunicationPreteCS"),
+           EvenementPublie<S, &S::SurPreparerStream>("SurPreparerStream", "TOnStreamEvent"),
+           EvenementPublie<S, &S::SurLireStream>("SurLireStream", "TOnStreamEvent"),
+           EvenementPublie<S, &S::SurProgressionStream>("SurProgressionStream", "TOnProgressEvent"),
+           EvenementPublie<S, &S::SurStreamRefuse>("SurStreamRefuse", "TOnStreamEvent"),
+           EvenementPublie<S, &S::SurReceptionStream>("SurReceptionStream", "TOnStreamEvent"),
+           EvenementPublie<S, &S::SurChangementUtilisateurs>("SurChangementUtilisateurs", "TOnModificationBaseUtilisateurs"),
+           EvenementPublie<S, &S::SurChangementGroupesUtilisateurs>("SurChangementGroupesUtilisateurs",
                                                            "TOnModificationBaseUtilisateurs"),
-           Evenement<&S::SurChangementProfilsServeurs>("SurChangementProfilsServeurs",
+           EvenementPublie<S, &S::SurChangementProfilsServeurs>("SurChangementProfilsServeurs",
                                                        "TOnModificationBaseUtilisateurs"),
-           Evenement<&S::SurChangementAffectationsUtilisateurs>("SurChangementAffectationsUtilisateurs",
+           EvenementPublie<S, &S::SurChangementAffectationsUtilisateurs>("SurChangementAffectationsUtilisateurs",
                                                                 "TOnModificationBaseUtilisateurs"),
-           Evenement<&S::SurChangementModeExclusif>("SurChangementModeExclusif", "TOnChangementModeExclusif"),
-           Evenement<&S::SurChangementVerrouModeExclusif>("SurChangementVerrouModeExclusif",
+           EvenementPublie<S, &S::SurChangementModeExclusif>("SurChangementModeExclusif", "TOnChangementModeExclusif"),
+           EvenementPublie<S, &S::SurChangementVerrouModeExclusif>("SurChangementVerrouModeExclusif",
                                                           "TOnChangementVerrouModeExclusif"),
-           Evenement<&S::SurChangementTraitementLongEnCours>("SurChangementTraitementLongEnCours",
+           EvenementPublie<S, &S::SurChangementTraitementLongEnCours>("SurChangementTraitementLongEnCours",
                                                              "TOnChangementTraitementLongEnCours"),
-           Evenement<&S::DeconnexionApplicatif>("DeconnexionApplicatif", "TSurDeconnexionApplicatif"),
-           Evenement<&S::OnExecutionRequete>("ExecuterRequete", "TOnExecutionRequete"),
-           Evenement<&S::TraiterReponseRequete>("TraiterReponseRequete", "TOnReceptionReponseRequete"),
+           EvenementPublie<S, &S::DeconnexionApplicatif>("DeconnexionApplicatif", "TSurDeconnexionApplicatif"),
+           EvenementPublie<S, &S::OnExecutionRequete>("ExecuterRequete", "TOnExecutionRequete"),
+           EvenementPublie<S, &S::TraiterReponseRequete>("TraiterReponseRequete", "TOnReceptionReponseRequete"),
        })
     c.DeclarerPropriete(std::move(e));
 
-  p = Propriete("SurErreurSocketTcp", "TSurErreurSocket", TTypeKind::tkMethod);
+  p = DecrirePropriete("SurErreurSocketTcp", "TSurErreurSocket", TTypeKind::tkMethod);
   p.Lire = [](const TObject* o, void* v) { *static_cast<TEvenementErreurSocket*>(v) = De(o).SurErreurSocketTcp(); };
   p.Ecrire = [](TObject* o, const void* v) {
     De(o).SetSurErreurSocketTcp(*static_cast<const TEvenementErreurSocket*>(v));
   };
   c.DeclarerPropriete(std::move(p));
-  c.DeclarerPropriete(Evenement<&S::SurReceptionMessage>("SurReceptionMessage", "TSurReceptionMessage"));
+  c.DeclarerPropriete(EvenementPublie<S, &S::SurReceptionMessage>("SurReceptionMessage", "TSurReceptionMessage"));
 }

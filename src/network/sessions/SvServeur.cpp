@@ -1000,71 +1000,53 @@ namespace {
 TSvServeur& Serveur(TObject* objet) { return *static_cast<TSvServeur*>(objet); }
 const TSvServeur& Serveur(const TObject* objet) { return *static_cast<const TSvServeur*>(objet); }
 
-TInfoPropriete ProprieteServeur(const char* nom, const char* type, TTypeKind genre) {
-  TInfoPropriete p;
-  p.Nom = nom;
-  p.NomType = type;
-  p.Genre = genre;
-  return p;
-}
-
-// An event kept in a field of the server session.
-template <auto Membre>
-TInfoPropriete EvenementServeur(const char* nom, const char* type) {
-  using V = std::remove_cvref_t<decltype(std::declval<TSvServeur&>().*Membre)>;
-  TInfoPropriete p = ProprieteServeur(nom, type, TTypeKind::tkMethod);
-  p.Lire = [](const TObject* o, void* v) { *static_cast<V*>(v) = Serveur(o).*Membre; };
-  p.Ecrire = [](TObject* o, const void* v) { Serveur(o).*Membre = *static_cast<const V*>(v); };
-  return p;
-}
-
 }  // namespace
 
 void TSvServeur::DeclarerProprietes() {
   using S = TSvServeur;
   const TClass& c = Classe();
-  TInfoPropriete p = ProprieteServeur("NomBase", "string", TTypeKind::tkLString);
+  TInfoPropriete p = DecrirePropriete("NomBase", "string", TTypeKind::tkLString);
   p.Lire = [](const TObject* o, void* v) { *static_cast<String*>(v) = Serveur(o).NomBase(); };
   p.Ecrire = [](TObject* o, const void* v) { Serveur(o).SetNomBase(*static_cast<const String*>(v)); };
   c.DeclarerPropriete(std::move(p));
-  p = ProprieteServeur("Options", "TOptions", TTypeKind::tkSet);
+  p = DecrirePropriete("Options", "TOptions", TTypeKind::tkSet);
   p.Lire = [](const TObject* o, void* v) { *static_cast<std::uint8_t*>(v) = Serveur(o).Options; };
   p.Ecrire = [](TObject* o, const void* v) { Serveur(o).Options = *static_cast<const std::uint8_t*>(v); };
   c.DeclarerPropriete(std::move(p));
   for (TInfoPropriete e : {
-           EvenementServeur<&S::OnNomBaseChange>("OnNomBaseChange", "TNotifyEvent"),
-           EvenementServeur<&S::OnPostModificationInfoClientConnecte>("OnPostModificationInfoClientConnecte",
+           EvenementPublie<S, &S::OnNomBaseChange>("OnNomBaseChange", "TNotifyEvent"),
+           EvenementPublie<S, &S::OnPostModificationInfoClientConnecte>("OnPostModificationInfoClientConnecte",
                                                                      "TOnPostModificationInfoClientConnecte"),
-           EvenementServeur<&S::OnChargerBase>("OnChargerBase", "TNotifyEvent"),
-           EvenementServeur<&S::OnBaseChargeeChange>("OnBaseChargeeChange", "TNotifyEvent"),
-           EvenementServeur<&S::OnConnectionInternetChange>("OnConnectionInternetChange",
+           EvenementPublie<S, &S::OnChargerBase>("OnChargerBase", "TNotifyEvent"),
+           EvenementPublie<S, &S::OnBaseChargeeChange>("OnBaseChargeeChange", "TNotifyEvent"),
+           EvenementPublie<S, &S::OnConnectionInternetChange>("OnConnectionInternetChange",
                                                            "TOnConnectionInternetChange"),
-           EvenementServeur<&S::OnModeFonctionnementChange>("OnModeFonctionnementChange", "TNotifyEvent"),
-           EvenementServeur<&S::OnPreparerEnvoiStream>("OnPreparerEnvoiStream", "TOnStreamServeur"),
-           EvenementServeur<&S::OnStreamRecu>("OnStreamRecu", "TOnStreamServeur"),
-           EvenementServeur<&S::OnEntreeParametres>("OnEntreeParametres", "TNotifyEvent"),
-           EvenementServeur<&S::OnSauverBaseCourante>("OnSauverBaseCourante", "TNotifyEvent"),
-           EvenementServeur<&S::SurVerifierAccesServeur>("SurVerifierAccesServeur", "TOnVerifierAccesInvite"),
-           EvenementServeur<&S::SurVerifierAccesServeurHttp>("SurVerifierAccesServeurHttp", "TOnVerifierAccesInvite"),
-           EvenementServeur<&S::SurVerifierAccesRelais>("SurVerifierAccesRelais", "TOnVerifierAccesInvite"),
-           EvenementServeur<&S::SurVerifierAccesEtendu>("SurVerifierAccesEtendu", "TOnVerifierAccesInvite"),
-           EvenementServeur<&S::SurIdentifierClientEtendu>("SurIdentifierClientEtendu",
+           EvenementPublie<S, &S::OnModeFonctionnementChange>("OnModeFonctionnementChange", "TNotifyEvent"),
+           EvenementPublie<S, &S::OnPreparerEnvoiStream>("OnPreparerEnvoiStream", "TOnStreamServeur"),
+           EvenementPublie<S, &S::OnStreamRecu>("OnStreamRecu", "TOnStreamServeur"),
+           EvenementPublie<S, &S::OnEntreeParametres>("OnEntreeParametres", "TNotifyEvent"),
+           EvenementPublie<S, &S::OnSauverBaseCourante>("OnSauverBaseCourante", "TNotifyEvent"),
+           EvenementPublie<S, &S::SurVerifierAccesServeur>("SurVerifierAccesServeur", "TOnVerifierAccesInvite"),
+           EvenementPublie<S, &S::SurVerifierAccesServeurHttp>("SurVerifierAccesServeurHttp", "TOnVerifierAccesInvite"),
+           EvenementPublie<S, &S::SurVerifierAccesRelais>("SurVerifierAccesRelais", "TOnVerifierAccesInvite"),
+           EvenementPublie<S, &S::SurVerifierAccesEtendu>("SurVerifierAccesEtendu", "TOnVerifierAccesInvite"),
+           EvenementPublie<S, &S::SurIdentifierClientEtendu>("SurIdentifierClientEtendu",
                                                           "TSurIdentifierClientEtendu"),
-           EvenementServeur<&S::SurChangementClientsPresents>("SurChangementClientsPresents", "TNotifyEvent"),
-           EvenementServeur<&S::SurChangementClientsConnectes>("SurChangementClientsConnectes",
+           EvenementPublie<S, &S::SurChangementClientsPresents>("SurChangementClientsPresents", "TNotifyEvent"),
+           EvenementPublie<S, &S::SurChangementClientsConnectes>("SurChangementClientsConnectes",
                                                               "TSurChangementClientsConnectes"),
-           EvenementServeur<&S::SurChangementClientsAContacter>("SurChangementClientsAContacter", "TNotifyEvent"),
-           EvenementServeur<&S::RemplirHost>("RemplirHost", "TRemplirHostServeur"),
-           EvenementServeur<&S::SurReceptionHostClient>("SurReceptionHostClient", "TSurReceptionHostClient"),
-           EvenementServeur<&S::SurTraitementRequeteAutorise>("SurTraitementRequeteAutorise",
+           EvenementPublie<S, &S::SurChangementClientsAContacter>("SurChangementClientsAContacter", "TNotifyEvent"),
+           EvenementPublie<S, &S::RemplirHost>("RemplirHost", "TRemplirHostServeur"),
+           EvenementPublie<S, &S::SurReceptionHostClient>("SurReceptionHostClient", "TSurReceptionHostClient"),
+           EvenementPublie<S, &S::SurTraitementRequeteAutorise>("SurTraitementRequeteAutorise",
                                                              "TSurTraitementRequeteAutorise"),
-           EvenementServeur<&S::SurDemandeCreationClientPresent>("SurDemandeCreationClientPresent",
+           EvenementPublie<S, &S::SurDemandeCreationClientPresent>("SurDemandeCreationClientPresent",
                                                                 "TSurDemandeCreationClient"),
-           EvenementServeur<&S::SurDemandeCreationClientConnecte>("SurDemandeCreationClientConnecte",
+           EvenementPublie<S, &S::SurDemandeCreationClientConnecte>("SurDemandeCreationClientConnecte",
                                                                  "TSurDemandeCreationClient"),
        })
     c.DeclarerPropriete(std::move(e));
-  p = ProprieteServeur("SurDetectionServeurPresent", "TSurDetectionServeurPresent", TTypeKind::tkMethod);
+  p = DecrirePropriete("SurDetectionServeurPresent", "TSurDetectionServeurPresent", TTypeKind::tkMethod);
   p.Lire = [](const TObject* o, void* v) {
     *static_cast<TSurDetectionServeurPresent*>(v) = Serveur(o).SurDetectionServeurPresent();
   };
