@@ -62,6 +62,12 @@ class TCustomNetDonnee : public TObjetEvent, public ISerializable {
   // at when the header is wrong, since its place is then unknown.
   virtual TErreur* VerifierFichier(IFormatter& lecteur);
 
+  // Whether the data's part of its file holds something that must never
+  // leave the server; then MasquerFichierDiffuse blanks it in a copy of the
+  // whole file's bytes, as a broadcast of a change blanks it. Nothing here.
+  virtual bool MasqueALaDiffusion() const { return false; }
+  virtual void MasquerFichierDiffuse(std::span<std::uint8_t> /*fichier*/) const {}
+
   // A modification command addressed to the data; nothing here.
   virtual TResultat* TraiterCommande(TCommandeModification*) { return nullptr; }
 

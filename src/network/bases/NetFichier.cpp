@@ -228,7 +228,23 @@ void TNetFichier::EcrireDansFormatter(IFormatter& formateur) {
   if (!etaitOuvert && Ouvrir(0, true)) return;
   const std::int64_t position = reseau_->Position();
   try {
-    formateur.EcrireFlux(reseau_->Flux());
+    bool masque = false;
+    for (std::int32_t i = 0; i < NombreDonnees(); ++i)
+      if (TCustomNetDonnee* donnee = Donnee(i); donnee && donnee->MasqueALaDiffusion()) masque = true;
+    if (!masque) {
+      formateur.EcrireFlux(reseau_->Flux());
+    } else {
+      // A copy of the bytes, blanked, goes out; the disk file is not touched.
+      TStream& disque = reseau_->Flux();
+      TMemoryStream copie;
+      disque.SetPosition(0);
+      copie.CopyFrom(disque, disque.Size());
+      const std::span<std::uint8_t> octets(copie.Memory(), std::size_t(copie.Size()));
+      for (std::int32_t i = 0; i < NombreDonnees(); ++i)
+        if (TCustomNetDonnee* donnee = Donnee(i); donnee && donnee->MasqueALaDiffusion())
+          donnee->MasquerFichierDiffuse(octets);
+      formateur.EcrireFlux(copie);
+    }
   } catch (...) {
     if (!etaitOuvert) Fermer();
     throw;

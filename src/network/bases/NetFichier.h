@@ -70,8 +70,9 @@ class TNetFichier : public TObjetEvent, public INetFichier, public IEnvoiPartiel
   // To the destination with its extension replaced by the file's; a missing
   // file is no error. The copy appears whole or not at all.
   TErreur* Copier(const String& destination) override;
-  // The bytes of the disk file as one stream block of the formatter; nothing
-  // when it cannot be opened.
+  // The bytes of the disk file as one stream block of the formatter, with
+  // what its data keep from the clients blanked in a copy (MasqueALaDiffusion):
+  // the block goes to a client. Nothing when it cannot be opened.
   void EcrireDansFormatter(IFormatter& formateur) override;
   bool AjouterAuZip(TCompresseurZip& compresseur) override;
   // The file made empty (atomically) and opened read-write, exclusive.

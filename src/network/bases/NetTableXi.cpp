@@ -454,6 +454,14 @@ TErreur* TNetXi::EcrireEtDiffuser(TypeGenreModif genre, TIdentifiant identifiant
   return nullptr;
 }
 
+void TNetXi::MasquerFichierDiffuse(std::span<std::uint8_t> fichier) const {
+  if (!procedures_.ProcMasquerDiffusion) return;
+  const auto longueur = std::size_t(TailleArticle());
+  if (longueur == 0) return;
+  for (std::size_t position = longueur; position + longueur <= fichier.size(); position += longueur)
+    if (!EstVide(fichier.data() + position)) procedures_.ProcMasquerDiffusion(fichier.data() + position);
+}
+
 // --- reading
 
 TErreur* TNetXi::LireEntete(IFormatter& lecteur) {

@@ -130,6 +130,10 @@ class TNetXi : public TCustomNetTable, public IEnvoiPartiel {
   void DefinirProcedures(TProceduresNetXi procedures);
 
   TypeTableXi Table() const { return adresseTable_ ? *adresseTable_ : nullptr; }
+  // Through the module's ProcMasquerDiffusion, on every taken slot of the
+  // file's bytes (slot 0, free slots and a cut last slot left as they are).
+  bool MasqueALaDiffusion() const override { return bool(procedures_.ProcMasquerDiffusion); }
+  void MasquerFichierDiffuse(std::span<std::uint8_t> fichier) const override;
   std::int32_t NombreArticles() const;
   // The current record's identifier (the first word of the record buffer).
   TIdentifiant IdentifiantCourant() const override;

@@ -1,10 +1,12 @@
 // The resources, calendars and families as the program installs them (the
 // one routine that installs every module): a calendar deleted moves its
 // classes and parts, a place deleted leaves no teacher living there, a
-// teacher's password never broadcast, and a base of every genre saved and
+// teacher's password never broadcast nor streamed, and a base of every genre saved and
 // read again byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,9 @@
 #include "planning/tables/Sites.h"
 #include "planning/tables/Statut.h"
 #include "planning/base/TablesBase.h"
+#include "network/bases/NetFichier.h"
 #include "network/bases/NetGlobales.h"
+#include "planning/base/FluxBase.h"
 #include "planning/tables/Ressource.h"
 #include "platform/rtl/PetitBoutiste.h"
 
@@ -124,6 +128,49 @@ TEST_F(RessourcesProgramme, LeMotDePasseDUnProfesseurNeQuitteJamaisLeServeur) {
             OctetsV(fichier.begin() + id, fichier.begin() + id + 228));
   EnregistrerEtRelire();
   EXPECT_EQ(Article(GR_Professeur, "Bernard").MotDePasse.Vue(), "secret");
+}
+
+// A client that streams the whole base learns no password: the resources'
+// block is the file with the teacher's password field blanked, every other
+// byte of the stream is the files' own, and the disk keeps the password.
+TEST_F(RessourcesProgramme, LeFluxDeLaBaseNEmporteAucunMotDePasse) {
+  const TNumeroArticle n = Ressource(GR_Professeur, "Bernard");
+  Changer(n, [](TArticleRessource& a) { a.MotDePasse = "secret"; });
+  EnregistrerEtRelire();
+  TNumeroArticle relu;
+  ASSERT_TRUE(Ressources().ParcourirRessourcesDuGenre(GR_Professeur, [&] {
+    if (Ressources().ArticleCourant().Nom.Vue() != "Bernard") return false;
+    relu = Ressources().NumeroCourant();
+    return true;
+  }));
+  const auto id = std::size_t(Ressources().Identifiant(relu).Valeur);
+
+  TMemoryStream flux;
+  ASSERT_TRUE(EcrireBaseDansFlux(flux));
+  const OctetsV& o = flux.Octets();
+  std::size_t position = kTailleEnteteFluxBase;
+  bool vu = false;
+  for (std::int32_t i = 0; i < base->NombreFichiers(); ++i) {
+    ASSERT_LE(position + 4, o.size());
+    const auto taille = std::size_t(LirePetitBoutiste<std::int32_t>(o.data() + position));
+    position += 4;
+    ASSERT_LE(position + taille, o.size());
+    const OctetsV bloc(o.begin() + std::ptrdiff_t(position), o.begin() + std::ptrdiff_t(position + taille));
+    position += taille;
+    std::string extension = base->Fichier(i)->Extension();
+    for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
+    OctetsV attendu = Fichier(extension);
+    if (extension == ".RES") {
+      vu = true;
+      ASSERT_GE(attendu.size(), id + kTailleFormeRessource);
+      const OctetsV disque(attendu.begin() + std::ptrdiff_t(id + 228), attendu.begin() + std::ptrdiff_t(id + 235));
+      EXPECT_EQ(disque, (OctetsV{6, 's', 'e', 'c', 'r', 'e', 't'}));
+      std::fill_n(attendu.begin() + std::ptrdiff_t(id + 228), 31, 0);
+    }
+    EXPECT_EQ(bloc, attendu) << extension;
+  }
+  EXPECT_TRUE(vu);
+  EXPECT_EQ(position, o.size());
 }
 
 // Resources of every genre, calendars and families: saved, read again and

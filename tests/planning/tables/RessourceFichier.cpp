@@ -2,7 +2,7 @@
 // every form read into the whole record (the combined name split, the
 // service in one component, the number given when the form has none), then
 // written back in its base's form byte for byte, its password blanked in
-// what is broadcast.
+// what is broadcast and in the whole-base stream.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "OutilsRessources.h"
+#include "kernel/objects/Formatter.h"
+#include "network/bases/NetFichier.h"
+#include "network/bases/NetTableXi.h"
 
 using namespace essai_tables;
 using namespace essai_ressources;
@@ -87,6 +90,36 @@ TEST_P(FormeAncienne, UnProfesseurEstLuEntierEtReecritDansSaForme) {
   OctetsV diffuse = attendu;
   if (c.motDePasse >= 0) std::fill_n(diffuse.begin() + c.motDePasse, kTailleMotDePasseRessource, 0);
   EXPECT_EQ(serveur.modifications[0], Diffusion(1, std::int32_t(c.taille), diffuse));
+}
+
+// A client that takes the whole base gets the table file in the form it has
+// on disk, each teacher's password blanked where a broadcast blanks it;
+// a room, whatever its bytes there, and a free slot go as they are, and the
+// disk keeps the password.
+TEST_P(FormeAncienne, LeFluxDeLaBaseNEmporteAucunMotDePasse) {
+  const CasForme& c = GetParam();
+  Version(c.v1, c.v2, c.v3);
+  const OctetsV professeur = Professeur(c);
+  OctetsV salle = Professeur(c);
+  salle[std::size_t(c.genre)] = GR_Salle;
+  if (c.web >= 0) EcrireEntier(salle, std::size_t(c.web), 78);  // the number is unique
+  const OctetsV disque = Fichier(c.taille, {professeur, Libre(c.taille), salle});
+  OuvrirRessources(false, disque);
+  ASSERT_EQ(ressources->TailleFormeFichier(), std::int32_t(c.taille));
+
+  TMemoryStream flux;
+  TBinaryFormatterWithSize ecrivain(&flux, false);
+  ressources->Section()->Fichier->EcrireDansFormatter(ecrivain);
+  OctetsV envoye = professeur;
+  // The forms without a password field keep the surname for one, which is
+  // no secret: the name goes to every client anyway.
+  if (c.motDePasse >= 0) std::fill_n(envoye.begin() + c.motDePasse, kTailleMotDePasseRessource, 0);
+  const std::size_t taille = 4 * c.taille;
+  OctetsV attendu{std::uint8_t(taille), std::uint8_t(taille >> 8), 0, 0};
+  const OctetsV bloc = Fichier(c.taille, {envoye, Libre(c.taille), salle});
+  attendu.insert(attendu.end(), bloc.begin(), bloc.end());
+  EXPECT_EQ(flux.Octets(), attendu);
+  EXPECT_EQ(Disque(*ressources), disque);
 }
 
 // From each row of the forms' table: the genre, the entered head count,
