@@ -111,7 +111,7 @@ void VerifierMoteur(TypeTableXi table) {
 
 // Every record holds a slot of its own, of the file or after it; read
 // without error, every record slot of the file is held. Each record reads
-// back to itself through the converters, when asked.
+// back to its own file form through the converters, when asked.
 void VerifierSection(TModuleTable& module, TNetXi& section, const std::uint8_t* fichier, std::size_t taille,
                      bool sansErreur, bool relire) {
   TypeTableXi table = module.Table();
@@ -120,6 +120,7 @@ void VerifierSection(TModuleTable& module, TNetXi& section, const std::uint8_t* 
   std::vector<std::uint8_t> article(std::size_t(XiEntete(table)->LongueurArticle));
   std::vector<std::uint8_t> relu(article.size());
   std::vector<std::uint8_t> forme(static_cast<std::size_t>(longueur));
+  std::vector<std::uint8_t> formeRelue(forme.size());
   TPositionSauvee garde(table);
   // A record our writer stores goes into a base of the newest version, and
   // is read back at that version: past the conversions an older base's
@@ -144,7 +145,12 @@ void VerifierSection(TModuleTable& module, TNetXi& section, const std::uint8_t* 
     std::memcpy(relu.data(), article.data(), relu.size());
     if (!module.Deserialiser(forme.data(), relu.data(), TIdentifiant(identifiant), GM_Creation))
       fuzz::Echec("a record kept does not read back from its own file form");
-    if (relu != article) fuzz::Echec("a record kept reads back different from its own file form");
+    // Compared as stored: the fields a table keeps in memory only (a mark a
+    // creation sets and a read clears, as a default record made by the read
+    // holds) are not part of the record's file form.
+    std::fill(formeRelue.begin(), formeRelue.end(), 0);
+    if (!module.Serialiser(relu.data(), formeRelue.data(), GM_Creation) || formeRelue != forme)
+      fuzz::Echec("a record kept reads back different from its own file form");
   }
   GlobalesBase().VersionBaseCourante = versionLue;
   if (!sansErreur) return;

@@ -71,6 +71,11 @@ String NomAncienDe(const String& chemin) {
 
 bool MemeChemin(const String& a, const String& b) { return ComparerTexteLocaleSansCasse(a, b) == 0; }
 
+// The last record numbers are the open base's: a base made new, or read in
+// its place, starts from its own (none, or those its files give), never from
+// those of the base before it in this process.
+void OublierNumerosArticles() { ContextePlanning().DerniersNumerosArticles.fill(TNumeroArticle()); }
+
 // Another process holds the file: it cannot be opened for exclusive use.
 // A missing file is held by nobody.
 bool TenuAilleurs(const String& chemin) {
@@ -239,7 +244,9 @@ bool LireLaBase(const String& chemin) {
     }
   }
   TNetBase* base = ObtenirNetBase(0);
-  if (!base || !base->Renommer(base0, false)) return false;
+  if (!base) return false;
+  OublierNumerosArticles();
+  if (!base->Renommer(base0, false)) return false;
   g_reparation = false;
   TNetControleBase& controle = base->Controle();
   std::unique_ptr<TErreur>(controle.Verrouiller(false, kModeOuverture, 0));
@@ -588,6 +595,7 @@ bool LireBaseDepuisFichier(const String& chemin) {
   TNetBase* base = ObtenirNetBase(0);
   if (!base) return false;
   const bool nouvelle = base->EtatActif(EB_NouvelleBase);
+  OublierNumerosArticles();
   // A new base's files are written at once, so that its name is taken.
   if (!base->Renommer(chemin, nouvelle)) return false;
   g_reparation = false;

@@ -26,9 +26,8 @@ class CoursProgramme : public BaseEntites {};
 TEST_F(CoursProgramme, UnCoursEntierSeLitEtSEnregistreAuxMemesOctets) {
   const std::int32_t matiere = CreerMatiere("MA", "Maths");
   ASSERT_EQ(Requete(CM_CREER_MEMO, 0, essai_pays::Chaine("note")), OctetsV{1});
-  // The identifier the memo got: the counter of a new base goes on from the
-  // bases this process made before.
-  const std::uint32_t memo = ModuleMemoCours()->Compteur();
+  // The first memo of a new base.
+  const std::uint32_t memo = 1;
   TModulePonderation& ponderations = *ModulePonderation();
   const std::int32_t ponderation = ponderations.Identifiant(ponderations.NumeroParDefaut()).Valeur;
   TModuleTypologieCours& typologies = *ModuleTypologieCours();

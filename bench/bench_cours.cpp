@@ -1,0 +1,184 @@
+// The courses' file of a generated base: 15,000 courses read into the table
+// and written back whole, in the current 102-byte form and in the oldest one
+// (64 bytes, a base before 2.0.48), beside a raw read and a raw write of the
+// same file's bytes in the same run. Goals: the table within 3x of raw; the
+// oldest form within 1.5x of the current one. At the end, one line per goal:
+//   <what>: <ratio>x <peer> (goal <= <n>x)
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "database/ModulesDatabase.h"
+#include "kernel/objects/Modules.h"
+#include "network/ModulesNetwork.h"
+#include "network/bases/NetBase.h"
+#include "network/bases/NetControleBase.h"
+#include "network/bases/NetFichier.h"
+#include "network/bases/NetGlobales.h"
+#include "network/bases/NetTableXi.h"
+#include "planning/base/ContextePlanning.h"
+#include "planning/base/ModulesPlanningBase.h"
+#include "planning/tables/Cours.h"
+#include "platform/rtl/PetitBoutiste.h"
+
+namespace {
+
+constexpr int kCours = 15000;
+
+// The mean time of one iteration of each run, by name and form, for the
+// ratios printed at the end.
+std::map<std::string, double> g_temps;
+struct Chrono {
+  explicit Chrono(benchmark::State& s, const char* nom) : state(s), cle(std::string(nom) + (s.range(0) ? "/1" : "/0")) {}
+  ~Chrono() {
+    if (state.iterations() > 0)
+      g_temps[cle] = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count() / double(state.iterations());
+  }
+  benchmark::State& state;
+  std::string cle;
+  std::chrono::steady_clock::time_point debut = std::chrono::steady_clock::now();
+};
+constexpr std::size_t kTailleAncienne = 64;
+
+// A placed course: its weeks, state, place and length where the form keeps
+// them; no reference to another table.
+std::vector<std::uint8_t> Forme(bool actuelle, int i) {
+  std::vector<std::uint8_t> f(actuelle ? std::size_t(kTailleFormeCours) : kTailleAncienne, 0);
+  const std::uint16_t place = std::uint16_t(i % 40), duree = std::uint16_t(1 + i % 4);
+  if (actuelle) {
+    f[0] = kCoursSimple;
+    f[1] = kEtatPose;
+    f[2] = 0xFF;  // the first weeks
+    f[9] = 0xFF;
+    EcrirePetitBoutiste<std::uint16_t>(f.data() + 19, place);
+    EcrirePetitBoutiste<std::uint16_t>(f.data() + 21, duree);
+  } else {
+    f[0] = 0xFF;
+    f[7] = kEtatPose;
+    EcrirePetitBoutiste<std::uint16_t>(f.data() + 8, place);
+    EcrirePetitBoutiste<std::uint16_t>(f.data() + 10, duree);
+  }
+  return f;
+}
+
+struct BaseCours {
+  explicit BaseCours(bool actuelle) : actuelle(actuelle) {
+    char modele[] = "/tmp/vr-bench-cours-XXXXXX";
+    dossier = ::mkdtemp(modele);
+    base.Renommer(dossier + "/Base.SMP", false);
+    GlobalesBase().VersionBaseCourante = actuelle ? TypeVersion::De("Base", 6, 0, 7) : TypeVersion::De("Base", 2, 0, 0);
+    const std::size_t taille = actuelle ? std::size_t(kTailleFormeCours) : kTailleAncienne;
+    fichier.assign(taille, 0xFF);
+    for (int i = 0; i < kCours; ++i) {
+      const std::vector<std::uint8_t> f = Forme(actuelle, i);
+      fichier.insert(fichier.end(), f.begin(), f.end());
+    }
+    EcrireDisque();
+    cours = &InstallerModuleCours(*planning);
+  }
+  ~BaseCours() {
+    base.Controle().Deverrouiller(true);
+    planning->Modules[kGenreTableCours].reset();
+    GlobalesBase().VersionBaseCourante = TypeVersion{};
+    std::error_code e;
+    std::filesystem::remove_all(dossier, e);
+  }
+  std::string Chemin() const { return dossier + "/Base.CRS"; }
+  void EcrireDisque() const {
+    std::ofstream(Chemin(), std::ios::binary).write(reinterpret_cast<const char*>(fichier.data()),
+                                                   std::streamsize(fichier.size()));
+  }
+  // The table made anew and its file read into it, as a base opens.
+  bool Lire() {
+    cours->CreerTable();
+    cours->EnregistrerSection(base);
+    base.ActiverEtat(EB_Fusion);  // no default records: the file alone
+    std::unique_ptr<TErreur> erreur(cours->Section()->Fichier->Lire(nullptr, true));
+    base.DesactiverEtat(EB_Fusion);
+    return !erreur && XiNombreArticles(cours->Table()) == std::uint32_t(kCours);
+  }
+
+  bool actuelle;
+  std::string dossier;
+  std::vector<std::uint8_t> fichier;
+  TNetBase base{TypeVersion::De("Base", 6, 0, 7)};
+  TContextePlanningLocal planning;
+  TModuleCours* cours = nullptr;
+};
+
+void BM_LectureTable(benchmark::State& state) {
+  BaseCours b(state.range(0) != 0);
+  Chrono c(state, "lecture table");
+  for (auto _ : state)
+    if (!b.Lire()) return state.SkipWithError("file not read whole");
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.fichier.size()));
+}
+BENCHMARK(BM_LectureTable)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LectureBrute(benchmark::State& state) {
+  BaseCours b(state.range(0) != 0);
+  Chrono c(state, "lecture brute");
+  for (auto _ : state) {
+    std::ifstream f(b.Chemin(), std::ios::binary);
+    std::vector<char> octets(b.fichier.size());
+    f.read(octets.data(), std::streamsize(octets.size()));
+    benchmark::DoNotOptimize(octets.data());
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.fichier.size()));
+}
+BENCHMARK(BM_LectureBrute)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole table written to its file, every record through the form of
+// its base's version.
+void BM_EcritureTable(benchmark::State& state) {
+  BaseCours b(state.range(0) != 0);
+  if (!b.Lire()) return state.SkipWithError("file not read whole");
+  Chrono c(state, "ecriture table");
+  for (auto _ : state) {
+    std::unique_ptr<TErreur> erreur(b.cours->Section()->Fichier->Ecrire(nullptr));
+    if (erreur) return state.SkipWithError("file not written");
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.fichier.size()));
+}
+BENCHMARK(BM_EcritureTable)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EcritureBrute(benchmark::State& state) {
+  BaseCours b(state.range(0) != 0);
+  Chrono c(state, "ecriture brute");
+  for (auto _ : state) b.EcrireDisque();
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.fichier.size()));
+}
+BENCHMARK(BM_EcritureBrute)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Ratio(const char* quoi, const std::string& a, const char* pair, const std::string& b, double but) {
+  if (!g_temps.count(a) || !g_temps.count(b) || g_temps[b] <= 0) return;
+  std::printf("%s: %.2fx %s (goal <= %gx)\n", quoi, g_temps[a] / g_temps[b], pair, but);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TExecuteurModules modules;
+  modules.Initialiser(ModulesKernel());
+  modules.Initialiser(ModulesDatabase());
+  modules.Initialiser(ModulesNetwork());
+  modules.Initialiser(ModulesPlanningBase());
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  Ratio("reading 15000 courses, current layout", "lecture table/1", "raw read", "lecture brute/1", 3);
+  Ratio("reading 15000 courses, oldest layout", "lecture table/0", "raw read", "lecture brute/0", 3);
+  Ratio("writing 15000 courses, current layout", "ecriture table/1", "raw write", "ecriture brute/1", 3);
+  Ratio("writing 15000 courses, oldest layout", "ecriture table/0", "raw write", "ecriture brute/0", 3);
+  Ratio("reading 15000 courses, oldest layout", "lecture table/0", "current layout", "lecture table/1", 1.5);
+  Ratio("writing 15000 courses, oldest layout", "ecriture table/0", "current layout", "ecriture table/1", 1.5);
+  benchmark::Shutdown();
+  modules.Finaliser();
+  return 0;
+}
