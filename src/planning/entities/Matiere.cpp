@@ -1,6 +1,7 @@
 #include "planning/entities/Matiere.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "database/translation/Dictionnaire.h"
@@ -342,7 +343,13 @@ bool TModuleMatiere::ApresDeserialisation(const std::uint8_t*, std::uint8_t* art
   Couper(&m.Code.Longueur, p.CapaciteCode);
   Couper(&m.Libelle.Longueur, p.CapaciteLibelle);
   if (!p.Publication) m.Publication = 1;
-  if (p.CoefficientCent) m.CoefficientCCCA *= 100;
+  if (p.CoefficientCent) {
+    // Older files count whole units: a count that hundredths cannot hold is
+    // no coefficient, and the record is refused as damaged.
+    const std::int64_t centiemes = std::int64_t(m.CoefficientCCCA) * 100;
+    if (centiemes > INT32_MAX || centiemes < INT32_MIN) return false;
+    m.CoefficientCCCA = std::int32_t(centiemes);
+  }
   if (p.IdentifiantWeb)
     ReleverIdentifiantWeb(m.IdentifiantWeb);
   else

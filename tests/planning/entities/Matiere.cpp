@@ -274,6 +274,11 @@ class MatieresAnciennes : public essai_section::BaseSection, public ::testing::W
   MatieresAnciennes() : BaseSection(".MAT") {}
 };
 
+class MatieresAnciennesDommage : public essai_section::BaseSection {
+ protected:
+  MatieresAnciennesDommage() : BaseSection(".MAT") {}
+};
+
 TEST_P(MatieresAnciennes, ChaqueDispositionSeLitDansLaMatiereEntiere) {
   const CasAncien& c = GetParam();
   OctetsV slot(c.longueur, 0);
@@ -287,6 +292,24 @@ TEST_P(MatieresAnciennes, ChaqueDispositionSeLitDansLaMatiereEntiere) {
   ASSERT_TRUE(XiAccederArticle(matieres.Table(), 1));
   EXPECT_EQ(matieres.ArticleCourant().IndicateurA, 1);
   c.verifier(matieres.ArticleCourant());
+}
+
+// An older file's coefficient counts units: one that hundredths cannot hold
+// refuses the file as damaged instead of overflowing.
+TEST_F(MatieresAnciennesDommage, UnCoefficientTropGrandPourLesCentiemesRefuseLeFichier) {
+  OctetsV slot(152, 0);
+  Chaine(slot, 17, "Maths");
+  Mot(slot, 120, 50331648);
+  GlobalesBase().VersionBaseCourante = TypeVersion::De("Base", 4, 0, 6, 0);
+  TModuleMatiere& matieres = InstallerModuleMatiere(*planning);
+  matieres.CreerTable();
+  matieres.EnregistrerSection(base);
+  outils::EcrireDisque(chemin, FichierTable(152, {slot}));
+  base.ActiverEtat(EB_Fusion);
+  TErreur* erreur = matieres.Section()->Fichier->Lire(nullptr, true);
+  base.DesactiverEtat(EB_Fusion);
+  EXPECT_NE(erreur, nullptr);
+  EXPECT_EQ(XiNombreArticles(matieres.Table()), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
