@@ -337,6 +337,43 @@ TEST_F(TroisProcessus, ControleurTuePuisRedemarreLeServeurSeReconnecteEtSertDeNo
   EXPECT_TRUE(apres.AVu("login 0 0")) << Journaux();
 }
 
+// A client logged in stays connected while the controller is killed and
+// started again: the new controller numbers its clients afresh, so the
+// numbers the old one gave must name nobody. Else the next client's
+// challenge reaches the one still connected (who answers it with its own
+// password: "login 6 3") and the next client never logs in.
+TEST_F(TroisProcessus, ClientConnecteAuRedemarrageDuControleurGardeSonLoginEtLeSuivantEntre) {
+  auto fois = [](const std::string& texte, const std::string& motif) {
+    int n = 0;
+    for (std::size_t i = texte.find(motif); i != std::string::npos; i = texte.find(motif, i + 1)) ++n;
+    return n;
+  };
+  auto ligne = [](const char* debut) {
+    return [debut](const std::string& l) { return l.rfind(debut, 0) == 0; };
+  };
+  TProcessus& present = Client(kProfesseur, {"--delai", "60000", "login", "attendre", "message", "1",
+                                             "attendre", "deconnexion"});
+  ASSERT_TRUE(present.AttendreLigne(ligne("login 0 0"))) << Journaux();
+  controleur->Tuer();
+  controleurTue = true;
+  ASSERT_TRUE(present.AttendreLigne(ligne("arret 30"))) << Journaux();
+  controleur = std::make_unique<TProcessus>(
+      "vr-controleur", VR_PROGRAMME_CONTROLEUR,
+      std::vector<std::string>{"--utilisateurs", registre.Chemin() + "/utilisateurs.txt", "--port-tcp",
+                               std::to_string(portControleur), "--port-udp", "0"});
+  ASSERT_EQ(controleur->AttendrePret(), portControleur) << Journaux();
+  controleurTue = false;
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (fois(serveur->Journal(), "-> ServeurActif") < 2 && std::chrono::steady_clock::now() < fin)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(fois(serveur->Journal(), "-> ServeurActif"), 2) << Journaux();
+
+  TProcessus& apres = Client(kAdministrateur, {"login", "utilisateurs", "quitter"});
+  ASSERT_EQ(apres.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(apres.AVu("login 0 0")) << Journaux();
+  EXPECT_EQ(fois(present.Journal(), "login "), 1) << Journaux();
+}
+
 // The server killed while a client is connected, then started again: the
 // client sees its connection end, and a client of the new server logs in.
 TEST_F(TroisProcessus, ServeurTuePendantUneConnexionPuisRedemarreSertDeNouveau) {

@@ -203,6 +203,10 @@ class TSvClient : public TSvClientServeur {
   virtual void FinRequete(std::int32_t identConnexion);
   virtual void OrdreModif(const std::uint8_t* donnees, std::int32_t taille);
   virtual void IdentRecuPartenaire(std::int32_t numero, std::int32_t ident);
+  // The link to the server ended: the numbers it gave the partner's clients
+  // name nothing any more, and a server started again gives the same
+  // numbers to others.
+  void SurDesactivationTcpCS() override;
   virtual void ReponseOrdreUtilisateurPartenaire(std::int32_t identConnexion, std::uint8_t resultat,
                                                  std::int32_t identifiant);
   virtual bool ServeurDetecteTcp(std::int32_t numero, const TypeEnvoiHostServeur& host);

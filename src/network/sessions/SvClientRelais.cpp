@@ -35,6 +35,11 @@ void TSvClient::IdentRecuPartenaire(std::int32_t numero, std::int32_t ident) {
   serveur->ClientEtenduIdentifie(numero, std::uint32_t(ident));
 }
 
+void TSvClient::SurDesactivationTcpCS() {
+  if (TSvServeur* serveur = ServeurPartenaire()) serveur->OublierIdentsEtendus();
+  TSvClientServeur::SurDesactivationTcpCS();
+}
+
 void TSvClient::ReponseOrdreUtilisateurPartenaire(std::int32_t identConnexion, std::uint8_t resultat,
                                                   std::int32_t identifiant) {
   if (const std::int32_t n = IdentPartenaire(identConnexion)) {

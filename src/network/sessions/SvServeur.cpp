@@ -120,6 +120,24 @@ void TSvServeur::ClientEtenduIdentifie(std::int32_t identConnexion, std::uint32_
   if (SurIdentifierClientEtendu) SurIdentifierClientEtendu(this, identConnexion, identEtendu);
 }
 
+void TSvServeur::OublierIdentsEtendus() {
+  TCommunicationTcpServeur* tcp = TcpServeur();
+  TypeTableXi table = TableClients();
+  if (!tcp || !table) return;
+  std::vector<std::int32_t> nommes;
+  {
+    std::lock_guard<std::mutex> verrou(VerrouTableClients());
+    TPositionSauvee position(table);
+    for (bool b = XiAccederAuPremier(table, CLE_CLIENT_IDENT); b; b = XiAccederAuSuivant(table, CLE_CLIENT_IDENT))
+      if (ClientCourant(table).IdentEtendu != 0) nommes.push_back(ClientCourant(table).IdentConnexion);
+  }
+  for (std::int32_t n : nommes) {
+    if (!tcp->ChercherClient(n)) continue;
+    ClientCourant(table).IdentEtendu = 0;
+    tcp->ModifierClientCourant(false);
+  }
+}
+
 void TSvServeur::InfoClientModifiee(std::int32_t identConnexion) {
   if (OnPostModificationInfoClientConnecte) OnPostModificationInfoClientConnecte(this, identConnexion);
 }

@@ -278,6 +278,9 @@ class TSvServeur : public TSvClientServeur, public IServeurRequetes {
   // The controller named that connection with its extended ident, now in
   // the connection's record.
   void ClientEtenduIdentifie(std::int32_t identConnexion, std::uint32_t identEtendu);
+  // Every client's number at the partner's server cleared: that link ended,
+  // so no frame of its next one may reach a client through a stale number.
+  void OublierIdentsEtendus();
   // The TCP server rewrote the record of that connection.
   void InfoClientModifiee(std::int32_t identConnexion);
 
