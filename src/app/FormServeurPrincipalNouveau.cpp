@@ -11,6 +11,7 @@
 
 #include "database/TableXi.h"
 #include "kernel/parameters/Resultat.h"
+#include "kernel/system/Dialogues.h"
 #include "kernel/system/Fichiers.h"
 #include "kernel/system/Registre.h"
 #include "kernel/values/Version.h"
@@ -22,6 +23,8 @@
 #include "network/bases/NetGlobales.h"
 #include "network/bases/NetSessionDeTravail.h"
 #include "network/transport/IPAddress.h"
+#include "network/transport/TableClients.h"
+#include "network/users/ArticlesUtilisateurs.h"
 #include "network/users/BaseUtilisateurs.h"
 #include "network/users/ClientBaseUtilisateurs.h"
 #include "planning/base/ContextePlanning.h"
@@ -134,6 +137,9 @@ void TFormServeurPrincipalNouveau::ChangerEtat(TEtatServeur nouveau) {
   Rapporter("Changement d'état "_cp + TexteEtatConnexion(etat_) + " -> " + TexteEtatConnexion(nouveau));
   etat_ = nouveau;
   if (vue_) vue_->Actualiser(false);
+  // Changed by an event, outside a step: the loop is woken for the next
+  // step, even where another loop drives it and nothing else is due.
+  if (!etapeEnCours_ && fenetre_) boucle_.PosterMessage(fenetre_, WM_USER);
 }
 
 TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(TBoucleMessages& boucle,
@@ -266,8 +272,12 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(TBoucleMessages& bouc
   };
   controle_->SurActivationTcp = [this](TSvClientServeur*) {
     if (etat_ != TEtatServeur::EnRechercheDuControleur && etat_ != TEtatServeur::EnCoursDeConnexion) return;
-    ChangerEtat(TEtatServeur::EnCoursDeConnexion);
+    ChangerEtat(TEtatServeur::ControleurTrouve);
     ArmerEtape();
+  };
+  controle_->SurConnexionServeur = [this](TSvClientServeur*, std::int32_t, std::int32_t) {
+    if (etat_ == TEtatServeur::ControleurTrouve || etat_ == TEtatServeur::EnCoursDeConnexion)
+      ChangerEtat(TEtatServeur::ConnecteAuControleur);
   };
   controle_->SurDesactivationUdp = [this](TSvClientServeur*) {
     // Discovery ends by itself once the controller's TCP link opens; ended
@@ -279,23 +289,37 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(TBoucleMessages& bouc
     if (premier != 0) return;
     // The controller is back: the data server no longer stops.
     ArreterCompteARebours();
-    if (etat_ == TEtatServeur::EnCoursDeConnexion) Identifier();
+    if (etat_ != TEtatServeur::ControleurTrouve && etat_ != TEtatServeur::EnCoursDeConnexion &&
+        etat_ != TEtatServeur::ConnecteAuControleur)
+      return;
+    identControleur_ = controle_->IdentConnexion();
+    ChangerEtat(TEtatServeur::ConnexionPrete);
   };
   controle_->SurReponseLogin = [this](std::int32_t, std::int32_t, std::uint8_t statut, std::uint8_t resultat) {
     if (etat_ == TEtatServeur::EnCoursDeLogin) ReponseLogin(statut, resultat);
   };
+  // The session asks the users base once the login is granted; the profiles
+  // follow it, and the selection of a profile waits for them.
   controle_->SurFinInfosUtilisateurs = [this] {
-    if (etat_ == TEtatServeur::Logue) controle_->DemanderProfilsServeurs();
+    if (etat_ < TEtatServeur::Logue || profilsDemandes_) return;
+    profilsDemandes_ = true;
+    controle_->DemanderProfilsServeurs();
   };
   controle_->SurFinProfilsServeurs = [this] {
-    if (etat_ == TEtatServeur::Logue) ChoisirProfil();
+    if (etat_ >= TEtatServeur::Logue) profilsRecus_ = true;
   };
-  controle_->OnChangementUtilisateur = [this](TSvClient*) {
-    if (etat_ == TEtatServeur::EnCoursDeSelectionDePlanning) ChoisirProfil();
-  };
+  // A profile the users base lacked may come with a change: the selection's
+  // step looks again at its next run.
+  controle_->OnChangementUtilisateur = [this](TSvClient*) { vue_->Actualiser(false); };
   controle_->TraiterOrdreModifUtilisateur = [this](TSvClient*, const std::uint8_t*, std::int32_t) {
-    if (etat_ == TEtatServeur::EnCoursDeSelectionDePlanning) ChoisirProfil();
+    vue_->Actualiser(false);
   };
+  // The data server's own requests and events.
+  serveur_->SurRequeteActivationTcp = [this](TSvClientServeur*) { return ServeurDonneesSurRequeteActivationTcp(); };
+  serveur_->SurRequeteDesactivationTcp = [this](TSvClientServeur*) {
+    return ServeurDonneesSurRequeteDesactivationTcp();
+  };
+  serveur_->OnBaseChargeeChange = [this](TSvServeur*) { ServeurBaseChargeeChange(); };
 }
 
 TFormServeurPrincipalNouveau::~TFormServeurPrincipalNouveau() {
@@ -344,7 +368,11 @@ void TFormServeurPrincipalNouveau::Demarrer(const String& cleProgramme, const St
   if (securite_.EnregistrementConnexionsActif())
     boucle_.SetTimer(fenetre_, kTimerEnregistrement, std::uint32_t(securite_.IntervalleEnregistrementConnexions()));
   delaiReprise_ = DelaiRepriseMinMs;
-  Connecter();
+  suspendu_ = false;
+  repriseEnAttente_ = false;
+  demarre_ = true;
+  // The idle steps go from here.
+  ChangerEtat(TEtatServeur::DeconnecteDuControleur);
 }
 
 void TFormServeurPrincipalNouveau::Fermer() {
@@ -370,45 +398,122 @@ void TFormServeurPrincipalNouveau::Arreter() {
   boucle_.KillTimer(fenetre_, kTimerSauvegarde);
   boucle_.KillTimer(fenetre_, kTimerArchivage);
   ArreterCompteARebours();
+  repriseEnAttente_ = false;
   controle_->Desactiver(MDA_Aucun, kGenresUdpTcp, false);
+  // The program ends: the data server stops without asking.
+  const bool fermeture = FermetureEnCours;
+  FermetureEnCours = true;
   serveur_->Desactiver(MDA_ArretFonctionServeur, kGenresUdpTcp, false);
+  FermetureEnCours = fermeture;
 }
 
 // --- the road
 
+void TFormServeurPrincipalNouveau::Informer(const String& texte, const String& titre, std::int32_t delaiMs) {
+  AfficherMessageAvecDelai(texte, titre, delaiMs, GenreMessageInformation, BoutonOk, true);
+}
+
+void TFormServeurPrincipalNouveau::Idle(TObject*, bool& fait) {
+  // Never inside another step, nor under a box that waits for its answer.
+  if (!demarre_ || arrete_ || etapeEnCours_ || MessageModalAffiche()) return;
+  etapeEnCours_ = true;
+  struct TFinEtape {
+    bool& drapeau;
+    ~TFinEtape() { drapeau = false; }
+  } fin{etapeEnCours_};
+  const TEtatServeur avant = etat_;
+  switch (etat_) {
+    case TEtatServeur::SuspendreRecherche:
+      EtapeSuspendreRecherche();
+      break;
+    case TEtatServeur::DeconnecteDuControleur:
+      // The back-off first: a loss is never followed by a try at once.
+      if (repriseEnAttente_) break;
+      vue_->AfficherDialogueLogin(false);
+      if (refusControleur_)
+        ChangerEtat(TEtatServeur::SuspendreRecherche);
+      else
+        Connecter();
+      break;
+    case TEtatServeur::ControleurTrouve:
+      ChangerEtat(TEtatServeur::EnCoursDeConnexion);
+      vue_->AfficherDialogueLogin(false);
+      break;
+    case TEtatServeur::ConnexionPrete:
+      EtapeConnexionPrete();
+      break;
+    case TEtatServeur::LoginSaisi:
+      EtapeLoginSaisi();
+      break;
+    case TEtatServeur::Logue:
+      EtapeLogue();
+      break;
+    case TEtatServeur::EnCoursDeSelectionDePlanning:
+      EtapeSelectionPlanning();
+      break;
+    case TEtatServeur::PlanningSelectionne:
+      EtapePlanningSelectionne();
+      break;
+    case TEtatServeur::BaseChargee:
+      ChangerEtat(TEtatServeur::ServeurAActiver);
+      break;
+    case TEtatServeur::ServeurAActiver:
+      EtapeServeurAActiver();
+      break;
+    default:
+      break;
+  }
+  // A step that moved the state asks for the next at once.
+  if (etat_ != avant) fait = false;
+}
+
 void TFormServeurPrincipalNouveau::BasculerRechercheControleur() {
   refusControleur_ = false;
-  if (controle_->TcpActif()) {
+  boucle_.KillTimer(fenetre_, kTimerFinRefus);
+  if (controle_->TcpActif() || controle_->Udp()->Actif) {
     SuspendreRecherche();
     return;
   }
   suspendu_ = false;
   arrete_ = false;
+  demarre_ = true;
+  repriseEnAttente_ = false;
+  boucle_.KillTimer(fenetre_, kTimerReprise);
   delaiReprise_ = DelaiRepriseMinMs;
   ChangerEtat(TEtatServeur::DeconnecteDuControleur);
-  Connecter();
 }
 
 void TFormServeurPrincipalNouveau::ControleurDeconnexionApplicatif(TypeModeDeconnexionApplicatif cause,
                                                                    TDateTime duree) {
+  const TDateTime maintenant = boucle_.HorlogeBoucle().DateHeure();
   switch (cause) {
     case MDA_DeconnexionParAdministrateur:
     case MDA_ArretFonctionServeur:
-      Rapporter(TexteCle("EcrNetClientConnexionInterrompue"));
+      Informer(TexteCle("EcrNetClientConnexionInterrompue"), String(), 5000);
       return;
     case MDA_AdresseIpInterdite:
+      if (maintenant >= finRefusControleur_)
+        Informer(TexteCle("EcrNetClientAdresseIpNonAutoriseeSurControleur"),
+                 TexteCle("EcrNetClientAdresseIpNonAutoriseeSurControleurTitre"), 5000);
+      else
+        Informer(TexteCle("EcrNetClientBlacklistageSurControleur"),
+                 TexteCle("EcrNetClientBlacklistageSurControleurTitre"), 10000);
+      break;
     case MDA_AdresseIpInterditeACeTypeDeClient:
-      Rapporter(TexteCle("EcrNetClientAdresseIpNonAutoriseeSurControleur"));
+      Informer(Format(TexteCle("EcrNetClientAdresseIpNonAutoriseeFormat"),
+                      {TexteCle("EcrNetClientAdresseIpNonAutoriseeLeServeur")}),
+               String(), 10000);
       break;
     case MDA_AdresseIpBlacklistee: {
-      const TDateTime maintenant = boucle_.HorlogeBoucle().DateHeure();
       finRefusControleur_ = maintenant + std::max(duree, 0.0);
-      Rapporter(TexteCle("EcrNetClientBlacklistageSurControleur"));
       // Nobody is served while the controller refuses this machine.
       ArreterCompteARebours();
       FermetureEnCours = true;
       serveur_->Desactiver(MDA_ArretFonctionServeur, kGenresUdpTcp, true);
       FermetureEnCours = false;
+      FermerPlanning();
+      Informer(TexteCle("EcrNetClientBlacklistageSurControleur"), TexteCle("EcrNetClientBlacklistageSurControleurTitre"),
+               10000);
       // Tried again once the black-listing is over (else nothing would resume).
       const double ms = (finRefusControleur_ - maintenant) * 86400000.0;
       boucle_.SetTimer(fenetre_, kTimerFinRefus, std::uint32_t(std::clamp(ms, 1.0, 2147483647.0)));
@@ -423,16 +528,22 @@ void TFormServeurPrincipalNouveau::ControleurDeconnexionApplicatif(TypeModeDecon
 
 void TFormServeurPrincipalNouveau::SuspendreRecherche() {
   suspendu_ = true;
+  repriseEnAttente_ = false;
   boucle_.KillTimer(fenetre_, kTimerReprise);
   boucle_.KillTimer(fenetre_, kTimerEtape);
   ChangerEtat(TEtatServeur::SuspendreRecherche);
+}
+
+void TFormServeurPrincipalNouveau::EtapeSuspendreRecherche() {
+  vue_->AfficherDialogueLogin(false);
+  suspendu_ = true;
   controle_->Desactiver(MDA_Aucun, kGenresUdpTcp, true);
   ChangerEtat(TEtatServeur::RechercheSuspendue);
+  identifiantsConnus_ = false;
 }
 
 void TFormServeurPrincipalNouveau::Connecter() {
   if (arrete_ || suspendu_) return;
-  boucle_.KillTimer(fenetre_, kTimerReprise);
   if (!rechercheUdp_) {
     ChangerEtat(TEtatServeur::EnCoursDeConnexion);
     controle_->Activer(kGenreTcp);
@@ -444,6 +555,7 @@ void TFormServeurPrincipalNouveau::Connecter() {
   }
   if (!PortAdmis(controle_->PortUdpServeur(), "udp")) {
     Rapporter("Recherche du contrôleur sans port UDP (Port UDP Controleur)"_cp);
+    suspendu_ = true;
     ChangerEtat(TEtatServeur::RechercheSuspendue);
     return;
   }
@@ -455,125 +567,384 @@ void TFormServeurPrincipalNouveau::Connecter() {
   }
 }
 
-void TFormServeurPrincipalNouveau::Identifier() {
-  identControleur_ = controle_->IdentConnexion();
-  ChangerEtat(TEtatServeur::ConnexionPrete);
-  // The credentials entered, else the stored ones of a headless server.
-  if (!identifiantsSaisis_ && !reglages_.CodeService.empty() && !reglages_.LoginService.empty()) {
-    codeLogin_ = reglages_.CodeService;
-    login_ = reglages_.LoginService;
-    identifiantsSaisis_ = true;
-  }
-  if (!identifiantsSaisis_) {
-    // Nobody to ask without a screen: said once, then the road waits for a
-    // login to be entered (SaisirLogin).
-    boucle_.KillTimer(fenetre_, kTimerEtape);
-    if (!attenteLoginSignalee_)
-      Rapporter("Aucun identifiant pour se connecter au contrôleur (CodeService, LoginService et "_cp
-                "VrServeur --mot-de-passe-service) : le serveur attend un login"_cp);
-    attenteLoginSignalee_ = true;
-    ChangerEtat(TEtatServeur::EnCoursDeSaisieDuLogin);
-    vue_->AfficherDialogueLogin(true);
+void TFormServeurPrincipalNouveau::EtapeConnexionPrete() {
+  if (identifiantsConnus_) {
+    ChangerEtat(TEtatServeur::LoginSaisi);
+    vue_->AfficherDialogueLogin(false);
     return;
   }
-  ChangerEtat(TEtatServeur::LoginSaisi);
-  // The login alone: the password is never traced.
-  Rapporter("Login saisi : \""_cp + login_ + "\"");
-  ChangerEtat(TEtatServeur::EnCoursDeLogin);
-  ArmerEtape();
-  // The stored password is decoded only here, to log in.
-  controle_->Identifier(0, codeLogin_, motDePasseSaisi_ ? *motDePasseSaisi_ : reglages_.MotDePasseServiceEnClair(),
-                        login_, String());
+  // A headless server hands over its stored credentials as the login dialog
+  // would; the password stays coded until the login is sent.
+  if (!reglages_.CodeService.empty()) {
+    codeUtilisateurLogin_ = kCodeInvite;
+    complementLogin_.clear();
+    login_ = reglages_.CodeService;
+    motDePasse_.reset();
+    controle_->StatutDemande = DemandeInvite;
+    if (TClientBaseUtilisateurs* client = ClientBaseUtilisateursProcessus()) client->DefinirCodeIdentification(login_);
+    ChangerEtat(TEtatServeur::LoginSaisi);
+    return;
+  }
+  // Nobody to ask without a screen: said once, then the road waits for a
+  // login to be entered (SaisirLogin).
+  boucle_.KillTimer(fenetre_, kTimerEtape);
+  if (!attenteLoginSignalee_)
+    Rapporter("Aucun identifiant pour se connecter au contrôleur (CodeService et "_cp
+              "VrServeur --mot-de-passe-service) : le serveur attend un login"_cp);
+  attenteLoginSignalee_ = true;
+  ChangerEtat(TEtatServeur::EnCoursDeSaisieDuLogin);
+  vue_->AfficherDialogueLogin(true);
 }
 
-void TFormServeurPrincipalNouveau::SaisirLogin(const String& code, const String& login, const String& motDePasse) {
-  codeLogin_ = code.substr(0, 3);
+void TFormServeurPrincipalNouveau::EtapeLoginSaisi() {
+  ChangerEtat(TEtatServeur::EnCoursDeLogin);
+  // The login alone: the password is never traced.
+  Rapporter("Login saisi : \""_cp + login_ + "\"");
+  ArmerEtape();
+  // The stored password is decoded only here, to log in.
+  controle_->Identifier(0, codeUtilisateurLogin_, motDePasse_ ? *motDePasse_ : reglages_.MotDePasseServiceEnClair(),
+                        login_.substr(0, 30), complementLogin_);
+}
+
+void TFormServeurPrincipalNouveau::TransmettreLogin(const String& codeLogin, const String& complement,
+                                                    const String& login, const String& motDePasse) {
+  codeUtilisateurLogin_ = codeLogin.substr(0, 3);
+  complementLogin_ = complement;
   login_ = login;
-  motDePasseSaisi_ = motDePasse;
-  identifiantsSaisis_ = true;
-  if (etat_ != TEtatServeur::EnCoursDeSaisieDuLogin) return;
+  motDePasse_ = motDePasse;
+  controle_->StatutDemande = DemandeInvite;
+  if (TClientBaseUtilisateurs* client = ClientBaseUtilisateursProcessus()) client->DefinirCodeIdentification(login);
+  ChangerEtat(TEtatServeur::LoginSaisi);
+}
+
+void TFormServeurPrincipalNouveau::SaisirLogin(const String& code, const String& motDePasse) {
+  // A user code is in capitals, as the dialog's field leaves it.
+  String saisi = Trim(code).substr(0, 3);
+  for (char& c : saisi)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  TransmettreLogin(kCodeInvite, String(), saisi, motDePasse);
   vue_->AfficherDialogueLogin(false);
-  Identifier();
+}
+
+void TFormServeurPrincipalNouveau::AnnulerSaisieLogin() {
+  vue_->AfficherDialogueLogin(false);
+  if (etat_ == TEtatServeur::EnCoursDeSaisieDuLogin) ChangerEtat(TEtatServeur::SuspendreRecherche);
 }
 
 void TFormServeurPrincipalNouveau::ReponseLogin(std::uint8_t statut, std::uint8_t resultat) {
   // The session asks for the users base on its own once the login is granted.
   if (resultat == LoginOk && statut < DemandeModif) {
+    boucle_.KillTimer(fenetre_, kTimerEtape);
+    profilsDemandes_ = false;
+    profilsRecus_ = false;
     ChangerEtat(TEtatServeur::Logue);
     ArmerEtape();
     return;
   }
   Rapporter("Connexion au contrôleur refusée (statut "_cp + IntToStr(statut) + ", résultat "_cp + IntToStr(resultat) +
             ")");
-  // What a window would show; the road tries again after its wait either way
-  // (never at once: an account already logged in stays so for a while).
-  if (resultat == UtilisateurDejaLogue)
-    Rapporter(TexteCle("VrServeurPrincipalNouveauLoginDejaLogue"));
-  else if (resultat == MotDePasseIncorrect || resultat == LoginInconnu)
-    Rapporter(TexteCle("VrServeurPrincipalNouveauEchecIdentification") + " : " +
-              TexteCle("VrServeurPrincipalNouveauLoginIncorrect"));
+  // The road tries again after its wait either way (never at once: an
+  // account already logged in stays so for a while).
+  if (resultat == UtilisateurDejaLogue) {
+    AfficherMessage(true, TexteCle("VrServeurPrincipalNouveauLoginDejaLogue"), String(), GenreMessageInformation,
+                    BoutonOk);
+  } else if (resultat == MotDePasseIncorrect || resultat == LoginInconnu) {
+    identifiantsConnus_ = false;
+    AfficherMessage(true, TexteCle("VrServeurPrincipalNouveauLoginIncorrect"),
+                    TexteCle("VrServeurPrincipalNouveauEchecIdentification"), GenreMessageInformation, BoutonOk);
+  }
   PlanifierReprise();
 }
 
-bool TFormServeurPrincipalNouveau::ChoisirProfilDemande() {
-  // Emptied once used: a name the controller does not know is not tried again.
-  const String nom = ProfilDemande;
-  ProfilDemande.clear();
+void TFormServeurPrincipalNouveau::EtapeLogue() {
+  ChangerEtat(TEtatServeur::EnCoursDeSelectionDePlanning);
+  vue_->AfficherDialogueLogin(false);
+  if (TBaseUtilisateurs* base = BaseUtilisateursProcessus()) base->ChercherUtilisateurParCode(login_.substr(0, 3));
+  identifiantsConnus_ = true;
+  vue_->AfficherAffichage("PLANGS", "LISTE", false);
+}
+
+void TFormServeurPrincipalNouveau::EtapeSelectionPlanning() {
+  // The controller's profiles first: nothing is chosen from half a list.
+  if (!profilsRecus_) return;
+  boucle_.KillTimer(fenetre_, kTimerEtape);
+  TBaseUtilisateurs* base = BaseUtilisateursProcessus();
+  if (!base) return;
+  if (!ProfilDemande.empty()) {
+    profilParNom_ = true;
+    std::int32_t numero = 0;
+    {
+      const TPositionSauvee position(base->TableProfilServeur());
+      if (base->ChercherProfilServeurParNom(ProfilDemande)) numero = base->ProfilCourant().Numero;
+    }
+    if (numero != 0) {
+      ChangerEtat(TEtatServeur::PlanningSelectionne);
+      // A profile that cannot be served leaves the road waiting for another.
+      if (!SelectionnerProfilServeur(numero, false)) ChangerEtat(TEtatServeur::EnCoursDeSelectionDePlanning);
+    } else {
+      AfficherMessage(true, Format(TexteCle("VrServeurPrincipalFormatProfilInconnu"), {ProfilDemande}), String(),
+                      GenreMessageInformation, BoutonOk);
+    }
+    // Used once: a name the controller does not know is not tried again.
+    ProfilDemande.clear();
+    return;
+  }
+  // The controller back while a profile is served: it is selected again, so
+  // that the controller learns it is in use and in service.
+  std::int32_t numero = NumeroProfilServeurCourant();
+  // Else the numbered setting's, unless a name was asked.
+  if (numero == 0 && !profilParNom_) numero = reglages_.ProfilServeur;
+  if (numero == 0) {
+    // No profile asked at all: the data server serves the users base alone.
+    if (!profilParNom_) ChangerEtat(TEtatServeur::PlanningSelectionne);
+    return;
+  }
+  if (!ProfilPresent(numero)) {
+    if (!profilAbsentSignale_)
+      Rapporter("Le profil serveur "_cp + IntToStr(numero) + " est absent de la base des utilisateurs"_cp);
+    profilAbsentSignale_ = true;
+    return;
+  }
+  profilAbsentSignale_ = false;
+  ChangerEtat(TEtatServeur::PlanningSelectionne);
+  if (!SelectionnerProfilServeur(numero, false)) ChangerEtat(TEtatServeur::EnCoursDeSelectionDePlanning);
+}
+
+void TFormServeurPrincipalNouveau::EtapePlanningSelectionne() {
+  // Without a screen nobody opens a planning: the base the profile names was
+  // opened by its selection, else "Dernière base" is opened now.
+  if (!serveur_->BaseChargee() && !baseDemandee_) {
+    baseDemandee_ = true;
+    OuvrirBase();
+  }
+  if (!serveur_->BaseChargee() && !baseAbsenteSignalee_) {
+    baseAbsenteSignalee_ = true;
+    Rapporter("Aucune base chargée : le serveur de données sert la base des utilisateurs seule"_cp);
+  }
+  ChangerEtat(TEtatServeur::BaseChargee);
+}
+
+void TFormServeurPrincipalNouveau::EtapeServeurAActiver() {
+  if (serveur_->TcpActif()) {
+    // Already serving (the controller back): the controller learns it.
+    const std::int32_t profil = NumeroProfilServeurCourant();
+    if (profil != 0 && ProfilPresent(profil)) EnvoyerProfilServi(profil, true);
+    ChangerEtat(TEtatServeur::ServeurActif);
+    delaiReprise_ = DelaiRepriseMinMs;
+    return;
+  }
+  ChangerEtat(TEtatServeur::EnCoursDActivation);
+  serveur_->Activer();
+  if (serveur_->TcpActif()) return;
+  Rapporter("Le serveur de données n'écoute pas sur le port "_cp + serveur_->PortTcpServeur());
+  // Not left starting for good: inactive, and the road tries again.
+  ChangerEtat(TEtatServeur::ServeurInactif);
+  PlanifierReprise();
+}
+
+bool TFormServeurPrincipalNouveau::EnvoyerProfil(const TypeProfilServeur& profil) {
+  TClientBaseUtilisateurs* client = ClientBaseUtilisateursProcessus();
+  if (client && client->ModifierProfilServeur(profil)) return true;
+  Rapporter("Le profil serveur "_cp + IntToStr(profil.Numero) + " n'a pu être envoyé au contrôleur"_cp);
+  return false;
+}
+
+bool TFormServeurPrincipalNouveau::SelectionnerProfilServeur(std::int32_t profil, bool ouvrir) {
   TBaseUtilisateurs* base = BaseUtilisateursProcessus();
   TClientBaseUtilisateurs* client = ClientBaseUtilisateursProcessus();
   if (!base || !client) return false;
-  const TPositionSauvee position(base->TableProfilServeur());
-  if (!base->ChercherProfilServeurParNom(nom)) {
-    Rapporter(Format(TexteCle("VrServeurPrincipalFormatProfilInconnu"), {nom}));
-    return false;
+  bool reponse = false;
+  {
+    const TPositionSauvee position(base->TableProfilServeur());
+    const std::int32_t servi = NumeroProfilServeurCourant();
+    if (profil == 0) {
+      if (servi == 0) vue_->AfficherAffichage("PLANGS", "LISTE", false);
+      return false;
+    }
+    if (!base->ChercherProfilServeur(profil)) {
+      Informer(Format(TexteCle("VrServeurPrincipalFormatProfilInconnu"), {ProfilDemande}), String(), 5000);
+      if (servi != 0) ArreterServeur();
+      return false;
+    }
+    if (servi == profil) {
+      // The controller came back: the profile as it was lost, not in service,
+      // then in use; in service again once state 17 finds the data server up.
+      TypeProfilServeur image = profilPerdu_ ? *profilPerdu_ : base->ProfilCourant();
+      image.BaseEnService = 0;
+      profilPerdu_.reset();
+      if (!EnvoyerProfil(image)) {
+        Informer(TexteCle("VrServeurPrincipalNouveauPlanningActuellementChargeInconnu"), String(), 5000);
+        ArreterServeur();
+        return false;
+      }
+      image.PlanningCharge = 1;
+      reponse = EnvoyerProfil(image);
+    } else if (client->ProfilServeurLocal()) {
+      TypeProfilServeur image = base->ProfilCourant();
+      // Its clients reach it on its own port.
+      if (!serveur_->TcpActif()) serveur_->SetPortTcpServeur(image.Port.Chaine());
+      image.NomHote = std::string_view(NomHoteLocal()).substr(0, 30);
+      // With its address: a profile names its machine by both, and this
+      // server started again must know the profile for its own.
+      if (client->Machine().AdressesIPv4) {
+        const std::vector<std::uint32_t> adresses = client->Machine().AdressesIPv4();
+        if (!adresses.empty()) image.Machine[1] = adresses.front();
+      }
+      image.PlanningCharge = 1;
+      image.BaseEnService = 0;
+      profilPerdu_.reset();
+      if (EnvoyerProfil(image)) {
+        const TypeProfilServeur envoye = image;
+        DefinirNumeroProfilServeurCourant(profil);
+        serveur_->SetIdentProfil(profil);
+        controle_->SetIdentProfil(profil);
+        const String fichier = image.FichierBase.Chaine();
+        if (!fichier.empty()) {
+          baseDemandee_ = true;
+          OuvrirBase();
+          if (!serveur_->BaseChargee()) {
+            const std::int32_t choix = AfficherMessage(
+                true, Format(TexteCle("VRserveurprincipalNouveauContinuerOuverturePlanningFormat"), {image.Nom.Chaine()}),
+                Format(TexteCle("VRserveurprincipalNouveauContinuerOuverturePlanningTitreFormat"),
+                       {TPath::NomFichier(fichier)}),
+                GenreMessageConfirmation, BoutonOui | BoutonNon);
+            if (choix == mrOui) {
+              image.FichierBase.Affecter(String());
+            } else {
+              image.PlanningCharge = 0;
+              DefinirNumeroProfilServeurCourant(0);
+            }
+          }
+        }
+        image.BaseEnService = serveur_->TcpActif() ? 1 : 0;
+        // Sent again only when the opening changed it.
+        const bool change = std::memcmp(&envoye, &image, sizeof image) != 0;
+        reponse = (!change || EnvoyerProfil(image)) && NumeroProfilServeurCourant() == profil;
+      }
+    }
   }
-  // Another machine's profile is not served here.
-  if (!client->ProfilServeurLocal()) {
-    Rapporter(Format(TexteCle("VrServeurPrincipalFormatChargementProfilImpossible"), {nom}));
-    return false;
+  vue_->Actualiser(false);
+  if (!reponse) vue_->AfficherAffichage("PLANGS", "LISTE", false);
+  // The base-open command of a screen: headless, state 13 opens "Dernière base".
+  (void)ouvrir;
+  if (!reponse && !ProfilDemande.empty())
+    Informer(Format(TexteCle("VrServeurPrincipalFormatChargementProfilImpossible"), {ProfilDemande}), String(), 5000);
+  return reponse;
+}
+
+bool TFormServeurPrincipalNouveau::FermerPlanning() {
+  const std::int32_t profil = NumeroProfilServeurCourant();
+  if (profil == 0) return true;
+  TBaseUtilisateurs* base = BaseUtilisateursProcessus();
+  bool ferme = false;
+  {
+    std::optional<TPositionSauvee> position;
+    if (base) position.emplace(base->TableProfilServeur());
+    if (base && base->ChercherProfilServeur(profil)) {
+      TypeProfilServeur image = base->ProfilCourant();
+      serveur_->Desactiver(MDA_ArretFonctionServeur, kGenresUdpTcp, false);
+      if (!serveur_->TcpActif()) {
+        boucle_.KillTimer(fenetre_, kTimerSauvegarde);
+        boucle_.KillTimer(fenetre_, kTimerArchivage);
+        if (applicationBase_->FichierBase().Charge) FermerBaseApresConfirmation();
+        serveur_->SetBaseChargee(false);
+        baseDemandee_ = false;
+        image.PlanningCharge = 0;
+        image.BaseEnService = 0;
+        // Without the controller the record is kept locally.
+        bool envoye = false;
+        if (ControleurConnecte())
+          envoye = EnvoyerProfil(image);
+        else
+          envoye = base->ModifierProfilServeurLocal(image);
+        if (envoye) DefinirNumeroProfilServeurCourant(0);
+        ferme = envoye;
+      }
+    } else {
+      ferme = !controle_->TcpActif();
+    }
   }
-  profilChoisi_ = base->ProfilCourant().Numero;
-  // Its clients reach it on its own port.
-  portProfil_ = base->ProfilCourant().Port.Chaine();
+  vue_->Actualiser(false);
+  return ferme;
+}
+
+void TFormServeurPrincipalNouveau::ArreterServeur() {
+  FermetureEnCours = true;
+  serveur_->Desactiver(MDA_Aucun, kGenresUdpTcp, false);
+  FermetureEnCours = false;
+  DefinirNumeroProfilServeurCourant(0);
+  vue_->AfficherAffichage("PLANGS", "LISTE", false);
+}
+
+bool TFormServeurPrincipalNouveau::ServeurDonneesSurRequeteActivationTcp() {
+  TNetBase* base = ObtenirNetBase(0);
+  if (serveur_->BaseChargee() && base) {
+    TypeVersion propre{};
+    InitialiserIdentiteProduit(propre);
+    // A base of an earlier version is served once this version saved it.
+    if (VersionInferieure(base->Version(), propre, 3)) {
+      AfficherMessage(true, TexteCle("VRServeurPrincipalEnregistrementDemande"), String(), GenreMessageInformation,
+                      BoutonOk);
+      return false;
+    }
+  }
+  TBaseUtilisateurs* utilisateurs = BaseUtilisateursProcessus();
+  const std::int32_t profil = NumeroProfilServeurCourant();
+  if (utilisateurs && profil != 0) {
+    const TPositionSauvee position(utilisateurs->TableProfilServeur());
+    if (utilisateurs->ChercherProfilServeur(profil))
+      serveur_->SetPortTcpServeur(utilisateurs->ProfilCourant().Port.Chaine());
+  }
   return true;
 }
 
-void TFormServeurPrincipalNouveau::ChoisirProfil() {
-  if (!ProfilDemande.empty()) {
-    profilParNom_ = true;
-    ChoisirProfilDemande();
+bool TFormServeurPrincipalNouveau::ServeurDonneesSurRequeteDesactivationTcp() {
+  if (FermetureEnCours) return true;
+  if (serveur_->EnModeExclusif()) {
+    AfficherMessage(true, TexteCle("VRServeurPrincipalNouveauSPREnModeUsageExclusif"), String(),
+                    GenreMessageInformation, BoutonOk);
+    return false;
   }
-  // A name asked and not found: the road waits for a profile to be chosen.
-  if (profilParNom_ && profilChoisi_ == 0) {
-    boucle_.KillTimer(fenetre_, kTimerEtape);
-    ChangerEtat(TEtatServeur::EnCoursDeSelectionDePlanning);
-    return;
-  }
-  const std::int32_t profil = profilChoisi_ != 0 ? profilChoisi_ : reglages_.ProfilServeur;
-  if (!portProfil_.empty() && !serveur_->TcpActif()) serveur_->SetPortTcpServeur(portProfil_);
-  if (profil != 0 && !ProfilPresent(profil)) {
-    boucle_.KillTimer(fenetre_, kTimerEtape);
-    if (etat_ != TEtatServeur::EnCoursDeSelectionDePlanning)
-      Rapporter("Le profil serveur "_cp + IntToStr(profil) + " est absent de la base des utilisateurs"_cp);
-    ChangerEtat(TEtatServeur::EnCoursDeSelectionDePlanning);
-    return;
-  }
-  serveur_->SetIdentProfil(profil);
-  controle_->SetIdentProfil(profil);
-  DefinirNumeroProfilServeurCourant(profil);
-  if (profil != 0) {
-    // The controller back: the profile lost with it is sent back first, not
-    // in service; then this machine takes it (in use), and it is in service
-    // once the data server serves.
-    if (profilPerdu_ && profilPerdu_->Numero == profil) {
-      TypeProfilServeur perdu = *profilPerdu_;
-      perdu.BaseEnService = 0;
-      if (TClientBaseUtilisateurs* client = ClientBaseUtilisateursProcessus()) client->ModifierProfilServeur(perdu);
+  // The clients logged in, by kind.
+  std::int32_t utilisateurs = 0;
+  bool http = false, serviceWeb = false;
+  if (TypeTableXi table = serveur_->TableClients()) {
+    std::lock_guard<std::mutex> verrou(VerrouTableClients());
+    TPositionSauvee position(table);
+    for (bool b = XiAccederAuPremier(table, CLE_CLIENT_IDENT); b; b = XiAccederAuSuivant(table, CLE_CLIENT_IDENT)) {
+      const TypeClient& c = ClientCourant(table);
+      if (c.EtatLogin >= kEtatLoginConnecte) continue;
+      if (c.GenreProcess == GP_ServeurHttp)
+        http = true;
+      else if (c.GenreProcess == GP_ServiceWeb)
+        serviceWeb = true;
+      else
+        ++utilisateurs;
     }
-    profilPerdu_.reset();
-    EnvoyerProfilServi(profil, false);
   }
-  ActiverServeurDonnees();
+  if (utilisateurs == 0 && !http && !serviceWeb) return true;
+  String texte;
+  if (utilisateurs == 1)
+    texte += TexteCle("VRServeurPrincipalDesactivationUtilisateurConnecte") + "\r\n";
+  else if (utilisateurs > 1)
+    texte += Format(TexteCle("VRServeurPrincipalDesactivationUtilisateursConnectesFormat"), {IntToStr(utilisateurs)}) +
+             "\r\n";
+  if (http) texte += TexteCle("VRServeurPrincipalDesactivationServeurHttpConnecte") + "\r\n";
+  if (serviceWeb) texte += TexteCle("VRServeurPrincipalDesactivationServiceWebConnecte") + "\r\n";
+  texte += "\r\n" + TexteCle("VRServeurPrincipalDesactivationConfirmer");
+  String nom;
+  if (TBaseUtilisateurs* base = BaseUtilisateursProcessus()) {
+    const TPositionSauvee position(base->TableProfilServeur());
+    if (NumeroProfilServeurCourant() != 0 && base->ChercherProfilServeur(NumeroProfilServeurCourant()))
+      nom = base->ProfilCourant().Nom.Chaine();
+  }
+  return AfficherMessage(true, texte, Format(TexteCle("VRServeurPrincipalDesactivationTitreFormat"), {nom}),
+                         GenreMessageConfirmation, BoutonOui | BoutonNon) == mrOui;
+}
+
+void TFormServeurPrincipalNouveau::ServeurBaseChargeeChange() {
+  vue_->Actualiser(false);
+  if (serveur_->BaseChargee() && etat_ == TEtatServeur::PlanningSelectionne) ChangerEtat(TEtatServeur::BaseChargee);
 }
 
 void TFormServeurPrincipalNouveau::ServeurActivationChange() {
@@ -593,6 +964,12 @@ void TFormServeurPrincipalNouveau::ServeurActivationChange() {
   }
   if (actif) {
     ChangerEtat(TEtatServeur::ServeurActif);
+    delaiReprise_ = DelaiRepriseMinMs;
+    serveur_->SAbonner(ObtenirNetBase(0));
+    if (!pretSignale_) {
+      pretSignale_ = true;
+      if (SurServeurPret) SurServeurPret(serveur_->TcpServeur()->PortEcoute());
+    }
   } else {
     ChangerEtat(TEtatServeur::ServeurInactif);
     compteurArret_ = 0;
@@ -611,8 +988,7 @@ void TFormServeurPrincipalNouveau::GarderProfilPerdu() {
 
 void TFormServeurPrincipalNouveau::EnvoyerProfilServi(std::int32_t profil, bool enService) {
   TBaseUtilisateurs* base = BaseUtilisateursProcessus();
-  TClientBaseUtilisateurs* client = ClientBaseUtilisateursProcessus();
-  if (!base || !client || profil == 0) return;
+  if (!base || profil == 0) return;
   TypeProfilServeur image{};
   {
     const TPositionSauvee position(base->TableProfilServeur());
@@ -622,41 +998,13 @@ void TFormServeurPrincipalNouveau::EnvoyerProfilServi(std::int32_t profil, bool 
   image.NomHote = std::string_view(NomHoteLocal()).substr(0, 30);
   image.PlanningCharge = 1;
   image.BaseEnService = enService ? 1 : 0;
-  if (!client->ModifierProfilServeur(image))
-    Rapporter("Le profil serveur "_cp + IntToStr(profil) + " n'a pu être envoyé au contrôleur"_cp);
-}
-
-void TFormServeurPrincipalNouveau::ActiverServeurDonnees() {
-  boucle_.KillTimer(fenetre_, kTimerEtape);
-  const bool dejaActif = serveur_->TcpActif();
-  if (!dejaActif) {
-    ChangerEtat(TEtatServeur::EnCoursDActivation);
-    serveur_->Activer();
-  }
-  if (!serveur_->TcpActif()) {
-    Rapporter("Le serveur de données n'écoute pas sur le port "_cp + reglages_.PortTcpServeur);
-    // Not left starting for good: inactive, and the road tries again.
-    ChangerEtat(TEtatServeur::ServeurInactif);
-    PlanifierReprise();
-    return;
-  }
-  ChangerEtat(TEtatServeur::ServeurActif);
-  // Activated now, the change told the controller; already active (the
-  // controller back), it is told here.
-  if (dejaActif) EnvoyerProfilServi(NumeroProfilServeurCourant(), true);
-  delaiReprise_ = DelaiRepriseMinMs;
-  serveur_->SAbonner(ObtenirNetBase(0));
-  if (!baseDemandee_) {
-    baseDemandee_ = true;
-    OuvrirBase();
-  }
-  if (pretSignale_) return;
-  pretSignale_ = true;
-  if (SurServeurPret) SurServeurPret(serveur_->TcpServeur()->PortEcoute());
+  EnvoyerProfil(image);
 }
 
 void TFormServeurPrincipalNouveau::LienPerdu() {
-  if (arrete_ || suspendu_ || etat_ == TEtatServeur::DeconnecteDuControleur || etat_ == TEtatServeur::RechercheSuspendue) return;
+  if (arrete_ || suspendu_ || etat_ == TEtatServeur::DeconnecteDuControleur || etat_ == TEtatServeur::RechercheSuspendue ||
+      etat_ == TEtatServeur::SuspendreRecherche)
+    return;
   Rapporter("Lien au contrôleur perdu (étape "_cp + TexteEtatConnexion(etat_) + ")");
   PlanifierReprise();
 }
@@ -681,8 +1029,10 @@ void TFormServeurPrincipalNouveau::PlanifierReprise() {
   // kept whole, to be sent back then.
   GarderProfilPerdu();
   if (TBaseUtilisateurs* base = BaseUtilisateursProcessus()) base->SupprimerProfilsServeurs();
+  profilsRecus_ = false;
   DemarrerCompteARebours();
   const std::uint32_t delai = std::max<std::uint32_t>(delaiReprise_, 1);
+  repriseEnAttente_ = true;
   boucle_.SetTimer(fenetre_, kTimerReprise, delai);
   Rapporter("Nouvel essai de connexion au contrôleur dans "_cp + IntToStr(std::int64_t(delai)) + " ms");
   delaiReprise_ = std::min<std::uint32_t>(std::max<std::uint32_t>(delai, delai * 2), DelaiRepriseMaxMs);
@@ -724,6 +1074,7 @@ void TFormServeurPrincipalNouveau::MinuteArret() {
   // The search stops too: the served profile stays recorded until a restart
   // or the connect operation.
   SuspendreRecherche();
+  vue_->AfficherAffichage("PLANGS", "LISTE", false);
 }
 
 void TFormServeurPrincipalNouveau::ArmerEtape() { boucle_.SetTimer(fenetre_, kTimerEtape, DelaiEtapeMs); }
@@ -732,8 +1083,9 @@ void TFormServeurPrincipalNouveau::SurTimer(TMessage& message) {
   if (message.Msg != WM_TIMER) return;
   switch (message.WParam) {
     case kTimerReprise:
+      // The back-off is over: state 2's step tries again.
       boucle_.KillTimer(fenetre_, kTimerReprise);
-      Connecter();
+      repriseEnAttente_ = false;
       break;
     case kTimerEtape:
       boucle_.KillTimer(fenetre_, kTimerEtape);
@@ -1000,11 +1352,6 @@ bool TFormServeurPrincipalNouveau::EnregistrerBaseRecue() {
 
 // --- the idle step and the data server's events
 
-void TFormServeurPrincipalNouveau::Idle(TObject*, bool&) {
-  // The road advances through the components' events and its timers; the
-  // idle step has nothing left to do between them.
-}
-
 void TFormServeurPrincipalNouveau::ServeurDonneesExecuterRequete(std::int32_t connexion, std::uint32_t requete,
                                                                  std::uint32_t valeur, const std::uint8_t* parametre,
                                                                  std::uint32_t taille) {
@@ -1036,7 +1383,7 @@ void TFormServeurPrincipalNouveau::ServeurSurChangementBaseUtilisateurs() {
   // The user the window logged in as is the current record again, wherever
   // the change left the table: the screens read it there.
   if (TBaseUtilisateurs* base = BaseUtilisateursProcessus())
-    if (!codeLogin_.empty()) base->ChercherUtilisateurParCode(codeLogin_);
+    if (!login_.empty()) base->ChercherUtilisateurParCode(login_.substr(0, 3));
   vue_->Actualiser(false);
 }
 

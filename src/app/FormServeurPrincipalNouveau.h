@@ -9,41 +9,43 @@
 // its view (VueServeurPrincipal.h): with a window, the window layer's;
 // without one, the log's.
 //
-// The road (states, in order, each change traced):
-//   RechercheSuspendue (1) -> EnRechercheDuControleur (3: UDP search; skipped
-//   when the search is off, the controller then reached at its fixed
-//   address) -> EnCoursDeConnexion (5: TCP opening) -> ConnexionPrete (7:
-//   the controller numbered the link) -> LoginSaisi (9) -> EnCoursDeLogin
-//   (10: identification, authentication and login with the service's
-//   credentials) -> Logue (11: users, groups and assignments, then the server
-//   profiles) -> EnCoursDActivation (20) -> ServeurActif (22: the profile is
-//   chosen, the data server listens). A profile the users base lacks holds
-//   the road in EnCoursDeSelectionDePlanning (12) until a change of the
-//   users base brings it. A search without a UDP port stays in
-//   RechercheSuspendue and says so.
+// The road to the controller is one state byte that the idle step moves on
+// (one step per idle call, never while a modal box is up), and that the
+// components' events set:
+//   DeconnecteDuControleur (2: the next step searches by UDP, 3, or opens the
+//   TCP link to the fixed address, 5) -> ControleurTrouve (4: the link
+//   opening) -> EnCoursDeConnexion (5) -> ConnecteAuControleur (6: linked)
+//   -> ConnexionPrete (7: numbered; the credentials known go on, else the
+//   login dialog, 8) -> LoginSaisi (9: the login is sent) -> EnCoursDeLogin
+//   (10) -> Logue (11) -> EnCoursDeSelectionDePlanning (12: once the
+//   controller's profiles came, the profile named, else the one still served,
+//   else the numbered setting's, is selected) -> PlanningSelectionne (13:
+//   its base, else "Dernière base", is opened) -> BaseChargee (15) ->
+//   ServeurAActiver (17) -> EnCoursDActivation (20) -> ServeurActif (22).
+// SuspendreRecherche (0)'s step closes the controller's link and stops in
+// RechercheSuspendue (1), until the connect operation.
 // Once serving, the data server follows the orders that the data of the
 // open base (base 0) record in their files, and posts them to the clients.
 // Whenever the link to the controller ends or a step refuses or takes longer
 // than DelaiEtapeMs, the local server profiles are deleted (each deletion
 // announced to the data server's clients) and the road waits in
-// DeconnecteDuControleur (2),
-// then starts again; the wait doubles from DelaiRepriseMinMs up to
-// DelaiRepriseMaxMs and falls back to the minimum once the road reaches
-// ServeurActif again. When the countdown below ends, the data server stops
-// and so does the road: RechercheSuspendue, until a restart.
+// DeconnecteDuControleur (2) for its back-off: the wait doubles from
+// DelaiRepriseMinMs up to DelaiRepriseMaxMs and falls back to the minimum
+// once the road reaches ServeurActif again. When the countdown below ends,
+// the data server stops and so does the road: RechercheSuspendue.
 //
 // Invariants:
-//  1. The data server is activated only from the step that chose the profile:
-//     no client is served before the users base and the profile are known.
+//  1. The data server is activated only from the step of state 17: no
+//     client is served before the users base and the profile are known.
 //  2. Once active, the data server stays active while the controller is away,
 //     for 30 minutes at most: its identified clients are warned then (a text
 //     message of kind 1, value 30) and 5 minutes before the end (value 5),
-//     and it stops when the count ends, unless the controller's link is ready
-//     again before. The data server itself refuses the connections that come
-//     meanwhile.
-//  3. At most one of the reprise and step timers runs; Arreter stops both and
-//     nothing starts again after it.
-//  4. The service's password is decoded only to identify, and never written out.
+//     and it stops when the count ends, unless the controller's link is
+//     opened again before. The data server itself refuses the connections
+//     that come meanwhile.
+//  3. State 2's step runs only when no back-off wait is pending; Arreter stops
+//     every timer and no step runs after it.
+//  4. The service's password is decoded only to log in, and never written out.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -181,10 +183,38 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   // controller is forgotten; without the controller's link the road starts
   // again at once (state 2), with it the search is suspended (0, then 1).
   void BasculerRechercheControleur();
-  // A login entered (the login dialog's): the credentials the road sends the
-  // controller from now on; a road waiting for a login (state 8: no stored
-  // credentials) sends it at once. The password stays in memory only.
-  void SaisirLogin(const String& code, const String& login, const String& motDePasse);
+  // The hand-over of a login to the road: the user code sent, the complement,
+  // the login and the password; the controller connection asks a guest login
+  // (kind 7) and the road is in LoginSaisi (9), whose step sends it. The
+  // login (cut to 3) becomes the last login code. The password stays in
+  // memory only.
+  void TransmettreLogin(const String& codeLogin, const String& complement, const String& login,
+                        const String& motDePasse);
+  // The login dialog's validation: the code typed and its password, handed
+  // over as the guest "INV" naming that user.
+  void SaisirLogin(const String& code, const String& motDePasse);
+  // The login dialog cancelled or hidden while it asks: the search stops (0).
+  void AnnulerSaisieLogin();
+  // Whether the credentials held may be sent without the dialog.
+  bool IdentifiantsConnus() const { return identifiantsConnus_; }
+  // Makes that server profile the served one (`ouvrir`: its base is opened
+  // at once). The same profile already served (the controller back) is sent
+  // back as it was lost, then in use. False when it is not served.
+  bool SelectionnerProfilServeur(std::int32_t profil, bool ouvrir);
+  // Stops serving the profile: the data server stops (asking, unless the
+  // program ends), the base closes, the profile is told free. True when
+  // nothing is served any more.
+  bool FermerPlanning();
+  // The data server stopped without asking and the profile forgotten.
+  void ArreterServeur();
+  // May the data server start: a base loaded, of this version or later, and
+  // the served profile's port taken.
+  bool ServeurDonneesSurRequeteActivationTcp();
+  // May the data server stop: at once while the program ends; not in
+  // exclusive use; with clients connected, after a confirmation.
+  bool ServeurDonneesSurRequeteDesactivationTcp();
+  // The data server's base loaded or let go.
+  void ServeurBaseChargeeChange();
   // Whether the controller refused this server (another version); cleared
   // only by the connect operation.
   bool RefusControleur() const { return refusControleur_; }
@@ -234,6 +264,8 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   std::int32_t CompteurArret() const { return compteurArret_; }
   // The wait before the next start of the road.
   std::uint32_t DelaiReprise() const { return delaiReprise_; }
+  // Whether the road waits for that back-off before its next try.
+  bool RepriseEnAttente() const { return repriseEnAttente_; }
   // The backup and archive timers, for the base's settings.
   void PlanifierSauvegardes();
 
@@ -248,9 +280,19 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
 
  private:
   void Connecter();
-  void Identifier();
+  // The steps of the states that have one.
+  void EtapeSuspendreRecherche();
+  void EtapeConnexionPrete();
+  void EtapeLoginSaisi();
+  void EtapeLogue();
+  void EtapeSelectionPlanning();
+  void EtapePlanningSelectionne();
+  void EtapeServeurAActiver();
   void ReponseLogin(std::uint8_t statut, std::uint8_t resultat);
-  void ChoisirProfil();
+  // A message of the window: shown at once, closing by itself after the delay.
+  void Informer(const String& texte, const String& titre, std::int32_t delaiMs);
+  // The served profile's record sent to the controller; false when not sent.
+  bool EnvoyerProfil(const TypeProfilServeur& profil);
   // The served profile's record as the controller last had it, kept when
   // the controller goes (the local profiles are deleted then).
   void GarderProfilPerdu();
@@ -261,8 +303,6 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   // The served profile sent to the controller: this machine's, in use, and
   // in service or not.
   void EnvoyerProfilServi(std::int32_t profil, bool enService);
-  bool ChoisirProfilDemande();
-  void ActiverServeurDonnees();
   void LienPerdu();
   void PlanifierReprise();
   void ArmerEtape();
@@ -308,19 +348,29 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   std::int32_t compteurArret_ = 0;
   bool refusControleur_ = false;
   TDateTime finRefusControleur_ = 0;
-  // The credentials the road logs in with.
-  bool identifiantsSaisis_ = false;
+  // The credentials the road logs in with: entered (the password in memory),
+  // or the stored ones of a headless server (decoded only to log in).
+  bool identifiantsConnus_ = false;
   bool attenteLoginSignalee_ = false;
-  String codeLogin_, login_;
-  std::optional<String> motDePasseSaisi_;
+  String codeUtilisateurLogin_, complementLogin_, login_;
+  std::optional<String> motDePasse_;
+  // Set while a step runs: a step never runs inside another.
+  bool etapeEnCours_ = false;
+  // Set while the back-off runs: state 2's step waits for its end.
+  bool repriseEnAttente_ = false;
+  // The controller's profiles came whole since the last login.
+  bool profilsRecus_ = false;
+  bool profilsDemandes_ = false;
+  bool profilAbsentSignale_ = false;
+  bool baseAbsenteSignalee_ = false;
   // The number of this server's own link at the controller.
   std::int32_t identControleur_ = 0;
-  std::int32_t profilChoisi_ = 0;
   std::optional<TypeProfilServeur> profilPerdu_;
   bool profilParNom_ = false;
-  String portProfil_;
   bool suspendu_ = false;
   bool arrete_ = false;
+  // Set by Demarrer: the idle steps run from then on.
+  bool demarre_ = false;
   bool pretSignale_ = false;
   TypeHookIdentiteProduit hookPrecedent_ = nullptr;
   std::unique_ptr<TApplicationBaseServeur> applicationBase_;

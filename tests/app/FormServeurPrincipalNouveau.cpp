@@ -126,8 +126,29 @@ class ApplicationServeurEssai : public ::testing::Test {
     application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
     application->Journal = [this](const String& texte) { journal.push_back(texte); };
     application->SurServeurPret = [this](std::uint16_t port) { prets.push_back(port); };
+    // The application's idle routine: the road's step whenever the loop
+    // finds its queue empty.
+    boucle.DefinirTraitementInactif([this] {
+      bool fait = true;
+      if (application) application->Idle(nullptr, fait);
+    });
+    // The boxes the window shows, in the reports: "title : text"; a box
+    // answers its default button.
+    HookAfficherMessage = [this](bool, const String& texte, const String& titre, std::uint8_t, std::uint8_t boutons,
+                                 TObject*, bool) {
+      journal.push_back(titre.empty() ? texte : titre + " : " + texte);
+      return (boutons & BoutonOk) ? mrOk : mrOui;
+    };
+    HookAfficherMessageAvecDelai = [this](const String& texte, const String& titre, std::int32_t delai,
+                                          std::uint8_t, std::uint8_t, bool) {
+      journal.push_back(titre.empty() ? texte : titre + " : " + texte);
+      delais.push_back(delai);
+    };
   }
   void TearDown() override {
+    boucle.DefinirTraitementInactif(nullptr);
+    HookAfficherMessage = nullptr;
+    HookAfficherMessageAvecDelai = nullptr;
     ContextePlanning().Commandes.EnregistrerExecuteur(kModulePays, {});
     application.reset();
     controleur.reset();
@@ -154,6 +175,8 @@ class ApplicationServeurEssai : public ::testing::Test {
   // The stand-in, listening on that port ("0": any), with the server profiles.
   void DemarrerControleur(const String& port) {
     controleur = std::make_unique<ControleurEssai>(boucle);
+    // The road logs in as the guest naming the service's user by its code.
+    controleur->comptes.push_back({"INV", "ADM", "adm", ""});
     controleur->tcp.PortLocal = port;
     auto profils = +[](void* d, const sockaddr_in&, const TypeInfosEchange& origine, std::int32_t,
                        const std::uint8_t*, std::int32_t) {
@@ -200,6 +223,12 @@ class ApplicationServeurEssai : public ::testing::Test {
 
   void Demarrer() { application->Demarrer(kCle, String(ruches.Chemin())); }
   bool Attendre(const std::function<bool()>& condition) { return test_boucle::Pomper(boucle, condition); }
+  // The road in DeconnecteDuControleur, waiting for its back-off.
+  bool AttendreReprise() {
+    return Attendre([&] {
+      return application->Etat() == TEtatServeur::DeconnecteDuControleur && application->RepriseEnAttente();
+    });
+  }
   bool AttendreEtat(TEtatServeur etat) {
     return Attendre([&] { return application->Etat() == etat; });
   }
@@ -215,6 +244,7 @@ class ApplicationServeurEssai : public ::testing::Test {
   std::unique_ptr<TFormServeurPrincipalNouveau> application;
   std::vector<String> journal;
   std::vector<std::uint16_t> prets;
+  std::vector<std::int32_t> delais;  // of the boxes that close by themselves
   std::vector<String> codesCrees;  // users the stand-in was asked to create
 };
 
@@ -245,9 +275,11 @@ TEST_P(RouteControleur, ServeurDeDonneesOuvertSeulementApresLaBaseEtLeProfilPuis
   }
   TSvServeurDonnees& serveur = application->ServeurDonnees();
   bool baseAvantOuverture = false;
-  serveur.SurActivationTcp = [&](TSvClientServeur*) {
+  const auto activation = serveur.SurActivationTcp;
+  serveur.SurActivationTcp = [&, activation](TSvClientServeur* emetteur) {
     TBaseUtilisateurs* base = BaseUtilisateursProcessus();
     baseAvantOuverture = base->ChercherUtilisateurParCode("ADM") && base->ChercherProfilServeur(10);
+    activation(emetteur);
   };
   Demarrer();
   ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << TexteEtatConnexion(application->Etat());
@@ -305,14 +337,25 @@ TEST_F(ApplicationServeurEssai, ChaqueChangementDEtatTraceEtLeLoginSansSonMotDeP
     if (ligne.rfind("Changement d'état "_cp, 0) == 0 || ligne.rfind("Login saisi", 0) == 0)
       changements.push_back(ligne);
   const String prefixe = "Changement d'état "_cp;
+  // The link may open before the step of ControleurTrouve runs.
+  std::erase(changements, prefixe + "ControleurTrouve -> EnCoursDeConnexion");
+  std::replace(changements.begin(), changements.end(), prefixe + "EnCoursDeConnexion -> ConnecteAuControleur",
+               prefixe + "ControleurTrouve -> ConnecteAuControleur");
   EXPECT_EQ(changements, (std::vector<String>{
-                             prefixe + "RechercheSuspendue -> EnCoursDeConnexion",
-                             prefixe + "EnCoursDeConnexion -> ConnexionPrete",
+                             prefixe + "RechercheSuspendue -> DeconnecteDuControleur",
+                             prefixe + "DeconnecteDuControleur -> EnCoursDeConnexion",
+                             prefixe + "EnCoursDeConnexion -> ControleurTrouve",
+                             prefixe + "ControleurTrouve -> ConnecteAuControleur",
+                             prefixe + "ConnecteAuControleur -> ConnexionPrete",
                              prefixe + "ConnexionPrete -> LoginSaisi",
-                             "Login saisi : \"ADMlogin\"",
                              prefixe + "LoginSaisi -> EnCoursDeLogin",
+                             "Login saisi : \"ADM\"",
                              prefixe + "EnCoursDeLogin -> Logue",
-                             prefixe + "Logue -> EnCoursDActivation",
+                             prefixe + "Logue -> EnCoursDeSelectionDePlanning",
+                             prefixe + "EnCoursDeSelectionDePlanning -> PlanningSelectionne",
+                             prefixe + "PlanningSelectionne -> BaseChargee",
+                             prefixe + "BaseChargee -> ServeurAActiver",
+                             prefixe + "ServeurAActiver -> EnCoursDActivation",
                              prefixe + "EnCoursDActivation -> ServeurActif",
                          }))
       << Journal();
@@ -350,8 +393,10 @@ TEST_F(ApplicationServeurEssai, ProfilNommeServiSurLePortDuProfil) {
 TEST_F(ApplicationServeurEssai, ProfilNommeInconnuSignaleUneFoisEtPasEssayeDeNouveau) {
   application->ProfilDemande = "Inconnu";
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::EnCoursDeSelectionDePlanning)) << Journal();
   const String message = Format(TexteCle("VrServeurPrincipalFormatProfilInconnu"), {String("Inconnu")});
+  // Looked up once the controller's profiles came.
+  ASSERT_TRUE(Attendre([&] { return std::count(journal.begin(), journal.end(), message) > 0; })) << Journal();
+  EXPECT_EQ(application->Etat(), TEtatServeur::EnCoursDeSelectionDePlanning);
   EXPECT_EQ(std::count(journal.begin(), journal.end(), message), 1) << Journal();
   // A later change of the users base chooses nothing by itself.
   TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
@@ -372,9 +417,12 @@ TEST_F(ApplicationServeurEssai, ProfilNommeDUneAutreMachineRefuse) {
   hoteDesProfils = "une-autre-machine";
   application->ProfilDemande = "Profil 10";
   Demarrer();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::EnCoursDeSelectionDePlanning)) << Journal();
   const String message = Format(TexteCle("VrServeurPrincipalFormatChargementProfilImpossible"), {String("Profil 10")});
+  ASSERT_TRUE(Attendre([&] { return std::count(journal.begin(), journal.end(), message) > 0; })) << Journal();
+  tcp_test::Tourner(boucle, 30);
+  EXPECT_EQ(application->Etat(), TEtatServeur::EnCoursDeSelectionDePlanning);
   EXPECT_EQ(std::count(journal.begin(), journal.end(), message), 1) << Journal();
+  EXPECT_EQ(NumeroProfilServeurCourant(), 0);
   EXPECT_FALSE(application->ServeurDonnees().TcpActif());
 }
 
@@ -395,7 +443,7 @@ TEST_F(ApplicationServeurEssai, SansIdentifiantsAttendUnLoginPuisLeTransmet) {
                           [](const String& l) { return l.rfind("Aucun identifiant", 0) == 0; }),
             1)
       << Journal();
-  application->SaisirLogin("ADM", "ADMlogin", "adm");
+  application->SaisirLogin("adm", "adm");
   ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
   EXPECT_EQ(controleur->identifications, 1);
   for (const String& ligne : journal) EXPECT_EQ(ligne.find("adm\""), String::npos) << Cp1252VersUtf8(ligne);
@@ -435,7 +483,7 @@ TEST_F(ApplicationServeurEssai, ControleurDUneAutreVersionRefuseUneFoisJusquALOp
   EXPECT_EQ(connexions, 2);
   // Connected, the same operation suspends the search.
   application->BasculerRechercheControleur();
-  EXPECT_EQ(application->Etat(), TEtatServeur::RechercheSuspendue);
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::RechercheSuspendue)) << Journal();
   EXPECT_FALSE(application->ClientControleur().TcpActif());
   horloge.Avancer(60000);
   tcp_test::Tourner(boucle, 20);
@@ -464,8 +512,13 @@ TEST_F(ApplicationServeurEssai, ListeNoireArreteLeServeurEtLaRouteRepartASaFin) 
   ASSERT_TRUE(AttendreEtat(TEtatServeur::RechercheSuspendue)) << Journal();
   EXPECT_TRUE(application->RefusControleur());
   EXPECT_FALSE(application->ServeurDonnees().TcpActif());
-  EXPECT_NE(std::find(journal.begin(), journal.end(), TexteCle("EcrNetClientBlacklistageSurControleur")),
-            journal.end());
+  // Told in a box that closes by itself after ten seconds.
+  EXPECT_NE(std::find(journal.begin(), journal.end(),
+                      TexteCle("EcrNetClientBlacklistageSurControleurTitre") + " : " +
+                          TexteCle("EcrNetClientBlacklistageSurControleur")),
+            journal.end())
+      << Journal();
+  EXPECT_EQ(delais, std::vector<std::int32_t>{10000});
   const int identifications = controleur->identifications;
   horloge.Avancer(60000);
   tcp_test::Tourner(boucle, 30);
@@ -546,7 +599,7 @@ TEST_P(EchecRoute, ServeurDeDonneesFermeEtNouvelEssaiPlanifie) {
     EXPECT_EQ(application->Etat(), bloqueEn);
     horloge.Avancer(application->DelaiEtapeMs);
   }
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::DeconnecteDuControleur)) << TexteEtatConnexion(application->Etat()) << Journal();
+  ASSERT_TRUE(AttendreReprise()) << TexteEtatConnexion(application->Etat()) << Journal();
   EXPECT_FALSE(application->ServeurDonnees().TcpActif());
   EXPECT_FALSE(application->ClientControleur().TcpActif());
   EXPECT_TRUE(prets.empty());
@@ -582,7 +635,7 @@ INSTANTIATE_TEST_SUITE_P(
                    f.controleur->tcp.SurConnexion = {
                        [](void*, TCommunicationTcp*, std::int32_t, std::int32_t) {}, nullptr};
                  },
-                 TEtatServeur::EnCoursDeConnexion}),
+                 TEtatServeur::ConnecteAuControleur}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 // The login's answers: granted goes on to the users base; already logged
@@ -607,7 +660,7 @@ TEST_P(ReponsesLogin, EtatEtMessageSelonLaReponse) {
     ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
     return;
   }
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::DeconnecteDuControleur)) << Journal();
+  ASSERT_TRUE(AttendreReprise()) << Journal();
   if (cas.cle) {
     const String attendu = cas.resultat == UtilisateurDejaLogue
                                ? TexteCle(cas.cle)
@@ -639,7 +692,7 @@ TEST_F(ApplicationServeurEssai, EssaisEspacesDuDoubleJusquAuMaximum) {
   controleur->resultatLogin = GroupeRefuse;
   Demarrer();
   for (std::uint32_t attente : {1000u, 2000u, 4000u, 4000u}) {
-    ASSERT_TRUE(AttendreEtat(TEtatServeur::DeconnecteDuControleur));
+    ASSERT_TRUE(AttendreReprise());
     const int identifications = controleur->identifications;
     horloge.Avancer(attente - 1);
     tcp_test::Tourner(boucle, 30);
@@ -655,7 +708,7 @@ TEST_F(ApplicationServeurEssai, ControleurPerduPuisRevenuSansFermerLeServeurDeDo
   ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   const std::uint16_t port = portControleur;
   controleur.reset();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::DeconnecteDuControleur));
+  ASSERT_TRUE(AttendreReprise());
   EXPECT_TRUE(application->ServeurDonnees().TcpActif());
   EXPECT_FALSE(application->ControleurConnecte());
 
@@ -677,7 +730,7 @@ TEST_F(ApplicationServeurEssai, ControleurPerduSesProfilsRetiresEnAnnoncantChaqu
     annonces.emplace_back(genre, numero);
   });
   controleur.reset();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::DeconnecteDuControleur));
+  ASSERT_TRUE(AttendreReprise());
   base.NotificationsProfilsServeurs.Retirer(this);
   // Each one told, so that the data server's clients hear of it too.
   EXPECT_EQ(annonces, (std::vector<std::pair<int, std::int32_t>>{{GM_Suppression, 10}, {GM_Suppression, 11}}));
@@ -819,7 +872,7 @@ class CompteARebours : public ApplicationServeurEssai {
     ASSERT_EQ(identifie->logins[0].second, LoginOk);
     portPerdu = portControleur;
     controleur.reset();
-    ASSERT_TRUE(AttendreEtat(TEtatServeur::DeconnecteDuControleur)) << Journal();
+    ASSERT_TRUE(AttendreReprise()) << Journal();
     ASSERT_TRUE(Attendre([&] { return !identifie->messages.empty(); })) << Journal();
   }
   void TearDown() override {
@@ -1246,7 +1299,7 @@ TEST_F(ApplicationServeurEssai, NouveauClientRenvoyeAvecLaCauseTroisTantQueLeCon
   Demarrer();
   ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif));
   controleur.reset();
-  ASSERT_TRUE(AttendreEtat(TEtatServeur::DeconnecteDuControleur));
+  ASSERT_TRUE(AttendreReprise());
   ClientBureau client(boucle, prets.at(0));
   client.session.Activer(kGenreTcp);
   ASSERT_TRUE(Attendre([&] { return !client.causes.empty(); }));
@@ -1755,6 +1808,7 @@ class TVueEnregistree : public IVueServeurPrincipal {
 TEST_F(ApplicationServeurEssai, LaVueSuitLesClientsConnectesEtLaBaseDesUtilisateurs) {
   auto vue = std::make_unique<TVueEnregistree>();
   TVueEnregistree& vu = *vue;
+  application.reset();
   application = std::make_unique<TFormServeurPrincipalNouveau>(boucle, std::move(vue));
   application->Journal = [this](const String& texte) { journal.push_back(texte); };
   application->SurServeurPret = [this](std::uint16_t port) { prets.push_back(port); };

@@ -213,7 +213,10 @@ String MotDePasseDeCle(const TMotDePasse& motDePasse) {
 // The key of the challenge and of the session key: the user's credentials.
 // The second password of the exchange is the empty one: the users base keeps
 // one password per user.
-String CleUtilisateur(const TypeUtilisateur& u, const TMotDePasse& motDePasse) {
+String CleUtilisateur(const TypeUtilisateur& u, const TMotDePasse& motDePasse, bool invite) {
+  if (invite)
+    return CleAuthentification(kCodeInvite, MotDePasseDeCle(motDePasse), u.Code.Chaine(),
+                               ReglagesBaseUtilisateurs().MarqueurMotDePasseVide);
   return CleAuthentification(u.Code.Chaine(), MotDePasseDeCle(motDePasse), u.Login.Chaine(),
                              ReglagesBaseUtilisateurs().MarqueurMotDePasseVide);
 }
@@ -243,24 +246,36 @@ bool TSvControleur::TraiterIdentification(const sockaddr_in&, const TypeInfosEch
   base_.ParcourirUtilisateurs([&](const TypeUtilisateur& u) {
     const TMotDePasse* motDePasse = base_.MotDePasse(u);
     if (!motDePasse) return false;  // a user without a password object never logs in
-    TClassCryptageClientServeur lecteur;
-    lecteur.Cle = CleIdentification(u.Code.Chaine(), u.Login.Chaine());
+    // The user by its code and login, or the guest naming it by its code.
+    bool invite = false;
     Octets positions;
-    if (!lecteur.Dechiffrer(bloc, positions) || positions.size() != etat.Positions.size()) return false;
+    for (const bool commeInvite : {false, true}) {
+      TClassCryptageClientServeur lecteur;
+      lecteur.Cle = commeInvite ? CleIdentification(kCodeInvite, u.Code.Chaine())
+                                : CleIdentification(u.Code.Chaine(), u.Login.Chaine());
+      if (lecteur.Dechiffrer(bloc, positions) && positions.size() == etat.Positions.size()) {
+        invite = commeInvite;
+        break;
+      }
+      positions.clear();
+    }
+    if (positions.size() != etat.Positions.size()) return false;
     etat.Utilisateur = u.Numero;
+    etat.Invite = invite;
     std::memcpy(etat.Positions.data(), positions.data(), positions.size());
     etat.Defi = OctetsAleatoires<16>();
     TClassCryptageClientServeur chiffreur;
-    chiffreur.Cle = CleUtilisateur(u, *motDePasse);
+    chiffreur.Cle = CleUtilisateur(u, *motDePasse, invite);
     const Octets defi = chiffreur.Chiffrer(etat.Defi);
     reponse.assign(std::size_t(kIdentificationDefi), 0);
-    const TypeCodeUtilisateur code = u.Code;
+    TypeCodeUtilisateur code = u.Code;
+    if (invite) code = std::string_view(kCodeInvite);
     std::memcpy(reponse.data(), &code, sizeof code);
     EcrirePetitBoutiste<std::int32_t>(reponse.data() + kIdentificationIdentEtendu, n);
     reponse[kIdentificationStatut] = 0;
     reponse.insert(reponse.end(), defi.begin(), defi.end());
     reponse.resize(reponse.size() + kFinIdentification, 0);
-    Noter(Format("identification #%d : %s", {n, u.Code.Chaine()}));
+    Noter(Format(invite ? "identification #%d : INV pour %s" : "identification #%d : %s", {n, u.Code.Chaine()}));
     return true;
   });
   if (reponse.empty()) {
@@ -291,7 +306,7 @@ bool TSvControleur::TraiterAuthentification(const sockaddr_in&, const TypeInfosE
   if (etat.Utilisateur != 0 && base_.ChercherUtilisateur(etat.Utilisateur)) {
     utilisateur = base_.UtilisateurCourant();
     if (const TMotDePasse* motDePasse = base_.MotDePasse(utilisateur)) {
-      cle = CleUtilisateur(utilisateur, *motDePasse);
+      cle = CleUtilisateur(utilisateur, *motDePasse, etat.Invite);
       TClassCryptageClientServeur lecteur;
       lecteur.Cle = cle;
       Octets clair;
@@ -335,8 +350,14 @@ bool TSvControleur::TraiterAuthentification(const sockaddr_in&, const TypeInfosE
   reponse.insert(reponse.end(), bloc.begin(), bloc.end());
 
   if (!tcp.ChercherClient(n)) return true;
-  ClientCourant(TableClients()).CodeUtilisateur = utilisateur.Code;
-  ClientCourant(TableClients()).Login = utilisateur.Login;
+  // A guest logs in by the login, which names the user's code.
+  if (etat.Invite) {
+    ClientCourant(TableClients()).CodeUtilisateur = std::string_view(kCodeInvite);
+    ClientCourant(TableClients()).Login = utilisateur.Code.Vue();
+  } else {
+    ClientCourant(TableClients()).CodeUtilisateur = utilisateur.Code;
+    ClientCourant(TableClients()).Login = utilisateur.Login;
+  }
   tcp.ModifierClientCourant(false);
   // The answer goes in the setting it was asked in; a direct connection is
   // ciphered from the next frame on, both ways.
@@ -372,6 +393,12 @@ bool TSvControleur::TraiterLogin(const sockaddr_in& adresse, const TypeInfosEcha
 
 // --- the users base
 
+String TSvControleur::CodeDeConnexion(const TypeClient& client) {
+  // A guest's login names the user it logged in as.
+  const String code = client.CodeUtilisateur.Chaine();
+  return code == kCodeInvite ? client.Login.Chaine().substr(0, 3) : code;
+}
+
 bool TSvControleur::EstAdministrateur(const String& code) {
   if (code.empty()) return false;
   const TPositionSauvee position(base_.TableUtilisateurs());
@@ -381,7 +408,7 @@ bool TSvControleur::EstAdministrateur(const String& code) {
 bool TSvControleur::ConnexionAdministrateur(std::int32_t identConnexion) {
   TypeClient client;
   return LireClient(identConnexion, client) && client.EtatLogin < kEtatLoginConnecte &&
-         EstAdministrateur(client.CodeUtilisateur.Chaine());
+         EstAdministrateur(CodeDeConnexion(client));
 }
 
 bool TSvControleur::TraiterDemandeInfosUtilisateurs(const sockaddr_in&, const TypeInfosEchange& origine,
@@ -395,7 +422,7 @@ bool TSvControleur::TraiterDemandeInfosUtilisateurs(const sockaddr_in&, const Ty
     Tcp()->TerminerEnvoiInfosUtilisateurs(destinataire);
     return true;
   }
-  const String code = client.CodeUtilisateur.Chaine();
+  const String code = CodeDeConnexion(client);
   EnvoyerInfosUtilisateurs(destinataire, !EstAdministrateur(code), code);
   Noter(Format("base des utilisateurs envoyee a #%d", {origine.Numero}));
   return true;
@@ -599,7 +626,7 @@ void TSvControleur::DiffuserUtilisateur(TypeGenreModif genre, std::int32_t numer
     for (bool b = XiAccederAuPremier(table, CLE_CLIENT_IDENT); b; b = XiAccederAuSuivant(table, CLE_CLIENT_IDENT)) {
       const TypeClient& c = ClientCourant(table);
       if (c.IdentConnexionPorteuse == c.IdentConnexion && c.EtatLogin < kEtatLoginConnecte)
-        destinataires.push_back({c.IdentConnexion, c.CodeUtilisateur.Chaine()});
+        destinataires.push_back({c.IdentConnexion, CodeDeConnexion(c)});
     }
   }
   for (const TDestinataire& d : destinataires) {

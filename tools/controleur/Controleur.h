@@ -97,6 +97,9 @@ class TSvControleur : public TSvServeur {
   // What a connection proved so far.
   struct TEtatConnexion {
     std::int32_t Utilisateur = 0;  // the user its challenge named, 0 for none
+    // Identified as the guest "INV" naming that user by its code (a server's
+    // login dialog hands over a login so).
+    bool Invite = false;
     std::array<std::uint8_t, 16> Positions{};
     std::array<std::uint8_t, 16> Defi{};
   };
@@ -104,6 +107,8 @@ class TSvControleur : public TSvServeur {
 
   void Noter(const String& ligne);
   void RemplirHost(TypeEnvoiHostServeur& host);
+  // The user a connection logged in as: its code, or a guest's login.
+  static String CodeDeConnexion(const TypeClient& client);
   // Whether the connection is logged in as an administrator.
   bool ConnexionAdministrateur(std::int32_t identConnexion);
   bool EstAdministrateur(const String& code);

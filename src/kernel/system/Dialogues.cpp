@@ -56,13 +56,26 @@ void PatienterPendantParDefaut(const String& texte, const std::function<void()>&
   routine();
 }
 
+namespace {
+thread_local int profondeurMessage_ = 0;
+}  // namespace
+
 std::int32_t AfficherMessage(bool afficher, const String& texte, const String& titre, std::uint8_t genre,
                              std::uint8_t boutons, TObject* controle, bool modal) {
   if (!HookAfficherMessage) HookAfficherMessage = &AfficherMessageParDefaut;
   // A copy: the routine may replace the hook while it runs.
   const THookAfficherMessage hook = HookAfficherMessage;
+  // Counted while it is up: what runs meanwhile (the loop turns under a
+  // modal box) may wait for the answer.
+  struct TProfondeur {
+    explicit TProfondeur(bool compte) : compte_(compte) { profondeurMessage_ += compte_ ? 1 : 0; }
+    ~TProfondeur() { profondeurMessage_ -= compte_ ? 1 : 0; }
+    bool compte_;
+  } profondeur(afficher && modal);
   return hook(afficher, texte, titre, genre, boutons, controle, modal);
 }
+
+bool MessageModalAffiche() { return profondeurMessage_ > 0; }
 
 void AfficherMessageAvecDelai(const String& texte, const String& titre, std::int32_t delaiMs, std::uint8_t genre,
                               std::uint8_t boutons, bool afficherMaintenant) {

@@ -98,6 +98,8 @@ extern THookChoisirRepertoire HookChoisirRepertoire;
 // The one message box of the system. Callers pass show and modal true.
 std::int32_t AfficherMessage(bool afficher, const String& texte, const String& titre, std::uint8_t genre,
                              std::uint8_t boutons, TObject* controle = nullptr, bool modal = true);
+// Whether a modal message box is up (AfficherMessage has not answered yet).
+bool MessageModalAffiche();
 // A message that closes by itself after the delay (callers pass 5000 or 10000).
 void AfficherMessageAvecDelai(const String& texte, const String& titre, std::int32_t delaiMs,
                               std::uint8_t genre = GenreMessageInformation2, std::uint8_t boutons = BoutonOk,

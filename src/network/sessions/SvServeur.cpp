@@ -446,11 +446,11 @@ void TSvServeur::DeciderLogin(const TypeClient& client, std::int32_t profil, std
   // Only a connection that proved its password gets further.
   if (!Authentifie(client)) return refuser(MotDePasseIncorrect);
   TBaseUtilisateurs* base = baseLocale_;
+  // A guest that is no desktop client names the user it stands for by that
+  // user's code, in its login.
   const bool parLogin = s == DemandeInvite && client.GenreProcess != GP_Client;
-  const String cle = parLogin ? client.Login.Chaine() : code;
-  if (!base || cle.empty() ||
-      !(parLogin ? base->ChercherUtilisateurParLogin(cle) : base->ChercherUtilisateurParCode(cle)))
-    return refuser(LoginInconnu);
+  const String cle = parLogin ? client.Login.Chaine().substr(0, 3) : code;
+  if (!base || cle.empty() || !base->ChercherUtilisateurParCode(cle)) return refuser(LoginInconnu);
   std::uint8_t genreGroupe = 0xFF;
   if (s == DemandeInvite) {
     if (GenreServeur(client.GenreProcess) && !base->UtilisateurCourant().AdministrateurPotentiel)

@@ -100,6 +100,8 @@ class TClientBaseUtilisateurs {
   std::uint16_t ChercherPortTcpLibre(std::uint16_t parDefaut);
   // Whether the current profile is served from this machine.
   bool ProfilServeurLocal();
+  // This machine, as the profiles name it.
+  const TMachineLocale& Machine() const { return machine_; }
   bool NomProfilServeurLibre(const String& nom);
   // A desktop shortcut that starts this program serving the profile (its
   // first argument names the planning to serve), then a message saying

@@ -226,7 +226,8 @@ class ServeurControleur : public TSvServeurDonnees {
 
 // Users ADM (2, administrator of profile 10), MOD (3, modifier on 10), CON
 // (4, consultation on 10), INV (5), SRV (6, login "serveur", potential
-// administrator, no assignment), SIM (7, login "simple", not one).
+// administrator, no assignment), SIM (7, login "simple", not one). A guest
+// names the user it stands for by its code.
 class LoginServeur : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -421,23 +422,26 @@ INSTANTIATE_TEST_SUITE_P(
         CasLogin{"ProfilZero", "MOD", "", GP_Client, true, 0, DemandeModif, -1, AutoriseModif, LoginOk, "", 0},
         CasLogin{"DemandeAdminResteNonAccordee", "ADM", "", GP_Client, true, 10, DemandeAdmin, -1, DemandeAdmin,
                  LoginOk, "", 0},
-        CasLogin{"InviteServeurSansDrapeauAdministrateur", "INV", "simple", GP_Serveur, true, 10, DemandeInvite, -1,
+        CasLogin{"InviteServeurSansDrapeauAdministrateur", "INV", "SIM", GP_Serveur, true, 10, DemandeInvite, -1,
                  NonAutorise, GroupeInconnu, "", 0},
         CasLogin{"InviteServeurSansLogin", "INV", "", GP_Serveur, true, 10, DemandeInvite, 0, NonAutorise,
                  LoginInconnu, "", 0},
-        CasLogin{"InviteServeurAdmis", "INV", "serveur", GP_Serveur, true, 10, DemandeInvite, 0, AutoriseModif,
+        CasLogin{"InviteServeurAdmis", "INV", "SRV", GP_Serveur, true, 10, DemandeInvite, 0, AutoriseModif,
                  LoginOk, "Serveur", 0},
-        CasLogin{"InviteServeurRefuse", "INV", "serveur", GP_Serveur, true, 10, DemandeInvite, ConnexionRefusee,
+        // The login names a user by its code, not by the user's own login.
+        CasLogin{"InviteServeurNommantUnLogin", "INV", "serveur", GP_Serveur, true, 10, DemandeInvite, 0, NonAutorise,
+                 LoginInconnu, "", 0},
+        CasLogin{"InviteServeurRefuse", "INV", "SRV", GP_Serveur, true, 10, DemandeInvite, ConnexionRefusee,
                  NonAutorise, ConnexionRefusee, "Serveur", 0},
-        CasLogin{"InviteRelaisRefuse", "INV", "serveur", GP_Relais, true, 10, DemandeInvite,
+        CasLogin{"InviteRelaisRefuse", "INV", "SRV", GP_Relais, true, 10, DemandeInvite,
                  ConnexionInternetInterdite, NonAutorise, ConnexionInternetInterdite, "Relais", 0},
-        CasLogin{"InviteServiceWeb", "INV", "serveur", GP_ServiceWeb, true, 10, DemandeInvite, 0, AutoriseModif,
+        CasLogin{"InviteServiceWeb", "INV", "SRV", GP_ServiceWeb, true, 10, DemandeInvite, 0, AutoriseModif,
                  LoginOk, "Http", 0},
         CasLogin{"InviteClient", "INV", "", GP_Client, true, 10, DemandeInvite, 0, AutoriseModif, LoginOk, "Etendu",
                  0},
         CasLogin{"InviteClientSansEvenement", "INV", "", GP_Client, true, 10, DemandeInvite, -1, AutoriseModif,
                  LoginOk, "", 0},
-        CasLogin{"InviteServeurDUnAutreCode", "SRV", "serveur", GP_Serveur, true, 10, DemandeInvite, 0,
+        CasLogin{"InviteServeurDUnAutreCode", "SRV", "SRV", GP_Serveur, true, 10, DemandeInvite, 0,
                  DemandeInvite, LoginOk, "", 0},
         CasLogin{"InviteNonAuthentifie", "INV", "", GP_Client, false, 10, DemandeInvite, 0, NonAutorise,
                  MotDePasseIncorrect, "", 0}),
