@@ -311,8 +311,6 @@ class TModuleTable : public TModuleTableAbstrait {
   // What of a file form never leaves the server (a secret), blanked in the
   // copy that is broadcast; the file keeps it.
   virtual void MasquerDiffusion(std::uint8_t* /*formeFichier*/) const {}
-  // The base the section was declared in; null before.
-  TNetBase* BaseSection() const { return base_; }
   void DebuterSessionDeTravail() const;
   TContextePlanning& Contexte() const { return contexte_; }
   // The base the section was declared in; null before.
