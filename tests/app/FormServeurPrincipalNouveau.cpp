@@ -1,5 +1,9 @@
 #include "ServeurPrincipalEssai.h"
 
+#include "app/BasesRecentes.h"
+#include "kernel/system/Registre.h"
+#include "planning/base/IdentiteProduit.h"
+
 namespace {
 
 // An order a data of the open base records, which its clients must hear of.
@@ -908,6 +912,26 @@ TEST_F(ApplicationServeurEssai, LaBaseDuReglageEstCreeePuisRouverteUneFoisLeServ
     EXPECT_FALSE(ObtenirNetBase(0)->Controle().EstVerrouillee()) << "the window's end closes the base";
   }
   application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
+}
+
+// The base the server opens is remembered first among the recent bases, as
+// the window's menu of them shows it.
+TEST_F(ApplicationServeurEssai, LaBaseOuverteParLeServeurVientEnTeteDuMenuDesBasesRecentes) {
+  // Four bases remembered: ranks of one digit, without a blank before them.
+  InitialiserRegistreSession(&InitialiserIdentiteProduit, 4);
+  TDossierTemporaire dossier;
+  const String chemin = dossier.Chemin() + "/Lycee.SMP";
+  registre.EcrireChaineMachine("Dernière base"_cp, chemin);
+  registre.EcrireEntierMachine("ProfilServeur", 0);
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
+  ASSERT_TRUE(application->ServeurDonnees().BaseChargee()) << Journal();
+  CreerMenuBases();
+  ActualiserMenuBases();
+  ASSERT_FALSE(EntreesMenuBases().empty());
+  EXPECT_TRUE(EntreesMenuBases()[0].Visible);
+  EXPECT_EQ(EntreesMenuBases()[0].Legende, "1:  " + chemin);
+  ViderEntreesMenuBases();
 }
 
 // A served profile that names its base file has that base opened rather
