@@ -1,65 +1,35 @@
 #include "ServeurPrincipalEssai.h"
 
+#include "support/Processus.h"
+
 // --- the program itself, stopped by a signal
 
 namespace {
 
 using namespace essai_serveur_principal;
 
-// A program started with its standard output and error in pipes read
-// without blocking, so that the test's loop runs while it waits.
-struct Programme {
-  pid_t pid = -1;
-  int sortie = -1, erreurs = -1;
-  std::string texteSortie, texteErreurs;
+using test_processus::TProcessus;
 
-  // With `ignore`, the program starts with that signal ignored, as a shell
-  // starts a program in the background.
-  explicit Programme(const char* chemin, int ignore = 0) {
-    int s[2], e[2];
-    if (::pipe2(s, O_CLOEXEC) != 0 || ::pipe2(e, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_adddup2(&actions, s[1], 1);
-    ::posix_spawn_file_actions_adddup2(&actions, e[1], 2);
-    char* argv[] = {const_cast<char*>(chemin), nullptr};
-    // An ignored signal stays ignored across the start of a program.
-    struct sigaction avant {};
-    if (ignore) {
-      struct sigaction ignorer {};
-      ignorer.sa_handler = SIG_IGN;
-      ::sigaction(ignore, &ignorer, &avant);
-    }
-    if (::posix_spawn(&pid, chemin, &actions, nullptr, argv, environ) != 0) pid = -1;
-    if (ignore) ::sigaction(ignore, &avant, nullptr);
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::close(s[1]);
-    ::close(e[1]);
-    sortie = s[0];
-    erreurs = e[0];
-    ::fcntl(sortie, F_SETFL, O_NONBLOCK);
-    ::fcntl(erreurs, F_SETFL, O_NONBLOCK);
+// The signal ignored for the life of the object, as a shell starts a program
+// in the background: an ignored signal stays ignored across the start of a
+// program. Nothing for 0.
+class SignalIgnore {
+ public:
+  explicit SignalIgnore(int signal) : signal_(signal) {
+    if (!signal_) return;
+    struct sigaction ignorer {};
+    ignorer.sa_handler = SIG_IGN;
+    ::sigaction(signal_, &ignorer, &avant_);
   }
-  ~Programme() {
-    if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-    if (sortie >= 0) ::close(sortie);
-    if (erreurs >= 0) ::close(erreurs);
+  ~SignalIgnore() {
+    if (signal_) ::sigaction(signal_, &avant_, nullptr);
   }
-  void Lire() {
-    char tampon[4096];
-    for (auto [fd, texte] : {std::pair{sortie, &texteSortie}, std::pair{erreurs, &texteErreurs}})
-      for (ssize_t n; (n = ::read(fd, tampon, sizeof tampon)) > 0;) texte->append(tampon, std::size_t(n));
-  }
-  // The exit status once it ended, nothing while it runs.
-  std::optional<int> Fin() {
-    int statut = 0;
-    if (pid <= 0 || ::waitpid(pid, &statut, WNOHANG) != pid) return std::nullopt;
-    pid = -1;
-    return statut;
-  }
+  SignalIgnore(const SignalIgnore&) = delete;
+  SignalIgnore& operator=(const SignalIgnore&) = delete;
+
+ private:
+  int signal_;
+  struct sigaction avant_ {};
 };
 
 struct CasProgramme {
@@ -76,29 +46,31 @@ TEST_P(ProgrammeServeur, SignalDArretTermineProprementAvecLeCodeZero) {
   // The program's own key.
   EcrireReglages(kCleProgrammeServeur);
   if (!GetParam().controleur) controleur->tcp.Desactiver(MDA_Aucun, false);
-  Programme programme(VR_PROGRAMME_SERVEUR, GetParam().ignoreAuLancement ? GetParam().signal : 0);
-  ASSERT_GT(programme.pid, 0);
+  const std::unique_ptr<TProcessus> programme = [&] {
+    const SignalIgnore ignore(GetParam().ignoreAuLancement ? GetParam().signal : 0);
+    return std::make_unique<TProcessus>("VrServeur", VR_PROGRAMME_SERVEUR, std::vector<std::string>{});
+  }();
+  ASSERT_TRUE(programme->Demarre());
   const bool parSortie = GetParam().controleur;
   ASSERT_TRUE(Attendre([&] {
-    programme.Lire();
-    return (parSortie ? programme.texteSortie : programme.texteErreurs).find(GetParam().signe) != std::string::npos;
-  })) << programme.texteErreurs;
+    programme->LireDisponible();
+    return (parSortie ? programme->Sortie() : programme->Erreurs()).find(GetParam().signe) != std::string::npos;
+  })) << programme->Erreurs();
   if (parSortie) {
-    EXPECT_EQ(programme.texteSortie.rfind("PRET ", 0), 0u);
-    EXPECT_EQ(programme.texteSortie.back(), '\n');
-    EXPECT_GT(std::stoi(programme.texteSortie.substr(5)), 0);
+    const std::string sortie = programme->Sortie();
+    EXPECT_EQ(sortie.rfind("PRET ", 0), 0u);
+    EXPECT_EQ(sortie.back(), '\n');
+    EXPECT_GT(std::stoi(sortie.substr(5)), 0);
   }
-  ASSERT_EQ(::kill(programme.pid, GetParam().signal), 0);
+  ASSERT_EQ(::kill(programme->Pid(), GetParam().signal), 0);
   std::optional<int> statut;
-  ASSERT_TRUE(Attendre([&] {
-    programme.Lire();
-    return (statut = programme.Fin()).has_value();
-  }));
-  programme.Lire();
-  ASSERT_TRUE(WIFEXITED(*statut)) << programme.texteErreurs;
-  EXPECT_EQ(WEXITSTATUS(*statut), 0) << programme.texteErreurs;
+  // Read without blocking: the stand-in controller runs in the test's loop.
+  ASSERT_TRUE(Attendre([&] { return (statut = programme->AttendreFin(test_processus::Duree(0))).has_value(); }));
+  ASSERT_GE(*statut, 0) << "ended by a signal\n" << programme->Erreurs();
+  EXPECT_EQ(*statut, 0) << programme->Erreurs();
   // Standard output carries the ready line alone.
-  EXPECT_EQ(programme.texteSortie.find('\n'), parSortie ? programme.texteSortie.size() - 1 : std::string::npos);
+  const std::string sortie = programme->Sortie();
+  EXPECT_EQ(sortie.find('\n'), parSortie ? sortie.size() - 1 : std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(ApplicationServeur, ProgrammeServeur,
@@ -133,24 +105,20 @@ TEST_P(ProgrammeSansLangue, MessageTerminaisonEtStatutUnSansRienOuvrir) {
   if (e) std::filesystem::copy_file(VR_PROGRAMME_SERVEUR, programme);
   if (GetParam().configuration) std::ofstream(dossier.Chemin() + "/Config.lng") << GetParam().configuration;
   if (GetParam().module) std::ofstream(dossier.Chemin() + "/Francais.xml") << GetParam().module;
-  Programme lance(programme.c_str());
-  ASSERT_GT(lance.pid, 0);
+  TProcessus lance("VrServeur", programme, {});
+  ASSERT_TRUE(lance.Demarre());
   std::optional<int> statut;
-  ASSERT_TRUE(Attendre([&] {
-    lance.Lire();
-    return (statut = lance.Fin()).has_value();
-  }));
-  lance.Lire();
-  ASSERT_TRUE(WIFEXITED(*statut)) << lance.texteErreurs;
-  EXPECT_EQ(WEXITSTATUS(*statut), 1) << lance.texteErreurs;
-  EXPECT_NE(lance.texteErreurs.find("Installation incorrecte : impossible de charger le module de ressources."),
+  ASSERT_TRUE(Attendre([&] { return (statut = lance.AttendreFin(test_processus::Duree(0))).has_value(); }));
+  ASSERT_GE(*statut, 0) << "ended by a signal\n" << lance.Erreurs();
+  EXPECT_EQ(*statut, 1) << lance.Erreurs();
+  EXPECT_NE(lance.Erreurs().find("Installation incorrecte : impossible de charger le module de ressources."),
             std::string::npos)
-      << lance.texteErreurs;
-  EXPECT_NE(lance.texteErreurs.find(GetParam().cause), std::string::npos) << lance.texteErreurs;
-  EXPECT_EQ(lance.texteSortie, "") << "nothing listens";
+      << lance.Erreurs();
+  EXPECT_NE(lance.Erreurs().find(GetParam().cause), std::string::npos) << lance.Erreurs();
+  EXPECT_EQ(lance.Sortie(), "") << "nothing listens";
   EXPECT_EQ(controleur->identifications, 0) << "nothing started";
   // The termination and the modules' ends ran.
-  EXPECT_NE(lance.texteErreurs.find("Finalisation du module VrServeurPrincipalNouveau."), std::string::npos);
+  EXPECT_NE(lance.Erreurs().find("Finalisation du module VrServeurPrincipalNouveau."), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
