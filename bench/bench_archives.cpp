@@ -52,7 +52,6 @@ constexpr std::chrono::seconds kBorne{600};  // packing or searching at most
 
 using Horloge = std::chrono::steady_clock;
 
-TNetBase* g_base = nullptr;
 std::string g_dossier;
 TBoucleMessages* g_boucle = nullptr;
 
@@ -237,13 +236,10 @@ bool Generer() {
 int main(int argc, char** argv) {
   TExecuteurModules modules;
   PreparerBasePlanningBench(modules);
-  char modele[] = "/tmp/vr-bench-archives-XXXXXX";
-  g_dossier = ::mkdtemp(modele);
   int code = 0;
   {
-    auto base = std::make_unique<TSupNetBase>();
-    g_base = base.get();
-    GlobalesBase().FournisseurNetBase = [](std::int32_t numero) { return numero == 0 ? g_base : nullptr; };
+    TBaseBench banc("archives");
+    g_dossier = banc.dossier;
     bool cree = false;
     pid_t serveur = -1, fond = -1;
     if (!OuvrirOuCreerBase(g_dossier + "/Bench.SMP", cree) || !Generer()) {
@@ -275,15 +271,7 @@ int main(int argc, char** argv) {
         ::kill(p, SIGKILL);
         ::waitpid(p, nullptr, 0);
       }
-    ApplicationBase().FichierBase().Consultation = true;
-    FermerBase();
-    GlobalesBase().FournisseurNetBase = nullptr;
-    g_base = nullptr;
   }
-  HookPatienterPendant = nullptr;
-  HookAfficherMessage = nullptr;
-  std::error_code e;
-  std::filesystem::remove_all(g_dossier, e);
-  modules.Finaliser();
+  TerminerBasePlanningBench(modules);
   return code;
 }

@@ -54,8 +54,6 @@ constexpr std::chrono::seconds kBorne{600};  // the whole peak at most
 
 using Horloge = std::chrono::steady_clock;
 
-TNetBase* g_base = nullptr;
-std::string g_dossier;
 
 // --- the server
 
@@ -204,16 +202,12 @@ bool Generer() {
 int main(int argc, char** argv) {
   TExecuteurModules modules;
   PreparerBasePlanningBench(modules);
-  char modele[] = "/tmp/vr-bench-pointe-XXXXXX";
-  g_dossier = ::mkdtemp(modele);
   int code = 0;
   {
-    auto base = std::make_unique<TSupNetBase>();
-    g_base = base.get();
-    GlobalesBase().FournisseurNetBase = [](std::int32_t numero) { return numero == 0 ? g_base : nullptr; };
+    TBaseBench banc("pointe");
     bool cree = false;
     pid_t serveur = -1;
-    if (!OuvrirOuCreerBase(g_dossier + "/Pointe.SMP", cree) || !Generer()) {
+    if (!OuvrirOuCreerBase(banc.dossier + "/Pointe.SMP", cree) || !Generer()) {
       std::fprintf(stderr, "bench_pointe_matin: the base could not be generated\n");
       code = 1;
     } else if ((g_port = LancerServeurBanc<TSessionPlanning>(serveur)) == 0) {
@@ -236,15 +230,7 @@ int main(int argc, char** argv) {
       ::kill(serveur, SIGKILL);
       ::waitpid(serveur, nullptr, 0);
     }
-    ApplicationBase().FichierBase().Consultation = true;
-    FermerBase();
-    GlobalesBase().FournisseurNetBase = nullptr;
-    g_base = nullptr;
   }
-  HookPatienterPendant = nullptr;
-  HookAfficherMessage = nullptr;
-  std::error_code e;
-  std::filesystem::remove_all(g_dossier, e);
-  modules.Finaliser();
+  TerminerBasePlanningBench(modules);
   return code;
 }
