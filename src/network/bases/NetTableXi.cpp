@@ -620,7 +620,8 @@ TErreur* TNetXi::EcrireEnPaquet(IFormatter& ecrivain) {
 }
 
 // A partial sending: the records of the keys asked, one after the other.
-// The bytes go to a peer, not to the table file: no identifier changes.
+// The bytes go to a peer, not to the table file: no identifier changes, and
+// each record is blanked as a broadcast of it is.
 TErreur* TNetXi::EcrirePartiel(IFormatter& ecrivain) {
   if (!numerosEnvoiPartiel_) return nullptr;
   TPositionSauvee garde(Table());
@@ -636,6 +637,7 @@ TErreur* TNetXi::EcrirePartiel(IFormatter& ecrivain) {
       TErreur::AjouterDans(erreur, ignores, TexteIgnores());
       continue;
     }
+    if (procedures_.ProcMasquerDiffusion) procedures_.ProcMasquerDiffusion(TamponArticle.data());
     ecrivain.EcrireTampon(TamponArticle.data(), TailleArticle());
   }
   return static_cast<TErreur*>(ignores);
