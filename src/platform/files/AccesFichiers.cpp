@@ -12,12 +12,6 @@ namespace {
 
 String Os(const String& chemin) { return Cp1252VersUtf8(chemin); }
 
-String DossierDe(const String& chemin) {
-  const auto barre = chemin.rfind('/');
-  if (barre == String::npos) return ".";
-  return barre == 0 ? String("/") : chemin.substr(0, barre);
-}
-
 TAccesFichiersPosix& Posix() {
   static TAccesFichiersPosix posix;
   return posix;
@@ -26,6 +20,12 @@ TAccesFichiersPosix& Posix() {
 std::atomic<TAccesFichiers*> g_acces{nullptr};
 
 }  // namespace
+
+String DossierDe(const String& chemin) {
+  const auto barre = chemin.rfind('/');
+  if (barre == String::npos) return ".";
+  return barre == 0 ? String("/") : chemin.substr(0, barre);
+}
 
 // --- POSIX
 

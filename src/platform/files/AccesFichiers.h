@@ -58,6 +58,9 @@ class TAccesFichiersPosix : public TAccesFichiers {
   bool Supprimer(const String& chemin) override;
 };
 
+// The folder of a path: "." when it names none.
+String DossierDe(const String& chemin);
+
 // The process-wide access: the POSIX one unless another was put in place.
 TAccesFichiers& AccesFichiers();
 // Puts `acces` in place (not owned: it must outlive its use); nullptr puts

@@ -22,12 +22,6 @@ constexpr off_t kTailleMaxJournal = 1 << 20;
 
 String Os(const String& chemin) { return Cp1252VersUtf8(chemin); }
 
-String DossierDe(const String& chemin) {
-  const auto barre = chemin.rfind('/');
-  if (barre == String::npos) return ".";
-  return barre == 0 ? String("/") : chemin.substr(0, barre);
-}
-
 String NomDe(const String& chemin) {
   const auto barre = chemin.rfind('/');
   return barre == String::npos ? chemin : chemin.substr(barre + 1);
