@@ -123,6 +123,16 @@ bool TEnregistrementAtomique::Ecrire(const void* octets, std::size_t taille) {
   return acces_.Ecrire(fd_, octets, taille) || Echouer(TEtape::Ecriture);
 }
 
+bool TEnregistrementAtomique::EcrireDepuis(int entree) {
+  char tampon[65536];
+  for (;;) {
+    const auto n = ::read(entree, tampon, sizeof tampon);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0 && !echoue_;
+    if (!Ecrire(tampon, std::size_t(n))) return false;
+  }
+}
+
 bool TEnregistrementAtomique::Preparer() {
   if (echoue_ || valide_ || prepare_) return false;
   if (!acces_.Synchroniser(fd_)) return Echouer(TEtape::Synchronisation);

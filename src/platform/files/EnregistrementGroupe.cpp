@@ -296,19 +296,11 @@ bool TEnregistrementGroupe::Copier(const String& source, const String& cible) {
     return Echouer(TEtape::Ouverture, source, erreur);
   }
   auto enregistrement = std::make_unique<TEnregistrementAtomique>(cible, st.st_mode & 07777);
-  char tampon[65536];
-  while (!enregistrement->Echoue()) {
-    const auto n = ::read(entree, tampon, sizeof tampon);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int erreur = errno;
-      ::close(entree);
-      return Echouer(TEtape::Ecriture, source, erreur);
-    }
-    if (n == 0) break;
-    enregistrement->Ecrire(tampon, std::size_t(n));
-  }
+  // A failed write is the save's own, reported by Inscrire.
+  const bool lu = enregistrement->EcrireDepuis(entree) || enregistrement->Echoue();
+  const int erreur = errno;
   ::close(entree);
+  if (!lu) return Echouer(TEtape::Ecriture, source, erreur);
   return Inscrire(std::move(enregistrement), {});
 }
 
