@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QWidget>
 
 #include "platform/rtl/Format.h"
 #include "platform/ui/Polices.h"
@@ -197,4 +198,19 @@ void EcrireTexteSurImage(QImage& image, const QString& texte, const String& poli
   const QFontMetrics m(p.font());
   const int l = m.horizontalAdvance(texte), h = m.height();
   p.drawText(image.width() / 2 - l / 2, image.height() / 2 - h / 2 + m.ascent(), texte);
+}
+
+QFont PoliceSkinDefaut() { return PoliceEcran("Arial", 8); }
+
+void AppliquerPoliceSkin(QWidget& controle, const TPoliceSkin& police) {
+  const QFont f = police.VersQFont();
+  if (controle.font() != f) controle.setFont(f);
+  QPalette p = controle.palette();
+  const QColor c = CouleurQt(police.Couleur);
+  if (p.color(QPalette::WindowText) != c) {
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::Text, c);
+    p.setColor(QPalette::ButtonText, c);
+    controle.setPalette(p);
+  }
 }

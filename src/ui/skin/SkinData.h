@@ -99,3 +99,8 @@ QImage DessinerSurFond(const QImage& image, TColor fond);
 // Writes the text centred on the picture.
 void EcrireTexteSurImage(QImage& image, const QString& texte, const String& police, int taille, TColor couleur,
                          bool gras = false);
+// "Arial" 8 regular: the font the skinned controls start with.
+QFont PoliceSkinDefaut();
+// Gives the widget the skin font's face, size, style and colour where they differ.
+class QWidget;
+void AppliquerPoliceSkin(QWidget& controle, const TPoliceSkin& police);
