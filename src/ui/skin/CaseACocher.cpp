@@ -9,6 +9,7 @@
 #include "platform/ui/ProtectionQt.h"
 #include "ui/kit/Panneaux.h"
 #include "ui/skin/Dessin.h"
+#include "ui/skin/GroupBox.h"
 #include "ui/skin/SkinData.h"
 
 namespace {
@@ -39,6 +40,7 @@ TColor TSVCustomCBRB::Color() const {
   if (!parentColor_) return color_;
   if (auto* panneau = dynamic_cast<const TZytCustomPanel*>(parentWidget())) return panneau->Color();
   if (auto* autre = dynamic_cast<const TSVCustomCBRB*>(parentWidget())) return autre->Color();
+  if (auto* boite = dynamic_cast<const TSVCustomGroupBox*>(parentWidget())) return boite->Color();
   return parentWidget() ? CouleurEcran(parentWidget()->palette().color(parentWidget()->backgroundRole())) : color_;
 }
 

@@ -121,7 +121,13 @@ TEST(BoutonRadio, CocherUnBoutonDecocheSonGroupeZeroComprisQuiQuitteLaTabulation
   // Clicking a checked radio button again fires nothing more.
   QTest::mouseClick(b[0], Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(clics, 1);
-  // A double click is a double click, not two clicks.
+  // A double click is a double click, not two clicks; a check box takes
+  // it as a second click.
+  TSVCustomCheckBox* c = new TSVCustomCheckBox(&fenetre);
+  QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseDClick(c, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseRelease(c, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_FALSE(c->Checked());
   int doubles = 0;
   b[2]->OnDblClick = [&](TSVCustomCBRB&) { ++doubles; };
   QTest::mouseDClick(b[2], Qt::LeftButton, {}, QPoint(5, 5));
