@@ -100,7 +100,9 @@ void TSVCustomArrondi::SetLargeurBordure(std::uint32_t v) {
 QRegion TSVCustomArrondi::CreerRegion(const QRect& r, int rayon, TCoinsArrondis coins) {
   const int L = r.left(), T = r.top(), R = r.left() + r.width(), B = r.top() + r.height();
   if (R - L < 2 * rayon || B - T < 2 * rayon) rayon = std::min(R - L, B - T);
-  QRegion region = RegionRectangleArrondi(L, T, R + 1, B + 1, 2 * rayon + 1, 2 * rayon + 1);
+  // Our rounded region covers exactly its rectangle: no pixel to add on the
+  // right and bottom for the outline to reach the last column and row.
+  QRegion region = RegionRectangleArrondi(L, T, R, B, 2 * rayon + 1, 2 * rayon + 1);
   if (!(coins & Coin(akHautGauche))) region += RegionRectangle(L, T, L + rayon, T + rayon);
   if (!(coins & Coin(akHautDroit))) region += RegionRectangle(R - rayon, T, R, T + rayon);
   if (!(coins & Coin(akBasGauche))) region += RegionRectangle(L, B - rayon, L + rayon, B);

@@ -149,25 +149,27 @@ QRect PositionnerBulle(const QRect& controle, QRect r, const QRect& bureau, int&
   return r;
 }
 
+// The body of the table (10, 10)-(W + 1, H + 1) and its kin, in our regions
+// that cover exactly their rectangle.
 QRegion RegionBulle(int W, int H, int r, int coin) {
   const int d = 2 * r;
   QRegion corps;
   std::vector<QPoint> triangle;
   switch (coin) {
     case 0:
-      corps = RegionRectangleArrondi(10, 10, W + 1, H + 1, d, d);
+      corps = RegionRectangleArrondi(10, 10, W, H, d, d);
       triangle = {{10, r + 10}, {0, 0}, {r + 10, 10}};
       break;
     case 1:
-      corps = RegionRectangleArrondi(0, 10, W - 9, H + 1, d, d);
+      corps = RegionRectangleArrondi(0, 10, W - 10, H, d, d);
       triangle = {{W - r - 10, 10}, {W, 0}, {W - 10, r + 10}};
       break;
     case 2:
-      corps = RegionRectangleArrondi(10, 0, W + 1, H - 9, d, d);
+      corps = RegionRectangleArrondi(10, 0, W, H - 10, d, d);
       triangle = {{10, H - r - 10}, {0, H}, {r + 10, H - 10}};
       break;
     default:
-      corps = RegionRectangleArrondi(0, 0, W - 9, H - 9, d, d);
+      corps = RegionRectangleArrondi(0, 0, W - 10, H - 10, d, d);
       triangle = {{W - 10, H - r - 10}, {W, H}, {W - r - 10, H - 10}};
       break;
   }
@@ -232,7 +234,7 @@ void TSVHintArrondi::ActiverBulle(QRect rectangle, const QString& texte, std::un
 void TSVHintArrondi::paintEvent(QPaintEvent*) {
   ProtegerQt([&] {
     if (aReconstruire_) {
-      setMask(RegionRectangleArrondi(0, 0, width() + 1, height() + 1, 2 * rayon_, 2 * rayon_));
+      setMask(RegionRectangleArrondi(0, 0, width(), height(), 2 * rayon_, 2 * rayon_));
       aReconstruire_ = false;
     }
     QPainter p(this);

@@ -99,6 +99,8 @@ class TSVHintBulle : public TSVHintSansAnimation {
   void ActiverBulle(QRect rectangle, const QString& texte, std::unique_ptr<TSVHintData> donnees) override;
   int Rayon() const { return rayon_; }
   int Coin() const { return coin_; }
+  // The tail's corner, before the balloon shows (set by its placing otherwise).
+  void SetCoin(int v) { coin_ = v; }
 
  protected:
   void paintEvent(QPaintEvent* evenement) override;

@@ -180,7 +180,7 @@ void DessinerCadrePointille(QPainter& peintre, const QRect& r, TColor couleur, b
 
 QRegion CreerRegionCoinsCoupes(const QWidget& controle, int genre) {
   const int W = controle.width(), H = controle.height();
-  if (genre == 0) return RegionRectangleArrondi(0, 0, W + 1, H + 1, 5, 5);
+  if (genre == 0) return RegionRectangleArrondi(0, 0, W, H, 5, 5);
   if (genre != 1) return {};
   QRegion r = RegionRectangle(0, 0, W, H);
   const int coupes[10][4] = {{0, 0, 2, 1},         {0, 1, 1, 2},         {0, H - 2, 1, H - 1}, {0, H - 1, 2, H},

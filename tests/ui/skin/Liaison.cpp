@@ -69,9 +69,9 @@ TEST(LiaisonSkin, UnControleCreeApresLeSkinDeSaFenetreLePrendAvantSaPremierePein
 TEST(ArrondiSkin, UnPanneauTropEtroitPrendPourRayonSaLargeur) {
   // 10 x 100 with radius 8: 16 > 10, so radius 10 (ellipse 21).
   EXPECT_EQ(TSVCustomArrondi::CreerRegion(QRect(0, 0, 10, 100), 8, kTousLesCoins),
-            RegionRectangleArrondi(0, 0, 11, 101, 21, 21));
+            RegionRectangleArrondi(0, 0, 10, 100, 21, 21));
   EXPECT_EQ(TSVCustomArrondi::CreerRegion(QRect(0, 0, 100, 100), 8, kTousLesCoins),
-            RegionRectangleArrondi(0, 0, 101, 101, 17, 17));
+            RegionRectangleArrondi(0, 0, 100, 100, 17, 17));
 }
 
 TEST(ArrondiSkin, SeulLeCoinDemandeEstArrondi) {
@@ -128,6 +128,8 @@ TEST(ArrondiSkin, UnPanneauInactifBordeDessineSaBordureDansLaCouleurInactive) {
   panneau.Arrondi().CouleurBordure().SetCouleurInactive(0xFF0000);
   QImage actif = panneau.grab().toImage();
   EXPECT_EQ(actif.pixel(0, 30) & 0xFFFFFF, 0xFF0000u);  // red as Qt reads it
+  EXPECT_EQ(actif.pixel(79, 30) & 0xFFFFFF, 0xFF0000u);  // the outline reaches the last column
+  EXPECT_EQ(actif.pixel(40, 59) & 0xFFFFFF, 0xFF0000u);  // and the last row
   EXPECT_EQ(actif.pixel(40, 30) & 0xFFFFFF, 0xFFFFFFu);
   panneau.setEnabled(false);
   QImage inactif = panneau.grab().toImage();
