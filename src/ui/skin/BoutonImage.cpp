@@ -176,7 +176,7 @@ void TSVFlatBoutonImage::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void TSVFlatBoutonImage::changeEvent(QEvent* e) {
-  if (e->type() == QEvent::EnabledChange) Rendre();
+  if (e->type() == QEvent::EnabledChange || e->type() == QEvent::FontChange) Rendre();
   QWidget::changeEvent(e);
 }
 

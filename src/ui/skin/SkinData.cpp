@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "platform/rtl/Format.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/Polices.h"
 #include "ui/skin/Recoloration.h"
 
@@ -213,4 +214,11 @@ void AppliquerPoliceSkin(QWidget& controle, const TPoliceSkin& police) {
     p.setColor(QPalette::ButtonText, c);
     controle.setPalette(p);
   }
+}
+
+QImage TTraitementImageEcriture::Traiter() {
+  // A missing picture comes back as a 2 x 2 picture, never an error.
+  QImage image = ChargerImage(NomImage).convertToFormat(QImage::Format_ARGB32);
+  EcrireTexteSurImage(image, Texte, Police, Taille, Couleur, Gras);
+  return image;
 }

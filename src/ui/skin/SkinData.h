@@ -104,3 +104,22 @@ QFont PoliceSkinDefaut();
 // Gives the widget the skin font's face, size, style and colour where they differ.
 class QWidget;
 void AppliquerPoliceSkin(QWidget& controle, const TPoliceSkin& police);
+
+// An image treatment: makes a new picture (the caller keeps it).
+class TTraitementImage {
+ public:
+  virtual ~TTraitementImage() = default;
+  virtual QImage Traiter() = 0;
+};
+
+// The project's picture of a name with a text written centred on it.
+class TTraitementImageEcriture : public TTraitementImage {
+ public:
+  String NomImage;
+  QString Texte;
+  String Police = "Arial";
+  int Taille = 8;
+  TColor Couleur = 0;
+  bool Gras = false;
+  QImage Traiter() override;
+};

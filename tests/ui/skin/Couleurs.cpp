@@ -256,4 +256,24 @@ TEST(SkinData, LesPolicesManquantesSontCreeesJusquAuNumeroDemande) {
   EXPECT_FALSE(TSVbsSkinData::EstMasque("Masque"));
 }
 
+TEST(SkinData, UneImageManquanteDonneDeuxSurDeuxEtLeTexteSEcritAuCentre) {
+  TTraitementImageEcriture manquante;
+  manquante.NomImage = "image-qui-n-existe-pas";
+  manquante.Texte = "x";
+  EXPECT_EQ(manquante.Traiter().size(), QSize(2, 2));
+  QImage fond(40, 20, QImage::Format_ARGB32);
+  fond.fill(Qt::white);
+  EcrireTexteSurImage(fond, "WWW", "Arial", 10, 0x0000FF, true);
+  int rouges = 0, gauche = 40, droite = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x)
+      if (QColor(fond.pixel(x, y)).red() > 200 && QColor(fond.pixel(x, y)).green() < 100) {
+        ++rouges;
+        gauche = std::min(gauche, x);
+        droite = std::max(droite, x);
+      }
+  EXPECT_GT(rouges, 10);
+  EXPECT_LE(std::abs((gauche + droite) / 2 - 20), 2);  // centred
+}
+
 }  // namespace

@@ -98,6 +98,15 @@ TEST(DessinSkin, LeDegradeVaDuRougeEnXZeroAuVertEnXCent) {
   EXPECT_GE(fin.green(), 250);
   EXPECT_EQ(image.pixel(100, 10) & 0xFFFFFF, 0xFFFFFFu);  // not past the rectangle
   EXPECT_EQ(image.pixel(50, 25) & 0xFFFFFF, 0xFFFFFFu);
+  // Drawn from the rectangle's own origin.
+  QImage decale = Toile(120, 30);
+  {
+    QPainter p(&decale);
+    TSVDessinerObjet::DessinerDegrade(p, QRect(10, 5, 100, 20), 1, {0x0000FF, 0x00FF00}, true);
+  }
+  EXPECT_EQ(decale.pixel(10, 10) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(decale.pixel(9, 10) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(decale.pixel(50, 4) & 0xFFFFFF, 0xFFFFFFu);
   // Vertical, two bands: red, green, blue at the top, middle and bottom.
   QImage v = Toile(10, 101);
   {
