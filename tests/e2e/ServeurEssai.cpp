@@ -14,6 +14,14 @@
 //
 // It also holds a network base "Ecole" of two pupils, which clients may ask
 // about with the pupils' network order (client/ElevesReseau.h).
+//
+// Its clock, which the loop and every timer read, is the system's moved
+// forward by the request 0x800E0F10 (its value: milliseconds), so that a
+// test crosses a delay of the server without waiting for it; with
+// VR_ESSAI_DEBUT ("AAAA-MM-JJ HH:MM:SS") the date and time of day start
+// there, so that a test crosses a midnight.
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "app/ProgrammeServeur.h"
@@ -25,13 +33,41 @@
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/entities/ModulesPlanningEntites.h"
+#include "platform/loop/Horloge.h"
 
 namespace {
 
+class THorlogeEssai : public IHorloge {
+ public:
+  THorlogeEssai() : origine_(systeme_.Maintenant()), debut_(systeme_.DateHeure()) {
+    int a, mo, j, h, mi, se;
+    if (const char* t = std::getenv("VR_ESSAI_DEBUT"); t && std::sscanf(t, "%d-%d-%d %d:%d:%d", &a, &mo, &j, &h, &mi, &se) == 6)
+      debut_ = EncoderDateHeure(a, mo, j, h, mi, se);
+  }
+  std::int64_t Maintenant() const override { return systeme_.Maintenant() + avance_; }
+  TDateTime DateHeure() const override { return debut_ + double(Maintenant() - origine_) / 86400000.0; }
+  // Only forward: the loop's clock never goes back.
+  void Avancer(std::uint32_t millisecondes) { avance_ += millisecondes; }
+
+ private:
+  THorlogeSysteme systeme_;
+  std::int64_t origine_;
+  TDateTime debut_;
+  std::int64_t avance_ = 0;
+};
+
+THorlogeEssai& HorlogeEssai() {
+  static THorlogeEssai horloge;
+  return horloge;
+}
+
 std::int32_t matieresCreees = 0;
 
-bool ExecuterMatieres(std::uint32_t code, std::uint32_t, std::uint32_t, const std::uint8_t*) {
+bool ExecuterMatieres(std::uint32_t code, std::uint32_t valeur, std::uint32_t, const std::uint8_t*) {
   switch (code) {
+    case CodeCommande(MC_Matiere, 0x0F10):
+      HorlogeEssai().Avancer(valeur);
+      return true;
     case CodeCommande(MC_Matiere, 0x0F00): {
       // As a table routine does: its code pushed, so that its answer is the
       // outermost command's.
@@ -83,4 +119,7 @@ void InstallerPlanning(TExecuteurModules& modules) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return ExecuterProgrammeServeur(argc, argv, &InstallerPlanning); }
+int main(int argc, char** argv) {
+  DefinirHorloge(&HorlogeEssai());
+  return ExecuterProgrammeServeur(argc, argv, &InstallerPlanning);
+}

@@ -69,7 +69,14 @@ class TroisProcessus : public ::testing::Test {
                           std::string(kService.motDePasse) + "\n");
     ASSERT_EQ(motDePasse.AttendreFin(), 0) << motDePasse.Journal();
 
-    serveur = std::make_unique<TProcessus>("VrServeur", programmeServeur, argumentsServeur, environnementServeur);
+    if (lanceurServeur.empty()) {
+      serveur = std::make_unique<TProcessus>("VrServeur", programmeServeur, argumentsServeur, environnementServeur);
+    } else {
+      std::vector<std::string> arguments(lanceurServeur.begin() + 1, lanceurServeur.end());
+      arguments.push_back(programmeServeur);
+      arguments.insert(arguments.end(), argumentsServeur.begin(), argumentsServeur.end());
+      serveur = std::make_unique<TProcessus>("VrServeur", lanceurServeur[0], arguments, environnementServeur);
+    }
     port = serveur->AttendrePret();
     ASSERT_NE(port, 0) << serveur->Journal() << controleur->Journal();
   }
@@ -152,6 +159,9 @@ class TroisProcessus : public ::testing::Test {
   // Set by a test's fixture before SetUp.
   std::string programmeServeur = kProgrammeServeur;
   std::vector<std::string> argumentsServeur, environnementServeur;
+  // A program that runs the server (its path and arguments first), such as
+  // prlimit; none when empty.
+  std::vector<std::string> lanceurServeur;
   std::string lignesEnPlus;
   std::string nomBase;  // the base served (NomBase), none when empty
   bool profilParReglage = true;  // the profile's number in the settings
