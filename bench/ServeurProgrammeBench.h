@@ -80,6 +80,7 @@ class TProgramme {
   TProgramme& operator=(const TProgramme&) = delete;
 
   bool Demarre() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
   // The exit status, waited for.
   int Fin() {
     int statut = 0;
@@ -132,6 +133,9 @@ struct TEnvironnement {
   std::string dossier;
   std::unique_ptr<TProgramme> controleur, serveur;
   std::uint16_t port = 0;
+  // A program that runs the server (its path and arguments first), such as
+  // prlimit; none when empty.
+  std::vector<std::string> lanceur;
 
   bool Demarrer(const std::string& programmeControleur, const std::string& programmeServeur) {
     char modele[] = "/tmp/vr-bench-serveur-XXXXXX";
@@ -175,7 +179,13 @@ struct TEnvironnement {
                             dossier + "/mdp.txt");
       if (motDePasse.Fin() != 0) return false;
     }
-    serveur = std::make_unique<TProgramme>(programmeServeur, std::vector<std::string>{}, dossier + "/serveur.txt");
+    if (lanceur.empty()) {
+      serveur = std::make_unique<TProgramme>(programmeServeur, std::vector<std::string>{}, dossier + "/serveur.txt");
+    } else {
+      std::vector<std::string> arguments(lanceur.begin() + 1, lanceur.end());
+      arguments.push_back(programmeServeur);
+      serveur = std::make_unique<TProgramme>(lanceur[0], arguments, dossier + "/serveur.txt");
+    }
     port = serveur->AttendrePret();
     return port != 0;
   }
