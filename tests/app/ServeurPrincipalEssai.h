@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -114,6 +115,7 @@ class ApplicationServeurEssai : public ::testing::Test {
     DefinirBoucleCourante(nullptr);
     DefinirNumeroProfilServeurCourant(0);
     portDesProfils.clear();
+    portsLibres.clear();
     hoteDesProfils.clear();
     baseDesProfils.clear();
   }
@@ -158,14 +160,32 @@ class ApplicationServeurEssai : public ::testing::Test {
     InitialiserProfilServeur(p);
     p.Numero = numero;
     p.Nom = "Profil " + IntToStr(numero);
-    p.Port = portDesProfils.empty() ? IntToStr(49152 + numero) : portDesProfils;
+    p.Port = portDesProfils.empty() ? PortLibre(numero) : portDesProfils;
     p.NomHote = hoteDesProfils;
     p.FichierBase = baseDesProfils;
     const auto* o = reinterpret_cast<const std::uint8_t*>(&p);
     return OctetsV(o, o + sizeof p);
   }
 
-  // The port text of the stand-in's profiles; empty: 49152 + the number.
+  // A port free a moment ago, one per profile number for the test: the data
+  // server listens on its profile's port, two profiles may not share one,
+  // and test programs run side by side.
+  static String PortLibre(std::int32_t numero) {
+    auto [position, nouveau] = portsLibres.try_emplace(numero);
+    if (!nouveau) return position->second;
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t longueur = sizeof adresse;
+    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) == 0)
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&adresse), &longueur);
+    if (s >= 0) ::close(s);
+    position->second = IntToStr(ntohs(adresse.sin_port));
+    return position->second;
+  }
+  static inline std::map<std::int32_t, String> portsLibres;
+  // The port text of the stand-in's profiles; empty: a free port each.
   static inline String portDesProfils;
   // The machine the stand-in's profiles name; empty: none (any machine).
   static inline String hoteDesProfils;
