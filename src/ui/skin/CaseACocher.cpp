@@ -194,6 +194,12 @@ void TSVCustomCBRB::paintEvent(QPaintEvent*) {
 
 void TSVCustomCBRB::Cliquer0() { Basculer(); }
 
+void TSVCustomCBRB::ActiverAccelerateur() {
+  if (!isEnabled()) return;
+  if (isVisible() && focusPolicy() != Qt::NoFocus) setFocus(Qt::ShortcutFocusReason);
+  Cliquer0();
+}
+
 void TSVCustomCBRB::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton) {
     tenue_ = true;

@@ -101,6 +101,30 @@ TEST(CaseACocher, EspaceBasculeUneCaseMaisPasUnBoutonRadio) {
   EXPECT_FALSE(r->Checked());
 }
 
+TEST(CaseACocher, LAccelerateurDeLaLegendeDonneLeFocusEtBascule) {
+  QWidget fenetre;
+  TClavierForme clavier(fenetre);
+  auto* c = new TSVCustomCheckBox(&fenetre);
+  c->SetCaption("&Option");
+  auto* r = new TSVCustomRadioButton(&fenetre);
+  r->SetCaption("&Radio");
+  r->move(0, 30);
+  auto* inactive = new TSVCustomCheckBox(&fenetre);
+  inactive->SetCaption("&Inactive");
+  inactive->move(0, 60);
+  inactive->setEnabled(false);
+  fenetre.show();
+  QApplication::setActiveWindow(&fenetre);
+  r->setFocus();
+  QTest::keyClick(r, Qt::Key_O, Qt::AltModifier);
+  EXPECT_TRUE(c->Checked());
+  EXPECT_TRUE(c->hasFocus());
+  QTest::keyClick(c, Qt::Key_R, Qt::AltModifier);
+  EXPECT_TRUE(r->Checked());
+  QTest::keyClick(r, Qt::Key_I, Qt::AltModifier);
+  EXPECT_FALSE(inactive->Checked());
+}
+
 TEST(BoutonRadio, CocherUnBoutonDecocheSonGroupeZeroComprisQuiQuitteLaTabulation) {
   QWidget fenetre;
   TSVCustomRadioButton* b[4];
