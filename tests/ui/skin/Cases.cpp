@@ -209,4 +209,26 @@ TEST(CaseACocher, DansLeJeuTroisLaMarqueEst1C8C89LInterieurTenu66CCC9EtLInactifB
   EXPECT_LT(marques, 49);
 }
 
+TEST(CaseACocher, DeDroiteAGaucheLaBoiteEtLaMarqueVontABordDroit) {
+  QWidget fenetre;
+  auto* c = new TSVCustomCheckBox(&fenetre);
+  c->SetCaption("Option");
+  c->setLayoutDirection(Qt::RightToLeft);
+  c->SetChecked(true);
+  const int t = (QFontMetrics(c->font()).height() + 6 - 11) / 2, W = c->width();
+  const QImage i = c->Rendre();
+  // Border from W - 12 to W - 1, mark from W - 10, 7 wide.
+  EXPECT_EQ(Pixel(i, W - 12, t + 5), Rgb(0xB3B3B3));
+  EXPECT_EQ(Pixel(i, W - 10, t + 5), Rgb(0x737373));
+  EXPECT_EQ(Pixel(i, W - 4, t + 5), Rgb(0x737373));
+  EXPECT_EQ(Pixel(i, W - 3, t + 5), 0xFFFFFFu);
+  EXPECT_NE(Pixel(i, 3, t + 5), Rgb(0x737373));
+  auto* r = new TSVCustomRadioButton(&fenetre);
+  r->SetCaption("Radio");
+  r->setLayoutDirection(Qt::RightToLeft);
+  r->SetChecked(true);
+  const QImage j = r->Rendre();
+  EXPECT_EQ(Pixel(j, r->width() - 7, t + 5), Rgb(0x737373));  // the dot's middle
+}
+
 }  // namespace
