@@ -224,10 +224,8 @@ void TSVCustomCBRB::mouseReleaseEvent(QMouseEvent* e) {
   const bool etaitTenue = tenue_;
   if (e->button() == Qt::LeftButton) tenue_ = false;
   update();
-  if (etaitTenue && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && isEnabled()) {
-    QPointer<TSVCustomCBRB> garde(this);
-    Cliquer0();
-  }
+  if (etaitTenue && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && isEnabled())
+    Cliquer0();  // last: the click's handler may free the control
 }
 
 void TSVCustomCBRB::keyReleaseEvent(QKeyEvent* e) {
