@@ -371,6 +371,8 @@ void TZytCustomList::mousePressEvent(QMouseEvent* e) {
       } else if (donnee || c.Y >= fixedRows_) {
         ModeEdition = 0;
         OptionsEdition(false);
+        if (!(ctrl && alt)) DeplacerCourante(c.X, c.Y, !shift);
+        if (detruit) return;
         const bool selectionnee = EstLigneSelectionnee(c.Y - fixedRows_ + 1);
         if (ctrl && alt) {
           if (zytOptions_.Contient(AvecDeplacement)) {
