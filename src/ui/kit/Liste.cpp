@@ -761,8 +761,6 @@ void TZytCustomList::paintEvent(QPaintEvent* evenement) {
         {premiereDroite, topLeft_.Y, I.EtendueX, I.DebutLignesDonnees, I.LimiteGrilleX, I.LimiteGrilleY, true,
          fixedColor_, rightFixedCols_ != 0},
     };
-    p.setClipRect(QRect(I.LimiteColonnesFixes, 0, std::max(0, I.LargeurClient - I.LimiteColonnesFixes), I.HauteurClient));
-    p.setClipping(false);
     for (const TBloc& b : blocs)
       if (b.toujours) PeindreLignesBloc(p, b.col, b.lig, b.x, b.y, b.limX, b.limY, b.fixe, b.fond);
     for (std::size_t i = 0; i < std::size(blocs); ++i) {
@@ -770,7 +768,8 @@ void TZytCustomList::paintEvent(QPaintEvent* evenement) {
       if (!b.toujours) continue;
       // The scrollable blocks do not spill over the left fixed columns.
       if (i == 1 || i == 3) {
-        p.setClipRect(QRect(I.LimiteColonnesFixes, 0, std::max(0, I.EtendueX - I.LimiteColonnesFixes), I.HauteurClient));
+        p.setClipRect(
+            QRect(I.LimiteColonnesFixes, 0, std::max(0, I.LargeurClient - I.LimiteColonnesFixes), I.HauteurClient));
       }
       PeindreBloc(p, I, b.col, b.lig, b.x, b.y, b.limX, b.limY, b.fixe, b.fond, clip);
       p.setClipping(false);
