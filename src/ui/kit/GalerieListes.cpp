@@ -138,6 +138,13 @@ void EnregistrerEcransListes() {
     for (int r : {2, 3, 5}) l.SelectionnerLigne(r);
     return planche;
   });
+  EnregistrerEcran("liste-cent-mille-lignes", [] {
+    auto planche = Planche(420, 230);
+    TZytStringList& l = Liste(*planche, QRect(10, 10, 400, 210), 100000);
+    l.SetTopRow(50000);
+    l.SelectionnerLigne(50002);
+    return planche;
+  });
   EnregistrerEcran("liste-colonnes-fixes-droite", [] {
     auto planche = Planche(300, 200);
     TZytStringList& l = Liste(*planche, QRect(10, 10, 280, 180), 40);

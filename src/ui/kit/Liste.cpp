@@ -1,5 +1,6 @@
 #include "ui/kit/Liste.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -724,6 +725,25 @@ bool TZytCustomList::event(QEvent* evenement) {
               CouleurQt(CouleurSysteme(TCouleurSysteme::Clair3D)), 1);
     }
     return true;
+  }
+  if (evenement->type() == QEvent::ShortcutOverride) {
+    // The list asks for the arrows, and for Enter while it edits, before
+    // any form-level key.
+    auto* t = static_cast<QKeyEvent*>(evenement);
+    const int k = t->key();
+    if (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Left || k == Qt::Key_Right ||
+        ((k == Qt::Key_Return || k == Qt::Key_Enter) && options_.Contient(goEditing))) {
+      t->accept();
+      return true;
+    }
+  }
+  if (evenement->type() == QEvent::KeyPress && options_.Contient(goTabs)) {
+    // With goTabs, Tab is the list's key, not the focus's.
+    auto* t = static_cast<QKeyEvent*>(evenement);
+    if (t->key() == Qt::Key_Tab || t->key() == Qt::Key_Backtab) {
+      keyPressEvent(t);
+      return true;
+    }
   }
   return QAbstractScrollArea::event(evenement);
 }

@@ -3,6 +3,7 @@
 // creation label and the cells under a point.
 #include "ui/kit/FixtureListe.h"
 
+#include "kernel/objects/Modules.h"
 #include "ui/kit/Fantome.h"
 
 namespace {
@@ -245,6 +246,33 @@ TEST_F(KitListe, RendreSelectionVisibleAmeneLaPremiereLigneChoisie) {
   // Already in view: nothing moves.
   l.ActualiserLignes(1000, 2, 0);
   EXPECT_EQ(l.TopRow(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<String>& LignesModules() {
+  static std::vector<String> lignes;
+  return lignes;
+}
+void NoterModule(const String& ligne) { LignesModules().push_back(ligne); }
+
+// The kit's start, as the program runs it, starts the list, entry and hint
+// modules.
+TEST_F(KitListe, LeDemarrageDuKitDemarreLesModulesDesListes) {
+  TerminerKit();
+  HookSaisieEnCours = nullptr;
+  LignesModules().clear();
+  DefinirEcouteurTracerModule(&NoterModule);
+  DemarrerKit();
+  DefinirEcouteurTracerModule(nullptr);
+  for (const char* ligne : {"Initialisation du module VCLListe.", "Initialisation du module Saisies.",
+                            "Initialisation du module VclHint."})
+    EXPECT_NE(std::find(LignesModules().begin(), LignesModules().end(), String(ligne)), LignesModules().end())
+        << ligne;
+  ASSERT_TRUE(HookSaisieEnCours);
+  EXPECT_FALSE(HookSaisieEnCours());
 }
 
 }  // namespace
