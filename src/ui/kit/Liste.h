@@ -317,6 +317,8 @@ class TZytCustomList : public QAbstractScrollArea {
   virtual bool AvecHintsTitres() const { return false; }
   virtual void TexteHintCellule(std::int32_t ACol, std::int32_t ARow, String& Texte);
   virtual bool ColonneAvecTitre(std::int32_t Position) { (void)Position; return false; }
+  // The cursor shown over a title cell with a hint.
+  virtual std::int32_t CurseurHintTitre() const { return 2; }
 
   // --- events
   TSelectEvent SurSauverPointeurs, SurRestaurerPointeurs, SurAfficherInfos, SurSelection, SurSuppression;
@@ -337,6 +339,8 @@ class TZytCustomList : public QAbstractScrollArea {
   THintEvent OnZytHint;
   TNotifyEvent OnMouseEnter, OnMouseLeave, OnClick, OnDblClick;
   TKeyEvent OnKeyDown;
+  // Before the popup menu: Handled set to true keeps the menu closed.
+  std::function<void(TZytCustomList& Sender, QPoint Point, bool& Handled)> OnContextPopup;
   TMouseEvent OnMouseDown, OnMouseUp;
   std::function<void(TZytCustomList& Sender, Qt::KeyboardModifiers Shift, int X, int Y)> OnMouseMove;
 

@@ -90,6 +90,7 @@ class TZytStringList : public TZytDrawList {
   bool AvecHintsTitres() const override { return true; }
   void TexteHintCellule(std::int32_t ACol, std::int32_t ARow, String& Texte) override;
   bool ColonneAvecTitre(std::int32_t Position) override;
+  std::int32_t CurseurHintTitre() const override { return HintCursor; }
 
  private:
   void Continuation(TListCoord cellule, TypeToucheDeValidation touche, TListCoord& offset);

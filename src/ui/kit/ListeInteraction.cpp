@@ -169,7 +169,7 @@ void TZytCustomList::SuivreHintTitre(int x, int y) {
       curseurSauve_ = viewport()->cursor();
       curseurTitre_ = true;
     }
-    viewport()->setCursor(CurseurEcran(2));
+    viewport()->setCursor(CurseurEcran(CurseurHintTitre()));
     TFantome* f = Fantome();
     if (fantomeHint_ && f && f->Caption != VersQString(texte)) {
       f->Caption = VersQString(texte);
@@ -398,7 +398,17 @@ void TZytCustomList::mousePressEvent(QMouseEvent* e) {
       }
     }
     if (!fantomeHint_ && isVisible()) setFocus(Qt::MouseFocusReason);
-    if (OnMouseDown) OnMouseDown(*this, e->button(), e->modifiers(), X, Y);
+    try {
+      if (OnMouseDown) OnMouseDown(*this, e->button(), e->modifiers(), X, Y);
+    } catch (...) {
+      // A move that began is dropped with its line.
+      if (!detruit && (etatGrille_ == TEtatGrille::gsColMoving || etatGrille_ == TEtatGrille::gsRowMoving)) {
+        etatGrille_ = TEtatGrille::gsNormal;
+        ligneSuperposee_ = -1;
+        viewport()->update();
+      }
+      throw;
+    }
   });
 }
 
@@ -529,6 +539,9 @@ void TZytCustomList::contextMenuEvent(QContextMenuEvent* e) {
   ProtegerQt([&] {
     const QPoint p = e->pos();
     if (!viewport()->rect().contains(p) || e->reason() != QContextMenuEvent::Mouse) return;
+    bool traite = false;
+    if (OnContextPopup) OnContextPopup(*this, p, traite);
+    if (traite) return;
     const TListCoord c = CelluleSouris(p.x(), p.y());
     if (c.Y >= fixedRows_ && EstLigneSelectionnee(c.Y - fixedRows_ + 1) && PopupMenu) PopupMenu(e->globalPos());
   });

@@ -5,6 +5,7 @@
 #include "ui/kit/FixtureListe.h"
 
 #include "ui/kit/Fantome.h"
+#include "ui/kit/PiecesKit.h"
 
 namespace {
 
@@ -289,6 +290,28 @@ TEST_F(KitListeChaines, LeProprietaireSupprimeSaLignePendantLaSaisie) {
   EXPECT_EQ(l.RowCount(), 3);
   EXPECT_EQ(l.ModeEdition, 0);
   EXPECT_FALSE(ChampSaisieExiste());
+}
+
+// Over a title with a hint the list shows HintCursor; elsewhere its own
+// cursor again, and a hint ghost that was open hides.
+TEST_F(KitListeChaines, SurvolDesTitresAvecLeCurseurDuHint) {
+  auto& l = Colonnes(2);
+  l.SetShowZytHint(true);
+  l.HintCursor = 5;
+  l.ActualiserLignes(3, 0, 0);
+  auto image = [&] { return l.viewport()->cursor().pixmap().toImage(); };
+  Bouger(l, Centre(l, 0, 0), Qt::NoButton);
+  EXPECT_EQ(image(), CurseurEcran(5).pixmap().toImage());
+  Bouger(l, Centre(l, 0, 2), Qt::NoButton);
+  EXPECT_EQ(l.viewport()->cursor().shape(), Qt::ArrowCursor);
+  Appui(l, Centre(l, 0, 0), Qt::NoModifier, Qt::RightButton);
+  ASSERT_NE(Fantome(), nullptr);
+  Bouger(l, Centre(l, 1, 0), Qt::RightButton);
+  ASSERT_NE(Fantome(), nullptr);
+  EXPECT_FALSE(Fantome()->isVisible());
+  EXPECT_TRUE(Fantome()->Caption.isEmpty());
+  Relache(l, Centre(l, 1, 0), Qt::NoModifier, Qt::RightButton);
+  EXPECT_EQ(Fantome(), nullptr);
 }
 
 }  // namespace

@@ -295,4 +295,30 @@ TEST_F(KitListeInteraction, ColonneRetailleeALaSourisDansLesLignesFixes) {
   EXPECT_EQ(l.LigneSuperposee(), -1);
 }
 
+// With ShowZytLigne and a ghost text, the ghost shows the text of the cell
+// under the pointer, yellow inside the list and red outside.
+TEST_F(KitListeInteraction, FantomeAvecLeTexteDeLaCelluleSurvolee) {
+  auto& l = Liste();
+  l.SetZytOptions({AvecSuppression});
+  l.SetShowZytLigne(true);
+  l.SurAccederInfoFantome = [](TZytCustomList&, int c, int r) {
+    return r == 3 ? String() : "ligne " + std::to_string(r) + " colonne " + std::to_string(c);
+  };
+  const QPoint p = Centre(l, 1, 2);
+  Appui(l, p);
+  AvancerEtPomper(horloge, *pont, 400);
+  ASSERT_NE(Fantome(), nullptr);
+  EXPECT_EQ(Fantome()->Caption, QStringLiteral("ligne 2 colonne 1"));
+  EXPECT_EQ(Fantome()->Couleur, clYellow);
+  Bouger(l, Centre(l, 2, 4));
+  EXPECT_EQ(Fantome()->Caption, QStringLiteral("ligne 4 colonne 2"));
+  Bouger(l, Centre(l, 2, 3));
+  EXPECT_EQ(Fantome()->Caption, QString(12, QLatin1Char(' ')));
+  Bouger(l, QPoint(p.x(), 400));
+  EXPECT_EQ(Fantome()->Couleur, clRed);
+  EXPECT_EQ(Fantome()->CouleurTexte, clWhite);
+  Relache(l, QPoint(p.x(), 400));
+  EXPECT_EQ(proprietaire.Nombre("suppression"), 1u);
+}
+
 }  // namespace
