@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include "platform/ui/DessinTexte.h"
 #include "platform/ui/Galerie.h"
@@ -70,6 +71,10 @@ std::unique_ptr<QWidget> Planche(int largeur, int hauteur) {
 TZytStringList& Liste(QWidget& planche, QRect geometrie, int lignes) {
   auto* l = new TZytStringList(&planche);
   l->setGeometry(geometrie);
+  // A list not shown yet has not laid its viewport out: the cells' places
+  // need it.
+  QResizeEvent taille(geometrie.size(), QSize());
+  QApplication::sendEvent(l, &taille);
   Brancher(*l, std::make_shared<TTableGeneree>());
   l->ActualiserLignes(lignes, 0, 0);
   return *l;
@@ -183,6 +188,7 @@ void EnregistrerEcransListes() {
     champ->setGeometry(r.left(), r.top(), r.width() - 1, r.height() - 1);
     champ->setTextMargins(2, 0, 2, 0);
     champ->setText(QStringLiteral("Nouveau nom"));
+    champ->setCursorPosition(0);
     champ->show();
     return planche;
   });

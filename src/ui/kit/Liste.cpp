@@ -911,7 +911,7 @@ void TZytCustomList::ImageIndicateur(bool droite, QImage& image) const {
   static QImage images[3];
   const int i = createBitmap_ == TCreateBitmap::cbPlus ? 2 : droite ? 1 : 0;
   // Loaded once, on first need; silver is their transparent colour.
-  if (images[i].isNull()) images[i] = ImageTransparente(ChargerImage(nom), clSilver);
+  if (images[i].isNull()) images[i] = ImageTransparente(ImageTransparente(ChargerImage(nom)), clSilver);
   image = images[i];
 }
 

@@ -338,7 +338,10 @@ class TZytCustomList : public QAbstractScrollArea {
   TSelectEvent OnColWidthsChanged, OnRowHeightsChanged;
   THintEvent OnZytHint;
   TNotifyEvent OnMouseEnter, OnMouseLeave, OnClick, OnDblClick;
-  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyDown, OnKeyUp;
+  // A character typed (0 drops it).
+  std::function<void(TZytCustomList& Sender, QChar& Key)> OnKeyPress;
+  TNotifyEvent OnEnter, OnExit;
   // Before the popup menu: Handled set to true keeps the menu closed.
   std::function<void(TZytCustomList& Sender, QPoint Point, bool& Handled)> OnContextPopup;
   TMouseEvent OnMouseDown, OnMouseUp;
@@ -367,6 +370,8 @@ class TZytCustomList : public QAbstractScrollArea {
   void wheelEvent(QWheelEvent* evenement) override;
   void contextMenuEvent(QContextMenuEvent* evenement) override;
   void focusOutEvent(QFocusEvent* evenement) override;
+  void focusInEvent(QFocusEvent* evenement) override;
+  void keyReleaseEvent(QKeyEvent* evenement) override;
   void enterEvent(QEnterEvent* evenement) override;
   void leaveEvent(QEvent* evenement) override;
   bool viewportEvent(QEvent* evenement) override;

@@ -551,6 +551,7 @@ void TZytCustomList::contextMenuEvent(QContextMenuEvent* e) {
 void TZytCustomList::focusOutEvent(QFocusEvent* e) {
   // A ghost that took the focus stays. The ghost is never freed inside the
   // activation that moved the focus (Qt still holds its window then).
+  ProtegerQt([&] { if (OnExit) OnExit(*this); });
   QMetaObject::invokeMethod(
       this,
       [this] {
@@ -562,6 +563,22 @@ void TZytCustomList::focusOutEvent(QFocusEvent* e) {
       },
       Qt::QueuedConnection);
   QAbstractScrollArea::focusOutEvent(e);
+}
+
+void TZytCustomList::focusInEvent(QFocusEvent* e) {
+  QAbstractScrollArea::focusInEvent(e);
+  ProtegerQt([&] {
+    viewport()->update();
+    if (OnEnter) OnEnter(*this);
+  });
+}
+
+void TZytCustomList::keyReleaseEvent(QKeyEvent* e) {
+  ProtegerQt([&] {
+    int touche = e->key();
+    if (OnKeyUp) OnKeyUp(*this, touche, e->modifiers());
+  });
+  e->accept();
 }
 
 void TZytCustomList::enterEvent(QEnterEvent* e) {
@@ -590,7 +607,11 @@ void TZytCustomList::keyPressEvent(QKeyEvent* e) {
     ToucheBas(touche, e->modifiers());
     if (!garde) return;
     const QString texte = e->text();
-    if (texte.size() == 1) Caractere(texte.front());
+    if (texte.size() != 1) return;
+    QChar c = texte.front();
+    if (OnKeyPress) OnKeyPress(*this, c);
+    if (!garde || c.isNull()) return;
+    Caractere(c);
   });
   e->accept();
 }

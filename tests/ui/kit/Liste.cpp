@@ -248,6 +248,35 @@ TEST_F(KitListe, RendreSelectionVisibleAmeneLaPremiereLigneChoisie) {
   EXPECT_EQ(l.TopRow(), 2);
 }
 
+// The scroll bars keep a scale of 0 to 32767 whatever the row count; a
+// single-column list scrolls by pixels and tells its owner the offset.
+TEST_F(KitListe, BarresSurUneEchelleDe0A32767EtPixelsPourUneSeuleColonne) {
+  auto& l = Creer<TZytDrawList>();
+  l.ActualiserLignes(100000, 0, 0);
+  QScrollBar* v = l.verticalScrollBar();
+  EXPECT_EQ(v->maximum(), 32767);
+  v->setValue(32767);
+  EXPECT_EQ(l.TopRow(), l.TopRowMaximum());
+  v->setValue(0);
+  EXPECT_EQ(l.TopRow(), 1);
+  l.SetTopRow(50000);
+  EXPECT_NEAR(v->value(), 16383, 1);
+  // One column wider than the client area: pixels.
+  auto& seule = Creer<TZytDrawList>();
+  seule.SetColCount(1);
+  seule.SetColWidths(0, 1000);
+  std::vector<int> decalages;
+  seule.SurDecalageHorizontal = [&](TZytCustomList&, int d) { decalages.push_back(d); };
+  QScrollBar* h = seule.horizontalScrollBar();
+  EXPECT_EQ(h->maximum(), 1000 - seule.viewport()->width());
+  h->setValue(120);
+  EXPECT_EQ(seule.DecalageHorizontal(), 120);
+  seule.SetDecalageHorizontal(5000);
+  EXPECT_EQ(seule.DecalageHorizontal(), h->maximum());
+  EXPECT_EQ(decalages, (std::vector<int>{120, h->maximum()}));
+  EXPECT_EQ(seule.CelluleSouris(10, 30), (TListCoord{0, 1}));
+}
+
 }  // namespace
 
 namespace {

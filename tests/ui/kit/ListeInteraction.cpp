@@ -174,6 +174,21 @@ TEST_F(KitListeInteraction, RechercheIncrementaleAvecPauseDUneSeconde) {
   EXPECT_EQ(l.PrefixeTape(), "");
 }
 
+// The owner's character handler runs first and may drop the character.
+TEST_F(KitListeInteraction, CaractereRetenuParLeProprietaireNeCherchePas) {
+  auto& l = Liste();
+  std::vector<String> demandes;
+  l.SurParseur = [&](TZytCustomList&, const String& s) {
+    demandes.push_back(s);
+    return 3;
+  };
+  l.OnKeyPress = [](TZytCustomList&, QChar& c) {
+    if (c == QLatin1Char('x')) c = QChar();
+  };
+  Taper(l, QStringLiteral("xa"));
+  EXPECT_EQ(demandes, std::vector<String>{"a"});
+}
+
 TEST_F(KitListeInteraction, SansParseurTaperNeDeplacePasLaSelection) {
   auto& l = Liste();
   Clic(l, Centre(l, 1, 2));

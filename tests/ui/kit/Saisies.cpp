@@ -8,6 +8,8 @@
 #include "platform/rtl/Format.h"
 #include "platform/ui/ProtectionQt.h"
 
+#include <QToolButton>
+
 namespace {
 
 using namespace test_liste;
@@ -289,6 +291,31 @@ TEST_F(KitSaisies, TypesDeDonneesEtMasquesCommeLesTouchesLesLaissent) {
     EXPECT_EQ(texte, c.obtenu);
   }
   EXPECT_EQ(MasqueImageQt("90aAxX!L-"), QStringLiteral("09aAxX><\\-"));
+}
+
+// The numeric field's spinner sits right of the field and adds or takes one.
+TEST_F(KitSaisies, CompteurAcoteDuChampAjouteOuRetireUn) {
+  String texte = "7";
+  T touche = T::tvAucune;
+  QRect champ, compteur;
+  FixtureKit::Ensuite([&] {
+    auto* numerique = static_cast<TChampsSaisieNumerique*>(&Champ());
+    ASSERT_TRUE(numerique->Compteur);
+    champ = numerique->geometry();
+    compteur = numerique->Compteur->geometry();
+    auto* plus = numerique->Compteur->findChild<QToolButton*>(QStringLiteral("Plus"));
+    auto* moins = numerique->Compteur->findChild<QToolButton*>(QStringLiteral("Moins"));
+    plus->click();
+    plus->click();
+    moins->click();
+    Touche(Champ(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  });
+  EXPECT_TRUE(SaisirNombreDansRect(*fenetre, sdEntier, QRect(10, 10, 81, 21), "", true, false, false, nullptr, touche,
+                                   texte, false));
+  EXPECT_EQ(texte, "8");
+  // 80 wide less half of 20, then the spinner one pixel higher, 9 wide, 22 high.
+  EXPECT_EQ(champ, QRect(10, 10, 70, 20));
+  EXPECT_EQ(compteur, QRect(80, 9, 9, 22));
 }
 
 }  // namespace
