@@ -305,6 +305,15 @@ bool TChampsSaisieNumerique::CaractereSpecial(QKeyEvent* e) {
 
 TChampsSaisieImage::TChampsSaisieImage(QWidget* parent) : TChampsSaisieSur(parent) { setFrame(false); }
 
+void TChampsSaisieImage::focusOutEvent(QFocusEvent* e) {
+  const bool horsFenetre = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
+  if (EtatSaisie == 0 && !horsFenetre) {
+    EtatSaisie |= kSaisieAnnulee;
+    Reveiller();
+  }
+  TChampsSaisieSur::focusOutEvent(e);
+}
+
 // ---------------------------------------------------------------- the modal entry
 
 namespace {

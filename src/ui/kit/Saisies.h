@@ -137,6 +137,9 @@ class TChampsSaisieImage : public TChampsSaisieSur<QLineEdit> {
 
  protected:
   bool TestsCurseur() const override { return false; }
+  // Leaving it for another control of its window cancels the entry; the
+  // window losing the activation ends it as the other fields do.
+  void focusOutEvent(QFocusEvent* evenement) override;
 };
 
 extern QPointer<QLineEdit> ChampSaisieSimpleCourant;

@@ -318,4 +318,21 @@ TEST_F(KitSaisies, CompteurAcoteDuChampAjouteOuRetireUn) {
   EXPECT_EQ(compteur, QRect(80, 9, 9, 22));
 }
 
+// The picture field cancels when another control of its window takes the
+// focus, and ends validated when its window loses the activation.
+TEST_F(KitSaisies, ChampImageAnnuleQuandUnAutreControleLePrend) {
+  for (Qt::FocusReason raison : {Qt::MouseFocusReason, Qt::ActiveWindowFocusReason}) {
+    String texte = "12-34";
+    T touche = T::tvAucune;
+    FixtureKit::Ensuite([&] {
+      QFocusEvent sortie(QEvent::FocusOut, raison);
+      QApplication::sendEvent(&Champ(), &sortie);
+    });
+    const bool valide =
+        SaisirImageDansRect(*fenetre, sdTexte, QRect(10, 10, 80, 22), "99-99", false, false, nullptr, touche, texte);
+    EXPECT_EQ(valide, raison == Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(EtatSaisie, raison == Qt::ActiveWindowFocusReason ? 1 | 8 | 16 : 2);
+  }
+}
+
 }  // namespace
