@@ -406,7 +406,6 @@ class TZytCustomList : public QAbstractScrollArea {
   void OuvrirHintTitre(std::int32_t ACol, std::int32_t ARow);
   void PlacerHintTitre(std::int32_t ACol, std::int32_t ARow);
   bool EstCelluleTitre(std::int32_t ARow) const;
-  int DureeDepuisDernierCaractereMs() const;
 
   std::int32_t colCount_ = 5, rowCount_ = 5, fixedCols_ = 1, rightFixedCols_ = 0, fixedRows_ = 1;
   std::int32_t defaultColWidth_ = 64, defaultRowHeight_ = 24, defaultMinColWidth_ = 5, lineWidth_ = 1;

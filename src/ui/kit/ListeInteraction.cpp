@@ -717,8 +717,6 @@ void TZytCustomList::Caractere(QChar c) {
   }
 }
 
-int TZytCustomList::DureeDepuisDernierCaractereMs() const { return int(MaintenantMs() - dernierCaractereMs_); }
-
 // ---------------------------------------------------------------- walks of a list without named columns
 
 void TZytCustomList::LancerCreation(std::int32_t C, std::int32_t R) {
