@@ -302,7 +302,7 @@ TEST(ServiceControlManager, SuppressionDeTousUneLigneParServiceSelonSonEtatEtTou
   EXPECT_FALSE(TServiceControlManager::SupprimerServicesNommes("Vedevov AR60", afficher));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0],
-            "Le service Sorvane - Sorvane - Vedevov AR60 Lycee a été supprimé, il n'est plus enregistré comme service "
+            "Le service Sorvane - Sorvane - Vedevov AR60 Lycee a été supprimé, il n'est plus enregistré comme service "_cp
             "Windows ...\nLe service Sorvane - Sorvane - Vedevov AR60 College est lancé ..."_cp);
   EXPECT_FALSE(TServiceControlManager::Existe("VEDEVOVAR60Service7"));
 
@@ -317,7 +317,7 @@ TEST(ServiceControlManager, TexteDeChaqueEtatApresSuppression) {
   const std::pair<TEtatService, String> cas[] = {
       {TEtatService::Absent, "Le service S a été supprimé, il n'est plus enregistré comme service Windows ..."_cp},
       {TEtatService::Arrete,
-       "Le service S est arrêté, vous devez fermer le gestionnaire des services Windows et recommencer l'opération ou "
+       "Le service S est arrêté, vous devez fermer le gestionnaire des services Windows et recommencer l'opération ou "_cp
        "redémarrer Windows."_cp},
       {TEtatService::DemarrageEnCours, "Le service S est en cours de démarrage ..."_cp},
       {TEtatService::ArretEnCours, "Le service S est en cours d'arrêt ..."_cp},

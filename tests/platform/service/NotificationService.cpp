@@ -10,40 +10,20 @@
 #include <cstring>
 
 #include "support/DossierTemporaire.h"
+#include "support/SocketNotification.h"
 
 using namespace services;
 
 namespace {
 
-// A manager's notification socket: a datagram socket bound to `nom` (a path,
-// or "@..." for an abstract name), named in NOTIFY_SOCKET while it lives.
-class TSocketNotification {
+// The socket, named in NOTIFY_SOCKET while it lives.
+class TSocketNommee : public TSocketNotification {
  public:
-  explicit TSocketNotification(const std::string& nom) {
-    fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::memcpy(a.sun_path, nom.data(), nom.size());
-    socklen_t taille = socklen_t(offsetof(sockaddr_un, sun_path) + nom.size() + 1);
-    if (nom[0] == '@') {
-      a.sun_path[0] = '\0';
-      --taille;
-    }
-    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&a), taille), 0);
+  explicit TSocketNommee(const std::string& nom) : TSocketNotification(nom) {
+    EXPECT_TRUE(Lie());
     ::setenv("NOTIFY_SOCKET", nom.c_str(), 1);
   }
-  ~TSocketNotification() {
-    ::unsetenv("NOTIFY_SOCKET");
-    ::close(fd_);
-  }
-  std::string Recevoir() {
-    char tampon[4096];
-    const ssize_t n = ::recv(fd_, tampon, sizeof tampon, MSG_DONTWAIT);
-    return n < 0 ? std::string("<rien>") : std::string(tampon, std::size_t(n));
-  }
-
- private:
-  int fd_ = -1;
+  ~TSocketNommee() { ::unsetenv("NOTIFY_SOCKET"); }
 };
 
 }  // namespace
@@ -53,9 +33,9 @@ TEST(NotificationService, DatagrammeEntierVersLeCheminOuLeNomAbstrait) {
   const std::string noms[] = {dossier.Chemin() + "/notify", "@vr-essai-notify-" + std::to_string(::getpid())};
   for (const std::string& nom : noms) {
     SCOPED_TRACE(nom);
-    TSocketNotification socket(nom);
-    EXPECT_TRUE(NotifierGestionnaire("READY=1\nSTATUS=Changement d'état\n"));
-    EXPECT_EQ(socket.Recevoir(), "READY=1\nSTATUS=Changement d'état\n");
+    TSocketNommee socket(nom);
+    EXPECT_TRUE(NotifierGestionnaire("READY=1\nSTATUS=Changement d'etat\n"));
+    EXPECT_EQ(socket.Recevoir(), std::vector<std::string>{"READY=1\nSTATUS=Changement d'etat\n"});
   }
 }
 
