@@ -15,6 +15,7 @@
 #include "network/sessions/ContexteRequete.h"
 #include "network/bases/NetControleBase.h"
 #include "planning/base/BaseNetlib.h"
+#include "planning/base/ContextePlanning.h"
 #include "planning/base/ControleBaseParametres.h"
 #include "planning/base/IdentiteProduit.h"
 #include "planning/base/TablesBase.h"
@@ -88,10 +89,17 @@ void TApplicationServeur::Initialiser() {
   // The identity follows the base loaded by the data server.
   fiche->ServeurDonnees().OnBaseChargeeChange = [this](TSvServeur*) { DeclarerService(); };
   if (ModeService()) {
-    // Each state of the road is the status the manager shows.
-    fiche->Journal = [this](const String& texte) {
+    // Each state of the road is the status the manager shows; a refused
+    // login also says that the stored credentials are to be registered again.
+    const String refus = TexteCle("VrServeurPrincipalNouveauEchecIdentification") + " : " +
+                         TexteCle("VrServeurPrincipalNouveauLoginIncorrect");
+    fiche->Journal = [this, refus](const String& texte) {
       Journaliser(texte);
       if (texte.rfind("Changement d'état"_cp, 0) == 0) Service().SignalerStatut(texte);
+      if (texte == refus) {
+        Journaliser(kTexteLoginServiceRefuse);
+        Service().SignalerStatut(kTexteLoginServiceRefuse);
+      }
     };
     ConnexionService(*fiche);
   }
@@ -122,10 +130,11 @@ void TApplicationServeur::DeclarerService() {
   std::optional<TProfilServi> profil;
   String login, motDePasse;
   TFormServeurPrincipalNouveau* fiche = FormServeurPrincipalNouveau;
-  if (fiche && fiche->ServeurDonnees().BaseChargee() && fiche->ProfilChoisi() != 0) {
+  const std::int32_t numero = NumeroProfilServeurCourant();
+  if (fiche && fiche->ServeurDonnees().BaseChargee() && numero != 0) {
     if (TBaseUtilisateurs* base = BaseUtilisateursProcessus()) {
       const TPositionSauvee position(base->TableProfilServeur());
-      if (base->ChercherProfilServeur(fiche->ProfilChoisi()))
+      if (base->ChercherProfilServeur(numero))
         profil = TProfilServi{base->ProfilCourant().Numero, base->ProfilCourant().Nom.Chaine()};
     }
     login = fiche->LoginConnexion();

@@ -191,8 +191,6 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   String MotDePasseConnexion() const {
     return motDePasseSaisi_ ? *motDePasseSaisi_ : reglages_.MotDePasseServiceEnClair();
   }
-  // The served profile's number; 0 before one is chosen.
-  std::int32_t ProfilChoisi() const { return profilChoisi_; }
   // Whether the controller refused this server (another version); cleared
   // only by the connect operation.
   bool RefusControleur() const { return refusControleur_; }

@@ -100,10 +100,13 @@ bool DecoderIdentifiants(const String& hexa, String& login, String& motDePasse) 
   const String nombre = texte.substr(0, blanc);
   const String reste = texte.substr(blanc + 1);
   std::size_t n = 0;
-  const bool chiffres = !nombre.empty() && nombre.size() <= 9 &&
-                        std::all_of(nombre.begin(), nombre.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (chiffres)
+  const bool chiffres =
+      !nombre.empty() && std::all_of(nombre.begin(), nombre.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (chiffres) {
+    // Longer than any text the coding holds.
+    if (nombre.size() > 9) return false;
     n = std::size_t(std::strtoul(nombre.c_str(), nullptr, 10));
+  }
   else if (!nombre.empty() && nombre[0] == '-')
     return false;  // a negative length
   // Anything else that is not a number counts 0.

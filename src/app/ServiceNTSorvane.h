@@ -30,6 +30,11 @@ struct TProfilServi {
   String Nom;
 };
 
+// What a service whose login the controller refused says besides.
+inline const String kTexteLoginServiceRefuse =
+    "Le Login ou le mot de passe enregistrés pour ce service sont erronés. Après login veuillez réenregistrer le "_cp
+    "Service !"_cp;
+
 // The name fragment of the product's services in their display names.
 inline constexpr const char* kFragmentServicesProduit = "Vedevov AR60";
 // The most characters of a profile name a service's command line takes.

@@ -1,6 +1,7 @@
 #include "app/FormServeurPrincipalNouveau.h"
 
 #include "app/ApplicationServeur.h"
+#include "app/ServiceNTSorvane.h"
 
 #include <fcntl.h>
 #include <arpa/inet.h>
@@ -1512,6 +1513,71 @@ TEST_F(ApplicationServeurEssai, SigtermAvecModificationsLaBaseEstEnregistreeEtRe
   }
   HookAfficherMessage = nullptr;
   ::pthread_sigmask(SIG_SETMASK, &avant, nullptr);
+  application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
+}
+
+// Through the program's wiring: the service's identity follows the data
+// server's base-loaded flag (the served profile while a base is loaded,
+// none before and after), and the application installs, finds and deletes
+// its own service with that identity.
+TEST_F(ApplicationServeurEssai, IdentiteDuServiceSuitLaBaseChargeeEtLeServiceInstalleEstCeluiDuProfilServi) {
+  TDossierTemporaire dossier, dossierServices;
+  registre.EcrireChaineMachine("Dernière base"_cp, dossier.Chemin() + "/Lycee.SMP");
+  application.reset();
+  services::TGestionnaireDossier gestionnaire(dossierServices.Chemin());
+  services::DefinirGestionnaireServices(&gestionnaire);
+  services::TServiceControlManager::AttenteApresSuppressionMs = 0;
+  sigset_t terme, avant;
+  sigemptyset(&terme);
+  sigaddset(&terme, SIGTERM);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &terme, &avant), 0);
+  std::vector<String> messages;
+  HookAfficherMessage = [&](bool, const String& texte, const String&, std::uint8_t, std::uint8_t boutons, TObject*,
+                            bool) {
+    messages.push_back(texte);
+    return (boutons & BoutonOk) ? mrOk : mrOui;
+  };
+
+  TApplicationServeur& serveur = InstanceApplicationServeur();
+  EXPECT_EQ(serveur.Service().NomService, "VEDEVOVAR60Service") << "declared at creation, no profile";
+  EXPECT_FALSE(serveur.ModeService()) << "no switch on the command line";
+  serveur.CleProgramme = kCle;
+  serveur.DossierReglages = ruches.Chemin();
+  TServiceNTSorvane servi;
+  bool cree = false, existe = false, tous = true;
+  std::vector<String> enregistres;
+  serveur.SurServeurPret = [&](std::uint16_t) {
+    servi = serveur.Service();
+    cree = serveur.CreerServiceWindows();
+    existe = serveur.ServiceExiste();
+    for (const auto& e : gestionnaire.Enumerer()) enregistres.push_back(e.NomAffiche + "|" + e.LigneCommande);
+    tous = serveur.SupprimerTousLesServicesWindows(kFragmentServicesProduit);
+    ::pthread_kill(::pthread_self(), SIGTERM);
+  };
+  EXPECT_EQ(serveur.Executer(), 0) << Journal();
+  EXPECT_EQ(servi.NomService, "VEDEVOVAR60Service10");
+  EXPECT_EQ(servi.NomAffiche, "Sorvane - Vedevov AR60 Profil 10");
+  EXPECT_EQ(servi.Parametres, " \"Profil 10\" " + CoderIdentifiants("ADMlogin", "adm"));
+  EXPECT_TRUE(cree);
+  EXPECT_TRUE(existe);
+  EXPECT_EQ(enregistres, std::vector<String>{"Sorvane - Sorvane - Vedevov AR60 Profil 10|\"" + CheminProgramme() +
+                                             "\" \"Profil 10\" -svc"})
+      << "the display name registered, the profile's name on the command line, no credentials";
+  EXPECT_FALSE(tous);
+  EXPECT_NE(std::find(messages.begin(), messages.end(),
+                      "Le service Sorvane - Sorvane - Vedevov AR60 Profil 10 a été supprimé, il n'est plus "_cp
+                      "enregistré comme service Windows ..."_cp),
+            messages.end());
+  EXPECT_FALSE(services::TServiceControlManager::Existe("VEDEVOVAR60Service10"));
+  EXPECT_EQ(serveur.Service().NomService, "VEDEVOVAR60Service") << "the base closed at the end: no profile";
+
+  services::DefinirGestionnaireServices(nullptr);
+  services::TServiceControlManager::AttenteApresSuppressionMs = 1000;
+  HookAfficherMessage = nullptr;
+  ::pthread_sigmask(SIG_SETMASK, &avant, nullptr);
+  TInstanceApplicationSorvane::Finaliser();
+  DefinirClasseApplication(&CreerApplicationServeur);
+  InstanceApplication();
   application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
 }
 

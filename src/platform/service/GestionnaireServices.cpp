@@ -190,7 +190,8 @@ bool TGestionnaireDossier::Installer(const TDefinitionService& d) {
   e.entree.NomAffiche = d.NomAffiche;
   e.description = d.Description;
   e.entree.LigneCommande = "\"" + d.Programme + "\"";
-  for (const String& argument : d.Arguments) e.entree.LigneCommande += " " + argument;
+  for (const String& argument : d.Arguments) e.entree.LigneCommande += " \"" + argument + "\"";
+  e.entree.LigneCommande += " -svc";
   e.entree.Etat = TEtatService::Arrete;
   return Ecrire(e);
 }

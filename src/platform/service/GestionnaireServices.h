@@ -49,7 +49,8 @@ struct TDefinitionService {
   // The display name as registered.
   String NomAffiche;
   String Description;
-  // The program's full path, then its arguments, each passed as one.
+  // The program's full path, then its arguments, each passed as one; the
+  // manager adds the switch "-svc" after them.
   String Programme;
   std::vector<String> Arguments;
   // The account the service runs as (never root).

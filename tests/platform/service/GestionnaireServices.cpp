@@ -202,7 +202,7 @@ struct TDossierServices {
     d.NomService = nom;
     d.NomAffiche = affiche;
     d.Programme = programme;
-    d.Arguments = {"\"Lycee\"", "-svc"};
+    d.Arguments = {"Lycee"};
     ASSERT_TRUE(TServiceControlManager::Installer(d));
   }
 };
