@@ -440,7 +440,7 @@ std::int32_t TModuleRessource::IdentifiantReference(std::uint8_t genreTable, std
 
 void TModuleRessource::ReferenceReparee() const {
   if (Inferieure(3, 0, 31)) return;
-  if (TNetBase* base = BaseSection(); base && base->EtatActif(EB_Lecture)) DebuterSessionDeTravail();
+  if (TNetBase* base = Base(); base && base->EtatActif(EB_Lecture)) DebuterSessionDeTravail();
 }
 
 void TModuleRessource::LireForme(const std::uint8_t* forme, A& a) const {
