@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "app/ApplicationServeur.h"
 #include "app/ApplicationSorvane.h"
 #include "app/FormServeurPrincipalNouveau.h"
 #include "planning/base/ContextePlanning.h"

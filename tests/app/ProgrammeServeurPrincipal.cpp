@@ -1,6 +1,7 @@
 #include "ServeurPrincipalEssai.h"
 
 #include "app/ServiceNTSorvane.h"
+#include "platform/rtl/Programme.h"
 #include "support/Processus.h"
 
 // --- the program itself, stopped by a signal
@@ -250,6 +251,63 @@ TEST_F(ApplicationServeurEssai, IdentiteDuServiceSuitLaBaseChargeeEtLeServiceIns
   DefinirClasseApplication(&CreerApplicationServeur);
   InstanceApplication();
   application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
+}
+
+// Service mode through the application's own start: the profile and the
+// switch on the command line, the credentials in the folder the manager
+// names; a login the controller refuses is reported with the advice to
+// register the service again, and tried again after the wait.
+TEST_F(ApplicationServeurEssai, ModeServiceLoginRefuseDitDeReenregistrerLeServiceEtReessaie) {
+  application.reset();
+  controleur->statutLogin = NonAutorise;
+  controleur->resultatLogin = MotDePasseIncorrect;
+  TDossierTemporaire identifiants;
+  // The stand-in's account; the stand-in refuses the login itself.
+  std::ofstream(identifiants.Chemin() + "/identifiants") << CoderIdentifiants("ADMlogin", "adm");
+  std::vector<String> lignes;
+  // Everything this test changes in the process, put back however it ends.
+  struct TRetour {
+    explicit TRetour(ApplicationServeurEssai& f) : fixture(f) {}
+    ~TRetour() {
+      ::unsetenv("CREDENTIALS_DIRECTORY");
+      DefinirLigneDeCommande(0, nullptr);
+      TInstanceApplicationSorvane::Finaliser();
+      TApplicationSorvane::DefinirJournal(nullptr);
+      DefinirClasseApplication(&CreerApplicationServeur);
+      InstanceApplication();
+      fixture.application = std::make_unique<TFormServeurPrincipalNouveau>(fixture.boucle);
+    }
+    ApplicationServeurEssai& fixture;
+  } retour(*this);
+  ::setenv("CREDENTIALS_DIRECTORY", identifiants.Chemin().c_str(), 1);
+  std::string arguments[] = {"VrServeur", "Profil 10", "-svc"};
+  char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data()};
+  DefinirLigneDeCommande(3, argv);
+  TApplicationSorvane::DefinirJournal([&](const String& ligne) { lignes.push_back(ligne); });
+  TInstanceApplicationSorvane::Finaliser();
+  DefinirClasseApplication(&CreerApplicationServeur);
+  const auto compte = [&](const String& ligne) { return std::count(lignes.begin(), lignes.end(), ligne); };
+  const auto tout = [&] {
+    std::string t;
+    for (const String& l : lignes) t += "\n" + Cp1252VersUtf8(l);
+    return t;
+  };
+  const String echec = TexteCle("VrServeurPrincipalNouveauEchecIdentification") + " : " +
+                       TexteCle("VrServeurPrincipalNouveauLoginIncorrect");
+  TApplicationServeur& serveur = InstanceApplicationServeur();
+  EXPECT_TRUE(serveur.ModeService());
+  serveur.CleProgramme = kCle;
+  serveur.DossierReglages = ruches.Chemin();
+  serveur.Initialiser();
+  EXPECT_EQ(compte("Paramètre 1 = \"Profil 10\""_cp), 1) << tout();
+  EXPECT_EQ(compte("Login récupéré des paramètres du service : \"ADMlogin\""_cp), 1) << tout();
+  ASSERT_TRUE(Attendre([&] { return compte(kTexteLoginServiceRefuse) == 1; })) << tout();
+  EXPECT_EQ(compte(echec), 1);
+  const int identifications = controleur->identifications;
+  horloge.Avancer(1000);
+  ASSERT_TRUE(Attendre([&] { return compte(kTexteLoginServiceRefuse) == 2; })) << tout();
+  EXPECT_EQ(controleur->identifications, identifications + 1) << "tried again after the wait";
+  serveur.Terminer();
 }
 
 // --- streams of the open base

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include <string>
@@ -83,7 +84,7 @@ TEST(ServiceNTSorvane, IdentifiantsCodesPuisDecodesEtTexteMalFormeRefuse) {
   EXPECT_EQ(login, "");
   EXPECT_EQ(motDePasse, "admin");
   // Refused, nothing read past the text.
-  for (const String& clair : {String("sans blanc"), String("-3 abc"), String("4 abc"), String("99999999999 abc")}) {
+  for (const String& clair : {String("sansblanc"), String("-3 abc"), String("4 abc"), String("99999999999 abc")}) {
     SCOPED_TRACE(clair);
     EXPECT_FALSE(DecoderIdentifiants(CrypterInternet(clair, true), login, motDePasse));
   }
@@ -128,7 +129,7 @@ class TApplicationCommandes : public TApplicationCommuneSorvane {
 TApplicationSorvane* CreerApplicationCommandes() { return new TApplicationCommandes(); }
 
 class CommandesService : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     services::DefinirGestionnaireServices(&gestionnaire);
     services::TServiceControlManager::AttenteApresSuppressionMs = 0;
@@ -170,15 +171,23 @@ TEST_F(CommandesService, CreationRefuseeSansBaseOuHorsDUnSystemeDeFichiersLocal)
     void (*changer)(TBaseServiceCommandes&, CommandesService&);
     const char* cle;
   };
-  typesDistants = {{"/srv/nfs", 0x6969}, {"/srv/fuse", 0x65735546}, {"/srv/smb", 0xFE534D42}};
+  // Three mounted shares, as statfs would tell them; the files and folders
+  // under them do not exist yet.
+  for (const char* partage : {"nfs", "fuse", "smb"})
+    std::filesystem::create_directory(dossier.Chemin() + "/" + partage);
+  typesDistants = {{dossier.Chemin() + "/nfs", 0x6969},
+                   {dossier.Chemin() + "/fuse", 0x65735546},
+                   {dossier.Chemin() + "/smb", 0xFE534D42}};
   const TCas cas[] = {
       {"no base", [](TBaseServiceCommandes& b, CommandesService&) { b.NomBase.clear(); },
        "VrServeurPrincipalNouveauNTMessage1"},
-      {"base on NFS", [](TBaseServiceCommandes& b, CommandesService&) { b.NomBase = "/srv/nfs/Lycee.SMP"; },
+      {"base on NFS", [](TBaseServiceCommandes& b, CommandesService& f) { b.NomBase = f.dossier.Chemin() + "/nfs/Lycee.SMP"; },
        "VrServeurPrincipalNouveauNTMessage2"},
-      {"backups on FUSE", [](TBaseServiceCommandes& b, CommandesService&) { b.DossierSauvegarde = "/srv/fuse/s"; },
+      {"backups on FUSE", [](TBaseServiceCommandes& b, CommandesService& f) {
+         b.DossierSauvegarde = f.dossier.Chemin() + "/fuse/s/t";
+       },
        "VrServeurPrincipalNouveauNTMessage4"},
-      {"archives on SMB", [](TBaseServiceCommandes& b, CommandesService&) { b.DossierArchivage = "/srv/smb/a"; },
+      {"archives on SMB", [](TBaseServiceCommandes& b, CommandesService& f) { b.DossierArchivage = f.dossier.Chemin() + "/smb/a"; },
        "VrServeurPrincipalNouveauNTMessage4"},
   };
   for (const TCas& c : cas) {
@@ -192,7 +201,7 @@ TEST_F(CommandesService, CreationRefuseeSansBaseOuHorsDUnSystemeDeFichiersLocal)
   // A folder on a network share counts only while it is in use.
   TBaseServiceCommandes base = Base();
   base.Sauvegarde = false;
-  base.DossierSauvegarde = "/srv/nfs/s";
+  base.DossierSauvegarde = dossier.Chemin() + "/nfs/s";
   CmdEnregistrerLeService(*application, base);
   EXPECT_EQ(Dernier(), "Création du service Windows terminée|Au prochain démarrage de l'ordinateur Serveur VARDELLO "_cp
                        "sera exécuté comme un service Windows."_cp);

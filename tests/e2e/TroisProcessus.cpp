@@ -82,7 +82,6 @@ class TroisProcessus : public ::testing::Test {
     }
 
     serveur = std::make_unique<TProcessus>("VrServeur", programmeServeur, argumentsServeur, environnementServeur);
-    if (!attendrePret) return;
     port = serveur->AttendrePret();
     ASSERT_NE(port, 0) << serveur->Journal() << controleur->Journal();
   }
@@ -169,7 +168,6 @@ class TroisProcessus : public ::testing::Test {
   std::string nomBase;  // the base served (NomBase), none when empty
   bool profilParReglage = true;  // the profile's number in the settings
   bool motDePasseStocke = true;  // the service's password stored coded in the settings
-  bool attendrePret = true;      // SetUp waits for the data server to listen
 
   TRegistreTemporaire registre;
   std::unique_ptr<TProcessus> controleur, serveur;
@@ -520,11 +518,6 @@ TEST_F(BaseServie, ChangementServiNeReecritPasLeFichierDeControleEtSurvitAuServe
 
 // The credentials as the installation codes them: the login's length, a
 // blank, the login and the password.
-// The second message of a login refused in service mode.
-const String kTexteLoginServiceRefuseEssai =
-    "Le Login ou le mot de passe enregistrés pour ce service sont erronés. Après login veuillez réenregistrer le "_cp
-    "Service !"_cp;
-
 std::string IdentifiantsCodes(const Compte& compte, const std::string& motDePasse) {
   return CrypterInternet(std::to_string(std::strlen(compte.login)) + " " + compte.login + motDePasse, true);
 }
@@ -606,30 +599,6 @@ TEST_F(ModeService, PretEtatsPuisSigtermAnnonceLArretEnregistreLaBaseEtSortAZero
   EXPECT_EQ(tout.find(kService.motDePasse), std::string::npos);
   EXPECT_EQ(tout.find(IdentifiantsCodes(kService, kService.motDePasse)), std::string::npos);
   serveur.reset();
-}
-
-class ModeServiceLoginRefuse : public ModeService {
- protected:
-  ModeServiceLoginRefuse() : ModeService(false, "pas-le-bon") { attendrePret = false; }
-};
-
-TEST_F(ModeServiceLoginRefuse, LesDeuxMessagesPuisUnNouvelEssaiApresLAttente) {
-  const std::string refus = Cp1252VersUtf8(kTexteLoginServiceRefuseEssai);
-  const std::string echec = Cp1252VersUtf8("Échec de l'identification : Le login ou le mot de passe est incorrect."_cp);
-  auto compte = [](const std::string& texte, const std::string& ligne) {
-    std::size_t n = 0;
-    for (std::size_t i = texte.find(ligne); i != std::string::npos; i = texte.find(ligne, i + 1)) ++n;
-    return n;
-  };
-  // Refused twice: the second try came after the back-off.
-  const auto fin = std::chrono::steady_clock::now() + 20s;
-  while (compte(serveur->Journal(), refus) < 2 && std::chrono::steady_clock::now() < fin)
-    std::this_thread::sleep_for(50ms);
-  const std::string journal = serveur->Journal();
-  EXPECT_GE(compte(journal, refus), 2u) << journal;
-  EXPECT_EQ(compte(journal, echec), compte(journal, refus)) << journal;
-  EXPECT_TRUE(serveur->Lignes().empty()) << "never served";
-  EXPECT_EQ(journal.find("pas-le-bon"), std::string::npos);
 }
 
 class ModeServiceLigneDeCommande : public ModeService {
