@@ -387,6 +387,9 @@ bool TGestionnaireSystemd::Installer(const TDefinitionService& d) {
   if (!TexteSansControle(d.NomAffiche) || !TexteSansControle(d.Description) || !TexteSansControle(d.Programme) ||
       !std::all_of(d.Arguments.begin(), d.Arguments.end(), TexteSansControle))
     return false;
+  // A name is installed once: deleted first, never replaced in passing.
+  std::error_code erreur;
+  if (fs::exists(CheminUnite(d.NomService), erreur)) return false;
   if (!d.Identifiants.empty()) {
     std::error_code e;
     fs::create_directories(reglages_.DossierIdentifiants, e);

@@ -137,8 +137,8 @@ class TGestionnaireSystemd : public IGestionnaireServices {
   explicit TGestionnaireSystemd(TReglagesSystemd reglages, TExecuteurCommande executeur = &ExecuterCommande);
   // The unit folder exists and the manager answers.
   bool Disponible() override;
-  // Refuses a service that would run as root, a name not admitted, a program
-  // path that is not absolute; writes the credentials (0600) then the unit
+  // Refuses a service that would run as root, a name not admitted or
+  // already installed, a program path that is not absolute; writes the credentials (0600) then the unit
   // (0644), each atomically, reloads the manager and enables the unit.
   bool Installer(const TDefinitionService& definition) override;
   // Disables the unit, removes it and its credentials, reloads the manager;

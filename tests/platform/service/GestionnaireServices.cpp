@@ -168,9 +168,13 @@ TEST(GestionnaireSystemd, EtatLuDuGestionnaireEtZeroSansUniteOuSansReponse) {
   }
 }
 
-TEST(GestionnaireSystemd, SuppressionRetireUniteEtIdentifiantsEtRechargeLeGestionnaire) {
+TEST(GestionnaireSystemd, InstalleUneFoisPuisSuppressionRetireUniteEtIdentifiantsEtRechargeLeGestionnaire) {
   TSystemdEssai essai;
   ASSERT_TRUE(essai.gestionnaire->Installer(Definition("Lycee")));
+  TDefinitionService autre = Definition("Autre");
+  autre.Identifiants = "AUTRE";
+  EXPECT_FALSE(essai.gestionnaire->Installer(autre)) << "installed once, never replaced in passing";
+  EXPECT_EQ(Contenu(essai.gestionnaire->CheminIdentifiants("VEDEVOVAR60Service7")), "0A1B2C3D4E5F");
   essai.manager.appels.clear();
   EXPECT_TRUE(essai.gestionnaire->Supprimer("VEDEVOVAR60Service7"));
   EXPECT_FALSE(std::filesystem::exists(essai.gestionnaire->CheminUnite("VEDEVOVAR60Service7")));
