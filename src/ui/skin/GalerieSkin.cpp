@@ -17,6 +17,8 @@
 #include "ui/skin/Bulles.h"
 #include "ui/skin/CaseACocher.h"
 #include "ui/skin/GroupBox.h"
+#include "ui/skin/PanneauSkin.h"
+#include "ui/skin/PuceTitre.h"
 #include "ui/skin/SkinData.h"
 
 namespace {

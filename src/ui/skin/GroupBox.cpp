@@ -25,28 +25,6 @@ class TCaseTitre : public TSVCustomCheckBox {
 
 }  // namespace
 
-bool ActifPropre(const QWidget& controle) { return !controle.testAttribute(Qt::WA_ForceDisabled); }
-
-void TSVTransmetteurActivation::Transmettre(bool actif) {
-  PropagerActivation(conteneur_, actif);
-  if (actif && SurActivation) SurActivation(*conteneur_);
-  conteneur_->update();
-}
-
-void TSVTransmetteurActivation::PropagerActivation(QWidget* controle, bool actif) {
-  if (!controle) return;
-  for (QObject* o : controle->children()) {
-    auto* enfant = qobject_cast<QWidget*>(o);
-    if (!enfant || enfant->isWindow()) continue;
-    if (auto* conteneur = dynamic_cast<ISVTransmetteurActivation*>(enfant)) {
-      conteneur->SetEnabled(actif);
-    } else {
-      enfant->setEnabled(actif);
-      PropagerActivation(enfant, actif);
-    }
-  }
-}
-
 TSVCustomGroupBox::TSVCustomGroupBox(QWidget* parent) : QWidget(parent), arrondi_(this), transmetteur_(this) {
   setFocusPolicy(Qt::StrongFocus);
   setFont(PoliceSkinDefaut());
@@ -208,32 +186,4 @@ TSVSkinCheckBoxGroupBox::TSVSkinCheckBoxGroupBox(QWidget* parent)
 void TSVSkinCheckBoxGroupBox::paintEvent(QPaintEvent* e) {
   skinnable_.AssurerSkin();
   TSVCustomCheckBoxGroupBox::paintEvent(e);
-}
-
-TSVCustomSkinPanel::TSVCustomSkinPanel(QWidget* parent) : TZytCustomPanel(parent), TAvecSkin(this), transmetteur_(this) {
-  skinnable_.SurChangementSkin = [this](TSVbsSkinData& skin) { AppliquerSkin(skin); };
-}
-
-void TSVCustomSkinPanel::SetEnabled(bool actif) {
-  setEnabled(actif);
-  if (GestionActivation) transmetteur_.Transmettre(actif);
-}
-
-void TSVCustomSkinPanel::AppliquerSkin(TSVbsSkinData& skin) {
-  SetColor(skin.Couleur(0));
-  if (OnPostInitSkinData) OnPostInitSkinData(*this, skin);
-}
-
-void TSVCustomSkinPanel::paintEvent(QPaintEvent*) {
-  skinnable_.AssurerSkin();
-  ProtegerQt([&] {
-    QPainter p(this);
-    Peindre(p);
-    if (OnPaint) OnPaint(*this, p);
-  });
-}
-
-void TSVCustomSkinPanel::changeEvent(QEvent* e) {
-  if (e->type() == QEvent::ParentChange) skinnable_.AssurerSkin();
-  TZytCustomPanel::changeEvent(e);
 }

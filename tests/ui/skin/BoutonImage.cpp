@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "ui/skin/BoutonImage.h"
+#include "ui/skin/PuceTitre.h"
 #include "ui/skin/SkinData.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "ui/skin/GroupBox.h"
+#include "ui/skin/PanneauSkin.h"
 #include "platform/ui/Polices.h"
 #include "ui/skin/SkinData.h"
 
