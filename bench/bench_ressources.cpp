@@ -17,6 +17,7 @@
 #include "planning/base/ModulesPlanningBase.h"
 #include "planning/tables/Ressource.h"
 #include "platform/rtl/PetitBoutiste.h"
+#include "LancerBancs.h"
 
 namespace {
 
@@ -97,15 +98,4 @@ BENCHMARK(BM_EcritureBrute)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseR
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  TExecuteurModules modules;
-  modules.Initialiser(ModulesKernel());
-  modules.Initialiser(ModulesDatabase());
-  modules.Initialiser(ModulesNetwork());
-  modules.Initialiser(ModulesPlanningBase());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  modules.Finaliser();
-  return 0;
-}
+int main(int argc, char** argv) { return LancerBancs(argc, argv, {ModulesKernel(), ModulesDatabase(), ModulesNetwork(), ModulesPlanningBase()}); }
