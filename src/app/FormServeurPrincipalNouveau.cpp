@@ -583,6 +583,7 @@ void TFormServeurPrincipalNouveau::EtapeConnexionPrete() {
     complementLogin_.clear();
     login_ = reglages_.CodeService;
     motDePasse_.reset();
+    identifiantsStockes_ = true;
     controle_->StatutDemande = DemandeInvite;
     if (TClientBaseUtilisateurs* client = ClientBaseUtilisateursProcessus()) client->DefinirCodeIdentification(login_);
     ChangerEtat(TEtatServeur::LoginSaisi);
@@ -612,12 +613,22 @@ void TFormServeurPrincipalNouveau::EtapeLoginSaisi() {
 void TFormServeurPrincipalNouveau::TransmettreLogin(const String& codeLogin, const String& complement,
                                                     const String& login, const String& motDePasse) {
   codeUtilisateurLogin_ = codeLogin.substr(0, 3);
+  identifiantsStockes_ = false;
   complementLogin_ = complement;
   login_ = login;
   motDePasse_ = motDePasse;
-  controle_->StatutDemande = DemandeInvite;
+  // The guest asks a guest login; a user's own code, an ordinary one.
+  controle_->StatutDemande = codeUtilisateurLogin_ == kCodeInvite ? DemandeInvite : DemandeModif;
   if (TClientBaseUtilisateurs* client = ClientBaseUtilisateursProcessus()) client->DefinirCodeIdentification(login);
-  ChangerEtat(TEtatServeur::LoginSaisi);
+  // The dialog is up only while the road waits for a login.
+  if (demarre_ && etat_ == TEtatServeur::EnCoursDeSaisieDuLogin) ChangerEtat(TEtatServeur::LoginSaisi);
+}
+
+void TFormServeurPrincipalNouveau::SaisirLogin(const String& code, const String& login, const String& motDePasse) {
+  TransmettreLogin(code, String(), login, motDePasse);
+  // Known from the start: sent at each connection without asking.
+  identifiantsConnus_ = true;
+  vue_->AfficherDialogueLogin(false);
 }
 
 void TFormServeurPrincipalNouveau::SaisirLogin(const String& code, const String& motDePasse) {
@@ -653,6 +664,9 @@ void TFormServeurPrincipalNouveau::ReponseLogin(std::uint8_t statut, std::uint8_
                     BoutonOk);
   } else if (resultat == MotDePasseIncorrect || resultat == LoginInconnu) {
     identifiantsConnus_ = false;
+    // Logged too: service mode follows the log to tell its manager.
+    Rapporter(TexteCle("VrServeurPrincipalNouveauEchecIdentification") + " : " +
+              TexteCle("VrServeurPrincipalNouveauLoginIncorrect"));
     AfficherMessage(true, TexteCle("VrServeurPrincipalNouveauLoginIncorrect"),
                     TexteCle("VrServeurPrincipalNouveauEchecIdentification"), GenreMessageInformation, BoutonOk);
   }

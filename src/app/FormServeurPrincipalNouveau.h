@@ -193,6 +193,16 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   // The login dialog's validation: the code typed and its password, handed
   // over as the guest "INV" naming that user.
   void SaisirLogin(const String& code, const String& motDePasse);
+  // An unattended login (service mode's): the user code sent, the login and
+  // the password, known from the start (no dialog); a road waiting for a
+  // login sends it at once. The password stays in memory only.
+  void SaisirLogin(const String& code, const String& login, const String& motDePasse);
+  // The credentials the road logs in with: the login, and the password
+  // decoded (for the service's identity only, never written out).
+  const String& LoginConnexion() const {
+    return login_.empty() || identifiantsStockes_ ? reglages_.LoginService : login_;
+  }
+  String MotDePasseConnexion() const { return motDePasse_ ? *motDePasse_ : reglages_.MotDePasseServiceEnClair(); }
   // The login dialog cancelled or hidden while it asks: the search stops (0).
   void AnnulerSaisieLogin();
   // Whether the credentials held may be sent without the dialog.
@@ -351,6 +361,8 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   // The credentials the road logs in with: entered (the password in memory),
   // or the stored ones of a headless server (decoded only to log in).
   bool identifiantsConnus_ = false;
+  // The login held is the stored service's, handed over without a dialog.
+  bool identifiantsStockes_ = false;
   bool attenteLoginSignalee_ = false;
   String codeUtilisateurLogin_, complementLogin_, login_;
   std::optional<String> motDePasse_;
