@@ -17,12 +17,10 @@
 //   requests while searching 10000 folders, p99: <r>x idle p99 (goal <= 3x)
 #include <benchmark/benchmark.h>
 #include <signal.h>
-#include <sys/epoll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -32,11 +30,9 @@
 #include <vector>
 
 #include "BasePlanningBench.h"
+#include "SessionBench.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetGlobales.h"
-#include "network/sessions/SvClientServeur.h"
-#include "network/transport/CommunicationTcpClient.h"
-#include "network/transport/CommunicationTcpServeur.h"
 #include "planning/base/TablesBase.h"
 #include "planning/base/VieBase.h"
 #include "platform/loop/BoucleMessages.h"
@@ -46,17 +42,16 @@
 namespace {
 
 constexpr int kClientsFond = 99;
-constexpr std::uint32_t kCodeRequete = 0x1234;
 constexpr std::uint32_t kCodeCompacter = 0x1235;
 constexpr std::uint32_t kCodeRechercher = 0x1236;
 constexpr int kRequetesAuRepos = 3000;
 constexpr int kFichiersAnnexes = 4;
 constexpr std::size_t kTailleAnnexe = 25u << 20;
 constexpr int kDossiers = 10000;
+constexpr std::chrono::seconds kBorne{600};  // packing or searching at most
 
 using Horloge = std::chrono::steady_clock;
 
-TNetBase* g_base = nullptr;
 std::string g_dossier;
 TBoucleMessages* g_boucle = nullptr;
 
@@ -68,23 +63,11 @@ class TApplicationBench : public TApplicationBaseNeutre {
   }
 };
 
-class TServeurAdmettant : public TCommunicationTcpServeur {
+class TSessionServeur : public TSessionBanc {
  public:
-  using TCommunicationTcpServeur::TCommunicationTcpServeur;
-  bool RequeteAutorisee(std::int32_t connexion, std::uint32_t) override { return ChercherClient(connexion); }
-};
-
-class TSessionServeur : public TSvClientServeur {
- public:
-  explicit TSessionServeur(TBoucleMessages& boucle) {
-    SetGenreApplication(GP_Serveur);
-    auto tcp = std::make_unique<TServeurAdmettant>(nullptr, &boucle);
-    tcp->AdresseLocale = "127.0.0.1";
-    DefinirCommunicationTcp(std::move(tcp));
-    InitialiserPorts();
+  explicit TSessionServeur(TBoucleMessages& boucle) : TSessionBanc(boucle) {
     OnExecutionRequete = [](TSvClientServeur* s, std::int32_t n, std::uint32_t code, std::uint32_t,
                             const std::uint8_t*, std::uint32_t) {
-      const auto destinataire = s->Tcp()->DestinataireConnexion(n);
       if (code == kCodeCompacter) {
         ExecuterArchivageZip(g_dossier + "/Bench.SMP", g_dossier + "/Bench.zip", kModeArchivage, true);
       } else if (code == kCodeRechercher) {
@@ -92,97 +75,20 @@ class TSessionServeur : public TSvClientServeur {
         recherche.DefinirDossierDepart(g_dossier + "/arbre");
         recherche.Rechercher();
       }
-      static const std::uint8_t kReponse[] = {1};
-      s->Tcp()->EnvoyerReponseRequete(destinataire, kReponse);
+      Repondre(s, n);
     };
   }
-  TCommunicationTcpServeur& Serveur() { return static_cast<TCommunicationTcpServeur&>(*Tcp()); }
-  void SurConnexion(std::int32_t identConnexion, std::int32_t identConnexionServeur) override {
-    Serveur().EnvoyerIdentConnexion(identConnexion, 0, identConnexion);
-    TSvClientServeur::SurConnexion(identConnexion, identConnexionServeur);
-  }
-  void SurOrdreReseau(const TypeInfosEchange&, const TypeNomOrdreReseau&, const std::uint8_t*,
-                      std::uint32_t) override {}
-  void SurReponseOrdre(const TypeInfosEchange&, const TypeNomOrdreReseau&, const std::uint8_t*,
-                       std::uint32_t) override {}
 };
 
-template <class Condition>
-bool Pomper(TBoucleMessages& boucle, Condition condition, std::chrono::seconds borne = std::chrono::seconds(600)) {
-  const auto fin = Horloge::now() + borne;
-  while (!condition()) {
-    if (Horloge::now() > fin) return false;
-    if (boucle.TraiterMessages() == 0) boucle.AttendreEvenement(10);
-  }
-  return true;
-}
-
+// The server's loop drives its application's pending messages; the base it
+// serves is the one the parent opened.
 std::uint16_t LancerServeur(pid_t& enfant) {
-  int tube[2];
-  if (::pipe(tube) != 0) return 0;
-  enfant = ::fork();
-  if (enfant == 0) {
-    ::close(tube[0]);
-    TBoucleMessages boucle;
+  return LancerServeurBanc<TSessionServeur>(enfant, [](TBoucleMessages& boucle) {
     g_boucle = &boucle;
     static TApplicationBench application;
-    application.FichierBase().Charge = true;  // the base the parent opened
+    application.FichierBase().Charge = true;
     DefinirApplicationBase(&application);
-    TSessionServeur session(boucle);
-    session.Activer(kGenreTcp);
-    const std::uint16_t port = session.TcpActif() ? session.Serveur().PortEcoute() : 0;
-    if (::write(tube[1], &port, sizeof port) != sizeof port) ::_exit(1);
-    ::close(tube[1]);
-    if (port == 0) ::_exit(1);
-    for (;;)
-      if (boucle.TraiterMessages() == 0) boucle.AttendreEvenement(-1);
-  }
-  ::close(tube[1]);
-  std::uint16_t port = 0;
-  if (::read(tube[0], &port, sizeof port) != sizeof port) port = 0;
-  ::close(tube[0]);
-  return port;
-}
-
-// One client connection with one request in flight at a time.
-struct Client {
-  std::unique_ptr<TCommunicationTcpClient> tcp;
-  Horloge::time_point envoi;
-  std::vector<double> durees;  // microseconds
-  bool enVol = false;
-  bool mesurer = false;
-  bool continuer = true;
-  int restant = 0;
-
-  Client(TBoucleMessages& boucle, std::uint16_t port) {
-    tcp = std::make_unique<TCommunicationTcpClient>(nullptr, &boucle);
-    tcp->RemplirHostClient = {[](void*, TypeEnvoiHostClient& host) { host.GenreProcess = GP_Client; }, nullptr};
-    tcp->PortLocal = "0";
-    tcp->AdresseServeur = "127.0.0.1";
-    tcp->PortServeur = std::to_string(port);
-    tcp->OnReceptionReponseRequete = {
-        [](void* d, std::int32_t, const std::uint8_t*, std::int32_t) { static_cast<Client*>(d)->Repondue(); }, this};
-    tcp->Activer();
-  }
-  bool Connecte() const { return tcp->IdentConnexion != 0; }
-  void Envoyer(std::uint32_t code = kCodeRequete) {
-    static const std::uint8_t kParametre[] = {7, 7, 7, 7};
-    enVol = true;
-    envoi = Horloge::now();
-    tcp->EnvoyerRequete(tcp->DestinataireConnexion(0), code, 0, kParametre);
-  }
-  void Repondue() {
-    enVol = false;
-    if (mesurer) durees.push_back(std::chrono::duration<double, std::micro>(Horloge::now() - envoi).count());
-    if (restant > 0) --restant;
-    if (continuer || restant > 0) Envoyer();
-  }
-};
-
-double Centile99(std::vector<double> durees) {
-  if (durees.empty()) return 0;
-  std::sort(durees.begin(), durees.end());
-  return durees[std::min(durees.size() - 1, durees.size() * 99 / 100)];
+  });
 }
 
 // The 99 clients: each sends, waits for its answer, sends again, until killed.
@@ -190,69 +96,13 @@ pid_t LancerClientsFond(std::uint16_t port) {
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   TBoucleMessages boucle;
-  std::vector<std::unique_ptr<Client>> clients;
-  for (int i = 0; i < kClientsFond; ++i) clients.push_back(std::make_unique<Client>(boucle, port));
+  std::vector<std::unique_ptr<ClientRequetes>> clients;
+  for (int i = 0; i < kClientsFond; ++i) clients.push_back(std::make_unique<ClientRequetes>(boucle, port));
   for (;;) {
     if (boucle.TraiterMessages() == 0) boucle.AttendreEvenement(10);
     for (auto& c : clients)
       if (c->Connecte() && !c->enVol) c->Envoyer();
   }
-}
-
-// The prober: on 'I' it times kRequetesAuRepos requests, on 'P' it times
-// requests until 'S'; each time it answers their p99 (microseconds).
-pid_t LancerSonde(std::uint16_t port, int& ordres, int& resultats) {
-  int o[2], r[2];
-  if (::pipe(o) != 0 || ::pipe(r) != 0) return -1;
-  const pid_t pid = ::fork();
-  if (pid != 0) {
-    ::close(o[0]);
-    ::close(r[1]);
-    ordres = o[1];
-    resultats = r[0];
-    return pid;
-  }
-  ::close(o[1]);
-  ::close(r[0]);
-  TBoucleMessages boucle;
-  Client sonde(boucle, port);
-  sonde.continuer = false;
-  sonde.mesurer = true;
-  if (!Pomper(boucle, [&] { return sonde.Connecte(); }, std::chrono::seconds(30))) ::_exit(1);
-  auto repondre = [&] {
-    const double p99 = Centile99(sonde.durees);
-    if (::write(r[1], &p99, sizeof p99) != sizeof p99) ::_exit(1);
-  };
-  bool fini = false, attendReponse = false;
-  boucle.AjouterDescripteur(o[0], EPOLLIN, [&](int fd, std::uint32_t) {
-    char ordre = 0;
-    if (::read(fd, &ordre, 1) != 1) {
-      fini = true;
-      return;
-    }
-    sonde.durees.clear();
-    if (ordre == 'I') {
-      sonde.restant = kRequetesAuRepos;
-      attendReponse = true;
-      if (!sonde.enVol) sonde.Envoyer();
-    } else if (ordre == 'P') {
-      sonde.continuer = true;
-      if (!sonde.enVol) sonde.Envoyer();
-    } else if (ordre == 'S') {
-      sonde.continuer = false;
-      repondre();
-    } else {
-      fini = true;
-    }
-  });
-  while (!fini) {
-    if (boucle.TraiterMessages() == 0) boucle.AttendreEvenement(10);
-    if (attendReponse && sonde.restant == 0 && !sonde.enVol) {
-      attendReponse = false;
-      repondre();
-    }
-  }
-  ::_exit(0);
 }
 
 struct Resultats {
@@ -268,33 +118,27 @@ std::uint16_t g_port = 0;
 // While the server runs the request `code`: its time, the prober's p99 idle
 // then during it.
 bool Mesurer(std::uint32_t code, double& secondes, double& p99Repos, double& p99Pendant) {
-  int ordres = -1, resultats = -1;
-  const pid_t sonde = LancerSonde(g_port, ordres, resultats);
-  if (sonde <= 0) return false;
-  auto ordre = [&](char c) { return ::write(ordres, &c, 1) == 1; };
-  auto resultat = [&] {
-    double p99 = -1;
-    return ::read(resultats, &p99, sizeof p99) == sizeof p99 ? p99 : -1.0;
-  };
-  ordre('I');
-  p99Repos = resultat();
+  ProcessusSonde sonde;
+  if (!sonde.Lancer(g_port, kRequetesAuRepos)) {
+    sonde.Arreter();
+    return false;
+  }
+  sonde.Ordre('I');
+  p99Repos = sonde.Resultat();
   TBoucleMessages boucle;
-  Client demandeur(boucle, g_port);
+  ClientRequetes demandeur(boucle, g_port);
   demandeur.continuer = false;
-  bool ok = Pomper(boucle, [&] { return demandeur.Connecte(); }, std::chrono::seconds(30));
-  ordre('P');
+  bool ok = Pomper(boucle, [&] { return demandeur.Connecte(); });
+  sonde.Ordre('P');
   const auto debut = Horloge::now();
   if (ok) {
     demandeur.Envoyer(code);
-    ok = Pomper(boucle, [&] { return !demandeur.enVol; });
+    ok = Pomper(boucle, [&] { return !demandeur.enVol; }, kBorne);
   }
   secondes = std::chrono::duration<double>(Horloge::now() - debut).count();
-  ordre('S');
-  p99Pendant = resultat();
-  ::close(ordres);
-  ::close(resultats);
-  ::kill(sonde, SIGKILL);
-  ::waitpid(sonde, nullptr, 0);
+  sonde.Ordre('S');
+  p99Pendant = sonde.Resultat();
+  sonde.Arreter();
   return ok && p99Repos > 0 && p99Pendant > 0;
 }
 
@@ -392,13 +236,10 @@ bool Generer() {
 int main(int argc, char** argv) {
   TExecuteurModules modules;
   PreparerBasePlanningBench(modules);
-  char modele[] = "/tmp/vr-bench-archives-XXXXXX";
-  g_dossier = ::mkdtemp(modele);
   int code = 0;
   {
-    auto base = std::make_unique<TSupNetBase>();
-    g_base = base.get();
-    GlobalesBase().FournisseurNetBase = [](std::int32_t numero) { return numero == 0 ? g_base : nullptr; };
+    TBaseBench banc("archives");
+    g_dossier = banc.dossier;
     bool cree = false;
     pid_t serveur = -1, fond = -1;
     if (!OuvrirOuCreerBase(g_dossier + "/Bench.SMP", cree) || !Generer()) {
@@ -430,15 +271,7 @@ int main(int argc, char** argv) {
         ::kill(p, SIGKILL);
         ::waitpid(p, nullptr, 0);
       }
-    ApplicationBase().FichierBase().Consultation = true;
-    FermerBase();
-    GlobalesBase().FournisseurNetBase = nullptr;
-    g_base = nullptr;
   }
-  HookPatienterPendant = nullptr;
-  HookAfficherMessage = nullptr;
-  std::error_code e;
-  std::filesystem::remove_all(g_dossier, e);
-  modules.Finaliser();
+  TerminerBasePlanningBench(modules);
   return code;
 }

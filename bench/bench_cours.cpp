@@ -5,28 +5,22 @@
 // oldest form within 1.5x of the current one. At the end, one line per goal:
 //   <what>: <ratio>x <peer> (goal <= <n>x)
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "FichierTableBench.h"
 #include "database/ModulesDatabase.h"
 #include "kernel/objects/Modules.h"
 #include "network/ModulesNetwork.h"
-#include "network/bases/NetBase.h"
-#include "network/bases/NetControleBase.h"
-#include "network/bases/NetFichier.h"
-#include "network/bases/NetGlobales.h"
-#include "network/bases/NetTableXi.h"
-#include "planning/base/ContextePlanning.h"
 #include "planning/base/ModulesPlanningBase.h"
 #include "planning/tables/Cours.h"
 #include "platform/rtl/PetitBoutiste.h"
+#include "LancerBancs.h"
 
 namespace {
 
@@ -68,49 +62,10 @@ std::vector<std::uint8_t> Forme(bool actuelle, int i) {
   return f;
 }
 
-struct BaseCours {
-  explicit BaseCours(bool actuelle) : actuelle(actuelle) {
-    char modele[] = "/tmp/vr-bench-cours-XXXXXX";
-    dossier = ::mkdtemp(modele);
-    base.Renommer(dossier + "/Base.SMP", false);
-    GlobalesBase().VersionBaseCourante = actuelle ? TypeVersion::De("Base", 6, 0, 7) : TypeVersion::De("Base", 2, 0, 0);
-    const std::size_t taille = actuelle ? std::size_t(kTailleFormeCours) : kTailleAncienne;
-    fichier.assign(taille, 0xFF);
-    for (int i = 0; i < kCours; ++i) {
-      const std::vector<std::uint8_t> f = Forme(actuelle, i);
-      fichier.insert(fichier.end(), f.begin(), f.end());
-    }
-    EcrireDisque();
-    cours = &InstallerModuleCours(*planning);
-  }
-  ~BaseCours() {
-    base.Controle().Deverrouiller(true);
-    planning->Modules[kGenreTableCours].reset();
-    GlobalesBase().VersionBaseCourante = TypeVersion{};
-    std::error_code e;
-    std::filesystem::remove_all(dossier, e);
-  }
-  std::string Chemin() const { return dossier + "/Base.CRS"; }
-  void EcrireDisque() const {
-    std::ofstream(Chemin(), std::ios::binary).write(reinterpret_cast<const char*>(fichier.data()),
-                                                   std::streamsize(fichier.size()));
-  }
-  // The table made anew and its file read into it, as a base opens.
-  bool Lire() {
-    cours->CreerTable();
-    cours->EnregistrerSection(base);
-    base.ActiverEtat(EB_Fusion);  // no default records: the file alone
-    std::unique_ptr<TErreur> erreur(cours->Section()->Fichier->Lire(nullptr, true));
-    base.DesactiverEtat(EB_Fusion);
-    return !erreur && XiNombreArticles(cours->Table()) == std::uint32_t(kCours);
-  }
-
-  bool actuelle;
-  std::string dossier;
-  std::vector<std::uint8_t> fichier;
-  TNetBase base{TypeVersion::De("Base", 6, 0, 7)};
-  TContextePlanningLocal planning;
-  TModuleCours* cours = nullptr;
+struct BaseCours : FichierTableBench<TModuleCours> {
+  explicit BaseCours(bool actuelle)
+      : FichierTableBench("cours", "CRS", actuelle, actuelle ? std::size_t(kTailleFormeCours) : kTailleAncienne,
+                          kCours, Forme, InstallerModuleCours, kGenreTableCours) {}
 };
 
 void BM_LectureTable(benchmark::State& state) {
@@ -142,7 +97,7 @@ void BM_EcritureTable(benchmark::State& state) {
   if (!b.Lire()) return state.SkipWithError("file not read whole");
   Chrono c(state, "ecriture table");
   for (auto _ : state) {
-    std::unique_ptr<TErreur> erreur(b.cours->Section()->Fichier->Ecrire(nullptr));
+    std::unique_ptr<TErreur> erreur(b.module->Section()->Fichier->Ecrire(nullptr));
     if (erreur) return state.SkipWithError("file not written");
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.fichier.size()));
@@ -165,20 +120,12 @@ void Ratio(const char* quoi, const std::string& a, const char* pair, const std::
 }  // namespace
 
 int main(int argc, char** argv) {
-  TExecuteurModules modules;
-  modules.Initialiser(ModulesKernel());
-  modules.Initialiser(ModulesDatabase());
-  modules.Initialiser(ModulesNetwork());
-  modules.Initialiser(ModulesPlanningBase());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  Ratio("reading 15000 courses, current layout", "lecture table/1", "raw read", "lecture brute/1", 3);
-  Ratio("reading 15000 courses, oldest layout", "lecture table/0", "raw read", "lecture brute/0", 3);
-  Ratio("writing 15000 courses, current layout", "ecriture table/1", "raw write", "ecriture brute/1", 3);
-  Ratio("writing 15000 courses, oldest layout", "ecriture table/0", "raw write", "ecriture brute/0", 3);
-  Ratio("reading 15000 courses, oldest layout", "lecture table/0", "current layout", "lecture table/1", 1.5);
-  Ratio("writing 15000 courses, oldest layout", "ecriture table/0", "current layout", "ecriture table/1", 1.5);
-  benchmark::Shutdown();
-  modules.Finaliser();
-  return 0;
+  return LancerBancs(argc, argv, {ModulesKernel(), ModulesDatabase(), ModulesNetwork(), ModulesPlanningBase()}, [] {
+    Ratio("reading 15000 courses, current layout", "lecture table/1", "raw read", "lecture brute/1", 3);
+    Ratio("reading 15000 courses, oldest layout", "lecture table/0", "raw read", "lecture brute/0", 3);
+    Ratio("writing 15000 courses, current layout", "ecriture table/1", "raw write", "ecriture brute/1", 3);
+    Ratio("writing 15000 courses, oldest layout", "ecriture table/0", "raw write", "ecriture brute/0", 3);
+    Ratio("reading 15000 courses, oldest layout", "lecture table/0", "current layout", "lecture table/1", 1.5);
+    Ratio("writing 15000 courses, oldest layout", "ecriture table/0", "current layout", "ecriture table/1", 1.5);
+  });
 }

@@ -41,8 +41,6 @@ constexpr int kGroupes = 200;
 constexpr int kSousFamilles = 1000;
 constexpr std::int32_t kProfil = 10;
 
-TNetBase* g_base = nullptr;
-
 // A server whose clients take every change and keep none.
 struct ServeurMuet : IServeurRequetes {
   bool ServeurActif() override { return true; }
@@ -175,27 +173,23 @@ BENCHMARK(BM_SuppressionListeSousFamillesDuServeur)->Unit(benchmark::kMillisecon
 int main(int argc, char** argv) {
   TExecuteurModules modules;
   PreparerBasePlanningBench(modules);
-  char modele[] = "/tmp/vr-bench-droits-XXXXXX";
-  const std::string dossier = ::mkdtemp(modele);
   int code = 0;
   ServeurMuet serveur;
   Session session;
   ContexteRequete().ServeurDonneesCourant = &serveur;
   DefinirSessionDroits(&session);
   {
-    auto base = std::make_unique<TSupNetBase>();
-    g_base = base.get();
-    GlobalesBase().FournisseurNetBase = [](std::int32_t numero) { return numero == 0 ? g_base : nullptr; };
+    TBaseBench banc("droits");
     bool cree = false;
     TModuleFamille* familles = nullptr;
-    if (!RemplirUtilisateurs(session) || !OuvrirOuCreerBase(dossier + "/Droits.SMP", cree) ||
+    if (!RemplirUtilisateurs(session) || !OuvrirOuCreerBase(banc.dossier + "/Droits.SMP", cree) ||
         !(familles = ModuleFamille()) || !familles->CreerFamille(GF_Professeurs, "Corps") ||
         !familles->ChercherFamille(GF_Professeurs, "Corps") || !ModuleSousFamille()) {
       std::fprintf(stderr, "bench_droits: the base or the users could not be made\n");
       code = 1;
     } else {
       // As the program keeps it while the base is served: each change reaches its file.
-      base->Controle().SetLireParametresAuVerrouillage(true);
+      banc.base->Controle().SetLireParametresAuVerrouillage(true);
       g_famille = familles->NumeroCourant();
       benchmark::Initialize(&argc, argv);
       benchmark::RunSpecifiedBenchmarks();
@@ -204,17 +198,9 @@ int main(int argc, char** argv) {
         std::printf("sub-family list deletion, rights checked: %.2fx unchecked (goal <= 1.5x)\n",
                     g_avecDroits.Moyenne() / g_sansDroits.Moyenne());
     }
-    ApplicationBase().FichierBase().Consultation = true;
-    FermerBase();
-    GlobalesBase().FournisseurNetBase = nullptr;
-    g_base = nullptr;
   }
   DefinirSessionDroits(nullptr);
   ContexteRequete().ServeurDonneesCourant = nullptr;
-  HookPatienterPendant = nullptr;
-  HookAfficherMessage = nullptr;
-  std::error_code e;
-  std::filesystem::remove_all(dossier, e);
-  modules.Finaliser();
+  TerminerBasePlanningBench(modules);
   return code;
 }

@@ -198,14 +198,12 @@ int main(int argc, char** argv) {
   SessionAdministrateur session;
   DefinirSessionDroits(&session);
   ContexteRequete().ServeurDonneesCourant = &g_serveur;
-  char modele[] = "/tmp/vr-bench-eleves-XXXXXX";
-  g_dossier = ::mkdtemp(modele);
-  g_copie = g_dossier + "/copie";
   int code = 0;
   {
-    auto base = std::make_unique<TSupNetBase>();
-    g_base = base.get();
-    GlobalesBase().FournisseurNetBase = [](std::int32_t numero) { return numero == 0 ? g_base : nullptr; };
+    TBaseBench banc("eleves");
+    g_base = banc.base.get();
+    g_dossier = banc.dossier;
+    g_copie = g_dossier + "/copie";
     bool cree = false;
     if (!OuvrirOuCreerBase(Chemin(), cree) || !Generer()) {
       std::fprintf(stderr, "bench_eleves: the base could not be generated\n");
@@ -221,17 +219,10 @@ int main(int argc, char** argv) {
       std::printf("all students deleted: p99 %.0f ms, %.0f file writes per change\n", g_suppression.P(0.99) * 1e3,
                   g_suppression.EcrituresParFois());
     }
-    ApplicationBase().FichierBase().Consultation = true;
-    FermerBase();
-    GlobalesBase().FournisseurNetBase = nullptr;
     g_base = nullptr;
   }
   ContexteRequete().ServeurDonneesCourant = nullptr;
   DefinirSessionDroits(nullptr);
-  HookPatienterPendant = nullptr;
-  HookAfficherMessage = nullptr;
-  std::error_code e;
-  std::filesystem::remove_all(g_dossier, e);
-  modules.Finaliser();
+  TerminerBasePlanningBench(modules);
   return code;
 }

@@ -41,42 +41,11 @@
 #include "platform/ui/BoucleModale.h"
 #include "platform/ui/DemarrageFenetre.h"
 #include "platform/ui/PontBoucleQt.h"
+#include "SessionBench.h"
 
 namespace {
 
-constexpr std::uint32_t kCodeRequete = 0x1234;
 constexpr int kRequetes = 1000;
-
-class TServeurAdmettant : public TCommunicationTcpServeur {
- public:
-  using TCommunicationTcpServeur::TCommunicationTcpServeur;
-  bool RequeteAutorisee(std::int32_t connexion, std::uint32_t) override { return ChercherClient(connexion); }
-};
-
-class TSessionBanc : public TSvClientServeur {
- public:
-  explicit TSessionBanc(TBoucleMessages& boucle) {
-    SetGenreApplication(GP_Serveur);
-    auto tcp = std::make_unique<TServeurAdmettant>(nullptr, &boucle);
-    tcp->AdresseLocale = "127.0.0.1";
-    DefinirCommunicationTcp(std::move(tcp));
-    InitialiserPorts();
-    OnExecutionRequete = [](TSvClientServeur* s, std::int32_t n, std::uint32_t, std::uint32_t, const std::uint8_t*,
-                            std::uint32_t) {
-      static const std::uint8_t kReponse[] = {1};
-      s->Tcp()->EnvoyerReponseRequete(s->Tcp()->DestinataireConnexion(n), kReponse);
-    };
-  }
-  TCommunicationTcpServeur& Serveur() { return static_cast<TCommunicationTcpServeur&>(*Tcp()); }
-  void SurConnexion(std::int32_t identConnexion, std::int32_t identConnexionServeur) override {
-    Serveur().EnvoyerIdentConnexion(identConnexion, 0, identConnexion);
-    TSvClientServeur::SurConnexion(identConnexion, identConnexionServeur);
-  }
-  void SurOrdreReseau(const TypeInfosEchange&, const TypeNomOrdreReseau&, const std::uint8_t*,
-                      std::uint32_t) override {}
-  void SurReponseOrdre(const TypeInfosEchange&, const TypeNomOrdreReseau&, const std::uint8_t*,
-                       std::uint32_t) override {}
-};
 
 // The child: serves until killed. With the window, a box is opened from a
 // loop handler and stays open.
@@ -150,24 +119,11 @@ struct Enfant {
   }
 };
 
-template <class Condition>
-bool Pomper(TBoucleMessages& boucle, Condition condition) {
-  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > fin) return false;
-    if (boucle.TraiterMessages() == 0) boucle.AttendreEvenement(10);
-  }
-  return true;
-}
-
 // The p99 of 1,000 requests one after the other, in milliseconds; -1 on failure.
 double P99(std::uint16_t port) {
   TBoucleMessages boucle;
   TCommunicationTcpClient tcp(nullptr, &boucle);
-  tcp.RemplirHostClient = {[](void*, TypeEnvoiHostClient& host) { host.GenreProcess = GP_Client; }, nullptr};
-  tcp.PortLocal = "0";
-  tcp.AdresseServeur = "127.0.0.1";
-  tcp.PortServeur = std::to_string(port);
+  PreparerClientBanc(tcp, port);
   std::int64_t repondues = 0;
   tcp.OnReceptionReponseRequete = {[](void* d, std::int32_t, const std::uint8_t*, std::int32_t) {
                                      ++*static_cast<std::int64_t*>(d);
@@ -179,13 +135,12 @@ double P99(std::uint16_t port) {
   std::vector<double> durees;
   for (int i = 0; i < kRequetes + 50; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
-    tcp.EnvoyerRequete(tcp.DestinataireConnexion(0), kCodeRequete, 0, kParametre);
+    tcp.EnvoyerRequete(tcp.DestinataireConnexion(0), kCodeRequeteBanc, 0, kParametre);
     if (!Pomper(boucle, [&, attendu = repondues + 1] { return repondues >= attendu; })) return -1;
     // The first 50 warm up whatever is set up on first use.
     if (i >= 50) durees.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
-  std::sort(durees.begin(), durees.end());
-  return durees[std::size_t(durees.size() * 99 / 100)];
+  return Centile99(std::move(durees));
 }
 
 double g_p99[2] = {-1, -1};

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "LancerBancs.h"
 #include "database/ModulesDatabase.h"
 #include "kernel/objects/Modules.h"
 #include "network/ModulesNetwork.h"
@@ -166,17 +167,10 @@ void Ratio(const char* quoi, const std::string& a, const char* pair, const std::
 }  // namespace
 
 int main(int argc, char** argv) {
-  TExecuteurModules modules;
-  modules.Initialiser(ModulesKernel());
-  modules.Initialiser(ModulesDatabase());
-  modules.Initialiser(ModulesNetwork());
-  modules.Initialiser(ModulesPlanningBase());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  Ratio("walking the resources of 3000 courses", "cours", "sorted vector", "vecteur cours", 5);
-  Ratio("walking the courses of every resource", "ressources", "sorted vector", "vecteur ressources", 5);
-  benchmark::Shutdown();
-  g_base.reset();
-  modules.Finaliser();
-  return 0;
+  return LancerBancs(argc, argv, {ModulesKernel(), ModulesDatabase(), ModulesNetwork(), ModulesPlanningBase()}, [] {
+    Ratio("walking the resources of 3000 courses", "cours", "sorted vector", "vecteur cours", 5);
+    Ratio("walking the courses of every resource", "ressources", "sorted vector", "vecteur ressources", 5);
+    // Freed while the modules still run.
+    g_base.reset();
+  });
 }

@@ -4,26 +4,20 @@
 // and a raw write of the same file's bytes in the same run. Goals: the
 // table within 3x of raw; the oldest form within 1.5x of the current one.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "FichierTableBench.h"
 #include "database/ModulesDatabase.h"
 #include "kernel/objects/Modules.h"
 #include "network/ModulesNetwork.h"
-#include "network/bases/NetBase.h"
-#include "network/bases/NetControleBase.h"
-#include "network/bases/NetFichier.h"
-#include "network/bases/NetGlobales.h"
-#include "network/bases/NetTableXi.h"
-#include "planning/base/ContextePlanning.h"
 #include "planning/base/ModulesPlanningBase.h"
 #include "planning/tables/Ressource.h"
 #include "platform/rtl/PetitBoutiste.h"
+#include "LancerBancs.h"
 
 namespace {
 
@@ -56,49 +50,10 @@ std::vector<std::uint8_t> Forme(bool actuelle, int i) {
   return f;
 }
 
-struct BaseRessources {
-  explicit BaseRessources(bool actuelle) : actuelle(actuelle) {
-    char modele[] = "/tmp/vr-bench-ressources-XXXXXX";
-    dossier = ::mkdtemp(modele);
-    base.Renommer(dossier + "/Base.SMP", false);
-    GlobalesBase().VersionBaseCourante = actuelle ? TypeVersion::De("Base", 6, 0, 7) : TypeVersion::De("Base", 2, 0, 0);
-    const std::size_t taille = actuelle ? kTailleFormeRessource : 76;
-    fichier.assign(taille, 0xFF);
-    for (int i = 0; i < kRessources; ++i) {
-      const std::vector<std::uint8_t> f = Forme(actuelle, i);
-      fichier.insert(fichier.end(), f.begin(), f.end());
-    }
-    EcrireDisque();
-    ressources = &InstallerModuleRessource(*planning);
-  }
-  ~BaseRessources() {
-    base.Controle().Deverrouiller(true);
-    planning->Modules[kGenreTableRessource].reset();
-    GlobalesBase().VersionBaseCourante = TypeVersion{};
-    std::error_code e;
-    std::filesystem::remove_all(dossier, e);
-  }
-  std::string Chemin() const { return dossier + "/Base.RES"; }
-  void EcrireDisque() const {
-    std::ofstream(Chemin(), std::ios::binary).write(reinterpret_cast<const char*>(fichier.data()),
-                                                   std::streamsize(fichier.size()));
-  }
-  // The table made anew and its file read into it, as a base opens.
-  bool Lire() {
-    ressources->CreerTable();
-    ressources->EnregistrerSection(base);
-    base.ActiverEtat(EB_Fusion);  // no default records: the file alone
-    std::unique_ptr<TErreur> erreur(ressources->Section()->Fichier->Lire(nullptr, true));
-    base.DesactiverEtat(EB_Fusion);
-    return !erreur && XiNombreArticles(ressources->Table()) == std::uint32_t(kRessources);
-  }
-
-  bool actuelle;
-  std::string dossier;
-  std::vector<std::uint8_t> fichier;
-  TNetBase base{TypeVersion::De("Base", 6, 0, 7)};
-  TContextePlanningLocal planning;
-  TModuleRessource* ressources = nullptr;
+struct BaseRessources : FichierTableBench<TModuleRessource> {
+  explicit BaseRessources(bool actuelle)
+      : FichierTableBench("ressources", "RES", actuelle, actuelle ? std::size_t(kTailleFormeRessource) : 76,
+                          kRessources, Forme, InstallerModuleRessource, kGenreTableRessource) {}
 };
 
 void BM_LectureTable(benchmark::State& state) {
@@ -127,7 +82,7 @@ void BM_EcritureTable(benchmark::State& state) {
   BaseRessources b(state.range(0) != 0);
   if (!b.Lire()) return state.SkipWithError("file not read whole");
   for (auto _ : state) {
-    std::unique_ptr<TErreur> erreur(b.ressources->Section()->Fichier->Ecrire(nullptr));
+    std::unique_ptr<TErreur> erreur(b.module->Section()->Fichier->Ecrire(nullptr));
     if (erreur) return state.SkipWithError("file not written");
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.fichier.size()));
@@ -143,15 +98,4 @@ BENCHMARK(BM_EcritureBrute)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseR
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  TExecuteurModules modules;
-  modules.Initialiser(ModulesKernel());
-  modules.Initialiser(ModulesDatabase());
-  modules.Initialiser(ModulesNetwork());
-  modules.Initialiser(ModulesPlanningBase());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  modules.Finaliser();
-  return 0;
-}
+int main(int argc, char** argv) { return LancerBancs(argc, argv, {ModulesKernel(), ModulesDatabase(), ModulesNetwork(), ModulesPlanningBase()}); }

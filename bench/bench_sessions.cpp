@@ -34,45 +34,11 @@
 #include "network/ModulesNetwork.h"
 #include "network/sessions/SvClientServeur.h"
 #include "platform/loop/BoucleMessages.h"
+#include "SessionBench.h"
 
 namespace {
 
-constexpr std::uint32_t kCodeRequete = 0x1234;
 constexpr int kConnexions = 50;
-
-// Admits every request of a known connection: the clients run in clear and
-// do not log in.
-class TServeurAdmettant : public TCommunicationTcpServeur {
- public:
-  using TCommunicationTcpServeur::TCommunicationTcpServeur;
-  bool RequeteAutorisee(std::int32_t connexion, std::uint32_t) override { return ChercherClient(connexion); }
-};
-
-class TSessionBanc : public TSvClientServeur {
- public:
-  explicit TSessionBanc(TBoucleMessages& boucle) {
-    SetGenreApplication(GP_Serveur);
-    auto tcp = std::make_unique<TServeurAdmettant>(nullptr, &boucle);
-    tcp->AdresseLocale = "127.0.0.1";
-    DefinirCommunicationTcp(std::move(tcp));
-    InitialiserPorts();
-    OnExecutionRequete = [](TSvClientServeur* s, std::int32_t n, std::uint32_t, std::uint32_t, const std::uint8_t*,
-                            std::uint32_t) {
-      static const std::uint8_t kReponse[] = {1};
-      s->Tcp()->EnvoyerReponseRequete(s->Tcp()->DestinataireConnexion(n), kReponse);
-    };
-  }
-  TCommunicationTcpServeur& Serveur() { return static_cast<TCommunicationTcpServeur&>(*Tcp()); }
-  // A client learns its number as a server session tells it.
-  void SurConnexion(std::int32_t identConnexion, std::int32_t identConnexionServeur) override {
-    Serveur().EnvoyerIdentConnexion(identConnexion, 0, identConnexion);
-    TSvClientServeur::SurConnexion(identConnexion, identConnexionServeur);
-  }
-  void SurOrdreReseau(const TypeInfosEchange&, const TypeNomOrdreReseau&, const std::uint8_t*,
-                      std::uint32_t) override {}
-  void SurReponseOrdre(const TypeInfosEchange&, const TypeNomOrdreReseau&, const std::uint8_t*,
-                       std::uint32_t) override {}
-};
 
 struct ClientBanc {
   std::unique_ptr<TCommunicationTcpClient> tcp;
@@ -84,18 +50,14 @@ struct ClientBanc {
   void Envoyer() {
     static const std::uint8_t kParametre[] = {7, 7, 7, 7};
     enVol = true;
-    tcp->EnvoyerRequete(tcp->DestinataireConnexion(0), kCodeRequete, 0, kParametre);
+    tcp->EnvoyerRequete(tcp->DestinataireConnexion(0), kCodeRequeteBanc, 0, kParametre);
   }
 };
 
 std::unique_ptr<ClientBanc> NouveauClient(TBoucleMessages& boucle, std::uint16_t port) {
   auto c = std::make_unique<ClientBanc>();
   c->tcp = std::make_unique<TCommunicationTcpClient>(nullptr, &boucle);
-  // The server keeps only clients of a known kind.
-  c->tcp->RemplirHostClient = {[](void*, TypeEnvoiHostClient& host) { host.GenreProcess = GP_Client; }, nullptr};
-  c->tcp->PortLocal = "0";
-  c->tcp->AdresseServeur = "127.0.0.1";
-  c->tcp->PortServeur = std::to_string(port);
+  PreparerClientBanc(*c->tcp, port);
   c->tcp->OnReceptionReponseRequete = {[](void* d, std::int32_t, const std::uint8_t*, std::int32_t) {
                                          auto* client = static_cast<ClientBanc*>(d);
                                          client->enVol = false;
@@ -108,16 +70,6 @@ std::unique_ptr<ClientBanc> NouveauClient(TBoucleMessages& boucle, std::uint16_t
                              c.get()};
   c->tcp->Activer();
   return c;
-}
-
-template <class Condition>
-bool Pomper(TBoucleMessages& boucle, Condition condition) {
-  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > fin) return false;
-    if (boucle.TraiterMessages() == 0) boucle.AttendreEvenement(10);
-  }
-  return true;
 }
 
 bool TousConnectes(const std::vector<std::unique_ptr<ClientBanc>>& clients) {
@@ -138,26 +90,8 @@ struct Requetes {
 
   // The child serves until it is killed; the parent learns the port through a pipe.
   void Demarrer() {
-    int tube[2];
-    if (::pipe(tube) != 0) return;
-    enfant = ::fork();
-    if (enfant == 0) {
-      ::close(tube[0]);
-      TBoucleMessages boucleEnfant;
-      TSessionBanc session(boucleEnfant);
-      session.Activer(kGenreTcp);
-      const std::uint16_t port = session.TcpActif() ? session.Serveur().PortEcoute() : 0;
-      if (::write(tube[1], &port, sizeof port) != sizeof port) ::_exit(1);
-      ::close(tube[1]);
-      if (port == 0) ::_exit(1);
-      for (;;)
-        if (boucleEnfant.TraiterMessages() == 0) boucleEnfant.AttendreEvenement(-1);
-    }
-    ::close(tube[1]);
-    std::uint16_t port = 0;
-    const bool lu = ::read(tube[0], &port, sizeof port) == sizeof port;
-    ::close(tube[0]);
-    if (!lu || port == 0) return;
+    const std::uint16_t port = LancerServeurBanc(enfant);
+    if (port == 0) return;
     for (int i = 0; i < kConnexions; ++i) {
       clients.push_back(NouveauClient(boucle, port));
       clients.back()->repondues = &repondues;
@@ -235,7 +169,7 @@ void DiffusionAuDernier(benchmark::State& state) {
   std::int32_t attendues = 0;
   auto diffuser = [&] {
     ++attendues;
-    session.Tcp()->EnvoyerRequete(TCommunicationTcpServeur::DestinataireToutesConnexions(), kCodeRequete, 0,
+    session.Tcp()->EnvoyerRequete(TCommunicationTcpServeur::DestinataireToutesConnexions(), kCodeRequeteBanc, 0,
                                   parametre);
     return Pomper(boucle, [&] {
       for (const auto& c : clients)

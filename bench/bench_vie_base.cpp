@@ -336,8 +336,6 @@ int main(int argc, char** argv) {
   GlobalesBase().FournisseurNetBase = nullptr;
   g_base = nullptr;
   base.reset();
-  HookPatienterPendant = nullptr;
-  HookAfficherMessage = nullptr;
-  modules.Finaliser();
+  TerminerBasePlanningBench(modules);
   return code;
 }

@@ -19,11 +19,10 @@
 #include <vector>
 
 #include "Commun.h"
+#include "Reseau.h"
 #include "Session.h"
-#include "database/ModulesDatabase.h"
 #include "database/TableXi.h"
 #include "kernel/coding/Codage.h"
-#include "network/ModulesNetwork.h"
 #include "network/sessions/SvServeur.h"
 #include "network/transport/BufferDynamique.h"
 #include "network/transport/CommunicationTcpServeur.h"
@@ -138,15 +137,7 @@ net::TSocketTcp* Socket(TCommunicationTcpServeur& tcp, std::int32_t numero) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
-  // Never finalised: the run ends by exit.
-  static TExecuteurModules* const modules = [] {
-    fuzz::DemarrerModules();
-    auto* m = new TExecuteurModules;
-    m->Initialiser(ModulesDatabase());
-    m->Initialiser(ModulesNetwork());
-    return m;
-  }();
-  (void)modules;
+  fuzz::DemarrerReseau();
   static Environnement* const e = new Environnement;
   if (taille < 1) return 0;
   TCommunicationTcpServeur& tcp = *e->serveur->TcpServeur();

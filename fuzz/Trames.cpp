@@ -7,10 +7,9 @@
 #include <cstring>
 
 #include "Commun.h"
-#include "database/ModulesDatabase.h"
+#include "Reseau.h"
 #include "network/transport/BufferDynamique.h"
 #include "network/transport/CommunicationIp.h"
-#include "network/ModulesNetwork.h"
 
 namespace {
 
@@ -44,15 +43,7 @@ class Communication : public TCommunicationIp {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
-  // Never finalised: the run ends by exit.
-  static TExecuteurModules* const modules = [] {
-    fuzz::DemarrerModules();
-    auto* m = new TExecuteurModules;
-    m->Initialiser(ModulesDatabase());
-    m->Initialiser(ModulesNetwork());
-    return m;
-  }();
-  (void)modules;
+  fuzz::DemarrerReseau();
   if (taille < 1) return 0;
   static Communication communication;
   TypeReglageCryptage reception;

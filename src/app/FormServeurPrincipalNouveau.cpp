@@ -72,12 +72,15 @@ std::uint32_t DelaiJusqua(TDateTime moment) {
 // discovery of its own product only.
 constexpr const char* kNomApplication = "VR";
 
-// Leaves the profiles table's cursor where it was.
-bool ProfilPresent(std::int32_t profil) {
+// The server profile of that number as the users base holds it; nothing
+// without the base or the profile. The profiles table's cursor is left where
+// it was, for whoever walks it.
+std::optional<TypeProfilServeur> ProfilServeurNumero(std::int32_t profil) {
   TBaseUtilisateurs* base = BaseUtilisateursProcessus();
-  if (!base) return false;
+  if (!base) return std::nullopt;
   const TPositionSauvee position(base->TableProfilServeur());
-  return base->ChercherProfilServeur(profil);
+  if (!base->ChercherProfilServeur(profil)) return std::nullopt;
+  return base->ProfilCourant();
 }
 
 bool VersionControleurCompatible(const TypeVersion& version) {
@@ -551,7 +554,7 @@ void TFormServeurPrincipalNouveau::ChoisirProfil() {
   }
   const std::int32_t profil = profilChoisi_ != 0 ? profilChoisi_ : reglages_.ProfilServeur;
   if (!portProfil_.empty() && !serveur_->TcpActif()) serveur_->SetPortTcpServeur(portProfil_);
-  if (profil != 0 && !ProfilPresent(profil)) {
+  if (profil != 0 && !ProfilServeurNumero(profil)) {
     boucle_.KillTimer(fenetre_, kTimerEtape);
     if (etat_ != TEtatServeur::EnCoursDeSelectionDePlanning)
       Rapporter("Le profil serveur "_cp + IntToStr(profil) + " est absent de la base des utilisateurs"_cp);
@@ -582,14 +585,9 @@ void TFormServeurPrincipalNouveau::ServeurActivationChange() {
   // The controller learns whether the served profile is in service, when it
   // is there to hear it.
   const std::int32_t profil = NumeroProfilServeurCourant();
-  TBaseUtilisateurs* base = BaseUtilisateursProcessus();
-  if (profil != 0 && base && ControleurConnecte()) {
-    bool difference = false;
-    {
-      const TPositionSauvee position(base->TableProfilServeur());
-      difference = base->ChercherProfilServeur(profil) && (base->ProfilCourant().BaseEnService != 0) != actif;
-    }
-    if (difference) EnvoyerProfilServi(profil, actif);
+  if (profil != 0 && ControleurConnecte()) {
+    const std::optional<TypeProfilServeur> servi = ProfilServeurNumero(profil);
+    if (servi && (servi->BaseEnService != 0) != actif) EnvoyerProfilServi(profil, actif);
   }
   if (actif) {
     ChangerEtat(TEtatServeur::ServeurActif);
@@ -602,27 +600,20 @@ void TFormServeurPrincipalNouveau::ServeurActivationChange() {
 }
 
 void TFormServeurPrincipalNouveau::GarderProfilPerdu() {
-  TBaseUtilisateurs* base = BaseUtilisateursProcessus();
   const std::int32_t profil = NumeroProfilServeurCourant();
-  if (!base || profil == 0 || profilPerdu_) return;
-  const TPositionSauvee position(base->TableProfilServeur());
-  if (base->ChercherProfilServeur(profil)) profilPerdu_ = base->ProfilCourant();
+  if (profil == 0 || profilPerdu_) return;
+  profilPerdu_ = ProfilServeurNumero(profil);
 }
 
 void TFormServeurPrincipalNouveau::EnvoyerProfilServi(std::int32_t profil, bool enService) {
-  TBaseUtilisateurs* base = BaseUtilisateursProcessus();
   TClientBaseUtilisateurs* client = ClientBaseUtilisateursProcessus();
-  if (!base || !client || profil == 0) return;
-  TypeProfilServeur image{};
-  {
-    const TPositionSauvee position(base->TableProfilServeur());
-    if (!base->ChercherProfilServeur(profil)) return;
-    image = base->ProfilCourant();
-  }
-  image.NomHote = std::string_view(NomHoteLocal()).substr(0, 30);
-  image.PlanningCharge = 1;
-  image.BaseEnService = enService ? 1 : 0;
-  if (!client->ModifierProfilServeur(image))
+  if (!client || profil == 0) return;
+  std::optional<TypeProfilServeur> image = ProfilServeurNumero(profil);
+  if (!image) return;
+  image->NomHote = std::string_view(NomHoteLocal()).substr(0, 30);
+  image->PlanningCharge = 1;
+  image->BaseEnService = enService ? 1 : 0;
+  if (!client->ModifierProfilServeur(*image))
     Rapporter("Le profil serveur "_cp + IntToStr(profil) + " n'a pu être envoyé au contrôleur"_cp);
 }
 
@@ -786,11 +777,9 @@ void TFormServeurPrincipalNouveau::SurTimer(TMessage& message) {
 void TFormServeurPrincipalNouveau::OuvrirBase() {
   // The base the served profile names comes first; else "Dernière base".
   String nomBase;
-  if (TBaseUtilisateurs* utilisateurs = BaseUtilisateursProcessus()) {
-    const TPositionSauvee position(utilisateurs->TableProfilServeur());
-    if (NumeroProfilServeurCourant() != 0 && utilisateurs->ChercherProfilServeur(NumeroProfilServeurCourant()))
-      nomBase = utilisateurs->ProfilCourant().FichierBase.Chaine();
-  }
+  if (NumeroProfilServeurCourant() != 0)
+    if (const std::optional<TypeProfilServeur> servi = ProfilServeurNumero(NumeroProfilServeurCourant()))
+      nomBase = servi->FichierBase.Chaine();
   if (nomBase.empty()) nomBase = serveur_->NomBase();
   if (nomBase.empty()) {
     Rapporter("Aucune base ouverte : le réglage \"Dernière base\" est vide"_cp);
@@ -867,21 +856,16 @@ void TApplicationBaseServeur::DefinirBaseChargeeServeur(bool chargee) {
 }
 
 void TApplicationBaseServeur::ModifierBaseProfilServeur(const String& nomBase) {
-  TBaseUtilisateurs* utilisateurs = BaseUtilisateursProcessus();
   TClientBaseUtilisateurs* client = ClientBaseUtilisateursProcessus();
   const std::int32_t profil = NumeroProfilServeurCourant();
-  if (!utilisateurs || !client || profil == 0) return;
-  TypeProfilServeur image{};
-  {
-    const TPositionSauvee position(utilisateurs->TableProfilServeur());
-    if (!utilisateurs->ChercherProfilServeur(profil)) return;
-    image = utilisateurs->ProfilCourant();
-  }
+  if (!client || profil == 0) return;
+  std::optional<TypeProfilServeur> image = ProfilServeurNumero(profil);
+  if (!image) return;
   const String fichier = nomBase.empty() ? String()
                                          : nomBase.substr(0, nomBase.size() - TPath::Extension(nomBase).size()) + ".SMP";
-  if (image.FichierBase.Chaine() == fichier) return;
-  image.FichierBase.Affecter(fichier);
-  client->ModifierProfilServeur(image);
+  if (image->FichierBase.Chaine() == fichier) return;
+  image->FichierBase.Affecter(fichier);
+  client->ModifierProfilServeur(*image);
 }
 
 void TApplicationBaseServeur::MemoriserBase(const String& chemin) { ::MemoriserBase(chemin); }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/coding/Codage.h"
+#include "kernel/coding/CrypterInternet.h"
 #include "kernel/parameters/Resultat.h"
 #include "kernel/system/RegistreComposant.h"
 #include "network/sessions/SvClient.h"
@@ -45,29 +46,10 @@ String Chiffres(int valeur, int largeur) {
 }
 
 // A coded value is any bytes, NUL included, which a registry string would
-// cut: it is kept as hexadecimal text.
-String EnHexadecimal(const String& octets) {
-  String texte;
-  for (unsigned char c : octets) texte += IntToHex(c, 2);
-  return texte;
-}
-
-// Empty when the text is not whole pairs of hexadecimal digits.
+// cut: it is kept as hexadecimal text. Read back in either case; empty when
+// the text is not whole pairs of hexadecimal digits.
 String DepuisHexadecimal(const String& texte) {
-  auto chiffre = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  if (texte.size() % 2 != 0) return String();
-  String octets;
-  for (std::size_t i = 0; i < texte.size(); i += 2) {
-    const int fort = chiffre(texte[i]), faible = chiffre(texte[i + 1]);
-    if (fort < 0 || faible < 0) return String();
-    octets += char(fort * 16 + faible);
-  }
-  return octets;
+  return EstHexa(UpperCaseAscii(texte)) ? HexaEnChaine(texte) : String();
 }
 
 }  // namespace
@@ -247,7 +229,7 @@ TErreur* EnregistrerMotDePasseService(const String& cleProgramme, const String& 
   if (TErreur* erreur = code.SetValeur(motDePasse)) return erreur;
   ComposantRegistre::TRegistre registre;
   registre.SetRacine(CleReglagesServeur(cleProgramme));
-  registre.EcrireChaineMachine("MotDePasseService", EnHexadecimal(code.Code()));
+  registre.EcrireChaineMachine("MotDePasseService", ChaineEnHexa(code.Code()));
   if (registre.Erreur()) return new TErreur("EnregistrerMotDePasseService : " + registre.DerniereErreur());
   return nullptr;
 }

@@ -1,10 +1,12 @@
-// The server program with its window (run with --fenetre) and one table
-// module whose command opens a modal box from inside the request handler:
-// the code 0x800E0200 with the value V shows a box for V milliseconds (on
+// The server program with its window (run with --fenetre) and every module
+// it installs, the subjects' executor put behind one of its own, whose
+// command opens a modal box from inside the request handler (every code it
+// does not take goes on to the subjects' module):
+// the code 0x800E0F10 with the value V shows a box for V milliseconds (on
 // the loop's clock), then answers. The box's life is written on standard
 // output, after the "PRET" line: "boite ouverte" once it shows, "boite
 // fermee R" with its modal result once it is gone (1 when its time ran out,
-// 2 when the program's end closed it). The code 0x800E0201 with the value V
+// 2 when the program's end closed it). The code 0x800E0F11 with the value V
 // asks the system's message that closes by itself after V milliseconds,
 // through the message hook as any layer does: "message du kit ouvert" once
 // the kit's own message form shows (with its caption), "message ferme" once
@@ -29,8 +31,10 @@
 
 namespace {
 
-bool ExecuterBoite(std::uint32_t code, std::uint32_t valeur, std::uint32_t, const std::uint8_t*) {
-  if (code == CodeCommande(MC_Matiere, 0x0201)) {
+TExecuteurCommande matieres;
+
+bool ExecuterBoite(std::uint32_t code, std::uint32_t valeur, std::uint32_t taille, const std::uint8_t* octets) {
+  if (code == CodeCommande(MC_Matiere, 0x0F11)) {
     SurFicheMessageAvantAffichage = [](TZytMessageForm& forme) {
       std::printf("message du kit ouvert : %s\n", Cp1252VersUtf8(DepuisQString(forme.windowTitle())).c_str());
       std::fflush(stdout);
@@ -42,7 +46,7 @@ bool ExecuterBoite(std::uint32_t code, std::uint32_t valeur, std::uint32_t, cons
     std::fflush(stdout);
     return true;
   }
-  if (code != CodeCommande(MC_Matiere, 0x0200)) return false;
+  if (code != CodeCommande(MC_Matiere, 0x0F10)) return matieres ? matieres(code, valeur, taille, octets) : false;
   QWidget boite;
   boite.setObjectName("BoiteEssai");
   boite.setWindowTitle("Boite d'essai");
@@ -60,13 +64,19 @@ bool ExecuterBoite(std::uint32_t code, std::uint32_t valeur, std::uint32_t, cons
   return resultat == 1;
 }
 
-void Demarrer() { ContextePlanning().Commandes.EnregistrerExecuteur(MC_Matiere, &ExecuterBoite); }
-void Arreter() { ContextePlanning().Commandes.EnregistrerExecuteur(MC_Matiere, {}); }
+void Demarrer() {
+  matieres = ContextePlanning().Commandes.Executeur(MC_Matiere);
+  ContextePlanning().Commandes.EnregistrerExecuteur(MC_Matiere, &ExecuterBoite);
+}
+void Arreter() {
+  ContextePlanning().Commandes.EnregistrerExecuteur(MC_Matiere, matieres);
+  matieres = {};
+}
 
 const TModule kModulesTables[] = {{"BoiteEssai", &Demarrer, &Arreter, false, false}};
 
-// The program's own planning layer, then the box's module in the subjects'
-// place (the subjects have no module of their own yet).
+// The program's own planning layer, then the box's executor in front of
+// the subjects' own.
 void InstallerPlanning(TExecuteurModules& modules) {
   InstallerModulesPlanning(modules);
   modules.Initialiser(kModulesTables);

@@ -5,7 +5,7 @@
 // client sees it begin and end; a request that checks a right is run or
 // refused by the rights of the requester's group; a server that lost its
 // controller withdraws the server profiles, telling its clients, and turns
-// new clients away; a hostile peer's floods cost it alone.
+// new clients away (a hostile peer's tests: ServeurHostile.cpp).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -15,11 +15,12 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "e2e/PairHostile.h"
+#include "e2e/TroisProcessus.h"
 #include "kernel/system/AccesRegistre.h"
 #include "kernel/system/GenreProcess.h"
 #include "network/transport/CommunicationTcpClient.h"
@@ -27,149 +28,20 @@
 #include "support/DossierTemporaire.h"
 #include "support/Processus.h"
 
+namespace essai_trois {
+
+const char* const kProgrammeControleur = VR_PROGRAMME_CONTROLEUR;
+const char* const kProgrammeServeur = VR_PROGRAMME_SERVEUR;
+const char* const kProgrammeClient = VR_PROGRAMME_CLIENT;
+
+}  // namespace essai_trois
+
 namespace {
 
+using essai_trois::TroisProcessus;
+using namespace essai_trois;
 using test_processus::TProcessus;
 using namespace std::chrono_literals;
-
-// The server's settings key: the product's session key, then "Connexion".
-constexpr const char* kCleConnexion = "Software\\Sorvane\\VARDELLO\\6.0\\Connexion";
-
-struct Compte {
-  const char* code;
-  const char* login;
-  const char* motDePasse;
-};
-constexpr Compte kAdministrateur{"ADM", "admin", "adm-secret"};
-constexpr Compte kProfesseur{"PRF", "prof", "prf-secret"};
-constexpr Compte kService{"SRV", "service", "srv-secret"};
-// Known only to the tests of the rights.
-constexpr Compte kEssai{"ESS", "essai", "ess-secret"};
-constexpr std::int32_t kProfil = 10;
-
-class TroisProcessus : public ::testing::Test {
- protected:
-  void SetUp() override {
-    EcrireUtilisateurs();
-    controleur = std::make_unique<TProcessus>(
-        "vr-controleur", VR_PROGRAMME_CONTROLEUR,
-        std::vector<std::string>{"--utilisateurs", registre.Chemin() + "/utilisateurs.txt", "--port-tcp", "0",
-                                 "--port-udp", "0"});
-    portControleur = controleur->AttendrePret();
-    ASSERT_NE(portControleur, 0) << controleur->Journal();
-
-    ASSERT_TRUE(registre::CreerCle(registre::TRuche::Machine, kCleConnexion));
-    auto texte = [](const char* nom, const std::string& valeur) {
-      ASSERT_TRUE(registre::EcrireValeur(registre::TRuche::Machine, kCleConnexion, nom,
-                                         AccesRegistre::ValeurChaine(valeur)));
-    };
-    texte("PortTcpServeur", "0");
-    texte("AdresseControleur", "127.0.0.1");
-    texte("PortTcpControleur", std::to_string(portControleur));
-    texte("CodeService", kService.code);
-    texte("LoginService", kService.login);
-    if (profilParReglage)
-      ASSERT_TRUE(registre::EcrireValeur(registre::TRuche::Machine, kCleConnexion, "ProfilServeur",
-                                         AccesRegistre::ValeurEntier(kProfil)));
-    if (!nomBase.empty()) texte("NomBase", nomBase);
-    TProcessus motDePasse("VrServeur --mot-de-passe-service", programmeServeur, {"--mot-de-passe-service"}, {},
-                          std::string(kService.motDePasse) + "\n");
-    ASSERT_EQ(motDePasse.AttendreFin(), 0) << motDePasse.Journal();
-
-    serveur = std::make_unique<TProcessus>("VrServeur", programmeServeur, argumentsServeur, environnementServeur);
-    port = serveur->AttendrePret();
-    ASSERT_NE(port, 0) << serveur->Journal() << controleur->Journal();
-  }
-
-  void TearDown() override {
-    // Every program stops cleanly on SIGTERM: each is asked, then checked.
-    for (auto& c : clients_) c->Arreter();
-    if (serveur) {
-      EXPECT_EQ(serveur->Arreter(), 0) << serveur->Journal();
-    }
-    if (controleur && !controleurTue) {
-      EXPECT_EQ(controleur->Arreter(), 0) << controleur->Journal();
-    }
-    // No password crosses into any program's output.
-    for (const Compte& c : {kAdministrateur, kProfesseur, kService, kEssai})
-      EXPECT_EQ(Journaux().find(c.motDePasse), std::string::npos) << c.code;
-  }
-
-  // The users file: the administrators' group and a teachers' group, the
-  // three users, the served profile and one assignment each; then the lines
-  // a test adds.
-  void EcrireUtilisateurs() {
-    std::ofstream f(registre.Chemin() + "/utilisateurs.txt");
-    f << "groupe 1 administration Administrateurs\n"
-         "groupe 2 modification Enseignants\n";
-    int numero = 2;
-    for (const Compte& c : {kAdministrateur, kProfesseur, kService}) {
-      const bool admin = &c != &kProfesseur;
-      f << "utilisateur " << numero++ << " " << c.code << " " << c.login << " " << Coder(c.motDePasse) << " "
-        << (admin ? 1 : 0) << " Nom " << c.code << "\n";
-    }
-    f << "profil " << kProfil << " 0 Lycee\n"
-      << "affectation 100 " << kProfil << " 1 2\n"
-      << "affectation 101 " << kProfil << " 2 3\n"
-      << "affectation 102 " << kProfil << " 1 4\n"
-      << lignesEnPlus;
-  }
-
-  // The coded form of a password as the controller's users file takes it.
-  std::string Coder(const char* motDePasse) {
-    TProcessus codeur("vr-controleur --coder", VR_PROGRAMME_CONTROLEUR, {"--coder", motDePasse});
-    EXPECT_EQ(codeur.AttendreFin(), 0) << codeur.Journal();
-    return codeur.Lignes().empty() ? std::string("-") : codeur.Lignes().back();
-  }
-
-  // A client of that account running the steps; its password in its
-  // environment.
-  TProcessus& Client(const Compte& compte, const std::vector<std::string>& etapes,
-                     const char* motDePasse = nullptr) {
-    std::vector<std::string> arguments = {"--serveur", "127.0.0.1:" + std::to_string(port), "--code", compte.code,
-                                          "--login", compte.login};
-    arguments.insert(arguments.end(), etapes.begin(), etapes.end());
-    clients_.push_back(std::make_unique<TProcessus>(
-        std::string("vr-client ") + compte.code, VR_PROGRAMME_CLIENT, arguments,
-        std::vector<std::string>{"VR_CLIENT_MOT_DE_PASSE=" + std::string(motDePasse ? motDePasse : compte.motDePasse)}));
-    return *clients_.back();
-  }
-
-  std::string Journaux() {
-    std::string t;
-    for (auto& c : clients_) t += c->Journal();
-    if (serveur) t += serveur->Journal();
-    if (controleur) t += controleur->Journal();
-    return t;
-  }
-
-  // The lines of a client from the first that begins with `debut`.
-  // What a client received from the first line starting with `debut` on.
-  // The lines of its own steps ("etape ...") are left out: a step may start
-  // between two messages of one request, as the messages arrive.
-  static std::vector<std::string> Depuis(const TProcessus& p, const std::string& debut) {
-    const auto& l = p.Lignes();
-    auto i = std::find_if(l.begin(), l.end(), [&](const std::string& x) { return x.rfind(debut, 0) == 0; });
-    std::vector<std::string> recues;
-    std::copy_if(i, l.end(), std::back_inserter(recues),
-                 [](const std::string& x) { return x.rfind("etape ", 0) != 0; });
-    return recues;
-  }
-
-  // Set by a test's fixture before SetUp.
-  std::string programmeServeur = VR_PROGRAMME_SERVEUR;
-  std::vector<std::string> argumentsServeur, environnementServeur;
-  std::string lignesEnPlus;
-  std::string nomBase;  // the base served (NomBase), none when empty
-  bool profilParReglage = true;  // the profile's number in the settings
-
-  TRegistreTemporaire registre;
-  std::unique_ptr<TProcessus> controleur, serveur;
-  bool controleurTue = false;
-  std::uint16_t portControleur = 0;
-  std::uint16_t port = 0;
-  std::vector<std::unique_ptr<TProcessus>> clients_;
-};
 
 TEST_F(TroisProcessus, LoginRelayeJusquAuControleurPuisBaseDesUtilisateursRecue) {
   TProcessus& client = Client(kAdministrateur, {"login", "utilisateurs", "quitter"});
@@ -233,37 +105,75 @@ TEST_F(TroisProcessus, RequeteRepondueAuSeulDemandeurEtDebutFinVusParLesAutres) 
   for (const auto& l : temoin.Lignes()) EXPECT_NE(l.rfind("reponse", 0), 0u) << l;
 }
 
-// The answer rule through the program's own request road: a routine that
-// answers by itself is answered once (its answer), one that does not gets
-// its result byte, one that raises (a standard exception or anything else)
-// gets 0; the server goes on, and another client sees each request begin
-// and end.
+// The parameters of a subject's creation, in hex: its code (a length byte
+// and 16 characters), its label (a length byte and 30) and one byte.
+std::string CreationMatiere(const std::string& code, const std::string& libelle) {
+  std::string octets(17 + 31 + 1, '\0');
+  octets[0] = char(code.size());
+  octets.replace(1, code.size(), code);
+  octets[17] = char(libelle.size());
+  octets.replace(18, libelle.size(), libelle);
+  static const char* kChiffres = "0123456789abcdef";
+  std::string t;
+  for (unsigned char c : octets) t += {kChiffres[c >> 4], kChiffres[c & 15]};
+  return t;
+}
+
+// "reponse 01" and the 4 bytes of a record's identifier: its value.
+std::int32_t IdentifiantRepondu(const std::string& ligne) {
+  if (ligne.size() != std::string("reponse 01xxxxxxxx").size() || ligne.rfind("reponse 01", 0) != 0) return 0;
+  std::uint32_t identifiant = 0;
+  for (int i = 3; i >= 0; --i) identifiant = identifiant << 8 | std::stoul(ligne.substr(10 + 2 * i, 2), nullptr, 16);
+  return std::int32_t(identifiant);
+}
+
+// The answer rule through the program's own request road, on the subjects'
+// own commands: a routine that answers by itself is answered once (its
+// answer: a new subject's result and identifier), one that does not gets
+// its result byte (1 for an empty list of subjects deleted, 0 for a subject
+// that does not exist), one that raises (a standard exception or anything
+// else) gets 0; the server goes on, and another client sees each request
+// begin and end.
 class RegleDeReponse : public TroisProcessus {
  protected:
-  RegleDeReponse() { programmeServeur = VR_PROGRAMME_SERVEUR_ESSAI; }
+  RegleDeReponse() {
+    programmeServeur = VR_PROGRAMME_SERVEUR_ESSAI;
+    nomBase = registre.Chemin() + "/Lycee.SMP";
+  }
 };
 
 TEST_F(RegleDeReponse, UneReponseParRequeteLaSienneSonOctetOuZeroSiElleLeve) {
-  TProcessus& temoin = Client(kProfesseur, {"login", "utilisateurs", "attendre", "fin", "5"});
+  TProcessus& temoin = Client(kProfesseur, {"login", "utilisateurs", "attendre", "fin", "6"});
   ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))
       << Journaux();
   TProcessus& demandeur = Client(kAdministrateur, {"login",
-                                                   "requete", "0x800E0F00", "0", "-", "reponse", "01abcd",
-                                                   "requete", "0x800E0F01", "0", "-", "reponse", "01",
+                                                   "requete", "CM_CREER_MATIERE", "0", CreationMatiere("MA", "Maths"),
+                                                   "requete", "CM_SUPPRIMER_TABLEAU_MATIERES", "0", "00000000",
+                                                   "reponse", "01",
+                                                   "requete", "CM_MODIFIER_LIBELLE_MATIERE", "999999", "-",
+                                                   "reponse", "00",
                                                    "requete", "0x800E0F02", "0", "-", "reponse", "00",
                                                    "requete", "0x800E0F03", "0", "-", "reponse", "00",
                                                    // The server still serves, one answer each.
-                                                   "requete", "0x800E0F01", "0", "-", "reponse", "01",
-                                                   "attendre", "fin", "5", "quitter"});
+                                                   "requete", "CM_SUPPRIMER_TABLEAU_MATIERES", "0", "00000000",
+                                                   "reponse", "01",
+                                                   "attendre", "fin", "6", "quitter"});
   ASSERT_EQ(demandeur.AttendreFin(), 0) << Journaux();
   ASSERT_EQ(temoin.AttendreFin(), 0) << Journaux();
-  EXPECT_EQ(std::count_if(demandeur.Lignes().begin(), demandeur.Lignes().end(),
-                          [](const std::string& l) { return l.rfind("reponse ", 0) == 0; }),
-            5)
+  std::vector<std::string> reponses;
+  std::copy_if(demandeur.Lignes().begin(), demandeur.Lignes().end(), std::back_inserter(reponses),
+               [](const std::string& l) { return l.rfind("reponse ", 0) == 0; });
+  ASSERT_EQ(reponses.size(), 6u) << Journaux();
+  const std::int32_t matiere = IdentifiantRepondu(reponses[0]);
+  EXPECT_NE(matiere, 0) << reponses[0];
+  // The new subject reached the other client, under the subjects' table (11).
+  EXPECT_TRUE(temoin.AttendreLigne(
+      [&](const std::string& l) { return l.rfind("diffusion modif 0 11 " + std::to_string(matiere) + " ", 0) == 0; },
+      0ms))
       << Journaux();
   const auto vu = Depuis(temoin, "debut");
-  EXPECT_EQ(std::count(vu.begin(), vu.end(), "debut"), 5) << Journaux();
-  EXPECT_EQ(std::count(vu.begin(), vu.end(), "fin"), 5) << Journaux();
+  EXPECT_EQ(std::count(vu.begin(), vu.end(), "debut"), 6) << Journaux();
+  EXPECT_EQ(std::count(vu.begin(), vu.end(), "fin"), 6) << Journaux();
   for (const auto& l : temoin.Lignes()) EXPECT_NE(l.rfind("reponse", 0), 0u) << l;
 }
 
@@ -517,13 +427,13 @@ struct CasDroits {
 
 void PrintTo(const CasDroits& cas, std::ostream* os) { *os << cas.nom; }
 
-// The server program with a subjects' module whose creation checks the
+// The server program serving a base, whose subjects' creation checks the
 // requester's right; the user ESS, alone in a group of the case's kind and
 // set, asks for one.
 class DroitsDuGroupe : public TroisProcessus, public ::testing::WithParamInterface<CasDroits> {
  protected:
   DroitsDuGroupe() {
-    programmeServeur = VR_PROGRAMME_SERVEUR_ESSAI;
+    nomBase = registre.Chemin() + "/Lycee.SMP";
     lignesEnPlus = std::string("groupe 3 ") + GetParam().genre + " Essai\n";
     if (GetParam().droits) lignesEnPlus += std::string("droits 3 ") + GetParam().droits + "\n";
     lignesEnPlus += "utilisateur 5 ESS essai " + Coder(kEssai.motDePasse) + " 1 Essai\n" +
@@ -532,13 +442,30 @@ class DroitsDuGroupe : public TroisProcessus, public ::testing::WithParamInterfa
 };
 
 TEST_P(DroitsDuGroupe, CreationRefuseeSansLeDroitEtSansRienChanger) {
-  TProcessus& client = Client(kEssai, {"login", "requete", "CM_CREER_MATIERE", "0", "-", "quitter"});
+  TProcessus& client =
+      Client(kEssai, {"login", "requete", "CM_CREER_MATIERE", "0", CreationMatiere("MA", "Maths"), "quitter"});
   ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
-  // Granted, the change is broadcast to every client, the requester hearing
-  // it before its answer; refused, nothing changes and nothing is broadcast.
-  EXPECT_TRUE(client.AVu(GetParam().accorde ? "reponse 01" : "reponse 00")) << Journaux();
-  // A creation (0) in the subjects' table (14), the first subject, no bytes.
-  EXPECT_EQ(client.AVu("diffusion modif 0 14 1 -"), GetParam().accorde) << Journaux();
+  const auto reponse = client.AttendreLigne([](const std::string& l) { return l.rfind("reponse ", 0) == 0; }, 0ms);
+  ASSERT_TRUE(reponse) << Journaux();
+  // Granted, the new subject is broadcast to every client, the requester
+  // hearing it before its answer (its result and identifier); refused,
+  // nothing changes and nothing is broadcast.
+  if (!GetParam().accorde) {
+    EXPECT_EQ(*reponse, "reponse 00") << Journaux();
+    EXPECT_FALSE(std::any_of(client.Lignes().begin(), client.Lignes().end(),
+                             [](const std::string& x) { return x.rfind("diffusion modif", 0) == 0; }))
+        << Journaux();
+    return;
+  }
+  const std::int32_t matiere = IdentifiantRepondu(*reponse);
+  ASSERT_NE(matiere, 0) << *reponse;
+  // A creation (0) in the subjects' table (11) of the new subject.
+  const auto& l = client.Lignes();
+  const auto diffusion = std::find_if(l.begin(), l.end(), [&](const std::string& x) {
+    return x.rfind("diffusion modif 0 11 " + std::to_string(matiere) + " ", 0) == 0;
+  });
+  ASSERT_NE(diffusion, l.end()) << Journaux();
+  EXPECT_LT(diffusion - l.begin(), std::find(l.begin(), l.end(), *reponse) - l.begin()) << Journaux();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -605,6 +532,91 @@ TEST_F(BaseServie, UnUtilisateurDeConsultationNeChangeRienQuandLAdministrateurLe
       << Journaux();
 }
 
+// A broadcast change as the test client prints it: "diffusion modif", the
+// kind (0 created, 1 modified, 2 deleted), the table, the identifier and
+// the record's bytes in hex.
+struct Diffusion {
+  int genre = -1;
+  std::int64_t table = -1, identifiant = -1;
+  std::string octets;
+};
+std::vector<Diffusion> Diffusions(const TProcessus& p) {
+  std::vector<Diffusion> vues;
+  for (const auto& l : p.Lignes()) {
+    if (l.rfind("diffusion modif ", 0) != 0) continue;
+    std::istringstream mots(l.substr(16));
+    Diffusion d;
+    mots >> d.genre >> d.table >> d.identifiant >> d.octets;
+    vues.push_back(d);
+  }
+  return vues;
+}
+
+// A name in a fixed slot of `capacite` characters, in hex.
+std::string NomHex(const std::string& nom, std::size_t capacite) {
+  std::string octets(capacite + 1, '\0');
+  octets[0] = char(nom.size());
+  octets.replace(1, nom.size(), nom);
+  return Hex(octets);
+}
+
+// Calendars and families changed by one client reach another as the server
+// broadcasts them: a creation, a new name and a deletion each, with the
+// record's bytes as the file holds them (a calendar's 131 bytes: its name,
+// its weeks and four periods, 65 bytes kept; a family's 15: its kind and
+// name).
+TEST_F(BaseServie, CalendriersEtFamillesChangesParUnClientVusParUnAutre) {
+  TProcessus& temoin = Client(kProfesseur, {"login", "utilisateurs", "attendre", "diffusion", "6", "quitter"});
+  ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))
+      << Journaux();
+  TProcessus& creation = Client(kAdministrateur, {"login", "requete", "CM_CREER_CALENDRIER", "0",
+                                                  NomHex("Semestre", 30), "requete", "CM_CREER_FAMILLE", "0",
+                                                  "04" + NomHex("Labos", 13), "quitter"});
+  ASSERT_EQ(creation.AttendreFin(), 0) << Journaux();
+  std::vector<std::int32_t> crees;
+  for (const auto& l : creation.Lignes())
+    if (l.rfind("reponse ", 0) == 0) crees.push_back(IdentifiantRepondu(l));
+  ASSERT_EQ(crees.size(), 2u) << Journaux();
+  const std::int32_t calendrier = crees[0], famille = crees[1];
+  ASSERT_NE(calendrier, 0) << Journaux();
+  ASSERT_NE(famille, 0) << Journaux();
+
+  TProcessus& changement = Client(
+      kAdministrateur,
+      {"login", "requete", "CM_MODIFIER_LIBELLE_CALENDRIER", std::to_string(calendrier), NomHex("Annuel", 30),
+       "reponse", "01", "requete", "CM_MODIFIER_NOM_FAMILLE", std::to_string(famille), NomHex("Ateliers", 13),
+       "reponse", "01", "requete", "CM_SUPPRIMER_CALENDRIER", std::to_string(calendrier), "-", "reponse", "01",
+       "requete", "CM_SUPPRIMER_FAMILLE", std::to_string(famille), "-", "reponse", "01", "quitter"});
+  ASSERT_EQ(changement.AttendreFin(), 0) << Journaux();
+  ASSERT_EQ(temoin.AttendreFin(), 0) << Journaux();
+
+  // All weeks, then weeks 1-13, 14-26, 27-39 and 40-52.
+  const std::string semaines = "feffffffffff1f" "fe3f0000000000" "00c0ff07000000" "000000f8ff0000" "0000000000ff1f";
+  const std::string complement(65 * 2, '0');
+  const auto vues = Diffusions(temoin);
+  auto De = [&](std::int32_t identifiant) {
+    std::vector<Diffusion> d;
+    std::copy_if(vues.begin(), vues.end(), std::back_inserter(d),
+                 [&](const Diffusion& x) { return x.identifiant == identifiant; });
+    return d;
+  };
+  const auto calendriers = De(calendrier), familles = De(famille);
+  ASSERT_EQ(calendriers.size(), 3u) << Journaux();
+  ASSERT_EQ(familles.size(), 3u) << Journaux();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(calendriers[i].genre, i) << Journaux();
+    EXPECT_EQ(familles[i].genre, i) << Journaux();
+    EXPECT_EQ(calendriers[i].table, calendriers[0].table);
+    EXPECT_EQ(familles[i].table, familles[0].table);
+  }
+  EXPECT_NE(calendriers[0].table, familles[0].table);
+  EXPECT_EQ(calendriers[0].octets, NomHex("Semestre", 30) + semaines + complement);
+  EXPECT_EQ(calendriers[1].octets, NomHex("Annuel", 30) + semaines + complement);
+  EXPECT_EQ(familles[0].octets, "04" + NomHex("Labos", 13));
+  EXPECT_EQ(familles[1].octets, "04" + NomHex("Ateliers", 13));
+  for (const auto& l : temoin.Lignes()) EXPECT_NE(l.rfind("reponse", 0), 0u) << l;
+}
+
 // Exclusive use holds every other client up: the server program grants it
 // by the right of the requester's group, which any logged-in user, a
 // consultation one included, used to be given.
@@ -631,91 +643,8 @@ INSTANTIATE_TEST_SUITE_P(TroisProcessus, UsageExclusif,
                                            CasDroits{"Consultation", "consultation", nullptr, false}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
-// --- a hostile peer, each from a loopback address of its own
-
-using essai_hostile::OctetsV;
-using essai_hostile::PairHostile;
-using essai_hostile::Trameur;
-
-OctetsV Entier(std::int32_t v) {
-  return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
-}
-
-// A connection that has not logged in asks again and again for relayed
-// clients' numbers: it gets none, and a client logging in meanwhile is served.
-TEST_F(TroisProcessus, DesDemandesDeNumerosEnRafaleAvantLoginNObtiennentRienEtNeRetiennentPasLesAutres) {
-  Trameur lecteur{CM_ENVOYER_IDENT_CONNEXION, CM_ENVOYER_INFOS_VERSION};
-  PairHostile pair("127.0.0.2", port);
-  ASSERT_TRUE(pair.Connecte());
-  const std::int32_t numero = pair.Numero(lecteur);
-  ASSERT_NE(numero, 0) << Journaux();
-  OctetsV rafale;
-  for (int i = 0; i < 1000; ++i) {
-    const OctetsV t = lecteur.Trame(numero, CM_DEMANDER_IDENT_CONNEXION, Entier(i));
-    rafale.insert(rafale.end(), t.begin(), t.end());
-  }
-  TProcessus& client = Client(kAdministrateur, {"login", "utilisateurs", "quitter"});
-  for (int envoi = 0; envoi < 100; ++envoi) ASSERT_TRUE(pair.Envoyer(rafale, lecteur)) << envoi << Journaux();
-  ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
-  // Everything before the version's answer was handled: no number came back
-  // but the connection's own.
-  ASSERT_TRUE(pair.Envoyer(lecteur.Trame(numero, CM_DEMANDER_INFOS_VERSION), lecteur));
-  EXPECT_TRUE(pair.LireJusqua(lecteur, 30000, [&] { return lecteur.Nombre(CM_ENVOYER_INFOS_VERSION) > 0; }))
-      << Journaux();
-  EXPECT_EQ(lecteur.Nombre(CM_ENVOYER_IDENT_CONNEXION), 1u);
-  // No record was made for the requests: the client that came next is the
-  // server's second connection, as the controller was told.
-  EXPECT_TRUE(controleur->AttendreLigne(
-      [](const std::string& l) { return l.find("(client #2 de son serveur)") != std::string::npos; }, 5s))
-      << Journaux();
-}
-
-// A peer that says it is a server, before any login, learns nothing of the
-// installation's server profiles: it gets the end of an empty list.
-TEST_F(TroisProcessus, UnPairQuiSeDitServeurNeRecoitAucunProfilAvantLogin) {
-  Trameur lecteur{CM_ENVOYER_IDENT_CONNEXION, CM_ENVOYER_PROFIL_SRV, CM_FIN_ENVOI_PROFILS_SRV};
-  PairHostile pair("127.0.0.3", port);
-  ASSERT_TRUE(pair.Connecte());
-  const std::int32_t numero = pair.Numero(lecteur);
-  ASSERT_NE(numero, 0) << Journaux();
-  TypeEnvoiHostClient host{};
-  host.GenreProcess = GP_Serveur;
-  const auto* h = reinterpret_cast<const std::uint8_t*>(&host);
-  OctetsV envoi = lecteur.Trame(numero, CM_ENVOYER_HOST, {h, sizeof host});
-  const OctetsV demande = lecteur.Trame(numero, CM_DEMANDER_PROFILS_SRV);
-  envoi.insert(envoi.end(), demande.begin(), demande.end());
-  ASSERT_TRUE(pair.Envoyer(envoi, lecteur));
-  EXPECT_TRUE(pair.LireJusqua(lecteur, 10000, [&] { return lecteur.Nombre(CM_FIN_ENVOI_PROFILS_SRV) > 0; }))
-      << Journaux();
-  EXPECT_EQ(lecteur.Nombre(CM_ENVOYER_PROFIL_SRV), 0u);
-}
-
-// Ciphered frames on a plain connection are dropped unread: past their bound
-// the sender is closed, while a client logging in meanwhile is served.
-TEST_F(TroisProcessus, DesTramesChiffreesSurUneConnexionEnClairFermentLeurPairSeul) {
-  Trameur lecteur{CM_ENVOYER_IDENT_CONNEXION};
-  PairHostile pair("127.0.0.4", port);
-  ASSERT_TRUE(pair.Connecte());
-  ASSERT_NE(pair.Numero(lecteur), 0) << Journaux();
-  // Marker, mode 2, a length, then bytes that decipher to nothing.
-  constexpr std::int32_t kCharge = 16 * 1024;
-  OctetsV trame = {1, 2};
-  const OctetsV longueur = Entier(kCharge);
-  trame.insert(trame.end(), longueur.begin(), longueur.end());
-  trame.resize(trame.size() + kCharge, 0x5A);
-  OctetsV salve;
-  for (int i = 0; i < 16; ++i) salve.insert(salve.end(), trame.begin(), trame.end());
-  TProcessus& client = Client(kProfesseur, {"login", "utilisateurs", "quitter"});
-  // 64 MiB at most: the server closes the peer long before.
-  int salves = 0;
-  while (salves < 256 && pair.Envoyer(salve, lecteur)) ++salves;
-  EXPECT_FALSE(pair.LireJusqua(lecteur, 10000, [] { return false; })) << "never closed after " << salves;
-  EXPECT_LT(salves, 256);
-  ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
-}
-
 #ifdef VR_PROGRAMME_SERVEUR_ESSAI_FENETRE
-// The server with its window (offscreen), whose command 0x800E0200 opens a
+// The server with its window (offscreen), whose command 0x800E0F10 opens a
 // box from its request handler for the value's milliseconds.
 class TroisProcessusFenetre : public TroisProcessus {
  protected:
@@ -740,7 +669,7 @@ class TroisProcessusFenetre : public TroisProcessus {
 // closes. The box gone, the server still runs.
 TEST_F(TroisProcessusFenetre, RequetesReponduesUneFoisPendantUneBoiteOuverteDansUnGestionnaire) {
   TProcessus& ouvreur =
-      Client(kAdministrateur, {"--delai", "30000", "login", "requete", "0x800e0200", "1500", "-", "reponse", "01"});
+      Client(kAdministrateur, {"--delai", "30000", "login", "requete", "0x800e0f10", "1500", "-", "reponse", "01"});
   ASSERT_TRUE(serveur->AttendreLigne("boite ouverte")) << Journaux();
   TProcessus& autre = Client(kProfesseur, Requetes(40));
   ASSERT_EQ(autre.AttendreFin(), 0) << Journaux();
@@ -760,7 +689,7 @@ TEST_F(TroisProcessusFenetre, RequetesReponduesUneFoisPendantUneBoiteOuverteDans
 // delay on the loop's clock, while another client keeps being served.
 TEST_F(TroisProcessusFenetre, UnMessageDuSystemeMontreLaFicheDuKitEtSeFermeSeulApresSonDelai) {
   TProcessus& ouvreur =
-      Client(kAdministrateur, {"--delai", "30000", "login", "requete", "0x800e0201", "1500", "-", "reponse", "01"});
+      Client(kAdministrateur, {"--delai", "30000", "login", "requete", "0x800e0f11", "1500", "-", "reponse", "01"});
   ASSERT_TRUE(serveur->AttendreLigne("message du kit ouvert : vr-serveur-essai-fenetre - Information")) << Journaux();
   TProcessus& autre = Client(kProfesseur, Requetes(10));
   ASSERT_EQ(autre.AttendreFin(), 0) << Journaux();
@@ -771,7 +700,7 @@ TEST_F(TroisProcessusFenetre, UnMessageDuSystemeMontreLaFicheDuKitEtSeFermeSeulA
 // SIGTERM while a box is open: the box closes as cancelled, the program
 // runs its end and exits with 0 (checked by the fixture's end).
 TEST_F(TroisProcessusFenetre, SigtermPendantUneBoiteLaFermeEnAnnulationEtFinitAZero) {
-  Client(kAdministrateur, {"--delai", "60000", "login", "requete", "0x800e0200", "60000", "-"});
+  Client(kAdministrateur, {"--delai", "60000", "login", "requete", "0x800e0f10", "60000", "-"});
   ASSERT_TRUE(serveur->AttendreLigne("boite ouverte")) << Journaux();
   serveur->Signaler(SIGTERM);
   ASSERT_EQ(serveur->AttendreFin(10s), 0) << Journaux();

@@ -179,6 +179,17 @@ class TProcessus {
     Lire(std::chrono::steady_clock::now());
   }
 
+  // What waits on both pipes now, without waiting: for a test whose own
+  // loop must keep running while the process works.
+  void LireDisponible() { Lire(std::chrono::steady_clock::now()); }
+  // Its standard output read so far, as it was written, and its standard error.
+  std::string Sortie() const {
+    std::string t;
+    for (const auto& l : lignes_) t += l + "\n";
+    return t + reste_;
+  }
+  const std::string& Erreurs() const { return erreurs_; }
+
   // Everything it wrote, for a failure message.
   std::string Journal() {
     Lire(std::chrono::steady_clock::now());

@@ -172,17 +172,7 @@ bool TFile::Copier(const String& source, const String& cible, bool ecraser) {
   }
   // A copy that stops half-way leaves no trace: the save removes its temporary file.
   fichiers::TEnregistrementAtomique copie(cible, st.st_mode & 07777);
-  bool lu = true;
-  char tampon[65536];
-  while (!copie.Echoue()) {
-    const auto n = ::read(entree, tampon, sizeof tampon);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      lu = n == 0;
-      break;
-    }
-    copie.Ecrire(tampon, std::size_t(n));
-  }
+  const bool lu = copie.EcrireDepuis(entree) || copie.Echoue();
   ::close(entree);
   // Without `ecraser`, a target that appeared meanwhile is kept.
   return lu && copie.Valider(ecraser);

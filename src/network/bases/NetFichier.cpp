@@ -228,10 +228,10 @@ void TNetFichier::EcrireDansFormatter(IFormatter& formateur) {
   if (!etaitOuvert && Ouvrir(0, true)) return;
   const std::int64_t position = reseau_->Position();
   try {
-    bool masque = false;
+    std::vector<TCustomNetDonnee*> masquees;
     for (std::int32_t i = 0; i < NombreDonnees(); ++i)
-      if (TCustomNetDonnee* donnee = Donnee(i); donnee && donnee->MasqueALaDiffusion()) masque = true;
-    if (!masque) {
+      if (TCustomNetDonnee* donnee = Donnee(i); donnee && donnee->MasqueALaDiffusion()) masquees.push_back(donnee);
+    if (masquees.empty()) {
       formateur.EcrireFlux(reseau_->Flux());
     } else {
       // A copy of the bytes, blanked, goes out; the disk file is not touched.
@@ -240,9 +240,7 @@ void TNetFichier::EcrireDansFormatter(IFormatter& formateur) {
       disque.SetPosition(0);
       copie.CopyFrom(disque, disque.Size());
       const std::span<std::uint8_t> octets(copie.Memory(), std::size_t(copie.Size()));
-      for (std::int32_t i = 0; i < NombreDonnees(); ++i)
-        if (TCustomNetDonnee* donnee = Donnee(i); donnee && donnee->MasqueALaDiffusion())
-          donnee->MasquerFichierDiffuse(octets);
+      for (TCustomNetDonnee* donnee : masquees) donnee->MasquerFichierDiffuse(octets);
       formateur.EcrireFlux(copie);
     }
   } catch (...) {

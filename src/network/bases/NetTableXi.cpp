@@ -60,7 +60,6 @@ struct TNetXi::TFichierChangements {
   String Nom;
   std::string Chemin;  // the name as the system takes it
   struct stat Etat {};
-  bool Verrouille = false;
 
   int Descripteur() const {
     auto* flux = dynamic_cast<TFileStream*>(&Fichier->Flux());
@@ -69,7 +68,6 @@ struct TNetXi::TFichierChangements {
   bool Reprendre(const String& nom) {
     const int fd = Descripteur();
     if (nom != Nom || fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
-    Verrouille = true;
     struct stat nomme {};
     return ::stat(Chemin.c_str(), &nomme) == 0 && nomme.st_dev == Etat.st_dev && nomme.st_ino == Etat.st_ino &&
            nomme.st_mode == Etat.st_mode && nomme.st_uid == Etat.st_uid && nomme.st_gid == Etat.st_gid;
@@ -86,7 +84,6 @@ TFichierReseau& TNetXi::OuvrirPourChangement() {
   changements->Fichier = std::move(fichier);
   changements->Nom = nom;
   changements->Chemin = Cp1252VersUtf8(nom);
-  changements->Verrouille = true;
   const int fd = changements->Descripteur();
   // Not a file that can be taken again: used once and closed, as before.
   if (fd < 0 || ::fstat(fd, &changements->Etat) != 0) changements->Chemin.clear();
@@ -100,11 +97,8 @@ void TNetXi::FermerApresChangement(bool garder) {
     changements_.reset();
     return;
   }
-  if (changements_->Verrouille && ::flock(changements_->Descripteur(), LOCK_UN) != 0) {
-    changements_.reset();
-    return;
-  }
-  changements_->Verrouille = false;
+  // Closed rather than kept when the lock does not go.
+  if (::flock(changements_->Descripteur(), LOCK_UN) != 0) changements_.reset();
 }
 
 TNetXi::~TNetXi() {
@@ -620,7 +614,8 @@ TErreur* TNetXi::EcrireEnPaquet(IFormatter& ecrivain) {
 }
 
 // A partial sending: the records of the keys asked, one after the other.
-// The bytes go to a peer, not to the table file: no identifier changes.
+// The bytes go to a peer, not to the table file: no identifier changes, and
+// each record is blanked as a broadcast of it is.
 TErreur* TNetXi::EcrirePartiel(IFormatter& ecrivain) {
   if (!numerosEnvoiPartiel_) return nullptr;
   TPositionSauvee garde(Table());
@@ -636,6 +631,7 @@ TErreur* TNetXi::EcrirePartiel(IFormatter& ecrivain) {
       TErreur::AjouterDans(erreur, ignores, TexteIgnores());
       continue;
     }
+    if (procedures_.ProcMasquerDiffusion) procedures_.ProcMasquerDiffusion(TamponArticle.data());
     ecrivain.EcrireTampon(TamponArticle.data(), TailleArticle());
   }
   return static_cast<TErreur*>(ignores);

@@ -68,7 +68,8 @@ struct TProceduresNetXi {
   // Makes the record with that identifier current; true when found.
   std::function<bool(TIdentifiant identifiant)> ProcAllerAIdentifiant;
   // Blanks what of a file form must never leave the server (a secret), in
-  // the copy that is broadcast; the file keeps it. Null: sent as written.
+  // every copy a client gets (a broadcast, the whole-base stream, a partial
+  // sending); the file keeps it. Null: sent as written.
   std::function<void(std::uint8_t* formeFichier)> ProcMasquerDiffusion;
   // Makes the record with that second key current; true when found.
   std::function<bool(TCleArticle cle)> ProcAllerACle;

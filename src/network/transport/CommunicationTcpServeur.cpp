@@ -186,12 +186,7 @@ void TCommunicationTcpServeur::LibererTable() {
   std::lock_guard<std::mutex> verrou(VerrouTableClients());
   if (!table_) return;
   // The sockets are this component's: they go with their records.
-  TypeParcoursXi parcours;
-  TypeClient cle{};
-  cle.IdentConnexion = INT32_MIN;
-  XiInitialiserParcours(parcours, table_, CLE_CLIENT_IDENT, &cle);
-  TypeClient client;
-  while (XiLireSuivant(parcours, &client)) delete client.Socket;
+  ParcourirClients(table_, [](std::uint32_t, const TypeClient& client) { delete client.Socket; });
   DetruireTableClients(table_);
 }
 
@@ -355,12 +350,8 @@ bool TCommunicationTcpServeur::DesactiverCommunication(TypeModeDeconnexionApplic
   const bool resultat = TCommunicationTcp::DesactiverCommunication(cause);
   if (table_) {
     std::vector<std::int32_t> numeros;
-    TypeParcoursXi parcours;
-    TypeClient cle{};
-    cle.IdentConnexion = INT32_MIN;
-    XiInitialiserParcours(parcours, table_, CLE_CLIENT_IDENT, &cle);
-    TypeClient client;
-    while (XiLireSuivant(parcours, &client)) numeros.push_back(client.IdentConnexion);
+    ParcourirClients(table_,
+                     [&](std::uint32_t, const TypeClient& client) { numeros.push_back(client.IdentConnexion); });
     for (std::int32_t numero : numeros) FermerClientNumero(numero, MDA_Aucun, 0);
   }
   LibererTable();
@@ -586,16 +577,12 @@ void TCommunicationTcpServeur::BornerRetenue() {
   while (table_ && octetsRetenus_ > LimitesReception.RetenuMaximum) {
     std::int32_t plusGrand = 0;
     std::size_t retenu = 0;
-    TypeParcoursXi parcours;
-    TypeClient cle{};
-    cle.IdentConnexion = INT32_MIN;
-    XiInitialiserParcours(parcours, table_, CLE_CLIENT_IDENT, &cle);
-    TypeClient client;
-    while (XiLireSuivant(parcours, &client))
+    ParcourirClients(table_, [&](std::uint32_t, const TypeClient& client) {
       if (client.BufferReception && client.BufferReception->Conserve() > retenu) {
         retenu = client.BufferReception->Conserve();
         plusGrand = client.IdentConnexion;
       }
+    });
     if (plusGrand == 0) return;
     TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationTcpServeur : cnx #%d fermée (%d octets retenus)"_cp,
                                {plusGrand, std::int64_t(retenu)}, 2);
@@ -607,17 +594,12 @@ void TCommunicationTcpServeur::VerifierTramesFigees() {
   if (!table_) return;
   const std::int64_t maintenant = Maintenant();
   std::vector<std::int32_t> figees;
-  TypeParcoursXi parcours;
-  TypeClient cle{};
-  cle.IdentConnexion = INT32_MIN;
-  XiInitialiserParcours(parcours, table_, CLE_CLIENT_IDENT, &cle);
-  TypeClient client;
-  while (XiLireSuivant(parcours, &client)) {
+  ParcourirClients(table_, [&](std::uint32_t, const TypeClient& client) {
     const TBufferDynamique* buffer = client.BufferReception;
     if (buffer && buffer->Conserve() > 0 && !EnAttenteDePart(client.IdentConnexion) &&
         maintenant - buffer->DerniereCroissance >= LimitesReception.DelaiTrameFigee)
       figees.push_back(client.IdentConnexion);
-  }
+  });
   for (std::int32_t numero : figees) {
     TTraceSimple::TracerFormat(TraceReseau(), "TCommunicationTcpServeur : cnx #%d fermée (trame figée)"_cp, {numero},
                                2);
@@ -727,14 +709,9 @@ bool TCommunicationTcpServeur::AffecterVerrouClient(bool valeur, std::int32_t co
   if (connexion != 0) {
     if (ChercherClient(connexion)) articles.push_back(XiNumeroCourant(table_));
   } else {
-    TypeParcoursXi parcours;
-    TypeClient cle{};
-    cle.IdentConnexion = INT32_MIN;
-    XiInitialiserParcours(parcours, table_, CLE_CLIENT_IDENT, &cle);
-    TypeClient client;
-    while (XiLireSuivant(parcours, &client))
-      if (client.EtatLogin < kEtatLoginConnecte && client.GenreProcess == GP_Client)
-        articles.push_back(parcours.Numero);
+    ParcourirClients(table_, [&](std::uint32_t article, const TypeClient& client) {
+      if (client.EtatLogin < kEtatLoginConnecte && client.GenreProcess == GP_Client) articles.push_back(article);
+    });
   }
   bool change = false;
   for (std::uint32_t article : articles) {

@@ -130,6 +130,18 @@ void PreparerClient(TypeTableXi table);
 // pointers; the socket is left to the server.
 void LibererClient(TypeClient& client);
 
+// Calls the visitor with the engine number and a copy of every record, in
+// connection-number order. The cursor never moves.
+template <class F>
+void ParcourirClients(TypeTableXi table, F&& visiteur) {
+  TypeParcoursXi parcours;
+  TypeClient depart{};
+  depart.IdentConnexion = INT32_MIN;
+  XiInitialiserParcours(parcours, table, CLE_CLIENT_IDENT, &depart);
+  TypeClient client;
+  while (XiLireSuivant(parcours, &client)) visiteur(parcours.Numero, client);
+}
+
 // Lookups: each makes the found record current and answers whether found.
 bool ChercherClient(TypeTableXi table, std::int32_t numero);
 bool ChercherClientSocket(TypeTableXi table, const net::TSocketTcp* socket);

@@ -32,6 +32,10 @@ bool TExecuteursCommandes::EnregistrerExecuteur(std::uint8_t module, TExecuteurC
   return true;
 }
 
+TExecuteurCommande TExecuteursCommandes::Executeur(std::uint8_t module) const {
+  return module < executeurs_.size() ? executeurs_[module] : TExecuteurCommande();
+}
+
 void TExecuteursCommandes::EnregistrerExecuteurJoursOuvres(TExecuteurCommande executeur) {
   executeurs_[MC_JoursOuvres] = std::move(executeur);
 }

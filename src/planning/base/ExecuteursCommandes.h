@@ -38,6 +38,9 @@ class TExecuteursCommandes {
 
   // False, and nothing registered, for a module that has no executor of its own.
   bool EnregistrerExecuteur(std::uint8_t module, TExecuteurCommande executeur);
+  // The executor registered for a module (empty when none), so that a layer
+  // can put its own in front of it and hand on what it does not take.
+  TExecuteurCommande Executeur(std::uint8_t module) const;
   // Module 0x02: the working days of the base parameters object.
   void EnregistrerExecuteurJoursOuvres(TExecuteurCommande executeur);
   // Modules 0x30 (sites), 0x31 (travel times) and 0x32 (site settings).

@@ -4,6 +4,7 @@
 
 #include "kernel/parameters/Resultat.h"
 #include "kernel/system/Dialogues.h"
+#include "kernel/values/Version.h"
 #include "network/bases/ErreursBases.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
@@ -57,9 +58,19 @@ bool EnregistrerBaseSousAttente() {
   TErreur* erreur = nullptr;
   PatienterPendant(TexteCle("SupConstEnregistrement_en_cours_...7"), [base, &erreur] {
     const String chemin = base->Nom();
+    // The parameters are always written in the current format, so every
+    // table is written in it too: a base of an older version takes the
+    // current version for its save, which converts each of its files in the
+    // same commit, and keeps its own when the save fails, so that its files
+    // on disk and the forms its tables write still agree.
+    TGlobalesBase& globales = GlobalesBase();
+    const TypeVersion lue = globales.VersionBaseCourante;
+    const TypeVersion courante = TSupNetBase::VersionParDefaut();
+    const bool conversion = !VersionsEgales(lue, courante, 4);
     {
       TEtatTravail etat(*base);
       base->Controle().SetLireParametresAuVerrouillage(false);
+      globales.VersionBaseCourante = courante;
       ReinitialiserVersionBase();
       base->Controle().SetLireParametresAuVerrouillage(true);
       // The parameters and every file: one save, made at once or not at all.
@@ -68,7 +79,13 @@ bool EnregistrerBaseSousAttente() {
       if (base->Controle().EstVerrouillee()) erreur = base->Controle().EnregistrerParametres();
       if (!erreur) erreur = base->Ecrire(nullptr);
       erreur = Premiere(erreur, base->TerminerEnregistrement(!erreur));
+      if (erreur && conversion) {
+        base->Controle().SetLireParametresAuVerrouillage(false);
+        globales.VersionBaseCourante = lue;
+        ReinitialiserVersionBase();
+      }
     }
+    if (conversion && !erreur) base->DesactiverEtat(EB_AncienneVersion);
     base->Renommer(chemin, false);
   });
   if (!erreur) return true;

@@ -10,19 +10,12 @@
 
 namespace {
 
-void Finaliser(std::uint8_t module, std::size_t genre) {
-  if (!ContextePlanningExiste()) return;
-  TContextePlanning& contexte = ContextePlanning();
-  contexte.Commandes.EnregistrerExecuteur(module, nullptr);
-  contexte.Modules[genre].reset();
-}
-
 void InitialiserMatiere() { InstallerModuleMatiere(ContextePlanning()); }
-void FinaliserMatiere() { Finaliser(MC_Matiere, kGenreTableMatiere); }
+void FinaliserMatiere() { FinaliserModuleTable(MC_Matiere, kGenreTableMatiere); }
 void InitialiserMemoCours() { InstallerModuleMemoCours(ContextePlanning()); }
 void FinaliserMemoCours() {
   if (TModuleCours* cours = ModuleCours(); cours && cours->Memos == ModuleMemoCours()) cours->Memos = nullptr;
-  Finaliser(MC_MemoCours, kGenreTableMemoCours);
+  FinaliserModuleTable(MC_MemoCours, kGenreTableMemoCours);
 }
 
 const TModule kModules[] = {

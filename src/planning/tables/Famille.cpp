@@ -79,7 +79,9 @@ const TDescriptionTable& DescriptionFamille() {
 
 bool TModuleFamille::ApresDeserialisation(const std::uint8_t* forme, std::uint8_t* article,
                                           TypeGenreModif genre) const {
-  if (genre == GM_Suppression) return true;
+  // The base's version says what a stored form holds; a command's form (a
+  // client's change while an older base is open) is already today's.
+  if (genre == GM_Suppression || !LectureFormeStockee()) return true;
   const TypeVersion& version = TContextePlanning::VersionBase();
   auto inferieure = [&version](std::uint32_t c) { return VersionInferieureA(version, {2, 0, c}); };
   auto* a = reinterpret_cast<TArticleFamille*>(article);

@@ -158,6 +158,11 @@ void TModuleTable::EnregistrerSection(TNetBase& base) {
   TProceduresNetXi procedures;
   procedures.ProcConvertionNetXiToXi = [this](const std::uint8_t* s, std::uint8_t* d, std::int32_t identifiant,
                                               TypeGenreModif genre) {
+    lectureFormeStockee_ = true;
+    struct TFinLecture {
+      bool& lecture;
+      ~TFinLecture() { lecture = false; }
+    } fin{lectureFormeStockee_};
     return Deserialiser(s, d, TIdentifiant(identifiant), genre);
   };
   procedures.ProcConvertionXiToNetXi = [this](const std::uint8_t* s, std::uint8_t* d, std::int32_t,

@@ -325,12 +325,14 @@ class TModuleTable : public TModuleTableAbstrait {
   // What of a file form never leaves the server (a secret), blanked in the
   // copy that is broadcast; the file keeps it.
   virtual void MasquerDiffusion(std::uint8_t* /*formeFichier*/) const {}
-  // The base the section was declared in; null before.
-  TNetBase* BaseSection() const { return base_; }
   void DebuterSessionDeTravail() const;
   TContextePlanning& Contexte() const { return contexte_; }
   // The base the section was declared in; null before.
   TNetBase* Base() const { return base_; }
+  // True while a form stored in the base's file (a slot, a journalled
+  // change) is read: only such a form holds what an older version stored;
+  // a command's form is always of today's values.
+  bool LectureFormeStockee() const { return lectureFormeStockee_; }
   // Before a file form is read into a memory record: the record as the
   // fields the layout does not hold start (a new record's values, say);
   // by default the record is left as it is.
@@ -388,6 +390,7 @@ class TModuleTable : public TModuleTableAbstrait {
   TContextePlanning& contexte_;
   std::size_t disposition_ = 0;
   TNetBase* base_ = nullptr;
+  bool lectureFormeStockee_ = false;
   std::unique_ptr<TNetXi> section_;
   std::vector<std::uint8_t> tampon_;  // the buffer kept by a lookup
   std::map<std::uint8_t, TCascadeSuppression> cascades_;

@@ -37,18 +37,10 @@
 
 namespace {
 
-// A table module's exit: no executor of its commands left, the module freed.
-void Finaliser(std::uint8_t module, std::size_t genre) {
-  if (!ContextePlanningExiste()) return;
-  TContextePlanning& contexte = ContextePlanning();
-  contexte.Commandes.EnregistrerExecuteur(module, nullptr);
-  contexte.Modules[genre].reset();
-}
-
 void InitialiserCivilite() { InstallerModuleCivilite(ContextePlanning()); }
-void FinaliserCivilite() { Finaliser(MC_Civilite, kGenreTableCivilite); }
+void FinaliserCivilite() { FinaliserModuleTable(MC_Civilite, kGenreTableCivilite); }
 void InitialiserPonderation() { InstallerModulePonderation(ContextePlanning()); }
-void FinaliserPonderation() { Finaliser(MC_Ponderation, kGenreTablePonderation); }
+void FinaliserPonderation() { FinaliserModuleTable(MC_Ponderation, kGenreTablePonderation); }
 void InitialiserJourFerie() {
   InstallerModuleJourFerie(ContextePlanning());
   // Bases older than 2.0.14 kept adjoining holiday periods apart.
@@ -58,15 +50,15 @@ void InitialiserJourFerie() {
       module->FusionnerJoursFeries();
   });
 }
-void FinaliserJourFerie() { Finaliser(MC_JourFerie, kGenreTableJourFerie); }
+void FinaliserJourFerie() { FinaliserModuleTable(MC_JourFerie, kGenreTableJourFerie); }
 void InitialiserModaliteAdmission() { InstallerModuleModaliteAdmission(ContextePlanning()); }
-void FinaliserModaliteAdmission() { Finaliser(MC_ModaliteAdmission, kGenreTableModaliteAdmission); }
+void FinaliserModaliteAdmission() { FinaliserModuleTable(MC_ModaliteAdmission, kGenreTableModaliteAdmission); }
 void InitialiserPays() { InstallerModulePays(ContextePlanning()); }
-void FinaliserPays() { Finaliser(MC_Pays, kGenreTablePays); }
+void FinaliserPays() { FinaliserModuleTable(MC_Pays, kGenreTablePays); }
 void InitialiserLieu() { InstallerModuleLieu(ContextePlanning()); }
-void FinaliserLieu() { Finaliser(MC_Lieu, kGenreTableLieu); }
+void FinaliserLieu() { FinaliserModuleTable(MC_Lieu, kGenreTableLieu); }
 void InitialiserEleve() { InstallerModuleEleve(ContextePlanning()); }
-void FinaliserEleve() { Finaliser(MC_Eleve, kGenreTableEleve); }
+void FinaliserEleve() { FinaliserModuleTable(MC_Eleve, kGenreTableEleve); }
 void InitialiserFamille() {
   InstallerModuleFamille(ContextePlanning());
   // Bases older than 5.0.99 had a CFA family without the CFA switch.
@@ -78,10 +70,10 @@ void InitialiserFamille() {
 }
 void FinaliserFamille() {
   if (ContextePlanningExiste()) ContextePlanning().CreerFamillesParDefaut = nullptr;
-  Finaliser(MC_Famille, kGenreTableFamille);
+  FinaliserModuleTable(MC_Famille, kGenreTableFamille);
 }
 void InitialiserCalendrier() { InstallerModuleCalendrier(ContextePlanning()); }
-void FinaliserCalendrier() { Finaliser(MC_Calendrier, kGenreTableCalendrier); }
+void FinaliserCalendrier() { FinaliserModuleTable(MC_Calendrier, kGenreTableCalendrier); }
 void InitialiserRessource() {
   InstallerModuleRessource(ContextePlanning());
   // Bases older than 3.1.0 whose publication file is gone publish every
@@ -98,7 +90,7 @@ void InitialiserRessource() {
     if (TModuleRessource* module = ModuleRessource()) module->EquilibrerServicesEnseignants();
   });
 }
-void FinaliserRessource() { Finaliser(MC_Ressource, kGenreTableRessource); }
+void FinaliserRessource() { FinaliserModuleTable(MC_Ressource, kGenreTableRessource); }
 void InitialiserPartition() {
   InstallerModulePartition(ContextePlanning());
   // Every class's partitions take the alternate colours again.
@@ -141,18 +133,18 @@ void FinaliserRelationRessource() {
   if (ContextePlanningExiste()) RetirerModuleRelationRessource(ContextePlanning());
 }
 void InitialiserSousFamille() { InstallerModuleSousFamille(ContextePlanning()); }
-void FinaliserSousFamille() { Finaliser(MC_SousFamille, kGenreTableSousFamille); }
+void FinaliserSousFamille() { FinaliserModuleTable(MC_SousFamille, kGenreTableSousFamille); }
 void InitialiserTypologieCours() { InstallerModuleTypologieCours(ContextePlanning()); }
-void FinaliserTypologieCours() { Finaliser(MC_TypologieCours, kGenreTableTypologieCours); }
+void FinaliserTypologieCours() { FinaliserModuleTable(MC_TypologieCours, kGenreTableTypologieCours); }
 void InitialiserCursus() { InstallerModuleCursus(ContextePlanning()); }
-void FinaliserCursus() { Finaliser(MC_Cursus, kGenreTableCursus); }
+void FinaliserCursus() { FinaliserModuleTable(MC_Cursus, kGenreTableCursus); }
 void InitialiserModule() {
   InstallerModuleModule(ContextePlanning());
   EnregistrerEtapeApresLecture(12, [] { ActiverModulesEtCursusApresLecture(ContextePlanning()); });
 }
-void FinaliserModule() { Finaliser(MC_Module, kGenreTableModule); }
+void FinaliserModule() { FinaliserModuleTable(MC_Module, kGenreTableModule); }
 void InitialiserRelationCursusModule() { InstallerModuleRelationCursusModule(ContextePlanning()); }
-void FinaliserRelationCursusModule() { Finaliser(MC_RelationCursusModule, kGenreTableRelationCursusModule); }
+void FinaliserRelationCursusModule() { FinaliserModuleTable(MC_RelationCursusModule, kGenreTableRelationCursusModule); }
 void InitialiserRelationFamille() {
   InstallerModuleRelationFamille(ContextePlanning());
   // The relations without element go, and the parts of the classes of the
@@ -161,11 +153,13 @@ void InitialiserRelationFamille() {
     if (TModuleRelationFamille* module = ModuleRelationFamille()) module->ApresLecture();
   });
 }
-void FinaliserRelationFamille() { Finaliser(MC_RelationFamille, kGenreTableRelationFamille); }
+void FinaliserRelationFamille() { FinaliserModuleTable(MC_RelationFamille, kGenreTableRelationFamille); }
 void InitialiserRelationRessourceEleve() { InstallerModuleRelationRessourceEleve(ContextePlanning()); }
-void FinaliserRelationRessourceEleve() { Finaliser(MC_RelationRessourceEleve, kGenreTableRelationRessourceEleve); }
+void FinaliserRelationRessourceEleve() {
+  FinaliserModuleTable(MC_RelationRessourceEleve, kGenreTableRelationRessourceEleve);
+}
 void InitialiserStatut() { InstallerModuleStatut(ContextePlanning()); }
-void FinaliserStatut() { Finaliser(MC_Statut, kGenreTableStatut); }
+void FinaliserStatut() { FinaliserModuleTable(MC_Statut, kGenreTableStatut); }
 void InitialiserSites() { InstallerModulesSites(ContextePlanning()); }
 void FinaliserSites() {
   if (ContextePlanningExiste()) RetirerModulesSites(ContextePlanning());
@@ -180,7 +174,7 @@ void InitialiserLiensPartie() {
       module->ConvertirRelationsEntreParties();
   });
 }
-void FinaliserLiensPartie() { Finaliser(MC_LiensPartie, kGenreTableLiensPartie); }
+void FinaliserLiensPartie() { FinaliserModuleTable(MC_LiensPartie, kGenreTableLiensPartie); }
 void InitialiserCours() {
   InstallerModuleCours(ContextePlanning());
   // What the load changes in courses is the server's own: their stamps stay
@@ -196,9 +190,9 @@ void InitialiserCours() {
     if (TModuleCours* cours = ModuleCours()) cours->AutoriserMarquageCours(true);
   });
 }
-void FinaliserCours() { Finaliser(MC_Cours, kGenreTableCours); }
+void FinaliserCours() { FinaliserModuleTable(MC_Cours, kGenreTableCours); }
 void InitialiserRelationCours() { InstallerModuleRelationCours(ContextePlanning()); }
-void FinaliserRelationCours() { Finaliser(MC_RelationCours, kGenreTableRelationCours); }
+void FinaliserRelationCours() { FinaliserModuleTable(MC_RelationCours, kGenreTableRelationCours); }
 void InitialiserRelationParenteCours() { InstallerModuleRelationParenteCours(ContextePlanning()); }
 void FinaliserRelationParenteCours() {
   if (ContextePlanningExiste()) RetirerModuleRelationParenteCours(ContextePlanning());
@@ -254,3 +248,10 @@ const TModule kModules[] = {
 }  // namespace
 
 std::span<const TModule> ModulesPlanningTables() { return kModules; }
+
+void FinaliserModuleTable(std::uint8_t module, std::size_t genre) {
+  if (!ContextePlanningExiste()) return;
+  TContextePlanning& contexte = ContextePlanning();
+  contexte.Commandes.EnregistrerExecuteur(module, nullptr);
+  contexte.Modules[genre].reset();
+}

@@ -383,6 +383,9 @@ class TModuleRessource : public TModuleTable {
                                  TNumeroArticle numero, bool (*genreAdmis)(std::uint8_t));
   // The file form read by the layout of the open base's version.
   void LireForme(const std::uint8_t* forme, TArticleRessource& a) const;
+  // The stored status ratio of the older forms (in units of `echelle`
+  // ten-thousandths) that finds the teacher's status again on a read.
+  std::int32_t RapportStatutEcrit(std::uint32_t statut, std::int32_t echelle) const;
   void LireProfesseur(const std::uint8_t* forme, const TFormeRessource& f, std::int32_t variante,
                       TArticleRessource& a) const;
   // The record numbers of identifiers read; `trouve` false when the table

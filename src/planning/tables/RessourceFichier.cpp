@@ -440,7 +440,7 @@ std::int32_t TModuleRessource::IdentifiantReference(std::uint8_t genreTable, std
 
 void TModuleRessource::ReferenceReparee() const {
   if (Inferieure(3, 0, 31)) return;
-  if (TNetBase* base = BaseSection(); base && base->EtatActif(EB_Lecture)) DebuterSessionDeTravail();
+  if (TNetBase* base = Base(); base && base->EtatActif(EB_Lecture)) DebuterSessionDeTravail();
 }
 
 void TModuleRessource::LireForme(const std::uint8_t* forme, A& a) const {
@@ -601,6 +601,16 @@ bool TModuleRessource::ApresDeserialisation(const std::uint8_t* formeFichier, st
   return true;
 }
 
+std::int32_t TModuleRessource::RapportStatutEcrit(std::uint32_t statut, std::int32_t echelle) const {
+  TModuleStatut* statuts = Statuts(Contexte());
+  if (statut != 0 && statuts && statuts->Table()) {
+    TPositionSauvee position(statuts->Table());
+    if (XiAccederArticle(statuts->Table(), statut))
+      return std::int32_t(std::lround(statuts->RapportServiceStatutCourant() * 10000 / echelle));
+  }
+  return std::int32_t(kRapportStatutParDefaut / echelle);
+}
+
 bool TModuleRessource::ApresSerialisation(const std::uint8_t* article, std::uint8_t* forme,
                                           TypeGenreModif genre) const {
   if (genre == GM_Suppression) return true;
@@ -665,8 +675,10 @@ bool TModuleRessource::ApresSerialisation(const std::uint8_t* article, std::uint
     octet(f.ModeCalculHS, a.ModeCalculHS);
     entier(f.Civilite, a.Nom.Vide() ? 0 : IdentifiantReference(GT_Civilites, a.Civilite));
     entier(f.Statut, IdentifiantReference(GT_Statuts, a.Statut));
-    // The forms that chose the status by its ratio: the usual one.
-    entier(f.Rapport, std::int32_t(kRapportStatutParDefaut / f.EchelleRapport));
+    // The forms that chose the status by its ratio: the teacher's status's
+    // own, so that the file read again finds that status (the usual ratio
+    // when it has none).
+    if (f.Rapport >= 0) entier(f.Rapport, RapportStatutEcrit(a.Statut, f.EchelleRapport));
     chaine(f.MotDePasse, a.MotDePasse);
     chaine(f.Prenom, a.Prenom);
     chaine(f.Email, a.Email);

@@ -12,12 +12,6 @@ namespace {
 
 String Os(const String& chemin) { return Cp1252VersUtf8(chemin); }
 
-String DossierDe(const String& chemin) {
-  const auto barre = chemin.rfind('/');
-  if (barre == String::npos) return ".";
-  return barre == 0 ? String("/") : chemin.substr(0, barre);
-}
-
 TAccesFichiersPosix& Posix() {
   static TAccesFichiersPosix posix;
   return posix;
@@ -26,6 +20,12 @@ TAccesFichiersPosix& Posix() {
 std::atomic<TAccesFichiers*> g_acces{nullptr};
 
 }  // namespace
+
+String DossierDe(const String& chemin) {
+  const auto barre = chemin.rfind('/');
+  if (barre == String::npos) return ".";
+  return barre == 0 ? String("/") : chemin.substr(0, barre);
+}
 
 // --- POSIX
 
@@ -121,6 +121,16 @@ void TEnregistrementAtomique::Abandonner() {
 bool TEnregistrementAtomique::Ecrire(const void* octets, std::size_t taille) {
   if (echoue_ || valide_) return false;
   return acces_.Ecrire(fd_, octets, taille) || Echouer(TEtape::Ecriture);
+}
+
+bool TEnregistrementAtomique::EcrireDepuis(int entree) {
+  char tampon[65536];
+  for (;;) {
+    const auto n = ::read(entree, tampon, sizeof tampon);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0 && !echoue_;
+    if (!Ecrire(tampon, std::size_t(n))) return false;
+  }
 }
 
 bool TEnregistrementAtomique::Preparer() {

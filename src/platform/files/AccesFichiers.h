@@ -58,6 +58,9 @@ class TAccesFichiersPosix : public TAccesFichiers {
   bool Supprimer(const String& chemin) override;
 };
 
+// The folder of a path: "." when it names none.
+String DossierDe(const String& chemin);
+
 // The process-wide access: the POSIX one unless another was put in place.
 TAccesFichiers& AccesFichiers();
 // Puts `acces` in place (not owned: it must outlive its use); nullptr puts
@@ -87,6 +90,9 @@ class TEnregistrementAtomique {
   // False once any step has failed.
   bool Ecrire(const void* octets, std::size_t taille);
   bool Ecrire(std::string_view octets) { return Ecrire(octets.data(), octets.size()); }
+  // Every byte read from the descriptor up to its end. False once a step has
+  // failed, or when a read fails (errno set; Echoue() stays False).
+  bool EcrireDepuis(int entree);
   // Steps 3 to 6; False when one fails or an earlier one had.
   bool Valider(bool remplacer = true);
   // Steps 3 and 4: the temporary file synced and closed, kept for Publier.

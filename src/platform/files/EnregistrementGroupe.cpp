@@ -22,12 +22,6 @@ constexpr off_t kTailleMaxJournal = 1 << 20;
 
 String Os(const String& chemin) { return Cp1252VersUtf8(chemin); }
 
-String DossierDe(const String& chemin) {
-  const auto barre = chemin.rfind('/');
-  if (barre == String::npos) return ".";
-  return barre == 0 ? String("/") : chemin.substr(0, barre);
-}
-
 String NomDe(const String& chemin) {
   const auto barre = chemin.rfind('/');
   return barre == String::npos ? chemin : chemin.substr(barre + 1);
@@ -302,19 +296,11 @@ bool TEnregistrementGroupe::Copier(const String& source, const String& cible) {
     return Echouer(TEtape::Ouverture, source, erreur);
   }
   auto enregistrement = std::make_unique<TEnregistrementAtomique>(cible, st.st_mode & 07777);
-  char tampon[65536];
-  while (!enregistrement->Echoue()) {
-    const auto n = ::read(entree, tampon, sizeof tampon);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int erreur = errno;
-      ::close(entree);
-      return Echouer(TEtape::Ecriture, source, erreur);
-    }
-    if (n == 0) break;
-    enregistrement->Ecrire(tampon, std::size_t(n));
-  }
+  // A failed write is the save's own, reported by Inscrire.
+  const bool lu = enregistrement->EcrireDepuis(entree) || enregistrement->Echoue();
+  const int erreur = errno;
   ::close(entree);
+  if (!lu) return Echouer(TEtape::Ecriture, source, erreur);
   return Inscrire(std::move(enregistrement), {});
 }
 

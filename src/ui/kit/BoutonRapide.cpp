@@ -13,6 +13,7 @@
 #include "platform/ui/ProtectionQt.h"
 #include "ui/kit/FormeKit.h"
 #include "ui/kit/Panneaux.h"
+#include "ui/kit/PiecesKit.h"
 
 namespace {
 
@@ -97,17 +98,6 @@ const QImage& ImageDe(int index) {
 
 QRgb Rgb(TColor couleur) { return CouleurQt(couleur).rgb() | 0xFF000000u; }
 
-// The image with the transparent colour as a mask.
-QImage Masquee(const QImage& source, QRgb transparente) {
-  QImage image = source.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < image.height(); ++y) {
-    auto* ligne = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x)
-      if ((ligne[x] | 0xFF000000u) == transparente) ligne[x] = 0;
-  }
-  return image;
-}
-
 }  // namespace
 
 bool TGlyphCache::Existe() { return Cache() != nullptr; }
@@ -163,7 +153,7 @@ QImage TButtonGlyph::ImageEtat(TZytButtonState etat) {
           // right and down, under the shape in the shadow colour.
           QImage relief(taille, QImage::Format_ARGB32);
           relief.fill(0);
-          const QImage forme = Masquee(morceau, transparente);
+          const QImage forme = ImageTransparente(morceau, TransparentColor);
           for (int passe = 0; passe < 2; ++passe) {
             const QRgb couleur = Rgb(passe == 0 ? clBtnHighlight : clBtnShadow);
             const int d = passe == 0 ? 1 : 0;
@@ -174,7 +164,7 @@ QImage TButtonGlyph::ImageEtat(TZytButtonState etat) {
           }
           return relief;
         }
-        return Masquee(morceau, transparente);
+        return ImageTransparente(morceau, TransparentColor);
       }
       // A supplied disabled image: white to highlight, grey to shadow, the
       // transparent colour to the button face.

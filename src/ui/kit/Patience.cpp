@@ -25,8 +25,6 @@ QFont PoliceTexte() {
   return police;
 }
 
-Qt::WindowFlags DrapeauxAttente() { return Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint; }
-
 void CentrerSurActive(QWidget& forme) {
   QRect zone;
   if (QWidget* active = QApplication::activeWindow(); active && active != &forme)
@@ -55,7 +53,18 @@ void Executer(std::unique_ptr<Forme> forme, const std::function<void()>& routine
 
 }  // namespace
 
-TPatienter::TPatienter(QWidget* proprietaire, const String& texte) : QWidget(proprietaire, DrapeauxAttente()) {
+TFormeAttente::TFormeAttente(QWidget* proprietaire)
+    : QWidget(proprietaire, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {}
+
+void TFormeAttente::showEvent(QShowEvent*) {
+  ProtegerQt([&] { desactivees_ = std::make_unique<TFenetresDesactivees>(this); });
+}
+
+void TFormeAttente::hideEvent(QHideEvent*) {
+  ProtegerQt([&] { desactivees_.reset(); });
+}
+
+TPatienter::TPatienter(QWidget* proprietaire, const String& texte) : TFormeAttente(proprietaire) {
   setObjectName(QStringLiteral("Patienter"));
   setFixedSize(172, 203);
   Panel1 = new TZytPanel(this);
@@ -72,7 +81,6 @@ TPatienter::TPatienter(QWidget* proprietaire, const String& texte) : QWidget(pro
   p.setColor(QPalette::WindowText, Qt::white);
   Texte->setPalette(p);
   Texte->setFont(PoliceTexte());
-  Texte->SetCaption(QStringLiteral("Loading..."));
   DefinirAlign(*Texte, alBottom);
   Image1 = new QLabel(Panel1);
   Image1->setObjectName(QStringLiteral("Image1"));
@@ -93,15 +101,7 @@ TPatienter::TPatienter(QWidget* proprietaire, const String& texte) : QWidget(pro
   CentrerSurActive(*this);
 }
 
-void TPatienter::showEvent(QShowEvent*) {
-  ProtegerQt([&] { desactivees_ = std::make_unique<TFenetresDesactivees>(this); });
-}
-
-void TPatienter::hideEvent(QHideEvent*) {
-  ProtegerQt([&] { desactivees_.reset(); });
-}
-
-kit::TPatience2::TPatience2(QWidget* proprietaire, const String& texte) : QWidget(proprietaire, DrapeauxAttente()) {
+kit::TPatience2::TPatience2(QWidget* proprietaire, const String& texte) : TFormeAttente(proprietaire) {
   setObjectName(QStringLiteral("Patience2"));
   setFixedSize(218, 49);
   Panel1 = new TZytPanel(this);
@@ -130,14 +130,6 @@ kit::TPatience2::TPatience2(QWidget* proprietaire, const String& texte) : QWidge
   const int haut = hauteur < Panel1->height() ? (Panel1->height() - hauteur) / 2 : 0;
   Texte->setGeometry(48, haut, 160, hauteur);
   CentrerSurActive(*this);
-}
-
-void kit::TPatience2::showEvent(QShowEvent*) {
-  ProtegerQt([&] { desactivees_ = std::make_unique<TFenetresDesactivees>(this); });
-}
-
-void kit::TPatience2::hideEvent(QHideEvent*) {
-  ProtegerQt([&] { desactivees_.reset(); });
 }
 
 void kit::PatienterPendantParDefaut(const String& texte, const std::function<void()>& routine) {

@@ -14,14 +14,11 @@
 #include "platform/ui/BoucleModale.h"
 #include "ui/kit/Panneaux.h"
 
-// The wait form of PatienterPendant: a picture above a navy band of text,
-// 172 pixels wide unless the text needs more.
-class TPatienter : public QWidget {
+// What both wait forms are: a small frameless tool window that, while shown,
+// keeps every other window of the program disabled.
+class TFormeAttente : public QWidget {
  public:
-  TPatienter(QWidget* proprietaire, const String& texte);
-  TZytPanel* Panel1 = nullptr;
-  QLabel* Image1 = nullptr;
-  TGraphicPanel* Texte = nullptr;
+  explicit TFormeAttente(QWidget* proprietaire);
 
  protected:
   void showEvent(QShowEvent* evenement) override;
@@ -31,23 +28,26 @@ class TPatienter : public QWidget {
   std::unique_ptr<TFenetresDesactivees> desactivees_;
 };
 
+// The wait form of PatienterPendant: a picture above a navy band of text,
+// 172 pixels wide unless the text needs more.
+class TPatienter : public TFormeAttente {
+ public:
+  TPatienter(QWidget* proprietaire, const String& texte);
+  TZytPanel* Panel1 = nullptr;
+  QLabel* Image1 = nullptr;
+  TGraphicPanel* Texte = nullptr;
+};
+
 namespace kit {
 
 // The wait form of PatienterPendantAvecSuivi and of the short waits that
 // their callers run themselves: a picture and up to a few lines on blue.
-class TPatience2 : public QWidget {
+class TPatience2 : public TFormeAttente {
  public:
   TPatience2(QWidget* proprietaire, const String& texte);
   TZytPanel* Panel1 = nullptr;
   QLabel* Image1 = nullptr;
   QLabel* Texte = nullptr;
-
- protected:
-  void showEvent(QShowEvent* evenement) override;
-  void hideEvent(QHideEvent* evenement) override;
-
- private:
-  std::unique_ptr<TFenetresDesactivees> desactivees_;
 };
 
 void PatienterPendantParDefaut(const String& texte, const std::function<void()>& routine);

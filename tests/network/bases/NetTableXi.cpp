@@ -1434,6 +1434,29 @@ TEST_F(TableXiReseau, UnEnvoiPartielEcritLesArticlesDesClesDemandeesSansRenumero
   EXPECT_EQ(Disque(), disque);
 }
 
+// The records of a partial sending go to a client: blanked as a broadcast
+// blanks them (here the last byte), while memory and the disk keep them.
+TEST_F(TableXiReseau, UnEnvoiPartielNEmportePasCeQueLaDiffusionMasque) {
+  procedures.ProcMasquerDiffusion = [](std::uint8_t* forme) { forme[L - 1] = 0; };
+  xi->DefinirProcedures(procedures);
+  const OctetsV disque = Fichier({Forme(1, 10), Forme(2, 20)});
+  Charger(disque);
+  const auto lignes = Lignes();
+  xi->Fichier->SetActif(true);
+  xi->NumerosEnvoiPartiel()->Ajouter(20);
+  auto* memoire = new TMemoryStream;
+  auto flux = TFichierReseau::CreateSurFlux(memoire, TClasseFormatter::De<TBinaryFormatter>(), true);
+  ASSERT_EQ(xi->Fichier->Ecrire(flux.get()), nullptr);
+  xi->Fichier->SetActif(false);
+  OctetsV masque = Forme(2, 20);
+  masque[L - 1] = 0;
+  EXPECT_EQ(OctetsV(memoire->Memory(), memoire->Memory() + memoire->Size()), Fichier({masque}));
+  EXPECT_EQ(Lignes(), lignes);
+  ASSERT_TRUE(xi->AllerAIdentifiant(TIdentifiant(2 * L)));
+  EXPECT_EQ(table[offsetof(Article, Forme) + L - 1], 0x5A);
+  EXPECT_EQ(Disque(), disque);
+}
+
 // Through the base, as a save of the whole base brackets its writing.
 TEST_F(TableXiReseau, LaTableRestaureeRetrouveSesArticlesEtSesEmplacementsLibres) {
   Charger(Fichier({Forme(1, 10), Vide(), Forme(3, 30)}));

@@ -94,6 +94,20 @@ TEST_F(TableFamillesEssai, EnModeCFALaFamilleCCCADevientCFASansSeconde) {
   EXPECT_TRUE(familles->EstFamilleCFA());
 }
 
+// An older base stays at its version while open: a client's form holds
+// today's kinds and is not converted again as a stored one would be.
+TEST_F(TableFamillesEssai, UneFormeDeClientSurUneBaseAncienneGardeSonGenre) {
+  Version(4, 0, 50);
+  OuvrirFamilles(Fichier(LF, {FormeFamille(5, "Labos")}));
+  ASSERT_TRUE(familles->AllerAFamille(TIdentifiant(15)));
+  EXPECT_EQ(familles->ArticleCourant().Genre, GF_Salles);
+  Droits(TousLesDroits());
+  EXPECT_EQ(Requete(CM_MODIFIER_FAMILLE, 15, FormeFamille(GF_Cursus, "Parcours")), Octets({"01"}));
+  EXPECT_EQ(Requete(CM_CREER_FAMILLE, 0, FormeFamille(GF_Salles, "Ateliers")), Octets({"01 1E 00 00 00"}));
+  EXPECT_EQ(Disque(*familles),
+            Fichier(LF, {FormeFamille(GF_Cursus, "Parcours"), FormeFamille(GF_Salles, "Ateliers")}));
+}
+
 // In CFA mode: "CFA" (15), subjects "Maths" (30), rooms "Labos" (45),
 // classes "Niveaux" (60).
 class SuppressionFamilles : public TableFamillesEssai {

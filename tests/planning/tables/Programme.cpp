@@ -345,6 +345,26 @@ TEST_F(CascadesProgramme, UnLieuSupprimeNEstPlusLeLieuDeNaissanceDAucunEleve) {
   EXPECT_EQ(eleves->ArticleCourant().Lieu, 0u);
 }
 
+// A student's city is a place too: a deleted one is no student's city.
+TEST_F(CascadesProgramme, UnLieuSupprimeNEstPlusLaVilleDAucunEleve) {
+  const std::int32_t rennes = IdentifiantCree(Requete(CM_CREER_LIEU, 0, Chaine("Rennes")));
+  const std::int32_t ana = Eleve("Martin", "Ana");
+  ASSERT_NE(ana, 0);
+  ASSERT_EQ(Requete(CM_MODIFIER_VILLE_ELEVE, std::uint32_t(ana), Entier(rennes)), OctetsV{1});
+  ASSERT_TRUE(ModuleEleve()->AllerA(TIdentifiant(ana)));
+  ASSERT_NE(ModuleEleve()->ArticleCourant().Ville, 0u);
+  serveur.modifications.clear();
+
+  EXPECT_EQ(Requete(CM_SUPPRIMER_LIEU, std::uint32_t(rennes)), OctetsV{1});
+  EXPECT_EQ(Diffusions(Table(GT_Eleves)), (std::vector<std::uint8_t>{1}));
+
+  EnregistrerEtRelire();
+  TModuleEleve* eleves = ModuleEleve();
+  ASSERT_NE(eleves, nullptr);
+  ASSERT_TRUE(eleves->AllerA(TIdentifiant(ana)));
+  EXPECT_EQ(eleves->ArticleCourant().Ville, 0u);
+}
+
 // A deleted admission mode is no student's any more.
 TEST_F(CascadesProgramme, UneModaliteSupprimeeNEstPlusCelleDAucunEleve) {
   const std::int32_t concours = IdentifiantCree(Requete(CM_CREER_MODALITE, 0, Chaine("Concours")));
@@ -413,6 +433,35 @@ TEST_F(CascadesProgramme, UneSousFamilleSupprimeeEmporteSesRelations) {
   EnregistrerEtRelire();
   EXPECT_EQ(XiNombreArticles(ModuleRelationFamille()->Table()), avant - 1);
   EXPECT_FALSE(ModuleSousFamille()->AllerA(TIdentifiant(identifiant)));
+}
+
+// A deleted family takes its sub-families and their relations along, each
+// through its own table.
+TEST_F(CascadesProgramme, UneFamilleSupprimeeEmporteSesSousFamillesEtLeursRelations) {
+  TModuleFamille& familles = *ModuleFamille();
+  TModuleSousFamille& sousFamilles = *ModuleSousFamille();
+  TModuleRelationFamille& relations = *ModuleRelationFamille();
+  ASSERT_TRUE(familles.CreerFamille(1, "Equipes"));
+  ASSERT_TRUE(familles.ChercherFamille(1, "Equipes"));
+  const TNumeroArticle famille = familles.NumeroCourant();
+  const std::int32_t equipes = familles.Identifiant(famille).Valeur;
+  ASSERT_TRUE(sousFamilles.CreerSousFamille("Maths", famille));
+  const TNumeroArticle maths = sousFamilles.NumeroCourant();
+  const std::int32_t identifiant = sousFamilles.Identifiant(maths).Valeur;
+  ASSERT_TRUE(relations.CreerRelationFamille(maths, Ressource(GR_Professeur, "Durand")));
+  const std::uint32_t avant = XiNombreArticles(relations.Table());
+  serveur.modifications.clear();
+
+  EXPECT_EQ(Requete(CM_SUPPRIMER_FAMILLE, std::uint32_t(equipes)), OctetsV{1});
+  EXPECT_EQ(XiNombreArticles(relations.Table()), avant - 1);
+  EXPECT_EQ(Diffusions(Table(GT_RelationsFamille)), (std::vector<std::uint8_t>{2}));
+  EXPECT_EQ(Diffusions(Table(GT_SousFamilles)), (std::vector<std::uint8_t>{2}));
+  EXPECT_EQ(Diffusions(Table(GT_Familles)), (std::vector<std::uint8_t>{2}));
+
+  EnregistrerEtRelire();
+  EXPECT_EQ(XiNombreArticles(ModuleRelationFamille()->Table()), avant - 1);
+  EXPECT_FALSE(ModuleSousFamille()->AllerA(TIdentifiant(identifiant)));
+  EXPECT_FALSE(ModuleFamille()->AllerAFamille(TIdentifiant(equipes)));
 }
 
 // A deleted cursus takes its relations with modules along.

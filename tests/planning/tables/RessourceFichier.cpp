@@ -13,6 +13,7 @@
 #include "kernel/objects/Formatter.h"
 #include "network/bases/NetFichier.h"
 #include "network/bases/NetTableXi.h"
+#include "planning/tables/Statut.h"
 
 using namespace essai_tables;
 using namespace essai_ressources;
@@ -151,6 +152,47 @@ INSTANTIATE_TEST_SUITE_P(
         CasForme{"Avant4099", 4, 0, 9, 560, 180, 140, 184, 188, 208, -1, 0, 176, 263, 232},
         CasForme{"Avant5099", 4, 0, 99, 560, 180, 140, 184, 188, 208, -1, 0, 176, 259, 228},
         CasForme{"Actuelle", 6, 0, 7, 560, 180, 140, 184, 188, 208, -1, 0, 176, 259, 228}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// The forms that chose a teacher's status by its ratio: with the statuses
+// of a new base there, a teacher stored with the ratio of one that is not
+// the usual one ("PEPTP autre", 3534 ten-thousandths) reads with that status
+// and is rewritten with that ratio, so that a read of the file finds the
+// same status again (the usual ratio written back gave it another).
+class StatutParRapport : public BaseRessources, public ::testing::WithParamInterface<CasForme> {};
+
+TEST_P(StatutParRapport, LeRapportReecritRetrouveLeStatutDuProfesseur) {
+  const CasForme& c = GetParam();
+  TModuleStatut& statuts = InstallerModuleStatut(*planning);
+  Ouvrir(statuts, Libre(kTailleFormeStatut));
+  statuts.CreerParDefaut();
+  const TNumeroArticle autre = statuts.StatutDeRapport(3534);
+  ASSERT_NE(autre.Valeur, 0u);
+  ASSERT_NE(autre, statuts.StatutDeRapport(4887));
+  Version(c.v1, c.v2, c.v3);
+  OctetsV slot = Professeur(c);
+  EcrireEntier(slot, std::size_t(c.rapport), 3534 / c.rapportValeur);
+  OuvrirRessources(false, Fichier(c.taille, {slot}));
+  ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(std::int32_t(c.taille))));
+  EXPECT_EQ(ressources->ArticleCourant().Statut, autre.Valeur);
+  ASSERT_TRUE(ressources->EnregistrerEffectifCourant(ressources->ArticleCourant().EffectifCalcule));
+  OctetsV attendu = slot;
+  // The hundredths keep 35 of 3534: read again, still the nearest.
+  EXPECT_EQ(Disque(*ressources), Fichier(c.taille, {attendu}));
+  planning->Modules[GT_Statuts].reset();
+}
+
+// The rows that keep a ratio, the value standing for the scale of its
+// unit (100: hundredths; 1: ten-thousandths).
+INSTANTIATE_TEST_SUITE_P(
+    Cas, StatutParRapport,
+    ::testing::Values(CasForme{"Avant2087Centiemes", 2, 0, 86, 84, 64, 48, 68, -1, -1, 76, 100, -1, -1, -1},
+                      CasForme{"Avant2091", 2, 0, 87, 84, 64, 48, 68, -1, -1, 76, 1, -1, -1, -1},
+                      CasForme{"Avant2092", 2, 0, 91, 96, 64, 48, 68, 72, -1, 88, 1, -1, -1, -1},
+                      CasForme{"Avant2096", 2, 0, 92, 100, 64, 48, 68, 72, -1, 92, 1, -1, -1, -1},
+                      CasForme{"Avant20104", 2, 0, 96, 104, 64, 48, 68, 72, -1, 96, 1, -1, -1, -1},
+                      CasForme{"Avant20108", 2, 0, 104, 116, 64, 48, 68, 72, 92, 108, 1, -1, -1, -1},
+                      CasForme{"Avant20113", 2, 0, 108, 120, 64, 48, 68, 72, 96, 112, 1, -1, -1, -1}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 // An old combined name: the surname is what stands in capitals (with
