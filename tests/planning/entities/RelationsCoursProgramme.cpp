@@ -214,4 +214,34 @@ TEST_F(RelationsCoursProgramme, LesSitesUtilisesVoientLesSallesDesCours) {
   EXPECT_TRUE(sites.Cours->SallesCoursCourant(Semaines::De({3})).empty());
 }
 
+// Through the program's wiring: a user of a modification group without the
+// right to modify courses changes neither resources nor families, the one
+// holding that right alone does; removing every relation is an
+// administrator's.
+TEST_F(RelationsCoursProgramme, LeDroitDeModifierLesCoursEstDemandeParChaqueCommande) {
+  Preparer();
+  requerants.code = "MOD";
+  ContexteRequete().CodeUtilisateurCourant.Affecter("MOD");
+  const OctetsV ajout = Cat({Entier(FILS2), Entier(C), Semaine(Semaines::De({2}))});
+  const OctetsV famille = Cat({Entier(PERE), Entier(FILS2)});
+  essai_droits::RequerantsEssai::Droits({DF_CreerCours, DF_SupprimerCours, DF_ModifierSalles});
+  EXPECT_EQ(Requete(CM_AJOUTER_RESSOURCE_COURS, 0, ajout), OctetsV{0});
+  EXPECT_EQ(Requete(CM_RETIRER_RELATION_COURS, 16, OctetsV{0}), OctetsV{0});
+  EXPECT_EQ(Requete(CM_CREER_RELATION_PARENTE_COURS, 0, famille), OctetsV{0});
+  EXPECT_EQ(Requete(CM_SUPPRIMER_RELATIONS_COURS_FILS, std::uint32_t(PERE)), OctetsV{0});
+  EXPECT_EQ(NombreRelations(), 8u);
+  EXPECT_EQ(XiNombreArticles(ModuleRelationParenteCours()->Table()), 1u);
+  EXPECT_TRUE(serveur.modifications.empty());
+  essai_droits::RequerantsEssai::Droits({DF_ModifierCours});
+  EXPECT_EQ(Requete(CM_RETIRER_TOUTES_RELATIONS_COURS), OctetsV{0});
+  EXPECT_EQ(Requete(CM_SUPPRIMER_TOUTES_RELATIONS_PARENTE_COURS), OctetsV{0});
+  EXPECT_EQ(IdentifiantCree(Requete(CM_AJOUTER_RESSOURCE_COURS, 0, ajout)), 144);
+  EXPECT_EQ(IdentifiantCree(Requete(CM_CREER_RELATION_PARENTE_COURS, 0, famille)), 16);
+  EXPECT_EQ(Requete(CM_RETIRER_RELATION_COURS, 16, OctetsV{0}), OctetsV{1});
+  ContexteRequete().CodeUtilisateurCourant.Affecter("");
+  requerants.code = "ADM";
+  EXPECT_EQ(Requete(CM_RETIRER_TOUTES_RELATIONS_COURS), OctetsV{1});
+  EXPECT_EQ(NombreRelations(), 0u);
+}
+
 }  // namespace
