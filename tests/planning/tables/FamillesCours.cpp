@@ -3,9 +3,12 @@
 // the dispatcher as client requests.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "OutilsFamillesCours.h"
+#include "kernel/parameters/Resultat.h"
+#include "network/bases/NetTableXi.h"
 
 using namespace essai_cours;
 
@@ -99,6 +102,26 @@ TEST_F(Familles, LesParcoursDesFilsEtDesFreres) {
   cours->RecalculerEtatCoursPere();
   ASSERT_TRUE(AllerAuCours(PERE));
   EXPECT_EQ(cours->ArticleCourant().Etat, 3);
+}
+
+// A relation marked provisional is never written nor broadcast: its
+// section cancels it.
+TEST_F(Familles, UneRelationProvisoireNEstJamaisEcrite) {
+  RemplirFamille();
+  const OctetsV avant = Disque(*relations);
+  relations->InitialiserArticleRelationCours();
+  TArticleRelationCours& a = relations->Article();
+  a.Cours = 4;
+  a.Ressource = prof.Valeur;
+  a.Semaines = Semaines::De({1});
+  a.Provisoire = 1;
+  ASSERT_TRUE(XiInserer(relations->Table()));
+  std::unique_ptr<TErreur> erreur(
+      EnregistrerModificationTableXi(base, GM_Creation, planning->NumerosTablesXi[kGenreTableRelationCours]));
+  ASSERT_NE(erreur, nullptr);
+  EXPECT_TRUE(erreur->EstAnnulation());
+  EXPECT_TRUE(serveur.modifications.empty());
+  EXPECT_EQ(Disque(*relations), avant);
 }
 
 struct CasParente {
