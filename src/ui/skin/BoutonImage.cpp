@@ -236,9 +236,19 @@ QImage TSVCustomPuceTitre::Rendre() {
   const int tw = m.horizontalAdvance(caption_);
   const int pw = LargeurPuce(), ph = HauteurPuce();
   const int e = H - h / 2;
-  const QRect puce(QPoint(0, e - ph / 2), QPoint(pw + 6 - 1, e + ph / 2 - 1));
-  const QRect texte(QPoint(pw + 6, H - h), QPoint(pw + 6 + tw - 1, H - 1));
-  const QRect trait(QPoint(texte.right() + 1 + 2, H - largeurTrait_ - 3), QPoint(W - 1, H - 3 - 1));
+  // Right to left: the bullet at the right edge, the text before it, the
+  // line from the left edge (as thick as left to right).
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  QRect puce, texte, trait;
+  if (!rtl) {
+    puce = QRect(QPoint(0, e - ph / 2), QPoint(pw + 6 - 1, e + ph / 2 - 1));
+    texte = QRect(QPoint(pw + 6, H - h), QPoint(pw + 6 + tw - 1, H - 1));
+    trait = QRect(QPoint(texte.right() + 1 + 2, H - largeurTrait_ - 3), QPoint(W - 1, H - 3 - 1));
+  } else {
+    puce = QRect(QPoint(W - pw - 6, e - ph / 2), QPoint(W - 1 - 1, e + ph / 2 - 1));
+    texte = QRect(QPoint(std::max(0, puce.left() - tw), H - h), QPoint(puce.left() - 1, H - 1));
+    trait = QRect(QPoint(0, H - largeurTrait_ - 3), QPoint(texte.left() - 5 - 1, H - 3 - 1));
+  }
   image.fill(CouleurQt(color_));
   QPainter p(&image);
   if (Transparent) TSVDessinerObjet::DessinerFondParent(p, this, true);
@@ -248,7 +258,8 @@ QImage TSVCustomPuceTitre::Rendre() {
   p.setFont(font());
   p.setPen(palette().color(QPalette::WindowText));
   p.setBrush(Qt::NoBrush);
-  DessinerTexte(p, texte.adjusted(0, 0, 1, 1), caption_, DT_SINGLELINE | DT_BOTTOM | DT_NOCLIP);
+  DessinerTexte(p, texte.adjusted(0, 0, 1, 1), caption_,
+                DT_SINGLELINE | DT_BOTTOM | DT_NOCLIP | (rtl ? DT_RIGHT | DT_RTLREADING : 0));
   return image;
 }
 

@@ -112,7 +112,9 @@ void TSVCustomGroupBox::paintEvent(QPaintEvent*) {
     if (!caption_.isEmpty()) {
       p.setFont(font());
       p.setPen(CouleurQt(isEnabled() ? 0x000000 : couleurTitreInactif_));
-      const QRect r = DessinerTexte(p, QRect(0, 0, width(), h), caption_, DT_SINGLELINE | DT_CALCRECT);
+      QRect r = DessinerTexte(p, QRect(0, 0, width(), h), caption_, DT_SINGLELINE | DT_CALCRECT);
+      // Right to left, the caption ends at the right edge.
+      if (layoutDirection() == Qt::RightToLeft) r.moveRight(width() - 1);
       p.fillRect(r, fond);
       DessinerTexte(p, r, caption_, DT_SINGLELINE);
     }
