@@ -15,6 +15,7 @@
 #include "database/Table.h"
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
 #include "kernel/objects/Modules.h"
+#include "LancerBancs.h"
 
 namespace {
 
@@ -195,13 +196,4 @@ BENCHMARK(BM_LectureDeriveeApresInvalidation);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  TExecuteurModules modules;
-  modules.Initialiser(ModulesKernel());
-  modules.Initialiser(ModulesDatabase());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  modules.Finaliser();
-  return 0;
-}
+int main(int argc, char** argv) { return LancerBancs(argc, argv, {ModulesKernel(), ModulesDatabase()}); }

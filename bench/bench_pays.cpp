@@ -28,6 +28,7 @@
 #include "planning/base/ExecutionRequete.h"
 #include "planning/base/ModulesPlanningBase.h"
 #include "planning/tables/Pays.h"
+#include "LancerBancs.h"
 
 namespace {
 
@@ -142,15 +143,4 @@ BENCHMARK(BM_RenommagePays);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  TExecuteurModules modules;
-  modules.Initialiser(ModulesKernel());
-  modules.Initialiser(ModulesDatabase());
-  modules.Initialiser(ModulesNetwork());
-  modules.Initialiser(ModulesPlanningBase());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  modules.Finaliser();
-  return 0;
-}
+int main(int argc, char** argv) { return LancerBancs(argc, argv, {ModulesKernel(), ModulesDatabase(), ModulesNetwork(), ModulesPlanningBase()}); }

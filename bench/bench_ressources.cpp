@@ -18,6 +18,7 @@
 #include "planning/base/ModulesPlanningBase.h"
 #include "planning/tables/Ressource.h"
 #include "platform/rtl/PetitBoutiste.h"
+#include "LancerBancs.h"
 
 namespace {
 
@@ -116,22 +117,14 @@ BENCHMARK(BM_EcritureBruteDurable)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond
 }  // namespace
 
 int main(int argc, char** argv) {
-  TExecuteurModules modules;
-  modules.Initialiser(ModulesKernel());
-  modules.Initialiser(ModulesDatabase());
-  modules.Initialiser(ModulesNetwork());
-  modules.Initialiser(ModulesPlanningBase());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  Ratio("reading 5000 resources, current form", "lecture table/1", "raw read", "lecture brute/1", 3);
-  Ratio("reading 5000 resources, oldest form", "lecture table/0", "raw read", "lecture brute/0", 3);
-  Ratio("writing 5000 resources, current form", "ecriture table/1", "raw write", "ecriture brute/1", 3);
-  Ratio("writing 5000 resources, oldest form", "ecriture table/0", "raw write", "ecriture brute/0", 3);
-  Ratio("writing 5000 resources, current form", "ecriture table/1", "raw synced write", "ecriture brute durable/1", 3);
-  Ratio("writing 5000 resources, oldest form", "ecriture table/0", "raw synced write", "ecriture brute durable/0", 3);
-  Ratio("reading 5000 resources, oldest form", "lecture table/0", "current form", "lecture table/1", 1.5);
-  Ratio("writing 5000 resources, oldest form", "ecriture table/0", "current form", "ecriture table/1", 1.5);
-  benchmark::Shutdown();
-  modules.Finaliser();
-  return 0;
+  return LancerBancs(argc, argv, {ModulesKernel(), ModulesDatabase(), ModulesNetwork(), ModulesPlanningBase()}, [] {
+    Ratio("reading 5000 resources, current form", "lecture table/1", "raw read", "lecture brute/1", 3);
+    Ratio("reading 5000 resources, oldest form", "lecture table/0", "raw read", "lecture brute/0", 3);
+    Ratio("writing 5000 resources, current form", "ecriture table/1", "raw write", "ecriture brute/1", 3);
+    Ratio("writing 5000 resources, oldest form", "ecriture table/0", "raw write", "ecriture brute/0", 3);
+    Ratio("writing 5000 resources, current form", "ecriture table/1", "raw synced write", "ecriture brute durable/1", 3);
+    Ratio("writing 5000 resources, oldest form", "ecriture table/0", "raw synced write", "ecriture brute durable/0", 3);
+    Ratio("reading 5000 resources, oldest form", "lecture table/0", "current form", "lecture table/1", 1.5);
+    Ratio("writing 5000 resources, oldest form", "ecriture table/0", "current form", "ecriture table/1", 1.5);
+  });
 }

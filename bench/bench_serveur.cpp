@@ -40,6 +40,7 @@
 #include <thread>
 #include <vector>
 
+#include "ServeurProgrammeBench.h"
 #include "database/ModulesDatabase.h"
 #include "kernel/objects/Modules.h"
 #include "kernel/system/AccesRegistre.h"
@@ -54,90 +55,12 @@ extern char** environ;
 
 namespace {
 
-using Horloge = std::chrono::steady_clock;
-using namespace std::chrono_literals;
+using namespace banc_serveur;
 
-constexpr const char* kCleConnexion = "Software\\Sorvane\\VARDELLO\\6.0\\Connexion";
-constexpr std::int32_t kProfil = 10;
-constexpr const char* kMotDePasse = "banc-secret";
 constexpr int kClientsRequetes = 50;
-constexpr int kClientsDiffusion = 200;
-// A request of a module that no table owns: admitted, begun and ended for
-// every client, dispatched and answered with its result byte, and nothing
-// changes.
-constexpr std::uint32_t kRequeteSansChangement = 0x8f000000;
 constexpr std::uint32_t kModifierCodePays = 0x80280201;
 constexpr std::uint32_t kCreerPays = 0x80280100;
 constexpr int kFormePays = 66;
-
-// --- processes
-
-// A program started with its output in files of the folder; reaped by the
-// destructor after SIGTERM (SIGKILL when it lingers).
-class TProgramme {
- public:
-  TProgramme(const std::string& programme, const std::vector<std::string>& arguments, const std::string& sortie,
-             const std::string& entree = "/dev/null")
-      : sortie_(sortie) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, entree.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<std::string> textes = {programme};
-    textes.insert(textes.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& t : textes) argv.push_back(t.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, programme.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~TProgramme() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 50; ++i) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-      std::this_thread::sleep_for(100ms);
-    }
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  TProgramme(const TProgramme&) = delete;
-  TProgramme& operator=(const TProgramme&) = delete;
-
-  bool Demarre() const { return pid_ > 0; }
-  // The exit status, waited for.
-  int Fin() {
-    int statut = 0;
-    if (pid_ <= 0 || ::waitpid(pid_, &statut, 0) != pid_) return -1;
-    pid_ = -1;
-    return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
-  }
-  std::string Sortie() const {
-    std::ifstream f(sortie_);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-  }
-  // The port of its "PRET <port>" line; 0 when it ended or did not say it in time.
-  std::uint16_t AttendrePret() {
-    const auto fin = Horloge::now() + 30s;
-    while (Horloge::now() < fin) {
-      const std::string texte = Sortie();
-      const auto i = texte.find("PRET ");
-      if (i != std::string::npos && texte.find('\n', i) != std::string::npos)
-        return std::uint16_t(std::strtol(texte.c_str() + i + 5, nullptr, 10));
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        return 0;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return 0;
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::string sortie_;
-};
 
 std::string Chercher(const char* programme) {
   for (const char* dossier : {"/usr/bin", "/usr/local/bin", "/usr/sbin"}) {
@@ -163,132 +86,7 @@ sockaddr_in Boucle(std::uint16_t port) {
   return a;
 }
 
-template <class Condition>
-bool Pomper(Condition condition, std::chrono::milliseconds delai = 30s) {
-  TBoucleMessages& boucle = *BoucleCourante();
-  const auto fin = Horloge::now() + delai;
-  while (!condition()) {
-    if (Horloge::now() > fin) return false;
-    if (boucle.TraiterMessages() == 0) boucle.AttendreEvenement(5);
-  }
-  return true;
-}
-
 // --- the server's side
-
-std::string CodeClient(int i) { return std::string(1, char('A' + i / 100)) + char('0' + i / 10 % 10) + char('0' + i % 10); }
-
-struct TEnvironnement {
-  std::string dossier;
-  std::unique_ptr<TProgramme> controleur, serveur;
-  std::uint16_t port = 0;
-
-  bool Demarrer(const std::string& programmeControleur, const std::string& programmeServeur) {
-    char modele[] = "/tmp/vr-bench-serveur-XXXXXX";
-    if (!::mkdtemp(modele)) return false;
-    dossier = modele;
-    ::setenv("VR_REGISTRE_MACHINE", (dossier + "/machine").c_str(), 1);
-    ::setenv("VR_REGISTRE_UTILISATEUR", (dossier + "/utilisateur").c_str(), 1);
-    std::filesystem::create_directory(dossier + "/machine");
-    TProgramme codeur(programmeControleur, {"--coder", kMotDePasse}, dossier + "/coder.txt");
-    if (codeur.Fin() != 0) return false;
-    std::string code = codeur.Sortie();
-    while (!code.empty() && (code.back() == '\n' || code.back() == '\r')) code.pop_back();
-    {
-      std::ofstream f(dossier + "/utilisateurs.txt");
-      f << "groupe 1 administration Administrateurs\ngroupe 2 modification Enseignants\n"
-        << "utilisateur 2 SRV service " << code << " 1 Service\n"
-        << "profil " << kProfil << " 0 Lycee\naffectation 1 " << kProfil << " 1 2\n";
-      for (int i = 0; i <= kClientsDiffusion; ++i)
-        f << "utilisateur " << 10 + i << " " << CodeClient(i) << " client" << i << " " << code << " 0 Client " << i
-          << "\naffectation " << 10 + i << " " << kProfil << " 2 " << 10 + i << "\n";
-    }
-    controleur = std::make_unique<TProgramme>(
-        programmeControleur,
-        std::vector<std::string>{"--utilisateurs", dossier + "/utilisateurs.txt", "--port-tcp", "0", "--port-udp", "0"},
-        dossier + "/controleur.txt");
-    const std::uint16_t portControleur = controleur->AttendrePret();
-    if (portControleur == 0) return false;
-    auto texte = [](const char* nom, const std::string& valeur) {
-      return registre::EcrireValeur(registre::TRuche::Machine, kCleConnexion, nom, AccesRegistre::ValeurChaine(valeur));
-    };
-    if (!registre::CreerCle(registre::TRuche::Machine, kCleConnexion) || !texte("PortTcpServeur", "0") ||
-        !texte("AdresseControleur", "127.0.0.1") || !texte("PortTcpControleur", std::to_string(portControleur)) ||
-        !texte("CodeService", "SRV") || !texte("LoginService", "service") ||
-        !texte("NomBase", dossier + "/Banc.SMP") ||
-        !registre::EcrireValeur(registre::TRuche::Machine, kCleConnexion, "ProfilServeur",
-                                AccesRegistre::ValeurEntier(kProfil)))
-      return false;
-    {
-      std::ofstream(dossier + "/mdp.txt") << kMotDePasse << "\n";
-      TProgramme motDePasse(programmeServeur, {"--mot-de-passe-service"}, dossier + "/mdp-sortie.txt",
-                            dossier + "/mdp.txt");
-      if (motDePasse.Fin() != 0) return false;
-    }
-    serveur = std::make_unique<TProgramme>(programmeServeur, std::vector<std::string>{}, dossier + "/serveur.txt");
-    port = serveur->AttendrePret();
-    return port != 0;
-  }
-  ~TEnvironnement() {
-    serveur.reset();
-    controleur.reset();
-    if (!dossier.empty()) {
-      std::error_code e;
-      std::filesystem::remove_all(dossier, e);
-    }
-  }
-};
-
-TEnvironnement* g_environnement = nullptr;
-
-// A logged-in client of the server, as a desktop client is.
-class TClientServeur {
- public:
-  explicit TClientServeur(int numero)
-      : session_(nullptr, BoucleCourante()), code_(CodeClient(numero)), login_("client" + std::to_string(numero)) {
-    session_.SetGenreApplication(GP_Client);
-    session_.SetIdentProfil(kProfil);
-    session_.StatutDemande = DemandeModif;
-    session_.SetAdresseIpServeur("127.0.0.1");
-    session_.SetPortTcpServeur(IntToStr(g_environnement->port));
-    session_.SurReponseLogin = [this](std::int32_t, std::int32_t, std::uint8_t statut, std::uint8_t resultat) {
-      loggue_ = resultat == LoginOk && statut <= AutoriseConsult ? 1 : -1;
-    };
-    session_.TraiterReponseRequete = [this](std::int32_t, const std::uint8_t* o, std::int32_t n) {
-      derniere_.assign(o, o + (o ? n : 0));
-      ++reponses_;
-      if (SurReponse) SurReponse();
-    };
-    session_.TraiterOrdreModif = [this](TSvClient*, const std::uint8_t*, std::int32_t) {
-      ++modifications_;
-      if (SurModification) SurModification();
-    };
-    session_.SurDesactivationTcp = [this](TSvClientServeur*) { ferme_ = true; };
-  }
-  // Connects and logs in; False when either fails.
-  bool Ouvrir() {
-    session_.Activer(kGenreTcp);
-    if (!session_.TcpActif() || !Pomper([&] { return session_.IdentConnexion() != 0 || ferme_; }) || ferme_)
-      return false;
-    session_.Identifier(0, code_, kMotDePasse, login_, "");
-    return Pomper([&] { return loggue_ != 0 || ferme_; }) && loggue_ == 1;
-  }
-  void Requete(std::uint32_t code, std::uint32_t valeur, std::span<const std::uint8_t> parametre) {
-    session_.Tcp()->EnvoyerRequete(session_.Tcp()->DestinataireConnexion(0), code, valeur, parametre);
-  }
-  int Reponses() const { return reponses_; }
-  int Modifications() const { return modifications_; }
-  const std::vector<std::uint8_t>& DerniereReponse() const { return derniere_; }
-  std::function<void()> SurReponse, SurModification;
-
- private:
-  TSvClient session_;
-  String code_, login_;
-  int loggue_ = 0;
-  bool ferme_ = false;
-  int reponses_ = 0, modifications_ = 0;
-  std::vector<std::uint8_t> derniere_;
-};
 
 // The server's clients of the current benchmark: the requests of each are
 // begun and ended for every logged-in client, so only those a benchmark
@@ -455,11 +253,6 @@ struct TRun {
 };
 std::map<std::string, std::vector<TRun>> g_runs;
 
-double Quantile(std::vector<double> v, double q) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
-}
 
 // --- requests over 50 connections
 

@@ -25,6 +25,7 @@
 #include "network/bases/NetFichier.h"
 #include "network/bases/NetTableXi.h"
 #include "platform/rtl/PetitBoutiste.h"
+#include "LancerBancs.h"
 
 namespace {
 
@@ -149,14 +150,4 @@ BENCHMARK(BM_DeuxEcrituresBrutes)->Arg(66)->Arg(2000);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  TExecuteurModules modules;
-  modules.Initialiser(ModulesKernel());
-  modules.Initialiser(ModulesDatabase());
-  modules.Initialiser(ModulesNetwork());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  modules.Finaliser();
-  return 0;
-}
+int main(int argc, char** argv) { return LancerBancs(argc, argv, {ModulesKernel(), ModulesDatabase(), ModulesNetwork()}); }

@@ -4,6 +4,7 @@
 
 #include "kernel/objects/Modules.h"
 #include "kernel/services/RamasseMiettes.h"
+#include "LancerBancs.h"
 
 namespace {
 
@@ -42,12 +43,4 @@ BENCHMARK(CreerCentMillePuisPasse)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  TExecuteurModules modules;
-  modules.Initialiser(ModulesKernel());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  modules.Finaliser();
-  return 0;
-}
+int main(int argc, char** argv) { return LancerBancs(argc, argv, {ModulesKernel()}); }

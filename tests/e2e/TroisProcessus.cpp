@@ -5,7 +5,7 @@
 // client sees it begin and end; a request that checks a right is run or
 // refused by the rights of the requester's group; a server that lost its
 // controller withdraws the server profiles, telling its clients, and turns
-// new clients away; a hostile peer's floods cost it alone.
+// new clients away (a hostile peer's tests: ServeurHostile.cpp).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/PairHostile.h"
+#include "e2e/TroisProcessus.h"
 #include "kernel/system/AccesRegistre.h"
 #include "kernel/system/GenreProcess.h"
 #include "network/transport/CommunicationTcpClient.h"
@@ -28,149 +28,20 @@
 #include "support/DossierTemporaire.h"
 #include "support/Processus.h"
 
+namespace essai_trois {
+
+const char* const kProgrammeControleur = VR_PROGRAMME_CONTROLEUR;
+const char* const kProgrammeServeur = VR_PROGRAMME_SERVEUR;
+const char* const kProgrammeClient = VR_PROGRAMME_CLIENT;
+
+}  // namespace essai_trois
+
 namespace {
 
+using essai_trois::TroisProcessus;
+using namespace essai_trois;
 using test_processus::TProcessus;
 using namespace std::chrono_literals;
-
-// The server's settings key: the product's session key, then "Connexion".
-constexpr const char* kCleConnexion = "Software\\Sorvane\\VARDELLO\\6.0\\Connexion";
-
-struct Compte {
-  const char* code;
-  const char* login;
-  const char* motDePasse;
-};
-constexpr Compte kAdministrateur{"ADM", "admin", "adm-secret"};
-constexpr Compte kProfesseur{"PRF", "prof", "prf-secret"};
-constexpr Compte kService{"SRV", "service", "srv-secret"};
-// Known only to the tests of the rights.
-constexpr Compte kEssai{"ESS", "essai", "ess-secret"};
-constexpr std::int32_t kProfil = 10;
-
-class TroisProcessus : public ::testing::Test {
- protected:
-  void SetUp() override {
-    EcrireUtilisateurs();
-    controleur = std::make_unique<TProcessus>(
-        "vr-controleur", VR_PROGRAMME_CONTROLEUR,
-        std::vector<std::string>{"--utilisateurs", registre.Chemin() + "/utilisateurs.txt", "--port-tcp", "0",
-                                 "--port-udp", "0"});
-    portControleur = controleur->AttendrePret();
-    ASSERT_NE(portControleur, 0) << controleur->Journal();
-
-    ASSERT_TRUE(registre::CreerCle(registre::TRuche::Machine, kCleConnexion));
-    auto texte = [](const char* nom, const std::string& valeur) {
-      ASSERT_TRUE(registre::EcrireValeur(registre::TRuche::Machine, kCleConnexion, nom,
-                                         AccesRegistre::ValeurChaine(valeur)));
-    };
-    texte("PortTcpServeur", "0");
-    texte("AdresseControleur", "127.0.0.1");
-    texte("PortTcpControleur", std::to_string(portControleur));
-    texte("CodeService", kService.code);
-    texte("LoginService", kService.login);
-    if (profilParReglage)
-      ASSERT_TRUE(registre::EcrireValeur(registre::TRuche::Machine, kCleConnexion, "ProfilServeur",
-                                         AccesRegistre::ValeurEntier(kProfil)));
-    if (!nomBase.empty()) texte("NomBase", nomBase);
-    TProcessus motDePasse("VrServeur --mot-de-passe-service", programmeServeur, {"--mot-de-passe-service"}, {},
-                          std::string(kService.motDePasse) + "\n");
-    ASSERT_EQ(motDePasse.AttendreFin(), 0) << motDePasse.Journal();
-
-    serveur = std::make_unique<TProcessus>("VrServeur", programmeServeur, argumentsServeur, environnementServeur);
-    port = serveur->AttendrePret();
-    ASSERT_NE(port, 0) << serveur->Journal() << controleur->Journal();
-  }
-
-  void TearDown() override {
-    // Every program stops cleanly on SIGTERM: each is asked, then checked.
-    for (auto& c : clients_) c->Arreter();
-    if (serveur) {
-      EXPECT_EQ(serveur->Arreter(), 0) << serveur->Journal();
-    }
-    if (controleur && !controleurTue) {
-      EXPECT_EQ(controleur->Arreter(), 0) << controleur->Journal();
-    }
-    // No password crosses into any program's output.
-    for (const Compte& c : {kAdministrateur, kProfesseur, kService, kEssai})
-      EXPECT_EQ(Journaux().find(c.motDePasse), std::string::npos) << c.code;
-  }
-
-  // The users file: the administrators' group and a teachers' group, the
-  // three users, the served profile and one assignment each; then the lines
-  // a test adds.
-  void EcrireUtilisateurs() {
-    std::ofstream f(registre.Chemin() + "/utilisateurs.txt");
-    f << "groupe 1 administration Administrateurs\n"
-         "groupe 2 modification Enseignants\n";
-    int numero = 2;
-    for (const Compte& c : {kAdministrateur, kProfesseur, kService}) {
-      const bool admin = &c != &kProfesseur;
-      f << "utilisateur " << numero++ << " " << c.code << " " << c.login << " " << Coder(c.motDePasse) << " "
-        << (admin ? 1 : 0) << " Nom " << c.code << "\n";
-    }
-    f << "profil " << kProfil << " 0 Lycee\n"
-      << "affectation 100 " << kProfil << " 1 2\n"
-      << "affectation 101 " << kProfil << " 2 3\n"
-      << "affectation 102 " << kProfil << " 1 4\n"
-      << lignesEnPlus;
-  }
-
-  // The coded form of a password as the controller's users file takes it.
-  std::string Coder(const char* motDePasse) {
-    TProcessus codeur("vr-controleur --coder", VR_PROGRAMME_CONTROLEUR, {"--coder", motDePasse});
-    EXPECT_EQ(codeur.AttendreFin(), 0) << codeur.Journal();
-    return codeur.Lignes().empty() ? std::string("-") : codeur.Lignes().back();
-  }
-
-  // A client of that account running the steps; its password in its
-  // environment.
-  TProcessus& Client(const Compte& compte, const std::vector<std::string>& etapes,
-                     const char* motDePasse = nullptr) {
-    std::vector<std::string> arguments = {"--serveur", "127.0.0.1:" + std::to_string(port), "--code", compte.code,
-                                          "--login", compte.login};
-    arguments.insert(arguments.end(), etapes.begin(), etapes.end());
-    clients_.push_back(std::make_unique<TProcessus>(
-        std::string("vr-client ") + compte.code, VR_PROGRAMME_CLIENT, arguments,
-        std::vector<std::string>{"VR_CLIENT_MOT_DE_PASSE=" + std::string(motDePasse ? motDePasse : compte.motDePasse)}));
-    return *clients_.back();
-  }
-
-  std::string Journaux() {
-    std::string t;
-    for (auto& c : clients_) t += c->Journal();
-    if (serveur) t += serveur->Journal();
-    if (controleur) t += controleur->Journal();
-    return t;
-  }
-
-  // The lines of a client from the first that begins with `debut`.
-  // What a client received from the first line starting with `debut` on.
-  // The lines of its own steps ("etape ...") are left out: a step may start
-  // between two messages of one request, as the messages arrive.
-  static std::vector<std::string> Depuis(const TProcessus& p, const std::string& debut) {
-    const auto& l = p.Lignes();
-    auto i = std::find_if(l.begin(), l.end(), [&](const std::string& x) { return x.rfind(debut, 0) == 0; });
-    std::vector<std::string> recues;
-    std::copy_if(i, l.end(), std::back_inserter(recues),
-                 [](const std::string& x) { return x.rfind("etape ", 0) != 0; });
-    return recues;
-  }
-
-  // Set by a test's fixture before SetUp.
-  std::string programmeServeur = VR_PROGRAMME_SERVEUR;
-  std::vector<std::string> argumentsServeur, environnementServeur;
-  std::string lignesEnPlus;
-  std::string nomBase;  // the base served (NomBase), none when empty
-  bool profilParReglage = true;  // the profile's number in the settings
-
-  TRegistreTemporaire registre;
-  std::unique_ptr<TProcessus> controleur, serveur;
-  bool controleurTue = false;
-  std::uint16_t portControleur = 0;
-  std::uint16_t port = 0;
-  std::vector<std::unique_ptr<TProcessus>> clients_;
-};
 
 TEST_F(TroisProcessus, LoginRelayeJusquAuControleurPuisBaseDesUtilisateursRecue) {
   TProcessus& client = Client(kAdministrateur, {"login", "utilisateurs", "quitter"});
@@ -796,89 +667,6 @@ INSTANTIATE_TEST_SUITE_P(TroisProcessus, UsageExclusif,
                                            CasDroits{"ModificationSansLeDroit", "modification", "2-255", false},
                                            CasDroits{"Consultation", "consultation", nullptr, false}),
                          [](const auto& info) { return std::string(info.param.nom); });
-
-// --- a hostile peer, each from a loopback address of its own
-
-using essai_hostile::OctetsV;
-using essai_hostile::PairHostile;
-using essai_hostile::Trameur;
-
-OctetsV Entier(std::int32_t v) {
-  return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
-}
-
-// A connection that has not logged in asks again and again for relayed
-// clients' numbers: it gets none, and a client logging in meanwhile is served.
-TEST_F(TroisProcessus, DesDemandesDeNumerosEnRafaleAvantLoginNObtiennentRienEtNeRetiennentPasLesAutres) {
-  Trameur lecteur{CM_ENVOYER_IDENT_CONNEXION, CM_ENVOYER_INFOS_VERSION};
-  PairHostile pair("127.0.0.2", port);
-  ASSERT_TRUE(pair.Connecte());
-  const std::int32_t numero = pair.Numero(lecteur);
-  ASSERT_NE(numero, 0) << Journaux();
-  OctetsV rafale;
-  for (int i = 0; i < 1000; ++i) {
-    const OctetsV t = lecteur.Trame(numero, CM_DEMANDER_IDENT_CONNEXION, Entier(i));
-    rafale.insert(rafale.end(), t.begin(), t.end());
-  }
-  TProcessus& client = Client(kAdministrateur, {"login", "utilisateurs", "quitter"});
-  for (int envoi = 0; envoi < 100; ++envoi) ASSERT_TRUE(pair.Envoyer(rafale, lecteur)) << envoi << Journaux();
-  ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
-  // Everything before the version's answer was handled: no number came back
-  // but the connection's own.
-  ASSERT_TRUE(pair.Envoyer(lecteur.Trame(numero, CM_DEMANDER_INFOS_VERSION), lecteur));
-  EXPECT_TRUE(pair.LireJusqua(lecteur, 30000, [&] { return lecteur.Nombre(CM_ENVOYER_INFOS_VERSION) > 0; }))
-      << Journaux();
-  EXPECT_EQ(lecteur.Nombre(CM_ENVOYER_IDENT_CONNEXION), 1u);
-  // No record was made for the requests: the client that came next is the
-  // server's second connection, as the controller was told.
-  EXPECT_TRUE(controleur->AttendreLigne(
-      [](const std::string& l) { return l.find("(client #2 de son serveur)") != std::string::npos; }, 5s))
-      << Journaux();
-}
-
-// A peer that says it is a server, before any login, learns nothing of the
-// installation's server profiles: it gets the end of an empty list.
-TEST_F(TroisProcessus, UnPairQuiSeDitServeurNeRecoitAucunProfilAvantLogin) {
-  Trameur lecteur{CM_ENVOYER_IDENT_CONNEXION, CM_ENVOYER_PROFIL_SRV, CM_FIN_ENVOI_PROFILS_SRV};
-  PairHostile pair("127.0.0.3", port);
-  ASSERT_TRUE(pair.Connecte());
-  const std::int32_t numero = pair.Numero(lecteur);
-  ASSERT_NE(numero, 0) << Journaux();
-  TypeEnvoiHostClient host{};
-  host.GenreProcess = GP_Serveur;
-  const auto* h = reinterpret_cast<const std::uint8_t*>(&host);
-  OctetsV envoi = lecteur.Trame(numero, CM_ENVOYER_HOST, {h, sizeof host});
-  const OctetsV demande = lecteur.Trame(numero, CM_DEMANDER_PROFILS_SRV);
-  envoi.insert(envoi.end(), demande.begin(), demande.end());
-  ASSERT_TRUE(pair.Envoyer(envoi, lecteur));
-  EXPECT_TRUE(pair.LireJusqua(lecteur, 10000, [&] { return lecteur.Nombre(CM_FIN_ENVOI_PROFILS_SRV) > 0; }))
-      << Journaux();
-  EXPECT_EQ(lecteur.Nombre(CM_ENVOYER_PROFIL_SRV), 0u);
-}
-
-// Ciphered frames on a plain connection are dropped unread: past their bound
-// the sender is closed, while a client logging in meanwhile is served.
-TEST_F(TroisProcessus, DesTramesChiffreesSurUneConnexionEnClairFermentLeurPairSeul) {
-  Trameur lecteur{CM_ENVOYER_IDENT_CONNEXION};
-  PairHostile pair("127.0.0.4", port);
-  ASSERT_TRUE(pair.Connecte());
-  ASSERT_NE(pair.Numero(lecteur), 0) << Journaux();
-  // Marker, mode 2, a length, then bytes that decipher to nothing.
-  constexpr std::int32_t kCharge = 16 * 1024;
-  OctetsV trame = {1, 2};
-  const OctetsV longueur = Entier(kCharge);
-  trame.insert(trame.end(), longueur.begin(), longueur.end());
-  trame.resize(trame.size() + kCharge, 0x5A);
-  OctetsV salve;
-  for (int i = 0; i < 16; ++i) salve.insert(salve.end(), trame.begin(), trame.end());
-  TProcessus& client = Client(kProfesseur, {"login", "utilisateurs", "quitter"});
-  // 64 MiB at most: the server closes the peer long before.
-  int salves = 0;
-  while (salves < 256 && pair.Envoyer(salve, lecteur)) ++salves;
-  EXPECT_FALSE(pair.LireJusqua(lecteur, 10000, [] { return false; })) << "never closed after " << salves;
-  EXPECT_LT(salves, 256);
-  ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
-}
 
 #ifdef VR_PROGRAMME_SERVEUR_ESSAI_FENETRE
 // The server with its window (offscreen), whose command 0x800E0F10 opens a

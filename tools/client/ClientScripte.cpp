@@ -227,6 +227,10 @@ void TClientScripte::Brancher() {
     reponseExclusif_ = retour;
     ++reponsesExclusif_;
   };
+  s.SurReponseLiberationModeExclusif = [this](TSvClient*, std::uint8_t retour) {
+    Ecrire("libere " + std::to_string(retour));
+    ++liberationsExclusif_;
+  };
   s.SurReceptionMessage = [this](const TypeMessageStr& m) {
     // Kind 1 warns of the server's stop: its value is the minutes left.
     if (m.Genre == 1)
@@ -510,6 +514,13 @@ bool TClientScripte::Etape(const TEtape& etape) {
       if (reponseExclusif_ == etape.Nombre) return true;
       Ecrire("echec " + etape.Texte + " : reponse " + std::to_string(reponseExclusif_));
       return false;
+    }
+    case TGenreEtape::QuitterExclusif: {
+      const int avant = liberationsExclusif_;
+      const std::uint8_t quitter[kTailleQuitterModeExclusif] = {std::uint8_t(etape.Nombre), 0};
+      session_->Tcp()->EnvoyerOrdre(session_->Tcp()->DestinataireConnexion(0), CM_QUITTER_MODE_EXCLUSIF,
+                                    std::int32_t(sizeof quitter), quitter);
+      return Attendre([&] { return liberationsExclusif_ > avant; }, etape.Texte);
     }
     case TGenreEtape::AnnulerLogin:
       session_->AnnulerLogin(0);

@@ -94,6 +94,7 @@ class TClientScripte {
       reponsesLogin_ = 0, reponses_ = 0, reponsesOrdres_ = 0;
   std::uint8_t statutLogin_ = 0, resultatLogin_ = 0;
   int reponsesExclusif_ = 0;
+  int liberationsExclusif_ = 0;
   std::uint8_t reponseExclusif_ = 0;
   std::vector<std::uint8_t> derniereReponse_;
   // Where the next base stream goes (base-fichier); empty: nowhere.

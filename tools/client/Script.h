@@ -29,6 +29,8 @@
 //                               the client's own) or "table inconnue"
 //   exclusif R                  ask for exclusive use of the base and wait for
 //                               the answer, which must be R (1 granted, 0 refused)
+//   quitter-exclusif M          leave exclusive use, the base changed (M 1) or
+//                               not (M 0), and wait for the answer ("libere R")
 //   annuler-login               cancel the login (the connection stays)
 //   quitter                     close the connection
 //
@@ -50,6 +52,7 @@ enum class TGenreEtape {
   SupprimerUtilisateur,
   Eleve,
   Exclusif,
+  QuitterExclusif,
   AnnulerLogin,
   Quitter,
 };

@@ -3,7 +3,11 @@
 //
 //   vr-client --serveur 127.0.0.1:PORT [--code C] [--login L] [--mot-de-passe P]
 //             [--statut N] [--profil N] [--delai MS] [--script FICHIER]
-//             [--mal version|trames|silence] [ETAPE...]
+//             [--mal version|trames|silence] [--repeter N] [ETAPE...]
+//
+// --repeter runs the script N times, each on a connection of its own, one
+// after the other, and stops at the first that fails: many clients of one
+// address without a process each.
 //
 // The password is better given in the environment variable
 // VR_CLIENT_MOT_DE_PASSE than on the command line, which other users can
@@ -37,7 +41,7 @@ int Usage(const std::string& texte) {
   std::fprintf(stderr,
                "usage : vr-client --serveur 127.0.0.1:PORT [--code C] [--login L] [--mot-de-passe P] [--statut N]\n"
                "                  [--profil N] [--delai MS] [--script FICHIER] [--mal version|trames|silence] "
-               "[ETAPE...]\n");
+               "[--repeter N] [ETAPE...]\n");
   return 2;
 }
 
@@ -54,6 +58,7 @@ int main(int argc, char** argv) {
   TReglagesClient reglages;
   std::vector<std::string> mots;
   bool serveurDonne = false, motDePasseDonne = false;
+  long fois = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option.rfind("--", 0) != 0) {
@@ -86,6 +91,8 @@ int main(int argc, char** argv) {
     } else if (option == "--delai") {
       if (!LireNombre(valeur, 1, 3600000, n)) return Usage("--delai attend des millisecondes");
       reglages.DelaiMs = std::int32_t(n);
+    } else if (option == "--repeter") {
+      if (!LireNombre(valeur, 1, 100000, fois)) return Usage("--repeter attend un nombre de 1 a 100000");
     } else if (option == "--script") {
       std::ifstream fichier(valeur);
       if (!fichier) return Usage("script illisible : " + valeur);
@@ -138,17 +145,25 @@ int main(int argc, char** argv) {
   {
     TBoucleMessages boucle;
     DefinirBoucleCourante(&boucle);
-    TClientScripte client(boucle, reglages, [](const std::string& ligne) {
-      std::fputs((ligne + "\n").c_str(), stdout);
-      std::fflush(stdout);
-    });
+    TClientScripte* courant = nullptr;
+    bool arrete = false;
     boucle.AjouterDescripteur(fdSignaux, EPOLLIN, [&](int fd, std::uint32_t) {
       signalfd_siginfo info;
       while (::read(fd, &info, sizeof info) == sizeof info) {
       }
-      client.Arreter();
+      arrete = true;
+      if (courant) courant->Arreter();
     });
-    issue = client.Executer(etapes);
+    issue = TIssueScript::Reussi;
+    for (long k = 0; k < fois && issue == TIssueScript::Reussi && !arrete; ++k) {
+      TClientScripte client(boucle, reglages, [](const std::string& ligne) {
+        std::fputs((ligne + "\n").c_str(), stdout);
+        std::fflush(stdout);
+      });
+      courant = &client;
+      issue = client.Executer(etapes);
+      courant = nullptr;
+    }
     boucle.RetirerDescripteur(fdSignaux);
     DefinirBoucleCourante(nullptr);
   }

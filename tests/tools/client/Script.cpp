@@ -54,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                  TEvenementAttendu::Deconnexion},
         CasEtape{"LoginRefuse", "login-refuse 3", TGenreEtape::LoginRefuse, 0, 0, {}, 3, D},
         CasEtape{"CreerUtilisateur", "creer-utilisateur ABC", TGenreEtape::CreerUtilisateur, 0, 0, {'A', 'B', 'C'}, 0, D},
-        CasEtape{"SupprimerUtilisateur", "supprimer-utilisateur 12", TGenreEtape::SupprimerUtilisateur, 0, 0, {}, 12, D}),
+        CasEtape{"SupprimerUtilisateur", "supprimer-utilisateur 12", TGenreEtape::SupprimerUtilisateur, 0, 0, {}, 12, D},
+        CasEtape{"QuitterExclusifAvecChangements", "quitter-exclusif 1", TGenreEtape::QuitterExclusif, 0, 0, {}, 1, D}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 struct CasFaute {
@@ -86,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasFaute{"ParametresManquants", "requete 1 0", "etape mal formee : requete 1 0"},
         CasFaute{"ValeurAuDelaDe32Bits", "requete 1 4294967296 -", "etape mal formee : requete 1 4294967296"},
         CasFaute{"NombreManquant", "attendre diffusion", "etape mal formee : attendre diffusion"},
+        CasFaute{"QuitterExclusifNiZeroNiUn", "quitter-exclusif 2", "etape mal formee : quitter-exclusif 2"},
         CasFaute{"EvenementInconnu", "attendre pluie 1", "etape mal formee : attendre pluie"},
         CasFaute{"CodeUtilisateurTropLong", "creer-utilisateur ABCD", "etape mal formee : creer-utilisateur ABCD"},
         CasFaute{"ResultatHorsOctet", "login-refuse 300", "etape mal formee : login-refuse 300"}),

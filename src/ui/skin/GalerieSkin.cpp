@@ -1,0 +1,287 @@
+#include "ui/skin/GalerieSkin.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <map>
+#include <memory>
+
+#include "platform/ui/Galerie.h"
+#include "platform/ui/Polices.h"
+#include "platform/ui/RenduPng.h"
+#include "platform/ui/TexteQt.h"
+#include "ui/skin/Arrondi.h"
+#include "ui/skin/BoutonImage.h"
+#include "ui/skin/Bulles.h"
+#include "ui/skin/CaseACocher.h"
+#include "ui/skin/GroupBox.h"
+#include "ui/skin/SkinData.h"
+
+namespace {
+
+// The default skin in one colour set, kept for the gallery's life.
+TSVbsSkinData& SkinEnJeu(int jeu) {
+  static std::map<int, std::unique_ptr<TSVbsSkinData>> skins;
+  auto& s = skins[jeu];
+  if (!s) {
+    s = std::make_unique<TSVbsSkinData>();
+    s->ChargerDefaut();
+    s->SetSkinJeuxCouleurs(JeuxCouleursPredefinis()[kJeuReference]);
+    s->SetSkinJeuxCouleurs(JeuxCouleursPredefinis()[std::size_t(jeu)]);
+  }
+  return *s;
+}
+
+// A widget that paints with a routine.
+class TPlanche : public QWidget {
+ public:
+  TPlanche(QSize taille, std::function<void(QPainter&)> dessin) : dessin_(std::move(dessin)) {
+    resize(taille);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    dessin_(p);
+  }
+
+ private:
+  std::function<void(QPainter&)> dessin_;
+};
+
+std::unique_ptr<QWidget> JeuxCouleurs() {
+  return std::make_unique<TPlanche>(QSize(7 * 28 + 110, kNombreJeuxCouleurs * 22 + 8), [](QPainter& p) {
+    p.setFont(PoliceEcran("Arial", 8));
+    for (int j = 0; j < kNombreJeuxCouleurs; ++j) {
+      const auto& jeu = JeuxCouleursPredefinis()[std::size_t(j)];
+      const int y = 4 + j * 22;
+      p.setPen(Qt::black);
+      p.drawText(QRect(4, y, 100, 20), Qt::AlignVCenter, QString::number(j) + "  " + VersQString(jeu.Nom));
+      for (int i = 0; i < 7; ++i) p.fillRect(106 + i * 28, y, 26, 20, CouleurQt(jeu.Couleurs[std::size_t(i)]));
+    }
+  });
+}
+
+std::unique_ptr<QWidget> ImagesRecolorees() {
+  const char* noms[] = {"bouton", "defilement", "jauge", "puces", "saisie", "boutonmask"};
+  return std::make_unique<TPlanche>(QSize(420, kNombreJeuxCouleurs * 90 + 8), [noms](QPainter& p) {
+    p.setFont(PoliceEcran("Arial", 8));
+    for (int j = 0; j < kNombreJeuxCouleurs; ++j) {
+      TSVbsSkinData& skin = SkinEnJeu(j);
+      const int y = 4 + j * 90;
+      p.setPen(Qt::black);
+      p.drawText(4, y + 12, VersQString(JeuxCouleursPredefinis()[std::size_t(j)].Nom));
+      int x = 70;
+      for (const char* nom : noms) {
+        const int i = skin.IndiceImage(nom);
+        if (i < 0) continue;
+        const QImage& image = skin.Images()[std::size_t(i)];
+        p.drawImage(x, y, image);
+        x += image.width() + 6;
+      }
+    }
+  });
+}
+
+std::unique_ptr<QWidget> PanneauxArrondis() {
+  auto fond = std::make_unique<TPlanche>(QSize(380, 130), [](QPainter&) {});
+  TSVbsSkinData& skin = SkinEnJeu(3);
+  struct {
+    TCoinsArrondis coins;
+    int x;
+  } cas[] = {{Coin(akBasDroit), 10}, {kTousLesCoins, 130}, {kCoinsParDefaut, 250}};
+  for (const auto& c : cas) {
+    auto* panneau = new TSVSkinPanelArrondi(fond.get());
+    panneau->setGeometry(c.x, 10, 110, 110);
+    panneau->SetSkin(&skin);
+    panneau->Arrondi().SetRayonCourbure(14);
+    panneau->Arrondi().SetCoinsArrondis(c.coins);
+    panneau->Arrondi().SetBordure(true);
+  }
+  return fond;
+}
+
+// A hint window as it shows (its shape as transparency).
+QImage CaptureBulle(THintWindow& bulle) {
+  bulle.show();
+  return RendreImage(bulle);
+}
+
+std::unique_ptr<QWidget> Bulles() {
+  std::vector<QImage> images;
+  for (int coin = 0; coin < 4; ++coin) {
+    TSVHintBulle bulle;
+    const QString texte = QStringLiteral("Une bulle dont la queue vise son contr\u00f4le");
+    const QRect r = bulle.CalculerRectangle(300, texte);
+    bulle.SetCoin(coin);
+    bulle.ActiverBulle(r, texte, nullptr);
+    images.push_back(CaptureBulle(bulle));
+  }
+  TSVHintArrondiBlanc blanc;
+  const QString texte = QStringLiteral("Texte entier de la cellule");
+  blanc.ActiverBulle(blanc.CalculerRectangle(300, texte), texte, nullptr);
+  images.push_back(CaptureBulle(blanc));
+  return std::make_unique<TPlanche>(QSize(520, 220), [images](QPainter& p) {
+    p.fillRect(0, 0, 520, 220, QColor(0xE0, 0xE0, 0xE0));
+    for (std::size_t i = 0; i < images.size(); ++i)
+      p.drawImage(QPoint(10 + int(i % 2) * 250, 10 + int(i / 2) * 70), images[i]);
+  });
+}
+
+std::unique_ptr<QWidget> Cases(int jeu) {
+  auto fond = std::make_unique<TSVSkinPanel>();
+  fond->resize(420, 140);
+  fond->SetBevelOuter(TBevelCut::bvNone);
+  TSVbsSkinData& skin = SkinEnJeu(jeu);
+  const char* etats[] = {"Non coch\u00e9e", "Coch\u00e9e", "Gris\u00e9e"};
+  for (int actif = 0; actif < 2; ++actif)
+    for (int e = 0; e < 3; ++e) {
+      auto* c = new TSVSkinCheckBox(fond.get());
+      c->SetAllowGrayed(true);
+      c->CocherSansEvenement(e == 1);
+      if (e == 2) c->SetState(cbGrayed);
+      c->SetCaption(QString::fromUtf8(etats[e]));
+      c->move(10 + e * 130, 10 + actif * 60);
+      c->setEnabled(actif == 0);
+      if (e < 2) {
+        auto* r = new TSVSkinRadioButton(fond.get());
+        r->SetGroupeIndex(actif * 10 + e);
+        r->CocherSansEvenement(e == 1);
+        r->SetCaption(e == 1 ? "Radio coch\u00e9" : "Radio");
+        r->move(10 + e * 130, 35 + actif * 60);
+        r->setEnabled(actif == 0);
+      }
+    }
+  fond->SetSkin(&skin);
+  return fond;
+}
+
+std::unique_ptr<QWidget> Groupes() {
+  auto fond = std::make_unique<TSVSkinPanel>();
+  fond->resize(440, 150);
+  fond->SetBevelOuter(TBevelCut::bvNone);
+  for (int i = 0; i < 2; ++i) {
+    TSVCustomGroupBox* groupe;
+    if (i == 0) {
+      auto* g = new TSVSkinGroupBox(fond.get());
+      g->SetCaption("Sauvegardes");
+      groupe = g;
+    } else {
+      auto* g = new TSVSkinCheckBoxGroupBox(fond.get());
+      g->SetCaption("Archivage automatique");
+      g->SetCBChecked(true);
+      groupe = g;
+    }
+    groupe->setGeometry(10 + i * 215, 10, 205, 130);
+    const QRect client = groupe->contentsRect();
+    auto* c = new TSVSkinCheckBox(groupe);
+    c->SetCaption("Chaque jour");
+    c->CocherSansEvenement(true);
+    c->move(client.topLeft() + QPoint(4, 4));
+    auto* r = new TSVSkinRadioButton(groupe);
+    r->SetCaption("Chaque semaine");
+    r->move(client.topLeft() + QPoint(4, 30));
+    groupe->SetEnabled(i == 0);
+  }
+  fond->SetSkin(&SkinEnJeu(3));
+  return fond;
+}
+
+QImage BandeBoutons() {
+  TSVbsSkinData& skin = SkinEnJeu(3);
+  QImage bande(5 * 24, 24, QImage::Format_ARGB32);
+  bande.fill(Qt::magenta);
+  QPainter p(&bande);
+  const int tons[5] = {1, 0, 3, 4, 2};  // normal, disabled, pressed, down, hot
+  for (int i = 0; i < 5; ++i) {
+    p.setPen(CouleurQt(skin.Couleur(5)));
+    p.setBrush(CouleurQt(skin.Couleur(tons[i])));
+    p.drawRoundedRect(QRect(i * 24 + 1, 1, 21, 21), 4, 4);
+  }
+  return bande;
+}
+
+std::unique_ptr<QWidget> BoutonsPlats() {
+  auto fond = std::make_unique<TPlanche>(QSize(5 * 34 + 10, 44), [](QPainter&) {});
+  const QImage bande = BandeBoutons();
+  for (int etat = 0; etat < 5; ++etat) {
+    auto* b = new TSVFlatBoutonImage(fond.get());
+    b->SetImage(bande);
+    b->move(10 + etat * 34, 10);
+    b->SetCaption(QString::number(etat));
+    switch (etat) {
+      case 1: b->setEnabled(false); break;
+      case 2: {
+        QMouseEvent appui(QEvent::MouseButtonPress, QPointF(5, 5), b->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(b, &appui);
+        break;
+      }
+      case 3:
+        b->GroupIndex = 1;
+        b->SetEnfonce(true);
+        break;
+      case 4: {
+        QEnterEvent entree(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(b, &entree);
+        break;
+      }
+      default: break;
+    }
+  }
+  return fond;
+}
+
+std::unique_ptr<QWidget> Puces() {
+  auto fond = std::make_unique<TSVSkinPanel>();
+  fond->resize(300, 100);
+  fond->SetBevelOuter(TBevelCut::bvNone);
+  auto* simple = new TSVPuceTitre(fond.get());
+  QImage puce(12, 12, QImage::Format_ARGB32);
+  puce.fill(Qt::transparent);
+  {
+    QPainter p(&puce);
+    p.setBrush(Qt::darkBlue);
+    p.drawRect(2, 2, 8, 8);
+  }
+  simple->SetPicture(puce);
+  simple->SetCaption("Titre simple");
+  simple->setGeometry(10, 10, 280, 20);
+  auto* skinne = new TSVSkinPuceTitre(fond.get());
+  skinne->SetCaption("Titre du skin");
+  skinne->setGeometry(10, 40, 280, 20);
+  // A skin without the bullet description: the grey disc.
+  static TSVbsSkinData sansPuce;
+  if (sansPuce.Vide()) {
+    TContenuSkin contenu;
+    contenu.Descriptions.push_back(TDescriptionSkin{.Nom = "button"});
+    String erreur;
+    sansPuce.ChargerContenu(contenu, "galerie", erreur);
+    sansPuce.SetSkinJeuxCouleurs(JeuxCouleursPredefinis()[kJeuDefaut]);
+  }
+  auto* gris = new TSVSkinPuceTitre(fond.get());
+  gris->SetCaption("Sans description de puce");
+  gris->setGeometry(10, 70, 280, 20);
+  fond->SetSkin(&SkinEnJeu(6));
+  gris->SetSkin(&sansPuce);
+  return fond;
+}
+
+}  // namespace
+
+void EnregistrerEcransSkin() {
+  DemarrerModuleCouleurs();
+  EnregistrerEcran("skin-jeux-couleurs", JeuxCouleurs);
+  EnregistrerEcran("skin-images-recolorees", ImagesRecolorees);
+  EnregistrerEcran("skin-panneaux-arrondis", PanneauxArrondis);
+  EnregistrerEcran("skin-bulles", Bulles);
+  EnregistrerEcran("skin-cases-jeu0", [] { return Cases(0); });
+  EnregistrerEcran("skin-cases-jeu3", [] { return Cases(3); });
+  EnregistrerEcran("skin-groupes", Groupes);
+  EnregistrerEcran("skin-boutons-plats", BoutonsPlats);
+  EnregistrerEcran("skin-puces", Puces);
+}
