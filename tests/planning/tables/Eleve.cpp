@@ -464,6 +464,8 @@ INSTANTIATE_TEST_SUITE_P(
                          {Forme(Avec(Ana(), [](Fiche& e) { e.redoublant = 1; })), kLuc},
                          {DiffusionTable(1, 1, 536, Forme(Avec(Ana(), [](Fiche& e) { e.redoublant = 1; })))}},
         CasCommandeEleve{"EleveInconnu", CM_MODIFIER_NOM_ELEVE, 999, Chaine("X"), Octets({"00"}), {kAna, kLuc}},
+        CasCommandeEleve{"DateNonFinieRefusee", CM_MODIFIER_DATE_ELEVE, 536,
+                         Reel(std::numeric_limits<double>::infinity()), Octets({"00"}), {kAna, kLuc}},
         CasCommandeEleve{"ParametresCourts", CM_MODIFIER_DATE_ELEVE, 536, Octets({"00 00 00"}), Octets({"00"}),
                          {kAna, kLuc}},
         CasCommandeEleve{"ProprietaireMisEnMajuscules", CM_MODIFIER_PROPRIETAIRE_ELEVE, 536, Chaine("abcd"),
