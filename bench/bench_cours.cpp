@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FichierTableBench.h"
+#include "LancerBancs.h"
 #include "MesureRatios.h"
 #include "database/ModulesDatabase.h"
 #include "kernel/objects/Modules.h"
@@ -21,7 +22,6 @@
 #include "planning/base/ModulesPlanningBase.h"
 #include "planning/tables/Cours.h"
 #include "platform/rtl/PetitBoutiste.h"
-#include "LancerBancs.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FichierTableBench.h"
+#include "LancerBancs.h"
 #include "MesureRatios.h"
 #include "database/ModulesDatabase.h"
 #include "kernel/objects/Modules.h"
@@ -18,7 +19,6 @@
 #include "planning/base/ModulesPlanningBase.h"
 #include "planning/tables/Ressource.h"
 #include "platform/rtl/PetitBoutiste.h"
-#include "LancerBancs.h"
 
 namespace {
 
