@@ -11,10 +11,7 @@
 
 #include "platform/ui/ProtectionQt.h"
 
-namespace {
-
-// The accelerator of a text: the character after a single "&".
-QChar Accelerateur(const QString& texte) {
+QChar LettreAccelerateur(const QString& texte) {
   for (qsizetype i = 0; i + 1 < texte.size(); ++i)
     if (texte[i] == QLatin1Char('&')) {
       if (texte[i + 1] != QLatin1Char('&')) return texte[i + 1].toUpper();
@@ -22,8 +19,6 @@ QChar Accelerateur(const QString& texte) {
     }
   return {};
 }
-
-}  // namespace
 
 TClavierForme::TClavierForme(QWidget& forme) : QObject(&forme), forme_(forme) {
   // On the application, so that keys meant for any control of the form pass here first.
@@ -63,7 +58,7 @@ bool TClavierForme::eventFilter(QObject* objet, QEvent* evenement) {
 
 QAbstractButton* TClavierForme::BoutonAccelere(QChar lettre) const {
   for (QAbstractButton* bouton : forme_.findChildren<QAbstractButton*>())
-    if (bouton->isVisible() && bouton->isEnabled() && ::Accelerateur(bouton->text()) == lettre) return bouton;
+    if (bouton->isVisible() && bouton->isEnabled() && LettreAccelerateur(bouton->text()) == lettre) return bouton;
   return nullptr;
 }
 
@@ -92,7 +87,16 @@ bool TClavierForme::Traiter(QKeyEvent& touche) {
 
 bool TClavierForme::Accelerateur(QChar lettre) {
   QAbstractButton* bouton = BoutonAccelere(lettre);
-  if (!bouton) return false;
+  if (!bouton) {
+    for (QWidget* w : forme_.findChildren<QWidget*>()) {
+      auto* controle = dynamic_cast<IControleClavier*>(w);
+      if (controle && w->isVisible() && w->isEnabled() && LettreAccelerateur(controle->TexteAccelerateur()) == lettre) {
+        controle->ActiverAccelerateur();
+        return true;
+      }
+    }
+    return false;
+  }
   bouton->setFocus(Qt::ShortcutFocusReason);
   bouton->click();
   return true;

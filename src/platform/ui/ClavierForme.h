@@ -8,6 +8,7 @@
 // want characters.
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 
@@ -21,7 +22,14 @@ class IControleClavier {
   virtual bool VeutFleches() const { return false; }
   virtual bool VeutTabulation() const { return false; }
   virtual bool VeutCaracteres() const { return false; }
+  // A control of ours that is no Qt button and has an accelerator in its
+  // caption: the text that holds it, and what the accelerator does.
+  virtual QString TexteAccelerateur() const { return {}; }
+  virtual void ActiverAccelerateur() {}
 };
+
+// The accelerator of a text: the character after a single "&", upper-cased.
+QChar LettreAccelerateur(const QString& texte);
 
 class TClavierForme : public QObject {
  public:

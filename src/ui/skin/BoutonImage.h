@@ -5,10 +5,6 @@
 // GroupIndex form a group in which at most one is down. The face is kept
 // between paintings and rebuilt only when the state, caption or strip
 // changes.
-//
-// The bullet title: a small bullet, the caption and a line running to the
-// other edge; its skinned form takes the bullet from the skin's "puce"
-// description (a grey disc without one).
 #include <QImage>
 #include <QWidget>
 
@@ -16,7 +12,6 @@
 
 #include "platform/ui/Couleurs.h"
 #include "platform/rtl/Chaine.h"
-#include "ui/skin/Skinnable.h"
 
 class TSVFlatBoutonImage : public QWidget {
  public:
@@ -71,69 +66,4 @@ class TSVFlatBoutonImage : public QWidget {
   QString caption_;
   bool presse_ = false, enfonce_ = false, survol_ = false;
   bool tenue_ = false, appui_ = false;
-};
-
-class TSVCustomPuceTitre : public QWidget {
- public:
-  explicit TSVCustomPuceTitre(QWidget* parent = nullptr);
-
-  bool VertAutoSize() const { return vertAutoSize_; }
-  void SetVertAutoSize(bool v);
-  TColor CouleurTrait() const { return couleurTrait_; }
-  void SetCouleurTrait(TColor v);
-  int LargeurTrait() const { return largeurTrait_; }
-  void SetLargeurTrait(int v);
-  const QImage& Picture() const { return picture_; }
-  void SetPicture(const QImage& v);
-  const QString& Caption() const { return caption_; }
-  void SetCaption(const QString& v);
-  TColor Color() const { return color_; }
-  void SetColor(TColor v);
-  bool Transparent = false;
-
-  virtual int LargeurPuce() { return picture_.width(); }
-  virtual int HauteurPuce() { return picture_.height(); }
-  virtual QImage GraphiquePuce() { return picture_; }
-  // The height that VertAutoSize gives.
-  void Dimensionner();
-  QImage Rendre();
-
- protected:
-  void paintEvent(QPaintEvent* evenement) override;
-  void changeEvent(QEvent* evenement) override;
-  QImage picture_;
-  bool repeindreSurImage_ = true;
-
- private:
-  bool vertAutoSize_ = true;
-  TColor couleurTrait_ = 0xB3B3B3;
-  int largeurTrait_ = 1;
-  QString caption_;
-  TColor color_ = 0xFFFFFF;
-};
-
-class TSVPuceTitre : public TSVCustomPuceTitre {
- public:
-  using TSVCustomPuceTitre::TSVCustomPuceTitre;
-};
-
-class TSVSkinPuceTitre : public TSVPuceTitre, public TAvecSkin {
- public:
-  explicit TSVSkinPuceTitre(QWidget* parent = nullptr);
-  int LargeurPuce() override;
-  int HauteurPuce() override;
-  QImage GraphiquePuce() override;
-  virtual void AppliquerSkin(TSVbsSkinData& skin);
-  int PositionDescription() const { return position_; }
-
- protected:
-  void paintEvent(QPaintEvent* evenement) override;
-
- private:
-  void LireDescription();
-  TSVbsSkinData* lu_ = nullptr;
-  int position_ = -1;
-  QRect rectangle_;
-  TColor transparente_ = 0;
-  int image_ = -1;
 };

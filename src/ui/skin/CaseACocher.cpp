@@ -131,6 +131,8 @@ QImage TSVCustomCBRB::Rendre() {
   const int h = HauteurW(font());
   const int W = width(), H = height();
   const int t = (h + 6 - kBoite) / 2;
+  // Right to left when the control's direction is (its own or the application's).
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
   {
     QPainter p(&image);
     if (transparent_) TSVDessinerObjet::DessinerFondParent(p, this, true);
@@ -138,22 +140,25 @@ QImage TSVCustomCBRB::Rendre() {
     const QColor marque = CouleurQt(actif ? couleurCoche_ : kCouleurInactive);
     const bool remplir = tenue_ || actif;
     const QColor interieur = CouleurQt(tenue_ ? couleurEnfonce_ : 0xFFFFFF);
+    // Right to left, the box goes to the right edge; the mark and the dot keep
+    // their place in it.
+    const int gauche = rtl ? W - kBoite - 1 : 1;
     if (caseACocher) {
-      if (remplir) p.fillRect(QRect(2, t + 1, kBoite - 1, kBoite - 2), interieur);
+      if (remplir) p.fillRect(QRect(gauche + 1, t + 1, kBoite - 1, kBoite - 2), interieur);
       p.setPen(bord);
       p.setBrush(Qt::NoBrush);
-      p.drawRect(QRect(1, t, kBoite - 1, kBoite - 1));
-      const QRect m((kBoite - kMarque) / 2 + 1, t + (kBoite - kMarque) / 2, kMarque, kMarque);
+      p.drawRect(QRect(gauche, t, kBoite - 1, kBoite - 1));
+      const QRect m(gauche + (kBoite - kMarque) / 2, t + (kBoite - kMarque) / 2, kMarque, kMarque);
       if (etat_ == cbChecked) p.fillRect(m, marque);
     } else {
       p.setRenderHint(QPainter::Antialiasing, false);
       p.setPen(bord);
       p.setBrush(remplir ? QBrush(interieur) : QBrush(Qt::NoBrush));
-      p.drawEllipse(QRect(1, t, kBoite - 1, kBoite - 1));
+      p.drawEllipse(QRect(gauche, t, kBoite - 1, kBoite - 1));
       if (etat_ == cbChecked) {
-        p.setPen(marque);
+        p.setPen(rtl ? bord : marque);
         p.setBrush(marque);
-        p.drawEllipse(QRect((kBoite - kPoint) / 2 + 1, t + (kBoite - kPoint) / 2, kPoint - 1, kPoint - 1));
+        p.drawEllipse(QRect(gauche + (kBoite - kPoint) / 2, t + (kBoite - kPoint) / 2, kPoint - 1, kPoint - 1));
       }
     }
     // Caption.
@@ -166,8 +171,10 @@ QImage TSVCustomCBRB::Rendre() {
     p.setPen(actif ? palette().color(QPalette::WindowText) : CouleurQt(kCouleurInactive));
     p.setBackgroundMode(Qt::TransparentMode);
     p.setFont(font());
-    DessinerTexte(p, QRect(QPoint(kBoite + 6, y), QPoint(W - 6 - 1, H - 1 - 1)), caption_,
-                  wordWrap_ ? DT_WORDBREAK : DT_SINGLELINE);
+    const QRect zoneTexte = rtl ? QRect(QPoint(6, y), QPoint(W - kBoite - 6 - 1, H - 1 - 1))
+                                : QRect(QPoint(kBoite + 6, y), QPoint(W - 6 - 1, H - 1 - 1));
+    DessinerTexte(p, zoneTexte, caption_,
+                  (wordWrap_ ? DT_WORDBREAK : DT_SINGLELINE) | (rtl ? DT_RIGHT | DT_RTLREADING : 0));
     if (DessinerFocus()) {
       const int f = std::max(kBoite, hauteurTexte + 2) + 4;
       const int largeurTexte = fm.horizontalAdvance(caption_);
@@ -176,11 +183,16 @@ QImage TSVCustomCBRB::Rendre() {
       const int haut = H < f ? 1 : (H - f) / 2 + 2;
       const int bas = H < f ? H - 1 : (H + f) / 2 - 2;
       const int droite = L - 5 + (caseACocher && caption_.isEmpty() ? 6 : 0);
-      DessinerCadrePointille(p, QRect(0, haut, droite - 1, bas - haut - 1), 0x000000, true);
+      if (rtl)
+        DessinerCadrePointille(p, QRect(W - L + 5, haut, L - 5 - 1, bas - haut - 1), 0x000000, true);
+      else
+        DessinerCadrePointille(p, QRect(0, haut, droite - 1, bas - haut - 1), 0x000000, true);
     }
   }
   if (caseACocher && etat_ == cbGrayed)
-    TSVDessinerObjet::Hachurer(image, QRect((kBoite - kMarque) / 2 + 1, t + (kBoite - kMarque) / 2, kMarque, kMarque),
+    TSVDessinerObjet::Hachurer(image,
+                               QRect((rtl ? W - kBoite - 1 : 1) + (kBoite - kMarque) / 2,
+                                     t + (kBoite - kMarque) / 2, kMarque, kMarque),
                                actif ? couleurCoche_ : kCouleurInactive, 1, 3);
   return image;
 }
@@ -194,6 +206,12 @@ void TSVCustomCBRB::paintEvent(QPaintEvent*) {
 
 void TSVCustomCBRB::Cliquer0() { Basculer(); }
 
+void TSVCustomCBRB::ActiverAccelerateur() {
+  if (!isEnabled()) return;
+  if (isVisible() && focusPolicy() != Qt::NoFocus) setFocus(Qt::ShortcutFocusReason);
+  Cliquer0();
+}
+
 void TSVCustomCBRB::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton) {
     tenue_ = true;
@@ -206,10 +224,8 @@ void TSVCustomCBRB::mouseReleaseEvent(QMouseEvent* e) {
   const bool etaitTenue = tenue_;
   if (e->button() == Qt::LeftButton) tenue_ = false;
   update();
-  if (etaitTenue && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && isEnabled()) {
-    QPointer<TSVCustomCBRB> garde(this);
-    Cliquer0();
-  }
+  if (etaitTenue && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && isEnabled())
+    Cliquer0();  // last: the click's handler may free the control
 }
 
 void TSVCustomCBRB::keyReleaseEvent(QKeyEvent* e) {

@@ -15,12 +15,13 @@
 
 #include <functional>
 
+#include "platform/ui/ClavierForme.h"
 #include "platform/ui/Couleurs.h"
 #include "ui/skin/Skinnable.h"
 
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 
-class TSVCustomCBRB : public QWidget {
+class TSVCustomCBRB : public QWidget, public IControleClavier {
  public:
   explicit TSVCustomCBRB(QWidget* parent = nullptr);
 
@@ -59,6 +60,9 @@ class TSVCustomCBRB : public QWidget {
   void Dimensionner();
   // A click of the control: what a mouse click, Space or Enter do.
   void Cliquer0();
+  // The caption's accelerator: the focus, then the click.
+  QString TexteAccelerateur() const override { return caption_; }
+  void ActiverAccelerateur() override;
 
  protected:
   virtual bool DessinerFocus() const { return TabStop() && hasFocus(); }

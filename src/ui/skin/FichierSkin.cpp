@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <cctype>
+
 #include <functional>
 #include <map>
 #include <set>

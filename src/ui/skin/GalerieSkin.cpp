@@ -17,6 +17,8 @@
 #include "ui/skin/Bulles.h"
 #include "ui/skin/CaseACocher.h"
 #include "ui/skin/GroupBox.h"
+#include "ui/skin/PanneauSkin.h"
+#include "ui/skin/PuceTitre.h"
 #include "ui/skin/SkinData.h"
 
 namespace {
@@ -134,7 +136,7 @@ std::unique_ptr<QWidget> Bulles() {
 
 std::unique_ptr<QWidget> Cases(int jeu) {
   auto fond = std::make_unique<TSVSkinPanel>();
-  fond->resize(420, 140);
+  fond->resize(420, 150);
   fond->SetBevelOuter(TBevelCut::bvNone);
   TSVbsSkinData& skin = SkinEnJeu(jeu);
   const char* etats[] = {"Non coch\u00e9e", "Coch\u00e9e", "Gris\u00e9e"};
@@ -156,6 +158,16 @@ std::unique_ptr<QWidget> Cases(int jeu) {
         r->setEnabled(actif == 0);
       }
     }
+  // Held: the left button down on them.
+  for (int i = 0; i < 2; ++i) {
+    TSVCustomCBRB* c = i == 0 ? static_cast<TSVCustomCBRB*>(new TSVSkinCheckBox(fond.get()))
+                              : static_cast<TSVCustomCBRB*>(new TSVSkinRadioButton(fond.get()));
+    c->SetCaption(i == 0 ? "Case tenue" : "Radio tenu");
+    c->move(10 + i * 130, 122);
+    QMouseEvent appui(QEvent::MouseButtonPress, QPointF(5, 5), c->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(c, &appui);
+  }
   fond->SetSkin(&skin);
   return fond;
 }

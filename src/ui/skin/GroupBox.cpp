@@ -25,28 +25,6 @@ class TCaseTitre : public TSVCustomCheckBox {
 
 }  // namespace
 
-bool ActifPropre(const QWidget& controle) { return !controle.testAttribute(Qt::WA_ForceDisabled); }
-
-void TSVTransmetteurActivation::Transmettre(bool actif) {
-  PropagerActivation(conteneur_, actif);
-  if (actif && SurActivation) SurActivation(*conteneur_);
-  conteneur_->update();
-}
-
-void TSVTransmetteurActivation::PropagerActivation(QWidget* controle, bool actif) {
-  if (!controle) return;
-  for (QObject* o : controle->children()) {
-    auto* enfant = qobject_cast<QWidget*>(o);
-    if (!enfant || enfant->isWindow()) continue;
-    if (auto* conteneur = dynamic_cast<ISVTransmetteurActivation*>(enfant)) {
-      conteneur->SetEnabled(actif);
-    } else {
-      enfant->setEnabled(actif);
-      PropagerActivation(enfant, actif);
-    }
-  }
-}
-
 TSVCustomGroupBox::TSVCustomGroupBox(QWidget* parent) : QWidget(parent), arrondi_(this), transmetteur_(this) {
   setFocusPolicy(Qt::StrongFocus);
   setFont(PoliceSkinDefaut());
@@ -112,7 +90,9 @@ void TSVCustomGroupBox::paintEvent(QPaintEvent*) {
     if (!caption_.isEmpty()) {
       p.setFont(font());
       p.setPen(CouleurQt(isEnabled() ? 0x000000 : couleurTitreInactif_));
-      const QRect r = DessinerTexte(p, QRect(0, 0, width(), h), caption_, DT_SINGLELINE | DT_CALCRECT);
+      QRect r = DessinerTexte(p, QRect(0, 0, width(), h), caption_, DT_SINGLELINE | DT_CALCRECT);
+      // Right to left, the caption ends at the right edge.
+      if (layoutDirection() == Qt::RightToLeft) r.moveRight(width() - 1);
       p.fillRect(r, fond);
       DessinerTexte(p, r, caption_, DT_SINGLELINE);
     }
@@ -206,32 +186,4 @@ TSVSkinCheckBoxGroupBox::TSVSkinCheckBoxGroupBox(QWidget* parent)
 void TSVSkinCheckBoxGroupBox::paintEvent(QPaintEvent* e) {
   skinnable_.AssurerSkin();
   TSVCustomCheckBoxGroupBox::paintEvent(e);
-}
-
-TSVCustomSkinPanel::TSVCustomSkinPanel(QWidget* parent) : TZytCustomPanel(parent), TAvecSkin(this), transmetteur_(this) {
-  skinnable_.SurChangementSkin = [this](TSVbsSkinData& skin) { AppliquerSkin(skin); };
-}
-
-void TSVCustomSkinPanel::SetEnabled(bool actif) {
-  setEnabled(actif);
-  if (GestionActivation) transmetteur_.Transmettre(actif);
-}
-
-void TSVCustomSkinPanel::AppliquerSkin(TSVbsSkinData& skin) {
-  SetColor(skin.Couleur(0));
-  if (OnPostInitSkinData) OnPostInitSkinData(*this, skin);
-}
-
-void TSVCustomSkinPanel::paintEvent(QPaintEvent*) {
-  skinnable_.AssurerSkin();
-  ProtegerQt([&] {
-    QPainter p(this);
-    Peindre(p);
-    if (OnPaint) OnPaint(*this, p);
-  });
-}
-
-void TSVCustomSkinPanel::changeEvent(QEvent* e) {
-  if (e->type() == QEvent::ParentChange) skinnable_.AssurerSkin();
-  TZytCustomPanel::changeEvent(e);
 }

@@ -1,51 +1,17 @@
 #pragma once
-// Containers that enable and disable their content themselves. Disabling a
-// group box (or a skinned panel that manages it) sets every control inside
-// it disabled, through plain containers too, and enabling it sets them all
-// enabled again and tells the screen (SurActivation). A container inside
-// is set like any control, and its content is left to it: it passes the
-// change on only when it manages its own.
-//
-// Qt disables every descendant of a disabled widget whatever the
-// containers say; what the transmitter sets is each control's own flag
-// (ActifPropre), which decides once the containers above are enabled.
-//
-// The group box draws its caption and rounded outline inside itself and
-// insets its content by the same amounts (its contents rectangle: BorderWidth
-// on each side, plus the caption band at the top).
+// Group boxes: containers that pass enabling on to their content (see
+// Activation.h) unless told not to. The group box draws its caption and
+// rounded outline inside itself and insets its content by the same amounts
+// (its contents rectangle: BorderWidth on each side, plus the caption band
+// at the top).
 #include <QWidget>
 
 #include <functional>
 
-#include "ui/kit/Panneaux.h"
+#include "ui/skin/Activation.h"
 #include "ui/skin/Arrondi.h"
 #include "ui/skin/CaseACocher.h"
 #include "ui/skin/Skinnable.h"
-
-class TSVTransmetteurActivation;
-
-// A container that passes enabling on to its content.
-class ISVTransmetteurActivation {
- public:
-  virtual ~ISVTransmetteurActivation() = default;
-  virtual TSVTransmetteurActivation* Transmetteur() = 0;
-  // Writing Enabled: Qt's own flag, then the transmission when managed.
-  virtual void SetEnabled(bool actif) = 0;
-};
-
-// The control's own enabled flag (not the state its containers impose).
-bool ActifPropre(const QWidget& controle);
-
-class TSVTransmetteurActivation {
- public:
-  explicit TSVTransmetteurActivation(QWidget* conteneur) : conteneur_(conteneur) {}
-  std::function<void(QWidget& conteneur)> SurActivation;
-  void Transmettre(bool actif);
-  static void PropagerActivation(QWidget* controle, bool actif);
-
- private:
-  QWidget* conteneur_;
-};
 
 class TSVCustomGroupBox : public QWidget, public ISVArrondi, public ISVTransmetteurActivation {
  public:
@@ -133,31 +99,4 @@ class TSVSkinCheckBoxGroupBox : public TSVCustomCheckBoxGroupBox, public TAvecSk
 
  protected:
   void paintEvent(QPaintEvent* evenement) override;
-};
-
-// The kit's panel in the skin's colour 0, managing its content's enabled
-// state only when asked.
-class TSVCustomSkinPanel : public TZytCustomPanel, public TAvecSkin, public ISVTransmetteurActivation {
- public:
-  explicit TSVCustomSkinPanel(QWidget* parent = nullptr);
-
-  TSVTransmetteurActivation* Transmetteur() override { return &transmetteur_; }
-  void SetEnabled(bool actif) override;
-  bool GestionActivation = false;
-  std::function<void(QWidget&)>& SurActivation() { return transmetteur_.SurActivation; }
-  std::function<void(TSVCustomSkinPanel& panneau, TSVbsSkinData& skin)> OnPostInitSkinData;
-  std::function<void(TSVCustomSkinPanel& panneau, QPainter& Canvas)> OnPaint;
-  virtual void AppliquerSkin(TSVbsSkinData& skin);
-
- protected:
-  void paintEvent(QPaintEvent* evenement) override;
-  void changeEvent(QEvent* evenement) override;
-
- private:
-  TSVTransmetteurActivation transmetteur_;
-};
-
-class TSVSkinPanel : public TSVCustomSkinPanel {
- public:
-  using TSVCustomSkinPanel::TSVCustomSkinPanel;
 };

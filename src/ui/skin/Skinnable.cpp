@@ -55,3 +55,22 @@ TSVbsSkinData* TOutilSkinnable::ChercherSkin(QWidget* controle) {
     return s->SVSkinInformations().GetSVSkinData();
   return ChercherSkinParent(controle);
 }
+
+ISkinPack* TSVBSCustomSkinnable::Pack() const { return dynamic_cast<ISkinPack*>(controle_.data()); }
+
+TSVbsSkinData* TSVBSCustomSkinnable::GetSVSkinData() const {
+  ISkinPack* pack = Pack();
+  return pack ? pack->SkinPack() : nullptr;
+}
+
+void TSVBSCustomSkinnable::SetSVSkinData(TSVbsSkinData* skin) {
+  if (ISkinPack* pack = Pack(); pack && pack->SkinPack() != skin) {
+    pack->SetSkinPack(skin);
+    if (skin) TOutilSkinnable::PropagerSkin(controle_, skin);
+  }
+  if (skin && SurChangementSkin) SurChangementSkin(*skin);
+}
+
+void TSVBSCustomSkinnable::Reinitialiser(bool) {
+  if (ISkinPack* pack = Pack()) pack->SetSkinPack(nullptr);
+}

@@ -17,24 +17,53 @@ using TSurChangementSkin = std::function<void(TSVbsSkinData& skin)>;
 class TSVCustomSkinnable {
  public:
   explicit TSVCustomSkinnable(QWidget* controle) : controle_(controle) {}
+  virtual ~TSVCustomSkinnable() = default;
 
-  TSVbsSkinData* GetSVSkinData() const { return skin_; }
+  virtual TSVbsSkinData* GetSVSkinData() const { return skin_; }
   // The same skin again does nothing; none is pushed down too, without
   // calling the skin-changed routine.
-  void SetSVSkinData(TSVbsSkinData* skin);
-  bool EstSkinne() const { return skin_ != nullptr; }
+  virtual void SetSVSkinData(TSVbsSkinData* skin);
+  bool EstSkinne() const { return GetSVSkinData() != nullptr; }
   TSurChangementSkin SurChangementSkin;
   bool UseSkinFont = true;
   // Forgets the skin: pushed down as none when asked, else silently.
-  void Reinitialiser(bool propager);
+  virtual void Reinitialiser(bool propager);
   // Binds the skin of the nearest skinned ancestor; whether there was one.
   bool ChercherSkinAncetre();
   // ChercherSkinAncetre when not skinned.
   void AssurerSkin();
 
- private:
+ protected:
   QPointer<QWidget> controle_;
+
+ private:
   TSVbsSkinData* skin_ = nullptr;
+};
+
+// The skin property of a control of the skin pack (its wrappers give it).
+class ISkinPack {
+ public:
+  virtual ~ISkinPack() = default;
+  virtual TSVbsSkinData* SkinPack() const = 0;
+  // Writing none also forgets the control's description.
+  virtual void SetSkinPack(TSVbsSkinData* skin) = 0;
+};
+
+// The binding of a wrapper of a skin-pack control: no skin of its own, the
+// pack control's property is the skin. Binding the same skin again still
+// tells the wrapper; a control that has no such property reads none and
+// ignores writing.
+class TSVBSCustomSkinnable : public TSVCustomSkinnable {
+ public:
+  using TSVCustomSkinnable::TSVCustomSkinnable;
+  TSVbsSkinData* GetSVSkinData() const override;
+  void SetSVSkinData(TSVbsSkinData* skin) override;
+  // Propager or not, none is written into the pack control without being
+  // pushed down.
+  void Reinitialiser(bool propager) override;
+
+ private:
+  ISkinPack* Pack() const;
 };
 
 // What a skinned control offers: its binding object, through which the

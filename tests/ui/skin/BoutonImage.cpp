@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "ui/skin/BoutonImage.h"
+#include "ui/skin/PuceTitre.h"
 #include "ui/skin/SkinData.h"
 
 namespace {
@@ -122,6 +123,22 @@ TEST(PuceTitre, LaHauteurSuitLaPuceEtLeTexte) {
   EXPECT_EQ(image.pixel(199, y) & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(image.pixel(199, titre.height() - 3) & 0xFFFFFF, 0xFFFFFFu);
   EXPECT_EQ(image.pixel(1, titre.height() - h / 2) & 0xFFFFFF, 0xFF0000u);  // the red bullet
+}
+
+TEST(PuceTitre, DeDroiteAGaucheLaPuceEstABordDroitEtLeTraitPartDuBordGauche) {
+  TSVPuceTitre titre;
+  titre.setLayoutDirection(Qt::RightToLeft);
+  titre.SetCaption("Section");
+  QImage puce(16, 16, QImage::Format_ARGB32);
+  puce.fill(Qt::red);
+  titre.SetPicture(puce);
+  titre.resize(200, titre.height());
+  titre.SetCouleurTrait(0xFF0000);
+  const QImage image = titre.Rendre();
+  const int H = titre.height(), h = QFontMetrics(titre.font()).height();
+  EXPECT_EQ(image.pixel(200 - 16 - 6, H - h / 2) & 0xFFFFFF, 0xFF0000u);  // the red bullet
+  EXPECT_EQ(image.pixel(0, H - 4) & 0xFFFFFF, 0x0000FFu);                 // the blue line
+  EXPECT_NE(image.pixel(199, H - 4) & 0xFFFFFF, 0x0000FFu);
 }
 
 TEST(PuceTitre, LaPuceDuSkinEstRecoloreeEtSansDescriptionUnDisqueGrisDeHuit) {

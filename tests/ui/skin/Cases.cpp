@@ -101,6 +101,30 @@ TEST(CaseACocher, EspaceBasculeUneCaseMaisPasUnBoutonRadio) {
   EXPECT_FALSE(r->Checked());
 }
 
+TEST(CaseACocher, LAccelerateurDeLaLegendeDonneLeFocusEtBascule) {
+  QWidget fenetre;
+  TClavierForme clavier(fenetre);
+  auto* c = new TSVCustomCheckBox(&fenetre);
+  c->SetCaption("&Option");
+  auto* r = new TSVCustomRadioButton(&fenetre);
+  r->SetCaption("&Radio");
+  r->move(0, 30);
+  auto* inactive = new TSVCustomCheckBox(&fenetre);
+  inactive->SetCaption("&Inactive");
+  inactive->move(0, 60);
+  inactive->setEnabled(false);
+  fenetre.show();
+  QApplication::setActiveWindow(&fenetre);
+  r->setFocus();
+  QTest::keyClick(r, Qt::Key_O, Qt::AltModifier);
+  EXPECT_TRUE(c->Checked());
+  EXPECT_TRUE(c->hasFocus());
+  QTest::keyClick(c, Qt::Key_R, Qt::AltModifier);
+  EXPECT_TRUE(r->Checked());
+  QTest::keyClick(r, Qt::Key_I, Qt::AltModifier);
+  EXPECT_FALSE(inactive->Checked());
+}
+
 TEST(BoutonRadio, CocherUnBoutonDecocheSonGroupeZeroComprisQuiQuitteLaTabulation) {
   QWidget fenetre;
   TSVCustomRadioButton* b[4];
@@ -183,6 +207,28 @@ TEST(CaseACocher, DansLeJeuTroisLaMarqueEst1C8C89LInterieurTenu66CCC9EtLInactifB
     for (int x = 3; x < 10; ++x) marques += Pixel(i, x, y) == Rgb(0x1C8C89);
   EXPECT_GT(marques, 10);
   EXPECT_LT(marques, 49);
+}
+
+TEST(CaseACocher, DeDroiteAGaucheLaBoiteEtLaMarqueVontABordDroit) {
+  QWidget fenetre;
+  auto* c = new TSVCustomCheckBox(&fenetre);
+  c->SetCaption("Option");
+  c->setLayoutDirection(Qt::RightToLeft);
+  c->SetChecked(true);
+  const int t = (QFontMetrics(c->font()).height() + 6 - 11) / 2, W = c->width();
+  const QImage i = c->Rendre();
+  // Border from W - 12 to W - 1, mark from W - 10, 7 wide.
+  EXPECT_EQ(Pixel(i, W - 12, t + 5), Rgb(0xB3B3B3));
+  EXPECT_EQ(Pixel(i, W - 10, t + 5), Rgb(0x737373));
+  EXPECT_EQ(Pixel(i, W - 4, t + 5), Rgb(0x737373));
+  EXPECT_EQ(Pixel(i, W - 3, t + 5), 0xFFFFFFu);
+  EXPECT_NE(Pixel(i, 3, t + 5), Rgb(0x737373));
+  auto* r = new TSVCustomRadioButton(&fenetre);
+  r->SetCaption("Radio");
+  r->setLayoutDirection(Qt::RightToLeft);
+  r->SetChecked(true);
+  const QImage j = r->Rendre();
+  EXPECT_EQ(Pixel(j, r->width() - 7, t + 5), Rgb(0x737373));  // the dot's middle
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "ui/skin/GroupBox.h"
+#include "ui/skin/PanneauSkin.h"
 #include "platform/ui/Polices.h"
 #include "ui/skin/SkinData.h"
 
@@ -105,6 +106,12 @@ TEST(GroupBoxSkin, LaLegendeEstNoireActiveEtDansLaCouleurTitreInactifSinon) {
   QImage inactif = groupe.grab().toImage();
   EXPECT_EQ(Compter(inactif, bande, 0x000000), 0);
   EXPECT_GT(Compter(inactif, bande, 0x00FF00), 10);
+  // Right to left, the caption ends at the right edge.
+  groupe.SetEnabled(true);
+  groupe.setLayoutDirection(Qt::RightToLeft);
+  QImage rtl = groupe.grab().toImage();
+  EXPECT_EQ(Compter(rtl, bande, 0x000000), 0);
+  EXPECT_GT(Compter(rtl, QRect(90, 0, 60, bande.height()), 0x000000), 10);
   // The outline runs under the band, in colour 3 of the default set.
   EXPECT_EQ(actif.pixel(0, 40) & 0xFFFFFF, CouleurQt(0xB3B3B3).rgb() & 0xFFFFFF);
 }

@@ -66,6 +66,53 @@ TEST(LiaisonSkin, UnControleCreeApresLeSkinDeSaFenetreLePrendAvantSaPremierePein
   EXPECT_EQ(TOutilSkinnable::ChercherSkinParent(&seul), nullptr);
 }
 
+// A stand-in for a wrapped control of the skin pack: its skin is its own property.
+class TControlePackEssai : public QWidget, public ISVSkinnable, public ISkinPack {
+ public:
+  explicit TControlePackEssai(QWidget* parent = nullptr) : QWidget(parent), liaison_(this) {
+    liaison_.SurChangementSkin = [this](TSVbsSkinData&) { ++appels; };
+  }
+  TSVCustomSkinnable& SVSkinInformations() override { return liaison_; }
+  TSVbsSkinData* SkinPack() const override { return skin; }
+  void SetSkinPack(TSVbsSkinData* s) override {
+    skin = s;
+    ++ecritures;
+  }
+  TSVbsSkinData* skin = nullptr;
+  int appels = 0, ecritures = 0;
+
+ private:
+  TSVBSCustomSkinnable liaison_;
+};
+
+TEST(LiaisonSkin, UnControleDuPackEstPrevenuDeChaqueLiaisonMemeDuMemeSkin) {
+  TSVbsSkinData a;
+  TControleEssai fenetre;
+  auto* pack = new TControlePackEssai(&fenetre);
+  auto* dedans = new TControleEssai(pack);
+  fenetre.SetSkin(&a);
+  EXPECT_EQ(pack->skin, &a);
+  EXPECT_EQ(pack->SVSkinInformations().GetSVSkinData(), &a);
+  EXPECT_EQ(dedans->Skin(), &a);
+  EXPECT_EQ(pack->appels, 1);
+  pack->SVSkinInformations().SetSVSkinData(&a);  // the same skin: told again, not written
+  EXPECT_EQ(pack->appels, 2);
+  EXPECT_EQ(pack->ecritures, 1);
+  pack->SVSkinInformations().Reinitialiser(true);  // none written, not pushed down
+  EXPECT_EQ(pack->skin, nullptr);
+  EXPECT_EQ(dedans->Skin(), &a);
+  EXPECT_EQ(pack->appels, 2);
+  // A control without the pack's property reads none and ignores writing.
+  QWidget simple;
+  TSVBSCustomSkinnable liaison(&simple);
+  int appels = 0;
+  liaison.SurChangementSkin = [&](TSVbsSkinData&) { ++appels; };
+  liaison.SetSVSkinData(&a);
+  EXPECT_EQ(liaison.GetSVSkinData(), nullptr);
+  EXPECT_FALSE(liaison.EstSkinne());
+  EXPECT_EQ(appels, 1);
+}
+
 TEST(ArrondiSkin, UnPanneauTropEtroitPrendPourRayonSaLargeur) {
   // 10 x 100 with radius 8: 16 > 10, so radius 10 (ellipse 21).
   EXPECT_EQ(TSVCustomArrondi::CreerRegion(QRect(0, 0, 10, 100), 8, kTousLesCoins),
