@@ -201,6 +201,19 @@ struct TEnvironnement {
 
 inline TEnvironnement* g_environnement = nullptr;
 
+// A desktop client's session, which sends its user's side file when the
+// server asks for it while a benchmark allows it.
+class TSessionClientBanc : public TSvClient {
+ public:
+  using TSvClient::TSvClient;
+  bool AnnexeAutorisee = false;
+
+ protected:
+  bool StreamAutorise(std::int32_t connexion, TypeGenreStream genre) override {
+    return (AnnexeAutorisee && genre == StreamInfosUtilisateur) || TSvClient::StreamAutorise(connexion, genre);
+  }
+};
+
 // A logged-in client of the server, as a desktop client is.
 class TClientServeur {
  public:
@@ -238,11 +251,12 @@ class TClientServeur {
   }
   int Reponses() const { return reponses_; }
   int Modifications() const { return modifications_; }
+  TSessionClientBanc& Session() { return session_; }
   const std::vector<std::uint8_t>& DerniereReponse() const { return derniere_; }
   std::function<void()> SurReponse, SurModification;
 
  private:
-  TSvClient session_;
+  TSessionClientBanc session_;
   String code_, login_;
   int loggue_ = 0;
   bool ferme_ = false;

@@ -14,31 +14,21 @@
 #include <vector>
 
 #include "FichierTableBench.h"
+#include "LancerBancs.h"
+#include "MesureRatios.h"
 #include "database/ModulesDatabase.h"
 #include "kernel/objects/Modules.h"
 #include "network/ModulesNetwork.h"
 #include "planning/base/ModulesPlanningBase.h"
 #include "planning/tables/Cours.h"
 #include "platform/rtl/PetitBoutiste.h"
-#include "LancerBancs.h"
 
 namespace {
 
 constexpr int kCours = 15000;
 
-// The mean time of one iteration of each run, by name and form, for the
-// ratios printed at the end.
-std::map<std::string, double> g_temps;
-struct Chrono {
-  explicit Chrono(benchmark::State& s, const char* nom) : state(s), cle(std::string(nom) + (s.range(0) ? "/1" : "/0")) {}
-  ~Chrono() {
-    if (state.iterations() > 0)
-      g_temps[cle] = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count() / double(state.iterations());
-  }
-  benchmark::State& state;
-  std::string cle;
-  std::chrono::steady_clock::time_point debut = std::chrono::steady_clock::now();
-};
+using mesure_ratios::Chrono;
+using mesure_ratios::Ratio;
 constexpr std::size_t kTailleAncienne = 64;
 
 // A placed course: its weeks, state, place and length where the form keeps
@@ -112,10 +102,15 @@ void BM_EcritureBrute(benchmark::State& state) {
 }
 BENCHMARK(BM_EcritureBrute)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void Ratio(const char* quoi, const std::string& a, const char* pair, const std::string& b, double but) {
-  if (!g_temps.count(a) || !g_temps.count(b) || g_temps[b] <= 0) return;
-  std::printf("%s: %.2fx %s (goal <= %gx)\n", quoi, g_temps[a] / g_temps[b], pair, but);
+// The same bytes written as our saves write a file: synced and renamed.
+void BM_EcritureBruteDurable(benchmark::State& state) {
+  BaseCours b(state.range(0) != 0);
+  Chrono c(state, "ecriture brute durable");
+  for (auto _ : state)
+    if (!mesure_ratios::EcrireDurable(b.Chemin(), b.fichier)) return state.SkipWithError("file not written");
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.fichier.size()));
 }
+BENCHMARK(BM_EcritureBruteDurable)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -125,6 +120,8 @@ int main(int argc, char** argv) {
     Ratio("reading 15000 courses, oldest layout", "lecture table/0", "raw read", "lecture brute/0", 3);
     Ratio("writing 15000 courses, current layout", "ecriture table/1", "raw write", "ecriture brute/1", 3);
     Ratio("writing 15000 courses, oldest layout", "ecriture table/0", "raw write", "ecriture brute/0", 3);
+    Ratio("writing 15000 courses, current layout", "ecriture table/1", "raw synced write", "ecriture brute durable/1", 3);
+    Ratio("writing 15000 courses, oldest layout", "ecriture table/0", "raw synced write", "ecriture brute durable/0", 3);
     Ratio("reading 15000 courses, oldest layout", "lecture table/0", "current layout", "lecture table/1", 1.5);
     Ratio("writing 15000 courses, oldest layout", "ecriture table/0", "current layout", "ecriture table/1", 1.5);
   });

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "LancerBancs.h"
 #include "database/Article.h"
 #include "database/Base.h"
 #include "database/ChampReference.h"
@@ -15,7 +16,6 @@
 #include "database/Table.h"
 #include "kernel/objects/GestionnaireNomsDeClasse.h"
 #include "kernel/objects/Modules.h"
-#include "LancerBancs.h"
 
 namespace {
 

@@ -12,7 +12,9 @@
 //   then: the prober's p99 meanwhile (goal <= 50 ms);
 // - the server's descriptors exhausted (it runs under prlimit) with
 //   connections waiting to be accepted: its processor time over two seconds
-//   (goal <= 10% of a core).
+//   (goal <= 10% of a core);
+// - a side file of about a megabyte that inflates to a gigabyte: the
+//   server's peak memory against its memory before (goal <= 100 MB more).
 //
 // Each peer connects from a loopback address of its own and runs on a thread
 // of its own with a plain blocking socket, so that it floods while this
@@ -36,6 +38,8 @@
 #include "network/transport/BufferDynamique.h"
 #include "network/transport/CommunicationIp.h"
 #include "network/transport/CommunicationTcpServeur.h"
+#include "network/transport/FluxCompression.h"
+#include "platform/rtl/PetitBoutiste.h"
 
 namespace {
 
@@ -149,6 +153,8 @@ TInondation Inonder(int fd, const Octets& octets, int fois) {
 // --- the prober
 
 TClientServeur* g_sonde = nullptr;
+// The server a case needs, started when it is not the one running.
+bool Preparer(int genre);
 
 // Requests one after the other until `fini` holds (and at least `minimum`
 // of them); the latency of each, in seconds.
@@ -167,12 +173,14 @@ std::vector<double> Sonder(Condition fini, std::size_t minimum = 0) {
 
 double Maximum(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 
-// A figure of a process from /proc: the resident memory in bytes.
-std::int64_t Resident(pid_t pid) {
+// A figure of a process from /proc, in bytes: its resident memory
+// ("VmRSS:"), or the most it ever had ("VmHWM:").
+std::int64_t Memoire(pid_t pid, const char* champ = "VmRSS:") {
   std::ifstream f("/proc/" + std::to_string(pid) + "/status");
   std::string ligne;
+  const std::size_t n = std::strlen(champ);
   while (std::getline(f, ligne))
-    if (ligne.rfind("VmRSS:", 0) == 0) return std::strtoll(ligne.c_str() + 6, nullptr, 10) * 1024;
+    if (ligne.compare(0, n, champ) == 0) return std::strtoll(ligne.c_str() + n, nullptr, 10) * 1024;
   return 0;
 }
 
@@ -221,6 +229,7 @@ std::vector<double> SousInondation(benchmark::State& state, Inondeur inonder) {
 // --- the cases
 
 void NumerosAvantLogin(benchmark::State& state) {
+  if (!Preparer(0)) return state.SkipWithError("no server");
   for (auto _ : state) {
     TTrameur trameur;
     const int fd = Connecter(AdresseNeuve());
@@ -233,12 +242,12 @@ void NumerosAvantLogin(benchmark::State& state) {
       rafale.insert(rafale.end(), t.begin(), t.end());
     }
     Pomper([] { return false; }, 200ms);
-    const std::int64_t avant = Resident(g_environnement->serveur->Pid());
+    const std::int64_t avant = Memoire(g_environnement->serveur->Pid());
     TInondation inondation;
     const auto latences = SousInondation(state, [&] { inondation = Inonder(fd, rafale, 100); });
     // What the flood left: the server's memory once it has read it all.
     Sonder([] { return true; }, 20);
-    const std::int64_t apres = Resident(g_environnement->serveur->Pid());
+    const std::int64_t apres = Memoire(g_environnement->serveur->Pid());
     ::close(fd);
     state.SetIterationTime(inondation.duree);
     g_figures["numeros pire"].push_back(Maximum(latences));
@@ -248,6 +257,7 @@ void NumerosAvantLogin(benchmark::State& state) {
 }
 
 void ChiffreesEnClair(benchmark::State& state) {
+  if (!Preparer(0)) return state.SkipWithError("no server");
   // Marker, mode 2, a length, then 16 KiB that decipher to nothing.
   Octets trame = {1, 2, 0, 0x40, 0, 0};
   trame.resize(6 + 16 * 1024, 0x5A);
@@ -269,6 +279,7 @@ void ChiffreesEnClair(benchmark::State& state) {
 }
 
 void GonflantesAvantLogin(benchmark::State& state) {
+  if (!Preparer(0)) return state.SkipWithError("no server");
   for (auto _ : state) {
     TTrameur trameur;
     const int fd = Connecter(AdresseNeuve());
@@ -296,6 +307,7 @@ void GonflantesAvantLogin(benchmark::State& state) {
 // --- descriptors exhausted: a server of its own under prlimit
 
 void DescripteursEpuises(benchmark::State& state) {
+  if (!Preparer(2)) return state.SkipWithError("no server");
   for (auto _ : state) {
     std::vector<int> connexions;
     // Connections until one gets no number: the rest wait in the queue.
@@ -323,6 +335,56 @@ void DescripteursEpuises(benchmark::State& state) {
   }
 }
 
+// The prober's side file (its user code names it), asked to be saved: the
+// server asks for its stream, which is its size and a gigabyte of zeros,
+// deflated, then its pieces; the server's peak memory once it acknowledged
+// the last (and refused what passed its bound).
+void AnnexeGonflante(benchmark::State& state) {
+  if (!Preparer(1)) return state.SkipWithError("no server");
+  for (auto _ : state) {
+    TSessionClientBanc& session = g_sonde->Session();
+    bool prepare = false, refuse = false;
+    std::int32_t taille = 0;
+    session.SurPreparerStream = [&](TSvClientServeur*, TStream* flux, TypeGenreStream genre,
+                                    const TypeCodeUtilisateur&) {
+      if (!flux || genre != StreamInfosUtilisateur) return false;
+      std::uint8_t octets[4];
+      EcrirePetitBoutiste<std::int32_t>(octets, 0x40000000);
+      flux->Write(octets, 4);
+      const Octets zeros(std::size_t(1) << 20, 0);
+      for (int i = 0; i < 1024; ++i) flux->Write(zeros.data(), std::int32_t(zeros.size()));
+      prepare = true;
+      return true;
+    };
+    session.SurStreamRefuse = [&](TSvClientServeur*, TStream*, TypeGenreStream, const TypeCodeUtilisateur&) {
+      refuse = true;
+      return true;
+    };
+    const pid_t pid = g_environnement->serveur->Pid();
+    const std::int64_t avant = Memoire(pid);
+    const auto t0 = Horloge::now();
+    const std::uint8_t genre[1] = {StreamInfosUtilisateur};
+    session.AnnexeAutorisee = true;
+    session.Tcp()->EnvoyerOrdre(session.Tcp()->DestinataireConnexion(0), CM_SAUVER_STREAM, 1, genre);
+    const bool fini = Pomper(
+        [&] {
+          TEtatStream e;
+          if (prepare && taille == 0 && session.Tcp()->LireStreamEmission(0, e) && e.Stream) taille = e.Taille;
+          return refuse || (prepare && session.TransfertsEnCours() == 0);
+        },
+        300s);
+    // What it took to read it: a request behind it is answered.
+    Sonder([] { return true; }, 5);
+    state.SetIterationTime(std::chrono::duration<double>(Horloge::now() - t0).count());
+    session.AnnexeAutorisee = false;
+    session.SurPreparerStream = nullptr;
+    session.SurStreamRefuse = nullptr;
+    if (!fini || refuse) return state.SkipWithError(refuse ? "the stream was refused" : "the stream never ended");
+    g_figures["annexe memoire"].push_back(double(Memoire(pid, "VmHWM:") - avant) / 1e6);
+    g_figures["annexe taille"].push_back(double(taille) / 1e6);
+  }
+}
+
 double Meilleur(const std::string& nom) {
   const auto& v = g_figures[nom];
   return v.empty() ? -1 : *std::min_element(v.begin(), v.end());
@@ -337,44 +399,59 @@ void Bilan() {
                 Meilleur("numeros memoire"));
   }
   if (!g_figures["chiffrees fermeture"].empty()) {
-    std::printf("ciphered flood on a plain connection: closed after %.3f s (goal <= 1 s)\n",
-                Meilleur("chiffrees fermeture"));
+    std::printf("ciphered flood on a plain connection: closed after %.1f ms (goal <= 1000 ms)\n",
+                ms(Meilleur("chiffrees fermeture")));
     std::printf("ciphered flood on a plain connection: prober's p99 %.2fx its quiet p99 (goal <= 2x)\n",
                 Meilleur("chiffrees rapport p99"));
   }
   if (!g_figures["gonflantes p99"].empty())
     std::printf("1,000 inflating frames before login: prober's p99 %.1f ms (goal <= 50 ms)\n",
                 ms(Meilleur("gonflantes p99")));
+  if (!g_figures["annexe memoire"].empty())
+    std::printf("side file of %.1f MB inflating to 1 GiB: server peak memory %+.1f MB (goal <= 100 MB)\n",
+                Meilleur("annexe taille"), Meilleur("annexe memoire"));
   if (!g_figures["descripteurs processeur"].empty())
     std::printf("descriptors exhausted, connections waiting: server CPU %.1f%% of a core (goal <= 10%%)\n",
                 100 * Meilleur("descripteurs processeur"));
 }
 
-// The environment started (the server under `lanceur` when one is given)
-// and its prober logged in; then the cases registered run.
-bool Executer(TEnvironnement& environnement, const std::vector<std::string>& lanceur,
-              const std::function<void()>& enregistrer) {
-  g_environnement = &environnement;
-  environnement.lanceur = lanceur;
-  bool bon = environnement.Demarrer(VR_PROGRAMME_CONTROLEUR, VR_PROGRAMME_SERVEUR);
-  std::unique_ptr<TClientServeur> sonde;
-  if (bon) {
-    sonde = std::make_unique<TClientServeur>(0);
-    bon = sonde->Ouvrir();
-  }
-  if (!bon) {
-    std::fprintf(stderr, "bench_hostile: the controller and the server did not start\n%s",
-                 environnement.serveur ? environnement.serveur->Sortie().c_str() : "");
-  } else {
-    g_sonde = sonde.get();
-    enregistrer();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::ClearRegisteredBenchmarks();
-  }
+// The server the cases run against: 0 one shared by the cases that leave it
+// as it was, 1 one of its own for a case (its peak memory is that case's),
+// 2 one under a descriptor limit that a few dozen connections reach. Started
+// with the prober logged in when a case asks another than the one running.
+std::unique_ptr<TEnvironnement> g_serveur;
+std::unique_ptr<TClientServeur> g_prober;
+int g_genre = -1;
+
+void Arreter() {
   g_sonde = nullptr;
-  sonde.reset();
+  g_prober.reset();
   g_environnement = nullptr;
-  return bon;
+  g_serveur.reset();
+  g_genre = -1;
+}
+
+bool Preparer(int genre) {
+  if (genre == g_genre && genre != 1) return true;
+  Arreter();
+  g_serveur = std::make_unique<TEnvironnement>();
+  g_environnement = g_serveur.get();
+  if (genre == 2) g_serveur->lanceur = {"/usr/bin/prlimit", "--nofile=64:64"};
+  if (!g_serveur->Demarrer(VR_PROGRAMME_CONTROLEUR, VR_PROGRAMME_SERVEUR)) {
+    std::fprintf(stderr, "bench_hostile: the controller and the server did not start\n%s",
+                 g_serveur->serveur ? g_serveur->serveur->Sortie().c_str() : "");
+    Arreter();
+    return false;
+  }
+  g_prober = std::make_unique<TClientServeur>(0);
+  if (!g_prober->Ouvrir()) {
+    std::fprintf(stderr, "bench_hostile: the prober did not log in\n");
+    Arreter();
+    return false;
+  }
+  g_sonde = g_prober.get();
+  g_genre = genre;
+  return true;
 }
 
 }  // namespace
@@ -387,32 +464,21 @@ int main(int argc, char** argv) {
   modules.Initialiser(ModulesNetwork());
   TBoucleMessages boucle;
   DefinirBoucleCourante(&boucle);
-  int code = 0;
   benchmark::Initialize(&argc, argv);
-  {
-    TEnvironnement environnement;
-    if (!Executer(environnement, {}, [] {
-          benchmark::RegisterBenchmark("Hostile/NumerosAvantLogin", NumerosAvantLogin)
-              ->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-          benchmark::RegisterBenchmark("Hostile/ChiffreesEnClair", ChiffreesEnClair)
-              ->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-          benchmark::RegisterBenchmark("Hostile/GonflantesAvantLogin", GonflantesAvantLogin)
-              ->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-        }))
-      code = 1;
-  }
-  {
-    // A few dozen connections exhaust this one's descriptors.
-    TEnvironnement environnement;
-    if (!Executer(environnement, {"/usr/bin/prlimit", "--nofile=64:64"}, [] {
-          benchmark::RegisterBenchmark("Hostile/DescripteursEpuises", DescripteursEpuises)
-              ->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-        }))
-      code = 1;
-  }
+  const auto enregistrer = [](const char* nom, void (*cas)(benchmark::State&), int repetitions) {
+    benchmark::RegisterBenchmark(nom, cas)
+        ->Iterations(1)->Repetitions(repetitions)->UseManualTime()->Unit(benchmark::kMillisecond);
+  };
+  enregistrer("Hostile/NumerosAvantLogin", NumerosAvantLogin, 3);
+  enregistrer("Hostile/ChiffreesEnClair", ChiffreesEnClair, 3);
+  enregistrer("Hostile/GonflantesAvantLogin", GonflantesAvantLogin, 3);
+  enregistrer("Hostile/AnnexeGonflante", AnnexeGonflante, 1);
+  enregistrer("Hostile/DescripteursEpuises", DescripteursEpuises, 3);
+  benchmark::RunSpecifiedBenchmarks();
+  Arreter();
   Bilan();
   benchmark::Shutdown();
   DefinirBoucleCourante(nullptr);
   modules.Finaliser();
-  return code;
+  return 0;
 }

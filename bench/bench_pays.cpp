@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "LancerBancs.h"
 #include "database/ModulesDatabase.h"
 #include "kernel/objects/Modules.h"
 #include "network/sessions/ContexteRequete.h"
@@ -28,7 +29,6 @@
 #include "planning/base/ExecutionRequete.h"
 #include "planning/base/ModulesPlanningBase.h"
 #include "planning/tables/Pays.h"
-#include "LancerBancs.h"
 
 namespace {
 

@@ -11,15 +11,19 @@
 #include <vector>
 
 #include "FichierTableBench.h"
+#include "LancerBancs.h"
+#include "MesureRatios.h"
 #include "database/ModulesDatabase.h"
 #include "kernel/objects/Modules.h"
 #include "network/ModulesNetwork.h"
 #include "planning/base/ModulesPlanningBase.h"
 #include "planning/tables/Ressource.h"
 #include "platform/rtl/PetitBoutiste.h"
-#include "LancerBancs.h"
 
 namespace {
+
+using mesure_ratios::Chrono;
+using mesure_ratios::Ratio;
 
 constexpr int kRessources = 5000;
 
@@ -58,6 +62,7 @@ struct BaseRessources : FichierTableBench<TModuleRessource> {
 
 void BM_LectureTable(benchmark::State& state) {
   BaseRessources b(state.range(0) != 0);
+  Chrono c(state, "lecture table");
   for (auto _ : state)
     if (!b.Lire()) return state.SkipWithError("file not read whole");
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.fichier.size()));
@@ -66,6 +71,7 @@ BENCHMARK(BM_LectureTable)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRe
 
 void BM_LectureBrute(benchmark::State& state) {
   BaseRessources b(state.range(0) != 0);
+  Chrono c(state, "lecture brute");
   for (auto _ : state) {
     std::ifstream f(b.Chemin(), std::ios::binary);
     std::vector<char> octets(b.fichier.size());
@@ -81,6 +87,7 @@ BENCHMARK(BM_LectureBrute)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRe
 void BM_EcritureTable(benchmark::State& state) {
   BaseRessources b(state.range(0) != 0);
   if (!b.Lire()) return state.SkipWithError("file not read whole");
+  Chrono c(state, "ecriture table");
   for (auto _ : state) {
     std::unique_ptr<TErreur> erreur(b.module->Section()->Fichier->Ecrire(nullptr));
     if (erreur) return state.SkipWithError("file not written");
@@ -91,11 +98,33 @@ BENCHMARK(BM_EcritureTable)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseR
 
 void BM_EcritureBrute(benchmark::State& state) {
   BaseRessources b(state.range(0) != 0);
+  Chrono c(state, "ecriture brute");
   for (auto _ : state) b.EcrireDisque();
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.fichier.size()));
 }
 BENCHMARK(BM_EcritureBrute)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same bytes written as our saves write a file: synced and renamed.
+void BM_EcritureBruteDurable(benchmark::State& state) {
+  BaseRessources b(state.range(0) != 0);
+  Chrono c(state, "ecriture brute durable");
+  for (auto _ : state)
+    if (!mesure_ratios::EcrireDurable(b.Chemin(), b.fichier)) return state.SkipWithError("file not written");
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.fichier.size()));
+}
+BENCHMARK(BM_EcritureBruteDurable)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
-int main(int argc, char** argv) { return LancerBancs(argc, argv, {ModulesKernel(), ModulesDatabase(), ModulesNetwork(), ModulesPlanningBase()}); }
+int main(int argc, char** argv) {
+  return LancerBancs(argc, argv, {ModulesKernel(), ModulesDatabase(), ModulesNetwork(), ModulesPlanningBase()}, [] {
+    Ratio("reading 5000 resources, current form", "lecture table/1", "raw read", "lecture brute/1", 3);
+    Ratio("reading 5000 resources, oldest form", "lecture table/0", "raw read", "lecture brute/0", 3);
+    Ratio("writing 5000 resources, current form", "ecriture table/1", "raw write", "ecriture brute/1", 3);
+    Ratio("writing 5000 resources, oldest form", "ecriture table/0", "raw write", "ecriture brute/0", 3);
+    Ratio("writing 5000 resources, current form", "ecriture table/1", "raw synced write", "ecriture brute durable/1", 3);
+    Ratio("writing 5000 resources, oldest form", "ecriture table/0", "raw synced write", "ecriture brute durable/0", 3);
+    Ratio("reading 5000 resources, oldest form", "lecture table/0", "current form", "lecture table/1", 1.5);
+    Ratio("writing 5000 resources, oldest form", "ecriture table/0", "current form", "ecriture table/1", 1.5);
+  });
+}

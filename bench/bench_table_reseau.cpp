@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "LancerBancs.h"
 #include "database/ModulesDatabase.h"
 #include "kernel/objects/Modules.h"
 #include "network/sessions/ContexteRequete.h"
@@ -25,7 +26,6 @@
 #include "network/bases/NetFichier.h"
 #include "network/bases/NetTableXi.h"
 #include "platform/rtl/PetitBoutiste.h"
-#include "LancerBancs.h"
 
 namespace {
 

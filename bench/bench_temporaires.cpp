@@ -2,9 +2,9 @@
 // taking back on an early free, and one pass of the collector.
 #include <benchmark/benchmark.h>
 
+#include "LancerBancs.h"
 #include "kernel/objects/Modules.h"
 #include "kernel/services/RamasseMiettes.h"
-#include "LancerBancs.h"
 
 namespace {
 

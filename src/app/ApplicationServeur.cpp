@@ -7,15 +7,20 @@
 #include "app/PlateformeApplication.h"
 #include "app/ReglagesServeur.h"
 #include "app/VueServeurPrincipal.h"
+#include "database/TableXi.h"
 #include "kernel/system/ActiviteUtilisateur.h"
+#include "network/users/BaseUtilisateurs.h"
+#include "planning/base/VieBase.h"
 #include "kernel/system/Registre.h"
 #include "network/sessions/ContexteRequete.h"
 #include "network/bases/NetControleBase.h"
 #include "planning/base/BaseNetlib.h"
+#include "planning/base/ContextePlanning.h"
 #include "planning/base/ControleBaseParametres.h"
 #include "planning/base/IdentiteProduit.h"
 #include "planning/base/TablesBase.h"
 #include "platform/loop/BoucleMessages.h"
+#include "platform/rtl/Programme.h"
 
 VR_CLASSE_IMPL(TApplicationServeur)
 
@@ -81,12 +86,67 @@ void TApplicationServeur::Initialiser() {
     if (SurServeurPret) SurServeurPret(port);
   };
   fiche->ProfilDemande = ProfilDemande;
+  // The identity follows the base loaded by the data server.
+  fiche->ServeurDonnees().OnBaseChargeeChange = [this](TSvServeur*) { DeclarerService(); };
+  if (ModeService()) {
+    // Each state of the road is the status the manager shows; a refused
+    // login also says that the stored credentials are to be registered again.
+    const String refus = TexteCle("VrServeurPrincipalNouveauEchecIdentification") + " : " +
+                         TexteCle("VrServeurPrincipalNouveauLoginIncorrect");
+    fiche->Journal = [this, refus](const String& texte) {
+      Journaliser(texte);
+      if (texte.rfind("Changement d'état"_cp, 0) == 0) Service().SignalerStatut(texte);
+      if (texte == refus) {
+        Journaliser(kTexteLoginServiceRefuse);
+        Service().SignalerStatut(kTexteLoginServiceRefuse);
+      }
+    };
+    ConnexionService(*fiche);
+  }
   fiche->Demarrer(CleProgramme.empty() ? String(kCleProgrammeServeur) : CleProgramme,
                   DossierReglages.empty() ? DossierReglagesServeur() : DossierReglages);
 }
 
+void TApplicationServeur::ConnexionService(TFormServeurPrincipalNouveau& fiche) {
+  // The first argument names the profile; the credentials are never traced.
+  Journaliser("Paramètre 1 = \""_cp + ParamStr(1) + "\"");
+  String hexa;
+  const TSourceIdentifiants source = LireIdentifiantsService(hexa);
+  if (source == TSourceIdentifiants::LigneDeCommande)
+    Journaliser("Attention : les identifiants du service sont sur la ligne de commande, lisible de tout "_cp
+                "utilisateur de la machine ; enregistrez de nouveau le service."_cp);
+  String login, motDePasse;
+  if (source == TSourceIdentifiants::Aucune || !DecoderIdentifiants(hexa, login, motDePasse)) {
+    Journaliser("Aucun identifiant lisible pour le service : le serveur attend un login"_cp);
+    return;
+  }
+  Journaliser("Login récupéré des paramètres du service : \""_cp + login + "\"");
+  // The guest code unless the settings name the service's own.
+  const String code = LireReglagesServeur(CleProgramme.empty() ? String(kCleProgrammeServeur) : CleProgramme).CodeService;
+  fiche.SaisirLogin(code.empty() ? String(kCodeInvite) : code, login, motDePasse);
+}
+
+void TApplicationServeur::DeclarerService() {
+  std::optional<TProfilServi> profil;
+  String login, motDePasse;
+  TFormServeurPrincipalNouveau* fiche = FormServeurPrincipalNouveau;
+  const std::int32_t numero = NumeroProfilServeurCourant();
+  if (fiche && fiche->ServeurDonnees().BaseChargee() && numero != 0) {
+    if (TBaseUtilisateurs* base = BaseUtilisateursProcessus()) {
+      const TPositionSauvee position(base->TableProfilServeur());
+      if (base->ChercherProfilServeur(numero))
+        profil = TProfilServi{base->ProfilCourant().Numero, base->ProfilCourant().Nom.Chaine()};
+    }
+    login = fiche->LoginConnexion();
+    motDePasse = fiche->MotDePasseConnexion();
+  }
+  Service().Declarer(profil, login, motDePasse, TexteCle("ApplicationServeurServiceDescription"));
+}
+
 void TApplicationServeur::Terminer() {
   if (CompteurInitialisation() == 1) {
+    // The manager learns that the service stops before the save.
+    ArreterService();
     SurInactivite = nullptr;
     // The road ends and the open base is saved while every form still stands.
     if (FormServeurPrincipalNouveau) FormServeurPrincipalNouveau->Fermer();

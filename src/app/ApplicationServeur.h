@@ -23,6 +23,9 @@ class TApplicationServeur : public TApplicationVRBase {
 
   void Initialiser() override;
   void Terminer() override;
+  // The identity of the service: the served profile when the data server
+  // has a base loaded, else none.
+  void DeclarerService() override;
   // Base n of the planning with the server's work session and the base
   // control that reads the parameters; the global data module follows it.
   TNetBase* CreerNetBase() override;
@@ -42,6 +45,9 @@ class TApplicationServeur : public TApplicationVRBase {
   String ProfilDemande;
 
  private:
+  // Service mode's unattended login: the credentials the manager hands the
+  // service (or the older command line's), decoded and given to the road.
+  void ConnexionService(TFormServeurPrincipalNouveau& fiche);
   std::unique_ptr<TControleurActiviteUtilisateur> controleurActivite_;
 };
 

@@ -89,8 +89,30 @@ void TApplicationSorvane::DefinirJournal(std::function<void(const String&)> jour
 
 void TApplicationSorvane::Create() {
   DeclarerService();
-  // The service mode comes with the service manager's stand-in: a program
-  // started here always runs as a desktop program.
+  service_.ModeService = (!service_.NomService.empty() || !service_.NomAffiche.empty()) && LigneDeCommandeService();
+}
+
+void TApplicationSorvane::DemarrerService() {
+  // The manager's own thread has no counterpart: its stop control is SIGTERM,
+  // which reaches the loop through the signal descriptor.
+  if (service_.ModeService) service_.SignalerPret();
+}
+
+void TApplicationSorvane::ArreterService() { service_.SignalerArret(); }
+
+bool TApplicationSorvane::InstallerService() {
+  if (service_.ModeService || !services::TServiceControlManager::Disponible()) return false;
+  services::TDefinitionService definition;
+  if (!service_.Definition(CheminProgramme(), UtilisateurService(), definition)) return false;
+  return services::TServiceControlManager::Installer(definition);
+}
+
+bool TApplicationSorvane::SupprimerService() { return services::TServiceControlManager::Supprimer(service_.NomService); }
+
+bool TApplicationSorvane::ServiceExiste() { return services::TServiceControlManager::Existe(service_.NomService); }
+
+services::TEtatService TApplicationSorvane::EtatService() {
+  return services::TServiceControlManager::Etat(service_.NomService);
 }
 
 std::int32_t TApplicationSorvane::AfficherMessage(const String& titre, const String& texte) {
@@ -158,6 +180,8 @@ void TApplicationSorvane::Initialiser() {
 }
 
 void TApplicationSorvane::Terminer() {
+  // Ended otherwise than by the manager: it learns it before the save.
+  if (compteurInitialisation_ == 1) ArreterService();
   if (compteurInitialisation_ == 1 && boucle_) {
     RetirerSignaux(*boucle_);
     if (IPlateformeApplication* plateforme = PlateformeApplication()) plateforme->DetruireFiches();
@@ -198,6 +222,7 @@ void TApplicationSorvane::BoucleDeMessages() {
     // meanwhile is left unhandled, then the end work.
     boucle->TraiterMessages();
   } else {
+    DemarrerService();
     const int code = plateforme ? plateforme->ExecuterBoucle(*boucle) : boucle->Executer();
     if (codeSortie_ == 0) codeSortie_ = code;
   }
@@ -259,6 +284,9 @@ void TApplicationSorvane::InstallerSignaux(TBoucleMessages& boucle) {
         continue;
       }
       Journaliser(info.ssi_signo == SIGINT ? "SIGINT reçu : arrêt du serveur"_cp : "SIGTERM reçu : arrêt du serveur"_cp);
+      // The manager learns at once that the service stops; it waits for the
+      // process to end, after the save.
+      if (g_application) g_application->ArreterService();
       if (TBoucleMessages* b = BoucleCourante()) b->PosterQuitter(0);
     }
   });
@@ -328,6 +356,30 @@ void TApplicationCommuneSorvane::AfficherErreur(const String& titre, const Strin
   // The wait and trace window of a screen; without one, the log.
   ::AfficherMessage(true, texte + "\r\n", titre.empty() ? Nom : titre, GenreMessageInformation, BoutonOk, nullptr,
                     true);
+}
+
+bool TApplicationCommuneSorvane::CreerServiceWindows() {
+  bool resultat = false;
+  PatienterPendantAvecDonnee("Création du service Windows en cours ..."_cp, [&] { resultat = InstallerService(); });
+  ResultatsService[0] = resultat ? 1 : 0;
+  return resultat;
+}
+
+bool TApplicationCommuneSorvane::SupprimerServiceWindows() {
+  bool resultat = false;
+  PatienterPendantAvecDonnee("Suppression de services Windows en cours ..."_cp, [&] { resultat = SupprimerService(); });
+  ResultatsService[1] = resultat ? 1 : 0;
+  return resultat;
+}
+
+bool TApplicationCommuneSorvane::SupprimerTousLesServicesWindows(const String& fragment) {
+  TexteService = fragment;
+  PatienterPendantAvecDonnee("Suppression de services Windows en cours ..."_cp, [&] {
+    services::TServiceControlManager::SupprimerServicesNommes(fragment,
+                                                              [&](const String& lignes) { AfficherMessage("", lignes); });
+  });
+  ResultatsService[2] = 0;
+  return false;
 }
 
 namespace {

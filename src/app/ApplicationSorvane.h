@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/ServiceNTSorvane.h"
 #include "kernel/objects/ClasseFinalisable.h"
 #include "kernel/services/ObjetEvent.h"
 #include "platform/rtl/Chaine.h"
@@ -56,8 +57,10 @@ class TApplicationSorvane : public TObjetAbonne {
 
   // The construction's virtual part, run by InstanceApplication once the
   // object exists (a constructor cannot reach its descendants' overrides):
-  // DeclarerService, then the service mode.
+  // DeclarerService, then the service mode: an identity declared and the
+  // switch "-svc" (or "/svc", any case) on the command line.
   virtual void Create();
+  // Computes the service's identity (Service()).
   virtual void DeclarerService() {}
   // (title, text): the message shown; answers the box's result.
   virtual std::int32_t AfficherMessage(const String& titre, const String& texte);
@@ -97,6 +100,22 @@ class TApplicationSorvane : public TObjetAbonne {
   // the form is not the application's.
   bool LibererFiche(TObject* fiche);
 
+  // --- the program as a service (ServiceNTSorvane.h)
+  TServiceNTSorvane& Service() { return service_; }
+  bool ModeService() const { return service_.ModeService; }
+  // In service mode: tells the manager the service serves (once the loop runs).
+  void DemarrerService();
+  // In service mode, once: tells the manager the service stops (before
+  // anything is saved; the process's exit is the stopped state).
+  void ArreterService();
+  // The manager's operations on this program's own service. Installing
+  // needs a manager, a program not in service mode and a profile name that
+  // fits a command line.
+  bool InstallerService();
+  bool SupprimerService();
+  bool ServiceExiste();
+  services::TEtatService EtatService();
+
   // Where the application writes what it reports (default: standard error).
   static void Journaliser(const String& texte);
   static void DefinirJournal(std::function<void(const String&)> journal);
@@ -114,6 +133,7 @@ class TApplicationSorvane : public TObjetAbonne {
     TVariableFiche variable;
   };
   std::vector<TFicheCreee> fiches_;
+  TServiceNTSorvane service_;
   std::int32_t compteurInitialisation_ = 0;
   bool termine_ = false;
   int codeSortie_ = 0;
@@ -165,6 +185,14 @@ class TApplicationCommuneSorvane : public TApplicationNetlib {
   void Initialiser() override;
   // "Erreur Base de données" with the error's result report.
   void SurErreurBase(IInterface* verifiable, TErreur* erreur) override;
+
+  // Each under the wait screen, its result kept in ResultatsService:
+  // installs this program's service ("Création du service Windows en
+  // cours ..."), deletes it, deletes every service of the product whose
+  // display name holds `fragment` (its lines shown; always false).
+  bool CreerServiceWindows();
+  bool SupprimerServiceWindows();
+  bool SupprimerTousLesServicesWindows(const String& fragment);
 
   // What the service operations leave for their caller.
   std::uint8_t ResultatsService[3] = {0, 0, 0};

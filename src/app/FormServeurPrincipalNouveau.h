@@ -185,6 +185,12 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   // controller from now on; a road waiting for a login (state 8: no stored
   // credentials) sends it at once. The password stays in memory only.
   void SaisirLogin(const String& code, const String& login, const String& motDePasse);
+  // The credentials the road logs in with: the login, and the password
+  // decoded (for the service's identity only, never written out).
+  const String& LoginConnexion() const { return login_.empty() ? reglages_.LoginService : login_; }
+  String MotDePasseConnexion() const {
+    return motDePasseSaisi_ ? *motDePasseSaisi_ : reglages_.MotDePasseServiceEnClair();
+  }
   // Whether the controller refused this server (another version); cleared
   // only by the connect operation.
   bool RefusControleur() const { return refusControleur_; }

@@ -3,8 +3,12 @@
 #include "app/ApplicationServeur.h"
 #include "app/BasesRecentes.h"
 #include "app/FicheGlobales.h"
+#include "platform/service/GestionnaireServices.h"
 
 namespace {
+
+// Whether a service manager answers is asked again in each run.
+void InitialiserNoyau() { services::TServiceControlManager::ViderCache(); }
 
 void InitialiserVrServeurPrincipalNouveau() {
   // No entry of the recent-bases menu is left from a previous run.
@@ -14,7 +18,7 @@ void InitialiserVrServeurPrincipalNouveau() {
 void InitialiserEcrGlobale() { FicheGlobales = nullptr; }
 
 const TModule kModules[] = {
-    {"Noyau", nullptr, nullptr, true, false},
+    {"Noyau", &InitialiserNoyau, nullptr, true, false},
     {"VrServeurPrincipalNouveau", &InitialiserVrServeurPrincipalNouveau, nullptr, true, true},
     {"EcrGlobale", &InitialiserEcrGlobale, nullptr, true, false},
 };

@@ -13,6 +13,7 @@
 #include "app/ModulesApplication.h"
 #include "app/PlateformeApplication.h"
 #include "app/ReglagesServeur.h"
+#include "app/ServiceNTSorvane.h"
 #include "app/VueServeurPrincipal.h"
 #include "database/ModulesDatabase.h"
 #include "kernel/parameters/Resultat.h"
@@ -114,14 +115,21 @@ int ExecuterProgrammeServeur(int argc, char** argv, TInstallationModulesPlanning
     installerPlanning(modules);
     modules.Initialiser(ModulesApplication());
 
+    // As a service: the profile first (unless the switch stands there),
+    // the switch anywhere, and in the older form the coded credentials second.
+    const bool service = LigneDeCommandeService();
+    const bool profilDonne = argc > 1 && !EstSwitchService(argv[1]);
     if (argc > 1 && std::strcmp(argv[1], "--mot-de-passe-service") == 0)
       code = EnregistrerMotDePasse();
-    else if ((argc > 1 && argv[1][0] == '-') || argc > 2) {
+    else if (!service && ((argc > 1 && argv[1][0] == '-') || argc > 2)) {
       Afficher("Option inconnue : "_cp + Utf8VersCp1252(argv[argc > 2 ? 2 : 1]));
       code = 2;
+    } else if (service && argc > 4) {
+      Afficher("Option inconnue : "_cp + Utf8VersCp1252(argv[4]));
+      code = 2;
     } else
-      // The one argument names the server profile to serve.
-      code = Servir(executeur, argc > 1 ? Utf8VersCp1252(argv[1]) : String());
+      // The first argument names the server profile to serve.
+      code = Servir(executeur, profilDonne ? Utf8VersCp1252(argv[1]) : String());
     modules.Finaliser();
   }
   DefinirBoucleCourante(nullptr);

@@ -1,5 +1,7 @@
 #include "ServeurPrincipalEssai.h"
 
+#include "app/ServiceNTSorvane.h"
+#include "platform/rtl/Programme.h"
 #include "support/Processus.h"
 
 // --- the program itself, stopped by a signal
@@ -184,6 +186,128 @@ TEST_F(ApplicationServeurEssai, SigtermAvecModificationsLaBaseEstEnregistreeEtRe
   HookAfficherMessage = nullptr;
   ::pthread_sigmask(SIG_SETMASK, &avant, nullptr);
   application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
+}
+
+// Through the program's wiring: the service's identity follows the data
+// server's base-loaded flag (the served profile while a base is loaded,
+// none before and after), and the application installs, finds and deletes
+// its own service with that identity.
+TEST_F(ApplicationServeurEssai, IdentiteDuServiceSuitLaBaseChargeeEtLeServiceInstalleEstCeluiDuProfilServi) {
+  TDossierTemporaire dossier, dossierServices;
+  registre.EcrireChaineMachine("Dernière base"_cp, dossier.Chemin() + "/Lycee.SMP");
+  application.reset();
+  services::TGestionnaireDossier gestionnaire(dossierServices.Chemin());
+  services::DefinirGestionnaireServices(&gestionnaire);
+  services::TServiceControlManager::AttenteApresSuppressionMs = 0;
+  sigset_t terme, avant;
+  sigemptyset(&terme);
+  sigaddset(&terme, SIGTERM);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &terme, &avant), 0);
+  std::vector<String> messages;
+  HookAfficherMessage = [&](bool, const String& texte, const String&, std::uint8_t, std::uint8_t boutons, TObject*,
+                            bool) {
+    messages.push_back(texte);
+    return (boutons & BoutonOk) ? mrOk : mrOui;
+  };
+
+  TApplicationServeur& serveur = InstanceApplicationServeur();
+  EXPECT_EQ(serveur.Service().NomService, "VEDEVOVAR60Service") << "declared at creation, no profile";
+  EXPECT_FALSE(serveur.ModeService()) << "no switch on the command line";
+  serveur.CleProgramme = kCle;
+  serveur.DossierReglages = ruches.Chemin();
+  TServiceNTSorvane servi;
+  bool cree = false, existe = false, tous = true;
+  std::vector<String> enregistres;
+  serveur.SurServeurPret = [&](std::uint16_t) {
+    servi = serveur.Service();
+    cree = serveur.CreerServiceWindows();
+    existe = serveur.ServiceExiste();
+    for (const auto& e : gestionnaire.Enumerer()) enregistres.push_back(e.NomAffiche + "|" + e.LigneCommande);
+    tous = serveur.SupprimerTousLesServicesWindows(kFragmentServicesProduit);
+    ::pthread_kill(::pthread_self(), SIGTERM);
+  };
+  EXPECT_EQ(serveur.Executer(), 0) << Journal();
+  EXPECT_EQ(servi.NomService, "VEDEVOVAR60Service10");
+  EXPECT_EQ(servi.NomAffiche, "Sorvane - Vedevov AR60 Profil 10");
+  EXPECT_EQ(servi.Parametres, " \"Profil 10\" " + CoderIdentifiants("ADMlogin", "adm"));
+  EXPECT_TRUE(cree);
+  EXPECT_TRUE(existe);
+  EXPECT_EQ(enregistres, std::vector<String>{"Sorvane - Sorvane - Vedevov AR60 Profil 10|\"" + CheminProgramme() +
+                                             "\" \"Profil 10\" -svc"})
+      << "the display name registered, the profile's name on the command line, no credentials";
+  EXPECT_FALSE(tous);
+  EXPECT_NE(std::find(messages.begin(), messages.end(),
+                      "Le service Sorvane - Sorvane - Vedevov AR60 Profil 10 a été supprimé, il n'est plus "_cp
+                      "enregistré comme service Windows ..."_cp),
+            messages.end());
+  EXPECT_FALSE(services::TServiceControlManager::Existe("VEDEVOVAR60Service10"));
+  EXPECT_EQ(serveur.Service().NomService, "VEDEVOVAR60Service") << "the base closed at the end: no profile";
+
+  services::DefinirGestionnaireServices(nullptr);
+  services::TServiceControlManager::AttenteApresSuppressionMs = 1000;
+  HookAfficherMessage = nullptr;
+  ::pthread_sigmask(SIG_SETMASK, &avant, nullptr);
+  TInstanceApplicationSorvane::Finaliser();
+  DefinirClasseApplication(&CreerApplicationServeur);
+  InstanceApplication();
+  application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
+}
+
+// Service mode through the application's own start: the profile and the
+// switch on the command line, the credentials in the folder the manager
+// names; a login the controller refuses is reported with the advice to
+// register the service again, and tried again after the wait.
+TEST_F(ApplicationServeurEssai, ModeServiceLoginRefuseDitDeReenregistrerLeServiceEtReessaie) {
+  application.reset();
+  controleur->statutLogin = NonAutorise;
+  controleur->resultatLogin = MotDePasseIncorrect;
+  TDossierTemporaire identifiants;
+  // The stand-in's account; the stand-in refuses the login itself.
+  std::ofstream(identifiants.Chemin() + "/identifiants") << CoderIdentifiants("ADMlogin", "adm");
+  std::vector<String> lignes;
+  // Everything this test changes in the process, put back however it ends.
+  struct TRetour {
+    explicit TRetour(ApplicationServeurEssai& f) : fixture(f) {}
+    ~TRetour() {
+      ::unsetenv("CREDENTIALS_DIRECTORY");
+      DefinirLigneDeCommande(0, nullptr);
+      TInstanceApplicationSorvane::Finaliser();
+      TApplicationSorvane::DefinirJournal(nullptr);
+      DefinirClasseApplication(&CreerApplicationServeur);
+      InstanceApplication();
+      fixture.application = std::make_unique<TFormServeurPrincipalNouveau>(fixture.boucle);
+    }
+    ApplicationServeurEssai& fixture;
+  } retour(*this);
+  ::setenv("CREDENTIALS_DIRECTORY", identifiants.Chemin().c_str(), 1);
+  std::string arguments[] = {"VrServeur", "Profil 10", "-svc"};
+  char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data()};
+  DefinirLigneDeCommande(3, argv);
+  TApplicationSorvane::DefinirJournal([&](const String& ligne) { lignes.push_back(ligne); });
+  TInstanceApplicationSorvane::Finaliser();
+  DefinirClasseApplication(&CreerApplicationServeur);
+  const auto compte = [&](const String& ligne) { return std::count(lignes.begin(), lignes.end(), ligne); };
+  const auto tout = [&] {
+    std::string t;
+    for (const String& l : lignes) t += "\n" + Cp1252VersUtf8(l);
+    return t;
+  };
+  const String echec = TexteCle("VrServeurPrincipalNouveauEchecIdentification") + " : " +
+                       TexteCle("VrServeurPrincipalNouveauLoginIncorrect");
+  TApplicationServeur& serveur = InstanceApplicationServeur();
+  EXPECT_TRUE(serveur.ModeService());
+  serveur.CleProgramme = kCle;
+  serveur.DossierReglages = ruches.Chemin();
+  serveur.Initialiser();
+  EXPECT_EQ(compte("Paramètre 1 = \"Profil 10\""_cp), 1) << tout();
+  EXPECT_EQ(compte("Login récupéré des paramètres du service : \"ADMlogin\""_cp), 1) << tout();
+  ASSERT_TRUE(Attendre([&] { return compte(kTexteLoginServiceRefuse) == 1; })) << tout();
+  EXPECT_EQ(compte(echec), 1);
+  const int identifications = controleur->identifications;
+  horloge.Avancer(1000);
+  ASSERT_TRUE(Attendre([&] { return compte(kTexteLoginServiceRefuse) == 2; })) << tout();
+  EXPECT_EQ(controleur->identifications, identifications + 1) << "tried again after the wait";
+  serveur.Terminer();
 }
 
 // --- streams of the open base

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/PairHostile.h"
@@ -193,6 +195,39 @@ TEST_F(TroisProcessus, MilleTramesGonflantesAvantLoginNeRetiennentPasLesAutres) 
   pair.LireJusqua(lecteur, 60000, [&] { return lecteur.Nombre(CM_ENVOYER_INFOS_VERSION) > 0; });
   EXPECT_EQ(lecteur.Nombre(CM_ENVOYER_INFOS_VERSION), 1u) << Journaux();
   EXPECT_EQ(lecteur.Nombre(CM_DECONNEXION), 0u) << Journaux();
+}
+
+// --- a side file
+
+// The program serving a new base: a user's side file lies beside it, named
+// by the user's code.
+class AnnexeServie : public TroisProcessus {
+ protected:
+  AnnexeServie() { nomBase = registre.Chemin() + "/Lycee.SMP"; }
+  std::string Annexe() const { return registre.Chemin() + "/Lycee.PRF"; }
+};
+
+// A stream of about a hundred kilobytes that inflates to 128 MiB, twice the
+// side files' bound: refused once the bound is passed, nothing written
+// beside the base; a small one is written whole.
+TEST_F(AnnexeServie, UneAnnexeQuiGonflePasseSaBorneEstRefuseeEtUnePetiteEstEcrite) {
+  TProcessus& grosse = Client(kProfesseur, {"--delai", "120000", "login", "annexe", "134217728", "quitter"});
+  ASSERT_EQ(grosse.AttendreFin(120s), 0) << Journaux();
+  EXPECT_TRUE(grosse.AVu("annexe envoyee")) << Journaux();
+  // The server reads a stream once it has acknowledged its last piece: a
+  // login served after that has waited for the reading.
+  TProcessus& apres = Client(kAdministrateur, {"login", "quitter"});
+  ASSERT_EQ(apres.AttendreFin(), 0) << Journaux();
+  EXPECT_FALSE(std::filesystem::exists(Annexe())) << Journaux();
+
+  TProcessus& petite = Client(kProfesseur, {"login", "annexe", "1000", "quitter"});
+  ASSERT_EQ(petite.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(petite.AVu("annexe envoyee")) << Journaux();
+  const auto fin2 = std::chrono::steady_clock::now() + 30s;
+  while (!std::filesystem::exists(Annexe()) && std::chrono::steady_clock::now() < fin2)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(std::filesystem::exists(Annexe())) << Journaux();
+  EXPECT_EQ(std::filesystem::file_size(Annexe()), 1000u);
 }
 
 // --- the server's clock moved by a request of the test server program

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,12 +22,14 @@
 #include <vector>
 
 #include "e2e/TroisProcessus.h"
+#include "kernel/coding/CrypterInternet.h"
 #include "kernel/system/AccesRegistre.h"
 #include "kernel/system/GenreProcess.h"
 #include "network/transport/CommunicationTcpClient.h"
 #include "platform/registry/Magasin.h"
 #include "support/DossierTemporaire.h"
 #include "support/Processus.h"
+#include "support/SocketNotification.h"
 
 namespace essai_trois {
 
@@ -414,6 +417,110 @@ TEST_F(BaseServie, ChangementServiNeReecritPasLeFichierDeControleEtSurvitAuServe
   EXPECT_NE(fichier.find(FormePays("B", "Pays servi")), std::string::npos) << "the answered change is on disk";
   EXPECT_EQ(fichier.find(FormePays("A", "Pays servi")), std::string::npos);
   serveur.reset();
+}
+
+// --- service mode: started by the service manager with the profile's name
+// and the switch, the credentials in the folder the manager names (or, in
+// the older form, on the command line), the manager's notification socket.
+
+// The credentials as the installation codes them: the login's length, a
+// blank, the login and the password.
+std::string IdentifiantsCodes(const Compte& compte, const std::string& motDePasse) {
+  return CrypterInternet(std::to_string(std::strlen(compte.login)) + " " + compte.login + motDePasse, true);
+}
+
+class ModeService : public BaseServie {
+ protected:
+  explicit ModeService(bool ligneDeCommande = false, const std::string& motDePasse = kService.motDePasse) {
+    profilParReglage = false;
+    motDePasseStocke = false;
+    const std::string hexa = IdentifiantsCodes(kService, motDePasse);
+    if (ligneDeCommande) {
+      argumentsServeur = {"Lycee", hexa, "-svc"};
+    } else {
+      const std::string dossier = registre.Chemin() + "/identifiants";
+      std::filesystem::create_directory(dossier);
+      std::ofstream(dossier + "/identifiants") << hexa;
+      argumentsServeur = {"Lycee", "-svc"};
+      environnementServeur.push_back("CREDENTIALS_DIRECTORY=" + dossier);
+    }
+    environnementServeur.push_back("NOTIFY_SOCKET=" + notification.Nom());
+  }
+  void SetUp() override {
+    ASSERT_TRUE(notification.Lie());
+    BaseServie::SetUp();
+  }
+  // What the server told the manager, one datagram each.
+  std::vector<std::string> Notifications() {
+    const auto nouvelles = notification.Recevoir();
+    recues.insert(recues.end(), nouvelles.begin(), nouvelles.end());
+    return recues;
+  }
+  std::vector<std::string> recues;
+  TSocketNotification notification{registre.Chemin() + "/notify"};
+};
+
+TEST_F(ModeService, PretEtatsPuisSigtermAnnonceLArretEnregistreLaBaseEtSortAZero) {
+  TProcessus& creation = Client(kAdministrateur, {"login", "requete", "CM_CREER_PAYS", "0",
+                                                  Hex(FormePays("A", "Pays du service")), "quitter"});
+  ASSERT_EQ(creation.AttendreFin(), 0) << Journaux();
+  ASSERT_TRUE(creation.AttendreLigne([](const std::string& l) { return l.rfind("reponse 01", 0) == 0; }, 0ms))
+      << Journaux();
+  const Etat avant = Controle();
+  auto journalServeur = serveur->Journal();
+  EXPECT_NE(journalServeur.find(Cp1252VersUtf8("Paramètre 1 = \"Lycee\""_cp)), std::string::npos) << journalServeur;
+  const std::string loginRecupere = Cp1252VersUtf8("Login récupéré des paramètres du service : \"service\""_cp);
+  EXPECT_NE(journalServeur.find(loginRecupere), std::string::npos) << journalServeur;
+  EXPECT_EQ(journalServeur.find("ligne de commande"), std::string::npos) << "no warning without the older form";
+  {
+    const auto n = Notifications();
+    ASSERT_FALSE(n.empty());
+    EXPECT_NE(std::find(n.begin(), n.end(), "READY=1\n"), n.end());
+    const std::string actif = Cp1252VersUtf8("STATUS=Changement d'état EnCoursDActivation -> ServeurActif\n"_cp);
+    EXPECT_NE(std::find(n.begin(), n.end(), actif), n.end()) << ::testing::PrintToString(n);
+    EXPECT_EQ(std::find(n.begin(), n.end(), "STOPPING=1\n"), n.end());
+  }
+
+  EXPECT_EQ(serveur->Arreter(30s), 0) << serveur->Journal();
+  journalServeur = serveur->Journal();
+  const auto n = Notifications();
+  ASSERT_FALSE(n.empty());
+  EXPECT_EQ(std::count(n.begin(), n.end(), "STOPPING=1\n"), 1) << ::testing::PrintToString(n);
+  EXPECT_EQ(std::count(n.begin(), n.end(), "READY=1\n"), 1);
+  // Stopping is announced before the termination's work: the road's end
+  // comes after it, the save later still.
+  const auto arret = std::find(n.begin(), n.end(), "STOPPING=1\n");
+  EXPECT_LT(std::find(n.begin(), n.end(), "READY=1\n"), arret);
+  const std::string finRoute = Cp1252VersUtf8("STATUS=Changement d'état ServeurActif -> RechercheSuspendue\n"_cp);
+  EXPECT_LT(arret, std::find(n.begin(), n.end(), finRoute)) << ::testing::PrintToString(n);
+  // Saved at the end: the control file was written anew, the country stays.
+  EXPECT_NE(Controle(), avant) << journalServeur;
+  EXPECT_NE(FichierPays().find(FormePays("A", "Pays du service")), std::string::npos);
+  // The settings written back at the end.
+  EXPECT_TRUE(registre::LireValeur(registre::TRuche::Machine, "Software\\Sorvane\\Vardello\\Serveur\\Connexion",
+                                   "Derniere Sauvegarde"))
+      << journalServeur;
+  // Neither the password nor its coded form in any output, nor to the manager.
+  std::string tout = Journaux();
+  for (const auto& m : n) tout += m;
+  EXPECT_EQ(tout.find(kService.motDePasse), std::string::npos);
+  EXPECT_EQ(tout.find(IdentifiantsCodes(kService, kService.motDePasse)), std::string::npos);
+  serveur.reset();
+}
+
+class ModeServiceLigneDeCommande : public ModeService {
+ protected:
+  ModeServiceLigneDeCommande() : ModeService(true) {}
+};
+
+TEST_F(ModeServiceLigneDeCommande, FormeAncienneSeConnecteToujoursAvecUnAvertissement) {
+  TProcessus& client = Client(kAdministrateur, {"login", "quitter"});
+  ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(client.AVu("login 0 0")) << Journaux();
+  const std::string journal = serveur->Journal();
+  const std::string loginRecupere = Cp1252VersUtf8("Login récupéré des paramètres du service : \"service\""_cp);
+  EXPECT_NE(journal.find(loginRecupere), std::string::npos) << journal;
+  EXPECT_NE(journal.find("les identifiants du service sont sur la ligne de commande"), std::string::npos) << journal;
 }
 
 // --- the rights of the connected user, by the kind and the set of its group

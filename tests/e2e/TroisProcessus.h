@@ -65,9 +65,11 @@ class TroisProcessus : public ::testing::Test {
       ASSERT_TRUE(registre::EcrireValeur(registre::TRuche::Machine, kCleConnexion, "ProfilServeur",
                                          AccesRegistre::ValeurEntier(kProfil)));
     if (!nomBase.empty()) texte("NomBase", nomBase);
-    TProcessus motDePasse("VrServeur --mot-de-passe-service", programmeServeur, {"--mot-de-passe-service"}, {},
-                          std::string(kService.motDePasse) + "\n");
-    ASSERT_EQ(motDePasse.AttendreFin(), 0) << motDePasse.Journal();
+    if (motDePasseStocke) {
+      TProcessus motDePasse("VrServeur --mot-de-passe-service", programmeServeur, {"--mot-de-passe-service"}, {},
+                            std::string(kService.motDePasse) + "\n");
+      ASSERT_EQ(motDePasse.AttendreFin(), 0) << motDePasse.Journal();
+    }
 
     if (lanceurServeur.empty()) {
       serveur = std::make_unique<TProcessus>("VrServeur", programmeServeur, argumentsServeur, environnementServeur);
@@ -165,6 +167,7 @@ class TroisProcessus : public ::testing::Test {
   std::string lignesEnPlus;
   std::string nomBase;  // the base served (NomBase), none when empty
   bool profilParReglage = true;  // the profile's number in the settings
+  bool motDePasseStocke = true;  // the service's password stored coded in the settings
 
   TRegistreTemporaire registre;
   std::unique_ptr<TProcessus> controleur, serveur;

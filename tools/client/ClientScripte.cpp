@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -86,11 +87,18 @@ class TClientScripte::TSession : public TSvClient {
     motDePasse2_ = motDePasse2.empty() ? vide : motDePasse2;
   }
 
+  // While the step "annexe" runs, the server's demand for the user's side
+  // file is answered: a desktop client's session sends no stream of its own.
+  bool AnnexeAutorisee = false;
+
  protected:
   bool FinInfosUtilisateurs() override {
     const bool r = TSvClient::FinInfosUtilisateurs();
     finUtilisateurs_();
     return r;
+  }
+  bool StreamAutorise(std::int32_t connexion, TypeGenreStream genre) override {
+    return (AnnexeAutorisee && genre == StreamInfosUtilisateur) || TSvClient::StreamAutorise(connexion, genre);
   }
 
  private:
@@ -448,6 +456,36 @@ bool TClientScripte::Eleve(const TEtape& etape) {
   return true;
 }
 
+// The side file is asked to be saved: the server then asks for its stream,
+// which the session prepares (its size and its bytes, deflated), announces
+// and sends piece by piece as the server asks; the server acknowledges the
+// last, which ends the transfer.
+bool TClientScripte::Annexe(const TEtape& etape) {
+  bool prepare = false;
+  session_->SurPreparerStream = [&, n = etape.Nombre](TSvClientServeur*, TStream* flux, TypeGenreStream genre,
+                                                      const TypeCodeUtilisateur&) {
+    if (!flux || genre != StreamInfosUtilisateur) return false;
+    std::uint8_t taille[4];
+    EcrirePetitBoutiste<std::int32_t>(taille, n);
+    flux->Write(taille, sizeof taille);
+    const std::vector<std::uint8_t> zeros(std::size_t(1) << 20, 0);
+    for (std::int64_t reste = n; reste > 0; reste -= std::int64_t(zeros.size()))
+      flux->Write(zeros.data(), std::int32_t(std::min<std::int64_t>(reste, std::int64_t(zeros.size()))));
+    prepare = true;
+    return true;
+  };
+  const int avant = streams_;
+  const std::uint8_t genre[1] = {StreamInfosUtilisateur};
+  session_->AnnexeAutorisee = true;
+  session_->Tcp()->EnvoyerOrdre(session_->Tcp()->DestinataireConnexion(0), CM_SAUVER_STREAM, 1, genre);
+  const bool fini =
+      Attendre([&] { return streams_ > avant || (prepare && session_->TransfertsEnCours() == 0); }, etape.Texte);
+  session_->AnnexeAutorisee = false;
+  session_->SurPreparerStream = nullptr;
+  if (fini && streams_ == avant) Ecrire("annexe envoyee");
+  return fini;
+}
+
 bool TClientScripte::Etape(const TEtape& etape) {
   Ecrire("etape " + etape.Texte);
   switch (etape.Genre) {
@@ -522,6 +560,8 @@ bool TClientScripte::Etape(const TEtape& etape) {
                                     std::int32_t(sizeof quitter), quitter);
       return Attendre([&] { return liberationsExclusif_ > avant; }, etape.Texte);
     }
+    case TGenreEtape::Annexe:
+      return Annexe(etape);
     case TGenreEtape::AnnulerLogin:
       session_->AnnulerLogin(0);
       return true;

@@ -77,6 +77,7 @@ class TClientScripte {
   bool Login(const TEtape& etape);
   bool OrdreUtilisateur(const TEtape& etape);
   bool Eleve(const TEtape& etape);
+  bool Annexe(const TEtape& etape);
   void Brancher();
 
   TBoucleMessages& boucle_;

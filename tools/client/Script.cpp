@@ -146,6 +146,9 @@ bool LireEtapes(const std::vector<std::string>& mots, std::vector<TEtape>& etape
     } else if (nom == "quitter-exclusif") {
       e.Genre = TGenreEtape::QuitterExclusif;
       bon = argument(a) && LireEntier(a, e.Nombre) && (e.Nombre == 0 || e.Nombre == 1);
+    } else if (nom == "annexe") {
+      e.Genre = TGenreEtape::Annexe;
+      bon = argument(a) && LireEntier(a, e.Nombre) && e.Nombre >= 0;
     } else if (nom == "annuler-login") {
       e.Genre = TGenreEtape::AnnulerLogin;
     } else if (nom == "quitter") {

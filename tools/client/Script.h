@@ -31,6 +31,10 @@
 //                               the answer, which must be R (1 granted, 0 refused)
 //   quitter-exclusif M          leave exclusive use, the base changed (M 1) or
 //                               not (M 0), and wait for the answer ("libere R")
+//   annexe N                    send the user's side file, N zero bytes, as its
+//                               deflated stream, and wait until the server
+//                               acknowledged it ("annexe envoyee") or refused it
+//                               ("stream-refuse 1")
 //   annuler-login               cancel the login (the connection stays)
 //   quitter                     close the connection
 //
@@ -53,6 +57,7 @@ enum class TGenreEtape {
   Eleve,
   Exclusif,
   QuitterExclusif,
+  Annexe,
   AnnulerLogin,
   Quitter,
 };

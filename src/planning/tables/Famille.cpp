@@ -77,6 +77,21 @@ const TDescriptionTable& DescriptionFamille() {
   return description;
 }
 
+namespace {
+
+// The kind a base of that version (and CFA mode) reads from the stored kind k.
+std::uint8_t GenreLu(std::uint8_t k, const TypeVersion& version, bool cfa) {
+  auto inferieure = [&version](std::uint32_t c) { return VersionInferieureA(version, {2, 0, c}); };
+  // The kinds the older bases stored.
+  auto ancien = [k] { return k == 3 ? std::uint8_t(2) : k == 4 ? std::uint8_t(4) : ConvertirGenreFamille(k); };
+  if (inferieure(3)) return k == 0 ? 1 : k == 2 ? 2 : k == 5 ? 4 : ConvertirGenreFamille(k);
+  if ((cfa && inferieure(103)) || VersionInferieureA(version, {4, 0, 3})) return ancien();
+  if (VersionInferieureA(version, {4, 0, 99})) return ConvertirGenreFamille(k);
+  return k;
+}
+
+}  // namespace
+
 bool TModuleFamille::ApresDeserialisation(const std::uint8_t* forme, std::uint8_t* article,
                                           TypeGenreModif genre) const {
   // The base's version says what a stored form holds; a command's form (a
@@ -85,23 +100,29 @@ bool TModuleFamille::ApresDeserialisation(const std::uint8_t* forme, std::uint8_
   const TypeVersion& version = TContextePlanning::VersionBase();
   auto inferieure = [&version](std::uint32_t c) { return VersionInferieureA(version, {2, 0, c}); };
   auto* a = reinterpret_cast<TArticleFamille*>(article);
-  const std::uint8_t k = forme[0];
   const bool cfa = Contexte().Parametres.ActivationCFA;
-  // The kinds and names the older bases stored.
-  auto ancien = [k] { return k == 3 ? std::uint8_t(2) : k == 4 ? std::uint8_t(4) : ConvertirGenreFamille(k); };
-  if (inferieure(3)) {
-    a->Genre = k == 0 ? 1 : k == 2 ? 2 : k == 5 ? 4 : ConvertirGenreFamille(k);
-  } else if (cfa && inferieure(86)) {
-    a->Genre = ancien();
-    if (EgalSansCasse(a->Nom.Vue(), "faf")) a->Nom = kNomFamilleCFA;
-  } else if (cfa && inferieure(103)) {
-    a->Genre = ancien();
-    if (EgalSansCasse(a->Nom.Vue(), "cfa")) a->Nom = kNomFamilleCFA;
-  } else if (VersionInferieureA(version, {4, 0, 3})) {
-    a->Genre = ancien();
-  } else if (VersionInferieureA(version, {4, 0, 99})) {
-    a->Genre = ConvertirGenreFamille(k);
-  }
+  a->Genre = GenreLu(forme[0], version, cfa);
+  // The names the older bases gave the CFA family.
+  if (!inferieure(3) && cfa && inferieure(86) && EgalSansCasse(a->Nom.Vue(), "faf")) a->Nom = kNomFamilleCFA;
+  if (!inferieure(3) && cfa && !inferieure(86) && inferieure(103) && EgalSansCasse(a->Nom.Vue(), "cfa"))
+    a->Nom = kNomFamilleCFA;
+  return true;
+}
+
+bool TModuleFamille::ApresSerialisation(const std::uint8_t* article, std::uint8_t* forme,
+                                        TypeGenreModif genre) const {
+  if (genre == GM_Suppression) return true;
+  const TypeVersion& version = TContextePlanning::VersionBase();
+  const bool cfa = Contexte().Parametres.ActivationCFA;
+  const std::uint8_t voulu = reinterpret_cast<const TArticleFamille*>(article)->Genre;
+  if (GenreLu(voulu, version, cfa) == voulu) return true;
+  // The lowest stored kind that reads as it; a kind those bases did not
+  // know (cursus, modules) goes as it is.
+  for (std::uint32_t k = 0; k < 0x80; ++k)
+    if (GenreLu(std::uint8_t(k), version, cfa) == voulu) {
+      forme[0] = std::uint8_t(k);
+      break;
+    }
   return true;
 }
 

@@ -91,6 +91,10 @@ class TModuleFamille : public TModuleTable {
                     const std::uint8_t* article) const override;
   bool ApresDeserialisation(const std::uint8_t* formeFichier, std::uint8_t* article,
                             TypeGenreModif genre) const override;
+  // Below 4.0.99 the kind goes out as the stored kind the base's reader
+  // turns into it, so that the file read again at that version finds it.
+  bool ApresSerialisation(const std::uint8_t* article, std::uint8_t* formeFichier,
+                          TypeGenreModif genre) const override;
 };
 
 TModuleFamille& InstallerModuleFamille(TContextePlanning& contexte);

@@ -108,6 +108,8 @@ class TBoucleMessages {
   // Runs once after Executer's loop has ended.
   void DefinirTraitementFin(std::function<void()> traitement);
   void DefinirRapporteur(TRapporteurExceptions rapporteur);
+  // The reporter in place, so that a caller may put it back after replacing it.
+  const TRapporteurExceptions& Rapporteur() const { return rapporteur_; }
   // Hands the text to the reporter, as the loop does with an exception it
   // stopped: for a caller that catches on the loop's behalf.
   void Rapporter(const String& texte);

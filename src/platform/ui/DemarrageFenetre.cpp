@@ -54,6 +54,12 @@ String VerifierConfigurationEcrans(const String& chemin) {
 class TStyleProjet : public QProxyStyle {
  public:
   TStyleProjet() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+  // Scroll bars take the metrics table's size, so that the lists' layouts
+  // come out as their rules compute them.
+  int pixelMetric(PixelMetric metrique, const QStyleOption* option, const QWidget* widget) const override {
+    if (metrique == PM_ScrollBarExtent) return MetriquesSysteme().LargeurBarreVerticale;
+    return QProxyStyle::pixelMetric(metrique, option, widget);
+  }
   int styleHint(StyleHint indice, const QStyleOption* option, const QWidget* widget,
                 QStyleHintReturn* retour) const override {
     switch (indice) {

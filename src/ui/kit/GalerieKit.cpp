@@ -156,4 +156,5 @@ void EnregistrerEcransKit() {
     }
     return dialogue;
   });
+  EnregistrerEcransListes();
 }

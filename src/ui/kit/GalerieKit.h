@@ -4,3 +4,5 @@
 // panels with their bevels, the ghost in its drag and hint looks, the
 // folder dialog. The kit's modules must be started (DemarrerKit).
 void EnregistrerEcransKit();
+// The lists' screens (in their own file).
+void EnregistrerEcransListes();

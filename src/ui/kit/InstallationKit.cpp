@@ -2,13 +2,19 @@
 
 #include "kernel/system/Dialogues.h"
 #include "ui/kit/ChoixRepertoire.h"
+#include "ui/kit/HintKit.h"
 #include "ui/kit/Imprimante.h"
+#include "ui/kit/Liste.h"
 #include "ui/kit/MessagesKit.h"
 #include "ui/kit/Patience.h"
+#include "ui/kit/Saisies.h"
 
 void DemarrerKit() {
   DemarrerModuleVclDialogue();
   DemarrerImprimante();
+  DemarrerModuleListe();
+  DemarrerModuleSaisies();
+  DemarrerModuleHint();
 }
 
 void TerminerKit() {

@@ -51,8 +51,10 @@ void PrintTo(const CasLecture& c, std::ostream* os) { *os << c.nom; }
 
 class LectureFamille : public TableFamillesEssai, public ::testing::WithParamInterface<CasLecture> {};
 
-// The record read, then written back (its name changed) in the one form:
-// the kind as it now is.
+// The record read, then written back (its name changed) while the base
+// is still of its version: read again at that version, the family has the
+// same kind, not a kind converted twice. A client's whole family is in the
+// current kinds and is not converted.
 TEST_P(LectureFamille, LeGenreEtLeNomSuiventLaVersionEtLeModeCFA) {
   const CasLecture& c = GetParam();
   Version(c.v1, c.v2, c.v3);
@@ -62,7 +64,18 @@ TEST_P(LectureFamille, LeGenreEtLeNomSuiventLaVersionEtLeModeCFA) {
   EXPECT_EQ(familles->ArticleCourant().Nom.Vue(), c.nomAttendu);
   planning->Parametres.ActivationCFA = false;
   EXPECT_EQ(Requete(CM_MODIFIER_NOM_FAMILLE, 15, Chaine("Autre")), Octets({"01"}));
-  EXPECT_EQ(Disque(*familles), Fichier(LF, {FormeFamille(c.genre, "Autre")}));
+  OuvrirFamilles(Disque(*familles), c.cfa);
+  ASSERT_TRUE(familles->AllerAFamille(TIdentifiant(15)));
+  EXPECT_EQ(familles->ArticleCourant().Genre, c.genre);
+  EXPECT_EQ(familles->ArticleCourant().Nom.Vue(), "Autre");
+  planning->Parametres.ActivationCFA = false;
+  EXPECT_EQ(Requete(CM_MODIFIER_FAMILLE, 15, FormeFamille(c.genre, "Autre")), Octets({"01"}));
+  ASSERT_TRUE(familles->AllerAFamille(TIdentifiant(15)));
+  EXPECT_EQ(familles->ArticleCourant().Genre, c.genre) << "a client's kind converted";
+  OuvrirFamilles(Disque(*familles), c.cfa);
+  ASSERT_TRUE(familles->AllerAFamille(TIdentifiant(15)));
+  EXPECT_EQ(familles->ArticleCourant().Genre, c.genre);
+  planning->Parametres.ActivationCFA = false;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,8 +117,10 @@ TEST_F(TableFamillesEssai, UneFormeDeClientSurUneBaseAncienneGardeSonGenre) {
   Droits(TousLesDroits());
   EXPECT_EQ(Requete(CM_MODIFIER_FAMILLE, 15, FormeFamille(GF_Cursus, "Parcours")), Octets({"01"}));
   EXPECT_EQ(Requete(CM_CREER_FAMILLE, 0, FormeFamille(GF_Salles, "Ateliers")), Octets({"01 1E 00 00 00"}));
-  EXPECT_EQ(Disque(*familles),
-            Fichier(LF, {FormeFamille(GF_Cursus, "Parcours"), FormeFamille(GF_Salles, "Ateliers")}));
+  // On disk in that version's stored kinds, so that the file read again
+  // at it finds them (rooms stored as 5); a kind those bases did not know
+  // (cursus) goes as it is.
+  EXPECT_EQ(Disque(*familles), Fichier(LF, {FormeFamille(GF_Cursus, "Parcours"), FormeFamille(5, "Ateliers")}));
 }
 
 // In CFA mode: "CFA" (15), subjects "Maths" (30), rooms "Labos" (45),

@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasEtape{"LoginRefuse", "login-refuse 3", TGenreEtape::LoginRefuse, 0, 0, {}, 3, D},
         CasEtape{"CreerUtilisateur", "creer-utilisateur ABC", TGenreEtape::CreerUtilisateur, 0, 0, {'A', 'B', 'C'}, 0, D},
         CasEtape{"SupprimerUtilisateur", "supprimer-utilisateur 12", TGenreEtape::SupprimerUtilisateur, 0, 0, {}, 12, D},
-        CasEtape{"QuitterExclusifAvecChangements", "quitter-exclusif 1", TGenreEtape::QuitterExclusif, 0, 0, {}, 1, D}),
+        CasEtape{"QuitterExclusifAvecChangements", "quitter-exclusif 1", TGenreEtape::QuitterExclusif, 0, 0, {}, 1, D},
+        CasEtape{"Annexe", "annexe 1000", TGenreEtape::Annexe, 0, 0, {}, 1000, D}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 struct CasFaute {

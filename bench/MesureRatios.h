@@ -1,0 +1,64 @@
+#pragma once
+// What the table benchmarks share: the mean time of one iteration of each
+// run kept by name, the ratio lines printed at the end of a program
+//   <what>: <ratio>x <peer> (goal <= <n>x)
+// and the raw peers of a table's file: its bytes read, written, and written
+// as a save of ours writes a file (a temporary file synced, renamed over the
+// old one, the folder synced), so that a table's save is also set beside a
+// write that keeps the same promise.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace mesure_ratios {
+
+inline std::map<std::string, double>& Temps() {
+  static std::map<std::string, double> temps;
+  return temps;
+}
+
+// Times the iterations of a run under "name/0" or "name/1" (its first argument).
+struct Chrono {
+  Chrono(benchmark::State& s, const char* nom) : state(s), cle(std::string(nom) + (s.range(0) ? "/1" : "/0")) {}
+  ~Chrono() {
+    if (state.iterations() > 0)
+      Temps()[cle] =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count() / double(state.iterations());
+  }
+  benchmark::State& state;
+  std::string cle;
+  std::chrono::steady_clock::time_point debut = std::chrono::steady_clock::now();
+};
+
+inline void Ratio(const char* quoi, const std::string& a, const char* pair, const std::string& b, double but) {
+  auto& t = Temps();
+  if (!t.count(a) || !t.count(b) || t[b] <= 0) return;
+  std::printf("%s: %.2fx %s (goal <= %gx)\n", quoi, t[a] / t[b], pair, but);
+}
+
+// The bytes written to a temporary file beside `chemin`, synced, renamed over
+// it, the folder synced.
+inline bool EcrireDurable(const std::string& chemin, const std::vector<std::uint8_t>& octets) {
+  const std::string temporaire = chemin + ".tmp";
+  const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = ::write(fd, octets.data(), octets.size()) == ssize_t(octets.size()) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && std::rename(temporaire.c_str(), chemin.c_str()) == 0;
+  const int dossier = ::open(std::filesystem::path(chemin).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dossier >= 0) {
+    ok = ::fsync(dossier) == 0 && ok;
+    ::close(dossier);
+  }
+  return ok;
+}
+
+}  // namespace mesure_ratios
