@@ -17,6 +17,7 @@
 #include "ui/skin/BoutonImage.h"
 #include "ui/skin/Bulles.h"
 #include "ui/skin/CaseACocher.h"
+#include "ui/skin/FormeArrondie.h"
 #include "ui/skin/GroupBox.h"
 #include "ui/skin/PanelTitre.h"
 #include "ui/skin/PanneauSkin.h"
@@ -296,6 +297,20 @@ std::unique_ptr<QWidget> BandesTitre() {
   return fond;
 }
 
+// A skinned rounded form: its border, its dialog band with help and close
+// buttons and a skinned check box in its client area.
+std::unique_ptr<QWidget> FormeArrondie() {
+  auto forme = TSVCustomFormArrondie::Creer<TSVSkinFormArrondie>();
+  forme->SetCaption("Fiche arrondie");
+  forme->SetAide(true);
+  forme->Resizeable = true;
+  auto* c = new TSVSkinCheckBox(forme.get());
+  c->SetCaption("Dans la zone cliente");
+  c->setGeometry(forme->RectangleClient().left() + 10, forme->RectangleClient().top() + 10, 200, 20);
+  forme->SetSkin(&SkinEnJeu(3));
+  return forme;
+}
+
 std::unique_ptr<QWidget> Puces() {
   auto fond = std::make_unique<TSVSkinPanel>();
   fond->resize(300, 100);
@@ -345,4 +360,5 @@ void EnregistrerEcransSkin() {
   EnregistrerEcran("skin-boutons-plats", BoutonsPlats);
   EnregistrerEcran("skin-puces", Puces);
   EnregistrerEcran("skin-bandeaux-titre", BandesTitre);
+  EnregistrerEcran("skin-forme-arrondie", FormeArrondie);
 }

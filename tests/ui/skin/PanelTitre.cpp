@@ -125,6 +125,11 @@ TEST(PanelTitre, LaBasculeChangeDeBoutonEtAppelleSonEvenementAChaqueClic) {
   };
   EXPECT_FALSE(bande.BoutonCoursSelection()->isHidden());
   EXPECT_TRUE(bande.BoutonCoursTous()->isHidden());
+  // A single 18-pixel picture becomes a strip of five identical faces.
+  const QImage& bandeImages = bande.BoutonCoursTous()->BandeImages();
+  ASSERT_EQ(bandeImages.size(), QSize(90, 18));
+  EXPECT_EQ(bandeImages.copy(72, 0, 18, 18), bandeImages.copy(0, 0, 18, 18));
+  EXPECT_NE(bandeImages.copy(0, 0, 18, 18), bande.BoutonCoursSelection()->BandeImages().copy(0, 0, 18, 18));
   bande.BoutonCoursSelection()->OnClick(*bande.BoutonCoursSelection());
   EXPECT_FALSE(bande.AfficherCoursSelection());
   EXPECT_TRUE(bande.BoutonCoursSelection()->isHidden());
