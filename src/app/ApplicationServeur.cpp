@@ -9,16 +9,16 @@
 #include "app/VueServeurPrincipal.h"
 #include "database/TableXi.h"
 #include "kernel/system/ActiviteUtilisateur.h"
-#include "network/users/BaseUtilisateurs.h"
-#include "planning/base/VieBase.h"
 #include "kernel/system/Registre.h"
-#include "network/sessions/ContexteRequete.h"
 #include "network/bases/NetControleBase.h"
+#include "network/sessions/ContexteRequete.h"
+#include "network/users/BaseUtilisateurs.h"
 #include "planning/base/BaseNetlib.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/ControleBaseParametres.h"
 #include "planning/base/IdentiteProduit.h"
 #include "planning/base/TablesBase.h"
+#include "planning/base/VieBase.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/rtl/Programme.h"
 
@@ -122,7 +122,8 @@ void TApplicationServeur::ConnexionService(TFormServeurPrincipalNouveau& fiche) 
   }
   Journaliser("Login récupéré des paramètres du service : \""_cp + login + "\"");
   // The guest code unless the settings name the service's own.
-  const String code = LireReglagesServeur(CleProgramme.empty() ? String(kCleProgrammeServeur) : CleProgramme).CodeService;
+  const String cle = CleProgramme.empty() ? String(kCleProgrammeServeur) : CleProgramme;
+  const String code = LireReglagesServeur(cle).CodeService;
   fiche.SaisirLogin(code.empty() ? String(kCodeInvite) : code, login, motDePasse);
 }
 

@@ -314,4 +314,34 @@ TEST_F(KitListeChaines, SurvolDesTitresAvecLeCurseurDuHint) {
   EXPECT_EQ(Fantome(), nullptr);
 }
 
+// While an entry is open over a cell, a click on the list ends it as left
+// and does nothing else; the scroll bars do not move the list while an edit
+// routine runs.
+TEST_F(KitListeChaines, UnClicPendantLaSaisieLaTermineEtLeDefilementAttend) {
+  auto& l = Creer<TZytStringList>(400, 154);
+  String ecrit;
+  std::int32_t hautPendant = -1;
+  l.AjouterColonne(
+      "Nom", 80, nullptr, nullptr, nullptr,
+      [&](TZytCustomList& liste, std::int32_t C, std::int32_t R, T& touche, bool& continuer) {
+        String texte = "avant";
+        FixtureKit::Ensuite([&] {
+          liste.verticalScrollBar()->setValue(liste.verticalScrollBar()->maximum());
+          hautPendant = liste.TopRow();
+          Clic(liste, Centre(liste, 0, 5));
+        });
+        if (SaisirTexteDansCellule(liste, sdTexte, C, R, 30, false, false, nullptr, touche, texte)) ecrit = texte;
+        continuer = false;
+      },
+      "");
+  l.SetZytOptions({AvecModification});
+  l.ActualiserLignes(50, 0, 0);
+  DoubleClic(l, Centre(l, 0, 2));
+  EXPECT_EQ(ecrit, "avant");
+  EXPECT_EQ(EtatSaisie, 1 | 8 | 16);
+  EXPECT_EQ(hautPendant, 1);
+  EXPECT_EQ(l.LigneSelectionnee(1), 2);
+  EXPECT_EQ(l.NombreLignesSelectionnees(), 1);
+}
+
 }  // namespace

@@ -336,4 +336,50 @@ TEST_F(KitListeInteraction, FantomeAvecLeTexteDeLaCelluleSurvolee) {
   EXPECT_EQ(proprietaire.Nombre("suppression"), 1u);
 }
 
+// AvecToggle: a plain click toggles a row in and out of the selection.
+TEST_F(KitListeInteraction, AvecToggleLeClicSimpleBascule) {
+  auto& l = Liste();
+  l.SetZytOptions({AvecMultiSelec, AvecToggle});
+  Clic(l, Centre(l, 1, 2));
+  Clic(l, Centre(l, 1, 4));
+  EXPECT_EQ(Selection(l), (std::vector<std::int32_t>{2, 4}));
+  Clic(l, Centre(l, 1, 2));
+  EXPECT_EQ(Selection(l), (std::vector<std::int32_t>{4}));
+  // Without the multiple selection only a selected row toggles; another is
+  // selected alone.
+  l.SetZytOptions({AvecToggle});
+  Clic(l, Centre(l, 1, 5));
+  EXPECT_EQ(Selection(l), (std::vector<std::int32_t>{5}));
+  Clic(l, Centre(l, 1, 5));
+  EXPECT_TRUE(Selection(l).empty());
+}
+
+// A list without named columns leaves the editing to its owner: a click on
+// the creation row empties the selection and sets the creation mode, which
+// Escape reports and the next click on a data cell ends; a double click
+// selects the row alone and sets the modification mode.
+TEST_F(KitListeInteraction, SansColonnesNommeesLeProprietaireEdite) {
+  auto& l = Liste();
+  l.SetZytOptions({AvecCreation, AvecModification});
+  int doubles = 0;
+  l.OnDblClick = [&](TZytCustomList&) { ++doubles; };
+  Clic(l, Centre(l, 1, 3));
+  proprietaire.evenements.clear();
+  Clic(l, Centre(l, 2, 0));
+  EXPECT_EQ(l.ModeEdition, 2);
+  EXPECT_TRUE(l.Options().Contient(goEditing));
+  EXPECT_TRUE(Selection(l).empty());
+  EXPECT_EQ(l.Courante(), (TListCoord{2, 0}));
+  const auto avant = proprietaire.Nombre("selection");
+  Touche(l, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+  EXPECT_EQ(proprietaire.Nombre("selection"), avant + 1);
+  Clic(l, Centre(l, 1, 3));
+  EXPECT_EQ(l.ModeEdition, 0);
+  EXPECT_FALSE(l.Options().Contient(goEditing));
+  DoubleClic(l, Centre(l, 2, 4));
+  EXPECT_EQ(l.ModeEdition, 8);
+  EXPECT_EQ(Selection(l), (std::vector<std::int32_t>{4}));
+  EXPECT_EQ(doubles, 1);
+}
+
 }  // namespace
