@@ -724,6 +724,58 @@ TEST_F(BaseServie, CalendriersEtFamillesChangesParUnClientVusParUnAutre) {
   for (const auto& l : temoin.Lignes()) EXPECT_NE(l.rfind("reponse", 0), 0u) << l;
 }
 
+// A course's resources and family changed by one client reach another.
+// The courses have no commands of their own yet: the new base is stopped
+// (saved), a father course (102) and its child (204) and their link are
+// laid in its folder, and the server starts again on it. The blank teacher
+// (560) joins the father (relation 16, weeks 1-5), its weeks become 1-2,
+// and the family is undone; the other client sees each change with the
+// record's bytes as the file holds them (resource, course, weeks, one byte).
+TEST_F(BaseServie, LesRessourcesEtLaFamilleDUnCoursChangeesParUnClientVuesParUnAutre) {
+  ASSERT_EQ(serveur->Arreter(), 0) << Journaux();
+  auto ecrire = [&](const char* extension, const std::string& octets) {
+    std::ofstream(registre.Chemin() + "/Lycee" + extension, std::ios::binary | std::ios::trunc) << octets;
+  };
+  auto cours = [](char parente) {
+    std::string f(102, '\0');
+    f[0] = parente;
+    f[1] = 3;                        // to place
+    f[2] = f[9] = char(0x3E);        // weeks and potential weeks 1-5
+    f[21] = 1;                       // one place long
+    f[23] = 1;                       // one week
+    return f;
+  };
+  ecrire(".CRS", std::string(102, char(0xFF)) + cours(0) + cours(1));
+  ecrire(".RPC", std::string(8, char(0xFF)) + std::string("\x66\0\0\0\xCC\0\0\0", 8));
+  serveur = std::make_unique<TProcessus>("VrServeur", programmeServeur, argumentsServeur, environnementServeur);
+  port = serveur->AttendrePret();
+  ASSERT_NE(port, 0) << Journaux();
+
+  TProcessus& temoin = Client(kProfesseur, {"login", "utilisateurs", "attendre", "diffusion", "3", "quitter"});
+  ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))
+      << Journaux();
+  TProcessus& demandeur = Client(
+      kAdministrateur,
+      {"login", "requete", "0x801a0100", "0", "66000000" "30020000" "3e000000000000", "reponse", "0110000000",
+       "requete", "0x801a0100", "0", "66000000" "30020000" "3e000000000000", "reponse", "0000000000",
+       "requete", "0x801a0200", "16", "06000000000000", "reponse", "0110000000",
+       "requete", "0x801b0303", "204", "-", "reponse", "01", "quitter"});
+  ASSERT_EQ(demandeur.AttendreFin(), 0) << Journaux();
+  ASSERT_EQ(temoin.AttendreFin(), 0) << Journaux();
+  const auto vues = Diffusions(temoin);
+  ASSERT_EQ(vues.size(), 3u) << Journaux();
+  EXPECT_EQ(vues[0].genre, 0);
+  EXPECT_EQ(vues[0].identifiant, 16);
+  EXPECT_EQ(vues[0].octets, "30020000" "66000000" "3e000000000000" "00");
+  EXPECT_EQ(vues[1].genre, 1);
+  EXPECT_EQ(vues[1].identifiant, 16);
+  EXPECT_EQ(vues[1].octets, "30020000" "66000000" "06000000000000" "00");
+  EXPECT_EQ(vues[0].table, vues[1].table);
+  EXPECT_EQ(vues[2].genre, 2);
+  EXPECT_EQ(vues[2].identifiant, 8);
+  EXPECT_EQ(vues[2].table, vues[0].table + 1) << "the families' section follows the relations'";
+}
+
 // Exclusive use holds every other client up: the server program grants it
 // by the right of the requester's group, which any logged-in user, a
 // consultation one included, used to be given.

@@ -133,6 +133,19 @@ void TModuleTable::DepilerCurseur() {
   if (Table()) XiDepilerPosition(Table());
 }
 
+void TModuleTable::AjouterCascadeSuppression(std::uint8_t genre, TCascadeSuppression cascade) {
+  cascades_[genre] = std::move(cascade);
+}
+
+void TModuleTable::RetirerCascadeSuppression(std::uint8_t genre) { cascades_.erase(genre); }
+
+void TModuleTable::ExecuterCascadesSuppression(TNumeroArticle numero) {
+  // A copy: a cascade may install or remove another.
+  const std::map<std::uint8_t, TCascadeSuppression> cascades = cascades_;
+  for (const auto& [genre, cascade] : cascades)
+    if (cascade) cascade(numero);
+}
+
 const TDispositionFichier& TModuleTable::Disposition() const { return description_.Dispositions[disposition_]; }
 
 void TModuleTable::EnregistrerSection(TNetBase& base) {
