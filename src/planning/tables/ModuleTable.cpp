@@ -512,6 +512,13 @@ bool TModuleTable::ModifierChampCourant(const TLigneCommande& ligne, std::span<c
   if (!table || ligne.Champ >= description_.Champs.size()) return false;
   const TChampTable& champ = description_.Champs[ligne.Champ];
   if (valeur.size() < champ.Taille()) return false;
+  // A real that no file can hold (the read refuses it) would leave a base
+  // that cannot be opened again.
+  if (champ.Genre == TGenreChamp::Reel) {
+    double reel;
+    std::memcpy(&reel, valeur.data(), sizeof reel);
+    if (!std::isfinite(reel)) return false;
+  }
   if (Refuse(ligne)) return false;
   if (ligne.Droit.Regle == TRegleDroit::ParArticle && ChangementDemandeParClient()) {
     if (!ArticleCourantAutorise(ligne)) return false;
