@@ -211,10 +211,10 @@ std::string AdresseNeuve() {
   return "127.0." + std::to_string(10 + g_adresse / 250) + "." + std::to_string(1 + g_adresse % 250);
 }
 
-// A peer connected and numbered, its frames built; runs `inonder` on a
-// thread while the prober asks; answers the prober's latencies.
+// Runs the peer's `inonder` on a thread of its own while the prober asks
+// (at least 20 requests); answers the prober's latencies.
 template <class Inondeur>
-std::vector<double> SousInondation(benchmark::State& state, Inondeur inonder) {
+std::vector<double> SousInondation(Inondeur inonder) {
   std::atomic<bool> fini{false};
   std::thread pair([&] {
     inonder();
@@ -222,7 +222,6 @@ std::vector<double> SousInondation(benchmark::State& state, Inondeur inonder) {
   });
   auto latences = Sonder([&] { return fini.load(); }, 20);
   pair.join();
-  (void)state;
   return latences;
 }
 
@@ -244,7 +243,7 @@ void NumerosAvantLogin(benchmark::State& state) {
     Pomper([] { return false; }, 200ms);
     const std::int64_t avant = Memoire(g_environnement->serveur->Pid());
     TInondation inondation;
-    const auto latences = SousInondation(state, [&] { inondation = Inonder(fd, rafale, 100); });
+    const auto latences = SousInondation([&] { inondation = Inonder(fd, rafale, 100); });
     // What the flood left: the server's memory once it has read it all.
     Sonder([] { return true; }, 20);
     const std::int64_t apres = Memoire(g_environnement->serveur->Pid());
@@ -270,7 +269,7 @@ void ChiffreesEnClair(benchmark::State& state) {
     if (fd < 0 || Numero(fd, trameur, 5000) == 0) return state.SkipWithError("the peer got no number");
     TInondation inondation;
     // 4 GiB at most: the server closes the peer long before.
-    const auto latences = SousInondation(state, [&] { inondation = Inonder(fd, salve, 16384); });
+    const auto latences = SousInondation([&] { inondation = Inonder(fd, salve, 16384); });
     ::close(fd);
     state.SetIterationTime(inondation.duree);
     g_figures["chiffrees fermeture"].push_back(inondation.fermeture < 0 ? 1e9 : inondation.fermeture);
@@ -297,7 +296,7 @@ void GonflantesAvantLogin(benchmark::State& state) {
     Octets arriere;
     for (int i = 0; i < 1000; ++i) arriere.insert(arriere.end(), t.begin(), t.end());
     TInondation inondation;
-    const auto latences = SousInondation(state, [&] { inondation = Inonder(fd, arriere, 1); });
+    const auto latences = SousInondation([&] { inondation = Inonder(fd, arriere, 1); });
     ::close(fd);
     state.SetIterationTime(inondation.duree);
     g_figures["gonflantes p99"].push_back(Quantile(latences, 0.99));

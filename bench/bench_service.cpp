@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "BasePlanningBench.h"
+#include "ProgrammeBench.h"
 #include "kernel/coding/CrypterInternet.h"
 #include "kernel/system/AccesRegistre.h"
 #include "network/bases/NetBase.h"
@@ -55,74 +56,8 @@ constexpr int kEssais = 3;
 // Records per MB of table files, as the generated tables take them.
 constexpr int kEnregistrementsParMo = 17400;
 
-// A program started with its output in a file; killed and reaped at the end
-// when still running.
-class TProgramme {
- public:
-  TProgramme(const std::string& programme, const std::vector<std::string>& arguments, const std::string& sortie,
-             const std::vector<std::string>& environnement = {}, const std::string& entree = "/dev/null")
-      : sortie_(sortie) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, entree.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<std::string> textes = {programme};
-    textes.insert(textes.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& t : textes) argv.push_back(t.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env = environnement;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    if (posix_spawn(&pid_, programme.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~TProgramme() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  TProgramme(const TProgramme&) = delete;
-  TProgramme& operator=(const TProgramme&) = delete;
+using banc_serveur::TProgramme;
 
-  void Signaler(int signal) {
-    if (pid_ > 0) ::kill(pid_, signal);
-  }
-  // The exit status, waited for (-1 after a signal or when not started).
-  int Fin() {
-    int statut = 0;
-    if (pid_ <= 0 || ::waitpid(pid_, &statut, 0) != pid_) return -1;
-    pid_ = -1;
-    return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
-  }
-  std::string Sortie() const {
-    std::ifstream f(sortie_);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-  }
-  // The port of its "PRET <port>" line; 0 when it ended or did not say it in time.
-  std::uint16_t AttendrePret() {
-    const auto fin = Horloge::now() + 120s;
-    while (Horloge::now() < fin) {
-      const std::string texte = Sortie();
-      const auto i = texte.find("PRET ");
-      if (i != std::string::npos && texte.find('\n', i) != std::string::npos)
-        return std::uint16_t(std::strtol(texte.c_str() + i + 5, nullptr, 10));
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        return 0;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return 0;
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::string sortie_;
-};
 
 double Secondes(Horloge::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -236,9 +171,9 @@ struct TEnvironnement {
       std::fprintf(stderr, "bench_service: the controller did not start\n%s", controleur->Sortie().c_str());
       return -1;
     }
-    TProgramme serveur(VR_PROGRAMME_SERVEUR, {"Lycee", "-svc"}, dossier + "/serveur.txt",
+    TProgramme serveur(VR_PROGRAMME_SERVEUR, {"Lycee", "-svc"}, dossier + "/serveur.txt", "/dev/null",
                        {"CREDENTIALS_DIRECTORY=" + dossier + "/identifiants"});
-    const std::uint16_t port = serveur.AttendrePret();
+    const std::uint16_t port = serveur.AttendrePret(120s);
     if (port == 0) {
       std::fprintf(stderr, "bench_service: the service did not serve\n%s\n%s", serveur.Sortie().c_str(),
                    controleur->Sortie().c_str());
@@ -248,7 +183,7 @@ struct TEnvironnement {
                       {"--serveur", "127.0.0.1:" + std::to_string(port), "--code", "ADM", "--login", "admin",
                        "login", "requete", "CM_CREER_PAYS", "0",
                        Hex(FormePays("B" + std::to_string(essai), "Pays du service " + std::to_string(essai))), "quitter"},
-                      dossier + "/client.txt", {"VR_CLIENT_MOT_DE_PASSE=" + std::string(kMotDePasse)});
+                      dossier + "/client.txt", "/dev/null", {"VR_CLIENT_MOT_DE_PASSE=" + std::string(kMotDePasse)});
     if (client.Fin() != 0 || client.Sortie().find("reponse 01") == std::string::npos) {
       std::fprintf(stderr, "bench_service: the change was not made\n%s\n%s", client.Sortie().c_str(),
                    serveur.Sortie().c_str());

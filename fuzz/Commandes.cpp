@@ -575,8 +575,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
                    e.serveur.premierOctet, e.serveur.modifications);
     if (e.serveur.reponses != avant + 1) fuzz::Echec("a request did not get exactly one answer");
     if (NombreCodesCommandeEnCours() != 0) fuzz::Echec("a command was left on the command stack");
-    // A refused request changes nothing, so it has nothing to tell the clients.
-    if (e.serveur.premierOctet == 0 && e.serveur.modifications != changesAvant)
+    // A refused request changes nothing, so it has nothing to tell the clients;
+    // but the removal of a course's resource and the copy of a course's
+    // resources answer False whatever they did, as their clients expect.
+    const bool toujoursFaux = code == 0x801a0102 || code == 0x801a0500;
+    if (e.serveur.premierOctet == 0 && !toujoursFaux && e.serveur.modifications != changesAvant)
       fuzz::Echec("a refused request sent changes");
     // A consultation user changes nothing at all.
     if (consultation && (e.serveur.premierOctet != 0 || e.serveur.modifications != changesAvant))

@@ -391,6 +391,22 @@ void Graines() {
   Graine("cours-par-defaut", {{MC_Cours, 0x0000}});
   Graine("relation-cours-presence", {{MC_RelationCours, 0x0200, 32, Octets{0x04, 0, 0, 0, 0, 1, 0}},
                                      {MC_RelationCours, 0x0500, 48}});
+  // The fixture's course 102 and the blank class (1680) and room (3360).
+  const Octets semaines{0x3E, 0, 0, 0, 0, 0, 0};
+  Graine("relation-cours-ajouter-retirer",
+         {{MC_RelationCours, 0x0100, 0, Concat({Entiers({102, 1680}), semaines})},
+          {MC_RelationCours, 0x0400, 0, Concat({Entiers({102, 3360}), semaines, semaines})},
+          {MC_RelationCours, 0x0300, 64, Octets{1}},
+          {MC_RelationCours, 0x0302, 102, Octets{0}}});
+  Graine("relation-cours-dupliquer", {{MC_RelationCours, 0x0102, 0, Concat({Entiers({102, 102}), semaines, Octets{1}})}});
+  Graine("relation-cours-tout-retirer", {{MC_RelationCours, 0x0301}}, kAdministrateur);
+  Graine("relation-parente-cours",
+         {{MC_RelationParenteCours, 0x0000},
+          {MC_RelationParenteCours, 0x0100, 0, Entiers({102, 102})},
+          {MC_RelationParenteCours, 0x0303, 102},
+          {MC_RelationParenteCours, 0x0300, 8},
+          {MC_RelationParenteCours, 0x0301}},
+         kAdministrateur);
   Graine("indisponibilites-element", {{MC_Autorisation, 0x0301, 0, Concat({Entiers({3920}), Octets{30}})}});
   Graine("disponibilites-par-defaut", {{MC_DisponibiliteRessource, 0x0000}});
   Graine("statut-creer", {{MC_Statut, 0x0100, 0, Concat({Chaine("Vacataire", 32), Entiers({100000, 50000, 0})})}});

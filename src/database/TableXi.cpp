@@ -406,8 +406,6 @@ void TrierSurIndex(TypeEnteteXi* e, const TypeIndexXi& index, const std::vector<
                    std::string& octets, std::vector<std::size_t>& bornes, std::vector<TEntree>& entrees,
                    std::vector<TEntree>& tampon) {
   const std::size_t N = numeros.size();
-  // Kept from one index to the next: the room is reserved once, not grown.
-  if (octets.capacity() == 0) octets.reserve(N * 8);
   octets.clear();
   bornes.clear();
   bornes.reserve(N + 1);
@@ -422,6 +420,61 @@ void TrierSurIndex(TypeEnteteXi* e, const TypeIndexXi& index, const std::vector<
     entrees.push_back({Tranche(octets, bornes[rang], bornes[rang + 1], 0), numeros[rang], rang});
   TrierParTranches(entrees.data(), entrees.data() + entrees.size(), 0, octets, bornes, tampon);
 }
+
+// The most bytes AjouterCleTri gives a key of the index, for a text made
+// of simple characters (the usual text; a longer key still fits, the room
+// then grows).
+std::size_t LargeurCleTri(const TypeIndexXi& index) {
+  std::size_t largeur = 0;
+  for (const TypeSegmentXi& s : index.Segments) {
+    const RoutineComparaisonXi r = s.Routine;
+    const auto valeur = std::size_t(std::max(s.Valeur, 0));
+    if (r == &ComparerChainesCourtes)
+      largeur += 2 * (std::min<std::size_t>(valeur == 0 ? 256 : valeur, 256) + 1);
+    else if (r == &ComparerOctets || r == &ComparerOctetsInverse)
+      largeur += 1;
+    else if (r == &ComparerCardinaux || r == &ComparerCardinauxInverse || r == &ComparerEntiers)
+      largeur += 4;
+    else if (r == &ComparerMemoire || r == &ComparerTableauxCardinaux)
+      largeur += valeur;
+  }
+  return largeur;
+}
+
+// The buffers of the sorts. While a TXiTamponsGardes lives (a base read
+// builds the orders of many tables in a row) they stay from one table to the
+// next, so that their room is taken from the system once rather than per
+// table; otherwise they go when the orders are built.
+struct TTamponsTri {
+  std::vector<std::uint32_t> numeros;
+  std::string octets;
+  std::vector<std::size_t> bornes;
+  std::vector<TEntree> entrees, tampon;
+  std::vector<std::uint32_t> ordre;
+
+  // Room for the keys of N records on the table's widest index, reserved at
+  // once: a key string grown by doubling copies itself and faults its pages
+  // again. Pages reserved and never written cost no memory.
+  void ReserverCles(const TypeEnteteXi* e, std::size_t N) {
+    std::size_t largeur = 8;
+    for (std::int32_t n = 1; n < e->NombreIndex; ++n)
+      largeur = std::max(largeur, LargeurCleTri(e->Index[std::size_t(n)]));
+    constexpr std::size_t kReserveMaximale = std::size_t(1) << 32;
+    if (N > 0 && largeur <= kReserveMaximale / N) octets.reserve(N * largeur);
+  }
+  // By swaps: a string moved from an empty one keeps its own room.
+  void Liberer() {
+    TTamponsTri vide;
+    std::swap(numeros, vide.numeros);
+    std::swap(octets, vide.octets);
+    std::swap(bornes, vide.bornes);
+    std::swap(entrees, vide.entrees);
+    std::swap(tampon, vide.tampon);
+    std::swap(ordre, vide.ordre);
+  }
+};
+thread_local TTamponsTri g_tamponsTri;
+thread_local std::int32_t g_tamponsGardes = 0;
 
 // Whether two neighbours of a sorted index hold the same key.
 bool AvecDoublon(const std::vector<TEntree>& entrees, const std::string& octets,
@@ -444,10 +497,13 @@ TIndexOrdonne NouvelOrdre(TypeEnteteXi* e, std::int32_t n) {
 // that the sorts of all indexes are never held at once. False, with nothing
 // changed, as soon as a unique index holds a key twice.
 bool ConstruireSansRefus(TypeEnteteXi* e, const std::vector<std::uint32_t>& numeros) {
-  std::string octets;
-  std::vector<std::size_t> bornes;
-  std::vector<TEntree> entrees, tampon;
-  std::vector<std::uint32_t> ordre;
+  TTamponsTri& t = g_tamponsTri;
+  std::string& octets = t.octets;
+  std::vector<std::size_t>& bornes = t.bornes;
+  std::vector<TEntree>& entrees = t.entrees;
+  std::vector<TEntree>& tampon = t.tampon;
+  std::vector<std::uint32_t>& ordre = t.ordre;
+  t.ReserverCles(e, numeros.size());
   std::vector<TIndexOrdonne> nouveaux;
   nouveaux.reserve(std::size_t(e->NombreIndex));
   nouveaux.emplace_back(NouvelOrdre(e, 0));
@@ -476,9 +532,15 @@ bool ConstruireSansRefus(TypeEnteteXi* e, const std::vector<std::uint32_t>& nume
 // run out, the orders wait as before and the failure goes to the caller.
 void ConstruireIndex(TypeEnteteXi* e) {
   e->IndexDifferes = false;
+  struct TFin {
+    ~TFin() {
+      if (g_tamponsGardes == 0) g_tamponsTri.Liberer();
+    }
+  } fin;
   try {
     const TIndexOrdonne& parNumero = e->Index[0].Ordre;
-    const std::vector<std::uint32_t> numeros(parNumero.begin(), parNumero.end());
+    std::vector<std::uint32_t>& numeros = g_tamponsTri.numeros;
+    numeros.assign(parNumero.begin(), parNumero.end());
     if (ConstruireSansRefus(e, numeros)) {
       assert(OrdresComplets(e));
       return;
@@ -487,9 +549,9 @@ void ConstruireIndex(TypeEnteteXi* e) {
     std::vector<std::vector<TEntree>> tries(std::size_t(e->NombreIndex));
     // For each unique index, the run of equal keys of each record.
     std::vector<std::vector<std::uint32_t>> series;
-    std::string octets;
-    std::vector<std::size_t> bornes;
-    std::vector<TEntree> tampon;
+    std::string& octets = g_tamponsTri.octets;
+    std::vector<std::size_t>& bornes = g_tamponsTri.bornes;
+    std::vector<TEntree>& tampon = g_tamponsTri.tampon;
     for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
       const TypeIndexXi& index = e->Index[std::size_t(n)];
       std::vector<TEntree>& entrees = tries[std::size_t(n)];
@@ -600,6 +662,12 @@ void XiDifererIndex(TypeTableXi table) {
       if (s.Routine && !RoutineAvecCleTri(s.Routine)) return;
   e->IndexDifferes = true;
   e->DoublonsRetires = 0;
+}
+
+TXiTamponsGardes::TXiTamponsGardes() { ++g_tamponsGardes; }
+
+TXiTamponsGardes::~TXiTamponsGardes() {
+  if (--g_tamponsGardes == 0) g_tamponsTri.Liberer();
 }
 
 std::uint32_t XiConstruireIndex(TypeTableXi table) {

@@ -156,6 +156,17 @@ TypeEnteteXi* XiEntete(TypeTableXi table);
 // built record by record.
 void XiDifererIndex(TypeTableXi table);
 std::uint32_t XiConstruireIndex(TypeTableXi table);
+// While one lives on this thread, the buffers that build the orders stay
+// from one table to the next (a base read builds the orders of every table
+// in a row, and would otherwise take the same room from the system and
+// fault its pages again for each); they go when the last one ends.
+class TXiTamponsGardes {
+ public:
+  TXiTamponsGardes();
+  ~TXiTamponsGardes();
+  TXiTamponsGardes(const TXiTamponsGardes&) = delete;
+  TXiTamponsGardes& operator=(const TXiTamponsGardes&) = delete;
+};
 // Whether the table's indexes wait to be built; for the tests.
 bool XiIndexDifferes(TypeTableXi table);
 

@@ -938,14 +938,12 @@ std::vector<std::string> Cles(TypeTableXi t, std::int32_t index) {
 // record and into the other with its indexes built at once: the same records
 // kept, as many refused, the same orders, sound in every invariant, and
 // insertions after the build alike.
-TEST(TableXiChargement, IndexBatisEnUneFoisCommeArticleParArticle) {
+static void ChargerCommeArticleParArticle(int nombre, std::uint64_t graine, const std::string& lettres) {
   TypeTableXi a = nullptr, b = nullptr;
   DefinirTableChargee(a);
   DefinirTableChargee(b);
   XiDifererIndex(b);
   ASSERT_TRUE(XiIndexDifferes(b));
-  const char lettres[] = "aAeE\xE9\xC9-' 1";
-  std::uint64_t graine = 99;
   auto alea = [&](std::uint32_t n) {
     graine = graine * 6364136223846793005ull + 1442695040888963407ull;
     return std::uint32_t((graine >> 33) % n);
@@ -957,7 +955,7 @@ TEST(TableXiChargement, IndexBatisEnUneFoisCommeArticleParArticle) {
       r.Cle = std::int32_t(alea(200)) - 100;
       r.Unique = alea(4000);  // some repeat: refused on index 2
       std::string nom;
-      for (std::uint32_t n = 1 + alea(5); n > 0; --n) nom.push_back(lettres[alea(sizeof lettres - 1)]);
+      for (std::uint32_t n = 1 + alea(5); n > 0; --n) nom.push_back(lettres[alea(std::uint32_t(lettres.size()))]);
       r.Nom = nom.c_str();  // short names repeat too: refused on index 4
       r.Octet = std::uint8_t(alea(3));
       std::memcpy(a, &r, sizeof r);
@@ -973,8 +971,8 @@ TEST(TableXiChargement, IndexBatisEnUneFoisCommeArticleParArticle) {
       }
     }
   };
-  inserer(3000);
-  ASSERT_GT(refuses, 100u);
+  inserer(nombre);
+  ASSERT_GT(refuses, std::uint32_t(nombre / 30));
   ASSERT_TRUE(XiIndexDifferes(b));
   EXPECT_EQ(XiConstruireIndex(b), refuses);
   EXPECT_FALSE(XiIndexDifferes(b));
@@ -1001,6 +999,22 @@ TEST(TableXiChargement, IndexBatisEnUneFoisCommeArticleParArticle) {
   comparer("after more insertions", Cles);
   XiDetruireTable(a);
   XiDetruireTable(b);
+}
+
+TEST(TableXiChargement, IndexBatisEnUneFoisCommeArticleParArticle) {
+  ChargerCommeArticleParArticle(3000, 99, "aAeE\xE9\xC9-' 1");
+}
+
+// A base read keeps the sorts' buffers from one table to the next: a table
+// built after a larger one is not misled by what the buffers still hold, the
+// refusals of one do not leak into the next, and texts whose keys outgrow the
+// room reserved for the usual text (ligatures, each one more element) are
+// sorted as well.
+TEST(TableXiChargement, TamponsGardesDUneTableALAutreCommeArticleParArticle) {
+  TXiTamponsGardes gardes;
+  ChargerCommeArticleParArticle(3000, 7, "aAeE\xE9\xC9-' 1");
+  ChargerCommeArticleParArticle(200, 8, "\x9C\x8C\xE6\xC6\xDF");
+  ChargerCommeArticleParArticle(2000, 9, "\x9C\xE6" "aA");
 }
 
 // A caller that reads an index in the middle of a load (a hook that looks a

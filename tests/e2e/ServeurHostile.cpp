@@ -299,8 +299,9 @@ TEST_F(Minuit, UneAdresseBlackListeeAvantMinuitEstServieApresSaDuree) {
 // --- descriptors run out
 
 // The server under a descriptor limit that a few dozen connections reach:
-// the connections it has are served, the others wait in the queue without
-// the server spinning, and one is taken once a descriptor is free again.
+// the connections it has are served, the others wait in the queue, and they
+// are taken as descriptors free again. (What the server's processor does
+// while they wait is measured by bench_hostile.)
 //
 // The sanitizers' check of a dynamic type tests that the memory it reads is
 // readable through a pipe of its own: with no descriptor left that check

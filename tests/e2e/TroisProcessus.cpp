@@ -704,33 +704,45 @@ std::string NomHex(const std::string& nom, std::size_t capacite) {
   return Hex(octets);
 }
 
-// Calendars and families changed by one client reach another as the server
-// broadcasts them: a creation, a new name and a deletion each, with the
-// record's bytes as the file holds them (a calendar's 131 bytes: its name,
-// its weeks and four periods, 65 bytes kept; a family's 15: its kind and
-// name).
-TEST_F(BaseServie, CalendriersEtFamillesChangesParUnClientVusParUnAutre) {
-  TProcessus& temoin = Client(kProfesseur, {"login", "utilisateurs", "attendre", "diffusion", "6", "quitter"});
+// A short string as a request carries it: a length byte and the text, in hex.
+std::string ChaineHex(const std::string& texte) { return Hex(std::string(1, char(texte.size())) + texte); }
+
+// Calendars, families, course memos and subjects changed by one client
+// reach another as the server broadcasts them: a creation, a change and a
+// deletion each, with the record's bytes as the file holds them (a
+// calendar's 131 bytes: its name, its weeks and four periods, 65 bytes kept;
+// a family's 15: its kind and name; a memo's 264: 4 zero bytes, its
+// identifier, its text; a subject's 228, its label at 98).
+TEST_F(BaseServie, CalendriersFamillesMemosEtMatieresChangesParUnClientVusParUnAutre) {
+  TProcessus& temoin = Client(kProfesseur, {"login", "utilisateurs", "attendre", "diffusion", "12", "quitter"});
   ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))
       << Journaux();
-  TProcessus& creation = Client(kAdministrateur, {"login", "requete", "CM_CREER_CALENDRIER", "0",
-                                                  NomHex("Semestre", 30), "requete", "CM_CREER_FAMILLE", "0",
-                                                  "04" + NomHex("Labos", 13), "quitter"});
+  TProcessus& creation = Client(
+      kAdministrateur,
+      {"login", "requete", "CM_CREER_CALENDRIER", "0", NomHex("Semestre", 30), "requete", "CM_CREER_FAMILLE", "0",
+       "04" + NomHex("Labos", 13), "requete", "CM_CREER_MATIERE", "0", CreationMatiere("MA", "Maths"),
+       // The first memo of a new base, identifier 1; its answer is its result alone.
+       "requete", "0x80270001", "0", ChaineHex("note"), "reponse", "01", "quitter"});
   ASSERT_EQ(creation.AttendreFin(), 0) << Journaux();
   std::vector<std::int32_t> crees;
   for (const auto& l : creation.Lignes())
     if (l.rfind("reponse ", 0) == 0) crees.push_back(IdentifiantRepondu(l));
-  ASSERT_EQ(crees.size(), 2u) << Journaux();
-  const std::int32_t calendrier = crees[0], famille = crees[1];
+  ASSERT_EQ(crees.size(), 4u) << Journaux();
+  const std::int32_t calendrier = crees[0], famille = crees[1], matiere = crees[2];
   ASSERT_NE(calendrier, 0) << Journaux();
   ASSERT_NE(famille, 0) << Journaux();
+  ASSERT_NE(matiere, 0) << Journaux();
 
   TProcessus& changement = Client(
       kAdministrateur,
       {"login", "requete", "CM_MODIFIER_LIBELLE_CALENDRIER", std::to_string(calendrier), NomHex("Annuel", 30),
        "reponse", "01", "requete", "CM_MODIFIER_NOM_FAMILLE", std::to_string(famille), NomHex("Ateliers", 13),
-       "reponse", "01", "requete", "CM_SUPPRIMER_CALENDRIER", std::to_string(calendrier), "-", "reponse", "01",
-       "requete", "CM_SUPPRIMER_FAMILLE", std::to_string(famille), "-", "reponse", "01", "quitter"});
+       "reponse", "01", "requete", "CM_MODIFIER_LIBELLE_MATIERE", std::to_string(matiere), ChaineHex("Algebre"),
+       "reponse", "01", "requete", "0x80270002", "1", ChaineHex("autre"), "reponse", "01",
+       "requete", "CM_SUPPRIMER_CALENDRIER", std::to_string(calendrier), "-", "reponse", "01",
+       "requete", "CM_SUPPRIMER_FAMILLE", std::to_string(famille), "-", "reponse", "01",
+       "requete", "CM_SUPPRIMER_MATIERE", std::to_string(matiere), "-", "reponse", "01",
+       "requete", "0x80270003", "1", "-", "reponse", "01", "quitter"});
   ASSERT_EQ(changement.AttendreFin(), 0) << Journaux();
   ASSERT_EQ(temoin.AttendreFin(), 0) << Journaux();
 
@@ -738,27 +750,92 @@ TEST_F(BaseServie, CalendriersEtFamillesChangesParUnClientVusParUnAutre) {
   const std::string semaines = "feffffffffff1f" "fe3f0000000000" "00c0ff07000000" "000000f8ff0000" "0000000000ff1f";
   const std::string complement(65 * 2, '0');
   const auto vues = Diffusions(temoin);
-  auto De = [&](std::int32_t identifiant) {
+  ASSERT_EQ(vues.size(), 12u) << Journaux();
+  auto De = [&](std::int64_t table, std::int64_t identifiant) {
     std::vector<Diffusion> d;
     std::copy_if(vues.begin(), vues.end(), std::back_inserter(d),
-                 [&](const Diffusion& x) { return x.identifiant == identifiant; });
+                 [&](const Diffusion& x) { return x.table == table && x.identifiant == identifiant; });
     return d;
   };
-  const auto calendriers = De(calendrier), familles = De(famille);
-  ASSERT_EQ(calendriers.size(), 3u) << Journaux();
-  ASSERT_EQ(familles.size(), 3u) << Journaux();
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(calendriers[i].genre, i) << Journaux();
-    EXPECT_EQ(familles[i].genre, i) << Journaux();
-    EXPECT_EQ(calendriers[i].table, calendriers[0].table);
-    EXPECT_EQ(familles[i].table, familles[0].table);
+  auto Table = [&](std::int64_t identifiant, std::size_t octets) {
+    for (const Diffusion& d : vues)
+      if (d.genre == 0 && d.identifiant == identifiant && d.octets.size() == 2 * octets) return d.table;
+    return std::int64_t(-1);
+  };
+  const auto calendriers = De(Table(calendrier, 131), calendrier), familles = De(Table(famille, 15), famille),
+             matieres = De(11, matiere);
+  // The memo: the one record of 264 bytes.
+  std::vector<Diffusion> memos;
+  for (const Diffusion& d : vues)
+    if (d.octets.size() == 2 * 264 || (d.genre == 2 && !memos.empty() && d.table == memos[0].table &&
+                                       d.identifiant == memos[0].identifiant))
+      memos.push_back(d);
+  const std::vector<Diffusion>* listes[] = {&calendriers, &familles, &matieres, &memos};
+  for (const std::vector<Diffusion>* liste : listes) {
+    ASSERT_EQ(liste->size(), 3u) << Journaux();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ((*liste)[std::size_t(i)].genre, i) << Journaux();
   }
-  EXPECT_NE(calendriers[0].table, familles[0].table);
   EXPECT_EQ(calendriers[0].octets, NomHex("Semestre", 30) + semaines + complement);
   EXPECT_EQ(calendriers[1].octets, NomHex("Annuel", 30) + semaines + complement);
   EXPECT_EQ(familles[0].octets, "04" + NomHex("Labos", 13));
   EXPECT_EQ(familles[1].octets, "04" + NomHex("Ateliers", 13));
+  EXPECT_EQ(memos[0].octets, "00000000" "01000000" + NomHex("note", 255));
+  EXPECT_EQ(memos[1].octets, "00000000" "01000000" + NomHex("autre", 255));
+  EXPECT_EQ(matieres[0].octets.substr(2 * 98, 2 * 31), NomHex("Maths", 30));
+  EXPECT_EQ(matieres[1].octets.substr(2 * 98, 2 * 31), NomHex("Algebre", 30));
   for (const auto& l : temoin.Lignes()) EXPECT_NE(l.rfind("reponse", 0), 0u) << l;
+}
+
+// A course's resources and family changed by one client reach another.
+// The courses have no commands of their own yet: the new base is stopped
+// (saved), a father course (102) and its child (204) and their link are
+// laid in its folder, and the server starts again on it. The blank teacher
+// (560) joins the father (relation 16, weeks 1-5), its weeks become 1-2,
+// and the family is undone; the other client sees each change with the
+// record's bytes as the file holds them (resource, course, weeks, one byte).
+TEST_F(BaseServie, LesRessourcesEtLaFamilleDUnCoursChangeesParUnClientVuesParUnAutre) {
+  ASSERT_EQ(serveur->Arreter(), 0) << Journaux();
+  auto ecrire = [&](const char* extension, const std::string& octets) {
+    std::ofstream(registre.Chemin() + "/Lycee" + extension, std::ios::binary | std::ios::trunc) << octets;
+  };
+  auto cours = [](char parente) {
+    std::string f(102, '\0');
+    f[0] = parente;
+    f[1] = 3;                        // to place
+    f[2] = f[9] = char(0x3E);        // weeks and potential weeks 1-5
+    f[21] = 1;                       // one place long
+    f[23] = 1;                       // one week
+    return f;
+  };
+  ecrire(".CRS", std::string(102, char(0xFF)) + cours(0) + cours(1));
+  ecrire(".RPC", std::string(8, char(0xFF)) + std::string("\x66\0\0\0\xCC\0\0\0", 8));
+  serveur = std::make_unique<TProcessus>("VrServeur", programmeServeur, argumentsServeur, environnementServeur);
+  port = serveur->AttendrePret();
+  ASSERT_NE(port, 0) << Journaux();
+
+  TProcessus& temoin = Client(kProfesseur, {"login", "utilisateurs", "attendre", "diffusion", "3", "quitter"});
+  ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))
+      << Journaux();
+  TProcessus& demandeur = Client(
+      kAdministrateur,
+      {"login", "requete", "0x801a0100", "0", "66000000" "30020000" "3e000000000000", "reponse", "0110000000",
+       "requete", "0x801a0100", "0", "66000000" "30020000" "3e000000000000", "reponse", "0000000000",
+       "requete", "0x801a0200", "16", "06000000000000", "reponse", "0110000000",
+       "requete", "0x801b0303", "204", "-", "reponse", "01", "quitter"});
+  ASSERT_EQ(demandeur.AttendreFin(), 0) << Journaux();
+  ASSERT_EQ(temoin.AttendreFin(), 0) << Journaux();
+  const auto vues = Diffusions(temoin);
+  ASSERT_EQ(vues.size(), 3u) << Journaux();
+  EXPECT_EQ(vues[0].genre, 0);
+  EXPECT_EQ(vues[0].identifiant, 16);
+  EXPECT_EQ(vues[0].octets, "30020000" "66000000" "3e000000000000" "00");
+  EXPECT_EQ(vues[1].genre, 1);
+  EXPECT_EQ(vues[1].identifiant, 16);
+  EXPECT_EQ(vues[1].octets, "30020000" "66000000" "06000000000000" "00");
+  EXPECT_EQ(vues[0].table, vues[1].table);
+  EXPECT_EQ(vues[2].genre, 2);
+  EXPECT_EQ(vues[2].identifiant, 8);
+  EXPECT_EQ(vues[2].table, vues[0].table + 1) << "the families' section follows the relations'";
 }
 
 // Exclusive use holds every other client up: the server program grants it

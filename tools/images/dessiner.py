@@ -172,6 +172,8 @@ IMAGES = {
     "MonsieurFiche": lambda: (lambda im: ([im.coller(personne(18, 18, TONS[2 + i]), 18 * i, 0) for i in range(4)], im)[-1])(Image(72, 18)),
     "CroixPourFermetureFenetre": lambda: (lambda im: (im.ligne(4, 4, 13, 13, TONS[6], 2), im.ligne(13, 4, 4, 13, TONS[6], 2), im)[-1])(Image(18, 18)),
     "OutilsPourBandeauTitre": lambda: (lambda im: (im.disque(9, 9, 6, TONS[5]), im.disque(9, 9, 2.5, FUCHSIA), im)[-1])(Image(18, 18)),
+    "AfficherCoursSelection": lambda: (lambda im: (im.cadre(3, 3, 15, 15, TONS[6]), im.rect(6, 6, 12, 12, TONS[6]), im)[-1])(Image(18, 18)),
+    "AfficherCoursTous": lambda: (lambda im: ([im.rect(3 + 5 * (i % 3), 3 + 5 * (i // 3), 6 + 5 * (i % 3), 6 + 5 * (i // 3), TONS[6]) for i in range(9)], im)[-1])(Image(18, 18)),
     "MessageInformationIcone": lambda: (lambda im: (im.disque(12, 12, 11, TONS[4]), im.rect(11, 10, 13, 19, BLANC), im.rect(11, 5, 13, 8, BLANC), im)[-1])(Image(24, 24)),
     "MessageConfirmationIcone": lambda: (lambda im: (im.disque(12, 12, 11, TONS[5]), im.ligne(8, 8, 12, 5, BLANC, 2), im.ligne(12, 5, 16, 8, BLANC, 2), im.ligne(16, 8, 12, 13, BLANC, 2), im.rect(11, 16, 13, 19, BLANC), im)[-1])(Image(24, 24)),
     "ClefPourListe": lambda: (lambda im: (im.disque(5, 8, 3.5, TONS[5]), im.disque(5, 8, 1.2, FUCHSIA), im.rect(8, 7, 15, 9, TONS[5]), im.rect(12, 9, 14, 12, TONS[5]), im)[-1])(Image(16, 16)),

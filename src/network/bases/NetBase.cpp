@@ -10,6 +10,7 @@
 #include "kernel/objects/Recherche.h"
 #include "kernel/parameters/Resultat.h"
 #include "database/ReferenceArticle.h"
+#include "database/TableXi.h"
 #include "database/TraiterArticle.h"
 #include "kernel/system/Fichiers.h"
 #include "kernel/system/Memoire.h"
@@ -281,12 +282,16 @@ TErreur* TNetBase::Lire(IFormatter* lecteur) {
   if (!lecteur) controle_->SetLectureAutorisee(false);
   ActiverEtat(EB_Lecture);
   TErreur* erreur = nullptr;
-  // By position: reading a file may change the version, which drops the
-  // files after the control file.
-  for (std::int32_t i = 0; i < NombreFichiers() && !erreur; ++i) {
-    TNetFichier* fichier = Fichier(i);
-    Notifier(EvenementLectureFichierBase, fichier);
-    erreur = fichier->Lire(lecteur, !EtatActif(EB_AncienneVersion));
+  {
+    // The room that sorts one table's orders serves the next.
+    TXiTamponsGardes tampons;
+    // By position: reading a file may change the version, which drops the
+    // files after the control file.
+    for (std::int32_t i = 0; i < NombreFichiers() && !erreur; ++i) {
+      TNetFichier* fichier = Fichier(i);
+      Notifier(EvenementLectureFichierBase, fichier);
+      erreur = fichier->Lire(lecteur, !EtatActif(EB_AncienneVersion));
+    }
   }
   GlobalesBase().LectureBaseInterrompue = erreur != nullptr;
   DesactiverEtat(EB_Lecture);

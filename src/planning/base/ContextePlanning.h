@@ -70,6 +70,9 @@ class TContextePlanning {
   // and the group checks follow, not owned; null: those of the relations'
   // table (none while it is not installed).
   IRessourcesLiees* RessourcesLiees = nullptr;
+  // 1 while the resource a walk of the courses' resources made current is a
+  // room group; every walk that sets it puts it back.
+  std::uint8_t SalleMultipleCourante = 0;
   // What a change of the base's first date asks of the public holidays (a
   // table above this layer): those outside the new dates deleted, within the
   // change's command. Null while that table is not installed.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "kernel/values/Comparaisons.h"
@@ -351,7 +352,9 @@ void TModuleEleve::RemplacerModaliteDesEleves(TNumeroArticle modalite, TNumeroAr
 
 bool TModuleEleve::CreerEleve(std::string_view nom, std::string_view prenom, double date) {
   TypeTableXi table = Table();
-  if (!table || !DroitCreerEtudiants()) return false;
+  // A date that no file can hold (the read refuses it) would leave a base
+  // that cannot be opened again.
+  if (!table || !std::isfinite(date) || !DroitCreerEtudiants()) return false;
   TCommandeEnCours enCours(CM_CREER_ELEVE);
   ViderArticle();
   A& a = Article();

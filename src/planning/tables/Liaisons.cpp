@@ -5,6 +5,7 @@
 #include "planning/base/ReglagesBase.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/Eleve.h"
+#include "planning/tables/RelationCours.h"
 #include "planning/tables/Ressource.h"
 
 namespace {
@@ -41,6 +42,7 @@ void Relier(TContextePlanning& contexte, bool brancher) {
   if (auto* sites = ModuleDe<TModuleSite>(contexte, kGenreTableSites)) {
     Brancher<IReferencesSites>(sites->References, &l, brancher);
     Brancher<IParametresBaseSites>(sites->Sites().ParametresBase, &l, brancher);
+    Brancher<ICoursSites>(sites->Sites().Cours, &l, brancher);
   }
 }
 
@@ -96,3 +98,40 @@ std::int32_t TLiaisonsPlanning::PlacesParHeure() {
 std::string TLiaisonsPlanning::LibelleTypologieParDefaut() { return TraduireCle("SupAffTypologieCoursParDefaut"); }
 
 void TLiaisonsPlanning::EnregistrerParametres() { EnregistrerParametresBase(); }
+
+TNumeroArticle TLiaisonsPlanning::SiteCoursCourant() {
+  TModuleCours* cours = ModuleCours();
+  TModuleSite* sites = ModuleDe<TModuleSite>(ContextePlanning(), kGenreTableSites);
+  if (!cours || !cours->Table() || cours->NumeroCourant().Valeur == 0) return TNumeroArticle();
+  const TNumeroArticle site(std::uint32_t(cours->ArticleCourant().Site));
+  if (sites && site == sites->Sites().SiteParDefaut(1)) return TNumeroArticle();
+  return site;
+}
+
+TypeDomaineHebdomadaire TLiaisonsPlanning::DomaineCoursCourant() {
+  TModuleCours* cours = ModuleCours();
+  return cours && cours->Table() ? cours->ArticleCourant().Domaine : TypeDomaineHebdomadaire{};
+}
+
+TypeDomaineHebdomadaire TLiaisonsPlanning::DomainePotentielCoursCourant() {
+  TModuleCours* cours = ModuleCours();
+  return cours && cours->Table() ? cours->ArticleCourant().Potentiel : TypeDomaineHebdomadaire{};
+}
+
+std::vector<ICoursSites::TSalle> TLiaisonsPlanning::SallesCoursCourant(const TypeDomaineHebdomadaire& semaines) {
+  std::vector<TSalle> salles;
+  TModuleRelationCours* relations = ModuleRelationCours();
+  TModuleRessource* ressources = ModuleRessource();
+  if (!relations || !ressources) return salles;
+  // Copy by copy, each relation tested on its own weeks.
+  relations->ParcourirRessourcesCours(
+      [&] {
+        const TArticleRelationCours& a = relations->ArticleCourant();
+        if (a.Genre == GR_Salle && SemainesSeRencontrent(a.Semaines, semaines))
+          salles.push_back({TNumeroArticle(a.Ressource), relations->NumeroCourant(),
+                            ressources->SiteDeSalle(TNumeroArticle(a.Ressource)), a.Semaines});
+        return false;
+      },
+      semaines, true, true);
+  return salles;
+}

@@ -12,6 +12,7 @@
 // What the tables of a later layer will answer (the subject contributions)
 // does nothing until those tables land: no contribution exists.
 #include <string>
+#include <vector>
 
 #include "planning/tables/Civilite.h"
 #include "planning/tables/Lieu.h"
@@ -24,7 +25,8 @@ class TLiaisonsPlanning final : public IReferencesCivilite,
                                 public IReferencesStatut,
                                 public IReferencesSites,
                                 public IReferencesTypologies,
-                                public IParametresBaseSites {
+                                public IParametresBaseSites,
+                                public ICoursSites {
  public:
   // The resources take the blank civility (or none) of a deleted one.
   void RemplacerCiviliteDesRessources(TNumeroArticle civilite, TNumeroArticle remplacement) override;
@@ -46,6 +48,14 @@ class TLiaisonsPlanning final : public IReferencesCivilite,
   void RemplacerTypologieDesCours(TNumeroArticle typologie, TNumeroArticle remplacement) override;
   // The control file of the open base written at once.
   void EnregistrerParametres() override;
+  // The current course's own site (0 for the courses' default one, which
+  // stands for none), its weeks, and its rooms: each relation of a room,
+  // a room group's once per room it gives, with the room's site (a room
+  // group's own).
+  TNumeroArticle SiteCoursCourant() override;
+  TypeDomaineHebdomadaire DomaineCoursCourant() override;
+  TypeDomaineHebdomadaire DomainePotentielCoursCourant() override;
+  std::vector<TSalle> SallesCoursCourant(const TypeDomaineHebdomadaire& semaines) override;
 };
 
 // The interfaces of the context's modules pointed at the one object; and

@@ -610,13 +610,12 @@ TModuleLiensPartie& InstallerModuleLiensPartie(TContextePlanning& contexte) {
   liens.EnregistrerExecuteur();
   TContextePlanning* c = &contexte;
   auto module = [c] { return dynamic_cast<TModuleLiensPartie*>(c->Modules[kGenreTableLiensPartie].get()); };
-  // A resource deleted takes its links with it, forced, after its relations.
-  if (auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get())) {
-    r->SupprimerRelationsRessource = [module, precedent = r->SupprimerRelationsRessource](TNumeroArticle ressource) {
-      if (precedent) precedent(ressource);
+  // A resource deleted takes its links with it, forced, after its relations
+  // (whose kind comes first).
+  if (auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
+    r->AjouterCascadeSuppression(kGenreTableLiensPartie, [module](TNumeroArticle ressource) {
       if (TModuleLiensPartie* l = module()) l->SupprimerLiensPartiesDeRessource(ressource, true);
-    };
-  }
+    });
   // A class's links follow its students, or no longer.
   if (auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
     r->ChangerLiensSelonEleves = [module](TNumeroArticle classe, bool selonEleves) {

@@ -133,6 +133,19 @@ void TModuleTable::DepilerCurseur() {
   if (Table()) XiDepilerPosition(Table());
 }
 
+void TModuleTable::AjouterCascadeSuppression(std::uint8_t genre, TCascadeSuppression cascade) {
+  cascades_[genre] = std::move(cascade);
+}
+
+void TModuleTable::RetirerCascadeSuppression(std::uint8_t genre) { cascades_.erase(genre); }
+
+void TModuleTable::ExecuterCascadesSuppression(TNumeroArticle numero) {
+  // A copy: a cascade may install or remove another.
+  const std::map<std::uint8_t, TCascadeSuppression> cascades = cascades_;
+  for (const auto& [genre, cascade] : cascades)
+    if (cascade) cascade(numero);
+}
+
 const TDispositionFichier& TModuleTable::Disposition() const { return description_.Dispositions[disposition_]; }
 
 void TModuleTable::EnregistrerSection(TNetBase& base) {
@@ -499,6 +512,13 @@ bool TModuleTable::ModifierChampCourant(const TLigneCommande& ligne, std::span<c
   if (!table || ligne.Champ >= description_.Champs.size()) return false;
   const TChampTable& champ = description_.Champs[ligne.Champ];
   if (valeur.size() < champ.Taille()) return false;
+  // A real that no file can hold (the read refuses it) would leave a base
+  // that cannot be opened again.
+  if (champ.Genre == TGenreChamp::Reel) {
+    double reel;
+    std::memcpy(&reel, valeur.data(), sizeof reel);
+    if (!std::isfinite(reel)) return false;
+  }
   if (Refuse(ligne)) return false;
   if (ligne.Droit.Regle == TRegleDroit::ParArticle && ChangementDemandeParClient()) {
     if (!ArticleCourantAutorise(ligne)) return false;

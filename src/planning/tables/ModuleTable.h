@@ -47,6 +47,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -262,6 +263,18 @@ class TModuleTable : public TModuleTableAbstrait {
   bool Modifier(TIdentifiant identifiant, std::span<const std::uint8_t> formeFichier);
   bool Supprimer(TIdentifiant identifiant);
 
+  // What another table does when a record of this one is deleted (its own
+  // records that name it removed), by that table's kind: the cascades run
+  // in the order of the kinds, whatever the order the modules were
+  // installed in; one per kind, a second replaces the first.
+  using TCascadeSuppression = std::function<void(TNumeroArticle numero)>;
+  void AjouterCascadeSuppression(std::uint8_t genre, TCascadeSuppression cascade);
+  void RetirerCascadeSuppression(std::uint8_t genre);
+  // What a deletion of that record runs before it goes, the record still
+  // there; public for the deletions of a table made by a later layer's
+  // commands (the courses').
+  void ExecuterCascadesSuppression(TNumeroArticle numero);
+
   // The module's executor; False for a code it does not know.
   bool ExecuterCommande(std::uint32_t code, std::uint32_t valeur, std::uint32_t taille, const std::uint8_t* parametre);
 
@@ -276,8 +289,9 @@ class TModuleTable : public TModuleTableAbstrait {
  protected:
   virtual void CreerArticlesParDefaut() {}
   // Before a deletion, the record still current: the references other
-  // tables hold to it are moved or cleared through their own commands.
-  virtual void AvantSuppression(TNumeroArticle /*numero*/) {}
+  // tables hold to it are moved or cleared through their own commands. By
+  // default, the cascades the other tables added.
+  virtual void AvantSuppression(TNumeroArticle numero) { ExecuterCascadesSuppression(numero); }
   virtual bool ExecuterAutreCommande(std::uint32_t /*code*/, std::uint32_t /*valeur*/, TLecteurParametres& /*lecteur*/) {
     return false;
   }
@@ -379,4 +393,5 @@ class TModuleTable : public TModuleTableAbstrait {
   bool lectureFormeStockee_ = false;
   std::unique_ptr<TNetXi> section_;
   std::vector<std::uint8_t> tampon_;  // the buffer kept by a lookup
+  std::map<std::uint8_t, TCascadeSuppression> cascades_;
 };

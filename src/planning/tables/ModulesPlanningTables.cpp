@@ -24,6 +24,7 @@
 #include "planning/tables/Pays.h"
 #include "planning/tables/Ponderation.h"
 #include "planning/tables/RelationCours.h"
+#include "planning/tables/RelationParenteCours.h"
 #include "planning/tables/RelationCursusModule.h"
 #include "planning/tables/RelationFamille.h"
 #include "planning/tables/RelationRessource.h"
@@ -192,6 +193,10 @@ void InitialiserCours() {
 void FinaliserCours() { FinaliserModuleTable(MC_Cours, kGenreTableCours); }
 void InitialiserRelationCours() { InstallerModuleRelationCours(ContextePlanning()); }
 void FinaliserRelationCours() { FinaliserModuleTable(MC_RelationCours, kGenreTableRelationCours); }
+void InitialiserRelationParenteCours() { InstallerModuleRelationParenteCours(ContextePlanning()); }
+void FinaliserRelationParenteCours() {
+  if (ContextePlanningExiste()) RetirerModuleRelationParenteCours(ContextePlanning());
+}
 void InitialiserDisponibiliteRessource() { InstallerModuleDisponibiliteRessource(ContextePlanning()); }
 void FinaliserDisponibiliteRessource() {
   if (ContextePlanningExiste()) RetirerModuleDisponibiliteRessource(ContextePlanning());
@@ -234,6 +239,7 @@ const TModule kModules[] = {
     {"SupRelationRessourceEleve", &InitialiserRelationRessourceEleve, &FinaliserRelationRessourceEleve},
     {"SupCours", &InitialiserCours, &FinaliserCours},
     {"SupRelationCours", &InitialiserRelationCours, &FinaliserRelationCours},
+    {"SupRelationParenteCours", &InitialiserRelationParenteCours, &FinaliserRelationParenteCours},
     {"SupDisponibiliteRessource", &InitialiserDisponibiliteRessource, &FinaliserDisponibiliteRessource},
     {"SupDiscipline", &InitialiserDiscipline, &FinaliserDiscipline},
     {"SupLiaisons", &InitialiserLiaisons, &FinaliserLiaisons},

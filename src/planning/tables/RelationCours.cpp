@@ -1,15 +1,19 @@
 #include "planning/tables/RelationCours.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "kernel/parameters/Resultat.h"
 #include "kernel/values/Comparaisons.h"
+#include "network/bases/NetTableXi.h"
 #include "network/sessions/PileCommandes.h"
-#include "network/sessions/ReponseRequete.h"
 #include "planning/base/ContextePlanning.h"
-#include "planning/base/DroitsFonctionnels.h"
-#include "planning/base/LecteurParametres.h"
 #include "planning/tables/Cours.h"
+#include "planning/tables/ParcoursRelationsCours.h"
+#include "planning/tables/RelationParenteCours.h"
+#include "planning/tables/RelationRessource.h"
 #include "planning/tables/Ressource.h"
+#include "platform/rtl/Chaine.h"
 #include "platform/rtl/PetitBoutiste.h"
 
 namespace {
@@ -37,15 +41,25 @@ TDescriptionTable Construire() {
   d.Cles = {
       {1, false, {ressource, cours}},
       {2, false, {cours, {offsetof(A, Genre), 1, &ComparerOctets}, ressource}},
-      {3, false, {{offsetof(A, Identifiant), 4, &ComparerEntiers}}},
+      {3, false, {{offsetof(A, Numero), 4, &ComparerEntiers}}},
   };
   // Byte 15 is never written.
   d.Dispositions = {{{0, 0, 0, 0}, kTailleFormeRelationCours, {{0, ChampRessource}, {4, ChampCours}, {8, ChampSemaines}}}};
-  d.Commandes = {{0x0000, TGenreCommande::ParDefaut}};
+  // Every change of a course's resources asks the right to modify courses;
+  // the removal of every relation of the base, an administrator.
+  const TDroitCommande droitCours = DroitRequis(DF_ModifierCours);
+  d.Commandes = {
+      {0x0000, TGenreCommande::ParDefaut, 0, false, droitCours}, {0x0100, TGenreCommande::Propre, 0, false, droitCours},
+      {0x0102, TGenreCommande::Propre, 0, false, droitCours},    {0x0200, TGenreCommande::Propre, 0, false, droitCours},
+      {0x0300, TGenreCommande::Propre, 0, false, droitCours},    {0x0301, TGenreCommande::Propre, 0, false, kDroitAdministrateur},
+      {0x0302, TGenreCommande::Propre, 0, false, droitCours},    {0x0400, TGenreCommande::Propre, 0, false, droitCours},
+      {0x0500, TGenreCommande::Propre, 0, false, droitCours},
+  };
+  d.DroitSansLigne = kDroitAdministrateur;
   return d;
 }
 
-TArticleRelationCours* Article(TypeTableXi table) { return reinterpret_cast<TArticleRelationCours*>(table); }
+TArticleRelationCours* ArticleDe(TypeTableXi table) { return reinterpret_cast<TArticleRelationCours*>(table); }
 
 // Saves a module's cursor and restores it on every way out.
 class TCurseurSauve {
@@ -63,12 +77,91 @@ class TCurseurSauve {
   TModuleTable* module_;
 };
 
+// SalleMultipleCourante, put back on every way out.
+class TSalleMultipleSauvee {
+ public:
+  explicit TSalleMultipleSauvee(TContextePlanning& contexte)
+      : contexte_(contexte), valeur_(contexte.SalleMultipleCourante) {}
+  ~TSalleMultipleSauvee() { contexte_.SalleMultipleCourante = valeur_; }
+  TSalleMultipleSauvee(const TSalleMultipleSauvee&) = delete;
+  TSalleMultipleSauvee& operator=(const TSalleMultipleSauvee&) = delete;
+
+ private:
+  TContextePlanning& contexte_;
+  std::uint8_t valeur_;
+};
+
 bool AllerANumero(TModuleTable* module, std::uint32_t numero) {
   TypeTableXi table = module ? module->Table() : nullptr;
   return table && numero != 0 && XiArticleExiste(table, numero) && XiAccederArticle(table, numero);
 }
 
+void InsererTrie(std::vector<TNumeroArticle>& liste, TNumeroArticle n) {
+  auto place = std::lower_bound(liste.begin(), liste.end(), n,
+                                [](TNumeroArticle a, TNumeroArticle b) { return a.Valeur < b.Valeur; });
+  if (place == liste.end() || place->Valeur != n.Valeur) liste.insert(place, n);
+}
+
+bool EstClasseOuPartieGenre(std::uint8_t genre) { return genre >= GR_Classe && genre <= GR_PartieSansNom; }
+
+// The relations' section: it converts through the module, names what a
+// record read lacks, and never writes a provisional relation.
+class TNetRelationCours : public TNetXi {
+  VR_CLASSE_DECLARER(TNetRelationCours, TNetXi)
+  TNetRelationCours(TNetBase* base, TypeTableXi* adresseTable, std::int32_t tailleArticle, const String& extension,
+                    IControleBase* controle, bool numerotation)
+      : TNetXi(base, adresseTable, tailleArticle, extension, controle, numerotation) {}
+
+  TModuleRelationCours* Module = nullptr;
+
+  bool AllerAIdentifiant(TIdentifiant identifiant) override { return Table() && Module->AllerA(identifiant); }
+
+ protected:
+  TErreur* DeserialiserArticle(const std::uint8_t* formeFichier, std::uint8_t* article,
+                               TypeGenreModif genre) override {
+    if (genre == GM_Suppression) return nullptr;
+    if (TErreur* erreur = Module->ErreursForme(formeFichier)) return erreur;
+    if (Module->Deserialiser(formeFichier, article, TIdentifiant(), genre)) return nullptr;
+    return new TErreur(Format("TNetXi.DeserialiserArticle : %s : erreur de conversion", {Nom}));
+  }
+  TErreur* SerialiserArticle(const std::uint8_t* article, std::uint8_t* formeFichier, TypeGenreModif genre) override {
+    if (genre != GM_Suppression && reinterpret_cast<const TArticleRelationCours*>(article)->Provisoire == 1)
+      return new TErreurAnnulation();
+    if (Module->Serialiser(article, formeFichier, genre)) return nullptr;
+    return new TErreur(Format("TNetXi.SerialiserArticle : %s : erreur de conversion", {Nom}));
+  }
+  TErreur* FaireApresChargementFichier() override {
+    if (TErreur* erreur = TNetXi::FaireApresChargementFichier()) return erreur;
+    if (Module->SectionApresChargement())
+      return new TErreur(Format("TNetXi.FaireApresChargementFichier : %s : erreur", {Fichier ? Fichier->Extension() : Nom}));
+    return nullptr;
+  }
+};
+
 }  // namespace
+
+VR_CLASSE_IMPL(TNetRelationCours)
+
+TErreur* TModuleRelationCours::ErreursForme(const std::uint8_t* formeFichier) const {
+  const auto inconnu = [this](std::uint8_t genre, const std::uint8_t* octets) {
+    auto* voisin = dynamic_cast<TModuleTable*>(Contexte().Modules[genre].get());
+    return !voisin || voisin->Numero(TIdentifiant(LirePetitBoutiste<std::int32_t>(octets))).Valeur == 0;
+  };
+  TResultat* resultat = nullptr;
+  const String contexte = "Export TNetRelationCours";
+  if (inconnu(GT_Ressources, formeFichier))
+    TErreur::AjouterDans(new TErreur("Impossible d'accéder à la ressource"_cp), resultat, contexte);
+  if (inconnu(kGenreTableCours, formeFichier + 4))
+    TErreur::AjouterDans(new TErreur("Impossible d'accéder au cours"_cp), resultat, contexte);
+  return static_cast<TErreur*>(resultat);
+}
+
+std::unique_ptr<TNetXi> TModuleRelationCours::CreerSectionPropre(TNetBase& base) {
+  auto section = CreerNetXi<TNetRelationCours>(base, &Contexte().TablesXi[kGenreTableRelationCours],
+                                               TailleFormeFichier(), Description().Extension, false);
+  section->Module = this;
+  return section;
+}
 
 const TDescriptionTable& DescriptionRelationCours() {
   static const TDescriptionTable description = Construire();
@@ -79,19 +172,46 @@ TModuleCours* TModuleRelationCours::Cours() const {
   return dynamic_cast<TModuleCours*>(Contexte().Modules[kGenreTableCours].get());
 }
 
-TModuleTable* TModuleRelationCours::Ressources() const {
-  return dynamic_cast<TModuleTable*>(Contexte().Modules[GT_Ressources].get());
+TModuleRessource* TModuleRelationCours::Ressources() const {
+  return dynamic_cast<TModuleRessource*>(Contexte().Modules[GT_Ressources].get());
+}
+
+TModuleRelationParenteCours* TModuleRelationCours::Parentes() const {
+  return dynamic_cast<TModuleRelationParenteCours*>(Contexte().Modules[GT_RelationsCoursParent].get());
+}
+
+bool TModuleRelationCours::RessourceCouranteEstGroupeDeSalles() const {
+  TModuleRessource* r = Ressources();
+  return r && r->EstGroupeDeSalles();
+}
+
+void TModuleRelationCours::MarquerSalleMultiple() {
+  Contexte().SalleMultipleCourante = RessourceCouranteEstGroupeDeSalles() ? 1 : 0;
 }
 
 bool TModuleRelationCours::ApresDeserialisation(const std::uint8_t*, std::uint8_t* article, TypeGenreModif) const {
   // A relation whose resource or course this base lacks is refused.
-  TArticleRelationCours* a = Article(article);
+  TArticleRelationCours* a = ArticleDe(article);
   if (a->Ressource == 0 || a->Cours == 0) return false;
-  const auto* ressources = dynamic_cast<const TModuleRessource*>(Ressources());
+  const TModuleRessource* ressources = Ressources();
   if (!ressources) return false;
   a->Genre = ressources->GenreRessource(TNumeroArticle(a->Ressource));
+  // Weeks beyond 1 to 52 mean nothing.
+  a->Semaines = InterSemaines(a->Semaines, TypeDomaineHebdomadaire::Tous());
+  a->Provisoire = 0;
   return a->Genre != 0xFF;
 }
+
+bool TModuleRelationCours::ApresSerialisation(const std::uint8_t*, std::uint8_t* formeFichier, TypeGenreModif genre) const {
+  // A relation whose course or resource is gone has nothing to name.
+  if (genre == GM_Suppression) return true;
+  std::int32_t ressource = 0, cours = 0;
+  std::memcpy(&ressource, formeFichier, 4);
+  std::memcpy(&cours, formeFichier + 4, 4);
+  return ressource != 0 && cours != 0;
+}
+
+// --- lookups
 
 // The numbers of the relations that `garder` accepts from where a search on
 // key `cle` for the prefix `preparer` wrote lands, in that key's order; the
@@ -102,7 +222,7 @@ std::vector<TNumeroArticle> TModuleRelationCours::Relations(std::int32_t cle, Pr
   TypeTableXi table = Table();
   if (!table) return relations;
   TPositionSauvee garde(table);
-  TArticleRelationCours* a = Article(table);
+  TArticleRelationCours* a = ArticleDe(table);
   std::memset(table, 0, sizeof(TArticleRelationCours));
   preparer(*a);
   bool present = XiRechercher(table, cle) > 0 && XiNumeroCourant(table) != 0;
@@ -140,78 +260,13 @@ std::vector<TNumeroArticle> TModuleRelationCours::RelationsDeRessource(TNumeroAr
       [&](const TArticleRelationCours& a) { return a.Ressource == ressource.Valeur; });
 }
 
-bool TModuleRelationCours::ParcourirRessourcesCours(const TAction& action, const TypeDomaineHebdomadaire& semaines,
-                                                    bool toutesSemaines) {
-  TypeTableXi table = Table();
-  TModuleCours* cours = Cours();
-  if (!table || !cours || !cours->Table()) return false;
-  if (!toutesSemaines && semaines.EstVide()) return false;
-  const TNumeroArticle c = cours->NumeroCourant();
-  std::vector<TNumeroArticle> liste;
-  for (TNumeroArticle r : RelationsDuCours(c, -1)) {
-    TArticleRelationCours relation{};
-    XiLireArticle(table, r.Valeur, &relation);
-    if (toutesSemaines || SemainesSeRencontrent(relation.Semaines, semaines)) liste.push_back(r);
-  }
-  TCurseurSauve relation(this);
-  TCurseurSauve ressource(Ressources());
-  TCurseurSauve gardeCours(cours);
-  bool reponse = false;
-  for (std::size_t i = 0; i < liste.size() && !reponse; ++i) {
-    if (!XiAccederArticle(table, liste[i].Valeur)) continue;
-    if (!AllerANumero(Ressources(), ArticleCourant().Ressource)) continue;
-    reponse = action();
-    cours->AllerACours(c);
-  }
-  return reponse;
-}
+bool TModuleRelationCours::AllerARelation(TNumeroArticle numero) { return AllerANumero(this, numero.Valeur); }
 
-bool TModuleRelationCours::ParcourirRessourcesCoursDuGenre(std::uint8_t genre, const TAction& action,
-                                                           const TypeDomaineHebdomadaire& semaines,
-                                                           bool toutesSemaines) {
+bool TModuleRelationCours::SupprimerRelationCoursCourante() {
   TypeTableXi table = Table();
-  TModuleCours* cours = Cours();
-  if (!table || !cours || !cours->Table()) return false;
-  const TNumeroArticle c = cours->NumeroCourant();
-  TCurseurSauve relation(this);
-  TCurseurSauve ressource(Ressources());
-  TCurseurSauve gardeCours(cours);
-  const std::vector<TNumeroArticle> debut = RelationsDuCours(c, genre);
-  std::uint32_t courant = debut.empty() ? 0 : debut.front().Valeur;
-  bool reponse = false;
-  while (!reponse && courant != 0 && XiAccederArticle(table, courant)) {
-    if (ArticleCourant().Cours != c.Valeur || ArticleCourant().Genre != genre) break;
-    // The next one noted first: the action may take this one away.
-    std::uint32_t suivant = 0;
-    XiPositionArticle(table, courant, 2);
-    if (XiAccederAuSuivant(table, 2)) suivant = XiNumeroCourant(table);
-    XiAccederArticle(table, courant);
-    if ((toutesSemaines || SemainesSeRencontrent(ArticleCourant().Semaines, semaines)) &&
-        AllerANumero(Ressources(), ArticleCourant().Ressource)) {
-      reponse = action();
-      cours->AllerACours(c);
-    }
-    courant = suivant;
-  }
-  return reponse;
-}
-
-bool TModuleRelationCours::ParcourirRelationsCoursCourant(const TAction& action) {
-  TypeTableXi table = Table();
-  TModuleCours* cours = Cours();
-  if (!table || !cours || !cours->Table()) return false;
-  const std::vector<TNumeroArticle> liste = RelationsDuCours(cours->NumeroCourant(), -1);
-  TCurseurSauve relation(this);
-  bool reponse = false;
-  for (std::size_t i = 0; i < liste.size() && !reponse; ++i)
-    if (XiAccederArticle(table, liste[i].Valeur)) reponse = action();
-  return reponse;
-}
-
-std::int32_t TModuleRelationCours::NombreRessourcesCours() {
-  std::int32_t n = 0;
-  ParcourirRessourcesCours([&n] { return ++n, false; }, TypeDomaineHebdomadaire::Tous(), true);
-  return n;
+  if (!table || XiNumeroCourant(table) == 0 || !XiArticleExiste(table, XiNumeroCourant(table))) return false;
+  Effacer();
+  return true;
 }
 
 bool TModuleRelationCours::AllerANiemeRelationRessourceCours(TNumeroArticle cours, TNumeroArticle ressource,
@@ -222,83 +277,398 @@ bool TModuleRelationCours::AllerANiemeRelationRessourceCours(TNumeroArticle cour
   return XiAccederArticle(Table(), liste[std::size_t(n - 1)].Valeur);
 }
 
+std::int32_t TModuleRelationCours::RangRelationCourante() {
+  TypeTableXi table = Table();
+  if (!table || XiNumeroCourant(table) == 0 || !XiArticleExiste(table, XiNumeroCourant(table))) return 0;
+  const TNumeroArticle courante = NumeroCourant();
+  TArticleRelationCours a{};
+  XiLireArticle(table, courante.Valeur, &a);
+  std::vector<TNumeroArticle> liste = RelationsRessourceCours(TNumeroArticle(a.Cours), TNumeroArticle(a.Ressource));
+  std::sort(liste.begin(), liste.end(), [](TNumeroArticle x, TNumeroArticle y) { return x.Valeur < y.Valeur; });
+  for (std::size_t i = 0; i < liste.size(); ++i)
+    if (liste[i].Valeur == courante.Valeur) return std::int32_t(i + 1);
+  return 0;
+}
+
+bool TModuleRelationCours::RepositionnerRelationSurCours(TNumeroArticle cours) {
+  TypeTableXi table = Table();
+  if (!table) return false;
+  const std::int32_t rang = RangRelationCourante();
+  if (rang == 0) return false;
+  const TNumeroArticle ressource(ArticleCourant().Ressource);
+  // The rank counts in number order, as RangRelationCourante does.
+  std::vector<TNumeroArticle> liste = RelationsRessourceCours(cours, ressource);
+  std::sort(liste.begin(), liste.end(), [](TNumeroArticle x, TNumeroArticle y) { return x.Valeur < y.Valeur; });
+  if (std::size_t(rang) > liste.size()) return false;
+  return XiAccederArticle(table, liste[std::size_t(rang - 1)].Valeur);
+}
+
+bool TModuleRelationCours::RepositionnerRelationSurCoursCourant() {
+  TModuleCours* cours = Cours();
+  return cours && cours->Table() && RepositionnerRelationSurCours(cours->NumeroCourant());
+}
+
+bool TModuleRelationCours::RessourceCourantePresenteCoursCourant() {
+  TModuleRessource* r = Ressources();
+  TModuleCours* cours = Cours();
+  if (!Table() || !r || !r->Table() || !cours || !cours->Table() || r->NumeroCourant().Valeur == 0) return false;
+  if (r->ArticleCourant().Genre == GR_Groupe) return false;
+  TCurseurSauve garde(this);
+  if (!AllerANiemeRelationRessourceCours(cours->NumeroCourant(), r->NumeroCourant(), 1)) return false;
+  const TArticleCours& c = cours->ArticleCourant();
+  return c.Mobilite || SemainesSeRencontrent(ArticleCourant().Semaines, c.Domaine);
+}
+
+bool TModuleRelationCours::RessourceCourantePresenteCours(TNumeroArticle cours, const TypeDomaineHebdomadaire& semaines) {
+  TModuleRessource* r = Ressources();
+  TModuleCours* moduleCours = Cours();
+  if (!Table() || !r || !r->Table() || !moduleCours || !moduleCours->Table() || r->NumeroCourant().Valeur == 0)
+    return false;
+  if (r->ArticleCourant().Genre == GR_Groupe) return false;
+  TArticleCours c{};
+  if (cours.Valeur == 0 || !XiLireArticle(moduleCours->Table(), cours.Valeur, &c)) return false;
+  const TypeDomaineHebdomadaire coupe = InterSemaines(semaines, EtatCoursPlace(c.Etat) ? c.Domaine : c.Potentiel);
+  if (coupe.EstVide()) return false;
+  for (TNumeroArticle n : RelationsRessourceCours(cours, r->NumeroCourant())) {
+    TArticleRelationCours a{};
+    if (XiLireArticle(Table(), n.Valeur, &a) && SemainesSeRencontrent(a.Semaines, coupe)) return true;
+  }
+  return false;
+}
+
 bool TModuleRelationCours::CoursCourantAGenre(std::uint8_t genre) {
   TModuleCours* cours = Cours();
   return cours && cours->Table() && !RelationsDuCours(cours->NumeroCourant(), genre).empty();
 }
 
-bool TModuleRelationCours::ModifierPresenceRessourceCours(const TypeDomaineHebdomadaire& semaines) {
-  TypeTableXi table = Table();
+// --- counters and lists
+
+std::int32_t TModuleRelationCours::NombreRessourcesCours() {
+  std::int32_t n = 0;
+  ParcourirRessourcesCours([&n] { return ++n, false; }, TypeDomaineHebdomadaire::Tous(), true, true);
+  return n;
+}
+
+std::int32_t TModuleRelationCours::NombreRessourcesHorsGroupesCoursCourant() {
   TModuleCours* cours = Cours();
-  if (!table || !cours || !cours->Table() || !DroitModifierCours()) return false;
-  TCurseurSauve gardeCours(cours);
-  const std::uint32_t numero = XiNumeroCourant(table);
-  if (numero == 0 || !XiAccederArticle(table, numero)) return false;
-  if (!cours->AllerACours(TNumeroArticle(ArticleCourant().Cours))) return false;
-  TCommandeEnCours enCours(CM_MODIFIER_PRESENCE_RESSOURCE_COURS);
-  const TArticleCours& c = cours->ArticleCourant();
-  const TypeDomaineHebdomadaire nouvelles = c.Mobilite ? semaines : InterSemaines(semaines, c.Domaine);
-  std::uint8_t identifiant[4] = {};
-  if (nouvelles.EstVide()) {
-    RetirerRessourceDuCours();
-  } else {
-    Article(table)->Semaines = nouvelles;
-    if (Reecrire()) std::memcpy(identifiant, table, 4);
-  }
-  RepondreRequete(CM_MODIFIER_PRESENCE_RESSOURCE_COURS, 1, identifiant, false);
-  return true;
+  if (!cours || !cours->Table()) return 0;
+  const TArticleCours c = cours->ArticleCourant();
+  std::int32_t n = 0;
+  ParcourirRessourcesCours(
+      [&] {
+        const TArticleRelationCours& a = ArticleCourant();
+        if (a.Genre != GR_Groupe && (c.Mobilite || SemainesSeRencontrent(a.Semaines, c.Domaine))) ++n;
+        return false;
+      },
+      TypeDomaineHebdomadaire::Tous(), true, true);
+  return n;
 }
 
-bool TModuleRelationCours::RetirerRessourceDuCours() {
-  TypeTableXi table = Table();
-  if (!table || XiNumeroCourant(table) == 0) return false;
-  TCommandeEnCours enCours(CM_RETIRER_RELATION_COURS);
-  return Effacer();
-}
-
-bool TModuleRelationCours::RetirerRessourceCours(TNumeroArticle cours, TNumeroArticle ressource) {
-  TypeTableXi table = Table();
+std::int32_t TModuleRelationCours::NombreClassesEtPartiesCours(TNumeroArticle cours) {
   TModuleCours* moduleCours = Cours();
-  if (!table || !moduleCours) return false;
-  TCommandeEnCours enCours(CM_RETIRER_RESSOURCE_COURS);
-  TPositionSauvee garde(table);
-  if (!moduleCours->Table() || !XiArticleExiste(moduleCours->Table(), cours.Valeur)) return false;
-  TModuleTable* ressources = Ressources();
-  if (!ressources || !ressources->Table() || !XiArticleExiste(ressources->Table(), ressource.Valeur)) return false;
-  if (AllerANiemeRelationRessourceCours(cours, ressource, 1)) RetirerRessourceDuCours();
+  if (!moduleCours || !moduleCours->Table()) return 0;
+  TCurseurSauve garde(moduleCours);
+  if (!moduleCours->AllerACours(cours)) return 0;
+  std::int32_t n = 0;
+  ParcourirRessourcesCours(
+      [&] {
+        if (EstClasseOuPartieGenre(ArticleCourant().Genre)) ++n;
+        return false;
+      },
+      TypeDomaineHebdomadaire::Tous(), true, false);
+  return n;
+}
+
+void TModuleRelationCours::ListerClassesEtPartiesCoursCourant(std::vector<TNumeroArticle>& liste) {
+  ParcourirRessourcesCours(
+      [&] {
+        if (EstClasseOuPartieGenre(ArticleCourant().Genre)) InsererTrie(liste, TNumeroArticle(ArticleCourant().Ressource));
+        return false;
+      },
+      TypeDomaineHebdomadaire::Tous(), true, false);
+}
+
+void TModuleRelationCours::ListerRessourcesCoursSemaines(std::vector<TNumeroArticle>& liste,
+                                                         const TypeDomaineHebdomadaire& semaines) {
+  ParcourirRessourcesCours(
+      [&] {
+        InsererTrie(liste, TNumeroArticle(ArticleCourant().Ressource));
+        return false;
+      },
+      semaines, false, false);
+}
+
+std::array<std::int32_t, 52> TModuleRelationCours::CompterSallesParSemaineCoursCourant(TNumeroArticle salle) {
+  std::array<std::int32_t, 52> compteurs{};
+  TModuleCours* cours = Cours();
+  if (!Table() || !cours || !cours->Table()) return compteurs;
+  auto* liees = dynamic_cast<TModuleRelationRessource*>(Contexte().Modules[GT_RelationsRessources].get());
+  for (TNumeroArticle n : RelationsDuCours(cours->NumeroCourant(), GR_Salle)) {
+    TArticleRelationCours a{};
+    if (!XiLireArticle(Table(), n.Valeur, &a) || a.Genre != GR_Salle) continue;
+    const bool dela = a.Ressource == salle.Valeur ||
+                      (liees && liees->GroupeDeSallesDeSalle(TNumeroArticle(a.Ressource)).Valeur == salle.Valeur);
+    if (!dela) continue;
+    for (int w = 1; w <= 52; ++w)
+      if (a.Semaines.Contient(w)) ++compteurs[std::size_t(w - 1)];
+  }
+  return compteurs;
+}
+
+bool TModuleRelationCours::CumulerSemainesRelation(TypeDomaineHebdomadaire& semaines) const {
+  semaines = UnionSemaines(semaines, ArticleCourant().Semaines);
   return false;
 }
+
+void TModuleRelationCours::AjusterRelationsAuDomaineCoursCourant() {
+  TModuleCours* cours = Cours();
+  if (!cours || !cours->Table()) return;
+  const TypeDomaineHebdomadaire domaine = cours->ArticleCourant().Domaine;
+  ParcourirRelationsCoursCourant([&] {
+    const TypeDomaineHebdomadaire semaines = ArticleCourant().Semaines;
+    if (semaines.Moins(domaine).EstVide()) return false;
+    const TypeDomaineHebdomadaire dedans = InterSemaines(semaines, domaine);
+    if (dedans.EstVide())
+      SupprimerRelationCoursCourante();
+    else
+      ModifierPresenceRessourceCours(dedans);
+    return false;
+  });
+}
+
+// --- walks
+
+bool TModuleRelationCours::ParcourirRessourcesCours(const TAction& action, const TypeDomaineHebdomadaire& semaines,
+                                                    bool toutesSemaines, bool copieParCopie) {
+  TypeTableXi table = Table();
+  TModuleCours* cours = Cours();
+  TModuleRessource* ressources = Ressources();
+  if (!table || !cours || !cours->Table() || !ressources || !ressources->Table()) return false;
+  if (!toutesSemaines && semaines.EstVide()) return false;
+  TSalleMultipleSauvee salleMultiple(Contexte());
+  TCurseurSauve relation(this);
+  TCurseurSauve ressource(ressources);
+  TCurseurSauve gardeCours(cours);
+  const TNumeroArticle c = cours->NumeroCourant();
+  const std::vector<TNumeroArticle> relations = RelationsDuCours(c, -1);
+  std::vector<TNumeroArticle> liste;
+  for (std::size_t i = 0; i < relations.size(); ++i) {
+    TArticleRelationCours a{};
+    XiLireArticle(table, relations[i].Valeur, &a);
+    if (!toutesSemaines && !SemainesSeRencontrent(a.Semaines, semaines)) continue;
+    if (!AllerANumero(ressources, a.Ressource)) continue;
+    if (!ressources->EstGroupeDeSalles()) {
+      liste.push_back(relations[i]);
+      continue;
+    }
+    // The run of the room group's relations with the course: the week test
+    // was the first one's.
+    if (copieParCopie) liste.push_back(relations[i]);
+    while (i + 1 < relations.size()) {
+      TArticleRelationCours b{};
+      XiLireArticle(table, relations[i + 1].Valeur, &b);
+      if (b.Cours != a.Cours || b.Ressource != a.Ressource) break;
+      ++i;
+      if (copieParCopie) liste.push_back(relations[i]);
+    }
+    if (!copieParCopie) liste.push_back(relations[i]);
+  }
+  bool reponse = false;
+  for (std::size_t i = 0; i < liste.size() && !reponse; ++i) {
+    if (!AllerANumero(this, liste[i].Valeur)) continue;
+    if (!AllerANumero(ressources, ArticleCourant().Ressource)) continue;
+    MarquerSalleMultiple();
+    reponse = action();
+    cours->AllerACours(c);
+  }
+  return reponse;
+}
+
+bool TModuleRelationCours::ParcourirCoursRessource(const TAction& action, bool copieParCopie, bool toutesSemaines,
+                                                   bool avecSemainesVides, const TypeDomaineHebdomadaire& semaines) {
+  TypeTableXi table = Table();
+  TModuleCours* cours = Cours();
+  TModuleRessource* ressources = Ressources();
+  if (!table || !cours || !cours->Table() || !ressources || !ressources->Table()) return false;
+  if (!toutesSemaines && !avecSemainesVides && semaines.EstVide()) return false;
+  const TNumeroArticle r = ressources->NumeroCourant();
+  if (r.Valeur == 0) return false;
+  TSalleMultipleSauvee salleMultiple(Contexte());
+  MarquerSalleMultiple();
+  const bool groupe = ressources->EstGroupeDeSalles();
+  TCurseurSauve relation(this);
+  TCurseurSauve gardeCours(cours);
+  TCurseurSauve ressource(ressources);
+  const std::vector<TNumeroArticle> liste = RelationsDeRessource(r);
+  bool reponse = false;
+  for (std::size_t i = 0; i < liste.size() && !reponse; ++i) {
+    if (!AllerANumero(this, liste[i].Valeur) || ArticleCourant().Ressource != r.Valeur) continue;
+    TypeDomaineHebdomadaire presence = ArticleCourant().Semaines;
+    if (groupe && !copieParCopie) {
+      const std::uint32_t c = ArticleCourant().Cours;
+      std::uint32_t derniere = liste[i].Valeur;
+      while (i + 1 < liste.size()) {
+        TArticleRelationCours b{};
+        if (!XiArticleExiste(table, liste[i + 1].Valeur) || !XiLireArticle(table, liste[i + 1].Valeur, &b) ||
+            b.Cours != c || b.Ressource != r.Valeur)
+          break;
+        presence = UnionSemaines(presence, b.Semaines);
+        derniere = liste[++i].Valeur;
+      }
+      XiAccederArticle(table, derniere);
+    }
+    if (!toutesSemaines && !SemainesSeRencontrent(presence, semaines) && !(avecSemainesVides && presence.EstVide()))
+      continue;
+    if (!cours->AllerACours(TNumeroArticle(ArticleCourant().Cours))) continue;
+    if (toutesSemaines ||
+        SemainesSeRencontrent(InterSemaines(cours->ArticleCourant().Potentiel, presence), semaines))
+      reponse = action();
+    ressources->AllerARessource(r);
+  }
+  return reponse;
+}
+
+bool TModuleRelationCours::ParcourirCoursSallesLiees(const TAction& action, bool copieParCopie, bool toutesSemaines,
+                                                     bool avecSemainesVides, const TypeDomaineHebdomadaire& semaines) {
+  TModuleRessource* ressources = Ressources();
+  if (!ressources || !ressources->Table()) return false;
+  if (!toutesSemaines && !avecSemainesVides && semaines.EstVide()) return false;
+  const TNumeroArticle s = ressources->NumeroCourant();
+  if (s.Valeur == 0) return false;
+  auto* liees = dynamic_cast<TModuleRelationRessource*>(Contexte().Modules[GT_RelationsRessources].get());
+  // The rooms in the order of the resources' first key, listed first.
+  std::vector<TNumeroArticle> salles;
+  ressources->Parcourir(
+      [&] {
+        if (ressources->ArticleCourant().Genre == GR_Salle) salles.push_back(ressources->NumeroCourant());
+        return false;
+      },
+      1);
+  bool reponse = false;
+  for (std::size_t i = 0; i < salles.size() && !reponse; ++i) {
+    const TNumeroArticle salle = salles[i];
+    if (salle.Valeur != s.Valeur && !(liees && liees->GroupeDeSallesDeSalle(salle).Valeur == s.Valeur)) continue;
+    if (!ressources->AllerARessource(salle)) continue;
+    reponse = ParcourirCoursRessource(action, copieParCopie, toutesSemaines, avecSemainesVides, semaines);
+  }
+  ressources->AllerARessource(s);
+  return reponse;
+}
+
+bool TModuleRelationCours::ParcourirRessourcesCoursDuGenre(std::uint8_t genre, const TAction& action,
+                                                           const TypeDomaineHebdomadaire& semaines,
+                                                           bool toutesSemaines) {
+  TypeTableXi table = Table();
+  TModuleCours* cours = Cours();
+  TModuleRessource* ressources = Ressources();
+  if (!table || !cours || !cours->Table() || !ressources || !ressources->Table()) return false;
+  TSalleMultipleSauvee salleMultiple(Contexte());
+  const TNumeroArticle c = cours->NumeroCourant();
+  TCurseurSauve relation(this);
+  TCurseurSauve ressource(ressources);
+  TCurseurSauve gardeCours(cours);
+  const std::vector<TNumeroArticle> debut = RelationsDuCours(c, genre);
+  std::uint32_t courant = debut.empty() ? 0 : debut.front().Valeur;
+  bool reponse = false;
+  while (!reponse && courant != 0 && XiArticleExiste(table, courant) && XiAccederArticle(table, courant)) {
+    if (ArticleCourant().Cours != c.Valeur || ArticleCourant().Genre != genre) break;
+    // The next one noted first: the action may take this one away.
+    std::uint32_t suivant = 0;
+    XiPositionArticle(table, courant, 2);
+    if (XiAccederAuSuivant(table, 2)) suivant = XiNumeroCourant(table);
+    XiAccederArticle(table, courant);
+    const TArticleRelationCours a = ArticleCourant();
+    if (AllerANumero(ressources, a.Ressource) &&
+        (toutesSemaines || SemainesSeRencontrent(a.Semaines, semaines))) {
+      MarquerSalleMultiple();
+      if (ressources->EstGroupeDeSalles()) {
+        // The last relation of the group's run with the course.
+        std::uint32_t derniere = courant;
+        XiPositionArticle(table, courant, 2);
+        while (XiAccederAuSuivant(table, 2) && ArticleCourant().Cours == a.Cours &&
+               ArticleCourant().Ressource == a.Ressource)
+          derniere = XiNumeroCourant(table);
+        XiAccederArticle(table, derniere);
+      } else {
+        XiAccederArticle(table, courant);
+      }
+      reponse = action();
+      cours->AllerACours(c);
+    }
+    courant = suivant;
+  }
+  return reponse;
+}
+
+bool TModuleRelationCours::ParcourirSallesLiees(const TAction& action) {
+  TModuleRessource* ressources = Ressources();
+  auto* liees = dynamic_cast<TModuleRelationRessource*>(Contexte().Modules[GT_RelationsRessources].get());
+  if (!ressources || !ressources->Table() || !liees || !liees->Table()) return false;
+  const TNumeroArticle s = ressources->NumeroCourant();
+  if (s.Valeur == 0 || ressources->ArticleCourant().Genre != GR_Salle) return false;
+  return liees->ParcourirMembresDeGroupe(s, [&] {
+    if (ressources->NumeroCourant().Valeur == s.Valeur || ressources->ArticleCourant().Genre != GR_Salle) return false;
+    return action();
+  });
+}
+
+bool TModuleRelationCours::ParcourirRelationsCours(TNumeroArticle cours, const TAction& action, bool sauverRelation) {
+  TParcoursRelationsCours parcours(*this);
+  parcours.SauverRelation = sauverRelation;
+  parcours.CollecterRelationsCours(cours);
+  return parcours.Parcourir(2, action);
+}
+
+bool TModuleRelationCours::ParcourirRelationsCoursCourant(const TAction& action, bool sauverRelation) {
+  TModuleCours* cours = Cours();
+  if (!cours || !cours->Table()) return false;
+  return ParcourirRelationsCours(cours->NumeroCourant(), action, sauverRelation);
+}
+
+bool TModuleRelationCours::ParcourirRelationsRessourceCours(TNumeroArticle ressource, TNumeroArticle cours,
+                                                            const TAction& action, bool sauverRelation) {
+  TParcoursRelationsCours parcours(*this);
+  parcours.SauverRelation = sauverRelation;
+  parcours.CollecterRelationsRessourceCours(ressource, cours);
+  return parcours.Parcourir(0, action);
+}
+
+bool TModuleRelationCours::ParcourirRelationsRessourceCourante(TNumeroArticle cours, const TAction& action,
+                                                               bool sauverRelation) {
+  TModuleRessource* r = Ressources();
+  if (!r || !r->Table()) return false;
+  return ParcourirRelationsRessourceCours(r->NumeroCourant(), cours, action, sauverRelation);
+}
+
+bool TModuleRelationCours::ParcourirRelationsRessourceCoursCourants(const TAction& action, bool sauverRelation) {
+  TModuleCours* cours = Cours();
+  if (!cours || !cours->Table()) return false;
+  return ParcourirRelationsRessourceCourante(cours->NumeroCourant(), action, sauverRelation);
+}
+
+bool TModuleRelationCours::ParcourirToutesRelationsCours(const TAction& action, bool sauverRelation) {
+  TParcoursRelationsCours parcours(*this);
+  parcours.SauverRelation = sauverRelation;
+  parcours.CollecterToutesRelations();
+  return parcours.Parcourir(0, action);
+}
+
+// --- the cascades
 
 void TModuleRelationCours::RetirerRessourceDesCours(TNumeroArticle ressource) {
   TypeTableXi table = Table();
   if (!table) return;
   TPositionSauvee garde(table);
   for (TNumeroArticle n : RelationsDeRessource(ressource))
-    if (XiAccederArticle(table, n.Valeur)) RetirerRessourceDuCours();
+    if (AllerANumero(this, n.Valeur)) RetirerRessourceDuCours(false);
 }
 
-bool TModuleRelationCours::ExecuterAutreCommande(std::uint32_t code, std::uint32_t valeur,
-                                                 TLecteurParametres& lecteur) {
-  switch (code) {
-    case CM_MODIFIER_PRESENCE_RESSOURCE_COURS: {
-      std::span<const std::uint8_t> octets;
-      if (!lecteur.Octets(7, octets)) return false;
-      TypeDomaineHebdomadaire semaines{};
-      std::memcpy(semaines.Octets, octets.data(), 7);
-      TPositionSauvee garde(Table());
-      return AllerA(TIdentifiant(std::int32_t(valeur))) && ModifierPresenceRessourceCours(semaines);
-    }
-    case CM_RETIRER_RESSOURCE_COURS: {
-      std::int32_t cours = 0, ressource = 0;
-      if (!lecteur.Entier(cours) || !lecteur.Entier(ressource)) return false;
-      TModuleCours* moduleCours = Cours();
-      TModuleTable* ressources = Ressources();
-      if (!moduleCours || !ressources) return false;
-      return RetirerRessourceCours(moduleCours->Numero(TIdentifiant(cours)), ressources->Numero(TIdentifiant(ressource)));
-    }
-    default:
-      return false;
-  }
+void TModuleRelationCours::RetirerRelationsDuCours(TNumeroArticle cours) {
+  TypeTableXi table = Table();
+  if (!table) return;
+  TPositionSauvee garde(table);
+  for (TNumeroArticle n : RelationsDuCours(cours, -1))
+    if (AllerANumero(this, n.Valeur)) SupprimerRelationCoursCourante();
 }
 
 TModuleRelationCours& InstallerModuleRelationCours(TContextePlanning& contexte) {
@@ -306,16 +676,22 @@ TModuleRelationCours& InstallerModuleRelationCours(TContextePlanning& contexte) 
   TModuleRelationCours& relations = *module;
   contexte.Modules[kGenreTableRelationCours] = std::move(module);
   relations.EnregistrerExecuteur();
-  // A resource deleted leaves its courses, after its other relations: a
-  // relation to a resource that is gone is refused when the base is read
-  // again, and the check of the relations deletes it.
+  // A resource deleted leaves its courses: a relation to a resource that is
+  // gone would be refused when the base is read again.
   if (auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get())) {
     TContextePlanning* c = &contexte;
-    r->SupprimerRelationsRessource = [c, precedent = r->SupprimerRelationsRessource](TNumeroArticle ressource) {
-      if (precedent) precedent(ressource);
+    r->AjouterCascadeSuppression(kGenreTableRelationCours, [c](TNumeroArticle ressource) {
       if (auto* m = dynamic_cast<TModuleRelationCours*>(c->Modules[kGenreTableRelationCours].get()))
         m->RetirerRessourceDesCours(ressource);
-    };
+    });
+  }
+  // A course deleted leaves its resources.
+  if (auto* cours = dynamic_cast<TModuleCours*>(contexte.Modules[kGenreTableCours].get())) {
+    TContextePlanning* c = &contexte;
+    cours->AjouterCascadeSuppression(kGenreTableRelationCours, [c](TNumeroArticle n) {
+      if (auto* m = dynamic_cast<TModuleRelationCours*>(c->Modules[kGenreTableRelationCours].get()))
+        m->RetirerRelationsDuCours(n);
+    });
   }
   return relations;
 }

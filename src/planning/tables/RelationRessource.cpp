@@ -648,16 +648,16 @@ TModuleRelationRessource& InstallerModuleRelationRessource(TContextePlanning& co
   contexte.Modules[kGenreTableRelationRessource] = std::move(module);
   relations.EnregistrerExecuteur();
   if (auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
-    r->SupprimerRelationsRessource = [&relations](TNumeroArticle ressource) {
+    r->AjouterCascadeSuppression(kGenreTableRelationRessource, [&relations](TNumeroArticle ressource) {
       relations.SupprimerRelationsDeRessource(ressource, false);
-    };
+    });
   InstallerRecalculRessourcesClasses(contexte);
   return relations;
 }
 
 void RetirerModuleRelationRessource(TContextePlanning& contexte) {
   if (auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
-    r->SupprimerRelationsRessource = nullptr;
+    r->RetirerCascadeSuppression(kGenreTableRelationRessource);
   contexte.Commandes.EnregistrerExecuteur(MC_RelationRessource, nullptr);
   contexte.Modules[kGenreTableRelationRessource].reset();
 }

@@ -392,7 +392,8 @@ bool TModuleRessource::Refuse(const TLigneCommande& ligne) {
 void TModuleRessource::AvantSuppression(TNumeroArticle numero) {
   const std::uint8_t genre = GenreRessource(numero);
   if (genre == GR_Classe && SupprimerPartitionsClasse) SupprimerPartitionsClasse(numero);
-  if (SupprimerRelationsRessource) SupprimerRelationsRessource(numero);
+  // The relations that name it, each table's in the order of the kinds.
+  ExecuterCascadesSuppression(numero);
   if (SupprimerRelationsEleves) SupprimerRelationsEleves(numero);
   if (SupprimerIndisponibilites) SupprimerIndisponibilites(numero);
   if (const int famille = GenreFamilleDuGenre(genre); famille >= 0 && SupprimerRelationsFamilleElement)

@@ -345,7 +345,6 @@ class TModuleRessource : public TModuleTable {
   // the owner table's own command and may move no cursor of this table.
   // Null until that table is installed.
   std::function<void(TNumeroArticle classe)> SupprimerPartitionsClasse;
-  std::function<void(TNumeroArticle ressource)> SupprimerRelationsRessource;
   std::function<void(TNumeroArticle ressource)> SupprimerRelationsEleves;
   std::function<void(TNumeroArticle ressource)> SupprimerIndisponibilites;
   // With the family kind of the resource's genre (1 teacher, 2 class or

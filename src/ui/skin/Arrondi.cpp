@@ -154,7 +154,7 @@ TSVCustomPanelArrondi::TSVCustomPanelArrondi(QWidget* parent) : TZytCustomPanel(
 void TSVCustomPanelArrondi::paintEvent(QPaintEvent*) {
   ProtegerQt([&] {
     QPainter peintre(this);
-    Peindre(peintre);
+    PeindreFond(peintre);
     arrondi_.Dessiner(true, peintre, rect(), region_);
   });
 }

@@ -86,6 +86,8 @@ class TSVCustomPanelArrondi : public TZytCustomPanel, public ISVArrondi {
  protected:
   void paintEvent(QPaintEvent* evenement) override;
   void resizeEvent(QResizeEvent* evenement) override;
+  // The inside, before the outline: the kit panel's painting by default.
+  virtual void PeindreFond(QPainter& peintre) { Peindre(peintre); }
 
  private:
   TSVCustomArrondi arrondi_;

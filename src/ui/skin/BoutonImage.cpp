@@ -43,7 +43,7 @@ int TSVFlatBoutonImage::NumeroImage() const {
 }
 
 void TSVFlatBoutonImage::Rendre() {
-  if (bande_.isNull()) return;
+  if (bande_.isNull() || width() <= 0 || height() <= 0) return;
   if (face_.isNull() || face_.size() != size()) {
     face_ = QImage(size(), QImage::Format_ARGB32);
   }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/ui/Galerie.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/Polices.h"
 #include "platform/ui/RenduPng.h"
 #include "platform/ui/TexteQt.h"
@@ -16,7 +17,9 @@
 #include "ui/skin/BoutonImage.h"
 #include "ui/skin/Bulles.h"
 #include "ui/skin/CaseACocher.h"
+#include "ui/skin/FormeArrondie.h"
 #include "ui/skin/GroupBox.h"
+#include "ui/skin/PanelTitre.h"
 #include "ui/skin/PanneauSkin.h"
 #include "ui/skin/PuceTitre.h"
 #include "ui/skin/SkinData.h"
@@ -248,6 +251,66 @@ std::unique_ptr<QWidget> BoutonsPlats() {
   return fond;
 }
 
+// Title bands: the plain band's gradient, the main and secondary skinned
+// bands with their buttons, the dialog band active and inactive, and a
+// caption on three lines that grew its band.
+std::unique_ptr<QWidget> BandesTitre() {
+  auto fond = std::make_unique<TSVSkinPanel>();
+  fond->resize(420, 250);
+  fond->SetBevelOuter(TBevelCut::bvNone);
+  auto* simple = new TSVPanelTitre(fond.get());
+  simple->setGeometry(10, 10, 400, 22);
+  simple->SetCaption("Bandeau simple");
+  simple->SetBoutonFermer(true);
+  auto* principal = new TSVSkinPanelTitre(fond.get());
+  principal->setGeometry(10, 42, 400, 22);
+  principal->SetCaption("Cours de la semaine");
+  principal->SetBoutonFermer(true);
+  principal->SetBoutonAide(true);
+  principal->SetBoutonConfiguration(true);
+  principal->SetBasculeCours(true);
+  principal->SetImage(ChargerImage("MonsieurFiche").copy(0, 0, 18, 18));
+  auto* secondaire = new TSVSkinPanelTitre(fond.get());
+  secondaire->setGeometry(10, 74, 400, 22);
+  secondaire->SetTypeTitre(EnumTypeTitre::TT_Secondaire);
+  secondaire->SetCaption("Bandeau secondaire");
+  secondaire->SetBoutonFermer(true);
+  auto* actif = new TSVSkinPanelTitreDlg(fond.get());
+  actif->setGeometry(10, 106, 400, 22);
+  actif->SetCaption("Dialogue actif");
+  actif->SetBoutonFermer(true);
+  actif->SetBoutonAide(true);
+  auto* inactif = new TSVSkinPanelTitreDlg(fond.get());
+  inactif->setGeometry(10, 138, 400, 22);
+  inactif->SetCaption("Dialogue inactif");
+  inactif->SetActive(false);
+  inactif->SetBoutonFermer(true);
+  auto* lignes = new TSVSkinPanelTitre(fond.get());
+  lignes->setGeometry(10, 170, 400, 22);
+  lignes->SetCaption("Un titre\nsur trois\nlignes");
+  lignes->SetBoutonFermer(true);
+  fond->SetSkin(&SkinEnJeu(3));
+  for (auto* b : {static_cast<TSVCustomPanelTitre*>(simple), static_cast<TSVCustomPanelTitre*>(principal),
+                  static_cast<TSVCustomPanelTitre*>(secondaire), static_cast<TSVCustomPanelTitre*>(actif),
+                  static_cast<TSVCustomPanelTitre*>(inactif), static_cast<TSVCustomPanelTitre*>(lignes)})
+    b->Disposer();
+  return fond;
+}
+
+// A skinned rounded form: its border, its dialog band with help and close
+// buttons and a skinned check box in its client area.
+std::unique_ptr<QWidget> FormeArrondie() {
+  auto forme = TSVCustomFormArrondie::Creer<TSVSkinFormArrondie>();
+  forme->SetCaption("Fiche arrondie");
+  forme->SetAide(true);
+  forme->Resizeable = true;
+  auto* c = new TSVSkinCheckBox(forme.get());
+  c->SetCaption("Dans la zone cliente");
+  c->setGeometry(forme->RectangleClient().left() + 10, forme->RectangleClient().top() + 10, 200, 20);
+  forme->SetSkin(&SkinEnJeu(3));
+  return forme;
+}
+
 std::unique_ptr<QWidget> Puces() {
   auto fond = std::make_unique<TSVSkinPanel>();
   fond->resize(300, 100);
@@ -296,4 +359,6 @@ void EnregistrerEcransSkin() {
   EnregistrerEcran("skin-groupes", Groupes);
   EnregistrerEcran("skin-boutons-plats", BoutonsPlats);
   EnregistrerEcran("skin-puces", Puces);
+  EnregistrerEcran("skin-bandeaux-titre", BandesTitre);
+  EnregistrerEcran("skin-forme-arrondie", FormeArrondie);
 }

@@ -14,6 +14,8 @@
 #include "../base/OutilsBloc.h"
 #include "BaseEntites.h"
 #include "planning/tables/Calendrier.h"
+#include "platform/files/AccesFichiers.h"
+#include "kernel/values/Version.h"
 #include "planning/tables/Famille.h"
 #include "planning/tables/Ressource.h"
 #include "planning/tables/Statut.h"
@@ -214,6 +216,58 @@ TEST_P(ConversionBase, UneBaseAncienneEstConvertieEnregistreeEtRelueDansLaFormeC
   ASSERT_TRUE(EnregistrerLaBase());
   for (const auto& [e, octets] : stables) EXPECT_EQ(Fichier(e), octets) << e;
   EXPECT_EQ(stables[".RES"].size(), res.size());
+}
+
+// Every file save fails at its rename: a disk that refuses the new names.
+class AccesSansRenommage : public fichiers::TAccesFichiersPosix {
+ public:
+  bool Renommer(const String&, const String&, bool) override {
+    errno = EIO;
+    return false;
+  }
+};
+
+// A first save that fails leaves the older base as it was on disk and at
+// its own version, so that a change made meanwhile goes to its files in
+// their own form; the next save converts it.
+TEST_P(ConversionBase, UnEnregistrementEchoueLaisseLaBaseASaVersion) {
+  const CasConversion& c = GetParam();
+  Vieillir(c.bloc(), {{".RES", FichierTable(c.taille, {Professeur(c), Salle(c), Classe(c)})},
+                      {".CAL", CalendriersAnciens()}});
+  ASSERT_TRUE(LireLaBase(Chemin())) << ::testing::PrintToString(messages);
+  Servir();
+  const TypeVersion lue = GlobalesBase().VersionBaseCourante;
+  const OctetsV controle = Fichier(".SMP"), res = Fichier(".RES");
+  AccesSansRenommage acces;
+  fichiers::DefinirAccesFichiers(&acces);
+  const bool enregistree = EnregistrerLaBase();
+  fichiers::DefinirAccesFichiers(nullptr);
+  EXPECT_FALSE(enregistree);
+  EXPECT_TRUE(VersionsEgales(GlobalesBase().VersionBaseCourante, lue, 4));
+  EXPECT_EQ(Fichier(".SMP"), controle);
+  EXPECT_EQ(Fichier(".RES"), res);
+  EXPECT_TRUE(application.BaseModifiee());
+
+  // A change now: written in the older form, in its own slot.
+  TNumeroArticle salle;
+  ASSERT_TRUE(Ressources().ParcourirRessourcesDuGenre(GR_Salle, [&] {
+    salle = Ressources().NumeroCourant();
+    return Ressources().ArticleCourant().Nom.Vue() == "B12";
+  }));
+  ASSERT_TRUE(Ressources().AllerARessource(salle));
+  Ressources().Article().NombreSalles = 3;
+  ASSERT_TRUE(Ressources().EnregistrerEffectifCourant(Ressources().ArticleCourant().EffectifCalcule));
+  const OctetsV change = Fichier(".RES");
+  ASSERT_EQ(change.size(), res.size());
+  // The room's slot (the second) holds its new count where the form keeps it.
+  EXPECT_EQ(LirePetitBoutiste<std::int32_t>(change.data() + 2 * c.taille + std::size_t(c.service)), 3);
+
+  // Saved at last: converted, and read again whole.
+  ASSERT_TRUE(EnregistrerLaBase());
+  EXPECT_EQ(Fichier(".RES").size() % kTailleFormeRessource, 0u);
+  EnregistrerEtRelire();
+  EXPECT_EQ(Ressource(GR_Salle, "B12").NombreSalles, 3);
+  EXPECT_EQ(Ressource(GR_Professeur, "DUPONT").Prenom.Vue(), "Anne");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "OutilsCours.h"
+#include "bases/OutilsBases.h"
+#include "kernel/parameters/Resultat.h"
 
 using namespace essai_cours;
 
@@ -58,12 +61,16 @@ TEST_F(CoursRessources, UneRelationAUneRessourceOuUnCoursInconnuNeSeLitPas) {
   OuvrirCours({FormeCours({})});
   relations = &InstallerModuleRelationCours(*planning);
   // Resource 560 (the blank teacher) in course 102 is read; course 204 and
-  // resource 9999 are unknown.
-  TErreur* erreur = Lire(*relations, Fichier(LRC, {FormeRelation(560, 102, Semaines::De({1})),
-                                                    FormeRelation(560, 204, Semaines::De({1})),
-                                                    FormeRelation(9999, 102, Semaines::De({1}))}));
-  EXPECT_NE(erreur, nullptr);
-  delete erreur;
+  // resource 9999 are unknown, and the reading says which under the
+  // relations' own text.
+  std::unique_ptr<TErreur> erreur(Lire(*relations, Fichier(LRC, {FormeRelation(560, 102, Semaines::De({1})),
+                                                                  FormeRelation(560, 204, Semaines::De({1})),
+                                                                  FormeRelation(9999, 102, Semaines::De({1}))})));
+  const std::vector<String> textes = outils::TextesDe(erreur.get());
+  auto contient = [&](const String& t) { return std::find(textes.begin(), textes.end(), t) != textes.end(); };
+  EXPECT_TRUE(contient("Export TNetRelationCours"));
+  EXPECT_TRUE(contient("Impossible d'accéder au cours"_cp));
+  EXPECT_TRUE(contient("Impossible d'accéder à la ressource"_cp));
   std::vector<std::int32_t> lues;
   relations->Parcourir([&] { return lues.push_back(relations->IdentifiantCourant().Valeur), false; });
   EXPECT_EQ(lues, std::vector<std::int32_t>{16});

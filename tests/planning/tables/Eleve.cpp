@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstring>
 #include <string>
 
@@ -417,6 +419,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasCommandeEleve{"CreationPrendLeNumeroSuivantEtLeProprietaire", CM_CREER_ELEVE, 0,
                          Creation("Petit", "Zoe", kDate2), Octets({"01 48 06 00 00"}), {kAna, kLuc, kZoe},
                          {DiffusionTable(0, 1, 1608, kZoe)}},
+        // A date that the file's reader refuses: nothing written.
+        CasCommandeEleve{"CreationAvecUneDateNonFinieRefuseeSansRienChanger", CM_CREER_ELEVE, 0,
+                         Creation("Petit", "Zoe", std::numeric_limits<double>::quiet_NaN()), Octets({"00"}),
+                         {kAna, kLuc}},
         CasCommandeEleve{"CreationDeMemesNomPrenomDateCasseIgnoreeRefusee", CM_CREER_ELEVE, 0,
                          Creation("DURAND", "ana", kDate1), Octets({"00 00 00 00 00"}), {kAna, kLuc}},
         CasCommandeEleve{"MemesNomPrenomAutreDateAcceptee", CM_CREER_ELEVE, 0, Creation("Durand", "Ana", kDate2),
@@ -458,6 +464,8 @@ INSTANTIATE_TEST_SUITE_P(
                          {Forme(Avec(Ana(), [](Fiche& e) { e.redoublant = 1; })), kLuc},
                          {DiffusionTable(1, 1, 536, Forme(Avec(Ana(), [](Fiche& e) { e.redoublant = 1; })))}},
         CasCommandeEleve{"EleveInconnu", CM_MODIFIER_NOM_ELEVE, 999, Chaine("X"), Octets({"00"}), {kAna, kLuc}},
+        CasCommandeEleve{"DateNonFinieRefusee", CM_MODIFIER_DATE_ELEVE, 536,
+                         Reel(std::numeric_limits<double>::infinity()), Octets({"00"}), {kAna, kLuc}},
         CasCommandeEleve{"ParametresCourts", CM_MODIFIER_DATE_ELEVE, 536, Octets({"00 00 00"}), Octets({"00"}),
                          {kAna, kLuc}},
         CasCommandeEleve{"ProprietaireMisEnMajuscules", CM_MODIFIER_PROPRIETAIRE_ELEVE, 536, Chaine("abcd"),

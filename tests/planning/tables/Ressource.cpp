@@ -118,7 +118,7 @@ class SuppressionRessource : public TableRessources {
     }
     Creer(GR_Salle, "S", "Salle");
     ressources->SupprimerPartitionsClasse = [this](TNumeroArticle n) { Noter("partitions", 0, n); };
-    ressources->SupprimerRelationsRessource = [this](TNumeroArticle n) { Noter("relations", 0, n); };
+    ressources->AjouterCascadeSuppression(GT_RelationsRessources, [this](TNumeroArticle n) { Noter("relations", 0, n); });
     ressources->SupprimerRelationsEleves = [this](TNumeroArticle n) { Noter("eleves", 0, n); };
     ressources->SupprimerRelationsFamilleElement = [this](std::uint8_t g, TNumeroArticle n) {
       Noter("familles", g, n);
