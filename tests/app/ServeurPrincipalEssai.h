@@ -86,10 +86,14 @@ class ApplicationServeurEssai : public ::testing::Test {
     application->Journal = [this](const String& texte) { journal.push_back(texte); };
     application->SurServeurPret = [this](std::uint16_t port) { prets.push_back(port); };
     // The application's idle routine: the road's step whenever the loop
-    // finds its queue empty.
+    // finds its queue empty; on the form the application made itself when
+    // a test started it whole.
     boucle.DefinirTraitementInactif([this] {
       bool fait = true;
-      if (application) application->Idle(nullptr, fait);
+      if (application)
+        application->Idle(nullptr, fait);
+      else if (FormServeurPrincipalNouveau)
+        FormServeurPrincipalNouveau->Idle(nullptr, fait);
     });
     // The boxes the window shows, in the reports: "title : text"; a box
     // answers its default button.

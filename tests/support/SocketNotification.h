@@ -1,15 +1,23 @@
 #pragma once
 // The service manager's notification socket as a test holds it: a datagram
 // socket bound to a path under a temporary folder, or to an abstract name
-// ("@..."), whose datagrams the test reads back one by one.
+// ("@..."), whose datagrams the test reads back one by one. A thread drains
+// it as they come, as the manager does: the system queues only a few
+// datagrams on a socket nobody reads, and a server sending more before the
+// test looks would lose the rest.
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 class TSocketNotification {
@@ -25,27 +33,50 @@ class TSocketNotification {
       --taille;
     }
     lie_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&a), taille) == 0;
+    if (lie_) lecteur_ = std::thread([this] { Vider(); });
   }
-  ~TSocketNotification() { ::close(fd_); }
+  ~TSocketNotification() {
+    arret_ = true;
+    if (lecteur_.joinable()) lecteur_.join();
+    ::close(fd_);
+  }
   TSocketNotification(const TSocketNotification&) = delete;
   TSocketNotification& operator=(const TSocketNotification&) = delete;
 
   bool Lie() const { return lie_; }
   const std::string& Nom() const { return nom_; }
-  // Every datagram received so far, oldest first, without waiting.
+  // Every datagram received since the last call, oldest first, without
+  // waiting.
   std::vector<std::string> Recevoir() {
-    std::vector<std::string> recus;
+    std::lock_guard<std::mutex> verrou(mutex_);
+    Lire();
+    return std::exchange(recus_, {});
+  }
+
+ private:
+  void Vider() {
+    while (!arret_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      std::lock_guard<std::mutex> verrou(mutex_);
+      Lire();
+    }
+  }
+  // What the socket holds, under the lock: the order stays the sender's.
+  void Lire() {
     char tampon[8192];
     for (;;) {
       const ssize_t n = ::recv(fd_, tampon, sizeof tampon, MSG_DONTWAIT);
       if (n < 0) break;
-      recus.emplace_back(tampon, std::size_t(n));
+      recus_.emplace_back(tampon, std::size_t(n));
     }
-    return recus;
   }
 
- private:
   std::string nom_;
   int fd_ = -1;
   bool lie_ = false;
+  std::atomic<bool> arret_{false};
+  std::mutex mutex_;
+  std::vector<std::string> recus_;
+  std::thread lecteur_;
 };
