@@ -18,21 +18,6 @@
 
 namespace {
 
-class TCurseurSauve {
- public:
-  explicit TCurseurSauve(TModuleTable* module) : module_(module) {
-    if (module_) module_->EmpilerCurseur();
-  }
-  ~TCurseurSauve() {
-    if (module_) module_->DepilerCurseur();
-  }
-  TCurseurSauve(const TCurseurSauve&) = delete;
-  TCurseurSauve& operator=(const TCurseurSauve&) = delete;
-
- private:
-  TModuleTable* module_;
-};
-
 bool Existe(TModuleTable* module, TNumeroArticle numero) {
   return module && module->Table() && numero.Valeur != 0 && XiArticleExiste(module->Table(), numero.Valeur);
 }

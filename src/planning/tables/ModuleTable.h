@@ -395,3 +395,19 @@ class TModuleTable : public TModuleTableAbstrait {
   std::vector<std::uint8_t> tampon_;  // the buffer kept by a lookup
   std::map<std::uint8_t, TCascadeSuppression> cascades_;
 };
+
+// Saves a module's cursor and restores it on every way out.
+class TCurseurSauve {
+ public:
+  explicit TCurseurSauve(TModuleTable* module) : module_(module) {
+    if (module_) module_->EmpilerCurseur();
+  }
+  ~TCurseurSauve() {
+    if (module_) module_->DepilerCurseur();
+  }
+  TCurseurSauve(const TCurseurSauve&) = delete;
+  TCurseurSauve& operator=(const TCurseurSauve&) = delete;
+
+ private:
+  TModuleTable* module_;
+};

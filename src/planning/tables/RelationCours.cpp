@@ -61,22 +61,6 @@ TDescriptionTable Construire() {
 
 TArticleRelationCours* ArticleDe(TypeTableXi table) { return reinterpret_cast<TArticleRelationCours*>(table); }
 
-// Saves a module's cursor and restores it on every way out.
-class TCurseurSauve {
- public:
-  explicit TCurseurSauve(TModuleTable* module) : module_(module) {
-    if (module_) module_->EmpilerCurseur();
-  }
-  ~TCurseurSauve() {
-    if (module_) module_->DepilerCurseur();
-  }
-  TCurseurSauve(const TCurseurSauve&) = delete;
-  TCurseurSauve& operator=(const TCurseurSauve&) = delete;
-
- private:
-  TModuleTable* module_;
-};
-
 // SalleMultipleCourante, put back on every way out.
 class TSalleMultipleSauvee {
  public:

@@ -52,21 +52,6 @@ TDescriptionTable Construire() {
 
 TArticleRelationParenteCours* ArticleDe(TypeTableXi table) { return reinterpret_cast<TArticleRelationParenteCours*>(table); }
 
-class TCurseurSauve {
- public:
-  explicit TCurseurSauve(TModuleTable* module) : module_(module) {
-    if (module_) module_->EmpilerCurseur();
-  }
-  ~TCurseurSauve() {
-    if (module_) module_->DepilerCurseur();
-  }
-  TCurseurSauve(const TCurseurSauve&) = delete;
-  TCurseurSauve& operator=(const TCurseurSauve&) = delete;
-
- private:
-  TModuleTable* module_;
-};
-
 bool Existe(TypeTableXi table, std::uint32_t numero) { return table && numero != 0 && XiArticleExiste(table, numero); }
 
 }  // namespace
