@@ -47,21 +47,7 @@ class PontReel : public ::testing::Test {
 };
 
 // The same on a clock that moves only when the test says.
-class PontFixe : public ::testing::Test {
- protected:
-  THorlogeManuelle horloge;
-  TBoucleMessages boucle{horloge};
-  std::unique_ptr<TPontBoucleQt> pont;
-
-  void SetUp() override {
-    DefinirBoucleCourante(&boucle);
-    pont = std::make_unique<TPontBoucleQt>(boucle);
-  }
-  void TearDown() override {
-    pont.reset();
-    DefinirBoucleCourante(nullptr);
-  }
-};
+class PontFixe : public test_fenetre::TBoucleFixe {};
 
 TEST_F(PontFixe, MinuterieDeCinqSecondesTombeACinqMilleEtPasAvant) {
   TMinuterieBoucle minuterie;

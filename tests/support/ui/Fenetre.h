@@ -1,5 +1,7 @@
 #pragma once
 // Scripted input and pumping for the window tests.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -8,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include "platform/loop/BoucleMessages.h"
 #include "platform/ui/PontBoucleQt.h"
@@ -68,5 +71,23 @@ inline void Tourner(std::chrono::milliseconds duree) {
   QTimer::singleShot(duree, &boucle, &QEventLoop::quit);
   boucle.exec();
 }
+
+// A window test's loop on a clock that moves only when the test says,
+// driven by Qt through the bridge; the loop is the current one meanwhile.
+class TBoucleFixe : public ::testing::Test {
+ protected:
+  THorlogeManuelle horloge;
+  TBoucleMessages boucle{horloge};
+  std::unique_ptr<TPontBoucleQt> pont;
+
+  void SetUp() override {
+    DefinirBoucleCourante(&boucle);
+    pont = std::make_unique<TPontBoucleQt>(boucle);
+  }
+  void TearDown() override {
+    pont.reset();
+    DefinirBoucleCourante(nullptr);
+  }
+};
 
 }  // namespace test_fenetre

@@ -13,15 +13,10 @@
 #include "ui/kit/MessagesKit.h"
 #include "ui/kit/Patience.h"
 
-class FixtureKit : public ::testing::Test {
+class FixtureKit : public test_fenetre::TBoucleFixe {
  protected:
-  THorlogeManuelle horloge;
-  TBoucleMessages boucle{horloge};
-  std::unique_ptr<TPontBoucleQt> pont;
-
   void SetUp() override {
-    DefinirBoucleCourante(&boucle);
-    pont = std::make_unique<TPontBoucleQt>(boucle);
+    TBoucleFixe::SetUp();
     DemarrerKit();
     InstallerRoutinesKit();
   }
@@ -40,8 +35,7 @@ class FixtureKit : public ::testing::Test {
     HookDialogueEnregistrer = nullptr;
     HookChoisirRepertoire = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) delete w;
-    pont.reset();
-    DefinirBoucleCourante(nullptr);
+    TBoucleFixe::TearDown();
   }
   // Runs the action from Qt's loop once the current handler has returned
   // (inside a box's own loop when a box is up).

@@ -124,20 +124,7 @@ TEST(FenetresBulles, LeClavierNeMasquePlusQuandLeMasquageStandardEstCoupe) {
   EXPECT_FALSE(souple.MasqueSurEvenement(QEvent::MouseMove));
 }
 
-class AffichageBulles : public ::testing::Test {
- protected:
-  THorlogeManuelle horloge;
-  TBoucleMessages boucle{horloge};
-  std::unique_ptr<TPontBoucleQt> pont;
-  void SetUp() override {
-    DefinirBoucleCourante(&boucle);
-    pont = std::make_unique<TPontBoucleQt>(boucle);
-  }
-  void TearDown() override {
-    pont.reset();
-    DefinirBoucleCourante(nullptr);
-  }
-};
+class AffichageBulles : public test_fenetre::TBoucleFixe {};
 
 TEST_F(AffichageBulles, LaBulleDUnControleSeMontreApresLaPauseEtSeMasqueApresLaSienne) {
   THintManager gestionnaire;

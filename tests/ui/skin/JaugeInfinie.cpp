@@ -10,19 +10,8 @@
 
 namespace {
 
-class JaugeInfinie : public ::testing::Test {
+class JaugeInfinie : public test_fenetre::TBoucleFixe {
  protected:
-  THorlogeManuelle horloge;
-  TBoucleMessages boucle{horloge};
-  std::unique_ptr<TPontBoucleQt> pont;
-  void SetUp() override {
-    DefinirBoucleCourante(&boucle);
-    pont = std::make_unique<TPontBoucleQt>(boucle);
-  }
-  void TearDown() override {
-    pont.reset();
-    DefinirBoucleCourante(nullptr);
-  }
   void Avancer(int ms) { test_fenetre::AvancerEtPomper(horloge, *pont, ms); }
 };
 

@@ -247,20 +247,7 @@ TEST(PanelTitre, LesBandesSkinneesPrennentCouleursDegradeEtPolicesDuSkin) {
   EXPECT_EQ(dialogue.palette().color(QPalette::WindowText), CouleurQt(c[0]));
 }
 
-class BullesTitre : public ::testing::Test {
- protected:
-  THorlogeManuelle horloge;
-  TBoucleMessages boucle{horloge};
-  std::unique_ptr<TPontBoucleQt> pont;
-  void SetUp() override {
-    DefinirBoucleCourante(&boucle);
-    pont = std::make_unique<TPontBoucleQt>(boucle);
-  }
-  void TearDown() override {
-    pont.reset();
-    DefinirBoucleCourante(nullptr);
-  }
-};
+class BullesTitre : public test_fenetre::TBoucleFixe {};
 
 TEST_F(BullesTitre, UnBoutonAvecBulleLaMontreApresLaPauseUnBoutonSansNonEtLaBulleSeMasque) {
   TSVPanelTitre bande;
