@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BancsFichierTable.h"
 #include "FichierTableBench.h"
 #include "LancerBancs.h"
 #include "MesureRatios.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-using mesure_ratios::Chrono;
 using mesure_ratios::Ratio;
 
 constexpr int kRessources = 5000;
@@ -60,59 +60,7 @@ struct BaseRessources : FichierTableBench<TModuleRessource> {
                           kRessources, Forme, InstallerModuleRessource, kGenreTableRessource) {}
 };
 
-void BM_LectureTable(benchmark::State& state) {
-  BaseRessources b(state.range(0) != 0);
-  Chrono c(state, "lecture table");
-  for (auto _ : state)
-    if (!b.Lire()) return state.SkipWithError("file not read whole");
-  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.fichier.size()));
-}
-BENCHMARK(BM_LectureTable)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_LectureBrute(benchmark::State& state) {
-  BaseRessources b(state.range(0) != 0);
-  Chrono c(state, "lecture brute");
-  for (auto _ : state) {
-    std::ifstream f(b.Chemin(), std::ios::binary);
-    std::vector<char> octets(b.fichier.size());
-    f.read(octets.data(), std::streamsize(octets.size()));
-    benchmark::DoNotOptimize(octets.data());
-  }
-  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.fichier.size()));
-}
-BENCHMARK(BM_LectureBrute)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The whole table written to its file, every record through the form of
-// its base's version.
-void BM_EcritureTable(benchmark::State& state) {
-  BaseRessources b(state.range(0) != 0);
-  if (!b.Lire()) return state.SkipWithError("file not read whole");
-  Chrono c(state, "ecriture table");
-  for (auto _ : state) {
-    std::unique_ptr<TErreur> erreur(b.module->Section()->Fichier->Ecrire(nullptr));
-    if (erreur) return state.SkipWithError("file not written");
-  }
-  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.fichier.size()));
-}
-BENCHMARK(BM_EcritureTable)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_EcritureBrute(benchmark::State& state) {
-  BaseRessources b(state.range(0) != 0);
-  Chrono c(state, "ecriture brute");
-  for (auto _ : state) b.EcrireDisque();
-  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.fichier.size()));
-}
-BENCHMARK(BM_EcritureBrute)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The same bytes written as our saves write a file: synced and renamed.
-void BM_EcritureBruteDurable(benchmark::State& state) {
-  BaseRessources b(state.range(0) != 0);
-  Chrono c(state, "ecriture brute durable");
-  for (auto _ : state)
-    if (!mesure_ratios::EcrireDurable(b.Chemin(), b.fichier)) return state.SkipWithError("file not written");
-  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.fichier.size()));
-}
-BENCHMARK(BM_EcritureBruteDurable)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+const bool enregistres = bancs_fichier_table::Enregistrer<BaseRessources>();
 
 }  // namespace
 
