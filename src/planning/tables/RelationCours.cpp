@@ -13,6 +13,7 @@
 #include "planning/tables/RelationParenteCours.h"
 #include "planning/tables/RelationRessource.h"
 #include "planning/tables/Ressource.h"
+#include "planning/tables/SectionModule.h"
 #include "platform/rtl/Chaine.h"
 #include "platform/rtl/PetitBoutiste.h"
 
@@ -88,37 +89,18 @@ void InsererTrie(std::vector<TNumeroArticle>& liste, TNumeroArticle n) {
 
 bool EstClasseOuPartieGenre(std::uint8_t genre) { return genre >= GR_Classe && genre <= GR_PartieSansNom; }
 
-// The relations' section: it converts through the module, names what a
-// record read lacks, and never writes a provisional relation.
-class TNetRelationCours : public TNetXi {
-  VR_CLASSE_DECLARER(TNetRelationCours, TNetXi)
-  TNetRelationCours(TNetBase* base, TypeTableXi* adresseTable, std::int32_t tailleArticle, const String& extension,
-                    IControleBase* controle, bool numerotation)
-      : TNetXi(base, adresseTable, tailleArticle, extension, controle, numerotation) {}
-
-  TModuleRelationCours* Module = nullptr;
-
-  bool AllerAIdentifiant(TIdentifiant identifiant) override { return Table() && Module->AllerA(identifiant); }
+// The relations' section: it names what a record read lacks, and never
+// writes a provisional relation.
+class TNetRelationCours : public TNetXiModule {
+  VR_CLASSE_DECLARER(TNetRelationCours, TNetXiModule)
+  using TNetXiModule::TNetXiModule;
 
  protected:
-  TErreur* DeserialiserArticle(const std::uint8_t* formeFichier, std::uint8_t* article,
-                               TypeGenreModif genre) override {
-    if (genre == GM_Suppression) return nullptr;
-    if (TErreur* erreur = Module->ErreursForme(formeFichier)) return erreur;
-    if (Module->Deserialiser(formeFichier, article, TIdentifiant(), genre)) return nullptr;
-    return new TErreur(Format("TNetXi.DeserialiserArticle : %s : erreur de conversion", {Nom}));
+  TErreur* ErreursForme(const std::uint8_t* formeFichier) const override {
+    return static_cast<const TModuleRelationCours*>(Module)->ErreursForme(formeFichier);
   }
-  TErreur* SerialiserArticle(const std::uint8_t* article, std::uint8_t* formeFichier, TypeGenreModif genre) override {
-    if (genre != GM_Suppression && reinterpret_cast<const TArticleRelationCours*>(article)->Provisoire == 1)
-      return new TErreurAnnulation();
-    if (Module->Serialiser(article, formeFichier, genre)) return nullptr;
-    return new TErreur(Format("TNetXi.SerialiserArticle : %s : erreur de conversion", {Nom}));
-  }
-  TErreur* FaireApresChargementFichier() override {
-    if (TErreur* erreur = TNetXi::FaireApresChargementFichier()) return erreur;
-    if (Module->SectionApresChargement())
-      return new TErreur(Format("TNetXi.FaireApresChargementFichier : %s : erreur", {Fichier ? Fichier->Extension() : Nom}));
-    return nullptr;
+  bool Provisoire(const std::uint8_t* article) const override {
+    return reinterpret_cast<const TArticleRelationCours*>(article)->Provisoire == 1;
   }
 };
 
@@ -127,17 +109,10 @@ class TNetRelationCours : public TNetXi {
 VR_CLASSE_IMPL(TNetRelationCours)
 
 TErreur* TModuleRelationCours::ErreursForme(const std::uint8_t* formeFichier) const {
-  const auto inconnu = [this](std::uint8_t genre, const std::uint8_t* octets) {
-    auto* voisin = dynamic_cast<TModuleTable*>(Contexte().Modules[genre].get());
-    return !voisin || voisin->Numero(TIdentifiant(LirePetitBoutiste<std::int32_t>(octets))).Valeur == 0;
-  };
-  TResultat* resultat = nullptr;
-  const String contexte = "Export TNetRelationCours";
-  if (inconnu(GT_Ressources, formeFichier))
-    TErreur::AjouterDans(new TErreur("Impossible d'accéder à la ressource"_cp), resultat, contexte);
-  if (inconnu(kGenreTableCours, formeFichier + 4))
-    TErreur::AjouterDans(new TErreur("Impossible d'accéder au cours"_cp), resultat, contexte);
-  return static_cast<TErreur*>(resultat);
+  return ErreursReferencesForme(Contexte(), formeFichier,
+                                {{GT_Ressources, 0, "Impossible d'accéder à la ressource"_cp},
+                                 {kGenreTableCours, 4, "Impossible d'accéder au cours"_cp}},
+                                "Export TNetRelationCours");
 }
 
 std::unique_ptr<TNetXi> TModuleRelationCours::CreerSectionPropre(TNetBase& base) {
