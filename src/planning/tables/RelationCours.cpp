@@ -10,6 +10,7 @@
 #include "planning/base/ContextePlanning.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/ParcoursRelationsCours.h"
+#include "planning/tables/RechercheCle.h"
 #include "planning/tables/RelationParenteCours.h"
 #include "planning/tables/RelationRessource.h"
 #include "planning/tables/Ressource.h"
@@ -172,51 +173,30 @@ bool TModuleRelationCours::ApresSerialisation(const std::uint8_t*, std::uint8_t*
 
 // --- lookups
 
-// The numbers of the relations that `garder` accepts from where a search on
-// key `cle` for the prefix `preparer` wrote lands, in that key's order; the
-// cursor is kept.
-template <class Preparer, class Garder>
-std::vector<TNumeroArticle> TModuleRelationCours::Relations(std::int32_t cle, Preparer&& preparer, Garder&& garder) {
-  std::vector<TNumeroArticle> relations;
-  TypeTableXi table = Table();
-  if (!table) return relations;
-  TPositionSauvee garde(table);
-  TArticleRelationCours* a = ArticleDe(table);
-  std::memset(table, 0, sizeof(TArticleRelationCours));
-  preparer(*a);
-  bool present = XiRechercher(table, cle) > 0 && XiNumeroCourant(table) != 0;
-  while (present && garder(*a)) {
-    relations.push_back(NumeroCourant());
-    present = XiAccederAuSuivant(table, cle);
-  }
-  return relations;
-}
-
 std::vector<TNumeroArticle> TModuleRelationCours::RelationsDuCours(TNumeroArticle cours, std::int32_t genre) {
-  return Relations(
-      2,
-      [&](TArticleRelationCours& a) {
-        a.Cours = cours.Valeur;
-        a.Genre = genre < 0 ? 0 : std::uint8_t(genre);
-      },
-      [&](const TArticleRelationCours& a) { return a.Cours == cours.Valeur && (genre < 0 || a.Genre == genre); });
+  TArticleRelationCours depart{};
+  depart.Cours = cours.Valeur;
+  depart.Genre = genre < 0 ? 0 : std::uint8_t(genre);
+  return NumerosSelonCle(Table(), 2, depart, [&](const TArticleRelationCours& a) {
+    return a.Cours == cours.Valeur && (genre < 0 || a.Genre == genre);
+  });
 }
 
 std::vector<TNumeroArticle> TModuleRelationCours::RelationsRessourceCours(TNumeroArticle cours,
                                                                           TNumeroArticle ressource) {
-  return Relations(
-      1,
-      [&](TArticleRelationCours& a) {
-        a.Ressource = ressource.Valeur;
-        a.Cours = cours.Valeur;
-      },
-      [&](const TArticleRelationCours& a) { return a.Ressource == ressource.Valeur && a.Cours == cours.Valeur; });
+  TArticleRelationCours depart{};
+  depart.Ressource = ressource.Valeur;
+  depart.Cours = cours.Valeur;
+  return NumerosSelonCle(Table(), 1, depart, [&](const TArticleRelationCours& a) {
+    return a.Ressource == ressource.Valeur && a.Cours == cours.Valeur;
+  });
 }
 
 std::vector<TNumeroArticle> TModuleRelationCours::RelationsDeRessource(TNumeroArticle ressource) {
-  return Relations(
-      1, [&](TArticleRelationCours& a) { a.Ressource = ressource.Valeur; },
-      [&](const TArticleRelationCours& a) { return a.Ressource == ressource.Valeur; });
+  TArticleRelationCours depart{};
+  depart.Ressource = ressource.Valeur;
+  return NumerosSelonCle(Table(), 1, depart,
+                         [&](const TArticleRelationCours& a) { return a.Ressource == ressource.Valeur; });
 }
 
 bool TModuleRelationCours::AllerARelation(TNumeroArticle numero) { return AllerANumero(this, numero.Valeur); }

@@ -12,6 +12,7 @@
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/LecteurParametres.h"
 #include "planning/tables/Cursus.h"
+#include "planning/tables/RechercheCle.h"
 #include "planning/tables/SectionModule.h"
 #include "platform/rtl/Chaine.h"
 #include "platform/rtl/PetitBoutiste.h"
@@ -125,19 +126,11 @@ bool TModuleRelationCursusModule::CreerRelationCursusModule(TNumeroArticle cursu
 
 std::vector<TNumeroArticle> TModuleRelationCursusModule::Relations(std::int32_t cle, std::uint32_t premier,
                                                                    bool duCursus) {
-  std::vector<TNumeroArticle> relations;
-  TypeTableXi table = Table();
-  if (!table) return relations;
-  TPositionSauvee garde(table);
-  auto* a = reinterpret_cast<TArticleRelationCursusModule*>(table);
-  a->Cursus = duCursus ? premier : 0;
-  a->Module = duCursus ? 0 : premier;
-  bool present = XiRechercher(table, cle) > 0 && XiNumeroCourant(table) != 0;
-  while (present && (duCursus ? a->Cursus : a->Module) == premier) {
-    relations.push_back(NumeroCourant());
-    present = XiAccederAuSuivant(table, cle);
-  }
-  return relations;
+  TArticleRelationCursusModule depart{};
+  (duCursus ? depart.Cursus : depart.Module) = premier;
+  return NumerosSelonCle(Table(), cle, depart, [&](const TArticleRelationCursusModule& a) {
+    return (duCursus ? a.Cursus : a.Module) == premier;
+  });
 }
 
 std::vector<TNumeroArticle> TModuleRelationCursusModule::RelationsDuCursus(TNumeroArticle cursus) {
