@@ -109,12 +109,13 @@ Base& LaBase() {
 // once per relation).
 void BM_RessourcesDesCours(benchmark::State& state) {
   Base& b = LaBase();
+  const TypeDomaineHebdomadaire tous = TypeDomaineHebdomadaire::Tous();
   Chrono c(state, "cours");
   for (auto _ : state) {
     std::int64_t n = 0;
     for (TNumeroArticle cours : b.lesCours) {
       b.cours->AllerACours(cours);
-      b.relations->ParcourirRessourcesCours([&n] { return ++n, false; }, TypeDomaineHebdomadaire::Tous(), true, true);
+      b.relations->ParcourirRessourcesCours([&n] { return ++n, false; }, tous, true, true);
     }
     if (n != std::int64_t(b.parCours.size())) return state.SkipWithError("relations missed");
     benchmark::DoNotOptimize(n);
@@ -124,13 +125,13 @@ BENCHMARK(BM_RessourcesDesCours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CoursDesRessources(benchmark::State& state) {
   Base& b = LaBase();
+  const TypeDomaineHebdomadaire tous = TypeDomaineHebdomadaire::Tous();
   Chrono c(state, "ressources");
   for (auto _ : state) {
     std::int64_t n = 0;
     for (TNumeroArticle r : b.lesRessources) {
       b.ressources->AllerARessource(r);
-      b.relations->ParcourirCoursRessource([&n] { return ++n, false; }, true, true, false,
-                                           TypeDomaineHebdomadaire::Tous());
+      b.relations->ParcourirCoursRessource([&n] { return ++n, false; }, true, true, false, tous);
     }
     if (n != std::int64_t(b.parRessource.size())) return state.SkipWithError("relations missed");
     benchmark::DoNotOptimize(n);
