@@ -493,7 +493,13 @@ void TModuleRessource::LireForme(const std::uint8_t* forme, A& a) const {
     if (f.Protection >= 0 && !Inferieure(2, 0, 48)) a.Protection = forme[f.Protection];
     if (TSites* sites = InstanceSites()) {
       TNumeroArticle site = sites->SiteParDefaut(2);
-      if (f.Site >= 0) sites->NumeroSite(TNumeroSerie(Entier(forme, f.Site)), site, 2);
+      if (f.Site >= 0) {
+        // A site that is no longer there (or none, 0) is the default one:
+        // the room then differs from its slot until the next save.
+        const std::int32_t stocke = Entier(forme, f.Site);
+        sites->NumeroSite(TNumeroSerie(stocke), site, 2);
+        if (sites->IdentSite(site).Valeur != stocke) ReferenceReparee();
+      }
       a.Site = site.Valeur;
     }
   } else if (EstGroupeClasseOuPartie(genre)) {
