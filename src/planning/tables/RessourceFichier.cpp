@@ -438,6 +438,13 @@ std::int32_t TModuleRessource::IdentifiantReference(std::uint8_t genreTable, std
   return module ? module->Identifiant(TNumeroArticle(numero)).Valeur : 0;
 }
 
+std::uint32_t TModuleRessource::NouvelIdentifiantWeb() const {
+  TNumeroArticle& dernier = Contexte().DerniersNumerosArticles[kGenreTableRessource];
+  // A file holding the largest number would otherwise make the next one 0.
+  if (++dernier.Valeur == 0) dernier.Valeur = 1;
+  return dernier.Valeur;
+}
+
 void TModuleRessource::ReferenceReparee() const {
   if (Inferieure(3, 0, 31)) return;
   if (TNetBase* base = Base(); base && base->EtatActif(EB_Lecture)) DebuterSessionDeTravail();
@@ -477,13 +484,13 @@ void TModuleRessource::LireForme(const std::uint8_t* forme, A& a) const {
   // read from the later ones, the counter never below the largest.
   TNumeroArticle& dernier = contexte.DerniersNumerosArticles[kGenreTableRessource];
   if (f.IdentifiantWeb < 0) {
-    a.IdentifiantWeb = ++dernier.Valeur;
+    a.IdentifiantWeb = NouvelIdentifiantWeb();
   } else {
     a.IdentifiantWeb = LirePetitBoutiste<std::uint32_t>(forme + f.IdentifiantWeb);
     if (a.IdentifiantWeb > dernier.Valeur) dernier.Valeur = a.IdentifiantWeb;
     // No resource is ever given 0: a record that holds it takes the next
     // number rather than fall to the unique key.
-    if (a.IdentifiantWeb == 0) a.IdentifiantWeb = ++dernier.Valeur;
+    if (a.IdentifiantWeb == 0) a.IdentifiantWeb = NouvelIdentifiantWeb();
   }
 
   const std::int32_t variante = Entier(forme, f.Variante);
