@@ -372,6 +372,46 @@ TEST_P(ConversionBase, FamilleDUnGenreInconnuDeSaVersionRefuseeJusquALaConversio
   EXPECT_TRUE(ModuleFamille()->ChercherFamille(GF_Salles, "Labos"));
 }
 
+// A copy of an older base not yet saved is written whole in the current
+// version and forms (its parameters can only be written so), and reads as
+// such; the base itself stays at its own version, its files untouched and
+// still changed, and its next save converts it.
+TEST_P(ConversionBase, UneCopieAvantLaConversionSeRelitDansLaFormeCourante) {
+  const CasConversion& c = GetParam();
+  const OctetsV res = FichierTable(c.taille, {Professeur(c), Salle(c), Classe(c)});
+  Vieillir(c.bloc(), {{".RES", res}, {".CAL", CalendriersAnciens()}});
+  const OctetsV controle = Fichier(".SMP");
+  ASSERT_TRUE(LireLaBase(Chemin())) << ::testing::PrintToString(messages);
+  Servir();
+  const TypeVersion lue = GlobalesBase().VersionBaseCourante;
+  ASSERT_TRUE(EnregistrerCopieBase(dossier.Chemin() + "/Copie.SMP", false, "", ""));
+  EXPECT_TRUE(VersionsEgales(GlobalesBase().VersionBaseCourante, lue, 4));
+  EXPECT_EQ(Fichier(".SMP"), controle);
+  EXPECT_EQ(Fichier(".RES"), res);
+  EXPECT_TRUE(application.BaseModifiee());
+  const OctetsV copie = outils::LireDisque(dossier.Chemin() + "/Copie.RES");
+  EXPECT_EQ(copie.size() % kTailleFormeRessource, 0u) << copie.size();
+  // A change now still goes to the older file in its form.
+  ASSERT_TRUE(Ressources().ParcourirRessourcesDuGenre(GR_Salle, [&] {
+    return Ressources().ArticleCourant().Nom.Vue() == "B12";
+  }));
+  ASSERT_TRUE(Ressources().EnregistrerEffectifCourant(Ressources().ArticleCourant().EffectifCalcule));
+  EXPECT_EQ(Fichier(".RES").size(), res.size());
+
+  // The copy opened: a base of the current version with every record.
+  application.FichierBase().Consultation = true;
+  FermerBase();
+  application.FichierBase().Consultation = false;
+  const OctetsV controleCopie = outils::LireDisque(dossier.Chemin() + "/Copie.SMP");
+  EXPECT_NE(std::search(controleCopie.begin(), controleCopie.end(), kVersionCourante.begin(), kVersionCourante.end()),
+            controleCopie.end());
+  ASSERT_TRUE(LireLaBase(dossier.Chemin() + "/Copie.SMP")) << ::testing::PrintToString(messages);
+  Servir();
+  EXPECT_FALSE(base->EtatActif(EB_AncienneVersion));
+  EXPECT_EQ(Ressource(GR_Professeur, "DUPONT").Prenom.Vue(), "Anne");
+  EXPECT_EQ(Ressource(GR_Salle, "B12").NombreSalles, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cas, ConversionBase,
     ::testing::Values(CasConversion{"Version2080", &Bloc2080, 84, 64, 48, 68, -1, -1, -1, -1, -1},
