@@ -560,6 +560,30 @@ TEST_F(ModeServiceLigneDeCommande, FormeAncienneSeConnecteToujoursAvecUnAvertiss
   EXPECT_NE(journal.find("les identifiants du service sont sur la ligne de commande"), std::string::npos) << journal;
 }
 
+// Credentials the controller refuses: the service says so with the advice to
+// register it again, in its trace and to the manager, serves nothing, and
+// tries again after the wait.
+class ModeServiceRefuse : public ModeService {
+ protected:
+  ModeServiceRefuse() : ModeService(false, "faux-secret") { attendrePret = false; }
+};
+
+TEST_F(ModeServiceRefuse, LoginRefuseDitDeReenregistrerLeServiceEtReessaie) {
+  const std::string refus = Cp1252VersUtf8(
+      "Le Login ou le mot de passe enregistrés pour ce service sont erronés. Après login veuillez réenregistrer le "
+      "Service !"_cp);
+  int refus_vus = 0;
+  ASSERT_TRUE(serveur->AttendreLigne(
+      [&](const std::string& l) { return l.find(refus) != std::string::npos && ++refus_vus == 2; }, 60s))
+      << serveur->Journal() << controleur->Journal();
+  const auto n = Notifications();
+  EXPECT_NE(std::find(n.begin(), n.end(), "STATUS=" + refus + "\n"), n.end()) << ::testing::PrintToString(n);
+  const std::string journal = serveur->Journal();
+  EXPECT_EQ(journal.find("PRET "), std::string::npos) << "nothing served without a login";
+  EXPECT_EQ(journal.find("faux-secret"), std::string::npos);
+  serveur.reset();
+}
+
 // --- the rights of the connected user, by the kind and the set of its group
 
 struct CasDroits {
