@@ -571,7 +571,7 @@ void TFormServeurPrincipalNouveau::Connecter() {
 }
 
 void TFormServeurPrincipalNouveau::EtapeConnexionPrete() {
-  if (identifiantsConnus_) {
+  if (identifiantsConnus_ || identifiantsSansSaisie_) {
     ChangerEtat(TEtatServeur::LoginSaisi);
     vue_->AfficherDialogueLogin(false);
     return;
@@ -614,6 +614,7 @@ void TFormServeurPrincipalNouveau::TransmettreLogin(const String& codeLogin, con
                                                     const String& login, const String& motDePasse) {
   codeUtilisateurLogin_ = codeLogin.substr(0, 3);
   identifiantsStockes_ = false;
+  identifiantsSansSaisie_ = false;
   complementLogin_ = complement;
   login_ = login;
   motDePasse_ = motDePasse;
@@ -628,6 +629,7 @@ void TFormServeurPrincipalNouveau::SaisirLogin(const String& code, const String&
   TransmettreLogin(code, String(), login, motDePasse);
   // Known from the start: sent at each connection without asking.
   identifiantsConnus_ = true;
+  identifiantsSansSaisie_ = true;
   vue_->AfficherDialogueLogin(false);
 }
 
@@ -664,11 +666,12 @@ void TFormServeurPrincipalNouveau::ReponseLogin(std::uint8_t statut, std::uint8_
                     BoutonOk);
   } else if (resultat == MotDePasseIncorrect || resultat == LoginInconnu) {
     identifiantsConnus_ = false;
-    // Logged too: service mode follows the log to tell its manager.
+    // Logged in one line too: the trace of a headless server says why.
     Rapporter(TexteCle("VrServeurPrincipalNouveauEchecIdentification") + " : " +
               TexteCle("VrServeurPrincipalNouveauLoginIncorrect"));
     AfficherMessage(true, TexteCle("VrServeurPrincipalNouveauLoginIncorrect"),
                     TexteCle("VrServeurPrincipalNouveauEchecIdentification"), GenreMessageInformation, BoutonOk);
+    if (SurLoginRefuse) SurLoginRefuse();
   }
   PlanifierReprise();
 }
@@ -1094,12 +1097,7 @@ void TFormServeurPrincipalNouveau::SurTimer(TMessage& message) {
       break;
     case kTimerEtape:
       boucle_.KillTimer(fenetre_, kTimerEtape);
-      // A password the controller does not know leaves its challenge
-      // unreadable: nothing more comes, which only this limit ends.
-      if (etat_ == TEtatServeur::EnCoursDeLogin)
-        Rapporter("Le contrôleur n'a pas admis le service (code, login ou mot de passe erronés ?)"_cp);
-      else
-        Rapporter("Le contrôleur ne répond pas (étape "_cp + TexteEtatConnexion(etat_) + ")");
+      Rapporter("Le contrôleur ne répond pas (étape "_cp + TexteEtatConnexion(etat_) + ")");
       PlanifierReprise();
       break;
     case kTimerSauvegarde: {

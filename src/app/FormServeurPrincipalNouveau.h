@@ -155,6 +155,9 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   TJournal Journal;
   // Once, when the data server first listens, with its TCP port.
   TSurServeurPret SurServeurPret;
+  // Each refusal of the credentials (unknown login or wrong password), after
+  // the road's own message: service mode adds its advice there.
+  std::function<void()> SurLoginRefuse;
   // The bounds of the wait before the road starts again, and of one step.
   std::uint32_t DelaiRepriseMinMs = 1000;
   std::uint32_t DelaiRepriseMaxMs = 30000;
@@ -194,14 +197,16 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   // over as the guest "INV" naming that user.
   void SaisirLogin(const String& code, const String& motDePasse);
   // An unattended login (service mode's): the user code sent, the login and
-  // the password, known from the start (no dialog); a road waiting for a
-  // login sends it at once. The password stays in memory only.
+  // the password, known from the start (no dialog) and kept through a
+  // refusal, so that each new try sends them again after the back-off; a
+  // road waiting for a login sends them at once. The password stays in
+  // memory only.
   void SaisirLogin(const String& code, const String& login, const String& motDePasse);
-  // The credentials the road logs in with: the login, and the password
-  // decoded (for the service's identity only, never written out).
-  const String& LoginConnexion() const {
-    return login_.empty() || identifiantsStockes_ ? reglages_.LoginService : login_;
-  }
+  // The credentials the road logs in with: the login, that is the code of
+  // the user the guest login names (typed, or the stored CodeService), and
+  // the password decoded (for the service's identity only, never written
+  // out).
+  const String& LoginConnexion() const { return login_.empty() ? reglages_.CodeService : login_; }
   String MotDePasseConnexion() const { return motDePasse_ ? *motDePasse_ : reglages_.MotDePasseServiceEnClair(); }
   // The login dialog cancelled or hidden while it asks: the search stops (0).
   void AnnulerSaisieLogin();
@@ -363,6 +368,8 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   bool identifiantsConnus_ = false;
   // The login held is the stored service's, handed over without a dialog.
   bool identifiantsStockes_ = false;
+  // The login held was given unattended: nobody could enter another.
+  bool identifiantsSansSaisie_ = false;
   bool attenteLoginSignalee_ = false;
   String codeUtilisateurLogin_, complementLogin_, login_;
   std::optional<String> motDePasse_;

@@ -148,12 +148,36 @@ INSTANTIATE_TEST_SUITE_P(
                                true}),
     [](const auto& info) { return std::string(info.param.nom); });
 
-TEST_F(SessionClient, MauvaisMotDePasseArreteLeCheminSansChiffrerNiDemanderDeLogin) {
+// The controller ciphers its challenge with the password it knows: with
+// another one the challenge cannot be read, and the session says at once
+// that the password is refused (it would otherwise wait for nothing).
+TEST_F(SessionClient, MauvaisMotDePasseRefuseAussitotSansChiffrerNiDemanderDeLogin) {
   Connecter(*client);
+  const std::int32_t n = client->IdentConnexion();
   Identifier(*client, {"ADM", "ADMlogin", "faux", ""});
-  ASSERT_TRUE(Attendre([&] { return controleur->identifications == 1; }));
+  ASSERT_TRUE(Attendre([&] { return !reponses.empty(); }));
+  EXPECT_EQ(reponses, (std::vector<ReponseLogin>{{n, 0, NonAutorise, MotDePasseIncorrect}}));
   tcp_test::Tourner(boucle, 100);
-  EXPECT_TRUE(reponses.empty());
+  EXPECT_EQ(reponses.size(), 1u);
+  EXPECT_EQ(controleur->identifications, 1);
+  EXPECT_TRUE(controleur->logins.empty());
+  EXPECT_EQ(client->TcpClient()->ReglageEnvoi.Mode, 1);
+  EXPECT_EQ(client->TcpClient()->ReglageReception.Mode, 1);
+  EXPECT_TRUE(client->TcpActif());
+}
+
+// An accepted authentication whose session key these credentials cannot
+// read leaves nothing to cipher the link with: refused, the link plain.
+TEST_F(SessionClient, CleDeSessionIlisibleRefuseeSansChiffrerNiDemanderDeLogin) {
+  Connecter(*client);
+  const std::int32_t n = client->IdentConnexion();
+  OctetsV reponse(kAuthentificationCle, 0);
+  EcrirePetitBoutiste<std::int32_t>(reponse.data() + kAuthentificationLongueurCle, 48);
+  for (std::uint8_t i = 0; i < 48; ++i) reponse.push_back(std::uint8_t(0x5a ^ i));
+  controleur->Envoyer(n, CM_REPONDRE_AUTHENTIFICATION, reponse);
+  ASSERT_TRUE(Attendre([&] { return !reponses.empty(); }));
+  EXPECT_EQ(reponses, (std::vector<ReponseLogin>{{n, 0, NonAutorise, MotDePasseIncorrect}}));
+  tcp_test::Tourner(boucle, 100);
   EXPECT_TRUE(controleur->logins.empty());
   EXPECT_EQ(client->TcpClient()->ReglageEnvoi.Mode, 1);
   EXPECT_EQ(client->TcpClient()->ReglageReception.Mode, 1);
