@@ -91,6 +91,7 @@ void TApplicationServeur::Initialiser() {
     fiche->ServeurBaseChargeeChange();
     DeclarerService();
   };
+  fiche->ModeService = ModeService();
   if (ModeService()) {
     // Each state of the road is the status the manager shows.
     fiche->Journal = [this](const String& texte) {

@@ -474,6 +474,12 @@ void TFormServeurPrincipalNouveau::BasculerRechercheControleur() {
   refusControleur_ = false;
   boucle_.KillTimer(fenetre_, kTimerFinRefus);
   if (controle_->TcpActif() || controle_->Udp()->Actif) {
+    // Cutting the server from its controller is an administrator's decision.
+    administrateur_.DemanderLogin = true;
+    if (!VerifierLoginAdministrateur(false, NumeroProfilServeurCourant())) {
+      Rapporter("Déconnexion du contrôleur refusée : droits d'administrateur insuffisants"_cp);
+      return;
+    }
     SuspendreRecherche();
     return;
   }
@@ -910,6 +916,13 @@ bool TFormServeurPrincipalNouveau::ServeurDonneesSurRequeteActivationTcp() {
   }
   TBaseUtilisateurs* utilisateurs = BaseUtilisateursProcessus();
   const std::int32_t profil = NumeroProfilServeurCourant();
+  // Nobody could answer a login in service mode; the administrator known
+  // (the road's user) is checked all the same.
+  administrateur_.DemanderLogin = !ModeService;
+  if (!VerifierLoginAdministrateur(false, profil)) {
+    Rapporter("Démarrage du serveur de données refusé : droits d'administrateur insuffisants"_cp);
+    return false;
+  }
   if (utilisateurs && profil != 0) {
     const TPositionSauvee position(utilisateurs->TableProfilServeur());
     if (utilisateurs->ChercherProfilServeur(profil))
@@ -920,6 +933,13 @@ bool TFormServeurPrincipalNouveau::ServeurDonneesSurRequeteActivationTcp() {
 
 bool TFormServeurPrincipalNouveau::ServeurDonneesSurRequeteDesactivationTcp() {
   if (FermetureEnCours) return true;
+  // Allowed by the confirmation (or nobody to tell): the administrator's check.
+  const auto verifier = [this] {
+    administrateur_.DemanderLogin = true;
+    if (VerifierLoginAdministrateur(false, NumeroProfilServeurCourant())) return true;
+    Rapporter("Arrêt du serveur de données refusé : droits d'administrateur insuffisants"_cp);
+    return false;
+  };
   if (serveur_->EnModeExclusif()) {
     AfficherMessage(true, TexteCle("VRServeurPrincipalNouveauSPREnModeUsageExclusif"), String(),
                     GenreMessageInformation, BoutonOk);
@@ -942,7 +962,7 @@ bool TFormServeurPrincipalNouveau::ServeurDonneesSurRequeteDesactivationTcp() {
         ++utilisateurs;
     }
   }
-  if (utilisateurs == 0 && !http && !serviceWeb) return true;
+  if (utilisateurs == 0 && !http && !serviceWeb) return verifier();
   String texte;
   if (utilisateurs == 1)
     texte += TexteCle("VRServeurPrincipalDesactivationUtilisateurConnecte") + "\r\n";
@@ -959,7 +979,20 @@ bool TFormServeurPrincipalNouveau::ServeurDonneesSurRequeteDesactivationTcp() {
       nom = base->ProfilCourant().Nom.Chaine();
   }
   return AfficherMessage(true, texte, Format(TexteCle("VRServeurPrincipalDesactivationTitreFormat"), {nom}),
-                         GenreMessageConfirmation, BoutonOui | BoutonNon) == mrOui;
+                         GenreMessageConfirmation, BoutonOui | BoutonNon) == mrOui &&
+         verifier();
+}
+
+bool TFormServeurPrincipalNouveau::VerifierLoginAdministrateur(bool superviseur, std::int32_t profil) {
+  // Without a screen the road's own credentials answer the dialog: the
+  // stored password is decoded only if it is asked.
+  TSaisieLoginSansEcran sansEcran(LoginConnexion(), [this] { return MotDePasseConnexion(); },
+                                  [this](const String& texte) { Rapporter(texte); });
+  ISaisieLogin* ecran = vue_->SaisieLoginAdministrateur();
+  const bool admis =
+      ::VerifierLoginAdministrateur(administrateur_, superviseur, profil, LoginConnexion(), ecran ? *ecran : sansEcran);
+  if (admis) vue_->Actualiser(false);
+  return admis;
 }
 
 void TFormServeurPrincipalNouveau::ServeurBaseChargeeChange() {

@@ -52,6 +52,7 @@
 #include <optional>
 
 #include "app/ReglagesServeur.h"
+#include "app/VerificationLogin.h"
 #include "app/VueServeurPrincipal.h"
 #include "kernel/system/RegistreComposant.h"
 #include "network/transport/ParametreSecuriteClientServeur.h"
@@ -184,7 +185,8 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   void Arreter();
   // The connect operation of the connection frame: a refusal by the
   // controller is forgotten; without the controller's link the road starts
-  // again at once (state 2), with it the search is suspended (0, then 1).
+  // again at once (state 2), with it the search is suspended (0, then 1)
+  // once the administrator's check allows it.
   void BasculerRechercheControleur();
   // The hand-over of a login to the road: the user code sent, the complement,
   // the login and the password; the controller connection asks a guest login
@@ -245,6 +247,18 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   void DefinirVue(std::unique_ptr<IVueServeurPrincipal> vue);
   // Set while the program ends: the data server stops without asking.
   bool FermetureEnCours = false;
+  // Set in service mode: nobody is asked a login before the data server
+  // starts (the administrator known is still checked).
+  bool ModeService = false;
+  // The check before a guarded action (the data server started or stopped,
+  // the search suspended): the user the road logged in as must be the
+  // supervisor (`superviseur`), else an administrator of `profil`, else a
+  // user with the administrator flag; with none known and a login to ask,
+  // the screen's dialog asks it, or without a screen the road's own
+  // credentials answer it, never waiting for anyone. A refusal is shown
+  // (logged headless) and nothing runs.
+  bool VerifierLoginAdministrateur(bool superviseur, std::int32_t profil);
+  TAdministrateurConnu& Administrateur() { return administrateur_; }
 
   // --- the data server's events
   // One client request, always answered once: its routine's answer, else
@@ -394,6 +408,7 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   TypeHookIdentiteProduit hookPrecedent_ = nullptr;
   std::unique_ptr<TApplicationBaseServeur> applicationBase_;
   bool baseDemandee_ = false;
+  TAdministrateurConnu administrateur_;
 };
 
 // The most a whole base received from a client may take once inflated: it
