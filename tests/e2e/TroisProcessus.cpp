@@ -324,6 +324,19 @@ TEST_F(ProfilNomme, ServeurLanceAvecLeNomDuProfilLeSertEtSesClientsSeConnectent)
   EXPECT_TRUE(client.AVu("login 0 0")) << Journaux();
 }
 
+// Stopped cleanly, the server tells the controller its profile is free; a
+// server started again on this machine (a service restarted by its manager)
+// while the same controller runs serves that profile again.
+TEST_F(ProfilNomme, ArretePuisRelanceContreLeMemeControleurSertDeNouveau) {
+  ASSERT_EQ(serveur->Arreter(30s), 0) << Journaux();
+  serveur = std::make_unique<TProcessus>("VrServeur", programmeServeur, argumentsServeur, environnementServeur);
+  port = serveur->AttendrePret();
+  ASSERT_NE(port, 0) << Journaux();
+  TProcessus& client = Client(kAdministrateur, {"login", "quitter"});
+  ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(client.AVu("login 0 0")) << Journaux();
+}
+
 TEST_F(TroisProcessus, UtilisateurSupprimeParLeControleurOublieParLeServeurEtSesClients) {
   // Two administrators: one watches, the other deletes the teacher; both stay
   // connected until the end, so that the later client comes while they are.
