@@ -585,7 +585,7 @@ class ModeServiceRefuse : public ModeService {
 
 TEST_F(ModeServiceRefuse, LoginRefuseDitDeReenregistrerLeServiceEtReessaie) {
   const std::string refus = Cp1252VersUtf8(
-      "Le Login ou le mot de passe enregistrés pour ce service sont erronés. Après login veuillez réenregistrer le "
+      "Le Login ou le mot de passe enregistrés pour ce service sont erronés. Après login veuillez réenregistrer le "_cp
       "Service !"_cp);
   const std::string echec = Cp1252VersUtf8("Échec de l'identification : Le login ou le mot de passe est incorrect."_cp);
   const auto compter = [](const std::string& texte, const std::string& motif) {
