@@ -1,6 +1,8 @@
 #include "ui/skin/ControlesPack.h"
 
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -238,4 +240,170 @@ void TSVbsSkinGauge::Peindre(QPainter& p) {
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(rect(), Qt::AlignCenter, texte);
   }
+}
+
+TSVbsSkinScrollBar::TSVbsSkinScrollBar(QWidget* parent, TScrollBarKind genre)
+    : TControleSkinPack(parent, genre == TScrollBarKind::sbVertical ? "vscrollbar" : "hscrollbar"), genre_(genre) {
+  GenreRegion = 0;
+  if (genre == TScrollBarKind::sbVertical) resize(17, 100);
+  else resize(100, 17);
+}
+
+void TSVbsSkinScrollBar::SetKind(TScrollBarKind v) {
+  if (v == genre_) return;
+  genre_ = v;
+  SetSkinDataName(v == TScrollBarKind::sbVertical ? "vscrollbar" : "hscrollbar");
+}
+
+int TSVbsSkinScrollBar::Dernier() const { return std::max(min_, page_ > 0 ? max_ - page_ + 1 : max_); }
+
+void TSVbsSkinScrollBar::SetRange(int min, int max, int page, int position) {
+  min_ = min;
+  max_ = std::max(min, max);
+  page_ = std::max(0, page);
+  position_ = std::clamp(position, min_, Dernier());
+  update();
+}
+
+void TSVbsSkinScrollBar::SetPosition(int v) {
+  v = std::clamp(v, min_, Dernier());
+  if (v == position_) return;
+  position_ = v;
+  update();
+}
+
+void TSVbsSkinScrollBar::Deplacer(int position) {
+  position = std::clamp(position, min_, Dernier());
+  if (position == position_) return;
+  position_ = position;
+  update();
+  if (OnChange) {
+    const auto routine = OnChange;
+    routine(*this);
+  }
+}
+
+int TSVbsSkinScrollBar::Epaisseur() const {
+  return genre_ == TScrollBarKind::sbVertical ? width() : height();
+}
+
+QRect TSVbsSkinScrollBar::FlecheDebut() const {
+  const int e = std::min(Epaisseur(), (genre_ == TScrollBarKind::sbVertical ? height() : width()) / 2);
+  return genre_ == TScrollBarKind::sbVertical ? QRect(0, 0, width(), e) : QRect(0, 0, e, height());
+}
+
+QRect TSVbsSkinScrollBar::FlecheFin() const {
+  const QRect d = FlecheDebut();
+  return genre_ == TScrollBarKind::sbVertical ? QRect(0, height() - d.height(), width(), d.height())
+                                              : QRect(width() - d.width(), 0, d.width(), height());
+}
+
+QRect TSVbsSkinScrollBar::Piste() const {
+  const QRect d = FlecheDebut(), f = FlecheFin();
+  return genre_ == TScrollBarKind::sbVertical ? QRect(0, d.bottom() + 1, width(), f.top() - d.bottom() - 1)
+                                              : QRect(d.right() + 1, 0, f.left() - d.right() - 1, height());
+}
+
+QRect TSVbsSkinScrollBar::Curseur() const {
+  const QRect piste = Piste();
+  const bool vertical = genre_ == TScrollBarKind::sbVertical;
+  const int longueurPiste = vertical ? piste.height() : piste.width();
+  const int etendue = max_ - min_ + 1;
+  int longueur = page_ > 0 ? int(std::int64_t(longueurPiste) * page_ / std::max(1, etendue)) : Epaisseur();
+  longueur = std::clamp(longueur, std::min(8, longueurPiste), longueurPiste);
+  const int courses = Dernier() - min_;
+  const int debut = courses > 0 ? int(std::int64_t(longueurPiste - longueur) * (position_ - min_) / courses) : 0;
+  return vertical ? QRect(0, piste.top() + debut, width(), longueur)
+                  : QRect(piste.left() + debut, 0, longueur, height());
+}
+
+void TSVbsSkinScrollBar::DescriptionLue(const TDescriptionSkin& d) {
+  inactif_ = d.InactifDefilement.EstVide() ? d.Normal.VersQRect() : d.InactifDefilement.VersQRect();
+}
+
+void TSVbsSkinScrollBar::Peindre(QPainter& p) {
+  const TDescriptionSkin* d = Description();
+  const QImage image = d ? ImageSkin() : QImage();
+  if (d && !image.isNull()) {
+    if (!isEnabled()) {
+      // Stretched along the bar with its ends kept; other modes draw nothing.
+      if (d->ModeRetaillage == 2 || d->ModeRetaillage == 3) DessinerRetaille(p, image, inactif_, rect(), *d);
+      return;
+    }
+    DessinerRetaille(p, image, d->Normal.VersQRect(), rect(), *d);
+    const QRect curseur = d->Client.EstVide() ? QRect() : d->Client.VersQRect();
+    if (!curseur.isEmpty() && Dernier() > min_) p.drawImage(Curseur(), image, curseur);
+    return;
+  }
+  // The plain look.
+  p.fillRect(rect(), CouleurQt(0xF0F0F0));
+  const QColor trait = CouleurQt(isEnabled() ? 0x606060 : 0xA0A0A0);
+  for (const QRect& fleche : {FlecheDebut(), FlecheFin()}) {
+    p.fillRect(fleche.adjusted(0, 0, -1, -1), CouleurQt(0xE0E0E0));
+    p.setPen(CouleurQt(0xA0A0A0));
+    p.drawRect(fleche.adjusted(0, 0, -1, -1));
+    const QPoint c = fleche.center();
+    const bool debut = fleche == FlecheDebut();
+    QPolygon triangle;
+    if (genre_ == TScrollBarKind::sbVertical)
+      triangle << QPoint(c.x() - 3, c.y() + (debut ? 2 : -2)) << QPoint(c.x() + 3, c.y() + (debut ? 2 : -2))
+               << QPoint(c.x(), c.y() + (debut ? -2 : 2));
+    else
+      triangle << QPoint(c.x() + (debut ? 2 : -2), c.y() - 3) << QPoint(c.x() + (debut ? 2 : -2), c.y() + 3)
+               << QPoint(c.x() + (debut ? -2 : 2), c.y());
+    p.setPen(Qt::NoPen);
+    p.setBrush(trait);
+    p.drawPolygon(triangle);
+  }
+  if (isEnabled() && Dernier() > min_) {
+    p.setBrush(CouleurQt(0xC0C0C0));
+    p.setPen(CouleurQt(0x808080));
+    p.drawRect(Curseur().adjusted(1, 1, -2, -2));
+  }
+}
+
+void TSVbsSkinScrollBar::mousePressEvent(QMouseEvent* e) {
+  ProtegerQt([&] {
+    if (e->button() != Qt::LeftButton || !isEnabled()) return;
+    const QPoint point = e->position().toPoint();
+    const bool vertical = genre_ == TScrollBarKind::sbVertical;
+    const QRect curseur = Curseur();
+    if (FlecheDebut().contains(point)) Deplacer(position_ - SmallChange);
+    else if (FlecheFin().contains(point)) Deplacer(position_ + SmallChange);
+    else if (curseur.contains(point)) {
+      glisse_ = true;
+      prise_ = point;
+      positionPrise_ = position_;
+    } else if (vertical ? point.y() < curseur.top() : point.x() < curseur.left()) {
+      Deplacer(position_ - std::max(LargeChange, page_));
+    } else {
+      Deplacer(position_ + std::max(LargeChange, page_));
+    }
+  });
+}
+
+void TSVbsSkinScrollBar::mouseMoveEvent(QMouseEvent* e) {
+  ProtegerQt([&] {
+    if (!glisse_) return;
+    const bool vertical = genre_ == TScrollBarKind::sbVertical;
+    const QPoint point = e->position().toPoint();
+    const int ecart = vertical ? point.y() - prise_.y() : point.x() - prise_.x();
+    const int libre = (vertical ? Piste().height() - Curseur().height() : Piste().width() - Curseur().width());
+    if (libre <= 0) return;
+    Deplacer(positionPrise_ + int(std::int64_t(ecart) * (Dernier() - min_) / libre));
+  });
+}
+
+void TSVbsSkinScrollBar::mouseReleaseEvent(QMouseEvent*) { glisse_ = false; }
+
+void TSVbsSkinScrollBar::wheelEvent(QWheelEvent* e) {
+  ProtegerQt([&] {
+    if (!isEnabled()) return;
+    Deplacer(position_ + (e->angleDelta().y() > 0 ? -SmallChange : SmallChange));
+  });
+}
+
+void TSVbsSkinScrollBar::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::EnabledChange) update();
+  TControleSkinPack::changeEvent(e);
 }

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/rtl/Chaine.h"
 #include "platform/ui/Couleurs.h"
@@ -119,4 +120,55 @@ class TSVbsSkinGauge : public TControleSkinPack {
   QImage copie_;
   bool copieFaite_ = false;
   TColor couleurSkin_ = 0;
+};
+
+enum class TScrollBarKind : std::uint8_t { sbHorizontal, sbVertical };
+
+// The scroll bar: two arrows, a track and a thumb whose length shows the
+// page. The position stays within Min .. Max - PageSize + 1 (Max with no
+// page). OnChange runs when the user moves the position (arrows, track,
+// thumb), not when the program sets it. While disabled a skinned bar draws
+// the description's disabled picture stretched along the bar (modes 2 and
+// 3), its ends kept.
+class TSVbsSkinScrollBar : public TControleSkinPack {
+ public:
+  explicit TSVbsSkinScrollBar(QWidget* parent = nullptr, TScrollBarKind genre = TScrollBarKind::sbVertical);
+
+  TScrollBarKind Kind() const { return genre_; }
+  void SetKind(TScrollBarKind v);
+  int Min() const { return min_; }
+  int Max() const { return max_; }
+  int Position() const { return position_; }
+  int PageSize() const { return page_; }
+  void SetRange(int min, int max, int page, int position);
+  void SetPosition(int v);
+  int SmallChange = 1;
+  int LargeChange = 1;
+  std::function<void(TSVbsSkinScrollBar&)> OnChange;
+
+  // The parts on screen: the two arrows, the track and the thumb.
+  QRect FlecheDebut() const;
+  QRect FlecheFin() const;
+  QRect Piste() const;
+  QRect Curseur() const;
+
+ protected:
+  void DescriptionLue(const TDescriptionSkin& description) override;
+  void Peindre(QPainter& peintre) override;
+  void mousePressEvent(QMouseEvent* evenement) override;
+  void mouseMoveEvent(QMouseEvent* evenement) override;
+  void mouseReleaseEvent(QMouseEvent* evenement) override;
+  void wheelEvent(QWheelEvent* evenement) override;
+  void changeEvent(QEvent* evenement) override;
+
+ private:
+  int Epaisseur() const;
+  int Dernier() const;  // the greatest position
+  void Deplacer(int position);
+  TScrollBarKind genre_;
+  int min_ = 0, max_ = 100, position_ = 0, page_ = 0;
+  QRect inactif_;
+  QPoint prise_;
+  int positionPrise_ = 0;
+  bool glisse_ = false;
 };

@@ -19,9 +19,11 @@
 #include "ui/skin/ControlesPack.h"
 #include "ui/skin/Bulles.h"
 #include "ui/skin/CaseACocher.h"
+#include "ui/skin/FichePatience.h"
 #include "ui/skin/FormeArrondie.h"
 #include "ui/skin/GroupBox.h"
 #include "ui/skin/PanelTitre.h"
+#include "ui/skin/Memos.h"
 #include "ui/skin/PanneauSkin.h"
 #include "ui/skin/PatienceSkin.h"
 #include "ui/skin/PuceTitre.h"
@@ -404,6 +406,43 @@ std::unique_ptr<QWidget> PatienceInfinie() {
                                            "Lecture de la base en cours, veuillez ne pas fermer le programme");
 }
 
+// A memo with its bar beside it, and the memo panel with its own bars and
+// a text longer than it shows.
+std::unique_ptr<QWidget> Memos() {
+  auto fond = std::make_unique<TSVSkinPanel>();
+  fond->resize(420, 150);
+  fond->SetBevelOuter(TBevelCut::bvNone);
+  auto* memo = new TSVSkinMemo(fond.get());
+  memo->setGeometry(10, 10, 180, 120);
+  auto* barre = new TSVbsSkinScrollBar(fond.get());
+  barre->setGeometry(192, 10, 17, 120);
+  memo->SetVScrollBar(barre);
+  QString texte;
+  for (int i = 1; i <= 20; ++i) texte += QStringLiteral("Ligne de trace %1\n").arg(i);
+  memo->setPlainText(texte);
+  auto* panneau = new TSVSkinMemoScrollBars(fond.get());
+  panneau->setGeometry(220, 10, 190, 120);
+  panneau->SetScrollBars(TMemoArrondi::ssBoth);
+  panneau->Memo().NombreMaxLignes = 30;
+  panneau->SetTexte("Un texte saisi sur plusieurs lignes, dont une bien trop longue pour la largeur du cadre.\n"
+                    "Deuxieme ligne\nTroisieme ligne\nQuatrieme ligne\nCinquieme ligne\nSixieme ligne\n"
+                    "Septieme ligne\nHuitieme ligne");
+  fond->SetSkin(&SkinEnJeu(3));
+  fond->show();
+  memo->MettreAJourAscenseur();
+  panneau->Memo().ActualiserBarres();
+  return fond;
+}
+
+// The error window: its text, the details in the trace, the close button.
+std::unique_ptr<QWidget> FichePatienceErreur() {
+  auto fiche = CreerFichePatience(&SkinEnJeu(3), "Vardello Serveur", "La base n'a pas pu etre ouverte.", false, true,
+                                  false, false);
+  fiche->show();
+  fiche->Tracer("Fichier : cours.vrb\nErreur de lecture a l'octet 4096\n");
+  return fiche;
+}
+
 }  // namespace
 
 void EnregistrerEcransSkin() {
@@ -422,4 +461,6 @@ void EnregistrerEcransSkin() {
   EnregistrerEcran("skin-boutons-pack", BoutonsPack);
   EnregistrerEcran("skin-patience-progression", PatienceProgression);
   EnregistrerEcran("skin-patience-infinie", PatienceInfinie);
+  EnregistrerEcran("skin-memos", Memos);
+  EnregistrerEcran("skin-fiche-patience", FichePatienceErreur);
 }
