@@ -251,7 +251,7 @@ TEST(SkinMemo, LeMenuDuClavierSOuvreAuCentreEtLaLectureSeuleNActiveQueCopier) {
   using I = std::vector<std::pair<QString, bool>>;
   EXPECT_EQ(Items(*memo.MenuContextuel()), (I{{"Annuler", false}, {"Couper", false}, {"Copier", true},
                                                {"Coller", false}, {"Supprimer", false},
-                                               {QString::fromUtf8("Sélectionner tout"), true}}));
+                                               {VersQString("Sélectionner tout"_cp), true}}));
   memo.MenuContextuel()->hide();
   memo.selectAll();
   QApplication::sendEvent(&memo, &clavier);
