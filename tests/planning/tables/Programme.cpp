@@ -565,20 +565,10 @@ TEST_F(CascadesProgramme, LeFluxDeLaBasePorteLeFichierDeChaqueTable) {
   EXPECT_GE(tables, 25u);
   EXPECT_TRUE(fichiers.count("SMP"));
 
-  TMemoryStream flux;
-  ASSERT_TRUE(EcrireBaseDansFlux(flux));
-  const std::vector<std::uint8_t>& o = flux.Octets();
-  std::size_t position = kTailleEnteteFluxBase;
-  for (std::int32_t i = 0; i < base->NombreFichiers(); ++i) {
-    ASSERT_LE(position + 4, o.size());
-    const auto taille = std::size_t(LirePetitBoutiste<std::int32_t>(o.data() + position));
-    position += 4;
-    ASSERT_LE(position + taille, o.size());
-    const OctetsV bloc(o.begin() + std::ptrdiff_t(position), o.begin() + std::ptrdiff_t(position + taille));
-    EXPECT_EQ(bloc, Fichier("." + normale(base->Fichier(i)->Extension()))) << base->Fichier(i)->Extension();
-    position += taille;
-  }
-  EXPECT_EQ(position, o.size());
+  std::vector<std::pair<std::string, OctetsV>> blocs;
+  ASSERT_NO_FATAL_FAILURE(BlocsDuFlux(blocs));
+  ASSERT_EQ(blocs.size(), std::size_t(base->NombreFichiers()));
+  for (const auto& [extension, bloc] : blocs) EXPECT_EQ(bloc, Fichier("." + normale(extension))) << extension;
 }
 
 // --- the steps after a read that older bases need, as the program registers them
