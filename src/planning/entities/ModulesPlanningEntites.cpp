@@ -3,6 +3,7 @@
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/ModulesPlanningBase.h"
 #include "planning/base/TablesBase.h"
+#include "planning/entities/LiaisonsCours.h"
 #include "planning/entities/Matiere.h"
 #include "planning/entities/MemoCours.h"
 #include "planning/tables/Cours.h"
@@ -18,9 +19,14 @@ void FinaliserMemoCours() {
   FinaliserModuleTable(MC_MemoCours, kGenreTableMemoCours);
 }
 
+// The course commands come last: they need every table they change.
+void InitialiserCommandesCours() { BrancherCommandesCours(ContextePlanning()); }
+void FinaliserCommandesCours() { DebrancherCommandesCours(ContextePlanning()); }
+
 const TModule kModules[] = {
     {"SupMatiere", &InitialiserMatiere, &FinaliserMatiere},
     {"SupMemoCours", &InitialiserMemoCours, &FinaliserMemoCours},
+    {"SupCommandesCours", &InitialiserCommandesCours, &FinaliserCommandesCours},
 };
 
 }  // namespace

@@ -673,10 +673,12 @@ void TModuleCours::RemplacerReferenceDesCours(std::int32_t TArticleCours::*champ
 }
 
 void TModuleCours::RemplacerSiteDesCours(TNumeroArticle site, TNumeroArticle remplacement) {
+  if (RemplacerParCommandes) return RemplacerParCommandes(3, site, remplacement);
   RemplacerReferenceDesCours(&TArticleCours::Site, kCodeModificationSiteCours, site, remplacement);
 }
 
 void TModuleCours::RemplacerTypologieDesCours(TNumeroArticle typologie, TNumeroArticle remplacement) {
+  if (RemplacerParCommandes) return RemplacerParCommandes(2, typologie, remplacement);
   RemplacerReferenceDesCours(&TArticleCours::Typologie, kCodeModificationTypologieCours, typologie, remplacement);
 }
 

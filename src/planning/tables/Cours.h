@@ -184,9 +184,21 @@ class TModuleCours : public TModuleTable {
   // no right of the courses is asked.
   void RemplacerSiteDesCours(TNumeroArticle site, TNumeroArticle remplacement);
   void RemplacerTypologieDesCours(TNumeroArticle typologie, TNumeroArticle remplacement);
+  // The course commands of the layer above, once installed, make those
+  // replacements through their setters (splitting, family rules): member 2
+  // the typology, 3 the site. Empty: the field is written straight.
+  std::function<void(std::size_t membre, TNumeroArticle ancien, TNumeroArticle remplacement)> RemplacerParCommandes;
 
   // The place of a course that is not placed.
   std::int32_t PlaceCoursNonPlace() const;
+
+  // The change steps, for the course commands of the layer above: the
+  // buffer inserted, the current course rewritten or deleted, each told to
+  // the file and the clients; and the work session begun.
+  using TModuleTable::Effacer;
+  using TModuleTable::Inserer;
+  using TModuleTable::Reecrire;
+  void DebuterSessionCours() const { DebuterSessionDeTravail(); }
 
   // Run by the load while stamping is suspended: the placement state of
   // every course checked again (the placement layer's); empty: nothing.
