@@ -2,6 +2,8 @@
 
 #include "planning/base/ContextePlanning.h"
 #include "planning/entities/CommandesCours.h"
+#include "planning/entities/ProtectionCours.h"
+#include "planning/entities/RegroupementCours.h"
 #include "planning/tables/Cours.h"
 
 namespace {
@@ -32,7 +34,9 @@ void TLiaisonsCours::SupprimerCours(TNumeroArticle cours) {
 }
 
 void BrancherCommandesCours(TContextePlanning& contexte) {
-  InstallerCommandesCours(contexte);
+  TCommandesCours& commandes = InstallerCommandesCours(contexte);
+  commandes.Proteges = ModuleDe<TModuleProtectionCours>(contexte, kGenreTableProtectionCours);
+  commandes.Regroupements = ModuleDe<TModuleRegroupementCours>(contexte, kGenreTableRegroupementCours);
   TLiaisonsCours& l = LiaisonsCours();
   if (auto* ponderations = ModuleDe<TModulePonderation>(contexte, GT_Ponderations)) ponderations->References = &l;
   if (auto* matieres = ModuleDe<TModuleMatiere>(contexte, kGenreTableMatiere); matieres && !matieres->References)

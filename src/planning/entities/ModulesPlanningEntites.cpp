@@ -6,6 +6,8 @@
 #include "planning/entities/LiaisonsCours.h"
 #include "planning/entities/Matiere.h"
 #include "planning/entities/MemoCours.h"
+#include "planning/entities/ProtectionCours.h"
+#include "planning/entities/RegroupementCours.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/ModulesPlanningTables.h"
 
@@ -19,6 +21,12 @@ void FinaliserMemoCours() {
   FinaliserModuleTable(MC_MemoCours, kGenreTableMemoCours);
 }
 
+void InitialiserProtectionCours() { InstallerModuleProtectionCours(ContextePlanning()); }
+void FinaliserProtectionCours() { RetirerModuleProtectionCours(ContextePlanning()); }
+
+void InitialiserRegroupementCours() { InstallerModuleRegroupementCours(ContextePlanning()); }
+void FinaliserRegroupementCours() { RetirerModuleRegroupementCours(ContextePlanning()); }
+
 // The course commands come last: they need every table they change.
 void InitialiserCommandesCours() { BrancherCommandesCours(ContextePlanning()); }
 void FinaliserCommandesCours() { DebrancherCommandesCours(ContextePlanning()); }
@@ -26,6 +34,8 @@ void FinaliserCommandesCours() { DebrancherCommandesCours(ContextePlanning()); }
 const TModule kModules[] = {
     {"SupMatiere", &InitialiserMatiere, &FinaliserMatiere},
     {"SupMemoCours", &InitialiserMemoCours, &FinaliserMemoCours},
+    {"SupProtectionCours", &InitialiserProtectionCours, &FinaliserProtectionCours},
+    {"SupRegroupementCours", &InitialiserRegroupementCours, &FinaliserRegroupementCours},
     {"SupCommandesCours", &InitialiserCommandesCours, &FinaliserCommandesCours},
 };
 

@@ -18,8 +18,8 @@
 //
 // Invariants, between any two calls:
 //   1. A record's references are record numbers of their tables (or 0 for
-//      none where the field allows it); the grouping alone keeps the
-//      identifier it was read with until the groupings have a table.
+//      none where the field allows it); the grouping keeps the identifier
+//      it was read with only while the groupings have no table.
 //   2. The stamping suspension count is never negative; a change is stamped
 //      exactly when it is 0.
 #include <cstddef>
@@ -77,7 +77,7 @@ struct TArticleCours {
   std::int32_t Ponderation;
   std::int32_t PonderationT2;
   std::int32_t Typologie;
-  // The identifier read from the file, kept as it was (see invariant 1).
+  // See invariant 1.
   std::int32_t Regroupement;
   std::int32_t ValeurPlacement;
   // Memory only.
