@@ -4,6 +4,7 @@
 #include "planning/entities/CommandesCours.h"
 #include "planning/entities/ProtectionCours.h"
 #include "planning/entities/RegroupementCours.h"
+#include "planning/entities/TextesCours.h"
 #include "planning/tables/Cours.h"
 
 namespace {
@@ -41,6 +42,8 @@ void BrancherCommandesCours(TContextePlanning& contexte) {
   if (auto* ponderations = ModuleDe<TModulePonderation>(contexte, GT_Ponderations)) ponderations->References = &l;
   if (auto* matieres = ModuleDe<TModuleMatiere>(contexte, kGenreTableMatiere); matieres && !matieres->References)
     matieres->References = &l;
+  // The journal writes its course lines with the course texts.
+  EtatJournal().Cours = &CoursJournal();
   if (auto* cours = ModuleDe<TModuleCours>(contexte, kGenreTableCours))
     cours->RemplacerParCommandes = [](std::size_t membre, TNumeroArticle ancien, TNumeroArticle remplacement) {
       if (TCommandesCours* commandes = CommandesCours()) commandes->RemplacerDansLesCours(membre, ancien, remplacement);
@@ -55,5 +58,6 @@ void DebrancherCommandesCours(TContextePlanning& contexte) {
   if (auto* matieres = ModuleDe<TModuleMatiere>(contexte, kGenreTableMatiere); matieres && matieres->References == &l)
     matieres->References = nullptr;
   if (auto* cours = ModuleDe<TModuleCours>(contexte, kGenreTableCours)) cours->RemplacerParCommandes = nullptr;
+  if (EtatJournal().Cours == &CoursJournal()) EtatJournal().Cours = nullptr;
   RetirerCommandesCours(contexte);
 }

@@ -8,6 +8,7 @@
 #include "planning/entities/MemoCours.h"
 #include "planning/entities/ProtectionCours.h"
 #include "planning/entities/RegroupementCours.h"
+#include "planning/entities/RelationPartition.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/ModulesPlanningTables.h"
 
@@ -27,6 +28,9 @@ void FinaliserProtectionCours() { RetirerModuleProtectionCours(ContextePlanning(
 void InitialiserRegroupementCours() { InstallerModuleRegroupementCours(ContextePlanning()); }
 void FinaliserRegroupementCours() { RetirerModuleRegroupementCours(ContextePlanning()); }
 
+void InitialiserRelationPartition() { InstallerModuleRelationPartition(ContextePlanning()); }
+void FinaliserRelationPartition() { RetirerModuleRelationPartition(ContextePlanning()); }
+
 // The course commands come last: they need every table they change.
 void InitialiserCommandesCours() { BrancherCommandesCours(ContextePlanning()); }
 void FinaliserCommandesCours() { DebrancherCommandesCours(ContextePlanning()); }
@@ -35,6 +39,7 @@ const TModule kModules[] = {
     {"SupMatiere", &InitialiserMatiere, &FinaliserMatiere},
     {"SupMemoCours", &InitialiserMemoCours, &FinaliserMemoCours},
     {"SupProtectionCours", &InitialiserProtectionCours, &FinaliserProtectionCours},
+    {"SupRelationPartition", &InitialiserRelationPartition, &FinaliserRelationPartition},
     {"SupRegroupementCours", &InitialiserRegroupementCours, &FinaliserRegroupementCours},
     {"SupCommandesCours", &InitialiserCommandesCours, &FinaliserCommandesCours},
 };

@@ -113,6 +113,8 @@ bool TModuleProtectionCours::UtilisateurAutoriseCours(std::uint8_t genre, std::s
 }
 
 bool TModuleProtectionCours::CoursProtege() {
+  // Outside a client's request the server's own administrator acts.
+  if (ContexteRequete().CodeRequeteCourante == 0) return false;
   return !UtilisateurAutoriseCours(1, ContexteRequete().CodeUtilisateurCourant.Vue());
 }
 

@@ -90,6 +90,8 @@ class BaseCours : public BaseEntites {
   }
 
   void Preparer() {
+    // The grid of the base as read, which the unplaced place comes from.
+    EnregistrerEtRelire();
     matiere = CreerMatiere("MA", "Maths");
     TModuleRessource& r = *ModuleRessource();
     prof = r.CreerRessource(GR_Professeur, "P", "Prof", "");
