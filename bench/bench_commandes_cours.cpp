@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BasePlanningBench.h"
+#include "network/bases/NetControleBase.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/entities/CommandesCours.h"
 #include "planning/entities/Matiere.h"
