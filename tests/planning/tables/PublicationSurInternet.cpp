@@ -277,6 +277,13 @@ class ArbreParDefaut : public TablePublication {
   void Construire() { ASSERT_EQ(Requete(CM_CREER_PUBLICATIONSURINTERNET_PAR_DEFAUT), Octets({"01"})); }
 };
 
+// Read while another base is merged in: no build.
+TEST_F(ArbreParDefaut, PasDeConstructionPendantUneFusion) {
+  OuvrirAvec(kVide, 0);
+  EXPECT_EQ(Nombre(), 0u);
+  EXPECT_TRUE(serveur.modifications.empty());
+}
+
 TEST_F(ArbreParDefaut, UneTableVideRecoitLArbreNumeroteDansLOrdreDepuisLeCompteur) {
   OuvrirAvec(kVide, 40);
   Construire();
@@ -390,6 +397,26 @@ TEST_F(ArbreParDefaut, LesChangementsDesUtilisateursRestentEtLeResteRevientAuxDe
   EXPECT_EQ(Valeur({{"OngletGeneral", 2}, {"AvecRecherche", 0}}), "vrai");
   EXPECT_EQ(module->ArticleCourant().Type, TV_Booleen);
   EXPECT_EQ(Nombre(), n);
+}
+
+// What a build after a change of language does to a text: the build defines
+// each text with the translation of the moment, so a node no user changed
+// takes the new text (value and default), and a user's text stays.
+TEST_F(ArbreParDefaut, UnTexteQueLUtilisateurNAPasChangeSuitLaLangueDuMoment) {
+  OuvrirAvec(kVide, 0);
+  module->DefinirNoeudPublication(0, "Titre", 0, true, TV_Texte, "Bienvenue");
+  module->DefinirNoeudPublication(0, "Pied", 0, true, TV_Texte, "Au revoir");
+  ASSERT_TRUE(module->AllerAuNoeudExact(0, "Pied", 0));
+  ASSERT_TRUE(module->ModifierValeurNoeudPublication("A bient\xF4t", true));
+  serveur.modifications.clear();
+  module->DefinirNoeudPublication(0, "Titre", 0, true, TV_Texte, "Welcome");
+  module->DefinirNoeudPublication(0, "Pied", 0, true, TV_Texte, "Goodbye");
+  ASSERT_TRUE(module->AllerAuNoeudExact(0, "Titre", 0));
+  EXPECT_EQ(module->ArticleCourant().Valeur.Vue(), "Welcome");
+  EXPECT_EQ(module->ArticleCourant().Defaut.Vue(), "Welcome");
+  ASSERT_TRUE(module->AllerAuNoeudExact(0, "Pied", 0));
+  EXPECT_EQ(module->ArticleCourant().Valeur.Vue(), "A bient\xF4t");
+  EXPECT_EQ(serveur.modifications.size(), 1u);
 }
 
 TEST_F(ArbreParDefaut, LeNomDeLEtablissementVientDesParametres) {
