@@ -5,6 +5,8 @@
 // road reaches the resources' commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,38 @@ TEST_F(WebProgramme, LArbreDUneNouvelleBaseSurvitALaRelectureAvecLesChangementsD
   // A build on request changes nothing either.
   EXPECT_EQ(Requete(CM_CREER_PUBLICATIONSURINTERNET_PAR_DEFAUT), OctetsV{1});
   EXPECT_TRUE(Diffusions(Table(kGenreTablePublication)).empty());
+}
+
+// A base whose section holds a stray node numbered past its counter: the
+// read builds the tree again after it (numbers after the highest read), the
+// stray node goes, and the save writes the tree to the file.
+TEST_F(WebProgramme, LaLectureRefaitLArbreEtLEnregistrementLeGarde) {
+  const std::uint32_t n = Nombre();
+  ASSERT_TRUE(EnregistrerLaBase());
+  application.FichierBase().Consultation = true;
+  FermerBase();
+  application.FichierBase().Consultation = false;
+  OctetsV intrus(560, 0);
+  intrus[0] = 0x88;  // node 5000
+  intrus[1] = 0x13;
+  intrus[8] = 6;
+  std::memcpy(intrus.data() + 9, "Intrus", 6);
+  intrus[557] = 1;
+  OctetsV psi(560, 0xFF);
+  psi.insert(psi.end(), intrus.begin(), intrus.end());
+  outils::EcrireDisque(Chemin(".PSI"), psi);
+  ASSERT_TRUE(LireLaBase(Chemin()));
+  Servir();
+  EXPECT_EQ(Nombre(), n);
+  EXPECT_EQ(Publication().DernierNumeroNoeud(), 5000 + n);
+  EXPECT_EQ(Publication().ChercherNoeudPublication(0, "Intrus", 0), 0u);
+  ASSERT_TRUE(EnregistrerLaBase());
+  const OctetsV fichier = Fichier(".PSI");
+  std::uint32_t tenus = 0;
+  for (std::size_t i = 560; i + 560 <= fichier.size(); i += 560)
+    tenus += !std::all_of(fichier.begin() + std::ptrdiff_t(i), fichier.begin() + std::ptrdiff_t(i + 560),
+                          [](std::uint8_t o) { return o == 0xFF; });
+  EXPECT_EQ(tenus, n);
 }
 
 TEST_F(WebProgramme, UneSaisieWebParLaRouteDesRequetesAtteintLesCommandesDesRessources) {
