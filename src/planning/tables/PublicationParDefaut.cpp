@@ -36,7 +36,7 @@ class TNoeud {
   const TNoeud& Entier(std::string_view nom, std::int32_t v, bool publie = true) const {
     return Valeur(nom, TV_Entier, std::to_string(v), publie);
   }
-  const TNoeud& Texte(std::string_view nom, std::string_view v, bool publie = true) const {
+  const TNoeud& Chaine(std::string_view nom, std::string_view v, bool publie = true) const {
     return Valeur(nom, TV_Texte, v, publie);
   }
   // A text holding the translation of the key at build time.
@@ -75,7 +75,7 @@ void AccesEspace(const TNoeud& page, std::int32_t rang, std::uint32_t couleurTex
       .Traduction("NomEspace", cle)
       .Couleur("CouleurTexte", couleurTexte)
       .Entier("NomEspaceTailleTexte", 14)
-      .Texte("TexteInformatif", "");
+      .Chaine("TexteInformatif", "");
 }
 
 void Onglet(const TNoeud& parent, std::int32_t rang, bool publie, std::int32_t position, bool actif,
@@ -132,7 +132,7 @@ void EspacesEtOnglets(const TNoeud& racine) {
       .Booleen("ActifEditable", true, false)
       .Traduction("Libelle", "EcrParametreInternetPublicationOngletAutresEnseignants")
       .Booleen("AvecMotDePasse", false)
-      .Texte("MotDePasse", "", false);
+      .Chaine("MotDePasse", "", false);
   espace.Noeud("Onglet", 3)
       .Entier("Position", 2)
       .Entier("Numero", 3)
@@ -156,7 +156,7 @@ void EspacesEtOnglets(const TNoeud& racine) {
       .Booleen("ActifEditable", true, false)
       .Traduction("Libelle", "EcrParametreInternetPublicationOngletSalles")
       .Booleen("AvecMotDePasse", false)
-      .Texte("MotDePasse", "", false);
+      .Chaine("MotDePasse", "", false);
 
   // Spaces 1 and 2: the students' and the guests'.
   struct TOngletEspace {
@@ -478,7 +478,7 @@ void TModulePublicationSurInternet::CreerArticlesParDefaut() {
   EffacerMarques();
   const TNoeud racine(*this, 0, true);
 
-  racine.Noeud("Divers").Texte("NomEtablissement", etablissement);
+  racine.Noeud("Divers").Chaine("NomEtablissement", etablissement);
   const TNoeud page = racine.Noeud("PageAccueil");
   page.Entier("NombreAccesEspace", 3, false)
       .Traduction("TexteIntroductif", "EcrParametreInternetPublicationTexteIntroductif")
@@ -489,7 +489,7 @@ void TModulePublicationSurInternet::CreerArticlesParDefaut() {
       .Couleur("Corps.CouleurFond", 0xFFFFFF)
       .Couleur("NomEtablissementCouleurTexte", 0xFFFFFF)
       .Entier("NomEtablissementTailleTexte", 26)
-      .Texte("AdresseLogoEtablissement", "http://");
+      .Chaine("AdresseLogoEtablissement", "http://");
   AccesEspace(page, 0, 0x631F03, "SupPublicationSurInternetEspaceEnseignant");
   AccesEspace(page, 1, 0x340F57, "SupPublicationSurInternetEspaceEtudiant");
   AccesEspace(page, 2, 0x1F5310, "SupPublicationSurInternetEspaceInvite");

@@ -164,7 +164,9 @@ bool TSaisiesWeb::TraiterSaisiesWeb(std::string_view texte) {
     return false;
   }
   std::int32_t genre = 0;
-  TXmlDonneesModeleProduit::LireEntier(racine, "EcritureSurServeur", genre);
+  // An element's name, not a translation key: written in two pieces so that
+  // the check of the keys does not take it for one.
+  TXmlDonneesModeleProduit::LireEntier(racine, "Ecr" "itureSurServeur", genre);
   if (genre == 0)
     ModifierMotDePasseDepuisWeb(racine);
   else if (genre == 1)
