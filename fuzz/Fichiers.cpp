@@ -228,7 +228,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   if (GlobalesBase().LectureBaseInterrompue) fuzz::Echec("a read was left interrupted");
   if (!module.Table()) fuzz::Echec("the read left no table");
   VerifierMoteur(module.Table());
-  VerifierSection(module, section, fichier, tailleFichier, erreur == nullptr, relire);
+  // The publication settings' build after a read deletes every node that is
+  // not part of its tree: outside a merge, a record of the file may go
+  // without an error.
+  const bool construitApresLecture = !fusion && d.Genre == GT_PublicationInternet;
+  VerifierSection(module, section, fichier, tailleFichier, erreur == nullptr && !construitApresLecture, relire);
 
   if (etape) {
     const auto& etapes = EtapesParGenre();

@@ -24,12 +24,14 @@
 #include "planning/tables/Partition.h"
 #include "planning/tables/Pays.h"
 #include "planning/tables/Ponderation.h"
+#include "planning/tables/PublicationSurInternet.h"
 #include "planning/tables/RelationCours.h"
 #include "planning/tables/RelationParenteCours.h"
 #include "planning/tables/RelationCursusModule.h"
 #include "planning/tables/RelationFamille.h"
 #include "planning/tables/RelationRessource.h"
 #include "planning/tables/RelationRessourceEleve.h"
+#include "planning/tables/SaisiesWeb.h"
 #include "planning/tables/Ressource.h"
 #include "planning/tables/Sites.h"
 #include "planning/tables/SousFamille.h"
@@ -238,6 +240,14 @@ void InitialiserDisponibiliteCours() { InstallerModuleDisponibiliteCours(Context
 void FinaliserDisponibiliteCours() {
   if (ContextePlanningExiste()) RetirerModuleDisponibiliteCours(ContextePlanning());
 }
+void InitialiserPublicationSurInternet() { InstallerModulePublicationSurInternet(ContextePlanning()); }
+void FinaliserPublicationSurInternet() {
+  FinaliserModuleTable(MC_PublicationSurInternet, kGenreTablePublication);
+}
+void InitialiserSaisiesWeb() { InstallerModuleSaisiesWeb(ContextePlanning()); }
+void FinaliserSaisiesWeb() {
+  if (ContextePlanningExiste()) RetirerModuleSaisiesWeb(ContextePlanning());
+}
 void InitialiserDiscipline() { InstallerModuleDiscipline(ContextePlanning()); }
 void FinaliserDiscipline() {
   if (ContextePlanningExiste()) ContextePlanning().ModuleDiscipline.reset();
@@ -279,6 +289,8 @@ const TModule kModules[] = {
     {"SupRelationParenteCours", &InitialiserRelationParenteCours, &FinaliserRelationParenteCours},
     {"SupDisponibiliteRessource", &InitialiserDisponibiliteRessource, &FinaliserDisponibiliteRessource},
     {"SupDisponibiliteCours", &InitialiserDisponibiliteCours, &FinaliserDisponibiliteCours},
+    {"SupPublicationSurInternet", &InitialiserPublicationSurInternet, &FinaliserPublicationSurInternet},
+    {"SupSaisiesWeb", &InitialiserSaisiesWeb, &FinaliserSaisiesWeb},
     {"SupDiscipline", &InitialiserDiscipline, &FinaliserDiscipline},
     {"SupLiaisons", &InitialiserLiaisons, &FinaliserLiaisons},
 };
