@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/loop/BoucleMessages.h"
 #include "platform/ui/Galerie.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Polices.h"
@@ -22,6 +23,7 @@
 #include "ui/skin/FichePatience.h"
 #include "ui/skin/FormeArrondie.h"
 #include "ui/skin/GroupBox.h"
+#include "ui/skin/JaugeInfinie.h"
 #include "ui/skin/PanelTitre.h"
 #include "ui/skin/Memos.h"
 #include "ui/skin/PanneauSkin.h"
@@ -434,6 +436,44 @@ std::unique_ptr<QWidget> Memos() {
   return fond;
 }
 
+// The endless gauge at three moments of its run (a loop of its own, on a
+// clock that the screen moves), recoloured red, and without picture.
+std::unique_ptr<QWidget> JaugesInfinies() {
+  QImage planche(420, 140, QImage::Format_ARGB32);
+  planche.fill(CouleurQt(JeuxCouleursPredefinis()[0].Couleurs[0]));
+  {
+    THorlogeManuelle horloge;
+    TBoucleMessages boucle(horloge);
+    TBoucleMessages* avant = BoucleCourante();
+    DefinirBoucleCourante(&boucle);
+    QPainter p(&planche);
+    const auto image = [&](TSVGaugeInfinie& jauge, int ms, int y) {
+      jauge.resize(400, jauge.height());
+      jauge.show();
+      horloge.Avancer(ms);
+      p.drawImage(10, y, jauge.grab().toImage());
+      jauge.hide();
+    };
+    int y = 8;
+    for (int ms : {0, 1500, 3500}) {
+      TSVGaugeInfinie jauge;
+      image(jauge, ms, y);
+      y += jauge.height() + 6;
+    }
+    TSVGaugeInfinie rouge;
+    rouge.SetCouleur(0x0000FF);
+    rouge.SetChangeCouleurPicture(true);
+    image(rouge, 2000, y);
+    y += rouge.height() + 6;
+    TSVGaugeInfinie carres;
+    carres.SetPicture(QImage());
+    carres.SetCouleur(0xFF8000);
+    image(carres, 1200, y);
+    DefinirBoucleCourante(avant);
+  }
+  return std::make_unique<TPlanche>(planche.size(), [planche](QPainter& p) { p.drawImage(0, 0, planche); });
+}
+
 // The error window: its text, the details in the trace, the close button.
 std::unique_ptr<QWidget> FichePatienceErreur() {
   auto fiche = CreerFichePatience(&SkinEnJeu(3), "Vardello Serveur", "La base n'a pas pu etre ouverte.", false, true,
@@ -462,5 +502,6 @@ void EnregistrerEcransSkin() {
   EnregistrerEcran("skin-patience-progression", PatienceProgression);
   EnregistrerEcran("skin-patience-infinie", PatienceInfinie);
   EnregistrerEcran("skin-memos", Memos);
+  EnregistrerEcran("skin-jauges-infinies", JaugesInfinies);
   EnregistrerEcran("skin-fiche-patience", FichePatienceErreur);
 }
