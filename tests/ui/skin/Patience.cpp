@@ -112,7 +112,7 @@ TEST_F(Patience, SousLaLimiteDeCadenceLaDerniereValeurSAfficheToujours) {
   EXPECT_EQ(ValeurJauge(direct), 6);
 }
 
-TEST_F(Patience, EchapNeMasquePasLaFenetreEtNInterrompQueSiElleLePropose) {
+TEST_F(Patience, NiEchapNiLaFermetureNeMasquentLaFenetreEtEchapNInterrompQueSiElleLePropose) {
   for (TSVPatienceOptions options : {TSVPatienceOptions(SVPOInfinie), TSVPatienceOptions(SVPOInfinie | SVPOAvecInterruption)}) {
     QWidget principale;
     principale.show();
@@ -123,6 +123,9 @@ TEST_F(Patience, EchapNeMasquePasLaFenetreEtNInterrompQueSiElleLePropose) {
     EXPECT_TRUE(p.isVisible()) << int(options);
     EXPECT_FALSE(principale.isEnabled()) << int(options);
     EXPECT_EQ(p.EstInterrompu(), bool(options & SVPOAvecInterruption));
+    p.close();  // nor does a close from the desktop
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_FALSE(principale.isEnabled());
     p.Masquer();
     EXPECT_TRUE(principale.isEnabled());
   }

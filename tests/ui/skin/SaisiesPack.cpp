@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "platform/ui/TexteQt.h"
 #include "ui/skin/PanneauxPack.h"
 #include "ui/skin/SaisiesPack.h"
 #include "ui/skin/SkinData.h"
@@ -75,7 +76,7 @@ TEST(EditSkin, LeMenuSuitLEtatEtLeCurseurRevientAuDebutEnSortant) {
   fond.show();
   QApplication::clipboard()->setText("collable");
   using I = std::vector<std::pair<QString, bool>>;
-  const QString tout = QString::fromUtf8("Sélectionner tout");
+  const QString tout = VersQString("Sélectionner tout"_cp);
   // Empty text: nothing to select.
   edit->OuvrirMenu(QPoint(50, 50));
   EXPECT_EQ(Items(*edit->MenuContextuel()), (I{{"Annuler", false}, {"Couper", false}, {"Copier", false},
