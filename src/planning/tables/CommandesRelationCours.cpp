@@ -156,12 +156,7 @@ bool TModuleRelationCours::RetirerRessourceDuCours(bool fils) {
 }
 
 bool TModuleRelationCours::RetirerRelationCours(TIdentifiant relation, bool fils) {
-  TypeTableXi table = Table();
-  if (!table) return false;
-  TCurseurSauve garde(this);
-  if (!AllerA(relation)) return false;
-  RetirerRessourceDuCours(fils);
-  return true;
+  return Table() && RetirerRelationCoursNumero(Numero(relation), fils);
 }
 
 bool TModuleRelationCours::RetirerRelationCoursNumero(TNumeroArticle relation, bool fils) {

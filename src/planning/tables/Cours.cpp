@@ -12,6 +12,7 @@
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/tables/Ponderation.h"
+#include "planning/tables/SectionModule.h"
 #include "planning/tables/Sites.h"
 #include "planning/tables/TypologieCours.h"
 #include "platform/loop/Horloge.h"
@@ -325,37 +326,16 @@ std::int32_t NombreArticles(TContextePlanning& contexte, std::size_t genre) {
 // The courses' section: it converts through the module, never writes a
 // provisional course, stamps each change before it is written, and checks
 // each course's typology and weeks.
-class TNetCours : public TNetXi {
-  VR_CLASSE_DECLARER(TNetCours, TNetXi)
-  TNetCours(TNetBase* base, TypeTableXi* adresseTable, std::int32_t tailleArticle, const String& extension,
-            IControleBase* controle, bool numerotation)
-      : TNetXi(base, adresseTable, tailleArticle, extension, controle, numerotation) {}
-
-  TModuleCours* Module = nullptr;
-
-  bool AllerAIdentifiant(TIdentifiant identifiant) override { return Table() && Module->AllerA(identifiant); }
+class TNetCours : public TNetXiModule {
+  VR_CLASSE_DECLARER(TNetCours, TNetXiModule)
+  using TNetXiModule::TNetXiModule;
 
  protected:
   void AvantEnregistrement(TypeGenreModif genre) override {
-    if (genre != GM_Suppression) Module->MarquerCoursCourant();
+    if (genre != GM_Suppression) static_cast<TModuleCours*>(Module)->MarquerCoursCourant();
   }
-  TErreur* DeserialiserArticle(const std::uint8_t* formeFichier, std::uint8_t* article,
-                               TypeGenreModif genre) override {
-    if (genre == GM_Suppression) return nullptr;
-    if (Module->Deserialiser(formeFichier, article, TIdentifiant(), genre)) return nullptr;
-    return new TErreur(Format("TNetXi.DeserialiserArticle : %s : erreur de conversion", {Nom}));
-  }
-  TErreur* SerialiserArticle(const std::uint8_t* article, std::uint8_t* formeFichier, TypeGenreModif genre) override {
-    if (genre != GM_Suppression && reinterpret_cast<const TArticleCours*>(article)->Provisoire == 1)
-      return new TErreurAnnulation();
-    if (Module->Serialiser(article, formeFichier, genre)) return nullptr;
-    return new TErreur(Format("TNetXi.SerialiserArticle : %s : erreur de conversion", {Nom}));
-  }
-  TErreur* FaireApresChargementFichier() override {
-    if (TErreur* erreur = TNetXi::FaireApresChargementFichier()) return erreur;
-    if (Module->SectionApresChargement())
-      return new TErreur(Format("TNetXi.FaireApresChargementFichier : %s : erreur", {Nom}));
-    return nullptr;
+  bool Provisoire(const std::uint8_t* article) const override {
+    return reinterpret_cast<const TArticleCours*>(article)->Provisoire == 1;
   }
 };
 

@@ -10,9 +10,11 @@
 #include "planning/base/ContextePlanning.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/ParcoursRelationsCours.h"
+#include "planning/tables/RechercheCle.h"
 #include "planning/tables/RelationParenteCours.h"
 #include "planning/tables/RelationRessource.h"
 #include "planning/tables/Ressource.h"
+#include "planning/tables/SectionModule.h"
 #include "platform/rtl/Chaine.h"
 #include "platform/rtl/PetitBoutiste.h"
 
@@ -88,37 +90,18 @@ void InsererTrie(std::vector<TNumeroArticle>& liste, TNumeroArticle n) {
 
 bool EstClasseOuPartieGenre(std::uint8_t genre) { return genre >= GR_Classe && genre <= GR_PartieSansNom; }
 
-// The relations' section: it converts through the module, names what a
-// record read lacks, and never writes a provisional relation.
-class TNetRelationCours : public TNetXi {
-  VR_CLASSE_DECLARER(TNetRelationCours, TNetXi)
-  TNetRelationCours(TNetBase* base, TypeTableXi* adresseTable, std::int32_t tailleArticle, const String& extension,
-                    IControleBase* controle, bool numerotation)
-      : TNetXi(base, adresseTable, tailleArticle, extension, controle, numerotation) {}
-
-  TModuleRelationCours* Module = nullptr;
-
-  bool AllerAIdentifiant(TIdentifiant identifiant) override { return Table() && Module->AllerA(identifiant); }
+// The relations' section: it names what a record read lacks, and never
+// writes a provisional relation.
+class TNetRelationCours : public TNetXiModule {
+  VR_CLASSE_DECLARER(TNetRelationCours, TNetXiModule)
+  using TNetXiModule::TNetXiModule;
 
  protected:
-  TErreur* DeserialiserArticle(const std::uint8_t* formeFichier, std::uint8_t* article,
-                               TypeGenreModif genre) override {
-    if (genre == GM_Suppression) return nullptr;
-    if (TErreur* erreur = Module->ErreursForme(formeFichier)) return erreur;
-    if (Module->Deserialiser(formeFichier, article, TIdentifiant(), genre)) return nullptr;
-    return new TErreur(Format("TNetXi.DeserialiserArticle : %s : erreur de conversion", {Nom}));
+  TErreur* ErreursForme(const std::uint8_t* formeFichier) const override {
+    return static_cast<const TModuleRelationCours*>(Module)->ErreursForme(formeFichier);
   }
-  TErreur* SerialiserArticle(const std::uint8_t* article, std::uint8_t* formeFichier, TypeGenreModif genre) override {
-    if (genre != GM_Suppression && reinterpret_cast<const TArticleRelationCours*>(article)->Provisoire == 1)
-      return new TErreurAnnulation();
-    if (Module->Serialiser(article, formeFichier, genre)) return nullptr;
-    return new TErreur(Format("TNetXi.SerialiserArticle : %s : erreur de conversion", {Nom}));
-  }
-  TErreur* FaireApresChargementFichier() override {
-    if (TErreur* erreur = TNetXi::FaireApresChargementFichier()) return erreur;
-    if (Module->SectionApresChargement())
-      return new TErreur(Format("TNetXi.FaireApresChargementFichier : %s : erreur", {Fichier ? Fichier->Extension() : Nom}));
-    return nullptr;
+  bool Provisoire(const std::uint8_t* article) const override {
+    return reinterpret_cast<const TArticleRelationCours*>(article)->Provisoire == 1;
   }
 };
 
@@ -127,17 +110,10 @@ class TNetRelationCours : public TNetXi {
 VR_CLASSE_IMPL(TNetRelationCours)
 
 TErreur* TModuleRelationCours::ErreursForme(const std::uint8_t* formeFichier) const {
-  const auto inconnu = [this](std::uint8_t genre, const std::uint8_t* octets) {
-    auto* voisin = dynamic_cast<TModuleTable*>(Contexte().Modules[genre].get());
-    return !voisin || voisin->Numero(TIdentifiant(LirePetitBoutiste<std::int32_t>(octets))).Valeur == 0;
-  };
-  TResultat* resultat = nullptr;
-  const String contexte = "Export TNetRelationCours";
-  if (inconnu(GT_Ressources, formeFichier))
-    TErreur::AjouterDans(new TErreur("Impossible d'accéder à la ressource"_cp), resultat, contexte);
-  if (inconnu(kGenreTableCours, formeFichier + 4))
-    TErreur::AjouterDans(new TErreur("Impossible d'accéder au cours"_cp), resultat, contexte);
-  return static_cast<TErreur*>(resultat);
+  return ErreursReferencesForme(Contexte(), formeFichier,
+                                {{GT_Ressources, 0, "Impossible d'accéder à la ressource"_cp},
+                                 {kGenreTableCours, 4, "Impossible d'accéder au cours"_cp}},
+                                "Export TNetRelationCours");
 }
 
 std::unique_ptr<TNetXi> TModuleRelationCours::CreerSectionPropre(TNetBase& base) {
@@ -197,51 +173,30 @@ bool TModuleRelationCours::ApresSerialisation(const std::uint8_t*, std::uint8_t*
 
 // --- lookups
 
-// The numbers of the relations that `garder` accepts from where a search on
-// key `cle` for the prefix `preparer` wrote lands, in that key's order; the
-// cursor is kept.
-template <class Preparer, class Garder>
-std::vector<TNumeroArticle> TModuleRelationCours::Relations(std::int32_t cle, Preparer&& preparer, Garder&& garder) {
-  std::vector<TNumeroArticle> relations;
-  TypeTableXi table = Table();
-  if (!table) return relations;
-  TPositionSauvee garde(table);
-  TArticleRelationCours* a = ArticleDe(table);
-  std::memset(table, 0, sizeof(TArticleRelationCours));
-  preparer(*a);
-  bool present = XiRechercher(table, cle) > 0 && XiNumeroCourant(table) != 0;
-  while (present && garder(*a)) {
-    relations.push_back(NumeroCourant());
-    present = XiAccederAuSuivant(table, cle);
-  }
-  return relations;
-}
-
 std::vector<TNumeroArticle> TModuleRelationCours::RelationsDuCours(TNumeroArticle cours, std::int32_t genre) {
-  return Relations(
-      2,
-      [&](TArticleRelationCours& a) {
-        a.Cours = cours.Valeur;
-        a.Genre = genre < 0 ? 0 : std::uint8_t(genre);
-      },
-      [&](const TArticleRelationCours& a) { return a.Cours == cours.Valeur && (genre < 0 || a.Genre == genre); });
+  TArticleRelationCours depart{};
+  depart.Cours = cours.Valeur;
+  depart.Genre = genre < 0 ? 0 : std::uint8_t(genre);
+  return NumerosSelonCle(Table(), 2, depart, [&](const TArticleRelationCours& a) {
+    return a.Cours == cours.Valeur && (genre < 0 || a.Genre == genre);
+  });
 }
 
 std::vector<TNumeroArticle> TModuleRelationCours::RelationsRessourceCours(TNumeroArticle cours,
                                                                           TNumeroArticle ressource) {
-  return Relations(
-      1,
-      [&](TArticleRelationCours& a) {
-        a.Ressource = ressource.Valeur;
-        a.Cours = cours.Valeur;
-      },
-      [&](const TArticleRelationCours& a) { return a.Ressource == ressource.Valeur && a.Cours == cours.Valeur; });
+  TArticleRelationCours depart{};
+  depart.Ressource = ressource.Valeur;
+  depart.Cours = cours.Valeur;
+  return NumerosSelonCle(Table(), 1, depart, [&](const TArticleRelationCours& a) {
+    return a.Ressource == ressource.Valeur && a.Cours == cours.Valeur;
+  });
 }
 
 std::vector<TNumeroArticle> TModuleRelationCours::RelationsDeRessource(TNumeroArticle ressource) {
-  return Relations(
-      1, [&](TArticleRelationCours& a) { a.Ressource = ressource.Valeur; },
-      [&](const TArticleRelationCours& a) { return a.Ressource == ressource.Valeur; });
+  TArticleRelationCours depart{};
+  depart.Ressource = ressource.Valeur;
+  return NumerosSelonCle(Table(), 1, depart,
+                         [&](const TArticleRelationCours& a) { return a.Ressource == ressource.Valeur; });
 }
 
 bool TModuleRelationCours::AllerARelation(TNumeroArticle numero) { return AllerANumero(this, numero.Valeur); }

@@ -236,8 +236,6 @@ class TModuleRelationCours : public TModuleTable {
   // their genre is `genre` (or any, for a negative genre).
   std::vector<TNumeroArticle> RelationsDuCours(TNumeroArticle cours, std::int32_t genre);
   std::vector<TNumeroArticle> RelationsRessourceCours(TNumeroArticle cours, TNumeroArticle ressource);
-  template <class Preparer, class Garder>
-  std::vector<TNumeroArticle> Relations(std::int32_t cle, Preparer&& preparer, Garder&& garder);
   // The executor's checks of a client's change of a course: the lock of the
   // course (and of the resource, a room).
   bool CoursVerrouille(TNumeroArticle cours);

@@ -12,6 +12,8 @@
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/LecteurParametres.h"
 #include "planning/tables/Cursus.h"
+#include "planning/tables/RechercheCle.h"
+#include "planning/tables/SectionModule.h"
 #include "platform/rtl/Chaine.h"
 #include "platform/rtl/PetitBoutiste.h"
 
@@ -47,35 +49,15 @@ TDescriptionTable Construire() {
   return d;
 }
 
-// The relations' section: it converts through the module, names the record
-// a form cannot find, and checks each relation's two records.
-class TNetRelationCursusModule : public TNetXi {
-  VR_CLASSE_DECLARER(TNetRelationCursusModule, TNetXi)
-  TNetRelationCursusModule(TNetBase* base, TypeTableXi* adresseTable, std::int32_t tailleArticle,
-                           const String& extension, IControleBase* controle, bool numerotation)
-      : TNetXi(base, adresseTable, tailleArticle, extension, controle, numerotation) {}
-
-  TModuleRelationCursusModule* Module = nullptr;
-
-  bool AllerAIdentifiant(TIdentifiant identifiant) override { return Table() && Module->AllerA(identifiant); }
+// The relations' section: it names the record a form cannot find, and
+// checks each relation's two records.
+class TNetRelationCursusModule : public TNetXiModule {
+  VR_CLASSE_DECLARER(TNetRelationCursusModule, TNetXiModule)
+  using TNetXiModule::TNetXiModule;
 
  protected:
-  TErreur* DeserialiserArticle(const std::uint8_t* formeFichier, std::uint8_t* article,
-                               TypeGenreModif genre) override {
-    if (genre == GM_Suppression) return nullptr;
-    if (TErreur* erreur = Module->ErreursForme(formeFichier)) return erreur;
-    if (Module->Deserialiser(formeFichier, article, TIdentifiant(), genre)) return nullptr;
-    return new TErreur(Format("TNetXi.DeserialiserArticle : %s : erreur de conversion", {Nom}));
-  }
-  TErreur* SerialiserArticle(const std::uint8_t* article, std::uint8_t* formeFichier, TypeGenreModif genre) override {
-    if (Module->Serialiser(article, formeFichier, genre)) return nullptr;
-    return new TErreur(Format("TNetXi.SerialiserArticle : %s : erreur de conversion", {Nom}));
-  }
-  TErreur* FaireApresChargementFichier() override {
-    if (TErreur* erreur = TNetXi::FaireApresChargementFichier()) return erreur;
-    if (Module->SectionApresChargement())
-      return new TErreur(Format("TNetXi.FaireApresChargementFichier : %s : erreur", {Fichier ? Fichier->Extension() : Nom}));
-    return nullptr;
+  TErreur* ErreursForme(const std::uint8_t* formeFichier) const override {
+    return static_cast<const TModuleRelationCursusModule*>(Module)->ErreursForme(formeFichier);
   }
 };
 
@@ -144,19 +126,11 @@ bool TModuleRelationCursusModule::CreerRelationCursusModule(TNumeroArticle cursu
 
 std::vector<TNumeroArticle> TModuleRelationCursusModule::Relations(std::int32_t cle, std::uint32_t premier,
                                                                    bool duCursus) {
-  std::vector<TNumeroArticle> relations;
-  TypeTableXi table = Table();
-  if (!table) return relations;
-  TPositionSauvee garde(table);
-  auto* a = reinterpret_cast<TArticleRelationCursusModule*>(table);
-  a->Cursus = duCursus ? premier : 0;
-  a->Module = duCursus ? 0 : premier;
-  bool present = XiRechercher(table, cle) > 0 && XiNumeroCourant(table) != 0;
-  while (present && (duCursus ? a->Cursus : a->Module) == premier) {
-    relations.push_back(NumeroCourant());
-    present = XiAccederAuSuivant(table, cle);
-  }
-  return relations;
+  TArticleRelationCursusModule depart{};
+  (duCursus ? depart.Cursus : depart.Module) = premier;
+  return NumerosSelonCle(Table(), cle, depart, [&](const TArticleRelationCursusModule& a) {
+    return (duCursus ? a.Cursus : a.Module) == premier;
+  });
 }
 
 std::vector<TNumeroArticle> TModuleRelationCursusModule::RelationsDuCursus(TNumeroArticle cursus) {
@@ -281,17 +255,10 @@ bool TModuleRelationCursusModule::ApresSerialisation(const std::uint8_t* article
 }
 
 TErreur* TModuleRelationCursusModule::ErreursForme(const std::uint8_t* formeFichier) const {
-  const auto inconnu = [this](std::uint8_t genre, const std::uint8_t* octets) {
-    TModuleTable* voisin = Voisin(genre);
-    return !voisin || voisin->Numero(TIdentifiant(LirePetitBoutiste<std::int32_t>(octets))).Valeur == 0;
-  };
-  TResultat* resultat = nullptr;
-  const String contexte = "Export TNetRelationCursusModule";
-  if (inconnu(kGenreTableCursus, formeFichier))
-    TErreur::AjouterDans(new TErreur("Impossible d'accéder au cursus"_cp), resultat, contexte);
-  if (inconnu(kGenreTableModule, formeFichier + 4))
-    TErreur::AjouterDans(new TErreur("Impossible d'accéder au module"_cp), resultat, contexte);
-  return static_cast<TErreur*>(resultat);
+  return ErreursReferencesForme(Contexte(), formeFichier,
+                                {{kGenreTableCursus, 0, "Impossible d'accéder au cursus"_cp},
+                                 {kGenreTableModule, 4, "Impossible d'accéder au module"_cp}},
+                                "Export TNetRelationCursusModule");
 }
 
 TErreur* TModuleRelationCursusModule::ErreurReference(bool cursus) const {

@@ -8,6 +8,7 @@
 #include "network/sessions/ReponseRequete.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/LecteurParametres.h"
+#include "planning/tables/RechercheCle.h"
 
 namespace {
 
@@ -83,29 +84,20 @@ bool TModuleRelationParenteCours::ApresSerialisation(const std::uint8_t*, std::u
 }
 
 std::vector<TNumeroArticle> TModuleRelationParenteCours::RelationsDuPere(TNumeroArticle pere) {
-  std::vector<TNumeroArticle> liste;
-  TypeTableXi table = Table();
-  if (!table || pere.Valeur == 0) return liste;
-  TPositionSauvee garde(table);
-  std::memset(table, 0, sizeof(TArticleRelationParenteCours));
-  ArticleDe(table)->CoursPere = pere.Valeur;
-  bool present = XiRechercher(table, 2) > 0 && XiNumeroCourant(table) != 0;
-  while (present && ArticleDe(table)->CoursPere == pere.Valeur) {
-    liste.push_back(NumeroCourant());
-    present = XiAccederAuSuivant(table, 2);
-  }
-  return liste;
+  if (pere.Valeur == 0) return {};
+  TArticleRelationParenteCours depart{};
+  depart.CoursPere = pere.Valeur;
+  return NumerosSelonCle(Table(), 2, depart,
+                         [&](const TArticleRelationParenteCours& a) { return a.CoursPere == pere.Valeur; });
 }
 
 TNumeroArticle TModuleRelationParenteCours::RelationDuFils(TNumeroArticle fils) {
-  TypeTableXi table = Table();
-  if (!table || fils.Valeur == 0) return TNumeroArticle();
-  TPositionSauvee garde(table);
-  std::memset(table, 0, sizeof(TArticleRelationParenteCours));
-  ArticleDe(table)->CoursFils = fils.Valeur;
-  if (XiRechercher(table, 3) > 0 && XiNumeroCourant(table) != 0 && ArticleDe(table)->CoursFils == fils.Valeur)
-    return NumeroCourant();
-  return TNumeroArticle();
+  if (fils.Valeur == 0) return TNumeroArticle();
+  TArticleRelationParenteCours depart{};
+  depart.CoursFils = fils.Valeur;
+  const std::vector<TNumeroArticle> relation = NumerosSelonCle(
+      Table(), 3, depart, [&](const TArticleRelationParenteCours& a) { return a.CoursFils == fils.Valeur; });
+  return relation.empty() ? TNumeroArticle() : relation.front();
 }
 
 std::vector<TArticleCours> TModuleRelationParenteCours::Fils(TNumeroArticle pere) {

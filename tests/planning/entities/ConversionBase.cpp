@@ -132,14 +132,8 @@ class ConversionBase : public BaseEntites, public ::testing::WithParamInterface<
     for (const auto& [extension, octets] : fichiers) outils::EcrireDisque(Chemin(extension), octets);
   }
   static TModuleRessource& Ressources() { return *ModuleRessource(); }
-  TArticleRessource Ressource(std::uint8_t genre, std::string_view nom) {
-    TArticleRessource trouve{};
-    EXPECT_TRUE(Ressources().ParcourirRessourcesDuGenre(genre, [&] {
-      if (Ressources().ArticleCourant().Nom.Vue() != nom) return false;
-      trouve = Ressources().ArticleCourant();
-      return true;
-    })) << nom;
-    return trouve;
+  static TArticleRessource Ressource(std::uint8_t genre, std::string_view nom) {
+    return essai_ressources::ArticleRessourceNomme(genre, nom);
   }
 };
 

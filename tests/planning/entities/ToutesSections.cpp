@@ -33,20 +33,12 @@ OctetsV Slot(const OctetsV& fichier, std::int32_t identifiant, std::size_t longu
 class ToutesSections : public BaseEntites {
  protected:
   static TModuleRessource& Ressources() { return *ModuleRessource(); }
-  TArticleRessource Ressource(std::uint8_t genre, std::string_view nom) {
-    TArticleRessource trouve{};
-    EXPECT_TRUE(Ressources().ParcourirRessourcesDuGenre(genre, [&] {
-      if (Ressources().ArticleCourant().Nom.Vue() != nom) return false;
-      trouve = Ressources().ArticleCourant();
-      return true;
-    })) << nom;
-    return trouve;
+  static TArticleRessource Ressource(std::uint8_t genre, std::string_view nom) {
+    return essai_ressources::ArticleRessourceNomme(genre, nom);
   }
   template <class F>
   static void Changer(TNumeroArticle n, F f) {
-    ASSERT_TRUE(Ressources().AllerARessource(n));
-    f(Ressources().Article());
-    ASSERT_TRUE(Ressources().EnregistrerEffectifCourant(Ressources().ArticleCourant().EffectifCalcule));
+    essai_ressources::ChangerRessource(n, f);
   }
   std::map<std::string, OctetsV> Fichiers() const {
     std::map<std::string, OctetsV> f;

@@ -27,12 +27,15 @@
 #include "planning/entities/Matiere.h"
 #include "planning/entities/MemoCours.h"
 #include "planning/tables/Civilite.h"
+#include "planning/tables/Cours.h"
 #include "planning/tables/Famille.h"
 #include "planning/tables/JourFerie.h"
 #include "planning/tables/Lieu.h"
 #include "planning/tables/ModaliteAdmission.h"
 #include "planning/tables/Partition.h"
 #include "planning/tables/Pays.h"
+#include "planning/tables/RelationCours.h"
+#include "planning/tables/RelationParenteCours.h"
 #include "planning/tables/Ponderation.h"
 #include "planning/tables/RelationFamille.h"
 #include "planning/tables/RelationRessource.h"
@@ -74,6 +77,14 @@ struct Ids {
   // Record numbers: the teacher of civility "Dr", the room of site "Nord".
   TNumeroArticle numeroProfesseur, numeroSalle, numeroCivilite, numeroSite;
 };
+
+// The identifiers of the courses, their relations and their link laid in
+// the base's files (AjouterCours).
+constexpr struct {
+  std::int32_t pere = 102, fils = 204, fils2 = 306, seul = 408;
+  std::int32_t relationPere = 16, relationFils = 32, relationSeul = 48;
+  std::int32_t lien = 8;
+} kCours;
 
 // Parameter bytes.
 struct P {
@@ -149,12 +160,17 @@ class DroitsCommandes : public essai_vie::BaseVie, public ::testing::WithParamIn
       base->Controle().SetLireParametresAuVerrouillage(true);
       Remplir();
       EXPECT_TRUE(EnregistrerLaBase());
-      base->Controle().SetLireParametresAuVerrouillage(true);
       if (!::testing::Test::HasFailure()) {
         g.fichiers = essai_vie::LireDossier(dossier.Chemin());
+        AjouterCours(g.fichiers);
         g.ids = ids;
       }
-    } else {
+      // The courses come in with the files, as for every other test.
+      application.fichier.Consultation = true;
+      FermerBase();
+      application.fichier.Consultation = false;
+    }
+    {
       for (const auto& [nom, octets] : g.fichiers)
         std::ofstream(Chemin(nom), std::ios::binary | std::ios::trunc) << octets;
       EXPECT_TRUE(LireLaBase(Chemin("Droits.SMP")));
@@ -278,6 +294,52 @@ class DroitsCommandes : public essai_vie::BaseVie, public ::testing::WithParamIn
     ASSERT_TRUE(matieres->CreerMatiere("MA", "Maths"));
     ids.matiere = id(matieres);
     serveur.reponses.clear();
+  }
+
+  // The courses, laid in their files: a father placed in weeks 1 to 5
+  // (kCours.pere) with its child (kCours.fils, weeks 1 and 2, their link
+  // 8), a child not linked yet (kCours.fils2) and an independent course
+  // (kCours.seul); the teacher in the father (relation 16), in the child
+  // (32) and in the independent course for weeks 1 and 2 (48).
+  void AjouterCours(std::map<std::string, std::string>& fichiers) const {
+    auto entier = [](std::string& f, std::size_t decalage, std::int32_t v) {
+      std::uint8_t b[4];
+      EcrirePetitBoutiste<std::int32_t>(b, v);
+      f.replace(decalage, 4, reinterpret_cast<const char*>(b), 4);
+    };
+    auto semaines = [](std::string& f, std::size_t decalage, const TypeDomaineHebdomadaire& s) {
+      f.replace(decalage, 7, reinterpret_cast<const char*>(s.Octets), 7);
+    };
+    const TypeDomaineHebdomadaire s15 = TypeDomaineHebdomadaire::De({1, 2, 3, 4, 5}),
+                                  s12 = TypeDomaineHebdomadaire::De({1, 2});
+    auto cours = [&](std::uint8_t parente, std::uint8_t etat, const TypeDomaineHebdomadaire& domaine) {
+      std::string f(std::size_t(kTailleFormeCours), '\0');
+      f[0] = char(parente);
+      f[1] = char(etat);
+      semaines(f, 2, domaine);
+      semaines(f, 9, s15);
+      f[21] = 1;  // one hour
+      f[23] = 1;  // one session
+      return f;
+    };
+    auto relation = [&](std::int32_t ressource, std::int32_t c, const TypeDomaineHebdomadaire& s) {
+      std::string f(std::size_t(kTailleFormeRelationCours), '\0');
+      entier(f, 0, ressource);
+      entier(f, 4, c);
+      semaines(f, 8, s);
+      return f;
+    };
+    const std::string libreCours(std::size_t(kTailleFormeCours), '\xFF'),
+        libreRelation(std::size_t(kTailleFormeRelationCours), '\xFF'),
+        libreParente(std::size_t(kTailleFormeRelationParenteCours), '\xFF');
+    fichiers["Droits.CRS"] = libreCours + cours(kCoursPere, kEtatPose, s15) + cours(kCoursFils, kEtatPose, s12) +
+                             cours(kCoursFils, kEtatAPoser, s15) + cours(kCoursSimple, kEtatAPoser, s15);
+    fichiers["Droits.RLC"] = libreRelation + relation(ids.professeur, kCours.pere, s15) +
+                             relation(ids.professeur, kCours.fils, s12) + relation(ids.professeur, kCours.seul, s12);
+    std::string lien(std::size_t(kTailleFormeRelationParenteCours), '\0');
+    entier(lien, 0, kCours.pere);
+    entier(lien, 4, kCours.fils);
+    fichiers["Droits.RPC"] = libreParente + lien;
   }
 
   // One request as that requester; its answer.
@@ -444,6 +506,24 @@ std::vector<CasDroit> Cas() {
       {"RelationsNoms", 0x80140201, {DF_ModifierEnseignants}, [](I i) { return Requete{std::uint32_t(i.groupe), {}}; }},
       {"RelationsSupprimerTout", 0x80140301, admin, Sans},
       {"RelationsDefauts", 0x80140000, admin, Sans, 1, false},
+      // the resources of the courses: right 32, removing all of them an administrator
+      {"RelationsCoursDefauts", 0x801a0000, cours, Sans, 1, false},
+      {"RessourceCoursAjouter", 0x801a0100, cours, [](I i) { return Requete{0, P().Entier(kCours.seul).Entier(i.classe).Octet(0x3E).Octet(0, 6).o}; }},
+      // Answered False whatever it copied.
+      {"RessourcesCoursDupliquer", 0x801a0102, cours, [](I) { return Requete{0, P().Entier(kCours.pere).Entier(kCours.seul).Octet(0x3E).Octet(0, 6).Octet(0).o}; }, 0, true},
+      {"PresenceRessourceCoursModifier", 0x801a0200, cours, [](I) { return Requete{std::uint32_t(kCours.relationSeul), P().Octet(0x02).Octet(0, 6).o}; }},
+      {"RelationCoursRetirer", 0x801a0300, cours, [](I) { return Requete{std::uint32_t(kCours.relationPere), P().Octet(1).o}; }},
+      {"RelationsCoursToutesRetirer", 0x801a0301, admin, Sans},
+      {"RelationsDUnCoursRetirer", 0x801a0302, cours, [](I) { return Requete{std::uint32_t(kCours.seul), P().Octet(0).o}; }},
+      {"PresenceRessourceCoursAjouter", 0x801a0400, cours, [](I i) { return Requete{0, P().Entier(kCours.seul).Entier(i.professeur).Octet(0x3E).Octet(0, 6).Octet(0x08).Octet(0, 6).o}; }},
+      // Answered False whatever it removed.
+      {"RessourceCoursRetirer", 0x801a0500, cours, [](I i) { return Requete{0, P().Entier(kCours.seul).Entier(i.professeur).o}; }, 0, true},
+      // father and child courses: right 32, removing every link an administrator
+      {"FamillesCoursDefauts", 0x801b0000, cours, Sans, 1, false},
+      {"FamilleCoursCreer", 0x801b0100, cours, [](I) { return Requete{0, P().Entier(kCours.pere).Entier(kCours.fils2).o}; }},
+      {"FamilleCoursSupprimer", 0x801b0300, cours, [](I) { return Requete{std::uint32_t(kCours.lien), {}}; }},
+      {"FamillesCoursToutesSupprimer", 0x801b0301, admin, Sans},
+      {"FamillesDUnCoursSupprimer", 0x801b0303, cours, [](I) { return Requete{std::uint32_t(kCours.pere), {}}; }},
       // courses: their default command creates nothing; memos: right 32
       {"CoursDefauts", 0x80190000, {DF_CreerCours}, Sans, 1, false},
       {"MemosDefauts", 0x80270000, cours, Sans, 1, false},

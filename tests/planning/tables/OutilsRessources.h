@@ -92,6 +92,34 @@ inline OctetsV Blanche(std::uint8_t genre, std::uint32_t web = 0, std::string_vi
   return FormeRessource({.genre = genre, .web = web, .proprietaire = proprietaire});
 }
 
+// The record of the program's resource of that genre and name, as it
+// stands (record numbers may differ after a base read); a failure when
+// there is none.
+inline TArticleRessource ArticleRessourceNomme(std::uint8_t genre, std::string_view nom) {
+  TArticleRessource trouve{};
+  TModuleRessource* ressources = ModuleRessource();
+  if (!ressources) {
+    ADD_FAILURE() << "no resource table";
+    return trouve;
+  }
+  EXPECT_TRUE(ressources->ParcourirRessourcesDuGenre(genre, [&] {
+    if (ressources->ArticleCourant().Nom.Vue() != nom) return false;
+    trouve = ressources->ArticleCourant();
+    return true;
+  })) << nom;
+  return trouve;
+}
+
+// A field of the program's resource changed and rewritten as a command would.
+template <class F>
+void ChangerRessource(TNumeroArticle n, F f) {
+  TModuleRessource* ressources = ModuleRessource();
+  ASSERT_NE(ressources, nullptr);
+  ASSERT_TRUE(ressources->AllerARessource(n));
+  f(ressources->Article());
+  ASSERT_TRUE(ressources->EnregistrerEffectifCourant(ressources->ArticleCourant().EffectifCalcule));
+}
+
 using essai_droits::EnsembleDroits;
 using essai_droits::TousLesDroits;
 

@@ -61,16 +61,7 @@ class CascadesProgramme : public BaseProgramme {
   // The record of the resource of that genre and name, as it stands (read
   // again after a base read: record numbers may differ).
   static TArticleRessource ArticleRessource(std::uint8_t genre, std::string_view nom) {
-    TArticleRessource trouve{};
-    TModuleRessource* ressources = ModuleRessource();
-    if (!ressources) return trouve;
-    const bool present = ressources->ParcourirRessourcesDuGenre(genre, [&] {
-      if (ressources->ArticleCourant().Nom.Vue() != nom) return false;
-      trouve = ressources->ArticleCourant();
-      return true;
-    });
-    EXPECT_TRUE(present) << nom;
-    return trouve;
+    return essai_ressources::ArticleRessourceNomme(genre, nom);
   }
   // The slot of a record in its table file.
   OctetsV Emplacement(const std::string& extension, std::int32_t identifiant, std::size_t taille) const {
@@ -326,64 +317,54 @@ TEST_F(CascadesProgramme, UnPaysSupprimeLaisseSesLieuxSansPays) {
   EXPECT_EQ(lieux->ArticleCourant().Pays, 0u);
 }
 
-// A deleted place leaves no student born there, through the program's wiring.
-TEST_F(CascadesProgramme, UnLieuSupprimeNEstPlusLeLieuDeNaissanceDAucunEleve) {
-  const std::int32_t rennes = IdentifiantCree(Requete(CM_CREER_LIEU, 0, Chaine("Rennes")));
-  const std::int32_t ana = Eleve("Martin", "Ana");
-  ASSERT_NE(ana, 0);
-  ASSERT_EQ(Requete(CM_MODIFIER_LIEU_ELEVE, std::uint32_t(ana), Entier(rennes)), OctetsV{1});
+// A deleted place or admission mode is no student's any more, whichever of
+// the student's fields held it, through the program's wiring: the student
+// is told, the deleted record too, and a base read again agrees; the next
+// record created takes the freed slot without the student following it.
+struct CasReferenceEleve {
+  const char* nom;
+  std::uint32_t creer, supprimer, modifierEleve;
+  const char* libelle;
+  const char *nomEleve, *prenomEleve;
+  std::uint32_t TArticleEleve::*champ;
+  std::uint8_t genreSupprime;
+  const char* libelleSuivant;
+};
+
+class ReferencesEleveProgramme : public CascadesProgramme, public testing::WithParamInterface<CasReferenceEleve> {};
+
+TEST_P(ReferencesEleveProgramme, UnEnregistrementSupprimeNEstPlusLaReferenceDAucunEleve) {
+  const CasReferenceEleve& c = GetParam();
+  const std::int32_t reference = IdentifiantCree(Requete(c.creer, 0, Chaine(c.libelle)));
+  const std::int32_t eleve = Eleve(c.nomEleve, c.prenomEleve);
+  ASSERT_NE(eleve, 0);
+  ASSERT_EQ(Requete(c.modifierEleve, std::uint32_t(eleve), Entier(reference)), OctetsV{1});
+  ASSERT_TRUE(ModuleEleve()->AllerA(TIdentifiant(eleve)));
+  ASSERT_NE(ModuleEleve()->ArticleCourant().*c.champ, 0u);
   serveur.modifications.clear();
 
-  EXPECT_EQ(Requete(CM_SUPPRIMER_LIEU, std::uint32_t(rennes)), OctetsV{1});
+  EXPECT_EQ(Requete(c.supprimer, std::uint32_t(reference)), OctetsV{1});
   EXPECT_EQ(Diffusions(Table(GT_Eleves)), (std::vector<std::uint8_t>{1}));
-  EXPECT_EQ(Diffusions(Table(GT_Lieux)), (std::vector<std::uint8_t>{2}));
+  EXPECT_EQ(Diffusions(Table(c.genreSupprime)), (std::vector<std::uint8_t>{2}));
+  EXPECT_EQ(IdentifiantCree(Requete(c.creer, 0, Chaine(c.libelleSuivant))), reference);
 
   EnregistrerEtRelire();
   TModuleEleve* eleves = ModuleEleve();
   ASSERT_NE(eleves, nullptr);
-  ASSERT_TRUE(eleves->AllerA(TIdentifiant(ana)));
-  EXPECT_EQ(eleves->ArticleCourant().Lieu, 0u);
+  ASSERT_TRUE(eleves->AllerA(TIdentifiant(eleve)));
+  EXPECT_EQ(eleves->ArticleCourant().*c.champ, 0u);
 }
 
-// A student's city is a place too: a deleted one is no student's city.
-TEST_F(CascadesProgramme, UnLieuSupprimeNEstPlusLaVilleDAucunEleve) {
-  const std::int32_t rennes = IdentifiantCree(Requete(CM_CREER_LIEU, 0, Chaine("Rennes")));
-  const std::int32_t ana = Eleve("Martin", "Ana");
-  ASSERT_NE(ana, 0);
-  ASSERT_EQ(Requete(CM_MODIFIER_VILLE_ELEVE, std::uint32_t(ana), Entier(rennes)), OctetsV{1});
-  ASSERT_TRUE(ModuleEleve()->AllerA(TIdentifiant(ana)));
-  ASSERT_NE(ModuleEleve()->ArticleCourant().Ville, 0u);
-  serveur.modifications.clear();
-
-  EXPECT_EQ(Requete(CM_SUPPRIMER_LIEU, std::uint32_t(rennes)), OctetsV{1});
-  EXPECT_EQ(Diffusions(Table(GT_Eleves)), (std::vector<std::uint8_t>{1}));
-
-  EnregistrerEtRelire();
-  TModuleEleve* eleves = ModuleEleve();
-  ASSERT_NE(eleves, nullptr);
-  ASSERT_TRUE(eleves->AllerA(TIdentifiant(ana)));
-  EXPECT_EQ(eleves->ArticleCourant().Ville, 0u);
-}
-
-// A deleted admission mode is no student's any more.
-TEST_F(CascadesProgramme, UneModaliteSupprimeeNEstPlusCelleDAucunEleve) {
-  const std::int32_t concours = IdentifiantCree(Requete(CM_CREER_MODALITE, 0, Chaine("Concours")));
-  const std::int32_t luc = Eleve("Petit", "Luc");
-  ASSERT_NE(luc, 0);
-  ASSERT_EQ(Requete(CM_MODIFIER_MODALITEADMISSION_ELEVE, std::uint32_t(luc), Entier(concours)), OctetsV{1});
-  ASSERT_TRUE(ModuleEleve()->AllerA(TIdentifiant(luc)));
-  ASSERT_NE(ModuleEleve()->ArticleCourant().Modalite, 0u);
-  serveur.modifications.clear();
-
-  EXPECT_EQ(Requete(CM_SUPPRIMER_MODALITE, std::uint32_t(concours)), OctetsV{1});
-  EXPECT_EQ(Diffusions(Table(GT_Eleves)), (std::vector<std::uint8_t>{1}));
-  // The next mode takes the freed slot; the student does not follow it.
-  EXPECT_EQ(IdentifiantCree(Requete(CM_CREER_MODALITE, 0, Chaine("Dossier"))), concours);
-
-  EnregistrerEtRelire();
-  ASSERT_TRUE(ModuleEleve()->AllerA(TIdentifiant(luc)));
-  EXPECT_EQ(ModuleEleve()->ArticleCourant().Modalite, 0u);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cas, ReferencesEleveProgramme,
+    testing::Values(CasReferenceEleve{"LieuDeNaissance", CM_CREER_LIEU, CM_SUPPRIMER_LIEU, CM_MODIFIER_LIEU_ELEVE,
+                                      "Rennes", "Martin", "Ana", &TArticleEleve::Lieu, GT_Lieux, "Brest"},
+                    CasReferenceEleve{"Ville", CM_CREER_LIEU, CM_SUPPRIMER_LIEU, CM_MODIFIER_VILLE_ELEVE, "Rennes",
+                                      "Martin", "Ana", &TArticleEleve::Ville, GT_Lieux, "Brest"},
+                    CasReferenceEleve{"ModaliteDAdmission", CM_CREER_MODALITE, CM_SUPPRIMER_MODALITE,
+                                      CM_MODIFIER_MODALITEADMISSION_ELEVE, "Concours", "Petit", "Luc",
+                                      &TArticleEleve::Modalite, GT_ModalitesAdmission, "Dossier"}),
+    [](const testing::TestParamInfo<CasReferenceEleve>& info) { return std::string(info.param.nom); });
 
 // A deleted class takes its partitions (and so their parts) and its
 // relations with other resources along, each through its own table.

@@ -42,20 +42,12 @@ class RessourcesProgramme : public BaseProgramme {
   }
   // The record of the resource of that genre and name, found by key 9.
   static TArticleRessource Article(std::uint8_t genre, std::string_view nom) {
-    TArticleRessource trouve{};
-    EXPECT_TRUE(Ressources().ParcourirRessourcesDuGenre(genre, [&] {
-      if (Ressources().ArticleCourant().Nom.Vue() != nom) return false;
-      trouve = Ressources().ArticleCourant();
-      return true;
-    })) << nom;
-    return trouve;
+    return essai_ressources::ArticleRessourceNomme(genre, nom);
   }
   // A field of a resource changed and rewritten as a command would.
   template <class F>
   static void Changer(TNumeroArticle n, F f) {
-    ASSERT_TRUE(Ressources().AllerARessource(n));
-    f(Ressources().Article());
-    ASSERT_TRUE(Ressources().EnregistrerEffectifCourant(Ressources().ArticleCourant().EffectifCalcule));
+    essai_ressources::ChangerRessource(n, f);
   }
 };
 

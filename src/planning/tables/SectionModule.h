@@ -1,0 +1,46 @@
+#pragma once
+// The section of a table that needs a class of its own (the errors of its
+// reading named, records that live in memory only, record verifiers): it
+// converts through its module and runs the module's defaults once its file
+// is read. A table's own section derives from it for what differs.
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+#include "network/bases/NetTableXi.h"
+#include "planning/tables/ModuleTable.h"
+
+class TNetXiModule : public TNetXi {
+  VR_CLASSE_DECLARER(TNetXiModule, TNetXi)
+  TNetXiModule(TNetBase* base, TypeTableXi* adresseTable, std::int32_t tailleArticle, const String& extension,
+               IControleBase* controle, bool numerotation)
+      : TNetXi(base, adresseTable, tailleArticle, extension, controle, numerotation) {}
+
+  // Not owned; set by the module that made the section.
+  TModuleTable* Module = nullptr;
+
+  bool AllerAIdentifiant(TIdentifiant identifiant) override { return Table() && Module->AllerA(identifiant); }
+
+ protected:
+  // What a form read names that the base lacks; null: nothing.
+  virtual TErreur* ErreursForme(const std::uint8_t* /*formeFichier*/) const { return nullptr; }
+  // A record of memory only: its writing is cancelled.
+  virtual bool Provisoire(const std::uint8_t* /*article*/) const { return false; }
+
+  TErreur* DeserialiserArticle(const std::uint8_t* formeFichier, std::uint8_t* article,
+                               TypeGenreModif genre) override;
+  TErreur* SerialiserArticle(const std::uint8_t* article, std::uint8_t* formeFichier, TypeGenreModif genre) override;
+  TErreur* FaireApresChargementFichier() override;
+};
+
+// A reference a file form holds: the identifier at that offset names a
+// record of the table of that kind; the message says which is missing.
+struct TReferenceForme {
+  std::uint8_t Genre;
+  std::size_t Decalage;
+  String Message;
+};
+// The errors of a form whose references name records the base lacks, each
+// under that context; null when every one is there.
+TErreur* ErreursReferencesForme(const TContextePlanning& contexte, const std::uint8_t* formeFichier,
+                                std::initializer_list<TReferenceForme> references, const String& contexteErreurs);
