@@ -6,6 +6,7 @@
 // themselves are the window layer's: they implement ISaisieLogin.
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "platform/rtl/Chaine.h"
 
