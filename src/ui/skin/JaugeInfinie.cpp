@@ -141,20 +141,23 @@ void TSVGaugeInfinie::paintEvent(QPaintEvent*) {
     for (QPoint c : {QPoint(1, 1), QPoint(1, H - 2), QPoint(W - 2, 1), QPoint(W - 2, H - 2)}) p.drawPoint(c);
     if (!demarree_ || W <= 4 || H <= 4) return;
     const int x = Position(), e = LargeurElement();
-    QImage image(W - 4, H - 4, QImage::Format_ARGB32);
-    image.fill(CouleurQt(CouleurFond));
-    {
-      QPainter q(&image);
-      if (image_.isNull()) {
-        q.setPen(Qt::NoPen);
-        q.setBrush(CouleurQt(couleur_));
-        q.setRenderHint(QPainter::Antialiasing, false);
-        for (int i = 0; i < nbImage_; ++i)
-          q.drawRoundedRect(QRect(x + i * (e + 2), 0, e + 1, H - 4 + 1), 2.5, 2.5);
-      } else if (!bande_.isNull()) {
-        q.drawImage(x, 0, RendreTransparente(bande_, kTransparente));
+    // Drawn straight into the inner area, clipped to it: no picture is made
+    // at each frame.
+    p.setClipRect(2, 2, W - 4, H - 4);
+    p.translate(2, 2);
+    p.fillRect(0, 0, W - 4, H - 4, CouleurQt(CouleurFond));
+    if (image_.isNull()) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(CouleurQt(couleur_));
+      p.setRenderHint(QPainter::Antialiasing, false);
+      for (int i = 0; i < nbImage_; ++i) p.drawRoundedRect(QRect(x + i * (e + 2), 0, e + 1, H - 4 + 1), 2.5, 2.5);
+    } else if (!bande_.isNull()) {
+      // The strip made transparent once per strip, not at every frame.
+      if (transparente_.isNull() || cleTransparente_ != bande_.cacheKey()) {
+        transparente_ = RendreTransparente(bande_, kTransparente);
+        cleTransparente_ = bande_.cacheKey();
       }
+      p.drawImage(x, 0, transparente_);
     }
-    p.drawImage(2, 2, image);
   });
 }

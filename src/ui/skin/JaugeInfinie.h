@@ -62,6 +62,8 @@ class TSVGaugeInfinie : public QWidget, public ISVArrondi {
   TColor couleur_ = 0x0000FF;
   bool changeCouleur_ = false;
   QImage image_, bande_;
+  QImage transparente_;
+  qint64 cleTransparente_ = 0;
   TSVCustomArrondi arrondi_;
   QRegion region_;
   std::unique_ptr<TMinuterieBoucle> minuterie_;

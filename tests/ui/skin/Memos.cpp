@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "kernel/system/Dialogues.h"
 #include "platform/ui/TexteQt.h"
@@ -249,6 +250,15 @@ TEST(SkinMemo, SansBarreQuandToutTientPuisUnePageDesLignesVisiblesPlusUne) {
   ASSERT_TRUE(barre->isVisible());
   EXPECT_EQ(barre->PageSize(), 5);
   EXPECT_EQ(barre->Max(), 5);
+  // The bar drives the memo; the wheel moves one line a notch.
+  memo->setPlainText("1\n2\n3\n4\n5\n6\n7\n8\n9\n10");
+  QTest::mouseClick(barre, Qt::LeftButton, {}, barre->FlecheFin().center());
+  EXPECT_EQ(memo->PremiereLigneVisible(), 1);
+  QWheelEvent roue(QPointF(10, 10), memo->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -360), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(memo->viewport(), &roue);
+  EXPECT_EQ(memo->PremiereLigneVisible(), 2);
+  EXPECT_EQ(barre->Position(), 2);
   memo->hide();
   EXPECT_FALSE(barre->isVisible());
 }

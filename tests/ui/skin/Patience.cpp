@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <stdexcept>
@@ -129,6 +130,20 @@ TEST_F(Patience, NiEchapNiLaFermetureNeMasquentLaFenetreEtEchapNInterrompQueSiEl
     p.Masquer();
     EXPECT_TRUE(principale.isEnabled());
   }
+}
+
+TEST_F(Patience, GlisserLaFenetreLaDeplace) {
+  TSVCustomPatience p(nullptr, nullptr, SVPOInfinie, "Calcul");
+  p.Afficher();
+  p.move(100, 100);
+  // On the logo (a label: the press reaches the window).
+  const QPoint prise = p.Logo().geometry().center();
+  QTest::mousePress(&p, Qt::LeftButton, {}, prise);
+  QMouseEvent glisse(QEvent::MouseMove, QPointF(prise + QPoint(30, 20)), QPointF(p.mapToGlobal(prise + QPoint(30, 20))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&p, &glisse);
+  QTest::mouseRelease(&p, Qt::LeftButton, {}, prise + QPoint(30, 20));
+  EXPECT_EQ(p.pos(), QPoint(130, 120));
 }
 
 TEST_F(Patience, LeBoutonInterrompreLeveLeDrapeauSansMasquer) {

@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QMouseEvent>
 #include <QTest>
 
 #include "platform/ui/TexteQt.h"
@@ -196,6 +197,38 @@ INSTANTIATE_TEST_SUITE_P(Cas, PlageBarre,
                          ::testing::Values(CasPlage{0, 40, 9, 35, 32}, CasPlage{0, 40, 9, 32, 32},
                                            CasPlage{0, 40, 0, 45, 40}, CasPlage{5, 40, 9, 0, 5},
                                            CasPlage{0, 5, 10, 3, 0}));
+
+TEST(BarreSkin, FlechesPisteEtCurseurDeplacentLaPositionEtPreviennent) {
+  QWidget fond;
+  fond.resize(50, 220);
+  auto* barre = new TSVbsSkinScrollBar(&fond, TScrollBarKind::sbVertical);
+  barre->setGeometry(0, 0, 17, 200);
+  barre->SetRange(0, 100, 10, 50);
+  barre->LargeChange = 5;
+  std::vector<int> vues;
+  barre->OnChange = [&](TSVbsSkinScrollBar& b) { vues.push_back(b.Position()); };
+  fond.show();
+  QTest::mouseClick(barre, Qt::LeftButton, {}, barre->FlecheFin().center());
+  QTest::mouseClick(barre, Qt::LeftButton, {}, barre->FlecheDebut().center());
+  // The track: a page (the larger of the page and the large change) each way.
+  QTest::mouseClick(barre, Qt::LeftButton, {}, QPoint(8, barre->Curseur().bottom() + 2));
+  QTest::mouseClick(barre, Qt::LeftButton, {}, QPoint(8, barre->Curseur().top() - 2));
+  EXPECT_EQ(vues, (std::vector<int>{51, 50, 60, 50}));
+  // Dragging the thumb to the end of the track: the last position.
+  const QPoint prise = barre->Curseur().center();
+  QTest::mousePress(barre, Qt::LeftButton, {}, prise);
+  QMouseEvent glisse(QEvent::MouseMove, QPointF(8, 400), QPointF(8, 400), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(barre, &glisse);
+  QTest::mouseRelease(barre, Qt::LeftButton, {}, QPoint(8, 199));
+  EXPECT_EQ(barre->Position(), 91);
+  // The program's own moves tell nobody; a disabled bar takes no click.
+  vues.clear();
+  barre->SetPosition(10);
+  barre->setEnabled(false);
+  QTest::mouseClick(barre, Qt::LeftButton, {}, barre->FlecheFin().center());
+  EXPECT_TRUE(vues.empty());
+  EXPECT_EQ(barre->Position(), 10);
+}
 
 // A picture of 3 parts side by side: normal grey, thumb blue, disabled red.
 QByteArray ImageBarre() {
