@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BaseProgramme.h"
+#include "planning/base/NomFichierHTML.h"
 #include "planning/tables/PublicationSurInternet.h"
 #include "planning/tables/Ressource.h"
 #include "planning/tables/SaisiesWeb.h"
@@ -35,6 +36,9 @@ class WebProgramme : public BaseProgramme {
 TEST_F(WebProgramme, LArbreDUneNouvelleBaseSurvitALaRelectureAvecLesChangementsDesClients) {
   const std::uint32_t n = Nombre();
   EXPECT_GT(n, 950u);
+  // Its web pages' file is named after it, in the server's data folder.
+  EXPECT_EQ(ContextePlanning().Parametres.FichierRacineHTML, NomFichierHTMLDeBase(Chemin()));
+  EXPECT_NE(ContextePlanning().Parametres.FichierRacineHTML.find("/Dossier_HTML/Base/index.htm"), String::npos);
   EXPECT_EQ(Fichier(".PSI").size(), (n + 1) * 560u);
   ASSERT_TRUE(AllerA("Espace", 1, "EnteteNomTailleTexte"));
   const std::int32_t id = Publication().ArticleCourant().Identifiant;
