@@ -10,6 +10,7 @@
 #include "planning/tables/Civilite.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/Cursus.h"
+#include "planning/tables/DisponibiliteCours.h"
 #include "planning/tables/DisponibiliteRessource.h"
 #include "planning/tables/Discipline.h"
 #include "planning/tables/Eleve.h"
@@ -203,6 +204,10 @@ void InitialiserDisponibiliteRessource() { InstallerModuleDisponibiliteRessource
 void FinaliserDisponibiliteRessource() {
   if (ContextePlanningExiste()) RetirerModuleDisponibiliteRessource(ContextePlanning());
 }
+void InitialiserDisponibiliteCours() { InstallerModuleDisponibiliteCours(ContextePlanning()); }
+void FinaliserDisponibiliteCours() {
+  if (ContextePlanningExiste()) RetirerModuleDisponibiliteCours(ContextePlanning());
+}
 void InitialiserPublicationSurInternet() { InstallerModulePublicationSurInternet(ContextePlanning()); }
 void FinaliserPublicationSurInternet() {
   FinaliserModuleTable(MC_PublicationSurInternet, kGenreTablePublication);
@@ -251,6 +256,7 @@ const TModule kModules[] = {
     {"SupRelationCours", &InitialiserRelationCours, &FinaliserRelationCours},
     {"SupRelationParenteCours", &InitialiserRelationParenteCours, &FinaliserRelationParenteCours},
     {"SupDisponibiliteRessource", &InitialiserDisponibiliteRessource, &FinaliserDisponibiliteRessource},
+    {"SupDisponibiliteCours", &InitialiserDisponibiliteCours, &FinaliserDisponibiliteCours},
     {"SupPublicationSurInternet", &InitialiserPublicationSurInternet, &FinaliserPublicationSurInternet},
     {"SupSaisiesWeb", &InitialiserSaisiesWeb, &FinaliserSaisiesWeb},
     {"SupDiscipline", &InitialiserDiscipline, &FinaliserDiscipline},
