@@ -1,6 +1,10 @@
 #include "planning/tables/SaisiesWebTables.h"
 
+#include <cstring>
+
+#include "planning/base/ContextePlanning.h"
 #include "planning/tables/DisponibiliteRessource.h"
+#include "platform/rtl/PetitBoutiste.h"
 #include "planning/tables/Ressource.h"
 
 void TRessourcesWebTables::EmpilerCurseurRessource() {
@@ -42,12 +46,36 @@ void TRessourcesWebTables::AjouterIndisponibiliteRessource(std::uint8_t genre, c
                                                            std::int32_t premierJour, std::int32_t dernierJour,
                                                            std::int32_t premierePlace, std::int32_t dernierePlace) {
   if (CommandeAjouter) return CommandeAjouter(genre, semaines, premierJour, dernierJour, premierePlace, dernierePlace);
-  saisies_.Signaler("Indisponibilité web non ajoutée : commande non servie"_cp);
+  CommandeIndisponibilite(CM_AJOUTER_INDISPONIBILITE, genre, semaines, premierJour, dernierJour, premierePlace,
+                          dernierePlace);
 }
 
 void TRessourcesWebTables::RetirerIndisponibiliteRessource(std::uint8_t genre, const TypeDomaineHebdomadaire& semaines,
                                                            std::int32_t premierJour, std::int32_t dernierJour,
                                                            std::int32_t premierePlace, std::int32_t dernierePlace) {
   if (CommandeRetirer) return CommandeRetirer(genre, semaines, premierJour, dernierJour, premierePlace, dernierePlace);
-  saisies_.Signaler("Indisponibilité web non retirée : commande non servie"_cp);
+  CommandeIndisponibilite(CM_RETIRER_INDISPONIBILITE, genre, semaines, premierJour, dernierJour, premierePlace,
+                          dernierePlace);
+}
+
+void TRessourcesWebTables::CommandeIndisponibilite(std::uint32_t code, std::uint8_t genre,
+                                                   const TypeDomaineHebdomadaire& semaines, std::int32_t premierJour,
+                                                   std::int32_t dernierJour, std::int32_t premierePlace,
+                                                   std::int32_t dernierePlace) {
+  TModuleRessource* ressources = ModuleRessource();
+  if (!ressources || !ressources->Table()) return;
+  // The weeks the base locked stay as they are.
+  TypeDomaineHebdomadaire libres = semaines;
+  for (std::size_t i = 0; i < 7; ++i) libres.Octets[i] &= std::uint8_t(~contexte_.Parametres.DomaineVerrouillage[i]);
+  if (libres.EstVide()) return;
+  const std::int32_t parJour = contexte_.Grille.PlacesParJour;
+  std::uint8_t parametres[28] = {};
+  EcrirePetitBoutiste<std::int32_t>(parametres, ressources->IdentifiantCourant().Valeur);
+  parametres[4] = kSelecteurRessources;
+  EcrirePetitBoutiste<std::int32_t>(parametres + 8, premierJour * parJour + premierePlace);
+  EcrirePetitBoutiste<std::int32_t>(parametres + 12, dernierJour * parJour + dernierePlace);
+  std::memcpy(parametres + 16, libres.Octets, 7);
+  parametres[23] = genre;
+  if (!ExecuterCommandeModification(code, 0, 24, parametres))
+    saisies_.Signaler("Indisponibilité web refusée pour la ressource "_cp + IntToStr(ressources->IdentifiantCourant().Valeur));
 }
