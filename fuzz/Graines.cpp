@@ -416,6 +416,13 @@ void Graines() {
           {MC_Autorisation, 0x0101, 0, Concat({Octets{31, 0, 0, 0}, Entiers({102, 102})})},
           {MC_Autorisation, 0x0302, 0, Concat({Entiers({102}), Octets{31, 0}})},
           {MC_DisponibiliteCours, 0x0000}});
+  const Octets rectangle = Concat({Octets{1}, semaines, Entiers({0, 1, 2, 5})});
+  Graine("indisponibilites-rectangles",
+         {{MC_DisponibiliteCours, 0x0001, 102, rectangle},
+          {MC_DisponibiliteCours, 0x0004, 0, Concat({rectangle, Entiers({1, 102})})},
+          {MC_DisponibiliteRessource, 0x0001, 3920, rectangle},
+          {MC_DisponibiliteRessource, 0x0002, 0, Concat({rectangle, Entiers({2, 3920, 4480})})},
+          {MC_DisponibiliteRessource, 0x0003, 3920, rectangle}});
   Graine("indisponibilites-liste-ressources", {{MC_Autorisation, 0x0303, 0, Entiers({2, 3920, 4480})}});
   {
     // A node under Divers (node 1 of a new base's tree): its 556-byte block.

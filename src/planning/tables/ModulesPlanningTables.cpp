@@ -200,7 +200,39 @@ void InitialiserRelationParenteCours() { InstallerModuleRelationParenteCours(Con
 void FinaliserRelationParenteCours() {
   if (ContextePlanningExiste()) RetirerModuleRelationParenteCours(ContextePlanning());
 }
-void InitialiserDisponibiliteRessource() { InstallerModuleDisponibiliteRessource(ContextePlanning()); }
+void InitialiserDisponibiliteRessource() {
+  InstallerModuleDisponibiliteRessource(ContextePlanning());
+  // The first room and the parts never hold unavailabilities of their own
+  // (a part is unavailable where its class is); the groups' head counts
+  // are the sums of their members'.
+  EnregistrerEtapeApresLecture(5, [] {
+    TModuleDisponibiliteRessource* disponibilites = ModuleDisponibiliteRessource();
+    auto* ressources = dynamic_cast<TModuleRessource*>(ContextePlanning().Modules[GT_Ressources].get());
+    if (!disponibilites || !disponibilites->Table() || !ressources || !ressources->Table()) return;
+    std::vector<TNumeroArticle> sans;
+    {
+      TCurseurSauve garde(ressources);
+      if (ressources->ChercherPremiereRessourceDuGenre(GR_Salle)) sans.push_back(ressources->NumeroCourant());
+      ressources->Parcourir([&] {
+        if (EstPartie(ressources->ArticleCourant().Genre)) sans.push_back(ressources->NumeroCourant());
+        return false;
+      });
+    }
+    for (TNumeroArticle r : sans) disponibilites->SupprimerIndisponibilitesElement(r);
+    if (auto* relations =
+            dynamic_cast<TModuleRelationRessource*>(ContextePlanning().Modules[GT_RelationsRessources].get());
+        relations && relations->Table())
+      relations->RecompterGroupes();
+  });
+  // A converted base: the records left without their element go.
+  EnregistrerEtapeApresLecture(7, [] {
+    TNetBase* base = ObtenirNetBase(0);
+    if (!base || !base->EtatActif(EB_Conversion)) return;
+    for (std::uint8_t selecteur : {kSelecteurCours, kSelecteurRessources})
+      if (TModuleDisponibilite* d = ModuleDisponibilite(ContextePlanning(), selecteur))
+        d->SupprimerIndisponibilitesOrphelines();
+  });
+}
 void FinaliserDisponibiliteRessource() {
   if (ContextePlanningExiste()) RetirerModuleDisponibiliteRessource(ContextePlanning());
 }

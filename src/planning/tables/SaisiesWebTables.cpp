@@ -46,16 +46,16 @@ void TRessourcesWebTables::AjouterIndisponibiliteRessource(std::uint8_t genre, c
                                                            std::int32_t premierJour, std::int32_t dernierJour,
                                                            std::int32_t premierePlace, std::int32_t dernierePlace) {
   if (CommandeAjouter) return CommandeAjouter(genre, semaines, premierJour, dernierJour, premierePlace, dernierePlace);
-  CommandeIndisponibilite(CM_AJOUTER_INDISPONIBILITE, genre, semaines, premierJour, dernierJour, premierePlace,
-                          dernierePlace);
+  CommandeIndisponibilite(CM_AJOUTER_INDISPONIBILITE_JOURS_RESSOURCE, genre, semaines, premierJour, dernierJour,
+                          premierePlace, dernierePlace);
 }
 
 void TRessourcesWebTables::RetirerIndisponibiliteRessource(std::uint8_t genre, const TypeDomaineHebdomadaire& semaines,
                                                            std::int32_t premierJour, std::int32_t dernierJour,
                                                            std::int32_t premierePlace, std::int32_t dernierePlace) {
   if (CommandeRetirer) return CommandeRetirer(genre, semaines, premierJour, dernierJour, premierePlace, dernierePlace);
-  CommandeIndisponibilite(CM_RETIRER_INDISPONIBILITE, genre, semaines, premierJour, dernierJour, premierePlace,
-                          dernierePlace);
+  CommandeIndisponibilite(CM_RETIRER_INDISPONIBILITE_JOURS_RESSOURCE, genre, semaines, premierJour, dernierJour,
+                          premierePlace, dernierePlace);
 }
 
 void TRessourcesWebTables::CommandeIndisponibilite(std::uint32_t code, std::uint8_t genre,
@@ -63,19 +63,17 @@ void TRessourcesWebTables::CommandeIndisponibilite(std::uint32_t code, std::uint
                                                    std::int32_t dernierJour, std::int32_t premierePlace,
                                                    std::int32_t dernierePlace) {
   TModuleRessource* ressources = ModuleRessource();
-  if (!ressources || !ressources->Table()) return;
-  // The weeks the base locked stay as they are.
-  TypeDomaineHebdomadaire libres = semaines;
-  for (std::size_t i = 0; i < 7; ++i) libres.Octets[i] &= std::uint8_t(~contexte_.Parametres.DomaineVerrouillage[i]);
-  if (libres.EstVide()) return;
-  const std::int32_t parJour = contexte_.Grille.PlacesParJour;
-  std::uint8_t parametres[28] = {};
-  EcrirePetitBoutiste<std::int32_t>(parametres, ressources->IdentifiantCourant().Valeur);
-  parametres[4] = kSelecteurRessources;
-  EcrirePetitBoutiste<std::int32_t>(parametres + 8, premierJour * parJour + premierePlace);
-  EcrirePetitBoutiste<std::int32_t>(parametres + 12, dernierJour * parJour + dernierePlace);
-  std::memcpy(parametres + 16, libres.Octets, 7);
-  parametres[23] = genre;
-  if (!ExecuterCommandeModification(code, 0, 24, parametres))
-    saisies_.Signaler("Indisponibilité web refusée pour la ressource "_cp + IntToStr(ressources->IdentifiantCourant().Valeur));
+  if (!ressources || !ressources->Table() || semaines.EstVide()) return;
+  // The rectangle of the resources' unavailability commands: kind, weeks,
+  // days, places within the day; the command leaves the locked weeks alone.
+  std::uint8_t parametres[24] = {};
+  parametres[0] = genre;
+  std::memcpy(parametres + 1, semaines.Octets, 7);
+  EcrirePetitBoutiste<std::int32_t>(parametres + 8, premierJour);
+  EcrirePetitBoutiste<std::int32_t>(parametres + 12, dernierJour);
+  EcrirePetitBoutiste<std::int32_t>(parametres + 16, premierePlace);
+  EcrirePetitBoutiste<std::int32_t>(parametres + 20, dernierePlace);
+  const std::int32_t identifiant = ressources->IdentifiantCourant().Valeur;
+  if (!ExecuterCommandeModification(code, std::uint32_t(identifiant), sizeof parametres, parametres))
+    saisies_.Signaler("Indisponibilité web refusée pour la ressource "_cp + IntToStr(identifiant));
 }

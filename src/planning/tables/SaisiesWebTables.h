@@ -1,12 +1,12 @@
 #pragma once
 // What the web entries use of the resources and their unavailabilities in
 // the program: the tables' own lookups and walks, and the commands that
-// change them. An unavailability goes through the unavailabilities' own
-// command (0x801f0100, 0x801f0300) by the dispatcher, so that the rights
-// of the entry's requester are those checked, the locked weeks taken away
-// first; the web password's command is not served yet: an entry that
-// needs it is journaled and changes nothing. Each may be replaced by a
-// hook.
+// change them. An unavailability goes through the resources' own commands
+// (0x801d0001, 0x801d0003) by the dispatcher, so that the rights of the
+// entry's requester are those checked and the locked weeks and room rules
+// those of the command; the web password's command is not served yet: an
+// entry that needs it is journaled and changes nothing. Each may be
+// replaced by a hook.
 #include <functional>
 
 #include "planning/tables/SaisiesWeb.h"
