@@ -20,6 +20,7 @@
 #include "planning/base/FluxBase.h"
 #include "planning/base/IdentiteProduit.h"
 #include "planning/base/Journal.h"
+#include "planning/base/NomFichierHTML.h"
 #include "planning/base/Sauvegardes.h"
 #include "planning/base/TablesBase.h"
 #include "planning/base/TravauxBase.h"
@@ -620,6 +621,8 @@ bool LireBaseDepuisFichier(const String& chemin) {
     LibellesHeuresParDefaut(contexte.Parametres.LibellesHeures, contexte.Grille);
     contexte.Parametres.DemiPension.Valider(0, contexte.Grille);
     ReinitialiserParametresNouvelleBase();
+    // Its web pages' file, named after it.
+    ActualiserNomFichierHTML(contexte.Parametres, base->Nom());
     application.PlanifierSauvegardesEtExport();
     std::unique_ptr<TErreur>(base->Ecrire(nullptr));
     controle.SetLireParametresAuVerrouillage(lire);

@@ -263,7 +263,7 @@ std::map<const TContextePlanning*, TModuleInstalle>& Modules() {
 TSaisiesWeb& InstallerModuleSaisiesWeb(TContextePlanning& contexte) {
   TModuleInstalle& m = Modules()[&contexte];
   m.Saisies = std::make_unique<TSaisiesWeb>(contexte);
-  m.Ressources = std::make_unique<TRessourcesWebTables>(*m.Saisies);
+  m.Ressources = std::make_unique<TRessourcesWebTables>(*m.Saisies, contexte);
   m.Saisies->Ressources = m.Ressources.get();
   TSaisiesWeb* saisies = m.Saisies.get();
   contexte.Commandes.EnregistrerExecuteur(

@@ -1,6 +1,10 @@
 #include "planning/tables/SaisiesWebTables.h"
 
+#include <cstring>
+
+#include "planning/base/ContextePlanning.h"
 #include "planning/tables/DisponibiliteRessource.h"
+#include "platform/rtl/PetitBoutiste.h"
 #include "planning/tables/Ressource.h"
 
 void TRessourcesWebTables::EmpilerCurseurRessource() {
@@ -42,12 +46,34 @@ void TRessourcesWebTables::AjouterIndisponibiliteRessource(std::uint8_t genre, c
                                                            std::int32_t premierJour, std::int32_t dernierJour,
                                                            std::int32_t premierePlace, std::int32_t dernierePlace) {
   if (CommandeAjouter) return CommandeAjouter(genre, semaines, premierJour, dernierJour, premierePlace, dernierePlace);
-  saisies_.Signaler("Indisponibilité web non ajoutée : commande non servie"_cp);
+  CommandeIndisponibilite(CM_AJOUTER_INDISPONIBILITE_JOURS_RESSOURCE, genre, semaines, premierJour, dernierJour,
+                          premierePlace, dernierePlace);
 }
 
 void TRessourcesWebTables::RetirerIndisponibiliteRessource(std::uint8_t genre, const TypeDomaineHebdomadaire& semaines,
                                                            std::int32_t premierJour, std::int32_t dernierJour,
                                                            std::int32_t premierePlace, std::int32_t dernierePlace) {
   if (CommandeRetirer) return CommandeRetirer(genre, semaines, premierJour, dernierJour, premierePlace, dernierePlace);
-  saisies_.Signaler("Indisponibilité web non retirée : commande non servie"_cp);
+  CommandeIndisponibilite(CM_RETIRER_INDISPONIBILITE_JOURS_RESSOURCE, genre, semaines, premierJour, dernierJour,
+                          premierePlace, dernierePlace);
+}
+
+void TRessourcesWebTables::CommandeIndisponibilite(std::uint32_t code, std::uint8_t genre,
+                                                   const TypeDomaineHebdomadaire& semaines, std::int32_t premierJour,
+                                                   std::int32_t dernierJour, std::int32_t premierePlace,
+                                                   std::int32_t dernierePlace) {
+  TModuleRessource* ressources = ModuleRessource();
+  if (!ressources || !ressources->Table() || semaines.EstVide()) return;
+  // The rectangle of the resources' unavailability commands: kind, weeks,
+  // days, places within the day; the command leaves the locked weeks alone.
+  std::uint8_t parametres[24] = {};
+  parametres[0] = genre;
+  std::memcpy(parametres + 1, semaines.Octets, 7);
+  EcrirePetitBoutiste<std::int32_t>(parametres + 8, premierJour);
+  EcrirePetitBoutiste<std::int32_t>(parametres + 12, dernierJour);
+  EcrirePetitBoutiste<std::int32_t>(parametres + 16, premierePlace);
+  EcrirePetitBoutiste<std::int32_t>(parametres + 20, dernierePlace);
+  const std::int32_t identifiant = ressources->IdentifiantCourant().Valeur;
+  if (!ExecuterCommandeModification(code, std::uint32_t(identifiant), sizeof parametres, parametres))
+    saisies_.Signaler("Indisponibilité web refusée pour la ressource "_cp + IntToStr(identifiant));
 }

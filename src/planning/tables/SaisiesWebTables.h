@@ -1,16 +1,20 @@
 #pragma once
 // What the web entries use of the resources and their unavailabilities in
 // the program: the tables' own lookups and walks, and the commands that
-// change them. The commands whose layers this program does not serve yet
-// (the web password, the unavailability entry by place) are hooks: null,
-// an entry that would need one is journaled and changes nothing.
+// change them. An unavailability goes through the resources' own commands
+// (0x801d0001, 0x801d0003) by the dispatcher, so that the rights of the
+// entry's requester are those checked and the locked weeks and room rules
+// those of the command; the web password's command is not served yet: an
+// entry that needs it is journaled and changes nothing. Each may be
+// replaced by a hook.
 #include <functional>
 
 #include "planning/tables/SaisiesWeb.h"
 
 class TRessourcesWebTables : public IRessourcesWeb {
  public:
-  explicit TRessourcesWebTables(const TSaisiesWeb& saisies) : saisies_(saisies) {}
+  TRessourcesWebTables(const TSaisiesWeb& saisies, TContextePlanning& contexte)
+      : saisies_(saisies), contexte_(contexte) {}
 
   using TCommandeIndisponibilite =
       std::function<void(std::uint8_t genre, const TypeDomaineHebdomadaire& semaines, std::int32_t premierJour,
@@ -32,5 +36,12 @@ class TRessourcesWebTables : public IRessourcesWeb {
                                        std::int32_t dernierePlace) override;
 
  private:
+  // The command on the current resource, its days and places made places
+  // of the week grid.
+  void CommandeIndisponibilite(std::uint32_t code, std::uint8_t genre, const TypeDomaineHebdomadaire& semaines,
+                               std::int32_t premierJour, std::int32_t dernierJour, std::int32_t premierePlace,
+                               std::int32_t dernierePlace);
+
   const TSaisiesWeb& saisies_;
+  TContextePlanning& contexte_;
 };

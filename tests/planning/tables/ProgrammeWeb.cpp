@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "BaseProgramme.h"
+#include "planning/base/NomFichierHTML.h"
+#include "planning/tables/DisponibiliteRessource.h"
 #include "planning/tables/PublicationSurInternet.h"
 #include "planning/tables/Ressource.h"
 #include "planning/tables/SaisiesWeb.h"
@@ -35,6 +37,9 @@ class WebProgramme : public BaseProgramme {
 TEST_F(WebProgramme, LArbreDUneNouvelleBaseSurvitALaRelectureAvecLesChangementsDesClients) {
   const std::uint32_t n = Nombre();
   EXPECT_GT(n, 950u);
+  // Its web pages' file is named after it, in the server's data folder.
+  EXPECT_EQ(ContextePlanning().Parametres.FichierRacineHTML, NomFichierHTMLDeBase(Chemin()));
+  EXPECT_NE(ContextePlanning().Parametres.FichierRacineHTML.find("/Dossier_HTML/Base/index.htm"), String::npos);
   EXPECT_EQ(Fichier(".PSI").size(), (n + 1) * 560u);
   ASSERT_TRUE(AllerA("Espace", 1, "EnteteNomTailleTexte"));
   const std::int32_t id = Publication().ArticleCourant().Identifiant;
@@ -102,31 +107,37 @@ TEST_F(WebProgramme, UneSaisieWebParLaRouteDesRequetesAtteintLesCommandesDesRess
   tables->CommandeMotDePasse = [&](std::string_view m) {
     appels.push_back("mdp " + ressources.ArticleCourant().Nom.Chaine() + " " + std::string(m));
   };
-  tables->CommandeAjouter = [&](std::uint8_t, const TypeDomaineHebdomadaire& s, std::int32_t j, std::int32_t,
-                                std::int32_t a, std::int32_t b) {
-    appels.push_back("ajouter " + ressources.ArticleCourant().Nom.Chaine() + " " +
-                     TMethodesDomaine::DomaineEnChaine(s) + " " + std::to_string(j) + " " + std::to_string(a) + "-" +
-                     std::to_string(b));
-  };
-  tables->CommandeRetirer = [&](std::uint8_t, const TypeDomaineHebdomadaire&, std::int32_t, std::int32_t,
-                                std::int32_t, std::int32_t) { appels.push_back("retirer"); };
-
   const std::string id = "<NumeroIdentRessource T=\"1\">" + std::to_string(web) + "</NumeroIdentRessource>";
   const std::string mdp = "<S><EcritureSurServeur T=\"1\">0</EcritureSurServeur>" + id +
                           "<MotDePasseAncien T=\"3\">Secret</MotDePasseAncien>"
                           "<MotDePasseNouveau T=\"3\">Neuf</MotDePasseNouveau></S>";
   EXPECT_EQ(Requete(CM_ENVOYER_SAISIES_NET, 0, OctetsV(mdp.begin(), mdp.end())), OctetsV{1});
-  const std::string indispo = "<S><EcritureSurServeur T=\"1\">1</EcritureSurServeur>" + id +
-                              "<Jour G=\"1\"><PartieJour G=\"2\"><Indisponibilite T=\"8\">1</Indisponibilite>"
-                              "</PartieJour></Jour></S>";
-  EXPECT_EQ(Requete(CM_ENVOYER_SAISIES_NET, 0, OctetsV(indispo.begin(), indispo.end())), OctetsV{1});
+  // Monday's afternoon unavailable in week 1, then available again: the
+  // unavailabilities' own commands write the record and take it away.
+  const auto entree = [&](const char* semaines) {
+    const std::string xml = "<S><EcritureSurServeur T=\"1\">1</EcritureSurServeur>" + id +
+                            "<Jour G=\"1\"><PartieJour G=\"2\"><Indisponibilite T=\"8\">" + semaines +
+                            "</Indisponibilite></PartieJour></Jour></S>";
+    return OctetsV(xml.begin(), xml.end());
+  };
+  const std::int32_t places = ContextePlanning().Grille.PlacesParJour;
+  const std::int32_t midi = ContextePlanning().Parametres.PlaceDemiJournee;
+  serveur.modifications.clear();
+  EXPECT_EQ(Requete(CM_ENVOYER_SAISIES_NET, 0, entree("1")), OctetsV{1});
+  TModuleDisponibiliteRessource& indisponibilites = *ModuleDisponibiliteRessource();
+  EXPECT_EQ(indisponibilites.Plages(n, GI_Indisponible),
+            (std::vector<TPlageIndisponibilite>{{midi, places - 1, TypeDomaineHebdomadaire::De({1})}}));
+  EXPECT_EQ(Diffusions(Table(GT_IndisponibilitesRessources)), std::vector<std::uint8_t>{0});
+  // The same state again: no command.
+  serveur.modifications.clear();
+  EXPECT_EQ(Requete(CM_ENVOYER_SAISIES_NET, 0, entree("1")), OctetsV{1});
+  EXPECT_TRUE(serveur.modifications.empty());
+  EXPECT_EQ(Requete(CM_ENVOYER_SAISIES_NET, 0, entree("")), OctetsV{1});
+  EXPECT_TRUE(indisponibilites.Plages(n, GI_Indisponible).empty());
+  EXPECT_EQ(Diffusions(Table(GT_IndisponibilitesRessources)), std::vector<std::uint8_t>{2});
   const std::string mauvais = "<S>";
   EXPECT_EQ(Requete(CM_ENVOYER_SAISIES_NET, 0, OctetsV(mauvais.begin(), mauvais.end())), OctetsV{0});
-  const std::int32_t places = ContextePlanning().Grille.PlacesParJour;
-  EXPECT_EQ(appels, (std::vector<std::string>{"mdp Dupont Neuf",
-                                              "ajouter Dupont [1] 0 " + std::to_string(ContextePlanning().Parametres.PlaceDemiJournee) +
-                                                  "-" + std::to_string(places - 1),
-                                              "retirer"}));
+  EXPECT_EQ(appels, std::vector<std::string>{"mdp Dupont Neuf"});
 
   // A consultation user is answered 0 before the entry runs.
   requerants.code = "CON";
