@@ -3,6 +3,7 @@
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/ModulesPlanningBase.h"
 #include "planning/base/TablesBase.h"
+#include "planning/entities/ExterieurRelationsCours.h"
 #include "planning/entities/LiaisonsCours.h"
 #include "planning/entities/Matiere.h"
 #include "planning/entities/MemoCours.h"
@@ -25,6 +26,10 @@ void FinaliserMemoCours() {
 void InitialiserProtectionCours() { InstallerModuleProtectionCours(ContextePlanning()); }
 void FinaliserProtectionCours() { RetirerModuleProtectionCours(ContextePlanning()); }
 
+// After the course locks: the courses' resources ask them.
+void InitialiserExterieurRelationsCours() { BrancherExterieurRelationsCours(ContextePlanning()); }
+void FinaliserExterieurRelationsCours() { DebrancherExterieurRelationsCours(ContextePlanning()); }
+
 void InitialiserRegroupementCours() { InstallerModuleRegroupementCours(ContextePlanning()); }
 void FinaliserRegroupementCours() { RetirerModuleRegroupementCours(ContextePlanning()); }
 
@@ -39,6 +44,7 @@ const TModule kModules[] = {
     {"SupMatiere", &InitialiserMatiere, &FinaliserMatiere},
     {"SupMemoCours", &InitialiserMemoCours, &FinaliserMemoCours},
     {"SupProtectionCours", &InitialiserProtectionCours, &FinaliserProtectionCours},
+    {"SupExterieurRelationsCours", &InitialiserExterieurRelationsCours, &FinaliserExterieurRelationsCours},
     {"SupRelationPartition", &InitialiserRelationPartition, &FinaliserRelationPartition},
     {"SupRegroupementCours", &InitialiserRegroupementCours, &FinaliserRegroupementCours},
     {"SupCommandesCours", &InitialiserCommandesCours, &FinaliserCommandesCours},

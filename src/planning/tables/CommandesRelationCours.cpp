@@ -127,7 +127,7 @@ bool TModuleRelationCours::ModifierPresenceRelationCours(TIdentifiant relation, 
   return AllerA(relation) && ModifierPresenceRessourceCours(semaines);
 }
 
-bool TModuleRelationCours::RetirerRessourceDuCours(bool fils) {
+bool TModuleRelationCours::RetirerRessourceDuCours(bool fils, const TypeDomaineHebdomadaire& semainesGardees) {
   TypeTableXi table = Table();
   const std::uint32_t numero = table ? XiNumeroCourant(table) : 0;
   if (numero == 0 || !XiArticleExiste(table, numero)) return false;
@@ -142,55 +142,69 @@ bool TModuleRelationCours::RetirerRessourceDuCours(bool fils) {
         parentes->ParcourirCoursFils(
             [&] {
               TCurseurSauve gardeRelation(this);
-              if (RepositionnerRelationSurCoursCourant()) RetirerRessourceDuCours(true);
+              if (RepositionnerRelationSurCoursCourant()) RetirerRessourceDuCours(true, semainesGardees);
               return false;
             },
             false);
     XiAccederArticle(table, numero);
-    SupprimerRelationCoursCourante();
+    RetirerOuGarderRelationCourante(semainesGardees);
     if (pere && Exterieur) Exterieur->EvaluerCompactabiliteCoursCourant();
   } else {
-    SupprimerRelationCoursCourante();
+    RetirerOuGarderRelationCourante(semainesGardees);
   }
   return false;
 }
 
-bool TModuleRelationCours::RetirerRelationCours(TIdentifiant relation, bool fils) {
-  return Table() && RetirerRelationCoursNumero(Numero(relation), fils);
+void TModuleRelationCours::RetirerOuGarderRelationCourante(const TypeDomaineHebdomadaire& semainesGardees) {
+  const TypeDomaineHebdomadaire gardees = InterSemaines(ArticleCourant().Semaines, semainesGardees);
+  if (gardees.EstVide()) {
+    SupprimerRelationCoursCourante();
+  } else if (!(gardees == ArticleCourant().Semaines)) {
+    Article().Semaines = gardees;
+    Reecrire();
+  }
 }
 
-bool TModuleRelationCours::RetirerRelationCoursNumero(TNumeroArticle relation, bool fils) {
+bool TModuleRelationCours::RetirerRelationCours(TIdentifiant relation, bool fils,
+                                                const TypeDomaineHebdomadaire& semainesGardees) {
+  return Table() && RetirerRelationCoursNumero(Numero(relation), fils, semainesGardees);
+}
+
+bool TModuleRelationCours::RetirerRelationCoursNumero(TNumeroArticle relation, bool fils,
+                                                      const TypeDomaineHebdomadaire& semainesGardees) {
   TypeTableXi table = Table();
   if (!table) return false;
   TCurseurSauve garde(this);
   if (!AllerARelation(relation)) return false;
-  RetirerRessourceDuCours(fils);
+  RetirerRessourceDuCours(fils, semainesGardees);
   return true;
 }
 
-void TModuleRelationCours::RetirerRelationsListe(const std::vector<TNumeroArticle>& relations, bool fils) {
-  for (TNumeroArticle n : relations) RetirerRelationCoursNumero(n, fils);
+void TModuleRelationCours::RetirerRelationsListe(const std::vector<TNumeroArticle>& relations, bool fils,
+                                                 const TypeDomaineHebdomadaire& semainesGardees) {
+  for (TNumeroArticle n : relations) RetirerRelationCoursNumero(n, fils, semainesGardees);
 }
 
-void TModuleRelationCours::RetirerToutesRelationsCours() {
+void TModuleRelationCours::RetirerToutesRelationsCours(const TypeDomaineHebdomadaire& semainesGardees) {
   TCommandeEnCours enCours(CM_RETIRER_TOUTES_RELATIONS_COURS);
-  ParcourirToutesRelationsCours([this] { return RetirerRessourceDuCours(false); });
+  ParcourirToutesRelationsCours([&] { return RetirerRessourceDuCours(false, semainesGardees); });
 }
 
-void TModuleRelationCours::RetirerRelationsCoursCourant(bool fils) {
+void TModuleRelationCours::RetirerRelationsCoursCourant(bool fils, const TypeDomaineHebdomadaire& semainesGardees) {
   TCommandeEnCours enCours(CM_RETIRER_RELATIONS_COURS);
   TCurseurSauve gardeCours(Cours());
-  ParcourirRelationsCoursCourant([this, fils] { return RetirerRessourceDuCours(fils); });
+  ParcourirRelationsCoursCourant([&] { return RetirerRessourceDuCours(fils, semainesGardees); });
 }
 
-bool TModuleRelationCours::RetirerRessourceCours(TNumeroArticle cours, TNumeroArticle ressource) {
+bool TModuleRelationCours::RetirerRessourceCours(TNumeroArticle cours, TNumeroArticle ressource,
+                                                 const TypeDomaineHebdomadaire& semainesGardees) {
   TypeTableXi table = Table();
   TModuleCours* moduleCours = Cours();
   TModuleRessource* ressources = Ressources();
   TCommandeEnCours enCours(CM_RETIRER_RESSOURCE_COURS);
   if (!table || !Existe(moduleCours, cours) || !Existe(ressources, ressource)) return false;
   TCurseurSauve gardeRelation(this);
-  if (AllerANiemeRelationRessourceCours(cours, ressource, 1)) RetirerRessourceDuCours(false);
+  if (AllerANiemeRelationRessourceCours(cours, ressource, 1)) RetirerRessourceDuCours(false, semainesGardees);
   return false;
 }
 
@@ -252,7 +266,7 @@ bool TModuleRelationCours::DupliquerRessourcesCours(TNumeroArticle source, TNume
   });
   std::vector<TNumeroArticle> restantes;
   for (std::size_t i = prochaine; i < cibles.size(); ++i) restantes.push_back(cibles[i]);
-  RetirerRelationsListe(restantes, true);
+  RetirerRelationsListe(restantes, true, semainesGardees);
   DebuterSessionDeTravail();
   return reponse;
 }
@@ -321,7 +335,9 @@ bool TModuleRelationCours::ExecuterAutreCommande(std::uint32_t code, std::uint32
         Journaliser(0, code, c);
         return reponse;
       }
-      RetirerRessourceCours(c, r);
+      // No removal takes a week the base locked: a relation present in
+      // some keeps them alone.
+      RetirerRessourceCours(c, r, SemainesVerrouilleesClient());
       Journaliser(0, code, c);
       return false;
     }
@@ -365,11 +381,11 @@ bool TModuleRelationCours::ExecuterAutreCommande(std::uint32_t code, std::uint32
         TPositionSauvee garde(table);
         if (AllerA(identifiant)) Journaliser(1, code, NumeroCourant());
       }
-      return RetirerRelationCours(identifiant, fils != 0);
+      return RetirerRelationCours(identifiant, fils != 0, SemainesVerrouilleesClient());
     }
     case CM_RETIRER_TOUTES_RELATIONS_COURS:
       JournaliserCommande(code);
-      RetirerToutesRelationsCours();
+      RetirerToutesRelationsCours(SemainesVerrouilleesClient());
       return true;
     case CM_RETIRER_RELATIONS_COURS: {
       std::uint8_t fils = 0;
@@ -379,7 +395,7 @@ bool TModuleRelationCours::ExecuterAutreCommande(std::uint32_t code, std::uint32
       // The course stays current after the command.
       cours->AllerACours(c);
       Journaliser(0, code, c);
-      RetirerRelationsCoursCourant(fils != 0);
+      RetirerRelationsCoursCourant(fils != 0, SemainesVerrouilleesClient());
       return true;
     }
     default:

@@ -191,16 +191,23 @@ class TModuleRelationCours : public TModuleTable {
   bool ModifierPresenceRessourceCours(const TypeDomaineHebdomadaire& semaines);
   bool ModifierPresenceRelationCours(TIdentifiant relation, const TypeDomaineHebdomadaire& semaines);
   // The current relation removed; from a father course, with `fils`, the
-  // relation of the same resource and rank of each child too. False (an
-  // action of the walks).
-  bool RetirerRessourceDuCours(bool fils = false);
-  bool RetirerRelationCours(TIdentifiant relation, bool fils);
-  bool RetirerRelationCoursNumero(TNumeroArticle relation, bool fils);
-  void RetirerRelationsListe(const std::vector<TNumeroArticle>& relations, bool fils);
-  void RetirerToutesRelationsCours();
-  void RetirerRelationsCoursCourant(bool fils);
+  // relation of the same resource and rank of each child too. A relation
+  // present in some of `semainesGardees` keeps those weeks alone instead of
+  // going. False (an action of the walks).
+  bool RetirerRessourceDuCours(bool fils = false,
+                               const TypeDomaineHebdomadaire& semainesGardees = TypeDomaineHebdomadaire());
+  bool RetirerRelationCours(TIdentifiant relation, bool fils,
+                            const TypeDomaineHebdomadaire& semainesGardees = TypeDomaineHebdomadaire());
+  bool RetirerRelationCoursNumero(TNumeroArticle relation, bool fils,
+                                  const TypeDomaineHebdomadaire& semainesGardees = TypeDomaineHebdomadaire());
+  void RetirerRelationsListe(const std::vector<TNumeroArticle>& relations, bool fils,
+                             const TypeDomaineHebdomadaire& semainesGardees = TypeDomaineHebdomadaire());
+  void RetirerToutesRelationsCours(const TypeDomaineHebdomadaire& semainesGardees = TypeDomaineHebdomadaire());
+  void RetirerRelationsCoursCourant(bool fils,
+                                    const TypeDomaineHebdomadaire& semainesGardees = TypeDomaineHebdomadaire());
   // The first relation between the course and the resource removed; False.
-  bool RetirerRessourceCours(TNumeroArticle cours, TNumeroArticle ressource);
+  bool RetirerRessourceCours(TNumeroArticle cours, TNumeroArticle ressource,
+                             const TypeDomaineHebdomadaire& semainesGardees = TypeDomaineHebdomadaire());
   // The resources of the source copied onto the target for those weeks,
   // the target's relations reused in order, the rest removed; False. The
   // target's presence in `semainesGardees` stays as it was (a relation
@@ -246,6 +253,9 @@ class TModuleRelationCours : public TModuleTable {
   // its presence there is neither added to nor taken away.
   TypeDomaineHebdomadaire SemainesVerrouilleesClient() const;
   bool RessourceVerrouillee(TNumeroArticle ressource);
+  // The current relation deleted, or cut to the weeks it holds among
+  // `semainesGardees` when it holds some.
+  void RetirerOuGarderRelationCourante(const TypeDomaineHebdomadaire& semainesGardees);
 };
 
 TModuleRelationCours& InstallerModuleRelationCours(TContextePlanning& contexte);

@@ -242,16 +242,22 @@ TEST_F(VerrousRelations, LesSemainesVerrouilleesDeLaBaseGardentLeurPresence) {
   planning->Parametres.DomaineVerrouillage = {};
 }
 
-// Weeks 1 and 6 locked by the base: a client's additions, presence added
-// and duplication neither add those weeks to a presence nor take them away.
-// The course's resources after the request, copy by copy in walk order.
+// Weeks 1 and 6 locked by the base: a client's additions, presence added,
+// duplication and removals neither add those weeks to a presence nor take
+// them away; a removed relation present in some keeps them alone. The
+// course's resources after the request, copy by copy in walk order, and
+// those of other courses the request reaches.
+using PresencesCours = std::vector<std::pair<std::int32_t, Semaines>>;
 struct CasSemainesVerrouillees {
   const char* nom;
   std::uint32_t code;
   OctetsV parametres;
   OctetsV reponse;
   std::int32_t cours;
-  std::vector<std::pair<std::int32_t, Semaines>> presences;
+  PresencesCours presences;
+  std::uint32_t valeur = 0;
+  std::vector<std::pair<std::int32_t, PresencesCours>> autres = {};
+  bool administrateur = false;
 };
 void PrintTo(const CasSemainesVerrouillees& c, std::ostream* os) { *os << c.nom; }
 
@@ -260,6 +266,9 @@ class SemainesVerrouilleesRelations : public VerrousRelations,
  public:
   static std::vector<CasSemainesVerrouillees> Cas() {
     const Semaines s15 = Semaines::De({1, 2, 3, 4, 5}), s25 = Semaines::De({2, 3, 4, 5});
+    // The father once its relations without a locked week (96, 112) are gone.
+    const PresencesCours PERE_SEMAINE_1 = {{P, Semaines::De({1})},  {C1, Semaines::De({1})}, {P1, Semaines::De({1})},
+                                           {S, Semaines::De({1})},  {SG, Semaines::De({1})}};
     return {
         // C1 asked weeks 1-5 in 408: week 1 is not added.
         CasSemainesVerrouillees{"AjoutSansLaSemaineVerrouillee", CM_AJOUTER_RESSOURCE_COURS,
@@ -285,7 +294,44 @@ class SemainesVerrouilleesRelations : public VerrousRelations,
                                  {SG, Semaines::De({2})},
                                  {SG, Semaines::De({3})},
                                  {SG, Semaines::De({4, 5})},
-                                 {SA, Semaines::De({1})}}}};
+                                 {SA, Semaines::De({1})}}},
+        // SA (weeks 1-5) taken out of 408: it keeps week 1.
+        CasSemainesVerrouillees{"RessourceRetireeGardeLaSemaineVerrouillee", CM_RETIRER_RESSOURCE_COURS,
+                                Octets({"98 01 00 00 00 23 00 00"}), Octets({"00"}), SEUL,
+                                {{P, Semaines::De({6, 7})}, {SA, Semaines::De({1})}}},
+        // Relation 192 (P in 408, weeks 6-7) removed: it keeps week 6.
+        CasSemainesVerrouillees{"RelationRetireeGardeLaSemaineVerrouillee", CM_RETIRER_RELATION_COURS,
+                                Octets({"00"}), Octets({"01"}), SEUL, {{P, Semaines::De({6})}, {SA, s15}}, 192},
+        // The father's relations removed with its children's: those present
+        // in week 1 keep it, the others (96, 112 and 306's 176) go whole.
+        CasSemainesVerrouillees{"RelationsDuPereRetireesAvecLesFils", CM_RETIRER_RELATIONS_COURS, Octets({"01"}),
+                                Octets({"01"}), PERE, PERE_SEMAINE_1, PERE,
+                                {{FILS1, {{P, Semaines::De({1})}, {SG, Semaines::De({1})}, {SG, Semaines::De({1})}}},
+                                 {FILS2, {}}}},
+        // Every relation removed by an administrator: what is present in
+        // weeks 1 or 6 stays for them alone.
+        CasSemainesVerrouillees{"ToutesLesRelationsRetireesGardentLeursSemainesVerrouillees",
+                                CM_RETIRER_TOUTES_RELATIONS_COURS, {}, Octets({"01"}), SEUL,
+                                {{P, Semaines::De({6})}, {SA, Semaines::De({1})}}, 0,
+                                {{PERE, PERE_SEMAINE_1},
+                                 {FILS1, {{P, Semaines::De({1})}, {SG, Semaines::De({1})}, {SG, Semaines::De({1})}}},
+                                 {FILS2, {}}},
+                                true},
+        // 306 copied onto the father: its teacher reuses 96 (the first
+        // relation without a locked week), 112 is left over and goes with the
+        // same copy of the room group in 204 (160, weeks 1-2), which keeps
+        // week 1.
+        CasSemainesVerrouillees{"DuplicationRetireLesRestesDesFilsSansLaSemaineVerrouillee",
+                                CM_DUPLIQUER_RESSOURCES_COURS, Octets({"32 01 00 00 66 00 00 00", kToutes, "00"}),
+                                Octets({"00"}), FILS1,
+                                {{P, Semaines::De({1, 2})}, {SG, Semaines::De({1, 2})}, {SG, Semaines::De({1})}}, 0,
+                                {{PERE,
+                                  {{P, Semaines::De({1})},
+                                   {P, Semaines::De({3, 4, 5})},
+                                   {C1, Semaines::De({1})},
+                                   {P1, Semaines::De({1})},
+                                   {S, Semaines::De({1})},
+                                   {SG, Semaines::De({1})}}}}}};
   }
 
  protected:
@@ -302,12 +348,18 @@ class SemainesVerrouilleesRelations : public VerrousRelations,
 TEST_P(SemainesVerrouilleesRelations, NiAjouteesNiRetirees) {
   Preparer();
   const CasSemainesVerrouillees& c = GetParam();
+  if (c.administrateur) requerants.code = "ADM";
   const Semaines verrou = Semaines::De({1, 6});
   std::memcpy(planning->Parametres.DomaineVerrouillage.data(), verrou.Octets, 7);
   const auto pere = Presences(PERE);
-  EXPECT_EQ(Requete(c.code, 0, c.parametres), c.reponse);
+  bool pereAttendu = c.cours == PERE;
+  EXPECT_EQ(Requete(c.code, c.valeur, c.parametres), c.reponse);
   EXPECT_EQ(Presences(c.cours), c.presences);
-  if (c.cours != PERE) EXPECT_EQ(Presences(PERE), pere) << "the source as it was";
+  for (const auto& [autre, presences] : c.autres) {
+    EXPECT_EQ(Presences(autre), presences) << "course " << autre;
+    pereAttendu = pereAttendu || autre == PERE;
+  }
+  if (!pereAttendu) EXPECT_EQ(Presences(PERE), pere) << "the source as it was";
   planning->Parametres.DomaineVerrouillage = {};
 }
 

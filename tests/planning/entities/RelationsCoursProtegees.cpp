@@ -1,0 +1,42 @@
+// The courses' resources through the program's wiring: a client's change
+// of the resources of a course whose limited access keeps the user out is
+// refused, as it is for the course itself.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "OutilsCommandesCours.h"
+
+using namespace essai_commandes_cours;
+
+namespace {
+
+class RelationsCoursProtegees : public BaseCours {};
+
+// 408 with limited access owned by OWN; MOD may change courses but is not
+// listed on it. 510 and 306 are open to everyone.
+TEST_F(RelationsCoursProtegees, LesRessourcesDUnCoursVerrouilleNeChangentPas) {
+  Preparer();
+  ASSERT_EQ(Requete(CM_MODIFIER_DROITS_ACCES_COURS, SEUL, OctetsV{1, 3, 'O', 'W', 'N'}), OctetsV{1});
+  essai_droits::RequerantsEssai::Droits({DF_ModifierCours});
+  requerants.code = "MOD";
+  ContexteRequete().CodeUtilisateurCourant = std::string_view("MOD");
+  serveur.modifications.clear();
+  EXPECT_EQ(Requete(CM_RETIRER_RESSOURCE_COURS, 0, Cat({Entier(SEUL), Entier(P)})), OctetsV{0});
+  EXPECT_EQ(Requete(CM_RETIRER_RELATIONS_COURS, SEUL, OctetsV{0}), OctetsV{0});
+  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCES_COURS, 0,
+                    Cat({Entier(NU), Entier(SEUL), Semaine(Semaines::Tous()), OctetsV{0}})),
+            OctetsV{0});
+  std::vector<std::int32_t> seul = RessourcesDe(SEUL);
+  std::sort(seul.begin(), seul.end());
+  EXPECT_EQ(seul, (std::vector<std::int32_t>{std::min(P, C), std::max(P, C)}));
+  EXPECT_TRUE(serveur.modifications.empty());
+  // The same user changes the courses open to everyone.
+  EXPECT_EQ(Requete(CM_RETIRER_RESSOURCE_COURS, 0, Cat({Entier(POSE), Entier(P)})), OctetsV{0});
+  EXPECT_EQ(Requete(CM_RETIRER_RELATIONS_COURS, FILS2, OctetsV{0}), OctetsV{1});
+  EXPECT_TRUE(RessourcesDe(POSE).empty());
+  EXPECT_TRUE(RessourcesDe(FILS2).empty());
+}
+
+}  // namespace
