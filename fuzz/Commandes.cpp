@@ -60,6 +60,7 @@
 #include "planning/tables/Civilite.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/Cursus.h"
+#include "planning/tables/DisponibiliteCours.h"
 #include "planning/tables/DisponibiliteRessource.h"
 #include "planning/tables/Eleve.h"
 #include "planning/tables/Famille.h"
@@ -102,7 +103,8 @@ constexpr std::uint32_t kCodesConnus[] = {
     0x80110000, 0x80110101, 0x80110300, 0x80110301, 0x80110401, 0x80120000, 0x80120100, 0x80120101, 0x80120200,
     0x80120300, 0x80120301, 0x80120400, 0x80130000, 0x80130100, 0x80130101, 0x80130300, 0x80130301, 0x80130302,
     0x80130303, 0x80140000, 0x80140100, 0x80140200, 0x80140300, 0x80140301, 0x80140302, 0x80140303, 0x80190000,
-    0x801a0000, 0x801a0200, 0x801a0500, 0x801d0000, 0x801f0301, 0x80250000, 0x80250100, 0x80250200, 0x80250201,
+    0x801a0000, 0x801a0200, 0x801a0500, 0x801d0000, 0x801e0000, 0x801f0100, 0x801f0101, 0x801f0300,
+    0x801f0301, 0x801f0302, 0x801f0303, 0x80250000, 0x80250100, 0x80250200, 0x80250201,
     0x80250202, 0x80250203, 0x80250204, 0x80250205, 0x80250206, 0x80250207, 0x80250208, 0x80250300, 0x80250301,
     0x80250302, 0x80280000, 0x80280100, 0x80280200, 0x80280201, 0x80280202, 0x80280300, 0x80280301, 0x80280302,
     0x80290000, 0x80290100, 0x80290200, 0x80290300, 0x80290301, 0x80290302, 0x802a0000, 0x802a0001, 0x802a0200,
@@ -360,16 +362,29 @@ Etat& Demarrer() {
       f[16] = 0x06;
       irs.insert(irs.end(), f.begin(), f.end());
     }
+    // One unavailable range of the course: course, kind, first and last
+    // place, weeks.
+    Octets icr(kTailleFormeDisponibilite, 0xFF);
+    {
+      Octets f(kTailleFormeDisponibilite, 0);
+      EcrirePetitBoutiste<std::int32_t>(f.data(), kTailleFormeCours);
+      f[4] = 1;
+      EcrirePetitBoutiste<std::int32_t>(f.data() + 8, 2);
+      EcrirePetitBoutiste<std::int32_t>(f.data() + 12, 4);
+      f[16] = 0x0E;
+      icr.insert(icr.end(), f.begin(), f.end());
+    }
     ApplicationBase().FichierBase().Consultation = true;
     FermerBase();
     const std::string racineBase = e->chemin.substr(0, e->chemin.size() - 4);
-    for (auto [extension, octets] : {std::pair{".CRS", &crs}, {".RLC", &rlc}, {".IRS", &irs}}) {
+    for (auto [extension, octets] : {std::pair{".CRS", &crs}, {".RLC", &rlc}, {".IRS", &irs}, {".ICR", &icr}}) {
       std::ofstream f(racineBase + extension, std::ios::binary | std::ios::trunc);
       f.write(reinterpret_cast<const char*>(octets->data()), std::streamsize(octets->size()));
     }
     if (!LireLaBase(e->chemin)) Arret("the base with its course could not be read");
     if (XiNombreArticles(ModuleCours()->Table()) != 1 || XiNombreArticles(ModuleRelationCours()->Table()) != 3 ||
-        XiNombreArticles(ModuleDisponibiliteRessource()->Table()) != 2)
+        XiNombreArticles(ModuleDisponibiliteRessource()->Table()) != 2 ||
+        XiNombreArticles(ModuleDisponibiliteCours()->Table()) != 1)
       Arret("the course or the unavailabilities of the fixture were not read");
     ApplicationBase().FichierBase().Consultation = true;
     FermerBase();

@@ -27,6 +27,7 @@ inline constexpr std::uint8_t kModulesInstalles[] = {
     MC_Autorisation, MC_Statut, MC_Pays, MC_Lieu, MC_Eleve, MC_RelationRessourceEleve,
     MC_ModaliteAdmission, MC_LiensPartie, MC_Sites, MC_TrajetsSites, MC_ParametresSites, MC_Module,
     MC_RelationCursusModule, MC_Matiere, MC_MemoCours, MC_Calendrier, MC_RelationParenteCours,
+    MC_DisponibiliteCours,
 };
 
 }  // namespace fuzz

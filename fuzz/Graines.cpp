@@ -409,6 +409,14 @@ void Graines() {
          kAdministrateur);
   Graine("indisponibilites-element", {{MC_Autorisation, 0x0301, 0, Concat({Entiers({3920}), Octets{30}})}});
   Graine("disponibilites-par-defaut", {{MC_DisponibiliteRessource, 0x0000}});
+  Graine("indisponibilites-cours",
+         {{MC_Autorisation, 0x0100, 0, Concat({Entiers({102}), Octets{31, 0, 0, 0}, Entiers({3, 8}), semaines, Octets{1}})},
+          {MC_Autorisation, 0x0100, 0, Concat({Entiers({102}), Octets{31, 0, 0, 0}, Entiers({0, 9}), semaines, Octets{0}})},
+          {MC_Autorisation, 0x0300, 0, Concat({Entiers({102}), Octets{31, 0, 0, 0}, Entiers({4, 5}), semaines, Octets{1}})},
+          {MC_Autorisation, 0x0101, 0, Concat({Octets{31, 0, 0, 0}, Entiers({102, 102})})},
+          {MC_Autorisation, 0x0302, 0, Concat({Entiers({102}), Octets{31, 0}})},
+          {MC_DisponibiliteCours, 0x0000}});
+  Graine("indisponibilites-liste-ressources", {{MC_Autorisation, 0x0303, 0, Entiers({2, 3920, 4480})}});
   Graine("statut-creer", {{MC_Statut, 0x0100, 0, Concat({Chaine("Vacataire", 32), Entiers({100000, 50000, 0})})}});
   Graine("pays-creer", {{MC_Pays, 0x0100, 0,
                          Concat({Chaine("ITA"), Chaine("Italie"), Octets(24, 0), Chaine("Italienne"), Octets(21, 0)})},

@@ -59,6 +59,9 @@ class TContextePlanning {
   // The open base's placement state, and what later layers keep beside it
   // (not owned: each part outlives its place in the list).
   TEtatPlacement EtatPlacement;
+  // The year grid the last occupation computation filled; null at start and
+  // once freed.
+  std::unique_ptr<TypeGrilleAnnee> GrilleOccupation;
   std::vector<IPartieEtatBase*> PartiesEtatBase;
   TypeTableXi ChoixAffichagePlanning = nullptr;
   // The steps after a base was read, by number.

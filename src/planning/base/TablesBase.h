@@ -31,6 +31,7 @@
 
 #include "database/TableXi.h"
 #include "network/bases/NetBase.h"
+#include "planning/base/CasePlace.h"
 
 class TContextePlanning;
 class TCustomNetTable;
@@ -98,10 +99,10 @@ class IPartieEtatBase {
 // The placement state of the open base: what this layer builds itself.
 struct TEtatPlacement {
   bool Present = false;
-  // One 32-bit cell per place of the grid.
-  std::vector<std::uint32_t> Grille;
+  // One cell per place of the grid.
+  TypeGrillePlaces Grille;
   // A set of the places of the grid, one bit per place.
-  std::vector<std::uint32_t> EnsemblePlaces;
+  TypeEnsemblePlaces EnsemblePlaces;
   // The place of a course that is not placed: the number of places.
   std::int32_t PlaceCoursNonPlace = 0;
 };

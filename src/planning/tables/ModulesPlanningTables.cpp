@@ -10,6 +10,7 @@
 #include "planning/tables/Civilite.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/Cursus.h"
+#include "planning/tables/DisponibiliteCours.h"
 #include "planning/tables/DisponibiliteRessource.h"
 #include "planning/tables/Discipline.h"
 #include "planning/tables/Eleve.h"
@@ -201,6 +202,10 @@ void InitialiserDisponibiliteRessource() { InstallerModuleDisponibiliteRessource
 void FinaliserDisponibiliteRessource() {
   if (ContextePlanningExiste()) RetirerModuleDisponibiliteRessource(ContextePlanning());
 }
+void InitialiserDisponibiliteCours() { InstallerModuleDisponibiliteCours(ContextePlanning()); }
+void FinaliserDisponibiliteCours() {
+  if (ContextePlanningExiste()) RetirerModuleDisponibiliteCours(ContextePlanning());
+}
 void InitialiserDiscipline() { InstallerModuleDiscipline(ContextePlanning()); }
 void FinaliserDiscipline() {
   if (ContextePlanningExiste()) ContextePlanning().ModuleDiscipline.reset();
@@ -241,6 +246,7 @@ const TModule kModules[] = {
     {"SupRelationCours", &InitialiserRelationCours, &FinaliserRelationCours},
     {"SupRelationParenteCours", &InitialiserRelationParenteCours, &FinaliserRelationParenteCours},
     {"SupDisponibiliteRessource", &InitialiserDisponibiliteRessource, &FinaliserDisponibiliteRessource},
+    {"SupDisponibiliteCours", &InitialiserDisponibiliteCours, &FinaliserDisponibiliteCours},
     {"SupDiscipline", &InitialiserDiscipline, &FinaliserDiscipline},
     {"SupLiaisons", &InitialiserLiaisons, &FinaliserLiaisons},
 };

@@ -1,0 +1,194 @@
+// The occupation of a resource: its grid over a set of weeks (flags of its
+// unavailable and undesirable places, the course or courses that take each
+// place) and its year grid week by week, for a teacher and for a room
+// group whose cells count the rooms in use.
+#include "planning/tables/OccupationRessource.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "OutilsCours.h"
+#include "planning/base/ContextePlanning.h"
+#include "planning/tables/DisponibiliteRessource.h"
+#include "planning/tables/RelationRessource.h"
+
+using namespace essai_cours;
+
+namespace {
+
+constexpr std::size_t LD = kTailleFormeDisponibilite;
+constexpr std::int32_t P = 3920, SG = 7840, SA = 8400, SB = 8960;
+
+Semaines Suite(int premiere, int derniere) {
+  Semaines s{};
+  for (int i = premiere; i <= derniere; ++i) s.Inclure(i);
+  return s;
+}
+
+OctetsV Placement(std::uint8_t parente, std::uint8_t etat, const Semaines& semaines, std::int32_t place,
+                  std::int32_t duree) {
+  OctetsV f = FormeCours({parente, etat, semaines, semaines});
+  EcrirePetitBoutiste<std::uint16_t>(f.data() + 19, std::uint16_t(place));
+  EcrirePetitBoutiste<std::uint16_t>(f.data() + 21, std::uint16_t(duree));
+  return f;
+}
+
+OctetsV FormeIndisponibilite(std::int32_t ressource, std::uint8_t genre, std::int32_t premiere,
+                             std::int32_t derniere, const Semaines& semaines) {
+  OctetsV f(LD, 0);
+  EcrirePetitBoutiste<std::int32_t>(f.data(), ressource);
+  f[4] = genre;
+  EcrirePetitBoutiste<std::int32_t>(f.data() + 8, premiere);
+  EcrirePetitBoutiste<std::int32_t>(f.data() + 12, derniere);
+  std::memcpy(f.data() + 16, semaines.Octets, 7);
+  return f;
+}
+
+// Places 0 to 99 (five days of twenty). The teacher P teaches course 1
+// at 7-8 in weeks 1-10 and course 2 at 7 in weeks 11-12; the father course
+// 3, the unplaced course 4 and course 6 of length 0 leave no mark. Room
+// group SG (three rooms, SA and SB among them) is in course 5 at place 4
+// in week 5 with both rooms: three rooms in use. P is unavailable at 3 in
+// weeks 1-10 and undesirable there and at 12 in the same weeks; SG is
+// unavailable at 0 in every week.
+class Occupation : public CoursRessources {
+ protected:
+  Occupation() {
+    EXPECT_TRUE(planning->Grille.Definir(5, 10, 2));
+    CreerRessources();
+    planning->RessourcesLiees = nullptr;
+    groupe = Creer(GR_Salle, "SG", "Groupe de salles");
+    salleA = Creer(GR_Salle, "SA", "Salle A");
+    salleB = Creer(GR_Salle, "SB", "Salle B");
+    EXPECT_TRUE(ressources->AllerARessource(groupe));
+    ressources->Article().NombreSalles = 3;
+    EXPECT_TRUE(ressources->EnregistrerEffectifCourant(ressources->ArticleCourant().EffectifCalcule));
+    entre = &InstallerModuleRelationRessource(*planning);
+    Ouvrir(*entre, Libre(kTailleFormeRelationRessource));
+    EXPECT_NE(entre->CreerRelationRessource(groupe, salleA).Valeur, 0u);
+    EXPECT_NE(entre->CreerRelationRessource(groupe, salleB).Valeur, 0u);
+    const Semaines s5 = Semaines::De({5});
+    OuvrirCours({Placement(kCoursSimple, kEtatPose, Suite(1, 10), 7, 2),
+                 Placement(kCoursSimple, kEtatImpose, Suite(11, 12), 7, 1),
+                 Placement(kCoursPere, kEtatPose, Suite(1, 5), 3, 1),
+                 Placement(kCoursSimple, kEtatAPoser, Suite(1, 5), 100, 1),
+                 Placement(kCoursSimple, kEtatPose, s5, 4, 1),
+                 Placement(kCoursSimple, kEtatPose, Suite(1, 5), 9, 0)});
+    OuvrirRelations({FormeRelation(P, 102, Suite(1, 10)), FormeRelation(P, 204, Suite(11, 12)),
+                     FormeRelation(P, 306, Suite(1, 5)), FormeRelation(P, 408, Suite(1, 5)),
+                     FormeRelation(SG, 510, s5), FormeRelation(SA, 510, s5), FormeRelation(SB, 510, s5),
+                     FormeRelation(P, 612, Suite(1, 5))});
+    disponibilites = &InstallerModuleDisponibiliteRessource(*planning);
+    Ouvrir(*disponibilites, Fichier(LD, {FormeIndisponibilite(P, GI_Indisponible, 3, 3, Suite(1, 10)),
+                                         FormeIndisponibilite(P, GI_Indesirable, 3, 3, Suite(1, 10)),
+                                         FormeIndisponibilite(P, GI_Indesirable, 12, 12, Suite(1, 10)),
+                                         FormeIndisponibilite(SG, GI_Indisponible, 0, 0, Suite(1, 52))}));
+  }
+  ~Occupation() override { LibererOccupationRessource(*planning); }
+
+  TNumeroArticle groupe, salleA, salleB;
+  TModuleRelationRessource* entre = nullptr;
+  TModuleDisponibiliteRessource* disponibilites = nullptr;
+};
+
+TypeCasePlace Case(bool i, bool it, bool d, bool dt, std::uint32_t v) {
+  TypeCasePlace c = 0;
+  CoderCasePlace(i, it, d, dt, v, c);
+  return c;
+}
+
+struct CasGrille {
+  const char* nom;
+  Semaines semaines;
+  std::vector<std::pair<std::size_t, TypeCasePlace>> cases;  // every other cell 0
+};
+void PrintTo(const CasGrille& c, std::ostream* os) { *os << c.nom; }
+
+class GrilleRessource : public Occupation, public ::testing::WithParamInterface<CasGrille> {};
+
+// The teacher's cells over the weeks asked: only the cells listed are set.
+TEST_P(GrilleRessource, MarqueLesIndisponibilitesEtLesCoursDesSemainesDemandees) {
+  const CasGrille& c = GetParam();
+  ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(P)));
+  TypeGrillePlaces grille = CreerGrillePlaces(planning->Grille);
+  grille[50] = 0x12345;  // made empty first
+  CalculerGrilleRessource(*planning, c.semaines, grille);
+  TypeGrillePlaces attendue = CreerGrillePlaces(planning->Grille);
+  for (auto [j, v] : c.cases) attendue[j] = v;
+  EXPECT_EQ(grille, attendue);
+  EXPECT_EQ(ressources->IdentifiantCourant().Valeur, P);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, GrilleRessource,
+    ::testing::Values(
+        // Course 1 and course 2 share place 7 in the year: several courses.
+        CasGrille{"ToutesLesSemaines",
+                  Suite(1, 52),
+                  {{3, Case(true, false, false, false, 0)},
+                   {7, MasqueValeurCasePlace},
+                   {8, 1},
+                   {12, Case(false, false, true, false, 0)}}},
+        // Unavailable in every week asked; the undesirable record under it
+        // counts only as unavailable.
+        CasGrille{"LesSemainesDeLIndisponibilite",
+                  Suite(1, 10),
+                  {{3, Case(true, true, false, false, 0)}, {7, 1}, {8, 1}, {12, Case(false, false, true, true, 0)}}},
+        CasGrille{"LesSemainesDuSecondCours", Suite(11, 12), {{7, 2}}},
+        CasGrille{"AucuneSemaineCommune", Suite(20, 30), {}}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// Week by week: course numbers in the week cells, the undesirable place
+// marked undesirable (never unavailable), nothing in the summary of a
+// resource that is not a room group.
+TEST_F(Occupation, LaGrilleAnnuelleDUnProfesseurMarqueChaqueSemaine) {
+  ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(P)));
+  CalculerOccupationRessource(*planning, true, Suite(1, 52));
+  ASSERT_NE(planning->GrilleOccupation, nullptr);
+  const TypeGrilleAnnee& a = *planning->GrilleOccupation;
+  for (int i = 1; i <= 52; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ValeurCasePlace(a.Grilles[std::size_t(i)][7]), i <= 10 ? 1u : i <= 12 ? 2u : 0u);
+    EXPECT_EQ(ValeurCasePlace(a.Grilles[std::size_t(i)][3]), 0u) << "father course";
+    EXPECT_EQ(a.Grilles[std::size_t(i)][4], 0u) << "unplaced";
+    EXPECT_EQ(a.Grilles[std::size_t(i)][9], 0u) << "length 0";
+    EXPECT_EQ(a.Grilles[std::size_t(i)][12], i <= 10 ? Case(false, false, true, false, 0) : 0u);
+    // Unavailable and undesirable in those weeks: unavailable only.
+    EXPECT_EQ(a.Grilles[std::size_t(i)][3], i <= 10 ? Case(true, false, false, false, 0) : 0u);
+  }
+  EXPECT_EQ(a.Grilles[0], CreerGrillePlaces(planning->Grille));
+}
+
+// The room group counts its rooms in use per week and keeps the most in
+// its summary, with its unavailable places; its grid over a set of weeks
+// is that summary, and a year grid the caller holds stays its own.
+TEST_F(Occupation, UnGroupeDeSallesCompteSesSallesOccupees) {
+  ASSERT_TRUE(ressources->AllerARessource(groupe));
+  CalculerOccupationRessource(*planning, true, Suite(1, 52));
+  const TypeGrilleAnnee& a = *planning->GrilleOccupation;
+  EXPECT_EQ(ValeurCasePlace(a.Grilles[5][4]), 3u);
+  EXPECT_EQ(ValeurCasePlace(a.Grilles[6][4]), 0u);
+  EXPECT_EQ(a.Grilles[0][4], 3u);
+  EXPECT_EQ(a.Grilles[0][0], Case(true, true, false, false, 0));
+  const TypeGrilleAnnee* tenue = planning->GrilleOccupation.get();
+  TypeGrillePlaces grille = CreerGrillePlaces(planning->Grille);
+  CalculerGrilleRessource(*planning, Suite(1, 52), grille);
+  EXPECT_EQ(planning->GrilleOccupation.get(), tenue);
+  EXPECT_EQ(grille[4], 3u);
+  EXPECT_EQ(grille[0], Case(true, true, false, false, 0));
+}
+
+// A course routine replaces the marking of the courses.
+TEST_F(Occupation, UneRoutineDeCoursRemplaceLeMarquageDesCours) {
+  ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(P)));
+  int appels = 0;
+  CalculerOccupationRessource(*planning, true, Suite(1, 52), [&] { ++appels; });
+  EXPECT_EQ(appels, 1);
+  EXPECT_EQ(ValeurCasePlace(planning->GrilleOccupation->Grilles[1][7]), 0u);
+  LibererOccupationRessource(*planning);
+  EXPECT_EQ(planning->GrilleOccupation, nullptr);
+}
+
+}  // namespace
