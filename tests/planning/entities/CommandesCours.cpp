@@ -7,6 +7,7 @@
 #include "OutilsCommandesCours.h"
 #include "planning/base/Journal.h"
 #include "planning/entities/MemoCours.h"
+#include "planning/tables/DisponibiliteCours.h"
 #include "planning/entities/ModulesPlanningEntites.h"
 #include "planning/base/LogDebug.h"
 #include "network/bases/NetGlobales.h"
@@ -330,5 +331,22 @@ TEST_P(MiseANiveauCours, LeLogDitQuUneBaseAncienneEstLueSansLaMiseANiveauDeSesCo
 INSTANTIATE_TEST_SUITE_P(Cas, MiseANiveauCours,
                          ::testing::Values(CasMiseANiveau{{4, 0, 2}, true, true}, CasMiseANiveau{{4, 0, 2}, false, false},
                                            CasMiseANiveau{{4, 0, 3}, true, false}));
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandesCours, LaCopieDUnCoursPrendSesIndisponibilitesSurToutesLesSemaines) {
+  Preparer();
+  TModuleDisponibiliteCours& d = *ModuleDisponibiliteCours();
+  const TNumeroArticle seul = ModuleCours()->Numero(TIdentifiant(SEUL));
+  ASSERT_TRUE(d.AjouterIndisponibilite(seul, 2, 3, Semaines::De({1, 2}), 1));
+  const std::int32_t copie = IdentifiantCree(Requete(CM_DUPLIQUER_COURS, SEUL, Semaine(Semaines::Tous())));
+  const std::vector<TPlageIndisponibilite> plages = d.Plages(ModuleCours()->Numero(TIdentifiant(copie)), 1);
+  ASSERT_EQ(plages.size(), 1u);
+  EXPECT_EQ(plages[0].Premiere, 2);
+  EXPECT_EQ(plages[0].Derniere, 3);
+  EXPECT_EQ(plages[0].Semaines, Semaines::Tous());
+}
 
 }  // namespace
