@@ -81,6 +81,9 @@ TControleSkinPack::~TControleSkinPack() = default;
 void TControleSkinPack::SetSkinPack(TSVbsSkinData* skin) {
   skin_ = skin;
   Oublier();
+  // Read now rather than in the first painting: the description may give
+  // the control its size.
+  Description();
   update();
 }
 
@@ -88,6 +91,7 @@ void TControleSkinPack::SetSkinDataName(const String& nom) {
   if (nom == nomDescription_) return;
   nomDescription_ = nom;
   Oublier();
+  Description();
   update();
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/loop/BoucleMessages.h"
 #include "platform/ui/Galerie.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Polices.h"
@@ -22,8 +23,10 @@
 #include "ui/skin/FichePatience.h"
 #include "ui/skin/FormeArrondie.h"
 #include "ui/skin/GroupBox.h"
+#include "ui/skin/JaugeInfinie.h"
 #include "ui/skin/PanelTitre.h"
 #include "ui/skin/Memos.h"
+#include "ui/skin/Menus.h"
 #include "ui/skin/PanneauSkin.h"
 #include "ui/skin/PatienceSkin.h"
 #include "ui/skin/PuceTitre.h"
@@ -434,6 +437,110 @@ std::unique_ptr<QWidget> Memos() {
   return fond;
 }
 
+// The endless gauge at three moments of its run (a loop of its own, on a
+// clock that the screen moves), recoloured red, and without picture.
+std::unique_ptr<QWidget> JaugesInfinies() {
+  QImage planche(420, 140, QImage::Format_ARGB32);
+  planche.fill(CouleurQt(JeuxCouleursPredefinis()[0].Couleurs[0]));
+  {
+    THorlogeManuelle horloge;
+    TBoucleMessages boucle(horloge);
+    TBoucleMessages* avant = BoucleCourante();
+    DefinirBoucleCourante(&boucle);
+    QPainter p(&planche);
+    const auto image = [&](TSVGaugeInfinie& jauge, int ms, int y) {
+      jauge.resize(400, jauge.height());
+      jauge.show();
+      horloge.Avancer(ms);
+      p.drawImage(10, y, jauge.grab().toImage());
+      jauge.hide();
+    };
+    int y = 8;
+    for (int ms : {0, 1500, 3500}) {
+      TSVGaugeInfinie jauge;
+      image(jauge, ms, y);
+      y += jauge.height() + 6;
+    }
+    TSVGaugeInfinie rouge;
+    rouge.SetCouleur(0x0000FF);
+    rouge.SetChangeCouleurPicture(true);
+    image(rouge, 2000, y);
+    y += rouge.height() + 6;
+    TSVGaugeInfinie carres;
+    carres.SetPicture(QImage());
+    carres.SetCouleur(0xFF8000);
+    image(carres, 1200, y);
+    DefinirBoucleCourante(avant);
+  }
+  return std::make_unique<TPlanche>(planche.size(), [planche](QPainter& p) { p.drawImage(0, 0, planche); });
+}
+
+// The main menu's bar with a drop-down menu below it, and a skinned popup
+// menu: title, side bar, gradient, check marks, a picture, a selected item,
+// a separator and the window's rounded outline (square at the top left).
+std::unique_ptr<QWidget> Menus() {
+  QImage planche(460, 300, QImage::Format_ARGB32);
+  planche.fill(CouleurQt(JeuxCouleursPredefinis()[0].Couleurs[0]));
+  QPainter p(&planche);
+  const auto poser = [&](QWidget& menu, QPoint ou) {
+    const QImage image = menu.grab().toImage();
+    p.save();
+    if (!menu.mask().isEmpty()) p.setClipRegion(menu.mask().translated(ou));
+    p.drawImage(ou, image);
+    p.restore();
+  };
+  QWidget fenetre;
+  fenetre.resize(220, 24);
+  auto* barre = new TSVMainMenu(&fenetre);
+  barre->Color = 0x996633;
+  barre->setGeometry(0, 0, 220, 22);
+  TSVPopupMenu* fichier = barre->AjouterMenu("&Fichier");
+  barre->AjouterMenu("&Edition");
+  barre->AjouterMenu("&Aide");
+  fichier->Color = 0xFFFFFF;
+  fichier->EndGradientColor = 0xE0C8B0;
+  fichier->FontColor = 0x000000;
+  fichier->AjouterItem("&Ouvrir une base", [] {})->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+  fichier->AjouterItem("&Enregistrer", [] {});
+  fichier->AjouterItem("-");
+  fichier->AjouterItem("&Quitter", [] {});
+  fenetre.show();
+  poser(fenetre, QPoint(10, 10));
+  fichier->popup(QPoint(0, 0));
+  poser(*fichier, QPoint(10, 32));
+  fichier->hide();
+
+  TSVSkinPanel hote;
+  TSVSkinPopupMenu menu(&hote);
+  hote.SetSkin(&SkinEnJeu(3));
+  menu.PopupComponent = &hote;
+  menu.CheckedColor = 0xF0E0C0;
+  menu.AjouterItem("Cours de la &semaine");
+  QAction* coche = menu.AjouterItem("&Afficher les salles", [] {});
+  coche->setCheckable(true);
+  coche->setChecked(true);
+  QAction* image = menu.AjouterItem("&Imprimer", [] {});
+  QPixmap icone(16, 16);
+  icone.fill(Qt::transparent);
+  {
+    QPainter pi(&icone);
+    pi.setBrush(QColor(40, 90, 200));
+    pi.drawRect(2, 2, 11, 11);
+  }
+  image->setIcon(QIcon(icone));
+  image->setCheckable(true);
+  image->setChecked(true);
+  menu.AjouterItem("-");
+  QAction* choisi = menu.AjouterItem("&Fermer", [] {});
+  menu.AjouterItem("Inactif", [] {})->setEnabled(false);
+  menu.Popup(QPoint(0, 0));
+  menu.setActiveAction(choisi);
+  poser(menu, QPoint(240, 10));
+  menu.hide();
+  p.end();
+  return std::make_unique<TPlanche>(planche.size(), [planche](QPainter& q) { q.drawImage(0, 0, planche); });
+}
+
 // The error window: its text, the details in the trace, the close button.
 std::unique_ptr<QWidget> FichePatienceErreur() {
   auto fiche = CreerFichePatience(&SkinEnJeu(3), "Vardello Serveur", "La base n'a pas pu etre ouverte.", false, true,
@@ -462,5 +569,7 @@ void EnregistrerEcransSkin() {
   EnregistrerEcran("skin-patience-progression", PatienceProgression);
   EnregistrerEcran("skin-patience-infinie", PatienceInfinie);
   EnregistrerEcran("skin-memos", Memos);
+  EnregistrerEcran("skin-jauges-infinies", JaugesInfinies);
+  EnregistrerEcran("skin-menus", Menus);
   EnregistrerEcran("skin-fiche-patience", FichePatienceErreur);
 }

@@ -467,7 +467,48 @@ TSVSkinMemoScrollBars::TSVSkinMemoScrollBars(QWidget* parent) : TSVPanelArrondi(
   });
   memo_->AttacherBarreHorizontale(horizontale_);
   memo_->AttacherBarreVerticale(verticale_);
+  memo_->installEventFilter(this);
+  memo_->viewport()->installEventFilter(this);
   resize(185, 89);
+}
+
+bool TSVSkinMemoScrollBars::eventFilter(QObject* objet, QEvent* e) {
+  if (objet != memo_ && objet != memo_->viewport()) return false;
+  const bool zone = objet == memo_->viewport();
+  const auto lever = [this](const std::function<void(TSVSkinMemoScrollBars&)>& routine) {
+    if (routine) {
+      const auto copie = routine;
+      copie(*this);
+    }
+  };
+  ProtegerQt([&] {
+    switch (e->type()) {
+      case QEvent::FocusIn: if (!zone) lever(OnEnter); break;
+      case QEvent::FocusOut: if (!zone) lever(OnExit); break;
+      case QEvent::KeyPress:
+        if (!zone && OnKeyDown) OnKeyDown(*this, *static_cast<QKeyEvent*>(e));
+        break;
+      case QEvent::KeyRelease:
+        if (!zone && OnKeyUp) OnKeyUp(*this, *static_cast<QKeyEvent*>(e));
+        break;
+      case QEvent::Enter: if (!zone) lever(OnMouseEnter); break;
+      case QEvent::Leave: if (!zone) lever(OnMouseLeave); break;
+      case QEvent::MouseButtonPress:
+        if (zone && OnMouseDown) OnMouseDown(*this, *static_cast<QMouseEvent*>(e));
+        break;
+      case QEvent::MouseButtonRelease:
+        if (!zone) break;
+        if (OnMouseUp) OnMouseUp(*this, *static_cast<QMouseEvent*>(e));
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) lever(OnClick);
+        break;
+      case QEvent::MouseButtonDblClick: if (zone) lever(OnDblClick); break;
+      case QEvent::MouseMove:
+        if (zone && OnMouseMove) OnMouseMove(*this, *static_cast<QMouseEvent*>(e));
+        break;
+      default: break;
+    }
+  });
+  return false;
 }
 
 String TSVSkinMemoScrollBars::Texte() const { return DepuisQString(memo_->toPlainText()); }

@@ -133,8 +133,11 @@ class TSVSkinMemoScrollBars : public TSVPanelArrondi, public ISVSkinnable {
   void SetScrollBarsTjsVisible(bool v);
   void SetNom(const QString& nom);
 
-  // The memo's change, with the panel as sender.
-  std::function<void(TSVSkinMemoScrollBars&)> OnChange;
+  // The memo's events, with the panel as sender.
+  std::function<void(TSVSkinMemoScrollBars&)> OnChange, OnClick, OnDblClick, OnEnter, OnExit, OnMouseEnter,
+      OnMouseLeave;
+  std::function<void(TSVSkinMemoScrollBars&, QKeyEvent&)> OnKeyDown, OnKeyUp;
+  std::function<void(TSVSkinMemoScrollBars&, QMouseEvent&)> OnMouseDown, OnMouseUp, OnMouseMove;
   std::function<void(TSVPopupMenu& menu)>& OnPopup() { return memo_->OnPopup; }
 
   // The panel's layout: the bars along the right and bottom edges, the
@@ -143,6 +146,7 @@ class TSVSkinMemoScrollBars : public TSVPanelArrondi, public ISVSkinnable {
 
  protected:
   void resizeEvent(QResizeEvent* evenement) override;
+  bool eventFilter(QObject* objet, QEvent* evenement) override;
 
  private:
   TSVCustomSkinnable skinnable_;

@@ -14,7 +14,9 @@
 #include "platform/ui/TexteQt.h"
 #include "ui/skin/Arrondi.h"
 #include "ui/skin/Dessin.h"
+#include "ui/skin/FichierSkin.h"
 #include "ui/kit/CouleursKit.h"
+#include "ui/kit/PiecesKit.h"
 #include "ui/skin/JeuxCouleurs.h"
 #include "ui/skin/SkinData.h"
 #include "ui/skin/Skinnable.h"
@@ -131,7 +133,8 @@ class TStyleMenu : public QProxyStyle {
 };
 
 const QImage& Coche(bool actif) {
-  static const QImage verte = ChargerImage("COCHEVERTE"), grise = ChargerImage("CocheGrise");
+  static const QImage verte = ImageTransparente(ChargerImage("COCHEVERTE")),
+                      grise = ImageTransparente(ChargerImage("CocheGrise"));
   return actif ? verte : grise;
 }
 
@@ -225,6 +228,7 @@ QSize TSVPopupMenu::MesurerItem(const QAction& action, const QStyleOptionMenuIte
     raccourci = legende.mid(tab + 1);
     legende.truncate(tab);
   }
+  if (OnCustomText && !MenuPrincipal) legende = OnCustomText(action);
   legende.remove(QLatin1Char('&'));
   const int largeur = mesure.horizontalAdvance(legende) + mesure.horizontalAdvance(raccourci) + BarWidth +
                       (MenuPrincipal ? 40 : 20);
@@ -272,6 +276,7 @@ void TSVPopupMenu::DessinerItem(QPainter& p, const QAction& action, const QStyle
     raccourci = legende.mid(tab + 1);
     legende.truncate(tab);
   }
+  if (OnCustomText && !MenuPrincipal) legende = OnCustomText(action);
   QFont police = PoliceItem(action);
   if (titre) {
     legende.remove(QLatin1Char('&'));
@@ -280,9 +285,25 @@ void TSVPopupMenu::DessinerItem(QPainter& p, const QAction& action, const QStyle
     p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, legende);
     return;
   }
-  if (defaultAction() == &action) police.setBold(true);
+  TColor couleur = FontColor;
+  if (!actif) {
+    couleur = 0x808080;
+  } else if (choisi) {
+    couleur = SelectedFontColor;
+  } else if (!MenuPrincipal) {
+    if (OnCustomFontColorNonSelected) couleur = OnCustomFontColorNonSelected(action);
+  }
+  if (actif && !choisi && !MenuPrincipal && OnCustomStyleColorNonSelected) {
+    const std::uint8_t style = OnCustomStyleColorNonSelected(action);
+    if (style & fsGras) police.setBold(true);
+    if (style & fsItalique) police.setItalic(true);
+    if (style & fsSouligne) police.setUnderline(true);
+    if (style & fsBarre) police.setStrikeOut(true);
+  } else if (defaultAction() == &action) {
+    police.setBold(true);
+  }
   p.setFont(police);
-  p.setPen(CouleurQt(!actif ? 0x808080 : choisi ? SelectedFontColor : FontColor));
+  p.setPen(CouleurQt(couleur));
   const QRect texte(r.left() + barre + 4, r.top(), std::max(0, r.width() - barre - 4), r.height());
   p.drawText(texte, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, legende);
   if (!raccourci.isEmpty()) {

@@ -55,6 +55,11 @@ class TSVPopupMenu : public QMenu {
   bool PositionnementLikeBarMenu = false;
   QFont FontMenuTitre;
   std::function<void(TSVPopupMenu&)> OnInitBeforePopup, OnPopupClosed;
+  // Replace an item's caption, and give enabled unselected items their text
+  // colour and added styles (fsGras, fsItalique, fsSouligne, fsBarre bits).
+  std::function<QString(const QAction&)> OnCustomText;
+  std::function<TColor(const QAction&)> OnCustomFontColorNonSelected;
+  std::function<std::uint8_t(const QAction&)> OnCustomStyleColorNonSelected;
 
   TMenuAnimation MenuAnimation() const { return animation_; }
   // Anything but none is not kept.

@@ -1,6 +1,7 @@
 #include "ui/skin/PatienceSkin.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -352,6 +353,12 @@ void TSVCustomPatience::keyPressEvent(QKeyEvent* e) {
     return;
   }
   TFormeAttente::keyPressEvent(e);
+}
+
+void TSVCustomPatience::closeEvent(QCloseEvent* e) {
+  // Only Masquer (the job's end, or the owner) hides the window: a close
+  // from the desktop would give the other windows back during the job.
+  e->ignore();
 }
 
 void TSVCustomPatience::mousePressEvent(QMouseEvent* e) {

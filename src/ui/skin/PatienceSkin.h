@@ -140,6 +140,7 @@ class TSVCustomPatience : public TFormeAttente, public ISVPatience, public ISVAr
   TSVCustomPatience(QWidget* proprietaire, TSansInitialiser);
   virtual void Initialiser(const String& texte, TSVPatienceOptions options, TSVbsSkinData* skin);
   void keyPressEvent(QKeyEvent* evenement) override;
+  void closeEvent(QCloseEvent* evenement) override;
   void mousePressEvent(QMouseEvent* evenement) override;
   void mouseMoveEvent(QMouseEvent* evenement) override;
   void paintEvent(QPaintEvent* evenement) override;

@@ -12,6 +12,7 @@
 
 #include "platform/ui/ProtectionQt.h"
 #include "platform/ui/TexteQt.h"
+#include "ui/skin/Dessin.h"
 #include "ui/skin/SkinData.h"
 
 QString MasqueEditionQt(const QString& masque) {
@@ -244,6 +245,8 @@ void TSVbsSkinComboBox::DeroulerListe() {
   liste_->Barre().setVisible(avecBarre);
   liste_->Barre().SetRange(0, int(Items.size()) - 1, lignes, liste.verticalScrollBar()->value());
   liste_->move(mapToGlobal(QPoint(0, height())));
+  // A skinned list has rounded corners, as the box.
+  if (Skinne()) liste_->setMask(CreerRegionCoinsCoupes(*liste_, 0));
   liste_->show();
 }
 

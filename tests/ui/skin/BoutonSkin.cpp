@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "ui/kit/CouleursKit.h"
+#include "ui/kit/FormeKit.h"
 #include "ui/skin/BoutonSkin.h"
 #include "ui/skin/ControlesPack.h"
 #include "ui/skin/SkinData.h"
@@ -189,6 +190,24 @@ TEST(BoutonSkin, EchapCliqueLAnnulationSansMajEtEntreeLeBoutonQuiALeFocus) {
   QTest::keyRelease(autre, Qt::Key_Space);
   EXPECT_FALSE(autre->Down());
   EXPECT_EQ(clics.n[autre], 2);
+}
+
+TEST(BoutonSkin, LaLettreDeSaLegendeLeCliqueEtDonneSonResultatALaForme) {
+  TFormeKit forme;
+  forme.resize(300, 100);
+  auto* saisie = new QLineEdit(&forme);
+  auto* b = new TSVbsSkinButton(&forme);
+  b->move(100, 0);
+  b->SetCaption("&Valider");
+  b->ModalResult = 1;
+  int clics = 0;
+  b->OnClick = [&](TSVbsSkinButton&) { ++clics; };
+  Montrer(forme);
+  saisie->setFocus();
+  QTest::keyClick(saisie, Qt::Key_V, Qt::AltModifier);
+  EXPECT_EQ(clics, 1);
+  EXPECT_EQ(forme.ModalResult(), 1);
+  EXPECT_TRUE(b->hasFocus());
 }
 
 // A strip of four 10 x 10 squares: red, green, blue, yellow.

@@ -4,7 +4,10 @@
 
 #include <QPainter>
 
+#include "platform/ui/TexteQt.h"
 #include "ui/skin/ControlesPack.h"
+#include "ui/skin/Dessin.h"
+#include "ui/skin/SaisiesPack.h"
 #include "ui/skin/SkinData.h"
 
 namespace {
@@ -121,6 +124,45 @@ TEST_F(JaugeSkin, SansSkinLaBarreGardeSaCouleur) {
   const QImage image = j.grab().toImage();
   EXPECT_EQ(image.pixel(20, 8) & 0xFFFFFF, 0xFF0000u);  // red, as QRgb
   EXPECT_EQ(image.pixel(80, 8) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(JaugeSkin, SansSaDescriptionLeControleResteSimpleEtLeDitUneFois) {
+  std::vector<String> lignes;
+  DefinirJournalUi([&](const String& ligne) { lignes.push_back(ligne); });
+  TSVbsSkinData sansJauge;
+  TContenuSkin contenu;
+  contenu.Descriptions.push_back(TDescriptionSkin{.Nom = "button"});
+  String erreur;
+  ASSERT_TRUE(sansJauge.ChargerContenu(contenu, "essai", erreur));
+  TSVbsSkinGauge j;
+  j.resize(100, 16);
+  j.SVSkinInformations().SetSVSkinData(&sansJauge);
+  j.grab();
+  j.grab();
+  EXPECT_FALSE(j.Skinne());
+  EXPECT_TRUE(j.mask().isEmpty());  // no region without description
+  EXPECT_EQ(lignes, std::vector<String>{"Description absente du skin : gauge"});
+  DefinirJournalUi(nullptr);
+}
+
+TEST_F(JaugeSkin, UnControleSkinneALaRegionDeSonGenreEtChaqueLiaisonLePrevient) {
+  TSVbsSkinGauge jauge;
+  TSVbsSkinComboBox combo;
+  for (QWidget* w : {static_cast<QWidget*>(&jauge), static_cast<QWidget*>(&combo)}) w->resize(60, 17);
+  EXPECT_TRUE(jauge.mask().isEmpty());
+  int appels = 0;
+  jauge.SVSkinInformations().SurChangementSkin = [&](TSVbsSkinData&) { ++appels; };
+  jauge.SVSkinInformations().SetSVSkinData(&skin);
+  jauge.SVSkinInformations().SetSVSkinData(&skin);  // the same skin again: told again
+  EXPECT_EQ(appels, 2);
+  combo.SVSkinInformations().SetSVSkinData(&skin);
+  ASSERT_TRUE(jauge.Skinne());
+  ASSERT_TRUE(combo.Skinne());
+  // Rounded corners (kind 0) against corners cut in steps (kind 1).
+  EXPECT_EQ(jauge.mask(), CreerRegionCoinsCoupes(jauge, 0));
+  EXPECT_EQ(combo.mask(), CreerRegionCoinsCoupes(combo, 1));
+  EXPECT_FALSE(combo.mask().contains(QPoint(0, 0)));
+  EXPECT_TRUE(combo.mask().contains(QPoint(30, 8)));
 }
 
 }  // namespace

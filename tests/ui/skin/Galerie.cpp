@@ -16,7 +16,8 @@ TEST(GalerieSkin, LesEcransDuSkinSeRendentDansLaGalerie) {
   for (const char* nom : {"skin-jeux-couleurs", "skin-images-recolorees", "skin-panneaux-arrondis", "skin-bulles",
                           "skin-cases-jeu0", "skin-cases-jeu3", "skin-groupes", "skin-boutons-plats", "skin-puces",
                           "skin-bandeaux-titre", "skin-forme-arrondie", "skin-boutons-pack",
-                          "skin-patience-progression", "skin-patience-infinie", "skin-memos", "skin-fiche-patience"})
+                          "skin-patience-progression", "skin-patience-infinie", "skin-memos", "skin-fiche-patience",
+                          "skin-jauges-infinies", "skin-menus"})
     EXPECT_TRUE(std::filesystem::exists(sortie.Chemin() + "/" + nom + ".png")) << nom;
 }
 

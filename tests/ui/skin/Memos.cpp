@@ -173,6 +173,27 @@ TEST_F(MemoLimites, RemplacerTexteMemoNeLevePasOnChange) {
   EXPECT_EQ(changements, 1);
 }
 
+TEST_F(MemoLimites, LesEvenementsDuMemoArriventAvecLePanneauCommeEmetteur) {
+  std::vector<std::string> vus;
+  const auto noter = [&](const char* nom) {
+    return [&vus, nom, this](TSVSkinMemoScrollBars& p) {
+      EXPECT_EQ(&p, &panneau);
+      vus.push_back(nom);
+    };
+  };
+  panneau.OnClick = noter("clic");
+  panneau.OnExit = noter("sortie");
+  panneau.OnKeyDown = [&](TSVSkinMemoScrollBars& p, QKeyEvent& t) {
+    EXPECT_EQ(&p, &panneau);
+    vus.push_back("touche " + std::to_string(t.key() == Qt::Key_X));
+  };
+  QTest::keyClick(&memo(), Qt::Key_X);
+  QTest::mouseClick(memo().viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+  QFocusEvent sortie(QEvent::FocusOut);
+  QApplication::sendEvent(&memo(), &sortie);
+  EXPECT_EQ(vus, (std::vector<std::string>{"touche 1", "clic", "sortie"}));
+}
+
 TEST_F(MemoLimites, LesBarresSuiventLeTexteEtRestentVisiblesInactivesSurDemande) {
   panneau.SetScrollBars(TMemoArrondi::ssVertical);
   Texte("une ligne");

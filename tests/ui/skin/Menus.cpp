@@ -121,6 +121,31 @@ TEST(Menus, UneImagePlusLargeQueLaBarreElargitLaBarreEtLesCochesSeDessinent) {
   menu.hide();
 }
 
+TEST(Menus, LesRoutinesDuMenuDonnentTexteCouleurEtStyleDesItemsNonChoisis) {
+  TSVPopupMenu menu;
+  menu.Degrade = false;
+  menu.Color = menu.BarColor = 0xFFFFFF;
+  menu.SelectedColor = 0xFF0000;  // blue
+  menu.SelectedFontColor = 0xFFFFFF;
+  QAction* item = menu.AjouterItem("a", [] {});
+  menu.OnCustomText = [](const QAction&) { return QStringLiteral("Un texte bien plus long"); };
+  menu.OnCustomFontColorNonSelected = [](const QAction&) { return TColor(0x0000FF); };  // red
+  const auto rouges = [&](const QImage& image) {
+    int n = 0;
+    const QRect r = menu.actionGeometry(item);
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left() + 40; x <= r.right(); ++x) {
+        const QRgb c = image.pixel(x, y);
+        n += qRed(c) > 150 && qGreen(c) < 110 && qBlue(c) < 110;  // reddish, anti-aliased
+      }
+    return n;
+  };
+  // The custom text reaches far to the right of the caption "a", in red.
+  EXPECT_GT(rouges(Rendu(menu)), 20);
+  EXPECT_EQ(rouges(Rendu(menu, item)), 0);  // selected: the selected colour
+  menu.hide();
+}
+
 TEST(Menus, LAnimationResteAucune) {
   TSVPopupMenu menu;
   menu.SetMenuAnimation(3);

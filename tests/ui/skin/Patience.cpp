@@ -112,7 +112,7 @@ TEST_F(Patience, SousLaLimiteDeCadenceLaDerniereValeurSAfficheToujours) {
   EXPECT_EQ(ValeurJauge(direct), 6);
 }
 
-TEST_F(Patience, EchapNeMasquePasLaFenetreEtNInterrompQueSiElleLePropose) {
+TEST_F(Patience, NiEchapNiLaFermetureNeMasquentLaFenetreEtEchapNInterrompQueSiElleLePropose) {
   for (TSVPatienceOptions options : {TSVPatienceOptions(SVPOInfinie), TSVPatienceOptions(SVPOInfinie | SVPOAvecInterruption)}) {
     QWidget principale;
     principale.show();
@@ -123,6 +123,9 @@ TEST_F(Patience, EchapNeMasquePasLaFenetreEtNInterrompQueSiElleLePropose) {
     EXPECT_TRUE(p.isVisible()) << int(options);
     EXPECT_FALSE(principale.isEnabled()) << int(options);
     EXPECT_EQ(p.EstInterrompu(), bool(options & SVPOAvecInterruption));
+    p.close();  // nor does a close from the desktop
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_FALSE(principale.isEnabled());
     p.Masquer();
     EXPECT_TRUE(principale.isEnabled());
   }
@@ -310,6 +313,36 @@ TEST_F(Patience, AvecSuiviLeTravailAtteintSaFenetreParPatienceEnCours) {
       },
       nullptr);
   EXPECT_EQ(PatienceEnCours(), nullptr);
+}
+
+// While the job runs the loop does not turn: each report of the job shows
+// a fresh frame, the endless gauge at the place of the clock.
+TEST_F(Patience, ChaqueRapportDuTravailPeintUneImageNeuveDeLaJauge) {
+  int peintures = 0, position = 0;
+  class TCompteur : public QObject {
+   public:
+    int& n;
+    explicit TCompteur(int& compte) : n(compte) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint && dynamic_cast<TSVGaugeInfinie*>(o)) ++n;
+      return false;
+    }
+  } compteur(peintures);
+  qApp->installEventFilter(&compteur);
+  PatienterSkinAvecSuivi(
+      "Calcul",
+      [&](void*) {
+        auto* fenetre = dynamic_cast<TSVCustomPatience*>(PatienceEnCours());
+        ASSERT_NE(fenetre, nullptr);
+        const int avant = peintures;
+        position = fenetre->JaugeInfinie().Position();
+        horloge.Avancer(100);
+        PatienceEnCours()->DefinirTexte("Calcul des cours");
+        EXPECT_GT(peintures, avant);
+        EXPECT_EQ(fenetre->JaugeInfinie().Position(), position + 10);
+      },
+      nullptr);
+  qApp->removeEventFilter(&compteur);
 }
 
 TEST_F(Patience, MasquerPatienceGlobaleSkinSansFenetreNeFaitRien) {
