@@ -6,6 +6,7 @@
 #include "planning/entities/RegroupementCours.h"
 #include "planning/entities/TextesCours.h"
 #include "planning/tables/Cours.h"
+#include "planning/tables/DisponibiliteCours.h"
 
 namespace {
 
@@ -38,6 +39,16 @@ void BrancherCommandesCours(TContextePlanning& contexte) {
   TCommandesCours& commandes = InstallerCommandesCours(contexte);
   commandes.Proteges = ModuleDe<TModuleProtectionCours>(contexte, kGenreTableProtectionCours);
   commandes.Regroupements = ModuleDe<TModuleRegroupementCours>(contexte, kGenreTableRegroupementCours);
+  // A copy gets the places of its source's unavailabilities, of both kinds,
+  // over every week of the year.
+  TContextePlanning* c = &contexte;
+  commandes.CopierIndisponibilites = [c](TNumeroArticle source, TNumeroArticle copie) {
+    auto* d = dynamic_cast<TModuleDisponibiliteCours*>(c->Modules[kGenreTableDisponibiliteCours].get());
+    if (!d) return;
+    for (std::uint8_t genre : {std::uint8_t(1), std::uint8_t(0)})
+      for (const TPlageIndisponibilite& p : d->Plages(source, genre))
+        d->AjouterIndisponibilite(copie, p.Premiere, p.Derniere, TypeDomaineHebdomadaire::Tous(), genre);
+  };
   TLiaisonsCours& l = LiaisonsCours();
   if (auto* ponderations = ModuleDe<TModulePonderation>(contexte, GT_Ponderations)) ponderations->References = &l;
   if (auto* matieres = ModuleDe<TModuleMatiere>(contexte, kGenreTableMatiere); matieres && !matieres->References)

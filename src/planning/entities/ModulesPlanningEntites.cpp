@@ -1,6 +1,9 @@
 #include "planning/entities/ModulesPlanningEntites.h"
 
+#include "kernel/values/Version.h"
+#include "network/bases/NetGlobales.h"
 #include "planning/base/ContextePlanning.h"
+#include "planning/base/LogDebug.h"
 #include "planning/base/ModulesPlanningBase.h"
 #include "planning/base/TablesBase.h"
 #include "planning/entities/ExterieurRelationsCours.h"
@@ -37,7 +40,16 @@ void InitialiserRelationPartition() { InstallerModuleRelationPartition(ContexteP
 void FinaliserRelationPartition() { RetirerModuleRelationPartition(ContextePlanning()); }
 
 // The course commands come last: they need every table they change.
-void InitialiserCommandesCours() { BrancherCommandesCours(ContextePlanning()); }
+void InitialiserCommandesCours() {
+  BrancherCommandesCours(ContextePlanning());
+  // The course upgrade of bases below 4.0.3 read with the first preference
+  // option is not built: such a base is read without it, and the log says so.
+  EnregistrerEtapeApresLecture(16, [] {
+    if (VersionInferieureA(GlobalesBase().VersionBaseCourante, {4, 0, 3}) &&
+        ContextePlanning().Parametres.OptionPreferences1)
+      EcrireLogDebug(TexteSansMiseANiveauCours());
+  });
+}
 void FinaliserCommandesCours() { DebrancherCommandesCours(ContextePlanning()); }
 
 const TModule kModules[] = {
@@ -51,6 +63,10 @@ const TModule kModules[] = {
 };
 
 }  // namespace
+
+String TexteSansMiseANiveauCours() {
+  return "Base antérieure à 4.0.3 lue sans la mise à niveau de ses cours (option de préférences 1)"_cp;
+}
 
 std::span<const TModule> ModulesPlanningEntites() { return kModules; }
 

@@ -10,6 +10,7 @@
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/LecteurParametres.h"
 #include "planning/tables/Cours.h"
+#include "planning/tables/Ressource.h"
 #include "planning/tables/RelationParenteCours.h"
 
 namespace {
@@ -116,6 +117,38 @@ bool TModuleProtectionCours::CoursProtege() {
   // Outside a client's request the server's own administrator acts.
   if (ContexteRequete().CodeRequeteCourante == 0) return false;
   return !UtilisateurAutoriseCours(1, ContexteRequete().CodeUtilisateurCourant.Vue());
+}
+
+namespace {
+// The current resource of the resources' table: its number when it is a room.
+TNumeroArticle SalleCourante() {
+  TModuleRessource* r = ModuleRessource();
+  if (!r || !r->Table() || r->NumeroCourant().Valeur == 0 || r->ArticleCourant().Genre != GR_Salle)
+    return TNumeroArticle();
+  return r->NumeroCourant();
+}
+}  // namespace
+
+bool TModuleProtectionCours::CoursNonProtege() {
+  const TNumeroArticle salle = SalleCourante();
+  if (salle.Valeur == 0) return !CoursProtege();
+  if (RessourcesProtegees && RessourcesProtegees->RessourceProtegee(salle)) return false;
+  return !(CoursProtege() && !DroitGererSallesCoursProteges());
+}
+
+bool TModuleProtectionCours::RessourceCoursNonProtegee() {
+  const TNumeroArticle salle = SalleCourante();
+  if (salle.Valeur == 0) return !CoursProtege();
+  if (!CoursProtege()) return true;
+  const bool salleVerrouillee = RessourcesProtegees && RessourcesProtegees->RessourceProtegee(salle);
+  return !(salleVerrouillee || !DroitGererSallesCoursProteges());
+}
+
+bool TModuleProtectionCours::RessourceCoursProtegee(TNumeroArticle ressource) {
+  TModuleRessource* r = ModuleRessource();
+  if (!r || !r->Table()) return false;
+  TCurseurSauve garde(r);
+  return r->AllerARessource(ressource) && !RessourceCoursNonProtegee();
 }
 
 bool TModuleProtectionCours::MaitreDuCours(TNumeroArticle numero) {

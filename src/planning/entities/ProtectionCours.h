@@ -58,6 +58,19 @@ class TModuleProtectionCours : public TModuleTable, public ICoursProteges {
   // The current course has limited access and the connected user may not change it.
   bool CoursProtege() override;
 
+  // The locks of a course and of the current resource together: for a room
+  // (genre 5), CoursNonProtege refuses a room locked against the user, or a
+  // locked course without the right to handle the rooms of locked courses;
+  // RessourceCoursNonProtegee lets a locked room of a course that is not
+  // locked be changed. For another resource both are not CoursProtege.
+  bool CoursNonProtege();
+  bool RessourceCoursNonProtegee();
+  // That resource made current (its cursor kept): it exists and may not be
+  // changed in the current course.
+  bool RessourceCoursProtegee(TNumeroArticle ressource);
+  // Not owned; null until the rooms' locks land: no room is locked.
+  IRessourcesProtegees* RessourcesProtegees = nullptr;
+
   bool AjouterAccesCours(TNumeroArticle cours, std::uint8_t genre, std::string_view nom);
   bool SupprimerAccesCoursCourant();
   bool SupprimerAccesCours(TNumeroArticle numero);

@@ -141,6 +141,39 @@ bool TModuleRelationPartition::ExecuterAutreCommande(std::uint32_t code, std::ui
   return false;
 }
 
+bool ParcourirPartitionsRessourceCourante(const std::function<bool()>& action) {
+  TModuleRessource* ressources = ModuleRessource();
+  TModulePartition* partitions = ModulePartition();
+  if (!ressources || !partitions || !ressources->Table() || !partitions->Table() ||
+      ressources->NumeroCourant().Valeur == 0)
+    return false;
+  const TArticleRessource& r = ressources->ArticleCourant();
+  TCurseurSauve garde(partitions);
+  if (r.Genre == GR_Classe) {
+    const std::uint32_t classe = ressources->NumeroCourant().Valeur;
+    std::vector<std::uint32_t> liste;
+    partitions->Parcourir(
+        [&] {
+          if (partitions->ArticleCourant().Classe == classe) liste.push_back(partitions->NumeroCourant().Valeur);
+          return false;
+        },
+        1);
+    for (std::uint32_t p : liste)
+      if (XiAccederArticle(partitions->Table(), p) && action()) return true;
+    return false;
+  }
+  if (r.Genre == 3 || r.Genre == 4)
+    return partitions->AllerAPartitionParIdentifiant(r.Partition) && action();
+  return false;
+}
+
+bool ParcourirPartitionsRessource(TNumeroArticle ressource, const std::function<bool()>& action) {
+  TModuleRessource* ressources = ModuleRessource();
+  if (!ressources || !ressources->Table()) return false;
+  TCurseurSauve garde(ressources);
+  return ressources->AllerARessource(ressource) && ParcourirPartitionsRessourceCourante(action);
+}
+
 TModuleRelationPartition& InstallerModuleRelationPartition(TContextePlanning& contexte) {
   auto module = std::make_unique<TModuleRelationPartition>(contexte);
   TModuleRelationPartition& relations = *module;

@@ -5,6 +5,7 @@
 // newer base holds any, and the section has no writer: a link made by a
 // command cannot reach the file, so it is refused.
 #include <cstdint>
+#include <functional>
 
 #include "planning/base/TablesBase.h"
 #include "planning/tables/ModuleTable.h"
@@ -48,6 +49,13 @@ class TModuleRelationPartition : public TModuleTable {
   bool ApresSerialisation(const std::uint8_t*, std::uint8_t*, TypeGenreModif) const override { return false; }
   bool DefautsSection() override;
 };
+
+// The partitions of the current resource: a class's own (key-1 order of
+// the partitions), a part's one partition; each current in the partitions'
+// table until the action answers True; False for another genre. The
+// partitions' cursor is kept; the second form keeps the resources' too.
+bool ParcourirPartitionsRessourceCourante(const std::function<bool()>& action);
+bool ParcourirPartitionsRessource(TNumeroArticle ressource, const std::function<bool()>& action);
 
 TModuleRelationPartition& InstallerModuleRelationPartition(TContextePlanning& contexte);
 void RetirerModuleRelationPartition(TContextePlanning& contexte);

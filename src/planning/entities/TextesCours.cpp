@@ -230,6 +230,42 @@ bool CoursDuRegroupementCourant() {
   return Cours()->ArticleCourant().Regroupement == std::int32_t(XiNumeroCourant(regroupements->Table()));
 }
 
+bool CoursFilsImpose() { return CoursCourant() && Cours()->ArticleCourant().Parente != kCoursPere && Cours()->ArticleCourant().Etat == kEtatImpose; }
+bool CoursFilsTjsPose() { return CoursCourant() && Cours()->ArticleCourant().Parente != kCoursPere && Cours()->ArticleCourant().Etat == kEtatTjsPose; }
+bool CoursFilsAutreMatiere(std::int32_t matiere) { return CoursCourant() && Cours()->ArticleCourant().Matiere != matiere; }
+bool CoursDuSite(std::int32_t site) { return CoursCourant() && Cours()->ArticleCourant().Site == site; }
+std::int32_t SiteCours() { return CoursCourant() ? Cours()->ArticleCourant().Site : 0; }
+
+namespace {
+void Inserer(std::vector<TNumeroArticle>& liste, TNumeroArticle n) {
+  auto it = std::lower_bound(liste.begin(), liste.end(), n, [](auto a, auto b) { return a.Valeur < b.Valeur; });
+  if (it == liste.end() || *it != n) liste.insert(it, n);
+}
+}  // namespace
+
+bool AjouterCoursALaListe(std::vector<TNumeroArticle>& liste) {
+  if (CoursCourant()) Inserer(liste, Cours()->NumeroCourant());
+  return false;
+}
+bool AjouterCoursEnFinDeListe(std::vector<TNumeroArticle>& liste) {
+  if (CoursCourant()) liste.push_back(Cours()->NumeroCourant());
+  return false;
+}
+bool AjouterCoursPereALaListe(std::vector<TNumeroArticle>& liste) {
+  if (CoursCourant() && Cours()->ArticleCourant().Parente == kCoursPere) Inserer(liste, Cours()->NumeroCourant());
+  return false;
+}
+bool AjouterCoursSansSite(std::vector<TNumeroArticle>& liste) {
+  if (CoursCourant() && Cours()->ArticleCourant().Site == 0) Inserer(liste, Cours()->NumeroCourant());
+  return false;
+}
+bool TeteDeFamilleHorsListe(const std::vector<TNumeroArticle>& tetes) {
+  TModuleRelationParenteCours* parentes = ModuleRelationParenteCours();
+  if (!CoursCourant() || !parentes) return false;
+  const TNumeroArticle tete = parentes->NumeroCoursPere();
+  return std::find(tetes.begin(), tetes.end(), tete) == tetes.end();
+}
+
 bool ParcourirCoursSite(TNumeroArticle site, const std::function<bool()>& action) {
   TModuleCours* cours = Cours();
   if (!cours || !cours->Table()) return false;

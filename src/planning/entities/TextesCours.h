@@ -42,6 +42,20 @@ bool CoursFilsDeMemeMatiere();
 bool CoursDeLaPonderationCourante(std::uint8_t drapeau);
 bool CoursDeLaTypologieCourante();
 bool CoursDuRegroupementCourant();
+// A child course (not a father) in state 1, in state 5.
+bool CoursFilsImpose();
+bool CoursFilsTjsPose();
+bool CoursFilsAutreMatiere(std::int32_t matiere);
+bool CoursDuSite(std::int32_t site);
+std::int32_t SiteCours();
+// Collectors: False, so that a walk goes on. Sorted and each once, but the
+// one that appends; the father's only; only courses with no site.
+bool AjouterCoursALaListe(std::vector<TNumeroArticle>& liste);
+bool AjouterCoursEnFinDeListe(std::vector<TNumeroArticle>& liste);
+bool AjouterCoursPereALaListe(std::vector<TNumeroArticle>& liste);
+bool AjouterCoursSansSite(std::vector<TNumeroArticle>& liste);
+// True, which stops a walk, when the course's family head is not listed.
+bool TeteDeFamilleHorsListe(const std::vector<TNumeroArticle>& tetes);
 // Every course of that site (record order), each current for the action,
 // until it answers True; that answer.
 bool ParcourirCoursSite(TNumeroArticle site, const std::function<bool()>& action);

@@ -7,6 +7,14 @@
 #include "OutilsCommandesCours.h"
 #include "planning/base/Journal.h"
 #include "planning/entities/MemoCours.h"
+#include "planning/tables/DisponibiliteCours.h"
+#include "planning/entities/ModulesPlanningEntites.h"
+#include "planning/base/LogDebug.h"
+#include "network/bases/NetGlobales.h"
+#include "kernel/values/Version.h"
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 using namespace essai_commandes_cours;
 
@@ -286,6 +294,59 @@ TEST_F(CommandesCours, SansLeDroitDeSupprimerOuDeCreerRienNeSeFait) {
   essai_droits::RequerantsEssai::Droits({DF_ModifierCours, DF_SupprimerCours});
   EXPECT_EQ(Requete(CM_DUPLIQUER_COURS, SEUL, Semaine(kTout)), OctetsV{0});
   EXPECT_EQ(NombreCours(), 6u);
+}
+
+}  // namespace
+
+namespace {
+
+// A base below 4.0.3 read with the first preference option: read without
+// the course upgrade, which the debug log says; a newer base says nothing.
+struct CasMiseANiveau {
+  std::uint32_t version[3];
+  bool option;
+  bool ditLeLog;
+};
+
+class MiseANiveauCours : public BaseCours, public ::testing::WithParamInterface<CasMiseANiveau> {};
+
+TEST_P(MiseANiveauCours, LeLogDitQuUneBaseAncienneEstLueSansLaMiseANiveauDeSesCours) {
+  const TypeVersion avant = GlobalesBase().VersionBaseCourante;
+  const auto& v = GetParam().version;
+  GlobalesBase().VersionBaseCourante = TypeVersion::De("VARDELLO", v[0], v[1], v[2]);
+  ContextePlanning().Parametres.OptionPreferences1 = GetParam().option;
+  GlobalesBase().ChargementBaseEnCours = true;
+  const String log = CheminLogDebug();
+  std::filesystem::remove(Cp1252VersUtf8(log));
+  auto etapes = ContextePlanning().EtapesApresLecture.equal_range(16);
+  for (auto it = etapes.first; it != etapes.second; ++it) it->second();
+  GlobalesBase().ChargementBaseEnCours = false;
+  GlobalesBase().VersionBaseCourante = avant;
+  std::ifstream f(Cp1252VersUtf8(log), std::ios::binary);
+  std::stringstream texte;
+  texte << f.rdbuf();
+  EXPECT_EQ(texte.str().find(TexteSansMiseANiveauCours()) != std::string::npos, GetParam().ditLeLog);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, MiseANiveauCours,
+                         ::testing::Values(CasMiseANiveau{{4, 0, 2}, true, true}, CasMiseANiveau{{4, 0, 2}, false, false},
+                                           CasMiseANiveau{{4, 0, 3}, true, false}));
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandesCours, LaCopieDUnCoursPrendSesIndisponibilitesSurToutesLesSemaines) {
+  Preparer();
+  TModuleDisponibiliteCours& d = *ModuleDisponibiliteCours();
+  const TNumeroArticle seul = ModuleCours()->Numero(TIdentifiant(SEUL));
+  ASSERT_TRUE(d.AjouterIndisponibilite(seul, 2, 3, Semaines::De({1, 2}), 1));
+  const std::int32_t copie = IdentifiantCree(Requete(CM_DUPLIQUER_COURS, SEUL, Semaine(Semaines::Tous())));
+  const std::vector<TPlageIndisponibilite> plages = d.Plages(ModuleCours()->Numero(TIdentifiant(copie)), 1);
+  ASSERT_EQ(plages.size(), 1u);
+  EXPECT_EQ(plages[0].Premiere, 2);
+  EXPECT_EQ(plages[0].Derniere, 3);
+  EXPECT_EQ(plages[0].Semaines, Semaines::Tous());
 }
 
 }  // namespace

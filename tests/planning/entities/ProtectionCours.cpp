@@ -119,3 +119,63 @@ TEST_F(BaseProtegee, UnCoursVerrouilleNeChangePasEtUneListeLeSaute) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rooms a fake says are locked against the user.
+struct SallesVerrouillees : IRessourcesProtegees {
+  std::vector<std::uint32_t> salles;
+  bool RessourceProtegee(TNumeroArticle r) override {
+    return std::find(salles.begin(), salles.end(), r.Valeur) != salles.end();
+  }
+};
+
+struct CasSalle {
+  const char* nom;
+  bool coursVerrouille, salleVerrouillee, droitSalles;
+  bool coursNonProtege, ressourceCoursNonProtegee;
+};
+
+class VerrousCoursEtSalle : public BaseProtegee, public ::testing::WithParamInterface<CasSalle> {};
+
+TEST_P(VerrousCoursEtSalle, LesDeuxTestsSelonLesVerrousEtLeDroit) {
+  Proteger();
+  const TNumeroArticle salle = ModuleRessource()->CreerRessource(GR_Salle, "B12", "B12", "");
+  SallesVerrouillees verrous;
+  if (GetParam().salleVerrouillee) verrous.salles.push_back(salle.Valeur);
+  TModuleProtectionCours& p = *ModuleProtectionCours();
+  p.RessourcesProtegees = &verrous;
+  requerants.code = "MOD";
+  ContexteRequete().CodeUtilisateurCourant = std::string_view("MOD");
+  essai_droits::RequerantsEssai::Droits(GetParam().droitSalles ? std::vector<std::size_t>{DF_ModifierCours, DF_GererSallesCoursProteges}
+                                                               : std::vector<std::size_t>{DF_ModifierCours});
+  // A request of MOD is running: SEUL is locked against it, POSE is not.
+  const std::int32_t cours = GetParam().coursVerrouille ? SEUL : POSE;
+  bool nonProtege = false, ressourceNonProtegee = false, protegee = false;
+  ContexteRequete().CodeRequeteCourante = 0x80190216;
+  {
+    TModuleCours& c = *ModuleCours();
+    TPositionSauvee garde(c.Table());
+    ASSERT_TRUE(c.AllerA(TIdentifiant(cours)));
+    ASSERT_TRUE(ModuleRessource()->AllerARessource(salle));
+    nonProtege = p.CoursNonProtege();
+    ressourceNonProtegee = p.RessourceCoursNonProtegee();
+    protegee = p.RessourceCoursProtegee(salle);
+  }
+  ContexteRequete().CodeRequeteCourante = 0;
+  p.RessourcesProtegees = nullptr;
+  EXPECT_EQ(nonProtege, GetParam().coursNonProtege);
+  EXPECT_EQ(ressourceNonProtegee, GetParam().ressourceCoursNonProtegee);
+  EXPECT_EQ(protegee, !GetParam().ressourceCoursNonProtegee);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, VerrousCoursEtSalle,
+    ::testing::Values(CasSalle{"RienDeVerrouille", false, false, false, true, true},
+                      CasSalle{"SalleVerrouilleeCoursLibre", false, true, false, false, true},
+                      CasSalle{"CoursVerrouilleSansDroit", true, false, false, false, false},
+                      CasSalle{"CoursVerrouilleAvecDroit", true, false, true, true, true},
+                      CasSalle{"CoursEtSalleVerrouillesAvecDroit", true, true, true, false, false}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+}  // namespace

@@ -118,3 +118,37 @@ TEST_F(Regroupements, LesLiensDePartitionDevienentLeChampPartitionDesRessources)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Regroupements, LesPartitionsDUneClasseEtLaPartitionDUnePartie) {
+  Preparer();
+  TModulePartition& partitions = *ModulePartition();
+  const TNumeroArticle langues = partitions.CreerPartition("Langues", classe);
+  const TNumeroArticle options = partitions.CreerPartition("Options", classe);
+  ASSERT_NE(langues.Valeur, 0u);
+  ASSERT_NE(options.Valeur, 0u);
+  TArticlePartition p{};
+  ASSERT_TRUE(XiLireArticle(partitions.Table(), langues.Valeur, &p));
+  std::vector<std::string> vues;
+  auto noter = [&] { return vues.push_back(std::string(partitions.ArticleCourant().Nom.Vue())), false; };
+  EXPECT_FALSE(ParcourirPartitionsRessource(classe, noter));
+  // A class has its unnamed partition too.
+  EXPECT_NE(std::find(vues.begin(), vues.end(), "Langues"), vues.end());
+  EXPECT_NE(std::find(vues.begin(), vues.end(), "Options"), vues.end());
+  // A part: its partition, once.
+  TModuleRessource& r = *ModuleRessource();
+  const TNumeroArticle partie = r.CreerRessource(GR_PartieNommee, "ANG", "Anglais", "");
+  ASSERT_TRUE(r.AllerARessource(partie));
+  r.Article().Partition = p.IdentifiantPartition;
+  ASSERT_TRUE(r.EnregistrerEffectifCourant(r.ArticleCourant().EffectifCalcule));
+  vues.clear();
+  EXPECT_FALSE(ParcourirPartitionsRessource(partie, noter));
+  EXPECT_EQ(vues, (std::vector<std::string>{"Langues"}));
+  // A teacher has none.
+  vues.clear();
+  EXPECT_FALSE(ParcourirPartitionsRessource(prof, noter));
+  EXPECT_TRUE(vues.empty());
+}
+
+}  // namespace
