@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "database/TableXi.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetControleBase.h"
 #include "network/bases/NetFichier.h"
@@ -54,14 +55,19 @@ struct FichierTableBench {
     std::ofstream(chemin, std::ios::binary).write(reinterpret_cast<const char*>(fichier.data()),
                                                   std::streamsize(fichier.size()));
   }
-  // The table made anew and its file read into it, as a base opens.
+  // The table made anew and its file read into it as a base open reads it:
+  // into an empty table, whose orders are then built in one sort each, with
+  // the sorting buffers a base read keeps. (Read on top of records, as a
+  // merge reads, every record would be filed under each key as it came.)
+  // The default records the read adds when the file lacks them are a few
+  // beside the file's.
   bool Lire() {
     module->CreerTable();
     module->EnregistrerSection(base);
-    base.ActiverEtat(EB_Fusion);  // no default records: the file alone
+    TXiTamponsGardes tampons;
     std::unique_ptr<TErreur> erreur(module->Section()->Fichier->Lire(nullptr, true));
-    base.DesactiverEtat(EB_Fusion);
-    return !erreur && XiNombreArticles(module->Table()) == std::uint32_t(nombre);
+    return !erreur && XiNombreArticles(module->Table()) >= std::uint32_t(nombre) &&
+           XiNombreArticles(module->Table()) <= std::uint32_t(nombre) + 16;
   }
 
   bool actuelle;

@@ -4,8 +4,9 @@
 //   <what>: <ratio>x <peer> (goal <= <n>x)
 // and the raw peers of a table's file: its bytes read, written, and written
 // as a save of ours writes a file (a temporary file synced, renamed over the
-// old one, the folder synced), so that a table's save is also set beside a
-// write that keeps the same promise.
+// old one, the folder synced). A table's write is measured against the last:
+// durability is no option of our saves, and any writer that keeps the same
+// promise pays the same syncs; the plain write is printed beside it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,10 +39,14 @@ struct Chrono {
   std::chrono::steady_clock::time_point debut = std::chrono::steady_clock::now();
 };
 
+// A goal of 0: a figure printed beside the others, with no goal of its own.
 inline void Ratio(const char* quoi, const std::string& a, const char* pair, const std::string& b, double but) {
   auto& t = Temps();
   if (!t.count(a) || !t.count(b) || t[b] <= 0) return;
-  std::printf("%s: %.2fx %s (goal <= %gx)\n", quoi, t[a] / t[b], pair, but);
+  if (but > 0)
+    std::printf("%s: %.2fx %s (goal <= %gx)\n", quoi, t[a] / t[b], pair, but);
+  else
+    std::printf("%s: %.2fx %s (beside, no goal)\n", quoi, t[a] / t[b], pair);
 }
 
 // The bytes written to a temporary file beside `chemin`, synced, renamed over

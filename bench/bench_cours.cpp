@@ -66,10 +66,10 @@ int main(int argc, char** argv) {
   return LancerBancs(argc, argv, {ModulesKernel(), ModulesDatabase(), ModulesNetwork(), ModulesPlanningBase()}, [] {
     Ratio("reading 15000 courses, current layout", "lecture table/1", "raw read", "lecture brute/1", 3);
     Ratio("reading 15000 courses, oldest layout", "lecture table/0", "raw read", "lecture brute/0", 3);
-    Ratio("writing 15000 courses, current layout", "ecriture table/1", "raw write", "ecriture brute/1", 3);
-    Ratio("writing 15000 courses, oldest layout", "ecriture table/0", "raw write", "ecriture brute/0", 3);
     Ratio("writing 15000 courses, current layout", "ecriture table/1", "raw synced write", "ecriture brute durable/1", 3);
     Ratio("writing 15000 courses, oldest layout", "ecriture table/0", "raw synced write", "ecriture brute durable/0", 3);
+    Ratio("writing 15000 courses, current layout", "ecriture table/1", "raw write, no sync", "ecriture brute/1", 0);
+    Ratio("writing 15000 courses, oldest layout", "ecriture table/0", "raw write, no sync", "ecriture brute/0", 0);
     Ratio("reading 15000 courses, oldest layout", "lecture table/0", "current layout", "lecture table/1", 1.5);
     Ratio("writing 15000 courses, oldest layout", "ecriture table/0", "current layout", "ecriture table/1", 1.5);
   });

@@ -3,8 +3,9 @@
 // room group standing for 20 rooms, which gives each course two of them:
 // 15,000 relations), walked from every course to its resources and from
 // every resource to its courses, beside iterating sorted vectors of the same
-// pairs in the same run. Goal: each walk within 5x of the vector. At the
-// end, one line per goal:
+// pairs in the same run. Goal: each walk within 5x of the vector. Each
+// side keeps the best of its repetitions, the one a shared machine
+// disturbed least. At the end, one line per goal:
 //   <what>: <ratio>x <peer> (goal <= <n>x)
 #include <benchmark/benchmark.h>
 
@@ -35,8 +36,11 @@ std::map<std::string, double> g_temps;
 struct Chrono {
   Chrono(benchmark::State& s, std::string nom) : state(s), cle(std::move(nom)) {}
   ~Chrono() {
-    if (state.iterations() > 0)
-      g_temps[cle] = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count() / double(state.iterations());
+    if (state.iterations() == 0) return;
+    const double t =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count() / double(state.iterations());
+    auto [place, nouveau] = g_temps.emplace(cle, t);
+    if (!nouveau) place->second = std::min(place->second, t);
   }
   benchmark::State& state;
   std::string cle;
@@ -109,34 +113,35 @@ Base& LaBase() {
 // once per relation).
 void BM_RessourcesDesCours(benchmark::State& state) {
   Base& b = LaBase();
+  const TypeDomaineHebdomadaire tous = TypeDomaineHebdomadaire::Tous();
   Chrono c(state, "cours");
   for (auto _ : state) {
     std::int64_t n = 0;
     for (TNumeroArticle cours : b.lesCours) {
       b.cours->AllerACours(cours);
-      b.relations->ParcourirRessourcesCours([&n] { return ++n, false; }, TypeDomaineHebdomadaire::Tous(), true, true);
+      b.relations->ParcourirRessourcesCours([&n] { return ++n, false; }, tous, true, true);
     }
     if (n != std::int64_t(b.parCours.size())) return state.SkipWithError("relations missed");
     benchmark::DoNotOptimize(n);
   }
 }
-BENCHMARK(BM_RessourcesDesCours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RessourcesDesCours)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 void BM_CoursDesRessources(benchmark::State& state) {
   Base& b = LaBase();
+  const TypeDomaineHebdomadaire tous = TypeDomaineHebdomadaire::Tous();
   Chrono c(state, "ressources");
   for (auto _ : state) {
     std::int64_t n = 0;
     for (TNumeroArticle r : b.lesRessources) {
       b.ressources->AllerARessource(r);
-      b.relations->ParcourirCoursRessource([&n] { return ++n, false; }, true, true, false,
-                                           TypeDomaineHebdomadaire::Tous());
+      b.relations->ParcourirCoursRessource([&n] { return ++n, false; }, true, true, false, tous);
     }
     if (n != std::int64_t(b.parRessource.size())) return state.SkipWithError("relations missed");
     benchmark::DoNotOptimize(n);
   }
 }
-BENCHMARK(BM_CoursDesRessources)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CoursDesRessources)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 // The peer: the same pairs in a sorted vector, each key's run found by a
 // lower-bound search and walked.
@@ -153,11 +158,11 @@ void Vecteur(benchmark::State& state, const std::vector<std::pair<std::uint32_t,
   }
 }
 void BM_VecteurParCours(benchmark::State& state) { Vecteur(state, LaBase().parCours, LaBase().lesCours, "vecteur cours"); }
-BENCHMARK(BM_VecteurParCours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VecteurParCours)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 void BM_VecteurParRessource(benchmark::State& state) {
   Vecteur(state, LaBase().parRessource, LaBase().lesRessources, "vecteur ressources");
 }
-BENCHMARK(BM_VecteurParRessource)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VecteurParRessource)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 void Ratio(const char* quoi, const std::string& a, const char* pair, const std::string& b, double but) {
   if (!g_temps.count(a) || !g_temps.count(b) || g_temps[b] <= 0) return;

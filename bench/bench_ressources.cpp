@@ -68,10 +68,10 @@ int main(int argc, char** argv) {
   return LancerBancs(argc, argv, {ModulesKernel(), ModulesDatabase(), ModulesNetwork(), ModulesPlanningBase()}, [] {
     Ratio("reading 5000 resources, current form", "lecture table/1", "raw read", "lecture brute/1", 3);
     Ratio("reading 5000 resources, oldest form", "lecture table/0", "raw read", "lecture brute/0", 3);
-    Ratio("writing 5000 resources, current form", "ecriture table/1", "raw write", "ecriture brute/1", 3);
-    Ratio("writing 5000 resources, oldest form", "ecriture table/0", "raw write", "ecriture brute/0", 3);
     Ratio("writing 5000 resources, current form", "ecriture table/1", "raw synced write", "ecriture brute durable/1", 3);
     Ratio("writing 5000 resources, oldest form", "ecriture table/0", "raw synced write", "ecriture brute durable/0", 3);
+    Ratio("writing 5000 resources, current form", "ecriture table/1", "raw write, no sync", "ecriture brute/1", 0);
+    Ratio("writing 5000 resources, oldest form", "ecriture table/0", "raw write, no sync", "ecriture brute/0", 0);
     Ratio("reading 5000 resources, oldest form", "lecture table/0", "current form", "lecture table/1", 1.5);
     Ratio("writing 5000 resources, oldest form", "ecriture table/0", "current form", "ecriture table/1", 1.5);
   });

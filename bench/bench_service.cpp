@@ -148,9 +148,10 @@ struct TEnvironnement {
       return false;
     std::filesystem::create_directory(dossier + "/identifiants");
     // As the installation codes them: the login's length, a blank, the
-    // login and the password.
+    // login (the user's code, which the service's guest login names) and
+    // the password.
     std::ofstream(dossier + "/identifiants/identifiants")
-        << CrypterInternet("7 service" + std::string(kMotDePasse), true);
+        << CrypterInternet("3 SRV" + std::string(kMotDePasse), true);
     return true;
   }
 

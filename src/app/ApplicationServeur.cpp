@@ -91,18 +91,19 @@ void TApplicationServeur::Initialiser() {
     fiche->ServeurBaseChargeeChange();
     DeclarerService();
   };
+  fiche->ModeService = ModeService();
   if (ModeService()) {
-    // Each state of the road is the status the manager shows; a refused
-    // login also says that the stored credentials are to be registered again.
-    const String refus = TexteCle("VrServeurPrincipalNouveauEchecIdentification") + " : " +
-                         TexteCle("VrServeurPrincipalNouveauLoginIncorrect");
-    fiche->Journal = [this, refus](const String& texte) {
+    // Each state of the road is the status the manager shows.
+    fiche->Journal = [this](const String& texte) {
       Journaliser(texte);
       if (texte.rfind("Changement d'état"_cp, 0) == 0) Service().SignalerStatut(texte);
-      if (texte == refus) {
-        Journaliser(kTexteLoginServiceRefuse);
-        Service().SignalerStatut(kTexteLoginServiceRefuse);
-      }
+    };
+    // A refused login also says, in the trace and to the manager, that the
+    // stored credentials are to be registered again; the road tries them
+    // again after its back-off.
+    fiche->SurLoginRefuse = [this] {
+      Journaliser(kTexteLoginServiceRefuse);
+      Service().SignalerStatut(kTexteLoginServiceRefuse);
     };
     ConnexionService(*fiche);
   }
@@ -124,10 +125,9 @@ void TApplicationServeur::ConnexionService(TFormServeurPrincipalNouveau& fiche) 
     return;
   }
   Journaliser("Login récupéré des paramètres du service : \""_cp + login + "\"");
-  // The guest code unless the settings name the service's own.
-  const String cle = CleProgramme.empty() ? String(kCleProgrammeServeur) : CleProgramme;
-  const String code = LireReglagesServeur(cle).CodeService;
-  fiche.SaisirLogin(code.empty() ? String(kCodeInvite) : code, login, motDePasse);
+  // The guest naming its user by the code stored as the login, as the login
+  // dialog hands a login over (the service was registered with that code).
+  fiche.SaisirLogin(kCodeInvite, login, motDePasse);
 }
 
 void TApplicationServeur::DeclarerService() {

@@ -474,6 +474,12 @@ void TFormServeurPrincipalNouveau::BasculerRechercheControleur() {
   refusControleur_ = false;
   boucle_.KillTimer(fenetre_, kTimerFinRefus);
   if (controle_->TcpActif() || controle_->Udp()->Actif) {
+    // Cutting the server from its controller is an administrator's decision.
+    administrateur_.DemanderLogin = true;
+    if (!VerifierLoginAdministrateur(false, NumeroProfilServeurCourant())) {
+      Rapporter("Déconnexion du contrôleur refusée : droits d'administrateur insuffisants"_cp);
+      return;
+    }
     SuspendreRecherche();
     return;
   }
@@ -571,7 +577,7 @@ void TFormServeurPrincipalNouveau::Connecter() {
 }
 
 void TFormServeurPrincipalNouveau::EtapeConnexionPrete() {
-  if (identifiantsConnus_) {
+  if (identifiantsConnus_ || identifiantsSansSaisie_) {
     ChangerEtat(TEtatServeur::LoginSaisi);
     vue_->AfficherDialogueLogin(false);
     return;
@@ -614,6 +620,7 @@ void TFormServeurPrincipalNouveau::TransmettreLogin(const String& codeLogin, con
                                                     const String& login, const String& motDePasse) {
   codeUtilisateurLogin_ = codeLogin.substr(0, 3);
   identifiantsStockes_ = false;
+  identifiantsSansSaisie_ = false;
   complementLogin_ = complement;
   login_ = login;
   motDePasse_ = motDePasse;
@@ -628,6 +635,7 @@ void TFormServeurPrincipalNouveau::SaisirLogin(const String& code, const String&
   TransmettreLogin(code, String(), login, motDePasse);
   // Known from the start: sent at each connection without asking.
   identifiantsConnus_ = true;
+  identifiantsSansSaisie_ = true;
   vue_->AfficherDialogueLogin(false);
 }
 
@@ -664,11 +672,12 @@ void TFormServeurPrincipalNouveau::ReponseLogin(std::uint8_t statut, std::uint8_
                     BoutonOk);
   } else if (resultat == MotDePasseIncorrect || resultat == LoginInconnu) {
     identifiantsConnus_ = false;
-    // Logged too: service mode follows the log to tell its manager.
+    // Logged in one line too: the trace of a headless server says why.
     Rapporter(TexteCle("VrServeurPrincipalNouveauEchecIdentification") + " : " +
               TexteCle("VrServeurPrincipalNouveauLoginIncorrect"));
     AfficherMessage(true, TexteCle("VrServeurPrincipalNouveauLoginIncorrect"),
                     TexteCle("VrServeurPrincipalNouveauEchecIdentification"), GenreMessageInformation, BoutonOk);
+    if (SurLoginRefuse) SurLoginRefuse();
   }
   PlanifierReprise();
 }
@@ -907,6 +916,13 @@ bool TFormServeurPrincipalNouveau::ServeurDonneesSurRequeteActivationTcp() {
   }
   TBaseUtilisateurs* utilisateurs = BaseUtilisateursProcessus();
   const std::int32_t profil = NumeroProfilServeurCourant();
+  // Nobody could answer a login in service mode; the administrator known
+  // (the road's user) is checked all the same.
+  administrateur_.DemanderLogin = !ModeService;
+  if (!VerifierLoginAdministrateur(false, profil)) {
+    Rapporter("Démarrage du serveur de données refusé : droits d'administrateur insuffisants"_cp);
+    return false;
+  }
   if (utilisateurs && profil != 0) {
     const TPositionSauvee position(utilisateurs->TableProfilServeur());
     if (utilisateurs->ChercherProfilServeur(profil))
@@ -917,6 +933,13 @@ bool TFormServeurPrincipalNouveau::ServeurDonneesSurRequeteActivationTcp() {
 
 bool TFormServeurPrincipalNouveau::ServeurDonneesSurRequeteDesactivationTcp() {
   if (FermetureEnCours) return true;
+  // Allowed by the confirmation (or nobody to tell): the administrator's check.
+  const auto verifier = [this] {
+    administrateur_.DemanderLogin = true;
+    if (VerifierLoginAdministrateur(false, NumeroProfilServeurCourant())) return true;
+    Rapporter("Arrêt du serveur de données refusé : droits d'administrateur insuffisants"_cp);
+    return false;
+  };
   if (serveur_->EnModeExclusif()) {
     AfficherMessage(true, TexteCle("VRServeurPrincipalNouveauSPREnModeUsageExclusif"), String(),
                     GenreMessageInformation, BoutonOk);
@@ -939,7 +962,7 @@ bool TFormServeurPrincipalNouveau::ServeurDonneesSurRequeteDesactivationTcp() {
         ++utilisateurs;
     }
   }
-  if (utilisateurs == 0 && !http && !serviceWeb) return true;
+  if (utilisateurs == 0 && !http && !serviceWeb) return verifier();
   String texte;
   if (utilisateurs == 1)
     texte += TexteCle("VRServeurPrincipalDesactivationUtilisateurConnecte") + "\r\n";
@@ -956,7 +979,20 @@ bool TFormServeurPrincipalNouveau::ServeurDonneesSurRequeteDesactivationTcp() {
       nom = base->ProfilCourant().Nom.Chaine();
   }
   return AfficherMessage(true, texte, Format(TexteCle("VRServeurPrincipalDesactivationTitreFormat"), {nom}),
-                         GenreMessageConfirmation, BoutonOui | BoutonNon) == mrOui;
+                         GenreMessageConfirmation, BoutonOui | BoutonNon) == mrOui &&
+         verifier();
+}
+
+bool TFormServeurPrincipalNouveau::VerifierLoginAdministrateur(bool superviseur, std::int32_t profil) {
+  // Without a screen the road's own credentials answer the dialog: the
+  // stored password is decoded only if it is asked.
+  TSaisieLoginSansEcran sansEcran(LoginConnexion(), [this] { return MotDePasseConnexion(); },
+                                  [this](const String& texte) { Rapporter(texte); });
+  ISaisieLogin* ecran = vue_->SaisieLoginAdministrateur();
+  const bool admis =
+      ::VerifierLoginAdministrateur(administrateur_, superviseur, profil, LoginConnexion(), ecran ? *ecran : sansEcran);
+  if (admis) vue_->Actualiser(false);
+  return admis;
 }
 
 void TFormServeurPrincipalNouveau::ServeurBaseChargeeChange() {
@@ -1094,12 +1130,7 @@ void TFormServeurPrincipalNouveau::SurTimer(TMessage& message) {
       break;
     case kTimerEtape:
       boucle_.KillTimer(fenetre_, kTimerEtape);
-      // A password the controller does not know leaves its challenge
-      // unreadable: nothing more comes, which only this limit ends.
-      if (etat_ == TEtatServeur::EnCoursDeLogin)
-        Rapporter("Le contrôleur n'a pas admis le service (code, login ou mot de passe erronés ?)"_cp);
-      else
-        Rapporter("Le contrôleur ne répond pas (étape "_cp + TexteEtatConnexion(etat_) + ")");
+      Rapporter("Le contrôleur ne répond pas (étape "_cp + TexteEtatConnexion(etat_) + ")");
       PlanifierReprise();
       break;
     case kTimerSauvegarde: {

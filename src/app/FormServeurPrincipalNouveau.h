@@ -52,6 +52,7 @@
 #include <optional>
 
 #include "app/ReglagesServeur.h"
+#include "app/VerificationLogin.h"
 #include "app/VueServeurPrincipal.h"
 #include "kernel/system/RegistreComposant.h"
 #include "network/transport/ParametreSecuriteClientServeur.h"
@@ -155,6 +156,9 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   TJournal Journal;
   // Once, when the data server first listens, with its TCP port.
   TSurServeurPret SurServeurPret;
+  // Each refusal of the credentials (unknown login or wrong password), after
+  // the road's own message: service mode adds its advice there.
+  std::function<void()> SurLoginRefuse;
   // The bounds of the wait before the road starts again, and of one step.
   std::uint32_t DelaiRepriseMinMs = 1000;
   std::uint32_t DelaiRepriseMaxMs = 30000;
@@ -181,7 +185,8 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   void Arreter();
   // The connect operation of the connection frame: a refusal by the
   // controller is forgotten; without the controller's link the road starts
-  // again at once (state 2), with it the search is suspended (0, then 1).
+  // again at once (state 2), with it the search is suspended (0, then 1)
+  // once the administrator's check allows it.
   void BasculerRechercheControleur();
   // The hand-over of a login to the road: the user code sent, the complement,
   // the login and the password; the controller connection asks a guest login
@@ -194,14 +199,16 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   // over as the guest "INV" naming that user.
   void SaisirLogin(const String& code, const String& motDePasse);
   // An unattended login (service mode's): the user code sent, the login and
-  // the password, known from the start (no dialog); a road waiting for a
-  // login sends it at once. The password stays in memory only.
+  // the password, known from the start (no dialog) and kept through a
+  // refusal, so that each new try sends them again after the back-off; a
+  // road waiting for a login sends them at once. The password stays in
+  // memory only.
   void SaisirLogin(const String& code, const String& login, const String& motDePasse);
-  // The credentials the road logs in with: the login, and the password
-  // decoded (for the service's identity only, never written out).
-  const String& LoginConnexion() const {
-    return login_.empty() || identifiantsStockes_ ? reglages_.LoginService : login_;
-  }
+  // The credentials the road logs in with: the login, that is the code of
+  // the user the guest login names (typed, or the stored CodeService), and
+  // the password decoded (for the service's identity only, never written
+  // out).
+  const String& LoginConnexion() const { return login_.empty() ? reglages_.CodeService : login_; }
   String MotDePasseConnexion() const { return motDePasse_ ? *motDePasse_ : reglages_.MotDePasseServiceEnClair(); }
   // The login dialog cancelled or hidden while it asks: the search stops (0).
   void AnnulerSaisieLogin();
@@ -240,6 +247,18 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   void DefinirVue(std::unique_ptr<IVueServeurPrincipal> vue);
   // Set while the program ends: the data server stops without asking.
   bool FermetureEnCours = false;
+  // Set in service mode: nobody is asked a login before the data server
+  // starts (the administrator known is still checked).
+  bool ModeService = false;
+  // The check before a guarded action (the data server started or stopped,
+  // the search suspended): the user the road logged in as must be the
+  // supervisor (`superviseur`), else an administrator of `profil`, else a
+  // user with the administrator flag; with none known and a login to ask,
+  // the screen's dialog asks it, or without a screen the road's own
+  // credentials answer it, never waiting for anyone. A refusal is shown
+  // (logged headless) and nothing runs.
+  bool VerifierLoginAdministrateur(bool superviseur, std::int32_t profil);
+  TAdministrateurConnu& Administrateur() { return administrateur_; }
 
   // --- the data server's events
   // One client request, always answered once: its routine's answer, else
@@ -363,6 +382,8 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   bool identifiantsConnus_ = false;
   // The login held is the stored service's, handed over without a dialog.
   bool identifiantsStockes_ = false;
+  // The login held was given unattended: nobody could enter another.
+  bool identifiantsSansSaisie_ = false;
   bool attenteLoginSignalee_ = false;
   String codeUtilisateurLogin_, complementLogin_, login_;
   std::optional<String> motDePasse_;
@@ -387,6 +408,7 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   TypeHookIdentiteProduit hookPrecedent_ = nullptr;
   std::unique_ptr<TApplicationBaseServeur> applicationBase_;
   bool baseDemandee_ = false;
+  TAdministrateurConnu administrateur_;
 };
 
 // The most a whole base received from a client may take once inflated: it

@@ -1,6 +1,7 @@
 #include "app/VerificationLogin.h"
 
 #include "database/TableXi.h"
+#include "kernel/system/Dialogues.h"
 #include "network/sessions/ContexteRequete.h"
 #include "network/users/ArticlesUtilisateurs.h"
 #include "network/users/BaseUtilisateurs.h"
@@ -80,5 +81,51 @@ bool AvertirUtilisateurSansAffectation(const String& code, std::int32_t profil, 
   saisie.Informer(String(TexteCle("SupConstLutilisateur1")) + " " + base->UtilisateurCourant().Code.Chaine() + " " +
                   TexteCle("EcrIdentificationAffecteAAuncunProfil") + " " + base->ProfilCourant().Nom.Chaine() +
                   ".\r\n" + TexteCle("EcrIdentificationEffectuerOperation"));
+  return true;
+}
+
+bool VerifierLoginAdministrateur(TAdministrateurConnu& etat, bool superviseur, std::int32_t profil,
+                                 const String& login, ISaisieLogin& saisie) {
+  TBaseUtilisateurs* base = BaseUtilisateursProcessus();
+  if (!base) return false;
+  const TPositionSauvee position(base->TableUtilisateurs());
+  // The user the window logged in as is the administrator known.
+  if (!login.empty() && base->ChercherUtilisateurParCode(Majuscules(login).substr(0, 3)))
+    etat.AdministrateurConnecte = base->UtilisateurCourant().Numero;
+  if (etat.AdministrateurConnecte != 0) {
+    etat.DemanderLogin = false;
+    bool admis = false;
+    if (base->ChercherUtilisateur(etat.AdministrateurConnecte)) {
+      if (superviseur)
+        admis = base->UtilisateurEstSuperviseur();
+      else if (profil != 0)
+        admis = base->UtilisateurAdminDuProfil(profil);
+      else
+        admis = base->UtilisateurEstSuperviseur() || base->UtilisateurAdministrateurPotentiel();
+    }
+    if (!admis)
+      AfficherMessage(true, TexteCle("EslPrincipalVosDroitsInsuff"), TexteCle("EslPrincipalAccesImpossible"),
+                      GenreMessageInformation, BoutonOk);
+    return admis;
+  }
+  bool utilisateurs = false;
+  base->ParcourirUtilisateurs([&](const TypeUtilisateur&) {
+    utilisateurs = true;
+    return false;
+  });
+  if (!etat.DemanderLogin || !utilisateurs) return true;
+  etat.DemanderLogin = false;
+  const std::int32_t genre = superviseur ? VL_Superviseur : profil != 0 ? VL_AdministrateurProfil : VL_Administrateur;
+  if (!VerifierLogin(profil, genre, saisie)) return false;
+  etat.AdministrateurConnecte = base->UtilisateurCourant().Numero;
+  return true;
+}
+
+bool TSaisieLoginSansEcran::Saisir(const String&, bool, String& code, String& motDePasse) {
+  // Once: asking again the same credentials would only count refusals.
+  if (donne_ || code_.empty()) return false;
+  donne_ = true;
+  code = code_;
+  motDePasse = motDePasse_ ? motDePasse_() : String();
   return true;
 }

@@ -16,6 +16,7 @@
 #include "platform/rtl/Chaine.h"
 
 class TFormServeurPrincipalNouveau;
+class ISaisieLogin;
 
 class IVueServeurPrincipal {
  public:
@@ -34,6 +35,9 @@ class IVueServeurPrincipal {
   // The administration form open over the window (the connected users, the
   // backup settings), refreshed; false when none is open.
   virtual bool ActualiserFicheAdministration() = 0;
+  // The dialog that confirms an administrator before a guarded action; none
+  // without a screen, where the server's own credentials answer it.
+  virtual ISaisieLogin* SaisieLoginAdministrateur() { return nullptr; }
 };
 
 // The view of a server without a screen: each display shown and each

@@ -194,6 +194,57 @@ TEST_F(ApplicationServeurEssai, ProfilNommeServiSurLePortDuProfil) {
   EXPECT_TRUE(application->ProfilDemande.empty());
 }
 
+// The user the road logged in as must administer the profile served: else
+// the data server does not start (the refusal shown and logged), nothing is
+// served, and the road tries again after its back-off.
+TEST_F(ApplicationServeurEssai, ActivationRefuseeSansLesDroitsDAdministrateurDuProfil) {
+  profilsControleur = {11};
+  admDesProfils = false;
+  application->ProfilDemande = "Profil 11";
+  Demarrer();
+  ASSERT_TRUE(AttendreReprise()) << Journal();
+  EXPECT_FALSE(application->ServeurDonnees().TcpActif());
+  EXPECT_TRUE(prets.empty());
+  const String refus = TexteCle("EslPrincipalAccesImpossible") + " : " + TexteCle("EslPrincipalVosDroitsInsuff");
+  EXPECT_NE(std::find(journal.begin(), journal.end(), refus), journal.end()) << Journal();
+  EXPECT_NE(std::find(journal.begin(), journal.end(),
+                      "Démarrage du serveur de données refusé : droits d'administrateur insuffisants"_cp),
+            journal.end());
+  EXPECT_EQ(application->Administrateur().AdministrateurConnecte, 2) << "ADM, the road's user";
+}
+
+// Stopping the data server or cutting the controller's link, once the road's
+// user no longer administers the profile served: both refused, nothing
+// changes; back in its rights, the link is cut.
+TEST_F(ApplicationServeurEssai, ArretEtDeconnexionRefusesSansLesDroitsRienNeChange) {
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
+  TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
+  ASSERT_TRUE(base.ChercherAffectation(100));
+  const TypeAffectationUtilisateur affectation = base.AffectationCourante();
+  ASSERT_TRUE(base.SupprimerAffectationCourante());
+  journal.clear();
+
+  EXPECT_FALSE(application->FermerPlanning());
+  EXPECT_TRUE(application->ServeurDonnees().TcpActif());
+  EXPECT_EQ(NumeroProfilServeurCourant(), 10);
+  application->BasculerRechercheControleur();
+  tcp_test::Tourner(boucle, 20);
+  EXPECT_TRUE(application->ClientControleur().TcpActif());
+  EXPECT_EQ(application->Etat(), TEtatServeur::ServeurActif);
+  const std::vector<String> refus = {
+      TexteCle("EslPrincipalAccesImpossible") + " : " + TexteCle("EslPrincipalVosDroitsInsuff"),
+      "Arrêt du serveur de données refusé : droits d'administrateur insuffisants"_cp,
+      TexteCle("EslPrincipalAccesImpossible") + " : " + TexteCle("EslPrincipalVosDroitsInsuff"),
+      "Déconnexion du contrôleur refusée : droits d'administrateur insuffisants"_cp};
+  EXPECT_EQ(journal, refus) << Journal();
+
+  ASSERT_TRUE(base.InsererAffectation(affectation));
+  application->BasculerRechercheControleur();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::RechercheSuspendue)) << Journal();
+  EXPECT_FALSE(application->ClientControleur().TcpActif());
+}
+
 TEST_F(ApplicationServeurEssai, ProfilNommeInconnuSignaleUneFoisEtPasEssayeDeNouveau) {
   application->ProfilDemande = "Inconnu";
   Demarrer();
@@ -415,10 +466,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasEchec{"MotDePasseFaux",
                  [](ApplicationServeurEssai&, ComposantRegistre::TRegistre&) {
-                   // The controller's challenge does not decipher: the road hears nothing more.
+                   // The controller's challenge does not decipher: a refusal,
+                   // told at once rather than at the step's time limit.
                    ASSERT_EQ(EnregistrerMotDePasseService(kCle, "faux"), nullptr);
                  },
-                 TEtatServeur::EnCoursDeLogin},
+                 TEtatServeur::DeconnecteDuControleur},
         CasEchec{"LoginRefuse",
                  [](ApplicationServeurEssai& f, ComposantRegistre::TRegistre&) {
                    ControleurEssai& c = *f.controleur;

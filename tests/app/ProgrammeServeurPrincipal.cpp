@@ -229,7 +229,9 @@ TEST_F(ApplicationServeurEssai, IdentiteDuServiceSuitLaBaseChargeeEtLeServiceIns
   EXPECT_EQ(serveur.Executer(), 0) << Journal();
   EXPECT_EQ(servi.NomService, "VEDEVOVAR60Service10");
   EXPECT_EQ(servi.NomAffiche, "Sorvane - Vedevov AR60 Profil 10");
-  EXPECT_EQ(servi.Parametres, " \"Profil 10\" " + CoderIdentifiants("ADMlogin", "adm"));
+  // The login coded is the user's code that the road's guest login named
+  // (the stored CodeService), so that the service logs in the same way.
+  EXPECT_EQ(servi.Parametres, " \"Profil 10\" " + CoderIdentifiants("ADM", "adm"));
   EXPECT_TRUE(cree);
   EXPECT_TRUE(existe);
   EXPECT_EQ(enregistres, std::vector<String>{"Sorvane - Sorvane - Vedevov AR60 Profil 10|\"" + CheminProgramme() +
@@ -263,7 +265,7 @@ TEST_F(ApplicationServeurEssai, ModeServiceLoginRefuseDitDeReenregistrerLeServic
   controleur->resultatLogin = MotDePasseIncorrect;
   TDossierTemporaire identifiants;
   // The stand-in's account; the stand-in refuses the login itself.
-  std::ofstream(identifiants.Chemin() + "/identifiants") << CoderIdentifiants("ADMlogin", "adm");
+  std::ofstream(identifiants.Chemin() + "/identifiants") << CoderIdentifiants("ADM", "adm");
   std::vector<String> lignes;
   // Everything this test changes in the process, put back however it ends.
   struct TRetour {
@@ -300,7 +302,7 @@ TEST_F(ApplicationServeurEssai, ModeServiceLoginRefuseDitDeReenregistrerLeServic
   serveur.DossierReglages = ruches.Chemin();
   serveur.Initialiser();
   EXPECT_EQ(compte("Paramètre 1 = \"Profil 10\""_cp), 1) << tout();
-  EXPECT_EQ(compte("Login récupéré des paramètres du service : \"ADMlogin\""_cp), 1) << tout();
+  EXPECT_EQ(compte("Login récupéré des paramètres du service : \"ADM\""_cp), 1) << tout();
   ASSERT_TRUE(Attendre([&] { return compte(kTexteLoginServiceRefuse) == 1; })) << tout();
   EXPECT_EQ(compte(echec), 1);
   const int identifications = controleur->identifications;

@@ -150,6 +150,17 @@ class ApplicationServeurEssai : public ::testing::Test {
       for (std::int32_t numero : f->profilsControleur) {
         const OctetsV profil = Profil(numero);
         tcp.EnvoyerProfilServeur(destinataire, std::span<const std::uint8_t, kTailleProfilServeur>(profil));
+        // ADM administers profile 10 from the users base; the others too
+        // unless the test says otherwise.
+        if (numero == 10 || !f->admDesProfils) continue;
+        TypeAffectationUtilisateur a;
+        InitialiserAffectation(a);
+        a.Numero = 100 + numero;
+        a.ProfilServeur = numero;
+        a.GroupeUtilisateurs = 20;
+        a.Utilisateur = 2;
+        tcp.EnvoyerAffectation(destinataire, std::span<const std::uint8_t, kTailleAffectation>(
+                                                 reinterpret_cast<const std::uint8_t*>(&a), sizeof a));
       }
       tcp.TerminerEnvoiProfilsServeurs(destinataire);
       return true;
@@ -221,6 +232,8 @@ class ApplicationServeurEssai : public ::testing::Test {
   THorlogeManuelle horloge{EncoderDateHeure(2026, 12, 16, 10, 0, 0), 1000000};
   TBoucleMessages boucle{horloge};
   std::vector<std::int32_t> profilsControleur = {10};
+  // Whether ADM administers the profiles other than 10 that the stand-in sends.
+  bool admDesProfils = true;
   std::unique_ptr<ControleurEssai> controleur;
   std::uint16_t portControleur = 0;
   std::unique_ptr<TFormServeurPrincipalNouveau> application;

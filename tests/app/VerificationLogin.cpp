@@ -8,6 +8,7 @@
 
 #include "database/TableXi.h"
 #include "kernel/coding/Codage.h"
+#include "kernel/system/Dialogues.h"
 #include "network/sessions/ContexteRequete.h"
 #include "network/users/ClientBaseUtilisateurs.h"
 #include "planning/base/VieBase.h"
@@ -212,6 +213,135 @@ TEST_F(VerificationLogin, UtilisateurSansAffectationAverti) {
                                       TexteCle("EcrIdentificationAffecteAAuncunProfil") + " " + nom + ".\r\n" +
                                       TexteCle("EcrIdentificationEffectuerOperation"));
     }
+  }
+}
+
+// --- the check before a guarded action of the main window
+
+struct CasAdministrateur {
+  const char* nom;
+  const char* login;       // the user the window logged in as
+  std::int32_t connu;      // the administrator known before
+  bool demander;           // DemanderLogin
+  bool superviseur;
+  std::int32_t profil;
+  std::vector<Saisie> saisies;
+  bool admis;
+  std::int32_t connuApres;
+  bool droitsInsuffisants;         // the refusal box of the window
+  std::vector<const char*> boites;  // the dialog's, by key
+  std::size_t affichages;
+};
+
+class VerifierAdministrateurCas : public VerificationLogin, public ::testing::WithParamInterface<CasAdministrateur> {
+ protected:
+  void TearDown() override {
+    HookAfficherMessage = nullptr;
+    VerificationLogin::TearDown();
+  }
+};
+
+TEST_P(VerifierAdministrateurCas, AdmisOuRefuseSansToucherLaTableDesUtilisateurs) {
+  const CasAdministrateur& cas = GetParam();
+  std::vector<std::pair<String, String>> messages;
+  HookAfficherMessage = [&](bool, const String& texte, const String& titre, std::uint8_t, std::uint8_t, TObject*,
+                            bool) {
+    messages.push_back({titre, texte});
+    return mrOk;
+  };
+  TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
+  ASSERT_TRUE(base.ChercherUtilisateur(4));
+  TAdministrateurConnu etat{cas.connu, cas.demander};
+  TSaisieEssai saisie;
+  saisie.saisies = cas.saisies;
+  EXPECT_EQ(VerifierLoginAdministrateur(etat, cas.superviseur, cas.profil, cas.login, saisie), cas.admis);
+  EXPECT_EQ(etat.AdministrateurConnecte, cas.connuApres);
+  EXPECT_FALSE(etat.DemanderLogin) << "asked at most once per demand";
+  std::vector<String> boites;
+  for (const char* cle : cas.boites) boites.push_back(TexteCle(cle));
+  EXPECT_EQ(saisie.boites, boites);
+  EXPECT_EQ(saisie.proposes.size(), cas.affichages);
+  if (cas.droitsInsuffisants)
+    EXPECT_EQ(messages, (std::vector<std::pair<String, String>>{
+                            {TexteCle("EslPrincipalAccesImpossible"), TexteCle("EslPrincipalVosDroitsInsuff")}}));
+  else
+    EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(base.UtilisateurCourant().Numero, 4) << "the users table moved";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VerificationLogin, VerifierAdministrateurCas,
+    ::testing::Values(
+        // The user the window logged in as decides, without a dialog.
+        CasAdministrateur{"AdministrateurDuProfilServi", "ADM", 0, true, false, kProfil, {}, true, 2, false, {}, 0},
+        CasAdministrateur{"CodeEnMinuscules", "adm", 0, true, false, kProfil, {}, true, 2, false, {}, 0},
+        CasAdministrateur{"GroupeDeConsultation", "CNS", 0, true, false, kProfil, {}, false, 3, true, {}, 0},
+        // The administrator flag does not make an administrator of a profile.
+        CasAdministrateur{"DrapeauSansAffectationSurLeProfil", "ADM", 0, true, false, kAutreProfil, {}, false, 2, true,
+                          {}, 0},
+        CasAdministrateur{"SuperviseurAdministrateurDeToutProfil", "SPR", 0, true, false, kAutreProfil, {}, true, 1,
+                          false, {}, 0},
+        CasAdministrateur{"SansProfilLeDrapeau", "ADM", 0, true, false, 0, {}, true, 2, false, {}, 0},
+        CasAdministrateur{"SansProfilDrapeauAbsent", "SAN", 0, true, false, 0, {}, false, 4, true, {}, 0},
+        CasAdministrateur{"SuperviseurVoulu", "SPR", 0, true, true, kProfil, {}, true, 1, false, {}, 0},
+        CasAdministrateur{"SuperviseurVouluAutreAdministrateur", "ADM", 0, true, true, kProfil, {}, false, 2, true, {},
+                          0},
+        // Known from an earlier check: kept while the window has no login.
+        CasAdministrateur{"ConnuAvantSansLogin", "", 3, true, false, kProfil, {}, false, 3, true, {}, 0},
+        // None known: a login is asked only when asked for.
+        CasAdministrateur{"InconnuSansDemandePasse", "", 0, false, false, kProfil, {Tape("CNS", "cns")}, true, 0,
+                          false, {}, 0},
+        CasAdministrateur{"InconnuDemandeAdmis", "ZZZ", 0, true, false, kProfil, {Tape("ADM", "adm")}, true, 2, false,
+                          {}, 1},
+        CasAdministrateur{"InconnuDemandeRefuse", "", 0, true, false, kProfil, {Tape("CNS", "cns")}, false, 0, false,
+                          {"NetUserUtilisateurNonAutorise"}, 1},
+        CasAdministrateur{"InconnuDemandeSuperviseurSeul", "", 0, true, true, kProfil, {Tape("ADM", "adm"), kAnnule},
+                          false, 0, false, {"NetUserLoginIncorrect"}, 2},
+        CasAdministrateur{"InconnuDemandeAnnule", "", 0, true, false, 0, {kAnnule}, false, 0, false, {}, 1}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// Nobody to ask for: with no user in the base, a demanded login lets the
+// action go without a dialog.
+TEST_F(VerificationLogin, BaseSansUtilisateurPasseSansDialogue) {
+  Vider(*BaseUtilisateursProcessus());
+  TAdministrateurConnu etat{0, true};
+  TSaisieEssai saisie;
+  EXPECT_TRUE(VerifierLoginAdministrateur(etat, false, kProfil, "ADM", saisie));
+  EXPECT_TRUE(saisie.proposes.empty());
+}
+
+// Without a screen the server's own credentials answer the dialog once, and
+// nothing is waited for: a refused pair ends the check at the first try.
+TEST_F(VerificationLogin, SansEcranLesIdentifiantsDuServeurRepondentUneFois) {
+  std::vector<String> journal;
+  int motsDePasse = 0;
+  const auto motDePasse = [&](const char* mdp) {
+    return [&motsDePasse, mdp] {
+      ++motsDePasse;
+      return String(mdp);
+    };
+  };
+  {
+    TSaisieLoginSansEcran sansEcran("ADM", motDePasse("adm"), [&](const String& t) { journal.push_back(t); });
+    TAdministrateurConnu etat{0, true};
+    // Its own login unknown to the window (another code): the dialog's turn.
+    EXPECT_TRUE(VerifierLoginAdministrateur(etat, false, kProfil, "", sansEcran));
+    EXPECT_EQ(etat.AdministrateurConnecte, 2);
+    EXPECT_EQ(motsDePasse, 1);
+  }
+  {
+    TSaisieLoginSansEcran sansEcran("ADM", motDePasse("faux"), [&](const String& t) { journal.push_back(t); });
+    TAdministrateurConnu etat{0, true};
+    EXPECT_FALSE(VerifierLoginAdministrateur(etat, false, kProfil, "", sansEcran));
+    EXPECT_EQ(motsDePasse, 2) << "asked once, never three times";
+    EXPECT_EQ(journal, std::vector<String>{TexteCle("NetUserLoginIncorrect")});
+  }
+  {
+    // Known as administrator: the password is not even decoded.
+    TSaisieLoginSansEcran sansEcran("ADM", motDePasse("adm"), nullptr);
+    TAdministrateurConnu etat{0, true};
+    EXPECT_TRUE(VerifierLoginAdministrateur(etat, false, kProfil, "ADM", sansEcran));
+    EXPECT_EQ(motsDePasse, 2);
   }
 }
 

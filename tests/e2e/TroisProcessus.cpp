@@ -324,6 +324,19 @@ TEST_F(ProfilNomme, ServeurLanceAvecLeNomDuProfilLeSertEtSesClientsSeConnectent)
   EXPECT_TRUE(client.AVu("login 0 0")) << Journaux();
 }
 
+// Stopped cleanly, the server tells the controller its profile is free; a
+// server started again on this machine (a service restarted by its manager)
+// while the same controller runs serves that profile again.
+TEST_F(ProfilNomme, ArretePuisRelanceContreLeMemeControleurSertDeNouveau) {
+  ASSERT_EQ(serveur->Arreter(30s), 0) << Journaux();
+  serveur = std::make_unique<TProcessus>("VrServeur", programmeServeur, argumentsServeur, environnementServeur);
+  port = serveur->AttendrePret();
+  ASSERT_NE(port, 0) << Journaux();
+  TProcessus& client = Client(kAdministrateur, {"login", "quitter"});
+  ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(client.AVu("login 0 0")) << Journaux();
+}
+
 TEST_F(TroisProcessus, UtilisateurSupprimeParLeControleurOublieParLeServeurEtSesClients) {
   // Two administrators: one watches, the other deletes the teacher; both stay
   // connected until the end, so that the later client comes while they are.
@@ -461,9 +474,10 @@ TEST_F(BaseServie, ChangementServiNeReecritPasLeFichierDeControleEtSurvitAuServe
 // the older form, on the command line), the manager's notification socket.
 
 // The credentials as the installation codes them: the login's length, a
-// blank, the login and the password.
+// blank, the login and the password; the login is the user's code, which
+// the service's guest login names.
 std::string IdentifiantsCodes(const Compte& compte, const std::string& motDePasse) {
-  return CrypterInternet(std::to_string(std::strlen(compte.login)) + " " + compte.login + motDePasse, true);
+  return CrypterInternet(std::to_string(std::strlen(compte.code)) + " " + compte.code + motDePasse, true);
 }
 
 class ModeService : public BaseServie {
@@ -506,7 +520,7 @@ TEST_F(ModeService, PretEtatsPuisSigtermAnnonceLArretEnregistreLaBaseEtSortAZero
   const Etat avant = Controle();
   auto journalServeur = serveur->Journal();
   EXPECT_NE(journalServeur.find(Cp1252VersUtf8("Paramètre 1 = \"Lycee\""_cp)), std::string::npos) << journalServeur;
-  const std::string loginRecupere = Cp1252VersUtf8("Login récupéré des paramètres du service : \"service\""_cp);
+  const std::string loginRecupere = Cp1252VersUtf8("Login récupéré des paramètres du service : \"SRV\""_cp);
   EXPECT_NE(journalServeur.find(loginRecupere), std::string::npos) << journalServeur;
   EXPECT_EQ(journalServeur.find("ligne de commande"), std::string::npos) << "no warning without the older form";
   {
@@ -555,9 +569,42 @@ TEST_F(ModeServiceLigneDeCommande, FormeAncienneSeConnecteToujoursAvecUnAvertiss
   ASSERT_EQ(client.AttendreFin(), 0) << Journaux();
   EXPECT_TRUE(client.AVu("login 0 0")) << Journaux();
   const std::string journal = serveur->Journal();
-  const std::string loginRecupere = Cp1252VersUtf8("Login récupéré des paramètres du service : \"service\""_cp);
+  const std::string loginRecupere = Cp1252VersUtf8("Login récupéré des paramètres du service : \"SRV\""_cp);
   EXPECT_NE(journal.find(loginRecupere), std::string::npos) << journal;
   EXPECT_NE(journal.find("les identifiants du service sont sur la ligne de commande"), std::string::npos) << journal;
+}
+
+// Credentials the controller refuses: the service says so at once with the
+// advice to register it again, in its trace and to the manager, serves
+// nothing, and tries the same credentials again after the back-off (1 s):
+// two refusals well within the road's step limit (30 s).
+class ModeServiceRefuse : public ModeService {
+ protected:
+  ModeServiceRefuse() : ModeService(false, "faux-secret") { attendrePret = false; }
+};
+
+TEST_F(ModeServiceRefuse, LoginRefuseDitDeReenregistrerLeServiceEtReessaie) {
+  const std::string refus = Cp1252VersUtf8(
+      "Le Login ou le mot de passe enregistrés pour ce service sont erronés. Après login veuillez réenregistrer le "_cp
+      "Service !"_cp);
+  const std::string echec = Cp1252VersUtf8("Échec de l'identification : Le login ou le mot de passe est incorrect."_cp);
+  const auto compter = [](const std::string& texte, const std::string& motif) {
+    std::size_t n = 0;
+    for (std::size_t p = texte.find(motif); p != std::string::npos; p = texte.find(motif, p + motif.size())) ++n;
+    return n;
+  };
+  const auto fin = std::chrono::steady_clock::now() + 20s;
+  while (compter(serveur->Journal(), refus) < 2 && std::chrono::steady_clock::now() < fin)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_GE(compter(serveur->Journal(), refus), 2u) << serveur->Journal() << controleur->Journal();
+  EXPECT_GE(compter(serveur->Journal(), echec), 2u) << "the road's own message each time";
+  EXPECT_GE(compter(controleur->Journal(), "identification #"), 2u) << "tried again at the controller";
+  const auto n = Notifications();
+  EXPECT_NE(std::find(n.begin(), n.end(), "STATUS=" + refus + "\n"), n.end()) << ::testing::PrintToString(n);
+  const std::string journal = serveur->Journal();
+  EXPECT_EQ(journal.find("PRET "), std::string::npos) << "nothing served without a login";
+  EXPECT_EQ(journal.find("faux-secret"), std::string::npos);
+  serveur.reset();
 }
 
 // --- the rights of the connected user, by the kind and the set of its group

@@ -79,6 +79,7 @@ class TroisProcessus : public ::testing::Test {
       arguments.insert(arguments.end(), argumentsServeur.begin(), argumentsServeur.end());
       serveur = std::make_unique<TProcessus>("VrServeur", lanceurServeur[0], arguments, environnementServeur);
     }
+    if (!attendrePret) return;
     port = serveur->AttendrePret();
     ASSERT_NE(port, 0) << serveur->Journal() << controleur->Journal();
   }
@@ -168,6 +169,7 @@ class TroisProcessus : public ::testing::Test {
   std::string nomBase;  // the base served (NomBase), none when empty
   bool profilParReglage = true;  // the profile's number in the settings
   bool motDePasseStocke = true;  // the service's password stored coded in the settings
+  bool attendrePret = true;  // the set-up waits for the server to serve
 
   TRegistreTemporaire registre;
   std::unique_ptr<TProcessus> controleur, serveur;

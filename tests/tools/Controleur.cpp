@@ -141,10 +141,10 @@ class Controleur : public ::testing::Test {
 struct CasLogin {
   const char* nom;
   Compte compte;
-  // The answer the client reports; none when the challenge, ciphered under
-  // the stored password, does not decipher under the one typed (the client
-  // then stops without a word).
-  std::optional<ReponseLogin> reponse;
+  // The answer the client reports; a wrong password is refused by the client
+  // itself, as the challenge, ciphered under the stored password, does not
+  // decipher under the one typed.
+  ReponseLogin reponse;
 };
 
 class LoginControleur : public Controleur, public ::testing::WithParamInterface<CasLogin> {};
@@ -156,15 +156,11 @@ TEST_P(LoginControleur, AccepteSeulementLeMotDePasseExactDuBonLogin) {
   Connecter(c);
   const std::int32_t n = c.session.IdentConnexion();
   Identifier(c, cas.compte);
-  if (cas.reponse) {
-    ASSERT_TRUE(Attendre([&] { return !c.reponses.empty(); }));
-    EXPECT_EQ(c.reponses[0], (ReponseLogin{n, cas.reponse->statut, cas.reponse->resultat}));
-  } else {
-    ASSERT_TRUE(Attendre([&] { return Journalise("identification #"); }));
-    test_boucle::Tourner(boucle, 100);
-    EXPECT_TRUE(c.reponses.empty());
-  }
-  const bool accepte = cas.reponse && cas.reponse->resultat == LoginOk;
+  ASSERT_TRUE(Attendre([&] { return !c.reponses.empty(); }));
+  EXPECT_EQ(c.reponses[0], (ReponseLogin{n, cas.reponse.statut, cas.reponse.resultat}));
+  test_boucle::Tourner(boucle, 20);
+  EXPECT_EQ(c.reponses.size(), 1u);
+  const bool accepte = cas.reponse.resultat == LoginOk;
   EXPECT_TRUE(c.session.TcpActif());
   EXPECT_EQ(c.session.TcpClient()->ReglageEnvoi.Mode, accepte ? 2 : 1);
   EXPECT_EQ(c.session.TcpClient()->ReglageReception.Mode, accepte ? 2 : 1);
@@ -184,9 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasLogin{"Administrateur", kAdm, ReponseLogin{0, AutoriseModif, LoginOk}},
         CasLogin{"Modificateur", kMod, ReponseLogin{0, AutoriseModif, LoginOk}},
         CasLogin{"SansMotDePasseAvecLeMotDePasseVide", {"NUL", "nul", ""}, ReponseLogin{0, AutoriseModif, LoginOk}},
-        CasLogin{"SansMotDePasseAvecUnMotDePasse", {"NUL", "nul", "q7"}, std::nullopt},
-        CasLogin{"MauvaisMotDePasse", {"ADM", "admin", "mod"}, std::nullopt},
-        CasLogin{"MotDePasseDUneAutreCasse", {"ADM", "admin", "Adm"}, std::nullopt},
+        CasLogin{"SansMotDePasseAvecUnMotDePasse", {"NUL", "nul", "q7"}, ReponseLogin{0, NonAutorise, MotDePasseIncorrect}},
+        CasLogin{"MauvaisMotDePasse", {"ADM", "admin", "mod"}, ReponseLogin{0, NonAutorise, MotDePasseIncorrect}},
+        CasLogin{"MotDePasseDUneAutreCasse", {"ADM", "admin", "Adm"}, ReponseLogin{0, NonAutorise, MotDePasseIncorrect}},
         CasLogin{"LoginInconnu", {"ADM", "personne", "adm"}, ReponseLogin{0, NonAutorise, LoginInconnu}},
         CasLogin{"CodeDUnAutre", {"MOD", "admin", "adm"}, ReponseLogin{0, NonAutorise, LoginInconnu}}),
     [](const auto& info) { return std::string(info.param.nom); });

@@ -264,7 +264,13 @@ bool TSvClient::SurRepondreIdentification(const sockaddr_in&, const TypeInfosEch
     cryptage.Cle = CleCredits();
     std::vector<std::uint8_t> defi;
     const std::span<const std::uint8_t> bloc(donnees + kIdentificationDefi, std::size_t(taille - 39));
-    if (!cryptage.Dechiffrer(bloc, defi) || defi.size() != 16) return true;
+    // A challenge these credentials cannot read is the controller's refusal
+    // of them: it waits for a proof that cannot come, so the refusal is told
+    // now rather than left to the caller's time limit.
+    if (!cryptage.Dechiffrer(bloc, defi) || defi.size() != 16) {
+      if (SurReponseLogin) SurReponseLogin(IdentConnexion(), 0, NonAutorise, MotDePasseIncorrect);
+      return true;
+    }
     std::array<std::uint8_t, 16> octets;
     std::memcpy(octets.data(), defi.data(), 16);
     Tcp()->DemanderAuthentification(IdentConnexion(), PlacerOctets(octets, Tcp()->PositionsIdentification),
@@ -289,8 +295,11 @@ bool TSvClient::SurRepondreAuthentification(const sockaddr_in&, const TypeInfosE
     TClassCryptageClientServeur cryptage;
     cryptage.Cle = CleCredits();
     std::vector<std::uint8_t> cle;
-    if (!cryptage.Dechiffrer({donnees + kAuthentificationCle, std::size_t(longueur)}, cle) || cle.size() != 16)
+    if (!cryptage.Dechiffrer({donnees + kAuthentificationCle, std::size_t(longueur)}, cle) || cle.size() != 16) {
+      // No key to cipher the link with: nothing further can be said on it.
+      if (SurReponseLogin) SurReponseLogin(IdentConnexion(), 0, NonAutorise, MotDePasseIncorrect);
       return true;
+    }
     TypeReglageCryptage reglage;
     reglage.Mode = 2;
     reglage.DefinirCle(String(cle.begin(), cle.end()));

@@ -34,6 +34,13 @@ TErreur* TSupNetControleBaseAvecParametres::EcrireParametres(IFormatter& ecrivai
 TErreur* TSupNetControleBaseAvecParametres::EnregistrerParametres() {
   if (!EstVerrouillee() || !GetLireParametresAuVerrouillage()) return new TErreur(kErreurParametresNonVerrouilles);
   if (!GetAvecParametres() || !FichierReseau()) return nullptr;
+  // The block is written in the current format only, and the tables of a
+  // base of an older version keep their older forms on disk until its first
+  // whole save converts them all in one commit: a current block over them
+  // would leave files that no version reads together. The parameters stay
+  // in memory (the base has been changed since it was opened) and go with
+  // that save; the control file on disk stays the older base's own.
+  if (Base() && Base()->EtatActif(EB_AncienneVersion)) return nullptr;
   // The control file holds the block alone: the file becomes the block, so
   // that a shorter block leaves nothing of a longer one after it, and it is
   // saved atomically (written, synced, renamed over the old one), or, in a

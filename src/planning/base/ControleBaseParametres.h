@@ -18,6 +18,8 @@ class TSupNetControleBaseAvecParametres : public TNetControleBase {
   TErreur* LireParametres(IFormatter& lecteur, std::int32_t tailleMax) override;
   TErreur* EcrireParametres(IFormatter& ecrivain, std::int32_t tailleMax) override;
   // The file made of the block alone, saved atomically; the file stays open.
+  // Nothing is written for a base of an older version before its first
+  // whole save (its tables are still in their older forms on disk).
   TErreur* EnregistrerParametres() override;
 
   // The network base's maker of its control file.

@@ -44,6 +44,21 @@ class TEtatTravail {
 
 bool g_copieEnCours = false;
 
+// The base at that version, every section declared anew in its form: what
+// is written after that is all of one version.
+void PrendreVersion(TNetBase& base, const TypeVersion& version) {
+  base.Controle().SetLireParametresAuVerrouillage(false);
+  GlobalesBase().VersionBaseCourante = version;
+  ReinitialiserVersionBase();
+}
+
+// Whether the open base is of another version than the current one, which
+// its parameters are always written in; its own version.
+bool AutreVersion(TypeVersion& lue) {
+  lue = GlobalesBase().VersionBaseCourante;
+  return !VersionsEgales(lue, TSupNetBase::VersionParDefaut(), 4);
+}
+
 void SignalerEchec(TErreur* erreur) {
   std::unique_ptr<TErreur> garde(erreur);
   AfficherMessage(true, TexteCle("SupFichiEnregistrementImpossible") + " " + TexteErreur(erreur),
@@ -63,15 +78,11 @@ bool EnregistrerBaseSousAttente() {
     // current version for its save, which converts each of its files in the
     // same commit, and keeps its own when the save fails, so that its files
     // on disk and the forms its tables write still agree.
-    TGlobalesBase& globales = GlobalesBase();
-    const TypeVersion lue = globales.VersionBaseCourante;
-    const TypeVersion courante = TSupNetBase::VersionParDefaut();
-    const bool conversion = !VersionsEgales(lue, courante, 4);
+    TypeVersion lue;
+    const bool conversion = AutreVersion(lue);
     {
       TEtatTravail etat(*base);
-      base->Controle().SetLireParametresAuVerrouillage(false);
-      globales.VersionBaseCourante = courante;
-      ReinitialiserVersionBase();
+      PrendreVersion(*base, TSupNetBase::VersionParDefaut());
       base->Controle().SetLireParametresAuVerrouillage(true);
       // The parameters and every file: one save, made at once or not at all.
       // A new base has no control file open yet: its whole write carries them.
@@ -79,11 +90,7 @@ bool EnregistrerBaseSousAttente() {
       if (base->Controle().EstVerrouillee()) erreur = base->Controle().EnregistrerParametres();
       if (!erreur) erreur = base->Ecrire(nullptr);
       erreur = Premiere(erreur, base->TerminerEnregistrement(!erreur));
-      if (erreur && conversion) {
-        base->Controle().SetLireParametresAuVerrouillage(false);
-        globales.VersionBaseCourante = lue;
-        ReinitialiserVersionBase();
-      }
+      if (erreur && conversion) PrendreVersion(*base, lue);
     }
     if (conversion && !erreur) base->DesactiverEtat(EB_AncienneVersion);
     base->Renommer(chemin, false);
@@ -105,6 +112,12 @@ bool EnregistrerCopieBaseReseau() {
   GlobalesBase().ChargementBaseEnCours = true;
   {
     TEtatTravail etat(*base);
+    // The copy is written whole in the current version, as a save writes
+    // (its parameters cannot be written in another); a base of an older
+    // version goes back to its own after, its files still in their forms.
+    TypeVersion lue;
+    const bool conversion = AutreVersion(lue);
+    if (conversion) PrendreVersion(*base, TSupNetBase::VersionParDefaut());
     base->Controle().SetLireParametresAuVerrouillage(true);
     // What was at that name stays whole in its "_ancien" files; without
     // them nothing is written.
@@ -114,11 +127,20 @@ bool EnregistrerCopieBaseReseau() {
       erreur = base->Ecrire(nullptr);
       erreur = Premiere(erreur, base->RestaurerTables(false));
     }
+    if (conversion) PrendreVersion(*base, lue);
   }
   GlobalesBase().ChargementBaseEnCours = chargement;
   // Writing the copy ended the work session, but the base's own files
-  // still lack its changes.
-  if (modifiee) base->Session().Debuter();
+  // still lack its changes: it is given back, also while the base is
+  // served (when no session begins, every change reaching the files at
+  // once), since the changes it stood for are still not on disk.
+  if (modifiee) {
+    IControleBase& controle = base->Controle();
+    const bool lire = controle.GetLireParametresAuVerrouillage();
+    controle.SetLireParametresAuVerrouillage(false);
+    base->Session().Debuter();
+    controle.SetLireParametresAuVerrouillage(lire);
+  }
   g_copieEnCours = false;
   if (!erreur) return true;
   SignalerEchec(erreur);

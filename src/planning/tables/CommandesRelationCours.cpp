@@ -196,7 +196,8 @@ bool TModuleRelationCours::RetirerRessourceCours(TNumeroArticle cours, TNumeroAr
 
 bool TModuleRelationCours::DupliquerRessourcesCours(TNumeroArticle source, TNumeroArticle cible,
                                                     const TypeDomaineHebdomadaire& semaines,
-                                                    bool sansRessourcesProtegees) {
+                                                    bool sansRessourcesProtegees,
+                                                    const TypeDomaineHebdomadaire& semainesGardees) {
   TypeTableXi table = Table();
   TModuleCours* cours = Cours();
   TCommandeEnCours enCours(CM_DUPLIQUER_RESSOURCES_COURS);
@@ -204,12 +205,30 @@ bool TModuleRelationCours::DupliquerRessourcesCours(TNumeroArticle source, TNume
   TCurseurSauve gardeCours(cours);
   std::vector<TNumeroArticle> cibles;
   ParcourirRelationsCours(cible, [&] { return cibles.push_back(NumeroCourant()), false; });
+  if (!semainesGardees.EstVide()) {
+    // A target relation present in kept weeks keeps those weeks alone, and
+    // is neither reused nor removed.
+    std::vector<TNumeroArticle> reutilisables;
+    for (TNumeroArticle t : cibles) {
+      TCurseurSauve gardeRelation(this);
+      if (!AllerARelation(t)) continue;
+      const TypeDomaineHebdomadaire gardees = InterSemaines(ArticleCourant().Semaines, semainesGardees);
+      if (gardees.EstVide()) {
+        reutilisables.push_back(t);
+      } else if (!ArticleCourant().Semaines.Moins(semainesGardees).EstVide()) {
+        Article().Semaines = gardees;
+        Reecrire();
+      }
+    }
+    cibles = std::move(reutilisables);
+  }
+  const TypeDomaineHebdomadaire copiees = semaines.Moins(semainesGardees);
   std::size_t prochaine = 0;
   const bool reponse = ParcourirRelationsCours(source, [&] {
     const TArticleRelationCours s = ArticleCourant();
     if (sansRessourcesProtegees && Exterieur && Exterieur->RessourceNumeroProtegee(TNumeroArticle(s.Ressource)))
       return false;
-    const TypeDomaineHebdomadaire coupe = InterSemaines(s.Semaines, semaines);
+    const TypeDomaineHebdomadaire coupe = InterSemaines(s.Semaines, copiees);
     if (coupe.EstVide()) return false;
     // The target's relations taken in order while they last, each still there.
     while (prochaine < cibles.size() && !XiArticleExiste(table, cibles[prochaine].Valeur)) ++prochaine;
@@ -224,8 +243,10 @@ bool TModuleRelationCours::DupliquerRessourcesCours(TNumeroArticle source, TNume
       a.Cours = cible.Valeur;
       a.Semaines = coupe;
       if (Reecrire()) ModifierPresenceRessourceCours(coupe);
-    } else {
-      AjouterRessourceAuCours(cible, TNumeroArticle(s.Ressource), coupe);
+    } else if (!AjouterRessourceAuCours(cible, TNumeroArticle(s.Ressource), coupe) && !semainesGardees.EstVide()) {
+      // The resource kept its relation for the kept weeks: the copied weeks
+      // join it.
+      AjouterPresenceRessourceCours(cible, TNumeroArticle(s.Ressource), coupe, coupe);
     }
     return false;
   });
@@ -245,6 +266,13 @@ bool TModuleRelationCours::CoursVerrouille(TNumeroArticle cours) {
   TCurseurSauve garde(moduleCours);
   moduleCours->AllerACours(cours);
   return Exterieur->CoursProtege();
+}
+
+TypeDomaineHebdomadaire TModuleRelationCours::SemainesVerrouilleesClient() const {
+  TypeDomaineHebdomadaire verrou{};
+  if (ChangementDemandeParClient())
+    std::memcpy(verrou.Octets, Contexte().Parametres.DomaineVerrouillage.data(), 7);
+  return verrou;
 }
 
 bool TModuleRelationCours::RessourceVerrouillee(TNumeroArticle ressource) {
@@ -279,6 +307,8 @@ bool TModuleRelationCours::ExecuterAutreCommande(std::uint32_t code, std::uint32
       const TNumeroArticle c = cours->Numero(TIdentifiant(idCours));
       const TNumeroArticle r = ressources->Numero(TIdentifiant(idRessource));
       if (c.Valeur == 0 || r.Valeur == 0 || CoursVerrouille(c) || RessourceVerrouillee(r)) return false;
+      // The weeks the base locked are never added to a presence.
+      w = w.Moins(SemainesVerrouilleesClient());
       TCurseurSauve gardeCours(cours);
       TCurseurSauve gardeRessource(ressources);
       if (code == CM_AJOUTER_RESSOURCE_COURS) {
@@ -306,7 +336,7 @@ bool TModuleRelationCours::ExecuterAutreCommande(std::uint32_t code, std::uint32
       const TNumeroArticle cible = cours->Numero(TIdentifiant(idCible));
       if (source.Valeur == 0 || cible.Valeur == 0 || CoursVerrouille(cible)) return false;
       Journaliser(0, code, source);
-      return DupliquerRessourcesCours(source, cible, semaines, sansProtegees != 0);
+      return DupliquerRessourcesCours(source, cible, semaines, sansProtegees != 0, SemainesVerrouilleesClient());
     }
     case CM_MODIFIER_PRESENCE_RESSOURCE_COURS: {
       TypeDomaineHebdomadaire semaines{};
@@ -315,12 +345,9 @@ bool TModuleRelationCours::ExecuterAutreCommande(std::uint32_t code, std::uint32
       if (!relationNommee(a) || CoursVerrouille(TNumeroArticle(a.Cours)) ||
           RessourceVerrouillee(TNumeroArticle(a.Ressource)))
         return false;
-      if (ChangementDemandeParClient()) {
-        // The weeks the base locked keep the presence they had.
-        TypeDomaineHebdomadaire verrou{};
-        std::memcpy(verrou.Octets, Contexte().Parametres.DomaineVerrouillage.data(), 7);
-        semaines = UnionSemaines(semaines.Moins(verrou), InterSemaines(a.Semaines, verrou));
-      }
+      // The weeks the base locked keep the presence they had.
+      const TypeDomaineHebdomadaire verrou = SemainesVerrouilleesClient();
+      semaines = UnionSemaines(semaines.Moins(verrou), InterSemaines(a.Semaines, verrou));
       {
         TPositionSauvee garde(table);
         if (AllerA(identifiant)) Journaliser(1, code, NumeroCourant());

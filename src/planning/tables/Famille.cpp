@@ -116,14 +116,16 @@ bool TModuleFamille::ApresSerialisation(const std::uint8_t* article, std::uint8_
   const bool cfa = Contexte().Parametres.ActivationCFA;
   const std::uint8_t voulu = reinterpret_cast<const TArticleFamille*>(article)->Genre;
   if (GenreLu(voulu, version, cfa) == voulu) return true;
-  // The lowest stored kind that reads as it; a kind those bases did not
-  // know (cursus, modules) goes as it is.
+  // The lowest stored kind that reads as it. A kind those bases did not
+  // know (cursus, modules) has none: the older file cannot hold it, and a
+  // change the file refuses is taken back (it waits for the whole save that
+  // converts the base when the base is not served).
   for (std::uint32_t k = 0; k < 0x80; ++k)
     if (GenreLu(std::uint8_t(k), version, cfa) == voulu) {
       forme[0] = std::uint8_t(k);
-      break;
+      return true;
     }
-  return true;
+  return false;
 }
 
 bool TModuleFamille::DroitArticle(const TLigneCommande&, const TypeDroitsFonctionnels& droits,

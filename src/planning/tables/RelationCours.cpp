@@ -77,6 +77,28 @@ class TSalleMultipleSauvee {
   std::uint8_t valeur_;
 };
 
+// A table's cursor, made current again on every way out when it moved; a
+// walk that visits nothing touches nothing.
+class TNumeroSauve {
+ public:
+  explicit TNumeroSauve(TypeTableXi table) : table_(table), numero_(XiNumeroCourant(table)) {}
+  ~TNumeroSauve() {
+    if (XiNumeroCourant(table_) != numero_) XiAccederArticle(table_, numero_);
+  }
+  TNumeroSauve(const TNumeroSauve&) = delete;
+  TNumeroSauve& operator=(const TNumeroSauve&) = delete;
+
+ private:
+  TypeTableXi table_;
+  std::uint32_t numero_;
+};
+
+// Whether that resource is a room group, read without making it current.
+bool EstGroupeDeSalles(TypeTableXi ressources, std::uint32_t numero) {
+  TArticleRessource a;
+  return XiLireArticle(ressources, numero, &a) && a.Genre == GR_Salle && a.NombreSalles > 1;
+}
+
 bool AllerANumero(TModuleTable* module, std::uint32_t numero) {
   TypeTableXi table = module ? module->Table() : nullptr;
   return table && numero != 0 && XiArticleExiste(table, numero) && XiAccederArticle(table, numero);
@@ -384,41 +406,55 @@ bool TModuleRelationCours::ParcourirRessourcesCours(const TAction& action, const
   TModuleRessource* ressources = Ressources();
   if (!table || !cours || !cours->Table() || !ressources || !ressources->Table()) return false;
   if (!toutesSemaines && semaines.EstVide()) return false;
-  TSalleMultipleSauvee salleMultiple(Contexte());
-  TCurseurSauve relation(this);
-  TCurseurSauve ressource(ressources);
-  TCurseurSauve gardeCours(cours);
+  TypeTableXi tableRessources = ressources->Table();
   const TNumeroArticle c = cours->NumeroCourant();
-  const std::vector<TNumeroArticle> relations = RelationsDuCours(c, -1);
-  std::vector<TNumeroArticle> liste;
+  // Listed from the index alone: no cursor moves before the first call.
+  struct TEntree {
+    std::uint32_t Numero;
+    TArticleRelationCours Article;
+  };
+  TListeCourte<TEntree, 16> relations;
+  TArticleRelationCours depart{};
+  depart.Cours = c.Valeur;
+  ParcourirSelonCle(table, 2, depart, [&](TNumeroArticle n, const TArticleRelationCours& a) {
+    if (a.Cours != c.Valeur) return false;
+    relations.push_back({n.Valeur, a});
+    return true;
+  });
+  TListeCourte<std::uint32_t, 16> liste;
   for (std::size_t i = 0; i < relations.size(); ++i) {
-    TArticleRelationCours a{};
-    XiLireArticle(table, relations[i].Valeur, &a);
+    const TArticleRelationCours& a = relations[i].Article;
     if (!toutesSemaines && !SemainesSeRencontrent(a.Semaines, semaines)) continue;
-    if (!AllerANumero(ressources, a.Ressource)) continue;
-    if (!ressources->EstGroupeDeSalles()) {
-      liste.push_back(relations[i]);
+    if (a.Ressource == 0 || !XiArticleExiste(tableRessources, a.Ressource)) continue;
+    // A resource has one relation with a course; only a room group has a
+    // run of them, read whole only then.
+    const bool run = i + 1 < relations.size() && relations[i + 1].Article.Ressource == a.Ressource;
+    if (!run || !EstGroupeDeSalles(tableRessources, a.Ressource)) {
+      liste.push_back(relations[i].Numero);
       continue;
     }
     // The run of the room group's relations with the course: the week test
     // was the first one's.
-    if (copieParCopie) liste.push_back(relations[i]);
-    while (i + 1 < relations.size()) {
-      TArticleRelationCours b{};
-      XiLireArticle(table, relations[i + 1].Valeur, &b);
-      if (b.Cours != a.Cours || b.Ressource != a.Ressource) break;
+    if (copieParCopie) liste.push_back(relations[i].Numero);
+    while (i + 1 < relations.size() && relations[i + 1].Article.Ressource == a.Ressource) {
       ++i;
-      if (copieParCopie) liste.push_back(relations[i]);
+      if (copieParCopie) liste.push_back(relations[i].Numero);
     }
-    if (!copieParCopie) liste.push_back(relations[i]);
+    if (!copieParCopie) liste.push_back(relations[i].Numero);
   }
+  if (liste.empty()) return false;
+  TSalleMultipleSauvee salleMultiple(Contexte());
+  TNumeroSauve relation(table);
+  TNumeroSauve ressource(tableRessources);
+  TNumeroSauve gardeCours(cours->Table());
   bool reponse = false;
   for (std::size_t i = 0; i < liste.size() && !reponse; ++i) {
-    if (!AllerANumero(this, liste[i].Valeur)) continue;
-    if (!AllerANumero(ressources, ArticleCourant().Ressource)) continue;
-    MarquerSalleMultiple();
+    if (!XiArticleExiste(table, liste[i]) || !XiAccederArticle(table, liste[i])) continue;
+    const std::uint32_t r = ArticleCourant().Ressource;
+    if (r == 0 || !XiArticleExiste(tableRessources, r) || !XiAccederArticle(tableRessources, r)) continue;
+    Contexte().SalleMultipleCourante = ressources->EstGroupeDeSalles() ? 1 : 0;
     reponse = action();
-    cours->AllerACours(c);
+    if (cours->NumeroCourant() != c) cours->AllerACours(c);
   }
   return reponse;
 }
@@ -433,12 +469,20 @@ bool TModuleRelationCours::ParcourirCoursRessource(const TAction& action, bool c
   const TNumeroArticle r = ressources->NumeroCourant();
   if (r.Valeur == 0) return false;
   TSalleMultipleSauvee salleMultiple(Contexte());
-  MarquerSalleMultiple();
   const bool groupe = ressources->EstGroupeDeSalles();
-  TCurseurSauve relation(this);
-  TCurseurSauve gardeCours(cours);
-  TCurseurSauve ressource(ressources);
-  const std::vector<TNumeroArticle> liste = RelationsDeRessource(r);
+  Contexte().SalleMultipleCourante = groupe ? 1 : 0;
+  TypeTableXi tableCours = cours->Table();
+  TNumeroSauve relation(table);
+  TNumeroSauve gardeCours(tableCours);
+  TNumeroSauve ressource(ressources->Table());
+  TListeCourte<TNumeroArticle, 32> liste;
+  TArticleRelationCours depart{};
+  depart.Ressource = r.Valeur;
+  ParcourirSelonCle(table, 1, depart, [&](TNumeroArticle n, const TArticleRelationCours& a) {
+    if (a.Ressource != r.Valeur) return false;
+    liste.push_back(n);
+    return true;
+  });
   bool reponse = false;
   for (std::size_t i = 0; i < liste.size() && !reponse; ++i) {
     if (!AllerANumero(this, liste[i].Valeur) || ArticleCourant().Ressource != r.Valeur) continue;
@@ -448,21 +492,20 @@ bool TModuleRelationCours::ParcourirCoursRessource(const TAction& action, bool c
       std::uint32_t derniere = liste[i].Valeur;
       while (i + 1 < liste.size()) {
         TArticleRelationCours b{};
-        if (!XiArticleExiste(table, liste[i + 1].Valeur) || !XiLireArticle(table, liste[i + 1].Valeur, &b) ||
-            b.Cours != c || b.Ressource != r.Valeur)
-          break;
+        if (!XiLireArticle(table, liste[i + 1].Valeur, &b) || b.Cours != c || b.Ressource != r.Valeur) break;
         presence = UnionSemaines(presence, b.Semaines);
         derniere = liste[++i].Valeur;
       }
-      XiAccederArticle(table, derniere);
+      if (derniere != XiNumeroCourant(table)) XiAccederArticle(table, derniere);
     }
     if (!toutesSemaines && !SemainesSeRencontrent(presence, semaines) && !(avecSemainesVides && presence.EstVide()))
       continue;
-    if (!cours->AllerACours(TNumeroArticle(ArticleCourant().Cours))) continue;
+    const std::uint32_t c = ArticleCourant().Cours;
+    if (c == 0 || !XiArticleExiste(tableCours, c) || !XiAccederArticle(tableCours, c)) continue;
     if (toutesSemaines ||
         SemainesSeRencontrent(InterSemaines(cours->ArticleCourant().Potentiel, presence), semaines))
       reponse = action();
-    ressources->AllerARessource(r);
+    if (ressources->NumeroCourant() != r) ressources->AllerARessource(r);
   }
   return reponse;
 }

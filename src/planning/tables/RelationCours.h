@@ -202,9 +202,12 @@ class TModuleRelationCours : public TModuleTable {
   // The first relation between the course and the resource removed; False.
   bool RetirerRessourceCours(TNumeroArticle cours, TNumeroArticle ressource);
   // The resources of the source copied onto the target for those weeks,
-  // the target's relations reused in order, the rest removed; False.
+  // the target's relations reused in order, the rest removed; False. The
+  // target's presence in `semainesGardees` stays as it was (a relation
+  // present in them keeps those weeks alone and is not reused).
   bool DupliquerRessourcesCours(TNumeroArticle source, TNumeroArticle cible, const TypeDomaineHebdomadaire& semaines,
-                                bool sansRessourcesProtegees);
+                                bool sansRessourcesProtegees,
+                                const TypeDomaineHebdomadaire& semainesGardees = TypeDomaineHebdomadaire());
   // The cascades: every relation of the resource, of the course, removed
   // (the cursor kept).
   void RetirerRessourceDesCours(TNumeroArticle ressource);
@@ -239,6 +242,9 @@ class TModuleRelationCours : public TModuleTable {
   // The executor's checks of a client's change of a course: the lock of the
   // course (and of the resource, a room).
   bool CoursVerrouille(TNumeroArticle cours);
+  // The weeks the base locked, for a client's change (empty otherwise):
+  // its presence there is neither added to nor taken away.
+  TypeDomaineHebdomadaire SemainesVerrouilleesClient() const;
   bool RessourceVerrouillee(TNumeroArticle ressource);
 };
 

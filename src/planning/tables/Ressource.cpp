@@ -231,7 +231,7 @@ TNumeroArticle TModuleRessource::CreerRessource(std::uint8_t genre, std::string_
   a.Code = code;
   a.Nom = nom;
   a.Prenom = prenom;
-  a.IdentifiantWeb = ++Contexte().DerniersNumerosArticles[kGenreTableRessource].Valeur;
+  a.IdentifiantWeb = NouvelIdentifiantWeb();
   return Inserer() ? NumeroCourant() : TNumeroArticle();
 }
 
@@ -248,7 +248,7 @@ TNumeroArticle TModuleRessource::DupliquerRessourceCourante(std::int32_t partiti
   a.EffectifCalcule = 0;
   a.Marque = 0;
   std::memset(a.Anomalies, 0, sizeof a.Anomalies);
-  a.IdentifiantWeb = ++Contexte().DerniersNumerosArticles[kGenreTableRessource].Valeur;
+  a.IdentifiantWeb = NouvelIdentifiantWeb();
   std::memcpy(table, &a, sizeof a);
   return Inserer() ? NumeroCourant() : TNumeroArticle();
 }

@@ -395,6 +395,9 @@ class TModuleRessource : public TModuleTable {
   // A repaired reference while the base is read: its work session begins,
   // so that the repair is saved.
   void ReferenceReparee() const;
+  // The next never-reused number, never 0 (which no resource holds): past
+  // the largest a file gave, the counter starts again at 1.
+  std::uint32_t NouvelIdentifiantWeb() const;
 };
 
 TModuleRessource& InstallerModuleRessource(TContextePlanning& contexte);

@@ -438,6 +438,13 @@ std::int32_t TModuleRessource::IdentifiantReference(std::uint8_t genreTable, std
   return module ? module->Identifiant(TNumeroArticle(numero)).Valeur : 0;
 }
 
+std::uint32_t TModuleRessource::NouvelIdentifiantWeb() const {
+  TNumeroArticle& dernier = Contexte().DerniersNumerosArticles[kGenreTableRessource];
+  // A file holding the largest number would otherwise make the next one 0.
+  if (++dernier.Valeur == 0) dernier.Valeur = 1;
+  return dernier.Valeur;
+}
+
 void TModuleRessource::ReferenceReparee() const {
   if (Inferieure(3, 0, 31)) return;
   if (TNetBase* base = Base(); base && base->EtatActif(EB_Lecture)) DebuterSessionDeTravail();
@@ -477,13 +484,13 @@ void TModuleRessource::LireForme(const std::uint8_t* forme, A& a) const {
   // read from the later ones, the counter never below the largest.
   TNumeroArticle& dernier = contexte.DerniersNumerosArticles[kGenreTableRessource];
   if (f.IdentifiantWeb < 0) {
-    a.IdentifiantWeb = ++dernier.Valeur;
+    a.IdentifiantWeb = NouvelIdentifiantWeb();
   } else {
     a.IdentifiantWeb = LirePetitBoutiste<std::uint32_t>(forme + f.IdentifiantWeb);
     if (a.IdentifiantWeb > dernier.Valeur) dernier.Valeur = a.IdentifiantWeb;
     // No resource is ever given 0: a record that holds it takes the next
     // number rather than fall to the unique key.
-    if (a.IdentifiantWeb == 0) a.IdentifiantWeb = ++dernier.Valeur;
+    if (a.IdentifiantWeb == 0) a.IdentifiantWeb = NouvelIdentifiantWeb();
   }
 
   const std::int32_t variante = Entier(forme, f.Variante);
@@ -493,7 +500,13 @@ void TModuleRessource::LireForme(const std::uint8_t* forme, A& a) const {
     if (f.Protection >= 0 && !Inferieure(2, 0, 48)) a.Protection = forme[f.Protection];
     if (TSites* sites = InstanceSites()) {
       TNumeroArticle site = sites->SiteParDefaut(2);
-      if (f.Site >= 0) sites->NumeroSite(TNumeroSerie(Entier(forme, f.Site)), site, 2);
+      if (f.Site >= 0) {
+        // A site that is no longer there (or none, 0) is the default one:
+        // the room then differs from its slot until the next save.
+        const std::int32_t stocke = Entier(forme, f.Site);
+        sites->NumeroSite(TNumeroSerie(stocke), site, 2);
+        if (sites->IdentSite(site).Valeur != stocke) ReferenceReparee();
+      }
       a.Site = site.Valeur;
     }
   } else if (EstGroupeClasseOuPartie(genre)) {

@@ -15,12 +15,17 @@
 #include "platform/ui/TexteQt.h"
 #include "ui/skin/Arrondi.h"
 #include "ui/skin/BoutonImage.h"
+#include "ui/skin/BoutonSkin.h"
+#include "ui/skin/ControlesPack.h"
 #include "ui/skin/Bulles.h"
 #include "ui/skin/CaseACocher.h"
+#include "ui/skin/FichePatience.h"
 #include "ui/skin/FormeArrondie.h"
 #include "ui/skin/GroupBox.h"
 #include "ui/skin/PanelTitre.h"
+#include "ui/skin/Memos.h"
 #include "ui/skin/PanneauSkin.h"
+#include "ui/skin/PatienceSkin.h"
 #include "ui/skin/PuceTitre.h"
 #include "ui/skin/SkinData.h"
 
@@ -346,6 +351,98 @@ std::unique_ptr<QWidget> Puces() {
   return fond;
 }
 
+// The skinned buttons (normal, default, disabled, a group with one down, a
+// glyph) and progress gauges in the skin's colour and in red, one without
+// skin.
+std::unique_ptr<QWidget> BoutonsPack() {
+  auto fond = std::make_unique<TSVSkinPanel>();
+  fond->resize(420, 170);
+  fond->SetBevelOuter(TBevelCut::bvNone);
+  int x = 10;
+  for (const char* legende : {"Valider", "Annuler", "Enregistrer les modifications"}) {
+    auto* b = new TSVbsSkinButton(fond.get());
+    b->SetGroupeAlignement(taLeftJustify);
+    b->move(x, 10);
+    b->SetCaption(QString::fromLatin1(legende));
+    x += b->width() + 6;
+  }
+  auto* inactif = new TSVbsSkinButton(fond.get());
+  inactif->move(10, 44);
+  inactif->SetCaption(QStringLiteral("Inactif"));
+  inactif->setEnabled(false);
+  for (int i = 0; i < 3; ++i) {
+    auto* b = new TSVbsSkinButton(fond.get());
+    b->SetGroupIndex(1);
+    b->move(100 + i * 80, 44);
+    b->SetCaption(QStringLiteral("Semaine %1").arg(i + 1));
+    b->SetDown(i == 1);
+  }
+  const std::pair<TColor, int> jauges[3] = {{0x33FF33, 30}, {0x0000FF, 70}, {0xFF8000, 100}};
+  for (int i = 0; i < 3; ++i) {
+    auto* j = new TSVbsSkinGauge(fond.get());
+    j->setGeometry(10, 84 + i * 24, 300, 16);
+    j->SetSVCouleur(jauges[i].first);
+    j->SetValue(jauges[i].second);
+    j->SetShowPercent(true);
+  }
+  fond->SetSkin(&SkinEnJeu(3));
+  return fond;
+}
+
+// A wait window with a progress gauge, its percentage, a secondary line
+// and the interrupt button.
+std::unique_ptr<QWidget> PatienceProgression() {
+  auto p = std::make_unique<TSVSkinPatience>(
+      nullptr, &SkinEnJeu(3),
+      SVPOPourcentageProgression | SVPOInfoSecondaire | SVPOAvecInterruption, "Enregistrement de la base");
+  p->SetTexteInfoProgression("Cours : 412 sur 1 030");
+  p->SetValeur(40);
+  return p;
+}
+
+// A wait window with the endless gauge (still without the loop).
+std::unique_ptr<QWidget> PatienceInfinie() {
+  return std::make_unique<TSVSkinPatience>(nullptr, &SkinEnJeu(6), SVPOInfinie,
+                                           "Lecture de la base en cours, veuillez ne pas fermer le programme");
+}
+
+// A memo with its bar beside it, and the memo panel with its own bars and
+// a text longer than it shows.
+std::unique_ptr<QWidget> Memos() {
+  auto fond = std::make_unique<TSVSkinPanel>();
+  fond->resize(420, 150);
+  fond->SetBevelOuter(TBevelCut::bvNone);
+  auto* memo = new TSVSkinMemo(fond.get());
+  memo->setGeometry(10, 10, 180, 120);
+  auto* barre = new TSVbsSkinScrollBar(fond.get());
+  barre->setGeometry(192, 10, 17, 120);
+  memo->SetVScrollBar(barre);
+  QString texte;
+  for (int i = 1; i <= 20; ++i) texte += QStringLiteral("Ligne de trace %1\n").arg(i);
+  memo->setPlainText(texte);
+  auto* panneau = new TSVSkinMemoScrollBars(fond.get());
+  panneau->setGeometry(220, 10, 190, 120);
+  panneau->SetScrollBars(TMemoArrondi::ssBoth);
+  panneau->Memo().NombreMaxLignes = 30;
+  panneau->SetTexte("Un texte saisi sur plusieurs lignes, dont une bien trop longue pour la largeur du cadre.\n"
+                    "Deuxieme ligne\nTroisieme ligne\nQuatrieme ligne\nCinquieme ligne\nSixieme ligne\n"
+                    "Septieme ligne\nHuitieme ligne");
+  fond->SetSkin(&SkinEnJeu(3));
+  fond->show();
+  memo->MettreAJourAscenseur();
+  panneau->Memo().ActualiserBarres();
+  return fond;
+}
+
+// The error window: its text, the details in the trace, the close button.
+std::unique_ptr<QWidget> FichePatienceErreur() {
+  auto fiche = CreerFichePatience(&SkinEnJeu(3), "Vardello Serveur", "La base n'a pas pu etre ouverte.", false, true,
+                                  false, false);
+  fiche->show();
+  fiche->Tracer("Fichier : cours.vrb\nErreur de lecture a l'octet 4096\n");
+  return fiche;
+}
+
 }  // namespace
 
 void EnregistrerEcransSkin() {
@@ -361,4 +458,9 @@ void EnregistrerEcransSkin() {
   EnregistrerEcran("skin-puces", Puces);
   EnregistrerEcran("skin-bandeaux-titre", BandesTitre);
   EnregistrerEcran("skin-forme-arrondie", FormeArrondie);
+  EnregistrerEcran("skin-boutons-pack", BoutonsPack);
+  EnregistrerEcran("skin-patience-progression", PatienceProgression);
+  EnregistrerEcran("skin-patience-infinie", PatienceInfinie);
+  EnregistrerEcran("skin-memos", Memos);
+  EnregistrerEcran("skin-fiche-patience", FichePatienceErreur);
 }

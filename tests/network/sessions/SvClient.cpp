@@ -1,5 +1,6 @@
 #include "network/sessions/SvClient.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,6 +22,8 @@
 #include "network/users/FormesUtilisateurs.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/loop/Horloge.h"
+#include "platform/net/SocketTcp.h"
+#include "platform/net/SocketUdp.h"
 #include "platform/rtl/PetitBoutiste.h"
 
 namespace {
@@ -148,12 +151,36 @@ INSTANTIATE_TEST_SUITE_P(
                                true}),
     [](const auto& info) { return std::string(info.param.nom); });
 
-TEST_F(SessionClient, MauvaisMotDePasseArreteLeCheminSansChiffrerNiDemanderDeLogin) {
+// The controller ciphers its challenge with the password it knows: with
+// another one the challenge cannot be read, and the session says at once
+// that the password is refused (it would otherwise wait for nothing).
+TEST_F(SessionClient, MauvaisMotDePasseRefuseAussitotSansChiffrerNiDemanderDeLogin) {
   Connecter(*client);
+  const std::int32_t n = client->IdentConnexion();
   Identifier(*client, {"ADM", "ADMlogin", "faux", ""});
-  ASSERT_TRUE(Attendre([&] { return controleur->identifications == 1; }));
+  ASSERT_TRUE(Attendre([&] { return !reponses.empty(); }));
+  EXPECT_EQ(reponses, (std::vector<ReponseLogin>{{n, 0, NonAutorise, MotDePasseIncorrect}}));
   tcp_test::Tourner(boucle, 100);
-  EXPECT_TRUE(reponses.empty());
+  EXPECT_EQ(reponses.size(), 1u);
+  EXPECT_EQ(controleur->identifications, 1);
+  EXPECT_TRUE(controleur->logins.empty());
+  EXPECT_EQ(client->TcpClient()->ReglageEnvoi.Mode, 1);
+  EXPECT_EQ(client->TcpClient()->ReglageReception.Mode, 1);
+  EXPECT_TRUE(client->TcpActif());
+}
+
+// An accepted authentication whose session key these credentials cannot
+// read leaves nothing to cipher the link with: refused, the link plain.
+TEST_F(SessionClient, CleDeSessionIlisibleRefuseeSansChiffrerNiDemanderDeLogin) {
+  Connecter(*client);
+  const std::int32_t n = client->IdentConnexion();
+  OctetsV reponse(kAuthentificationCle, 0);
+  EcrirePetitBoutiste<std::int32_t>(reponse.data() + kAuthentificationLongueurCle, 48);
+  for (std::uint8_t i = 0; i < 48; ++i) reponse.push_back(std::uint8_t(0x5a ^ i));
+  controleur->Envoyer(n, CM_REPONDRE_AUTHENTIFICATION, reponse);
+  ASSERT_TRUE(Attendre([&] { return !reponses.empty(); }));
+  EXPECT_EQ(reponses, (std::vector<ReponseLogin>{{n, 0, NonAutorise, MotDePasseIncorrect}}));
+  tcp_test::Tourner(boucle, 100);
   EXPECT_TRUE(controleur->logins.empty());
   EXPECT_EQ(client->TcpClient()->ReglageEnvoi.Mode, 1);
   EXPECT_EQ(client->TcpClient()->ReglageReception.Mode, 1);
@@ -282,6 +309,76 @@ TEST_P(Decouverte, ServeurTrouveParUdpConnecteSeulementEnModeAutomatique) {
 INSTANTIATE_TEST_SUITE_P(SessionClient, Decouverte,
                          ::testing::Values(CasDecouverte{"Automatique", true}, CasDecouverte{"Signalee", false}),
                          [](const auto& info) { return std::string(info.param.nom); });
+
+sockaddr_in Adresse(const char* texte, std::uint16_t port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  ::inet_pton(AF_INET, texte, &a.sin_addr);
+  return a;
+}
+
+// A server's host record carries no address: the TCP link goes to the
+// source address of the UDP answer, whatever names the record holds. Here
+// the answers come from 127.0.0.2 with a record whose names say 127.0.0.3,
+// where a decoy listens on the same TCP port: only 127.0.0.2 is reached.
+TEST_F(SessionClient, ReponseUdpForgeeMeneSeulementASaSource) {
+  ControleurEssai vrai(boucle);
+  vrai.tcp.AdresseLocale = "127.0.0.2";
+  ASSERT_TRUE(vrai.tcp.Activer());
+  const std::uint16_t portTcp = vrai.tcp.PortEcoute();
+  int leurres = 0;
+  net::TSocketServeurTcp leurre(boucle);
+  leurre.SurAcceptation = [&](std::unique_ptr<net::TSocketTcp>) { ++leurres; };
+  ASSERT_TRUE(leurre.Ecouter(Adresse("127.0.0.3", portTcp)));
+
+  // The answering end at 127.0.0.2; what is sent to it arrives, under the
+  // loopback guard, at 127.0.0.1 on the same port: both ends are the fake.
+  net::TSocketUdp reponse(boucle), ecoute(boucle);
+  ASSERT_TRUE(reponse.Ouvrir(Adresse("127.0.0.2", 0)));
+  ASSERT_TRUE(ecoute.Ouvrir(Adresse("127.0.0.1", reponse.Port())));
+  auto envoyer = [&](std::int32_t code, const OctetsV& donnees, const sockaddr_in& a) {
+    const OctetsV trame = tcp_test::Trame(tcp_test::MessageBrut(code, 0, 2, donnees));
+    reponse.EnvoyerVers(trame.data(), std::int32_t(trame.size()), a);
+  };
+  std::vector<std::int32_t> recus;
+  ecoute.SurLecture = [&](net::TSocketUdp& s) {
+    std::uint8_t tampon[65536];
+    sockaddr_in de{};
+    const std::int32_t n = s.RecevoirDe(tampon, sizeof tampon, de);
+    if (n <= 0) return;
+    for (const OctetsV& m : tcp_test::Messages(OctetsV(tampon, tampon + n))) {
+      const std::int32_t code = tcp_test::CodeDe(m);
+      recus.push_back(code);
+      if (code == CM_DEMANDER_PRESENCE) {
+        envoyer(CM_SIGNALER_PRESENCE, {}, de);
+      } else if (code == CM_DEMANDER_HOST) {
+        TypeEnvoiHostServeur h{};
+        h.Nom = "127.0.0.3";
+        h.NomHote = "127.0.0.3";
+        h.Port = portTcp;
+        h.Version = TypeVersion::De("", 6, 0, 7);
+        OctetsV d(sizeof h);
+        std::memcpy(d.data(), &h, sizeof h);
+        envoyer(CM_ENVOYER_HOST, d, de);
+      }
+    }
+  };
+
+  client->ConnexionTcpAutomatique = true;
+  client->SetNomApplication("VR");
+  client->SetAdresseIpServeur("0.0.0.0");
+  client->SetPortTcpServeur("0");
+  client->Udp()->AdresseLocale = "127.0.0.1";
+  client->SetPortUdpServeur(IntToStr(reponse.Port()));
+  client->Activer(kGenreUdp);
+  ASSERT_TRUE(Attendre([&] { return client->IdentConnexion() != 0; }))
+      << "codes heard: " << ::testing::PrintToString(recus);
+  EXPECT_EQ(client->AdresseIpServeur(), "127.0.0.2");
+  EXPECT_EQ(client->PortTcpServeur(), IntToStr(portTcp));
+  tcp_test::Tourner(boucle, 50);
+  EXPECT_EQ(leurres, 0) << "the names in the record were followed";
+}
 
 // --- the controller connection and its partner, the data server
 

@@ -13,12 +13,14 @@
 
 #include "../base/OutilsBloc.h"
 #include "BaseEntites.h"
+#include "planning/base/FluxBase.h"
 #include "planning/tables/Calendrier.h"
 #include "platform/files/AccesFichiers.h"
 #include "kernel/values/Version.h"
 #include "planning/tables/Famille.h"
 #include "planning/tables/Ressource.h"
 #include "planning/tables/Statut.h"
+#include "platform/rtl/Flux.h"
 
 using namespace essai_entites;
 
@@ -262,6 +264,146 @@ TEST_P(ConversionBase, UnEnregistrementEchoueLaisseLaBaseASaVersion) {
   EnregistrerEtRelire();
   EXPECT_EQ(Ressource(GR_Salle, "B12").NombreSalles, 3);
   EXPECT_EQ(Ressource(GR_Professeur, "DUPONT").Prenom.Vue(), "Anne");
+}
+
+// Before its first save an older base's files stay those of its own
+// version: a setting changed by a client stays in memory (the block can
+// only be written in the current format, over tables still in their older
+// forms), a server stopped then leaves a base its version reads, and a
+// client that asks for the whole base gets the files as they are, the
+// older block with its older tables. The save then converts everything,
+// the setting with it.
+TEST_P(ConversionBase, AvantSonPremierEnregistrementSesFichiersRestentCeuxDeSaVersion) {
+  const CasConversion& c = GetParam();
+  const OctetsV res = FichierTable(c.taille, {Professeur(c), Salle(c), Classe(c)});
+  Vieillir(c.bloc(), {{".RES", res}, {".CAL", CalendriersAnciens()}});
+  const OctetsV controle = Fichier(".SMP");
+  ASSERT_TRUE(LireLaBase(Chemin())) << ::testing::PrintToString(messages);
+  Servir();
+
+  // The establishment's name, a setting of an administrator.
+  EXPECT_EQ(Requete(0x80010002, 0, Cat({OctetsV{5}, OctetsV{'L', 'y', 'c', 'e', 'e'}})), OctetsV{1});
+  EXPECT_EQ(ContextePlanning().Parametres.NomEtablissement.Vue(), "Lycee");
+  EXPECT_EQ(Fichier(".SMP"), controle) << "a current block over older tables";
+  EXPECT_EQ(Fichier(".RES"), res);
+  EXPECT_TRUE(application.BaseModifiee());
+
+  // The whole-base stream: the control file's name in a 256-byte header,
+  // then one block per file of the base (size, bytes) as on disk.
+  TMemoryStream flux;
+  ASSERT_TRUE(EcrireBaseDansFlux(flux));
+  const OctetsV& octets = flux.Octets();
+  OctetsV entete(256, 0);
+  entete[0] = 8;
+  std::memcpy(entete.data() + 1, "Base.SMP", 8);
+  ASSERT_GE(octets.size(), entete.size());
+  EXPECT_EQ(OctetsV(octets.begin(), octets.begin() + 256), entete);
+  std::map<std::string, OctetsV> blocs;
+  std::size_t position = 256;
+  for (std::int32_t i = 0; i < base->NombreFichiers(); ++i) {
+    ASSERT_LE(position + 4, octets.size());
+    const auto taille = std::size_t(LirePetitBoutiste<std::int32_t>(octets.data() + position));
+    ASSERT_LE(position + 4 + taille, octets.size());
+    blocs[base->Fichier(i)->Extension()] =
+        OctetsV(octets.begin() + std::ptrdiff_t(position + 4), octets.begin() + std::ptrdiff_t(position + 4 + taille));
+    position += 4 + taille;
+  }
+  EXPECT_EQ(position, octets.size());
+  EXPECT_EQ(blocs[".SMP"], controle);
+  // The block begins with the older version's words, laid by hand.
+  const OctetsV bloc = c.bloc();
+  EXPECT_EQ(OctetsV(blocs[".SMP"].end() - std::ptrdiff_t(bloc.size()), blocs[".SMP"].end()), bloc);
+  // The teacher's password never leaves the server: blanked in the copy sent.
+  CasConversion sansSecret = c;
+  sansSecret.motDePasse = -1;
+  EXPECT_EQ(blocs[".RES"], FichierTable(c.taille, {Professeur(sansSecret), Salle(c), Classe(c)}));
+  EXPECT_EQ(blocs[".CAL"], CalendriersAnciens());
+
+  // Saved: converted, the setting in the current block; read again.
+  ASSERT_TRUE(EnregistrerLaBase());
+  const OctetsV converti = Fichier(".SMP");
+  EXPECT_NE(std::search(converti.begin(), converti.end(), kVersionCourante.begin(), kVersionCourante.end()),
+            converti.end());
+  EnregistrerEtRelire();
+  EXPECT_EQ(ContextePlanning().Parametres.NomEtablissement.Vue(), "Lycee");
+  EXPECT_EQ(Ressource(GR_Salle, "B12").NombreSalles, 2);
+}
+
+// Those versions had no cursus nor modules families: no stored kind reads
+// as them, so such a family made or changed by a client before the first
+// save is refused with nothing changed (it would read back as rooms or
+// teachers). The kinds they knew go to the older file in its own kinds.
+// Once converted, the base takes them.
+TEST_P(ConversionBase, FamilleDUnGenreInconnuDeSaVersionRefuseeJusquALaConversion) {
+  const CasConversion& c = GetParam();
+  const OctetsV fmr = FichierTable(15, {Cat({OctetsV{5}, Fixe("Labos", 13)})});
+  Vieillir(c.bloc(), {{".RES", FichierTable(c.taille, {Salle(c)})}, {".FMR", fmr}});
+  ASSERT_TRUE(LireLaBase(Chemin())) << ::testing::PrintToString(messages);
+  Servir();
+  TModuleFamille& familles = *ModuleFamille();
+  ASSERT_TRUE(familles.ChercherFamille(GF_Salles, "Labos"));
+  const TIdentifiant labos = familles.IdentifiantCourant();
+  for (const std::uint8_t genre : {GF_Cursus, GF_Modules}) {
+    SCOPED_TRACE(int(genre));
+    EXPECT_EQ(Requete(CM_CREER_FAMILLE, 0, Cat({OctetsV{genre}, Fixe("Parcours", 13)})), OctetsV(5, 0));
+    EXPECT_EQ(Requete(CM_MODIFIER_FAMILLE, std::uint32_t(labos.Valeur), Cat({OctetsV{genre}, Fixe("Labos", 13)})),
+              OctetsV{0});
+    EXPECT_FALSE(familles.ChercherFamille(genre, "Parcours"));
+    EXPECT_FALSE(familles.ChercherFamille(genre, "Labos"));
+    EXPECT_TRUE(familles.ChercherFamille(GF_Salles, "Labos"));
+    EXPECT_EQ(Fichier(".FMR"), fmr);
+  }
+  // Teachers, a kind both versions store as 1.
+  EXPECT_EQ(IdentifiantCree(Requete(CM_CREER_FAMILLE, 0, Cat({OctetsV{GF_Professeurs}, Fixe("Lettres", 13)}))), 30);
+  EXPECT_EQ(Fichier(".FMR"),
+            FichierTable(15, {Cat({OctetsV{5}, Fixe("Labos", 13)}), Cat({OctetsV{1}, Fixe("Lettres", 13)})}));
+
+  ASSERT_TRUE(EnregistrerLaBase());
+  EXPECT_EQ(IdentifiantCree(Requete(CM_CREER_FAMILLE, 0, Cat({OctetsV{GF_Cursus}, Fixe("Parcours", 13)}))), 45);
+  EnregistrerEtRelire();
+  EXPECT_TRUE(ModuleFamille()->ChercherFamille(GF_Cursus, "Parcours"));
+  EXPECT_TRUE(ModuleFamille()->ChercherFamille(GF_Professeurs, "Lettres"));
+  EXPECT_TRUE(ModuleFamille()->ChercherFamille(GF_Salles, "Labos"));
+}
+
+// A copy of an older base not yet saved is written whole in the current
+// version and forms (its parameters can only be written so), and reads as
+// such; the base itself stays at its own version, its files untouched and
+// still changed, and its next save converts it.
+TEST_P(ConversionBase, UneCopieAvantLaConversionSeRelitDansLaFormeCourante) {
+  const CasConversion& c = GetParam();
+  const OctetsV res = FichierTable(c.taille, {Professeur(c), Salle(c), Classe(c)});
+  Vieillir(c.bloc(), {{".RES", res}, {".CAL", CalendriersAnciens()}});
+  const OctetsV controle = Fichier(".SMP");
+  ASSERT_TRUE(LireLaBase(Chemin())) << ::testing::PrintToString(messages);
+  Servir();
+  const TypeVersion lue = GlobalesBase().VersionBaseCourante;
+  ASSERT_TRUE(EnregistrerCopieBase(dossier.Chemin() + "/Copie.SMP", false, "", ""));
+  EXPECT_TRUE(VersionsEgales(GlobalesBase().VersionBaseCourante, lue, 4));
+  EXPECT_EQ(Fichier(".SMP"), controle);
+  EXPECT_EQ(Fichier(".RES"), res);
+  EXPECT_TRUE(application.BaseModifiee());
+  const OctetsV copie = outils::LireDisque(dossier.Chemin() + "/Copie.RES");
+  EXPECT_EQ(copie.size() % kTailleFormeRessource, 0u) << copie.size();
+  // A change now still goes to the older file in its form.
+  ASSERT_TRUE(Ressources().ParcourirRessourcesDuGenre(GR_Salle, [&] {
+    return Ressources().ArticleCourant().Nom.Vue() == "B12";
+  }));
+  ASSERT_TRUE(Ressources().EnregistrerEffectifCourant(Ressources().ArticleCourant().EffectifCalcule));
+  EXPECT_EQ(Fichier(".RES").size(), res.size());
+
+  // The copy opened: a base of the current version with every record.
+  application.FichierBase().Consultation = true;
+  FermerBase();
+  application.FichierBase().Consultation = false;
+  const OctetsV controleCopie = outils::LireDisque(dossier.Chemin() + "/Copie.SMP");
+  EXPECT_NE(std::search(controleCopie.begin(), controleCopie.end(), kVersionCourante.begin(), kVersionCourante.end()),
+            controleCopie.end());
+  ASSERT_TRUE(LireLaBase(dossier.Chemin() + "/Copie.SMP")) << ::testing::PrintToString(messages);
+  Servir();
+  EXPECT_FALSE(base->EtatActif(EB_AncienneVersion));
+  EXPECT_EQ(Ressource(GR_Professeur, "DUPONT").Prenom.Vue(), "Anne");
+  EXPECT_EQ(Ressource(GR_Salle, "B12").NombreSalles, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(

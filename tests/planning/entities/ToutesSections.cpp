@@ -195,4 +195,45 @@ TEST_F(ToutesSections, ChaqueChampDeChaqueSectionSeRelitEtSeReecritALIdentique) 
   }
 }
 
+
+// A room's site is kept in its slot by the site's identifier. One the base
+// no longer has (or none, 0) reads as the default site: the room then
+// differs from its slot, so the read marks the base changed and the next
+// save writes the default site's identifier there. The default site's own
+// identifier reads as it is, nothing marked.
+struct CasSiteSalle {
+  const char* nom;
+  bool siteParDefaut;  // else the identifier stored below
+  std::int32_t stocke;
+  bool modifiee;
+};
+void PrintTo(const CasSiteSalle& c, std::ostream* os) { *os << c.nom; }
+class SiteSalle : public ToutesSections, public ::testing::WithParamInterface<CasSiteSalle> {};
+
+TEST_P(SiteSalle, UnSiteAbsentLuCommeLeSiteParDefautMarqueLaBaseModifiee) {
+  const CasSiteSalle& c = GetParam();
+  TSites& sites = *InstanceSites();
+  const std::int32_t parDefaut = sites.IdentSite(sites.SiteParDefaut(2)).Valeur;
+  ASSERT_NE(parDefaut, 0);
+  const TNumeroArticle salle = Ressources().CreerRessource(GR_Salle, "B12", "Salle B12");
+  const std::int32_t place = Ressources().Identifiant(salle).Valeur;
+  ASSERT_TRUE(EnregistrerLaBase());
+  OctetsV res = Fichier(".RES");
+  ASSERT_GE(res.size(), std::size_t(place) + kTailleFormeRessource);
+  EXPECT_EQ(LirePetitBoutiste<std::int32_t>(res.data() + place + 192), parDefaut);
+  EcrirePetitBoutiste<std::int32_t>(res.data() + place + 192, c.siteParDefaut ? parDefaut : c.stocke);
+
+  RelireAvec(".RES", res);
+  EXPECT_EQ(Ressource(GR_Salle, "Salle B12").Site, sites.SiteParDefaut(2).Valeur);
+  EXPECT_EQ(application.BaseModifiee(), c.modifiee);
+  ASSERT_TRUE(EnregistrerLaBase());
+  EXPECT_EQ(LirePetitBoutiste<std::int32_t>(Fichier(".RES").data() + place + 192), parDefaut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, SiteSalle,
+                         ::testing::Values(CasSiteSalle{"SiteParDefaut", true, 0, false},
+                                           CasSiteSalle{"Aucun", false, 0, true},
+                                           CasSiteSalle{"SiteDisparu", false, 0x7654321, true}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
 }  // namespace

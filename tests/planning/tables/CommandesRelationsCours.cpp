@@ -242,6 +242,78 @@ TEST_F(VerrousRelations, LesSemainesVerrouilleesDeLaBaseGardentLeurPresence) {
   planning->Parametres.DomaineVerrouillage = {};
 }
 
+// Weeks 1 and 6 locked by the base: a client's additions, presence added
+// and duplication neither add those weeks to a presence nor take them away.
+// The course's resources after the request, copy by copy in walk order.
+struct CasSemainesVerrouillees {
+  const char* nom;
+  std::uint32_t code;
+  OctetsV parametres;
+  OctetsV reponse;
+  std::int32_t cours;
+  std::vector<std::pair<std::int32_t, Semaines>> presences;
+};
+void PrintTo(const CasSemainesVerrouillees& c, std::ostream* os) { *os << c.nom; }
+
+class SemainesVerrouilleesRelations : public VerrousRelations,
+                                      public ::testing::WithParamInterface<CasSemainesVerrouillees> {
+ public:
+  static std::vector<CasSemainesVerrouillees> Cas() {
+    const Semaines s15 = Semaines::De({1, 2, 3, 4, 5}), s25 = Semaines::De({2, 3, 4, 5});
+    return {
+        // C1 asked weeks 1-5 in 408: week 1 is not added.
+        CasSemainesVerrouillees{"AjoutSansLaSemaineVerrouillee", CM_AJOUTER_RESSOURCE_COURS,
+                                Octets({"98 01 00 00 80 11 00 00 3E 00 00 00 00 00 00"}), Octets({"01 E0 00 00 00"}),
+                                SEUL, {{P, Semaines::De({6, 7})}, {C1, s25}, {SA, s15}}},
+        // Only locked weeks asked: nothing to add.
+        CasSemainesVerrouillees{"AjoutDeSemainesVerrouilleesSeules", CM_AJOUTER_RESSOURCE_COURS,
+                                Octets({"98 01 00 00 80 11 00 00 02 00 00 00 00 00 00"}), Octets({"00 00 00 00 00"}),
+                                SEUL, {{P, Semaines::De({6, 7})}, {SA, s15}}},
+        // P (weeks 6-7) in 408 given weeks 1-5: weeks 2-5 join it, not 1.
+        CasSemainesVerrouillees{"PresenceAjouteeSansLaSemaineVerrouillee", CM_AJOUTER_PRESENCE_RESSOURCE_COURS,
+                                Octets({"98 01 00 00 50 0F 00 00 3E 00 00 00 00 00 00 3E 00 00 00 00 00 00"}),
+                                Octets({"01"}), SEUL, {{P, Semaines::De({2, 3, 4, 5, 6, 7})}, {SA, s15}}},
+        // 102 copied onto 408 for every week: 408's P keeps week 6 and SA week
+        // 1 (neither is reused nor removed); P's copied weeks join its
+        // relation, the others come without week 1.
+        CasSemainesVerrouillees{"DuplicationGardeLesSemainesVerrouilleesDeLaCible", CM_DUPLIQUER_RESSOURCES_COURS,
+                                Octets({"66 00 00 00 98 01 00 00", kToutes, "00"}), Octets({"00"}), SEUL,
+                                {{P, Semaines::De({2, 3, 4, 5, 6})},
+                                 {C1, Semaines::De({2, 3, 4})},
+                                 {P1, s25},
+                                 {S, s25},
+                                 {SG, Semaines::De({2})},
+                                 {SG, Semaines::De({3})},
+                                 {SG, Semaines::De({4, 5})},
+                                 {SA, Semaines::De({1})}}}};
+  }
+
+ protected:
+  std::vector<std::pair<std::int32_t, Semaines>> Presences(std::int32_t c) {
+    std::vector<std::pair<std::int32_t, Semaines>> vues;
+    if (!AllerAuCours(c)) return vues;
+    relations->ParcourirRessourcesCours(
+        [&] { return vues.push_back({RessourceCourante(), relations->ArticleCourant().Semaines}), false; },
+        Semaines::Vide(), true, true);
+    return vues;
+  }
+};
+
+TEST_P(SemainesVerrouilleesRelations, NiAjouteesNiRetirees) {
+  Preparer();
+  const CasSemainesVerrouillees& c = GetParam();
+  const Semaines verrou = Semaines::De({1, 6});
+  std::memcpy(planning->Parametres.DomaineVerrouillage.data(), verrou.Octets, 7);
+  const auto pere = Presences(PERE);
+  EXPECT_EQ(Requete(c.code, 0, c.parametres), c.reponse);
+  EXPECT_EQ(Presences(c.cours), c.presences);
+  if (c.cours != PERE) EXPECT_EQ(Presences(PERE), pere) << "the source as it was";
+  planning->Parametres.DomaineVerrouillage = {};
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, SemainesVerrouilleesRelations, ::testing::ValuesIn(SemainesVerrouilleesRelations::Cas()),
+    [](const auto& info) { return std::string(info.param.nom); });
+
 TEST_F(VerrousRelations, UnAdministrateurRetireToutesLesRelations) {
   Preparer();
   requerants.code = "ADM";

@@ -108,19 +108,25 @@ TEST_F(TableFamillesEssai, EnModeCFALaFamilleCCCADevientCFASansSeconde) {
 }
 
 // An older base stays at its version while open: a client's form holds
-// today's kinds and is not converted again as a stored one would be.
+// today's kinds and is not converted again as a stored one would be. A kind
+// those bases did not know (cursus, modules) has no stored kind that reads
+// as it: the change is refused, the family and its slot left as they were.
 TEST_F(TableFamillesEssai, UneFormeDeClientSurUneBaseAncienneGardeSonGenre) {
   Version(4, 0, 50);
   OuvrirFamilles(Fichier(LF, {FormeFamille(5, "Labos")}));
   ASSERT_TRUE(familles->AllerAFamille(TIdentifiant(15)));
   EXPECT_EQ(familles->ArticleCourant().Genre, GF_Salles);
   Droits(TousLesDroits());
-  EXPECT_EQ(Requete(CM_MODIFIER_FAMILLE, 15, FormeFamille(GF_Cursus, "Parcours")), Octets({"01"}));
+  EXPECT_EQ(Requete(CM_MODIFIER_FAMILLE, 15, FormeFamille(GF_Cursus, "Parcours")), Octets({"00"}));
+  EXPECT_EQ(Requete(CM_CREER_FAMILLE, 0, FormeFamille(GF_Modules, "Options")), Octets({"00 00 00 00 00"}));
+  EXPECT_EQ(Requete(CM_MODIFIER_FAMILLE, 15, FormeFamille(GF_Salles, "Salles")), Octets({"01"}));
   EXPECT_EQ(Requete(CM_CREER_FAMILLE, 0, FormeFamille(GF_Salles, "Ateliers")), Octets({"01 1E 00 00 00"}));
+  ASSERT_TRUE(familles->AllerAFamille(TIdentifiant(15)));
+  EXPECT_EQ(familles->ArticleCourant().Genre, GF_Salles);
+  EXPECT_FALSE(familles->ChercherFamille(GF_Modules, "Options"));
   // On disk in that version's stored kinds, so that the file read again
-  // at it finds them (rooms stored as 5); a kind those bases did not know
-  // (cursus) goes as it is.
-  EXPECT_EQ(Disque(*familles), Fichier(LF, {FormeFamille(GF_Cursus, "Parcours"), FormeFamille(5, "Ateliers")}));
+  // at it finds them (rooms stored as 5).
+  EXPECT_EQ(Disque(*familles), Fichier(LF, {FormeFamille(5, "Salles"), FormeFamille(5, "Ateliers")}));
 }
 
 // In CFA mode: "CFA" (15), subjects "Maths" (30), rooms "Labos" (45),

@@ -247,20 +247,35 @@ TEST_F(FormeRessourceEssai, SansLeNomCommeMotDePasseUnAncienProfesseurNEnAPas) {
 }
 
 // A number 0 read takes the next one rather than fall to the unique key; the
-// counter never stays below the largest read.
-TEST_F(FormeRessourceEssai, LeNumeroJamaisReutiliseEstUniqueEtLeCompteurSuit) {
-  OuvrirRessources(true, Fichier(LR, {FormeRessource({.genre = GR_Salle, .code = "A", .nom = "A", .web = 40}),
+// counter never stays below the largest read. Past the largest number a
+// file can hold, the counter starts again at 1, never giving 0 (which would
+// be read back as another number: the record would differ from its slot).
+struct CasNumeroWeb {
+  const char* nom;
+  std::uint32_t lu, suivant, nouveau;
+};
+void PrintTo(const CasNumeroWeb& c, std::ostream* os) { *os << c.nom; }
+class NumeroWeb : public FormeRessourceEssai, public ::testing::WithParamInterface<CasNumeroWeb> {};
+
+TEST_P(NumeroWeb, LeNumeroJamaisReutiliseEstUniqueEtLeCompteurSuit) {
+  const CasNumeroWeb& c = GetParam();
+  OuvrirRessources(true, Fichier(LR, {FormeRessource({.genre = GR_Salle, .code = "A", .nom = "A", .web = c.lu}),
                                       FormeRessource({.genre = GR_Salle, .code = "B", .nom = "B", .web = 0})}));
   ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(1120)));
-  EXPECT_EQ(ressources->ArticleCourant().IdentifiantWeb, 41u);
-  // The defaults then a new one: 42 to 48.
+  EXPECT_EQ(ressources->ArticleCourant().IdentifiantWeb, c.suivant);
+  // The defaults then a new one.
   const TNumeroArticle n = Creer(GR_Professeur, "P", "P");
   ASSERT_TRUE(ressources->AllerARessource(n));
-  EXPECT_EQ(ressources->ArticleCourant().IdentifiantWeb, 48u);
-  EXPECT_TRUE(ressources->AllerARessourceParIdentifiant(40));
+  EXPECT_EQ(ressources->ArticleCourant().IdentifiantWeb, c.nouveau);
+  EXPECT_TRUE(ressources->AllerARessourceParIdentifiant(c.lu));
   EXPECT_EQ(ressources->IdentifiantCourant(), TIdentifiant(560));
   EXPECT_FALSE(ressources->AllerARessourceParIdentifiant(999));
   EXPECT_EQ(ressources->IdentifiantCourant(), TIdentifiant(560));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cas, NumeroWeb,
+                         ::testing::Values(CasNumeroWeb{"Quarante", 40, 41, 48},
+                                           CasNumeroWeb{"LePlusGrand", 0xFFFFFFFFu, 1, 8}),
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 }  // namespace

@@ -15,7 +15,8 @@ TEST(GalerieSkin, LesEcransDuSkinSeRendentDansLaGalerie) {
   EXPECT_EQ(RendreGalerie(sortie.Chemin()), std::vector<String>{});
   for (const char* nom : {"skin-jeux-couleurs", "skin-images-recolorees", "skin-panneaux-arrondis", "skin-bulles",
                           "skin-cases-jeu0", "skin-cases-jeu3", "skin-groupes", "skin-boutons-plats", "skin-puces",
-                          "skin-bandeaux-titre", "skin-forme-arrondie"})
+                          "skin-bandeaux-titre", "skin-forme-arrondie", "skin-boutons-pack",
+                          "skin-patience-progression", "skin-patience-infinie", "skin-memos", "skin-fiche-patience"})
     EXPECT_TRUE(std::filesystem::exists(sortie.Chemin() + "/" + nom + ".png")) << nom;
 }
 
