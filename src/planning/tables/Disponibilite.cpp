@@ -87,7 +87,7 @@ TModuleTable* TModuleDisponibilite::ModuleElement() const {
 
 bool TModuleDisponibilite::ElementExiste(TNumeroArticle element) const {
   TModuleTable* m = ModuleElement();
-  return element.Valeur != 0 && m && m->Table() && m->Identifiant(element).Valeur != 0;
+  return element.Valeur != 0 && m && m->Table() && XiArticleExiste(m->Table(), element.Valeur);
 }
 
 // --- the file forms

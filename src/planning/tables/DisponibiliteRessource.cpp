@@ -27,6 +27,18 @@ bool TModuleDisponibiliteRessource::ParcourirIndisponibilitesRessource(std::uint
   });
 }
 
+void TModuleDisponibiliteRessource::CopierIndisponibilitesRessourceParDefaut() {
+  TModuleRessource* r = Ressources();
+  if (!r || !r->Table() || r->NumeroCourant().Valeur == 0) return;
+  const TNumeroArticle cible = r->NumeroCourant();
+  TNumeroArticle source;
+  {
+    TCurseurSauve garde(r);
+    if (r->ChercherPremiereRessourceDuGenre(r->ArticleCourant().Genre)) source = r->NumeroCourant();
+  }
+  if (source.Valeur != 0) CopierIndisponibilites(source, cible);
+}
+
 TModuleDisponibiliteRessource& InstallerModuleDisponibiliteRessource(TContextePlanning& contexte) {
   auto module = std::make_unique<TModuleDisponibiliteRessource>(contexte);
   TModuleDisponibiliteRessource& disponibilites = *module;

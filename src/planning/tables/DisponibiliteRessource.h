@@ -47,6 +47,11 @@ class TModuleDisponibiliteRessource : public TModuleDisponibilite {
     return selecteur == kSelecteurRessources && SupprimerIndisponibilitesElement(element);
   }
 
+  // The current resource given a copy of the unavailabilities of the first
+  // resource of its genre (none when it is that resource); it stays
+  // current.
+  void CopierIndisponibilitesRessourceParDefaut();
+
   // The rectangle added to (taken from) the current resource, the base's
   // locked weeks left out, with the room rules; the code: 0 done, 1 done
   // in part (a room rule), 2 locked, 3 a change failed.

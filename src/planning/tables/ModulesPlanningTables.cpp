@@ -32,6 +32,7 @@
 #include "planning/tables/RelationRessource.h"
 #include "planning/tables/RelationRessourceEleve.h"
 #include "planning/tables/SaisiesWeb.h"
+#include "planning/tables/ReverificationPlacement.h"
 #include "planning/tables/Ressource.h"
 #include "planning/tables/Sites.h"
 #include "planning/tables/SousFamille.h"
@@ -236,9 +237,20 @@ void InitialiserDisponibiliteRessource() {
 void FinaliserDisponibiliteRessource() {
   if (ContextePlanningExiste()) RetirerModuleDisponibiliteRessource(ContextePlanning());
 }
-void InitialiserDisponibiliteCours() { InstallerModuleDisponibiliteCours(ContextePlanning()); }
+void InitialiserDisponibiliteCours() {
+  InstallerModuleDisponibiliteCours(ContextePlanning());
+  // The load's re-check of the placements; the room count is not managed
+  // by any setting yet.
+  if (TModuleCours* cours = ModuleCours())
+    cours->ReverifierPlacementCours = [] {
+      TNetBase* base = ObtenirNetBase(0);
+      ReverifierPlacementCours(ContextePlanning(), base && base->EtatActif(EB_Conversion), false);
+    };
+}
 void FinaliserDisponibiliteCours() {
-  if (ContextePlanningExiste()) RetirerModuleDisponibiliteCours(ContextePlanning());
+  if (!ContextePlanningExiste()) return;
+  if (TModuleCours* cours = ModuleCours()) cours->ReverifierPlacementCours = nullptr;
+  RetirerModuleDisponibiliteCours(ContextePlanning());
 }
 void InitialiserPublicationSurInternet() { InstallerModulePublicationSurInternet(ContextePlanning()); }
 void FinaliserPublicationSurInternet() {

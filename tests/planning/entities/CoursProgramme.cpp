@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "BaseEntites.h"
 #include "planning/entities/RegroupementCours.h"
@@ -121,6 +122,8 @@ TEST_F(CoursProgramme, LaLectureNeMarquePasLesCoursQuElleChangeEtRendLeMarquage)
   f[82] = 3, f[83] = 'A', f[84] = 'U', f[85] = 'T';
   TModuleCours& cours = *ModuleCours();
   bool suspendu = false;
+  // The program's own re-check comes back after, for the tests that follow.
+  const std::function<void()> programme = cours.ReverifierPlacementCours;
   cours.ReverifierPlacementCours = [&cours, &suspendu] {
     suspendu = cours.MarquageSuspendu();
     if (cours.AllerA(TIdentifiant(std::int32_t(LC)))) cours.MarquerCoursCourant();
@@ -128,7 +131,7 @@ TEST_F(CoursProgramme, LaLectureNeMarquePasLesCoursQuElleChangeEtRendLeMarquage)
   ContexteRequete().CodeUtilisateurCourant.Affecter("SRV");
   RelireAvec(".CRS", FichierTable(LC, {f}));
   ContexteRequete().CodeUtilisateurCourant.Affecter("");
-  cours.ReverifierPlacementCours = nullptr;
+  cours.ReverifierPlacementCours = programme;
   EXPECT_TRUE(suspendu);
   EXPECT_FALSE(cours.MarquageSuspendu());
   ASSERT_TRUE(cours.AllerA(TIdentifiant(std::int32_t(LC))));

@@ -94,6 +94,20 @@ TEST_F(IndisponibilitesProgramme, LesRectanglesDesDeuxModulesPassentParLeReparti
             (std::vector<TPlageIndisponibilite>{{g.PlacesParJour + 3, g.PlacesParJour + 3, Semaines::Tous()}}));
 }
 
+// The load's re-check through the program's wiring: a course read without
+// a length takes a whole day and fails.
+TEST_F(IndisponibilitesProgramme, ALaLectureUnCoursSansDureePrendUneJourneeEtEchoue) {
+  OctetsV c(LC, 0);
+  c[0] = kCoursSimple;
+  c[1] = kEtatPose;
+  c[2] = c[9] = 0x3E;
+  c[23] = 1;  // no length
+  RelireAvec(".CRS", FichierTable(LC, {c}));
+  ASSERT_TRUE(ModuleCours()->AllerA(TIdentifiant(102)));
+  EXPECT_EQ(ModuleCours()->ArticleCourant().Duree, ContextePlanning().Grille.PlacesParJour);
+  EXPECT_EQ(ModuleCours()->ArticleCourant().Etat, kEtatEchec);
+}
+
 // After a read, the first room and the parts lose the unavailabilities
 // they cannot hold; a teacher keeps his.
 TEST_F(IndisponibilitesProgramme, ApresLectureLaPremiereSalleEtLesPartiesNOntPasDIndisponibilite) {

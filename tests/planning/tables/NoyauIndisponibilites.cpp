@@ -241,6 +241,23 @@ TEST_F(Noyau, LaCopieReprendTousLesGenresEtJamaisSurLaSource) {
   EXPECT_FALSE(irs->RetirerIndisponibilite(TNumeroArticle(999), 1, 2, s15, I));
 }
 
+// A resource takes the unavailabilities of the first resource of its
+// genre and stays current; the first one itself gains nothing.
+TEST_F(Noyau, UneRessourcePrendLesIndisponibilitesDeLaPremiereDeSonGenre) {
+  OuvrirIndisponibilites();
+  ASSERT_TRUE(ressources->ChercherPremiereRessourceDuGenre(GR_Salle));
+  const TNumeroArticle premiere = ressources->NumeroCourant();
+  ASSERT_NE(premiere, R(SA));
+  ASSERT_TRUE(irs->AjouterIndisponibilite(premiere, 4, 6, s15, I));
+  ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(SA)));
+  irs->CopierIndisponibilitesRessourceParDefaut();
+  EXPECT_EQ(ressources->IdentifiantCourant().Valeur, SA);
+  EXPECT_EQ(irs->Plages(R(SA), I), (Plages{{4, 6, s15}}));
+  ASSERT_TRUE(ressources->AllerARessource(premiere));
+  irs->CopierIndisponibilitesRessourceParDefaut();
+  EXPECT_EQ(irs->Plages(premiere, I), (Plages{{4, 6, s15}}));
+}
+
 // --- module 0x1f through the dispatcher
 
 OctetsV Rectangle(std::int32_t element, std::uint8_t selecteur, std::int32_t premiere, std::int32_t derniere,
