@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -109,37 +110,46 @@ Base& LaBase() {
   return *g_base;
 }
 
+// Each key record made current, then its walk run, each relation counted;
+// every pair must be met.
+template <class Aller, class Parcourir>
+void Parcours(benchmark::State& state, const char* nom, const std::vector<TNumeroArticle>& cles, std::size_t paires,
+              Aller aller, Parcourir parcourir) {
+  const TypeDomaineHebdomadaire tous = TypeDomaineHebdomadaire::Tous();
+  Chrono c(state, nom);
+  for (auto _ : state) {
+    std::int64_t n = 0;
+    const std::function<bool()> compter = [&n] { return ++n, false; };
+    for (TNumeroArticle cle : cles) {
+      aller(cle);
+      parcourir(compter, tous);
+    }
+    if (n != std::int64_t(paires)) return state.SkipWithError("relations missed");
+    benchmark::DoNotOptimize(n);
+  }
+}
+
 // Every course made current, each of its resources visited (a room group
 // once per relation).
 void BM_RessourcesDesCours(benchmark::State& state) {
   Base& b = LaBase();
-  const TypeDomaineHebdomadaire tous = TypeDomaineHebdomadaire::Tous();
-  Chrono c(state, "cours");
-  for (auto _ : state) {
-    std::int64_t n = 0;
-    for (TNumeroArticle cours : b.lesCours) {
-      b.cours->AllerACours(cours);
-      b.relations->ParcourirRessourcesCours([&n] { return ++n, false; }, tous, true, true);
-    }
-    if (n != std::int64_t(b.parCours.size())) return state.SkipWithError("relations missed");
-    benchmark::DoNotOptimize(n);
-  }
+  Parcours(
+      state, "cours", b.lesCours, b.parCours.size(), [&](TNumeroArticle n) { b.cours->AllerACours(n); },
+      [&](const std::function<bool()>& compter, const TypeDomaineHebdomadaire& tous) {
+        b.relations->ParcourirRessourcesCours(compter, tous, true, true);
+      });
 }
 BENCHMARK(BM_RessourcesDesCours)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
+// Every resource made current, each of its courses visited (copy by copy).
 void BM_CoursDesRessources(benchmark::State& state) {
   Base& b = LaBase();
-  const TypeDomaineHebdomadaire tous = TypeDomaineHebdomadaire::Tous();
-  Chrono c(state, "ressources");
-  for (auto _ : state) {
-    std::int64_t n = 0;
-    for (TNumeroArticle r : b.lesRessources) {
-      b.ressources->AllerARessource(r);
-      b.relations->ParcourirCoursRessource([&n] { return ++n, false; }, true, true, false, tous);
-    }
-    if (n != std::int64_t(b.parRessource.size())) return state.SkipWithError("relations missed");
-    benchmark::DoNotOptimize(n);
-  }
+  Parcours(
+      state, "ressources", b.lesRessources, b.parRessource.size(),
+      [&](TNumeroArticle n) { b.ressources->AllerARessource(n); },
+      [&](const std::function<bool()>& compter, const TypeDomaineHebdomadaire& tous) {
+        b.relations->ParcourirCoursRessource(compter, true, true, false, tous);
+      });
 }
 BENCHMARK(BM_CoursDesRessources)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 

@@ -28,6 +28,7 @@ inline constexpr std::uint8_t kModulesInstalles[] = {
     MC_ModaliteAdmission, MC_LiensPartie, MC_Sites, MC_TrajetsSites, MC_ParametresSites, MC_Module,
     MC_RelationCursusModule, MC_Matiere, MC_MemoCours, MC_Calendrier, MC_RelationParenteCours,
     MC_DisponibiliteCours,
+    MC_PublicationSurInternet, MC_SaisiesWeb,
 };
 
 }  // namespace fuzz

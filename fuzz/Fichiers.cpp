@@ -77,7 +77,10 @@ void VerifierMoteur(TypeTableXi table) {
   for (std::int32_t i = 0; i < std::int32_t(e->Index.size()); ++i) {
     const TypeIndexXi& index = e->Index[std::size_t(i)];
     if (!index.Ordre.Verifier()) fuzz::Echec("an engine order is broken");
-    if (index.Ordre.Nombre() != e->NombreArticles) fuzz::Echec("an engine order misses records");
+    // While no number is free, the order of numbers is kept nowhere (empty).
+    const bool implicite = i == 0 && index.Ordre.Nombre() == 0;
+    if (implicite && e->Libres.Nombre() != 0) fuzz::Echec("the engine has free numbers but keeps no order of them");
+    if (!implicite && index.Ordre.Nombre() != e->NombreArticles) fuzz::Echec("an engine order misses records");
     if (i == 0 || index.NombreSegments == 0) continue;
     TPositionSauvee garde(table);
     bool premier = true;
@@ -228,7 +231,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   if (GlobalesBase().LectureBaseInterrompue) fuzz::Echec("a read was left interrupted");
   if (!module.Table()) fuzz::Echec("the read left no table");
   VerifierMoteur(module.Table());
-  VerifierSection(module, section, fichier, tailleFichier, erreur == nullptr, relire);
+  // The publication settings' build after a read deletes every node that is
+  // not part of its tree: outside a merge, a record of the file may go
+  // without an error.
+  const bool construitApresLecture = !fusion && d.Genre == GT_PublicationInternet;
+  VerifierSection(module, section, fichier, tailleFichier, erreur == nullptr && !construitApresLecture, relire);
 
   if (etape) {
     const auto& etapes = EtapesParGenre();

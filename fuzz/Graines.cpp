@@ -416,7 +416,34 @@ void Graines() {
           {MC_Autorisation, 0x0101, 0, Concat({Octets{31, 0, 0, 0}, Entiers({102, 102})})},
           {MC_Autorisation, 0x0302, 0, Concat({Entiers({102}), Octets{31, 0}})},
           {MC_DisponibiliteCours, 0x0000}});
+  const Octets rectangle = Concat({Octets{1}, semaines, Entiers({0, 1, 2, 5})});
+  Graine("indisponibilites-rectangles",
+         {{MC_DisponibiliteCours, 0x0001, 102, rectangle},
+          {MC_DisponibiliteCours, 0x0004, 0, Concat({rectangle, Entiers({1, 102})})},
+          {MC_DisponibiliteRessource, 0x0001, 3920, rectangle},
+          {MC_DisponibiliteRessource, 0x0002, 0, Concat({rectangle, Entiers({2, 3920, 4480})})},
+          {MC_DisponibiliteRessource, 0x0003, 3920, rectangle}});
   Graine("indisponibilites-liste-ressources", {{MC_Autorisation, 0x0303, 0, Entiers({2, 3920, 4480})}});
+  {
+    // A node under Divers (node 1 of a new base's tree): its 556-byte block.
+    Octets bloc = Concat({Entiers({1}), Chaine("Essai", 31), Octets{0}, Entiers({0}), Chaine("x", 256), Octets(256, 0),
+                          Octets{3, 0, 0, 0}});
+    Graine("publication-creer-modifier-supprimer",
+           {{MC_PublicationSurInternet, 0x0100, 0, bloc},
+            {MC_PublicationSurInternet, 0x0201, 1120, Chaine("#000000")},
+            {MC_PublicationSurInternet, 0x0203, 1120, Octets{0}},
+            {MC_PublicationSurInternet, 0x0202, 1120, Entiers({2})},
+            {MC_PublicationSurInternet, 0x0300, 560},
+            {MC_PublicationSurInternet, 0x0000}},
+           kAdministrateur);
+  }
+  {
+    const std::string xml =
+        "<S><EcritureSurServeur T=\"1\">1</EcritureSurServeur><NumeroIdentRessource T=\"1\">1</NumeroIdentRessource>"
+        "<Jour G=\"1\"><PartieJour G=\"2\"><Indisponibilite T=\"8\">0011</Indisponibilite>"
+        "<PartiellementIndisponibilite T=\"8\">1</PartiellementIndisponibilite></PartieJour></Jour></S>";
+    Graine("saisies-web", {{MC_SaisiesWeb, 0x0000, 0, Octets(xml.begin(), xml.end())}}, kAdministrateur);
+  }
   Graine("statut-creer", {{MC_Statut, 0x0100, 0, Concat({Chaine("Vacataire", 32), Entiers({100000, 50000, 0})})}});
   Graine("pays-creer", {{MC_Pays, 0x0100, 0,
                          Concat({Chaine("ITA"), Chaine("Italie"), Octets(24, 0), Chaine("Italienne"), Octets(21, 0)})},

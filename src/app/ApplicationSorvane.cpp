@@ -21,6 +21,7 @@
 #include "network/bases/NetBase.h"
 #include "network/bases/NetGlobales.h"
 #include "platform/loop/BoucleMessages.h"
+#include "platform/registry/Magasin.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Programme.h"
 
@@ -104,6 +105,8 @@ bool TApplicationSorvane::InstallerService() {
   if (service_.ModeService || !services::TServiceControlManager::Disponible()) return false;
   services::TDefinitionService definition;
   if (!service_.Definition(CheminProgramme(), UtilisateurService(), definition)) return false;
+  // The service starts with this machine's settings as they stand.
+  definition.Reglages = Cp1252VersUtf8(registre::FichierRuche(registre::TRuche::Machine));
   return services::TServiceControlManager::Installer(definition);
 }
 

@@ -1281,6 +1281,8 @@ TIdentiteDroits TFormServeurPrincipalNouveau::IdentiteCourante() {
   // program starts as, the server's own administrator is at work.
   identite.AdministrateurLocal = (identite.CodeUtilisateur.empty() || identite.CodeUtilisateur == kCodeSuperviseur) &&
                                  contexte.CodeRequeteCourante == 0;
+  if (contexte.CodeRequeteCourante != 0 && serveur_)
+    identite.GenreProcessus = serveur_->GenreDistant(contexte.ConnexionRequeteCourante);
   return identite;
 }
 

@@ -51,6 +51,36 @@ std::uint64_t Inverse(std::int32_t diviseur) {
 
 inline std::uint32_t NombreLibres(const TypeEnteteXi* e) { return e->Libres.Nombre(); }
 
+// While no number is free, the numbers in use are 1 to the count of records,
+// and the order of numbers, which would be that count alone, is kept nowhere:
+// index 0's order stays empty, so that a table read from its file and never
+// thinned keeps 4 bytes a record less and files no number one by one. The
+// first deletion that frees a number below the highest builds the order; it
+// is kept while records are (a kept order is never empty but in an empty
+// table, whose numbers are dense again). So an empty order of numbers stands
+// for 1 to the count.
+inline bool NumerosDenses(const TypeEnteteXi* e) { return e->Index[0].Ordre.Nombre() == 0; }
+
+// Whether index n's order is the count of records alone, kept nowhere.
+inline bool OrdreImplicite(const TypeEnteteXi* e, std::int32_t n) { return n == 0 && NumerosDenses(e); }
+
+// The number at a rank of index n's order (rang below its count).
+inline std::uint32_t NumeroAuRang(const TypeEnteteXi* e, std::int32_t n, std::uint32_t rang) {
+  return OrdreImplicite(e, n) ? rang + 1 : e->Index[std::size_t(n)].Ordre[rang];
+}
+
+// The table is about to hold a free number: the order of numbers, until then
+// the count alone, is built. May throw std::bad_alloc, and then changes nothing.
+void GarderOrdreDesNumeros(TypeEnteteXi* e) {
+  if (!NumerosDenses(e)) return;
+  std::vector<std::uint32_t> numeros(e->NombreArticles);
+  for (std::uint32_t k = 0; k < e->NombreArticles; ++k) numeros[k] = k + 1;
+  TIndexOrdonne ordre(e->Index[0].Ordre.TailleBloc());
+  ordre.Remplir(numeros.data(), e->NombreArticles);
+  e->Index[0].Ordre = std::move(ordre);
+  e->Index[0].PositionCache = 0;
+}
+
 // A record's number leaves use, before the record count drops. Numbers stay
 // compact: 1 to (records + free numbers), so that the highest number frees
 // the free numbers just below it too.
@@ -162,8 +192,9 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
                               bool lire = false) {
   TypeIndexXi& index = e->Index[std::size_t(n)];
   const TIndexOrdonne& ordre = index.Ordre;
-  const auto N = std::int32_t(ordre.Nombre());
-  if (T && index.PositionCache >= 1 && index.PositionCache <= N && ordre[std::uint32_t(index.PositionCache - 1)] == R)
+  const auto N = std::int32_t(OrdreImplicite(e, n) ? e->NombreArticles : ordre.Nombre());
+  if (T && index.PositionCache >= 1 && index.PositionCache <= N &&
+      NumeroAuRang(e, n, std::uint32_t(index.PositionCache - 1)) == R)
     return index.PositionCache;
   std::uint32_t rang;
   if (n == 0) {
@@ -172,7 +203,8 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
       index.PositionCache = 0;
       return 0;
     }
-    rang = ordre.PremierRang([&](std::uint32_t numero) { return numero < R; });
+    rang = OrdreImplicite(e, n) ? std::min(R - 1, std::uint32_t(N))
+                                : ordre.PremierRang([&](std::uint32_t numero) { return numero < R; });
   } else {
     const std::int32_t champ = index.Segments.empty() ? 0 : index.Segments[0].Decalage;
     const auto debut = std::int32_t(ordre.DebutResume());
@@ -192,7 +224,7 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
   }
   const auto position = std::int32_t(rang) + 1;
   if (position <= N) {
-    std::uint32_t numero = ordre[rang];
+    std::uint32_t numero = NumeroAuRang(e, n, rang);
     // A record the caller reads whole next has its lines fetched together
     // rather than one miss after the other; a change reads its key alone.
     const std::uint8_t* article = Adresse(e, numero);
@@ -208,8 +240,10 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
 // Invariant 3, as far as it costs nothing to check: every index orders
 // every record in use.
 [[maybe_unused]] bool OrdresComplets(const TypeEnteteXi* e) {
-  return std::all_of(e->Index.begin(), e->Index.end(),
-                     [&](const TypeIndexXi& index) { return index.Ordre.Nombre() == e->NombreArticles; });
+  if (NumerosDenses(e) && e->Libres.Nombre() != 0) return false;
+  return std::all_of(e->Index.begin(), e->Index.end(), [&](const TypeIndexXi& index) {
+    return index.Ordre.Nombre() == (OrdreImplicite(e, std::int32_t(&index - e->Index.data())) ? 0 : e->NombreArticles);
+  });
 }
 
 void ViderCourant(TypeEnteteXi* e) {
@@ -538,9 +572,14 @@ void ConstruireIndex(TypeEnteteXi* e) {
     }
   } fin;
   try {
-    const TIndexOrdonne& parNumero = e->Index[0].Ordre;
     std::vector<std::uint32_t>& numeros = g_tamponsTri.numeros;
-    numeros.assign(parNumero.begin(), parNumero.end());
+    if (NumerosDenses(e)) {
+      numeros.resize(e->NombreArticles);
+      for (std::uint32_t k = 0; k < e->NombreArticles; ++k) numeros[k] = k + 1;
+    } else {
+      const TIndexOrdonne& parNumero = e->Index[0].Ordre;
+      numeros.assign(parNumero.begin(), parNumero.end());
+    }
     if (ConstruireSansRefus(e, numeros)) {
       assert(OrdresComplets(e));
       return;
@@ -580,6 +619,16 @@ void ConstruireIndex(TypeEnteteXi* e) {
         for (std::size_t u = 0; u < series.size(); ++u) tenues[u][series[u][rang]] = true;
       }
     }
+    // The order of numbers changes when a record leaves, unless it is the
+    // count alone and stays so: the records refused are all above those kept,
+    // so that no number is left free.
+    bool ordreZero = !refuses.empty();
+    if (ordreZero && NumerosDenses(e)) {
+      std::uint32_t plusHautGarde = 0;
+      for (std::uint32_t rang = 0; rang < N; ++rang)
+        if (!refuse[rang]) plusHautGarde = numeros[rang];
+      ordreZero = std::any_of(refuses.begin(), refuses.end(), [&](std::uint32_t r) { return r < plusHautGarde; });
+    }
     // The new orders are made aside and take their places only once all are
     // made: should memory run out, the order of numbers is still whole.
     std::vector<std::uint32_t> ordre;
@@ -596,11 +645,11 @@ void ConstruireIndex(TypeEnteteXi* e) {
           if (!refuse[entree.Rang]) ordre.push_back(entree.Numero);
       }
       TIndexOrdonne& nouveau = nouveaux.emplace_back(NouvelOrdre(e, n));
-      if (refuses.empty() && n == 0) continue;
+      if (!ordreZero && n == 0) continue;
       nouveau.Remplir(ordre.data(), std::uint32_t(ordre.size()), Source(e));
     }
     for (std::int32_t n = 0; n < e->NombreIndex; ++n) {
-      if (refuses.empty() && n == 0) continue;
+      if (!ordreZero && n == 0) continue;
       e->Index[std::size_t(n)].Ordre = std::move(nouveaux[std::size_t(n)]);
       e->Index[std::size_t(n)].PositionCache = 0;
     }
@@ -631,7 +680,7 @@ inline void Indexer(TypeEnteteXi* e) {
 bool InsererDiffere(TypeEnteteXi* e) {
   const std::uint32_t numero = e->NombreArticles + NombreLibres(e) + 1;
   try {
-    e->Index[0].Ordre.Preparer();
+    if (!NumerosDenses(e)) e->Index[0].Ordre.Preparer();
     e->Libres.Reserver(numero);
     if (numero > e->Capacite) AjouterPage(e);
   } catch (const std::bad_alloc&) {
@@ -642,7 +691,7 @@ bool InsererDiffere(TypeEnteteXi* e) {
   std::uint8_t* article = Adresse(e, numero);
   std::memcpy(article, e->Tampon, std::size_t(e->LongueurArticle));
   e->Pages[(numero - 1) / std::uint32_t(e->ArticlesParPage)].NombreUtilises += 1;
-  e->Index[0].Ordre.Inserer(e->Index[0].Ordre.Nombre(), numero);
+  if (!NumerosDenses(e)) e->Index[0].Ordre.Inserer(e->Index[0].Ordre.Nombre(), numero);
   e->NombreArticles += 1;
   e->NumeroCourant = numero;
   e->ArticleCourant = article;
@@ -819,7 +868,7 @@ bool XiAccederPosition(TypeTableXi table, std::int32_t index, std::int32_t posit
   if (position >= 1 && std::uint32_t(position) <= e->NombreArticles) {
     e->PositionCourante = position;
     i.PositionCache = position;
-    return ChargerDeLOrdre(e, i, i.Ordre[std::uint32_t(position - 1)]);
+    return ChargerDeLOrdre(e, i, NumeroAuRang(e, index, std::uint32_t(position - 1)));
   }
   e->PositionCourante = 0;
   i.PositionCache = 0;
@@ -856,7 +905,7 @@ bool XiAccederAuSuivant(TypeTableXi table, std::int32_t index) {
       TypeIndexXi& i = e->Index[std::size_t(index)];
       e->PositionCourante = position;
       i.PositionCache = position;
-      return ChargerDeLOrdre(e, i, i.Ordre[std::uint32_t(position - 1)]);
+      return ChargerDeLOrdre(e, i, NumeroAuRang(e, index, std::uint32_t(position - 1)));
     }
   }
   return XiAccederPosition(table, index, XiPositionCourante(table, index) + 1);
@@ -915,7 +964,7 @@ bool XiInserer(TypeTableXi table) {
   // The room in the orders and the page come before any change, so that a
   // failure leaves the table as it was.
   try {
-    for (TypeIndexXi& index : e->Index) index.Ordre.Preparer();
+    for (std::int32_t n = NumerosDenses(e) ? 1 : 0; n < e->NombreIndex; ++n) e->Index[std::size_t(n)].Ordre.Preparer();
     // A number the table has taken once can come back free without allocating.
     e->Libres.Reserver(numero);
     if (numero > e->Capacite) AjouterPage(e);
@@ -928,7 +977,7 @@ bool XiInserer(TypeTableXi table) {
   std::memcpy(article, e->Tampon, std::size_t(e->LongueurArticle));
   e->Pages[(numero - 1) / std::uint32_t(e->ArticlesParPage)].NombreUtilises += 1;
   // Every number below the lowest free one is in use.
-  e->Index[0].Ordre.Inserer(numero - 1, numero);
+  if (!NumerosDenses(e)) e->Index[0].Ordre.Inserer(numero - 1, numero);
   for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
     // A unique index holds no record of the new key (the check above): the
     // new number's place is where the check's search stopped, whatever the
@@ -960,8 +1009,9 @@ bool XiModifier(TypeTableXi table) {
     StatutXi = XI_DOUBLON_MODIFICATION;
     return false;
   }
-  // Room first: should memory run out, the table stays as it was.
-  for (TypeIndexXi& index : e->Index) index.Ordre.Preparer();
+  // Room first: should memory run out, the table stays as it was. The order
+  // of numbers does not change.
+  for (std::int32_t n = 1; n < e->NombreIndex; ++n) e->Index[std::size_t(n)].Ordre.Preparer();
   std::uint8_t* article = Adresse(e, courant);
   for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
     TypeIndexXi& index = e->Index[std::size_t(n)];
@@ -989,10 +1039,13 @@ bool XiSupprimer(TypeTableXi table) {
     StatutXi = XI_SUPPRESSION_SANS_COURANT;
     return false;
   }
+  // A number below the highest is about to be free: the order of numbers is
+  // kept from now on (memory running out, nothing has changed yet).
+  if (numero < e->NombreArticles) GarderOrdreDesNumeros(e);
   LibererNumero(e, numero);
   std::uint8_t* article = Adresse(e, numero);
   std::memcpy(e->Tampon, article, std::size_t(e->LongueurArticle));
-  for (std::int32_t n = 0; n < e->NombreIndex; ++n) {
+  for (std::int32_t n = NumerosDenses(e) ? 1 : 0; n < e->NombreIndex; ++n) {
     std::int32_t p = ChercherPosition(e, n, article, numero, true);
     e->Index[std::size_t(n)].Ordre.Retirer(std::uint32_t(p - 1), Source(e));
   }
@@ -1085,7 +1138,7 @@ void XiInitialiserParcours(TypeParcoursXi& parcours, TypeTableXi table, std::int
   std::int32_t position = ChercherPosition(e, index, static_cast<const std::uint8_t*>(cle), 0, false);
   parcours.Position = position;
   if (position >= 1 && std::uint32_t(position) <= e->NombreArticles)
-    parcours.Numero = e->Index[std::size_t(index)].Ordre[std::uint32_t(position - 1)];
+    parcours.Numero = NumeroAuRang(e, index, std::uint32_t(position - 1));
 }
 
 bool XiParcoursAutrePas(TypeParcoursXi& p) {
@@ -1099,15 +1152,23 @@ bool XiParcoursAutrePas(TypeParcoursXi& p) {
   TypeEnteteXi* e = Entete(p.Table);
   Indexer(e);
   const TIndexOrdonne& ordre = e->Index[std::size_t(p.Index)].Ordre;
+  const bool implicite = OrdreImplicite(e, p.Index);
   if (p.Etat == 0) {
     if (!EnUsage(e, p.Numero)) return fin();
     p.Etat = 1;
-    p.Ordre = &ordre;
+    // An order kept nowhere has no block to step in: each step comes here.
+    p.Ordre = implicite ? nullptr : &ordre;
     return true;
   }
   const std::int32_t N = std::int32_t(e->NombreArticles);
   if (N == 0) return fin();
-  if (p.Position >= 1 && p.Position <= N) {
+  if (implicite && p.Position >= 1 && p.Position <= N && p.Numero == std::uint32_t(p.Position)) {
+    if (p.Position == N) return fin();
+    p.Position += 1;
+    p.Numero += 1;
+    return true;
+  }
+  if (!implicite && p.Position >= 1 && p.Position <= N) {
     // The record is where the walk left it: the next one follows, in the
     // next block when this one ends.
     std::uint32_t suite;
@@ -1130,7 +1191,7 @@ bool XiParcoursAutrePas(TypeParcoursXi& p) {
   }
   if (suivante < 1 || suivante > N) return fin();
   p.Position = suivante;
-  p.Numero = ordre[std::uint32_t(suivante - 1)];
+  p.Numero = NumeroAuRang(e, p.Index, std::uint32_t(suivante - 1));
   return true;
 }
 

@@ -1,6 +1,11 @@
 #include "ServeurPrincipalEssai.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "app/ServiceNTSorvane.h"
+#include "platform/registry/Magasin.h"
 #include "platform/rtl/Programme.h"
 #include "support/Processus.h"
 
@@ -216,7 +221,8 @@ TEST_F(ApplicationServeurEssai, IdentiteDuServiceSuitLaBaseChargeeEtLeServiceIns
   serveur.CleProgramme = kCle;
   serveur.DossierReglages = ruches.Chemin();
   TServiceNTSorvane servi;
-  bool cree = false, existe = false, tous = true;
+  bool cree = false, existe = false, tous = true, creeSysteme = false;
+  std::string reglagesMachine, reglagesService;
   std::vector<String> enregistres;
   serveur.SurServeurPret = [&](std::uint16_t) {
     servi = serveur.Service();
@@ -224,9 +230,31 @@ TEST_F(ApplicationServeurEssai, IdentiteDuServiceSuitLaBaseChargeeEtLeServiceIns
     existe = serveur.ServiceExiste();
     for (const auto& e : gestionnaire.Enumerer()) enregistres.push_back(e.NomAffiche + "|" + e.LigneCommande);
     tous = serveur.SupprimerTousLesServicesWindows(kFragmentServicesProduit);
+    // Through the system's manager (its commands answered by the test): the
+    // service starts with this machine's settings as they stand.
+    services::TReglagesSystemd reglages;
+    reglages.DossierUnites = dossierServices.Chemin() + "/unites";
+    reglages.DossierIdentifiants = dossierServices.Chemin() + "/identifiants";
+    reglages.DossierEtat = dossierServices.Chemin() + "/etat";
+    reglages.Commande = "gestionnaire-essai";
+    std::filesystem::create_directory(reglages.DossierUnites);
+    services::TGestionnaireSystemd systemd(reglages,
+                                           [](const std::vector<std::string>&) { return services::TResultatCommande{0, {}}; });
+    services::DefinirGestionnaireServices(&systemd);
+    creeSysteme = serveur.CreerServiceWindows();
+    auto lire = [](const std::string& chemin) {
+      std::ifstream f(chemin, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    reglagesMachine = lire(Cp1252VersUtf8(registre::FichierRuche(registre::TRuche::Machine)));
+    reglagesService = lire(systemd.CheminReglages("VEDEVOVAR60Service10"));
+    services::DefinirGestionnaireServices(&gestionnaire);
     ::pthread_kill(::pthread_self(), SIGTERM);
   };
   EXPECT_EQ(serveur.Executer(), 0) << Journal();
+  EXPECT_TRUE(creeSysteme);
+  EXPECT_NE(reglagesMachine.find("VR-REGISTRE"), std::string::npos);
+  EXPECT_EQ(reglagesService, reglagesMachine) << "the machine's settings, copied for the service";
   EXPECT_EQ(servi.NomService, "VEDEVOVAR60Service10");
   EXPECT_EQ(servi.NomAffiche, "Sorvane - Vedevov AR60 Profil 10");
   // The login coded is the user's code that the road's guest login named

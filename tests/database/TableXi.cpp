@@ -17,6 +17,21 @@
 
 namespace {
 
+// The record numbers in the order of an index. While no number is free the
+// engine keeps no order of numbers (an empty one): it is 1 to the count.
+std::vector<std::uint32_t> NumerosDansLOrdre(TypeTableXi t, std::int32_t index) {
+  const TIndexOrdonne& o = XiEntete(t)->Index[std::size_t(index)].Ordre;
+  std::vector<std::uint32_t> numeros(o.begin(), o.end());
+  if (index == 0 && numeros.empty()) {
+    numeros.resize(XiNombreArticles(t));
+    std::iota(numeros.begin(), numeros.end(), 1u);
+  }
+  return numeros;
+}
+
+// Whether the table keeps its order of numbers.
+bool OrdreDesNumerosGarde(TypeTableXi t) { return XiEntete(t)->Index[0].Ordre.Nombre() != 0; }
+
 // A record as a planning table lays it out: fields at fixed offsets, some of
 // them unaligned.
 #pragma pack(push, 1)
@@ -67,10 +82,7 @@ class Table : public ::testing::Test {
     return XiNumeroCourant(t);
   }
   // The record numbers in the order of an index.
-  std::vector<std::uint32_t> Ordre(std::int32_t index) {
-    const auto& o = XiEntete(t)->Index[std::size_t(index)].Ordre;
-    return std::vector<std::uint32_t>(o.begin(), o.begin() + XiNombreArticles(t));
-  }
+  std::vector<std::uint32_t> Ordre(std::int32_t index) { return NumerosDansLOrdre(t, index); }
   std::vector<std::uint32_t> Libres() { return XiEntete(t)->Libres.Lister(); }
 
   TypeTableXi t = nullptr;
@@ -192,6 +204,69 @@ TEST_F(Table, SuppressionDuPlusHautRendLesNumerosCompacts) {
   EXPECT_EQ(Libres(), V{});
   EXPECT_EQ(Inserer(9, 9), 2u);
   EXPECT_EQ(XiNombreArticles(t), 2u);
+}
+
+// The order of numbers is kept nowhere while no number is free, and built by
+// the first deletion below the highest: positions, steps and copies on index
+// 0 agree with the numbers in use through each change of form; a table
+// emptied and loaded again is back to the count alone.
+TEST_F(Table, OrdreDesNumerosGardeDuPremierTrouAuRechargement) {
+  const TypeEnteteXi* e = XiEntete(t);
+  auto pas = [](TypeTableXi table) {  // the numbers met stepping on index 0
+    V vus;
+    for (bool b = XiAccederAuPremier(table, 0); b; b = XiAccederAuSuivant(table, 0))
+      vus.push_back(XiNumeroCourant(table));
+    return vus;
+  };
+  for (int i = 1; i <= 6; ++i) Inserer(i, std::uint32_t(i));
+  EXPECT_FALSE(OrdreDesNumerosGarde(t));
+  EXPECT_EQ(e->Index[0].Ordre.Octets(), 0u) << "nothing kept while the numbers are dense";
+  EXPECT_EQ(pas(t), (V{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(XiPositionArticle(t, 5, 0), 5);
+  XiAccederArticle(t, 6);  // the highest: no number is left free
+  ASSERT_TRUE(XiSupprimer(t));
+  EXPECT_FALSE(OrdreDesNumerosGarde(t));
+  ASSERT_TRUE(XiAccederAuDernier(t, 0));
+  EXPECT_EQ(XiNumeroCourant(t), 5u);
+  TypeTableXi dense = nullptr;
+  XiDupliquerTable(t, dense);
+
+  ASSERT_TRUE(XiAccederPosition(t, 0, 3));
+  ASSERT_TRUE(XiSupprimer(t));  // number 3 free
+  EXPECT_TRUE(OrdreDesNumerosGarde(t));
+  ASSERT_TRUE(XiAccederAuSuivant(t, 0));
+  EXPECT_EQ(XiNumeroCourant(t), 5u) << "the position stays: the step goes on from it, as on any index";
+  EXPECT_EQ(pas(t), (V{1, 2, 4, 5}));
+  EXPECT_EQ(XiPositionArticle(t, 4, 0), 3);
+  EXPECT_EQ(XiPositionArticle(t, 3, 0), 0);
+  EXPECT_EQ(Inserer(9, 9), 3u);
+  EXPECT_EQ(pas(t), (V{1, 2, 3, 4, 5}));
+  EXPECT_TRUE(OrdreDesNumerosGarde(t)) << "kept once built";
+
+  // Each copy keeps its own form and its own numbers.
+  TypeTableXi gardee = nullptr;
+  XiDupliquerTable(t, gardee);
+  XiAccederArticle(gardee, 2);
+  ASSERT_TRUE(XiSupprimer(gardee));
+  XiAccederArticle(dense, 1);
+  ASSERT_TRUE(XiSupprimer(dense));
+  EXPECT_EQ(pas(gardee), (V{1, 3, 4, 5}));
+  EXPECT_EQ(pas(dense), (V{2, 3, 4, 5}));
+  EXPECT_EQ(XiPositionArticle(dense, 4, 0), 3);
+  EXPECT_EQ(pas(t), (V{1, 2, 3, 4, 5}));
+  XiDetruireTable(gardee);
+  XiDetruireTable(dense);
+
+  while (XiAccederAuPremier(t, 0)) ASSERT_TRUE(XiSupprimer(t));
+  XiDifererIndex(t);
+  ASSERT_TRUE(XiIndexDifferes(t));
+  EXPECT_FALSE(OrdreDesNumerosGarde(t));
+  for (int i = 1; i <= 3; ++i) Inserer(i, std::uint32_t(i));
+  Inserer(4, 2);  // refused when the orders are built, above every record kept
+  EXPECT_EQ(XiConstruireIndex(t), 1u);
+  EXPECT_FALSE(OrdreDesNumerosGarde(t));
+  EXPECT_EQ(pas(t), (V{1, 2, 3}));
+  EXPECT_EQ(Ordre(2), (V{1, 2, 3}));
 }
 
 TEST_F(Table, DoublonSurIndexUniqueRefuseSansRienChanger) {
@@ -745,9 +820,9 @@ TEST(TableXiModele, SuiteAleatoireConformeAuModele) {
     std::sort(parUnique.begin(), parUnique.end(),
               [&](std::uint32_t a, std::uint32_t b) { return modele[a].second < modele[b].second; });
     const TypeEnteteXi* e = XiEntete(t);
-    ASSERT_EQ(std::vector<std::uint32_t>(e->Index[0].Ordre.begin(), e->Index[0].Ordre.begin() + N), numeros);
-    ASSERT_EQ(std::vector<std::uint32_t>(e->Index[1].Ordre.begin(), e->Index[1].Ordre.begin() + N), parCle);
-    ASSERT_EQ(std::vector<std::uint32_t>(e->Index[2].Ordre.begin(), e->Index[2].Ordre.begin() + N), parUnique);
+    ASSERT_EQ(NumerosDansLOrdre(t, 0), numeros);
+    ASSERT_EQ(NumerosDansLOrdre(t, 1), parCle);
+    ASSERT_EQ(NumerosDansLOrdre(t, 2), parUnique);
     const std::uint32_t plusHaut = modele.empty() ? 0 : modele.rbegin()->first;
     ASSERT_EQ(N + e->Libres.Nombre(), plusHaut) << "numbers stay compact";
     ASSERT_EQ(e->Capacite, std::uint32_t(e->NombrePages) * 13u);
@@ -756,6 +831,8 @@ TEST(TableXiModele, SuiteAleatoireConformeAuModele) {
     for (auto& [n, v] : modele) {
       ASSERT_EQ(XiPositionArticle(t, n, 1),
                 std::int32_t(std::find(parCle.begin(), parCle.end(), n) - parCle.begin()) + 1);
+      ASSERT_EQ(XiPositionArticle(t, n, 0),
+                std::int32_t(std::find(numeros.begin(), numeros.end(), n) - numeros.begin()) + 1);
     }
   }
   XiDetruireTable(t);
@@ -799,7 +876,13 @@ TEST(TableXiModele, GrandeTableConformeAuModele) {
     std::sort(uniques.begin(), uniques.end());
     for (std::uint64_t x : uniques) parUnique.push_back(std::uint32_t(x));
     for (std::uint64_t x : parCle) ordre1.push_back(std::uint32_t(x));
-    ASSERT_EQ(V(e->Index[0].Ordre.begin(), e->Index[0].Ordre.end()), numeros);
+    ASSERT_EQ(NumerosDansLOrdre(t, 0), numeros);
+    {
+      TPositionSauvee garde(t);
+      V pas;  // the numbers met stepping on index 0, as a caller meets them
+      for (bool b = XiAccederAuPremier(t, 0); b; b = XiAccederAuSuivant(t, 0)) pas.push_back(XiNumeroCourant(t));
+      ASSERT_EQ(pas, numeros);
+    }
     ASSERT_EQ(V(e->Index[1].Ordre.begin(), e->Index[1].Ordre.end()), ordre1);
     ASSERT_EQ(V(e->Index[2].Ordre.begin(), e->Index[2].Ordre.end()), parUnique);
     ASSERT_EQ(e->Libres.Lister(), libres);
@@ -898,10 +981,7 @@ void DefinirTableChargee(TypeTableXi& t) {
   XiDefinirCle(t, 4, true, {{offsetof(ArticleCharge, Nom), sizeof(TShortString<7>), &ComparerChainesCourtes}});
 }
 
-std::vector<std::uint32_t> OrdreDe(TypeTableXi t, std::int32_t index) {
-  const auto& o = XiEntete(t)->Index[std::size_t(index)].Ordre;
-  return std::vector<std::uint32_t>(o.begin(), o.end());
-}
+std::vector<std::uint32_t> OrdreDe(TypeTableXi t, std::int32_t index) { return NumerosDansLOrdre(t, index); }
 
 }  // namespace
 
@@ -1071,6 +1151,7 @@ TEST(TableXiChargement, UnRefusNeTientPasSesAutresCles) {
   EXPECT_EQ(XiConstruireIndex(t), 2u);
   EXPECT_EQ(XiNombreArticles(t), 2u);
   EXPECT_EQ(OrdreDe(t, 0), (V{1, 3}));
+  EXPECT_TRUE(OrdreDesNumerosGarde(t)) << "number 2 is free";
   EXPECT_EQ(OrdreDe(t, 4), (V{1, 3}));
   EXPECT_EQ(OrdreDe(t, 2), (V{3, 1}));
   EXPECT_EQ(XiEntete(t)->Libres.Lister(), V{2});

@@ -442,6 +442,51 @@ std::string Hex(const std::string& octets) {
   return t;
 }
 
+// The publication settings of the served base: a node of the tree every
+// new base holds (its second slot: the establishment's name) changed by an
+// administrator reaches a desktop client beside it; a teacher holding every
+// right but no administration changes nothing.
+TEST_F(BaseServie, LaPublicationChangeeParUnAdministrateurEstDiffuseeUnEnseignantNeLaChangePas) {
+  const std::string valeur = Hex(std::string(1, char(10)) + "Lycee Hugo");
+  TProcessus& enseignant =
+      Client(kProfesseur, {"login", "requete", "0x802d0201", "1120", valeur, "reponse", "00", "quitter"});
+  ASSERT_EQ(enseignant.AttendreFin(), 0) << Journaux();
+  EXPECT_FALSE(ADiffuse(enseignant)) << Journaux();
+
+  TProcessus& temoin = Client(kEssai, {"login", "utilisateurs", "attendre", "diffusion", "1", "quitter"});
+  ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))
+      << Journaux();
+  TProcessus& administrateur =
+      Client(kAdministrateur, {"login", "requete", "0x802d0201", "1120", valeur, "reponse", "01", "quitter"});
+  ASSERT_EQ(administrateur.AttendreFin(), 0) << Journaux();
+  ASSERT_EQ(temoin.AttendreFin(), 0) << Journaux();
+  bool vue = false;
+  for (const auto& l : temoin.Lignes())
+    vue = vue || (l.rfind("diffusion modif 1 ", 0) == 0 && l.find(" 1120 ") != std::string::npos &&
+                  l.find(Hex("Lycee Hugo")) != std::string::npos);
+  EXPECT_TRUE(vue) << Journaux();
+}
+
+// A web entry is taken from a web front end logged in as a user holding
+// the teachers' rights, and answered 1 whatever it changed (here: no
+// resource has its identifier); a desktop client of the same user, and a
+// front end logged in as a consultation user, are answered 0.
+TEST_F(BaseServie, UneSaisieWebVientDUnServeurWebAuxDroitsDesEnseignants) {
+  const std::string xml = Hex(
+      "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><Saisie><EcritureSurServeur T=\"1\">1</EcritureSurServeur>"
+      "<NumeroIdentRessource T=\"1\">999</NumeroIdentRessource><Jour G=\"1\"><PartieJour G=\"2\">"
+      "<Indisponibilite T=\"8\">0011</Indisponibilite></PartieJour></Jour></Saisie>");
+  TProcessus& web = Client(kProfesseur, {"--genre", "4", "login", "requete", "0x80370000", "0", xml, "reponse", "01",
+                                         "requete", "0x80370000", "0", Hex("<Saisie>"), "reponse", "00", "quitter"});
+  ASSERT_EQ(web.AttendreFin(), 0) << Journaux();
+  TProcessus& bureau = Client(kProfesseur, {"login", "requete", "0x80370000", "0", xml, "reponse", "00", "quitter"});
+  ASSERT_EQ(bureau.AttendreFin(), 0) << Journaux();
+  TProcessus& lecteur =
+      Client(kEssai, {"--genre", "4", "login", "requete", "0x80370000", "0", xml, "reponse", "00", "quitter"});
+  ASSERT_EQ(lecteur.AttendreFin(), 0) << Journaux();
+  EXPECT_NE(serveur->Journal().find("80370000 refus"), std::string::npos) << Journaux();
+}
+
 // A served change leaves the control file alone when the base's parameters
 // did not change (no save, no sync), is answered once its record is in the
 // table file, and survives the server killed right after the answer.

@@ -169,7 +169,7 @@ void TClientScripte::Arreter() {
 
 void TClientScripte::Brancher() {
   TSvClient& s = *session_;
-  s.SetGenreApplication(GP_Client);
+  s.SetGenreApplication(TypeGenreProcess(reglages_.Genre));
   s.SetIdentProfil(reglages_.Profil);
   s.StatutDemande = reglages_.Statut;
   s.SetAdresseIpServeur(reglages_.Adresse);

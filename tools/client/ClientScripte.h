@@ -39,6 +39,8 @@ struct TReglagesClient {
   String Code, MotDePasse, Login;
   std::uint8_t Statut = DemandeModif;
   std::int32_t Profil = 0;
+  // The kind of program it says it is (a web front end: GP_ServeurHttp).
+  std::uint8_t Genre = GP_Client;
   std::int32_t DelaiMs = 10000;
   TMalfacon Mal = TMalfacon::Aucune;
 };

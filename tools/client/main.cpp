@@ -2,8 +2,11 @@
 // and runs a script of steps, writing one line per event it receives.
 //
 //   vr-client --serveur 127.0.0.1:PORT [--code C] [--login L] [--mot-de-passe P]
-//             [--statut N] [--profil N] [--delai MS] [--script FICHIER]
+//             [--statut N] [--profil N] [--genre N] [--delai MS] [--script FICHIER]
 //             [--mal version|trames|silence] [--repeter N] [ETAPE...]
+//
+// --genre gives the kind of program the client says it is (3 a desktop
+// client, the default; 4 a web front end; 6 a web service).
 //
 // --repeter runs the script N times, each on a connection of its own, one
 // after the other, and stops at the first that fails: many clients of one
@@ -40,7 +43,7 @@ int Usage(const std::string& texte) {
   std::fprintf(stderr, "vr-client : %s\n", texte.c_str());
   std::fprintf(stderr,
                "usage : vr-client --serveur 127.0.0.1:PORT [--code C] [--login L] [--mot-de-passe P] [--statut N]\n"
-               "                  [--profil N] [--delai MS] [--script FICHIER] [--mal version|trames|silence] "
+               "                  [--profil N] [--genre N] [--delai MS] [--script FICHIER] [--mal version|trames|silence] "
                "[--repeter N] [ETAPE...]\n");
   return 2;
 }
@@ -88,6 +91,9 @@ int main(int argc, char** argv) {
     } else if (option == "--profil") {
       if (!LireNombre(valeur, 0, 0x7FFFFFFF, n)) return Usage("--profil attend un numero");
       reglages.Profil = std::int32_t(n);
+    } else if (option == "--genre") {
+      if (!LireNombre(valeur, 3, 6, n)) return Usage("--genre attend un genre de programme de 3 a 6");
+      reglages.Genre = std::uint8_t(n);
     } else if (option == "--delai") {
       if (!LireNombre(valeur, 1, 3600000, n)) return Usage("--delai attend des millisecondes");
       reglages.DelaiMs = std::int32_t(n);

@@ -98,6 +98,8 @@ TypeDroitsFonctionnels DroitsProfilUtilisateur(TBaseUtilisateurs& base, std::int
 struct TIdentiteDroits {
   String CodeUtilisateur;            // empty when no user is named
   bool AdministrateurLocal = false;  // the server's own administrator, named explicitly
+  // The kind of program the request came from (TypeGenreProcess); 0 unknown.
+  std::uint8_t GenreProcessus = 0;
 };
 
 // The rights of that requester on a profile: the local administrator gets the

@@ -536,8 +536,14 @@ bool TModuleCours::ResoudreReferences(const std::uint8_t* f, TArticleCours& c, s
     }
   }
 
-  // The grouping is kept as read until the groupings have their table.
-  if (p.Regroupement >= 0) c.Regroupement = Lire32(f, p.Regroupement);
+  // The grouping: by record number once the groupings have their table
+  // (one not found is none), else kept as read.
+  if (p.Regroupement >= 0) {
+    const std::int32_t identifiant = Lire32(f, p.Regroupement);
+    c.Regroupement = identifiant != 0 && ModuleDeGenre(contexte, GT_RegroupementsCours)
+                         ? NumeroDe(contexte, GT_RegroupementsCours, identifiant)
+                         : identifiant;
+  }
 
   // The memo: by identifier, or its text, which becomes a memo of its own.
   c.Memo = 0;
@@ -616,7 +622,9 @@ bool TModuleCours::ApresSerialisation(const std::uint8_t* article, std::uint8_t*
     if (typologie == 0) typologie = IdentifiantDe(contexte, GT_TypologiesCours, 1);
   }
   ecrire(p.Typologie, typologie);
-  ecrire(p.Regroupement, c.Regroupement);
+  ecrire(p.Regroupement, c.Regroupement != 0 && ModuleDeGenre(contexte, GT_RegroupementsCours)
+                             ? IdentifiantDe(contexte, GT_RegroupementsCours, c.Regroupement)
+                             : c.Regroupement);
   if (p.IdentifiantMemo >= 0)
     EcrirePetitBoutiste<std::uint32_t>(f + p.IdentifiantMemo, c.Memo != 0 && Memos ? Memos->IdentifiantMemo(c.Memo) : 0);
   if (p.Site >= 0) {
@@ -653,10 +661,12 @@ void TModuleCours::RemplacerReferenceDesCours(std::int32_t TArticleCours::*champ
 }
 
 void TModuleCours::RemplacerSiteDesCours(TNumeroArticle site, TNumeroArticle remplacement) {
+  if (RemplacerParCommandes) return RemplacerParCommandes(3, site, remplacement);
   RemplacerReferenceDesCours(&TArticleCours::Site, kCodeModificationSiteCours, site, remplacement);
 }
 
 void TModuleCours::RemplacerTypologieDesCours(TNumeroArticle typologie, TNumeroArticle remplacement) {
+  if (RemplacerParCommandes) return RemplacerParCommandes(2, typologie, remplacement);
   RemplacerReferenceDesCours(&TArticleCours::Typologie, kCodeModificationTypologieCours, typologie, remplacement);
 }
 

@@ -18,8 +18,8 @@
 //
 // Invariants, between any two calls:
 //   1. A record's references are record numbers of their tables (or 0 for
-//      none where the field allows it); the grouping alone keeps the
-//      identifier it was read with until the groupings have a table.
+//      none where the field allows it); the grouping keeps the identifier
+//      it was read with only while the groupings have no table.
 //   2. The stamping suspension count is never negative; a change is stamped
 //      exactly when it is 0.
 #include <cstddef>
@@ -77,7 +77,7 @@ struct TArticleCours {
   std::int32_t Ponderation;
   std::int32_t PonderationT2;
   std::int32_t Typologie;
-  // The identifier read from the file, kept as it was (see invariant 1).
+  // See invariant 1.
   std::int32_t Regroupement;
   std::int32_t ValeurPlacement;
   // Memory only.
@@ -184,9 +184,21 @@ class TModuleCours : public TModuleTable {
   // no right of the courses is asked.
   void RemplacerSiteDesCours(TNumeroArticle site, TNumeroArticle remplacement);
   void RemplacerTypologieDesCours(TNumeroArticle typologie, TNumeroArticle remplacement);
+  // The course commands of the layer above, once installed, make those
+  // replacements through their setters (splitting, family rules): member 2
+  // the typology, 3 the site. Empty: the field is written straight.
+  std::function<void(std::size_t membre, TNumeroArticle ancien, TNumeroArticle remplacement)> RemplacerParCommandes;
 
   // The place of a course that is not placed.
   std::int32_t PlaceCoursNonPlace() const;
+
+  // The change steps, for the course commands of the layer above: the
+  // buffer inserted, the current course rewritten or deleted, each told to
+  // the file and the clients; and the work session begun.
+  using TModuleTable::Effacer;
+  using TModuleTable::Inserer;
+  using TModuleTable::Reecrire;
+  void DebuterSessionCours() const { DebuterSessionDeTravail(); }
 
   // Run by the load while stamping is suspended: the placement state of
   // every course checked again (the placement layer's); empty: nothing.

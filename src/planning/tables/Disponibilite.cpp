@@ -69,7 +69,12 @@ TDescriptionTable DescriptionDisponibilite(const char* nom, std::uint8_t module,
        kTailleFormeDisponibilite,
        {{0, ChampElement}, {4, ChampGenre}, {8, ChampPremiere}, {12, ChampDerniere}, {16, ChampSemaines}}},
   };
-  d.Commandes = {{0x0000, TGenreCommande::ParDefaut}};
+  // The rectangle commands check the rights of each element themselves.
+  d.Commandes = {{0x0000, TGenreCommande::ParDefaut},
+                 {0x0001, TGenreCommande::Propre},
+                 {0x0002, TGenreCommande::Propre},
+                 {0x0003, TGenreCommande::Propre},
+                 {0x0004, TGenreCommande::Propre}};
   return d;
 }
 

@@ -32,7 +32,10 @@
 #include "kernel/values/DomaineHebdomadaire.h"
 #include "planning/base/CodeCommande.h"
 #include "planning/base/TablesBase.h"
+#include "planning/base/CasePlace.h"
 #include "planning/tables/ModuleTable.h"
+
+class TLecteurParametres;
 
 struct TArticleDisponibilite {
   std::int32_t Identifiant;
@@ -72,6 +75,40 @@ struct TPlageIndisponibilite {
   friend bool operator==(const TPlageIndisponibilite& a, const TPlageIndisponibilite& b) {
     return a.Premiere == b.Premiere && a.Derniere == b.Derniere && a.Semaines == b.Semaines;
   }
+};
+
+// The rectangle of the commands of modules 0x1d and 0x1e: a kind, weeks,
+// a range of days of the grid and a range of places of the day.
+struct TRectangleIndisponibilite {
+  std::uint8_t Genre = 0;
+  TypeDomaineHebdomadaire Semaines{};
+  std::int32_t PremierJour = 0, DernierJour = 0, PremierePlace = 0, DernierePlace = 0;
+};
+// Read from a command's parameters; False for a short record, a kind other
+// than 0 and 1, days off the grid or places off the day, or a reversed
+// range. Weeks outside 1 to 52 are cleared.
+bool LireRectangleIndisponibilite(TLecteurParametres& lecteur, const TGrillePlaces& grille,
+                                  TRectangleIndisponibilite& rectangle);
+// One range when the rectangle is one day or whole days, else one per day.
+std::vector<TPlageIndisponibilite> PlagesRectangle(const TGrillePlaces& grille, const TRectangleIndisponibilite& r);
+
+// What the rectangle commands ask of later layers: whether the current
+// course or resource is locked against the connected user.
+class IProtectionsDisponibilite {
+ public:
+  virtual ~IProtectionsDisponibilite() = default;
+  virtual bool CoursProtege() = 0;
+  virtual bool RessourceProtegee() = 0;
+};
+
+// The room groups' members, as the room-group layer sees them: the group
+// of the current room (0 for none), and the rooms of the current group,
+// each current in turn (not the group), until the action answers True.
+class ISallesDeGroupe {
+ public:
+  virtual ~ISallesDeGroupe() = default;
+  virtual TNumeroArticle GroupeDeSallesDeRessourceCourante() = 0;
+  virtual bool ParcourirSallesLiees(const std::function<bool()>& action) = 0;
 };
 
 // The description of one of the two tables: its name, command module,
@@ -122,7 +159,16 @@ class TModuleDisponibilite : public TModuleTable {
   // some); notified as the others.
   void SupprimerIndisponibilitesOrphelines();
 
+  // Not owned; null: nothing is locked, and the room groups' members are
+  // those of the relations between resources.
+  IProtectionsDisponibilite* Protections = nullptr;
+  ISallesDeGroupe* Salles = nullptr;
+
  protected:
+  // A rectangle worker's end: its code answered when its command is the
+  // request's own (success below 2), the work session begun unless
+  // nothing could be done; the code.
+  std::uint8_t TerminerTravail(std::uint32_t commande, std::uint8_t code);
   void CompleterArticle(const TDispositionFichier& disposition, std::uint8_t* article) const override;
   bool ApresDeserialisation(const std::uint8_t* formeFichier, std::uint8_t* article,
                             TypeGenreModif genre) const override;

@@ -12,6 +12,10 @@ inline constexpr std::uint8_t kGenreTableDisponibiliteCours = GT_Indisponibilite
 
 enum : std::uint32_t {
   CM_CREER_DISPONIBILITES_COURS_PAR_DEFAUT = 0x801e0000,
+  CM_AJOUTER_INDISPONIBILITE_JOURS_COURS = 0x801e0001,
+  CM_AJOUTER_INDISPONIBILITE_JOURS_LISTE_COURS = 0x801e0002,
+  CM_RETIRER_INDISPONIBILITE_JOURS_COURS = 0x801e0003,
+  CM_RETIRER_INDISPONIBILITE_JOURS_LISTE_COURS = 0x801e0004,
 };
 
 const TDescriptionTable& DescriptionDisponibiliteCours();
@@ -35,6 +39,22 @@ class TModuleDisponibiliteCours : public TModuleDisponibilite {
   // call and at the end.
   bool ParcourirIndisponibilitesCours(std::uint8_t genre, const TypeDomaineHebdomadaire& semaines,
                                       bool toutesSemaines, const TAction& action);
+
+  // The rectangle added to (or taken from) the current course's father;
+  // the code: 0 done, 2 locked, 3 a change failed. The course stays
+  // current.
+  std::uint8_t ChangerIndisponibiliteJoursCoursCourant(bool ajouter, const TRectangleIndisponibilite& rectangle);
+  // The places of the current course's records of that kind that meet
+  // weeks 1 to 52.
+  void EnsemblePlacesIndisponibilitesCours(TypeEnsemblePlaces& ensemble, std::uint8_t genre);
+  // The current course's records of that kind in those weeks replaced by
+  // the places of the set (read under the file's grid, and converted, while
+  // a base read with another grid is loaded); False.
+  bool DefinirIndisponibilitesCoursDepuisPlaces(const TypeEnsemblePlaces& ensemble, std::uint8_t genre,
+                                                const TypeDomaineHebdomadaire& semaines);
+
+ protected:
+  bool ExecuterAutreCommande(std::uint32_t code, std::uint32_t valeur, TLecteurParametres& lecteur) override;
 
  private:
   TModuleCours* Cours() const;

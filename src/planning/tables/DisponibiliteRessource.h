@@ -16,6 +16,10 @@ inline constexpr std::uint8_t kGenreTableDisponibiliteRessource = GT_Indisponibi
 
 enum : std::uint32_t {
   CM_CREER_DISPONIBILITES_RESSOURCE_PAR_DEFAUT = 0x801d0000,
+  CM_AJOUTER_INDISPONIBILITE_JOURS_RESSOURCE = 0x801d0001,
+  CM_AJOUTER_INDISPONIBILITE_JOURS_LISTE_RESSOURCES = 0x801d0002,
+  CM_RETIRER_INDISPONIBILITE_JOURS_RESSOURCE = 0x801d0003,
+  CM_RETIRER_INDISPONIBILITE_JOURS_LISTE_RESSOURCES = 0x801d0004,
 };
 
 const TDescriptionTable& DescriptionDisponibiliteRessource();
@@ -43,7 +47,18 @@ class TModuleDisponibiliteRessource : public TModuleDisponibilite {
     return selecteur == kSelecteurRessources && SupprimerIndisponibilitesElement(element);
   }
 
+  // The rectangle added to (taken from) the current resource, the base's
+  // locked weeks left out, with the room rules; the code: 0 done, 1 done
+  // in part (a room rule), 2 locked, 3 a change failed.
+  std::uint8_t AjouterIndisponibiliteJoursRessourceCourante(const TRectangleIndisponibilite& rectangle);
+  std::uint8_t RetirerIndisponibiliteJoursRessourceCourante(const TRectangleIndisponibilite& rectangle);
+
+ protected:
+  bool ExecuterAutreCommande(std::uint32_t code, std::uint32_t valeur, TLecteurParametres& lecteur) override;
+
  private:
+  TNumeroArticle GroupeDeSallesCourant();
+  bool ParcourirSallesDuGroupeCourant(const TAction& action);
   TModuleRessource* Ressources() const;
 };
 

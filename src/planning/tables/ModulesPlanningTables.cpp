@@ -24,12 +24,14 @@
 #include "planning/tables/Partition.h"
 #include "planning/tables/Pays.h"
 #include "planning/tables/Ponderation.h"
+#include "planning/tables/PublicationSurInternet.h"
 #include "planning/tables/RelationCours.h"
 #include "planning/tables/RelationParenteCours.h"
 #include "planning/tables/RelationCursusModule.h"
 #include "planning/tables/RelationFamille.h"
 #include "planning/tables/RelationRessource.h"
 #include "planning/tables/RelationRessourceEleve.h"
+#include "planning/tables/SaisiesWeb.h"
 #include "planning/tables/Ressource.h"
 #include "planning/tables/Sites.h"
 #include "planning/tables/SousFamille.h"
@@ -198,13 +200,53 @@ void InitialiserRelationParenteCours() { InstallerModuleRelationParenteCours(Con
 void FinaliserRelationParenteCours() {
   if (ContextePlanningExiste()) RetirerModuleRelationParenteCours(ContextePlanning());
 }
-void InitialiserDisponibiliteRessource() { InstallerModuleDisponibiliteRessource(ContextePlanning()); }
+void InitialiserDisponibiliteRessource() {
+  InstallerModuleDisponibiliteRessource(ContextePlanning());
+  // The first room and the parts never hold unavailabilities of their own
+  // (a part is unavailable where its class is); the groups' head counts
+  // are the sums of their members'.
+  EnregistrerEtapeApresLecture(5, [] {
+    TModuleDisponibiliteRessource* disponibilites = ModuleDisponibiliteRessource();
+    auto* ressources = dynamic_cast<TModuleRessource*>(ContextePlanning().Modules[GT_Ressources].get());
+    if (!disponibilites || !disponibilites->Table() || !ressources || !ressources->Table()) return;
+    std::vector<TNumeroArticle> sans;
+    {
+      TCurseurSauve garde(ressources);
+      if (ressources->ChercherPremiereRessourceDuGenre(GR_Salle)) sans.push_back(ressources->NumeroCourant());
+      ressources->Parcourir([&] {
+        if (EstPartie(ressources->ArticleCourant().Genre)) sans.push_back(ressources->NumeroCourant());
+        return false;
+      });
+    }
+    for (TNumeroArticle r : sans) disponibilites->SupprimerIndisponibilitesElement(r);
+    if (auto* relations =
+            dynamic_cast<TModuleRelationRessource*>(ContextePlanning().Modules[GT_RelationsRessources].get());
+        relations && relations->Table())
+      relations->RecompterGroupes();
+  });
+  // A converted base: the records left without their element go.
+  EnregistrerEtapeApresLecture(7, [] {
+    TNetBase* base = ObtenirNetBase(0);
+    if (!base || !base->EtatActif(EB_Conversion)) return;
+    for (std::uint8_t selecteur : {kSelecteurCours, kSelecteurRessources})
+      if (TModuleDisponibilite* d = ModuleDisponibilite(ContextePlanning(), selecteur))
+        d->SupprimerIndisponibilitesOrphelines();
+  });
+}
 void FinaliserDisponibiliteRessource() {
   if (ContextePlanningExiste()) RetirerModuleDisponibiliteRessource(ContextePlanning());
 }
 void InitialiserDisponibiliteCours() { InstallerModuleDisponibiliteCours(ContextePlanning()); }
 void FinaliserDisponibiliteCours() {
   if (ContextePlanningExiste()) RetirerModuleDisponibiliteCours(ContextePlanning());
+}
+void InitialiserPublicationSurInternet() { InstallerModulePublicationSurInternet(ContextePlanning()); }
+void FinaliserPublicationSurInternet() {
+  FinaliserModuleTable(MC_PublicationSurInternet, kGenreTablePublication);
+}
+void InitialiserSaisiesWeb() { InstallerModuleSaisiesWeb(ContextePlanning()); }
+void FinaliserSaisiesWeb() {
+  if (ContextePlanningExiste()) RetirerModuleSaisiesWeb(ContextePlanning());
 }
 void InitialiserDiscipline() { InstallerModuleDiscipline(ContextePlanning()); }
 void FinaliserDiscipline() {
@@ -247,6 +289,8 @@ const TModule kModules[] = {
     {"SupRelationParenteCours", &InitialiserRelationParenteCours, &FinaliserRelationParenteCours},
     {"SupDisponibiliteRessource", &InitialiserDisponibiliteRessource, &FinaliserDisponibiliteRessource},
     {"SupDisponibiliteCours", &InitialiserDisponibiliteCours, &FinaliserDisponibiliteCours},
+    {"SupPublicationSurInternet", &InitialiserPublicationSurInternet, &FinaliserPublicationSurInternet},
+    {"SupSaisiesWeb", &InitialiserSaisiesWeb, &FinaliserSaisiesWeb},
     {"SupDiscipline", &InitialiserDiscipline, &FinaliserDiscipline},
     {"SupLiaisons", &InitialiserLiaisons, &FinaliserLiaisons},
 };

@@ -93,10 +93,12 @@ class TNumeroSauve {
   std::uint32_t numero_;
 };
 
+bool GroupeDeSalles(const TArticleRessource& a) { return a.Genre == GR_Salle && a.NombreSalles > 1; }
+
 // Whether that resource is a room group, read without making it current.
 bool EstGroupeDeSalles(TypeTableXi ressources, std::uint32_t numero) {
   TArticleRessource a;
-  return XiLireArticle(ressources, numero, &a) && a.Genre == GR_Salle && a.NombreSalles > 1;
+  return XiLireArticle(ressources, numero, &a) && GroupeDeSalles(a);
 }
 
 bool AllerANumero(TModuleTable* module, std::uint32_t numero) {
@@ -446,15 +448,17 @@ bool TModuleRelationCours::ParcourirRessourcesCours(const TAction& action, const
   TSalleMultipleSauvee salleMultiple(Contexte());
   TNumeroSauve relation(table);
   TNumeroSauve ressource(tableRessources);
-  TNumeroSauve gardeCours(cours->Table());
+  TypeTableXi tableCours = cours->Table();
+  TNumeroSauve gardeCours(tableCours);
   bool reponse = false;
+  const TArticleRessource& ressourceCourante = *reinterpret_cast<const TArticleRessource*>(tableRessources);
   for (std::size_t i = 0; i < liste.size() && !reponse; ++i) {
     if (!XiArticleExiste(table, liste[i]) || !XiAccederArticle(table, liste[i])) continue;
-    const std::uint32_t r = ArticleCourant().Ressource;
+    const std::uint32_t r = ArticleDe(table)->Ressource;
     if (r == 0 || !XiArticleExiste(tableRessources, r) || !XiAccederArticle(tableRessources, r)) continue;
-    Contexte().SalleMultipleCourante = ressources->EstGroupeDeSalles() ? 1 : 0;
+    Contexte().SalleMultipleCourante = GroupeDeSalles(ressourceCourante) ? 1 : 0;
     reponse = action();
-    if (cours->NumeroCourant() != c) cours->AllerACours(c);
+    if (XiNumeroCourant(tableCours) != c.Valeur) cours->AllerACours(c);
   }
   return reponse;
 }
@@ -472,9 +476,13 @@ bool TModuleRelationCours::ParcourirCoursRessource(const TAction& action, bool c
   const bool groupe = ressources->EstGroupeDeSalles();
   Contexte().SalleMultipleCourante = groupe ? 1 : 0;
   TypeTableXi tableCours = cours->Table();
+  TypeTableXi tableRessources = ressources->Table();
   TNumeroSauve relation(table);
   TNumeroSauve gardeCours(tableCours);
-  TNumeroSauve ressource(ressources->Table());
+  TNumeroSauve ressource(tableRessources);
+  // The records current in the buffers, read without going through the modules at each visit.
+  const TArticleRelationCours& courante = *ArticleDe(table);
+  const TArticleCours& coursCourant = *reinterpret_cast<const TArticleCours*>(tableCours);
   TListeCourte<TNumeroArticle, 32> liste;
   TArticleRelationCours depart{};
   depart.Ressource = r.Valeur;
@@ -485,10 +493,11 @@ bool TModuleRelationCours::ParcourirCoursRessource(const TAction& action, bool c
   });
   bool reponse = false;
   for (std::size_t i = 0; i < liste.size() && !reponse; ++i) {
-    if (!AllerANumero(this, liste[i].Valeur) || ArticleCourant().Ressource != r.Valeur) continue;
-    TypeDomaineHebdomadaire presence = ArticleCourant().Semaines;
+    const std::uint32_t n = liste[i].Valeur;
+    if (!XiArticleExiste(table, n) || !XiAccederArticle(table, n) || courante.Ressource != r.Valeur) continue;
+    TypeDomaineHebdomadaire presence = courante.Semaines;
     if (groupe && !copieParCopie) {
-      const std::uint32_t c = ArticleCourant().Cours;
+      const std::uint32_t c = courante.Cours;
       std::uint32_t derniere = liste[i].Valeur;
       while (i + 1 < liste.size()) {
         TArticleRelationCours b{};
@@ -500,12 +509,11 @@ bool TModuleRelationCours::ParcourirCoursRessource(const TAction& action, bool c
     }
     if (!toutesSemaines && !SemainesSeRencontrent(presence, semaines) && !(avecSemainesVides && presence.EstVide()))
       continue;
-    const std::uint32_t c = ArticleCourant().Cours;
+    const std::uint32_t c = courante.Cours;
     if (c == 0 || !XiArticleExiste(tableCours, c) || !XiAccederArticle(tableCours, c)) continue;
-    if (toutesSemaines ||
-        SemainesSeRencontrent(InterSemaines(cours->ArticleCourant().Potentiel, presence), semaines))
+    if (toutesSemaines || SemainesSeRencontrent(InterSemaines(coursCourant.Potentiel, presence), semaines))
       reponse = action();
-    if (ressources->NumeroCourant() != r) ressources->AllerARessource(r);
+    if (XiNumeroCourant(tableRessources) != r.Valeur) ressources->AllerARessource(r);
   }
   return reponse;
 }

@@ -322,9 +322,11 @@ std::string ArgumentUnite(const std::string& argument) {
 
 std::string TexteUnite(const TDefinitionService& d, const TReglagesSystemd& reglages) {
   const std::string nom = d.NomService;
-  // The folders the manager makes for the service's own settings and state
-  // (under /etc and /var/lib): the two hives and the security rules live in
-  // the first, so that nothing of the service is shared with a desktop run.
+  // The folder the manager makes for the service's own state (under
+  // /var/lib), owned by the service's account: the two hives, the security
+  // rules and the recordings live there, so that nothing of the service is
+  // shared with a desktop run. (A configuration folder would stay root's,
+  // unreadable to the account, and the hive is opened for writing.)
   const std::string dossier = "vr-serveur/" + nom;
   std::string ligne = ArgumentUnite(Cp1252VersUtf8(d.Programme));
   for (const String& argument : d.Arguments) ligne += " " + ArgumentUnite(Cp1252VersUtf8(argument));
@@ -338,11 +340,9 @@ std::string TexteUnite(const TDefinitionService& d, const TReglagesSystemd& regl
   t += "Type=notify\nNotifyAccess=main\n";
   t += "ExecStart=" + ligne + "\n";
   t += "User=" + Cp1252VersUtf8(d.Utilisateur) + "\n";
-  t += "ConfigurationDirectory=" + dossier + "\n";
-  t += "ConfigurationDirectoryMode=0700\n";
   t += "StateDirectory=" + dossier + "\n";
   t += "StateDirectoryMode=0700\n";
-  t += "Environment=VR_REGISTRE_MACHINE=%E/" + dossier + "\n";
+  t += "Environment=VR_REGISTRE_MACHINE=%S/" + dossier + "\n";
   t += "Environment=VR_REGISTRE_UTILISATEUR=%S/" + dossier + "\n";
   t += "WorkingDirectory=%S/" + dossier + "\n";
   if (!d.Identifiants.empty())
@@ -396,8 +396,21 @@ bool TGestionnaireSystemd::Installer(const TDefinitionService& d) {
     ::chmod(reglages_.DossierIdentifiants.c_str(), 0700);
     if (!EcrireFichier(CheminIdentifiants(d.NomService), d.Identifiants, 0600)) return false;
   }
+  if (!d.Reglages.empty()) {
+    // The service starts with the settings of the program that registered
+    // it (the controller's place, the search...), as they stand now.
+    const std::optional<std::string> reglages = LireFichier(d.Reglages);
+    const String cible = CheminReglages(d.NomService);
+    std::error_code e;
+    fs::create_directories(cible.substr(0, cible.rfind('/')), e);
+    if (reglages && !EcrireFichier(cible, *reglages, 0600)) return false;
+  }
   if (!EcrireFichier(CheminUnite(d.NomService), TexteUnite(d, reglages_), 0644)) return false;
   return Gerer({"daemon-reload"}) && Gerer({"enable", d.NomService + ".service"});
+}
+
+String TGestionnaireSystemd::CheminReglages(const String& nomService) const {
+  return reglages_.DossierEtat + "/vr-serveur/" + nomService + "/machine.reg";
 }
 
 bool TGestionnaireSystemd::Supprimer(const String& nomService) {
@@ -474,6 +487,7 @@ IGestionnaireServices& GestionnaireServices() {
       TReglagesSystemd reglages;
       if (const char* v = Variable("VR_SERVICES_DOSSIER_UNITES")) reglages.DossierUnites = v;
       if (const char* v = Variable("VR_SERVICES_DOSSIER_IDENTIFIANTS")) reglages.DossierIdentifiants = v;
+      if (const char* v = Variable("VR_SERVICES_DOSSIER_ETAT")) reglages.DossierEtat = v;
       if (const char* v = Variable("VR_SERVICES_COMMANDE")) reglages.Commande = v;
       g_systeme = std::make_unique<TGestionnaireSystemd>(reglages);
     }

@@ -57,6 +57,9 @@ struct TDefinitionService {
   String Utilisateur;
   // The coded credentials handed to the service; empty: none.
   String Identifiants;
+  // The file of the machine's settings the service starts with (its copy
+  // becomes the service's own machine settings); empty: none.
+  String Reglages;
 };
 
 struct TEntreeService {
@@ -124,6 +127,9 @@ TResultatCommande ExecuterCommande(const std::vector<std::string>& arguments);
 struct TReglagesSystemd {
   String DossierUnites = "/etc/systemd/system";
   String DossierIdentifiants = "/etc/vr-serveur/identifiants";
+  // The manager's folder of the services' state (its %S): each service's
+  // own folder "vr-serveur/<name>" is made there.
+  String DossierEtat = "/var/lib";
   String Commande = "systemctl";
   // The longest the manager waits for the service to stop (it saves first).
   std::uint32_t DelaiArretSecondes = 600;
@@ -138,8 +144,10 @@ class TGestionnaireSystemd : public IGestionnaireServices {
   // The unit folder exists and the manager answers.
   bool Disponible() override;
   // Refuses a service that would run as root, a name not admitted or
-  // already installed, a program path that is not absolute; writes the credentials (0600) then the unit
-  // (0644), each atomically, reloads the manager and enables the unit.
+  // already installed, a program path that is not absolute; writes the credentials (0600), the copy
+  // of the machine's settings into the service's state folder (0600; the manager gives that folder
+  // to the service's account at its start), then the unit (0644), each atomically, reloads the
+  // manager and enables the unit.
   bool Installer(const TDefinitionService& definition) override;
   // Disables the unit, removes it and its credentials, reloads the manager;
   // false when there was no unit.
@@ -151,6 +159,8 @@ class TGestionnaireSystemd : public IGestionnaireServices {
 
   String CheminUnite(const String& nomService) const;
   String CheminIdentifiants(const String& nomService) const;
+  // The machine settings the service reads (its own hive).
+  String CheminReglages(const String& nomService) const;
   const TReglagesSystemd& Reglages() const { return reglages_; }
 
  private:

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "BaseEntites.h"
+#include "planning/entities/RegroupementCours.h"
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/tables/Ponderation.h"
 #include "planning/tables/Ressource.h"
@@ -37,6 +38,7 @@ TEST_F(CoursProgramme, UnCoursEntierSeLitEtSEnregistreAuxMemesOctets) {
   const std::int32_t site = sites.IdentSite(sites.SiteParDefaut(1)).Valeur;
   ASSERT_NE(matiere, 0);
   ASSERT_NE(ponderation, 0);
+  const std::int32_t regroupement = IdentifiantCree(Requete(CM_CREER_REGROUPEMENT_COURS, 0, essai_pays::Chaine("G1")));
   ASSERT_NE(typologie, 0);
 
   // Offsets as the current layout places them.
@@ -58,7 +60,7 @@ TEST_F(CoursProgramme, UnCoursEntierSeLitEtSEnregistreAuxMemesOctets) {
   mot(31, ponderation);
   mot(35, ponderation);
   mot(39, typologie);
-  mot(47, 777);
+  mot(47, regroupement);
   mot(51, 0x12345678);
   mot(64, 0x01020304);
   f[69] = 1;
@@ -81,7 +83,7 @@ TEST_F(CoursProgramme, UnCoursEntierSeLitEtSEnregistreAuxMemesOctets) {
   EXPECT_NE(c.Memo, 0);
   EXPECT_EQ(ModuleMemoCours()->IdentifiantMemo(c.Memo), memo);
   EXPECT_EQ(c.Effectif, 25);
-  EXPECT_EQ(c.Regroupement, 777);
+  EXPECT_EQ(ModuleRegroupementCours()->Identifiant(TNumeroArticle(std::uint32_t(c.Regroupement))).Valeur, regroupement);
   EXPECT_EQ(sites.IdentSite(TNumeroArticle(std::uint32_t(c.Site))).Valeur, site);
   EXPECT_EQ(c.UtilisateurModification.Vue(), "MOD");
   EXPECT_DOUBLE_EQ(c.DateModification, date);

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "BaseEntites.h"
+#include "planning/entities/RegroupementCours.h"
 #include "planning/tables/Calendrier.h"
 #include "planning/tables/Famille.h"
 #include "planning/tables/Ponderation.h"
@@ -117,6 +118,8 @@ TEST_F(ToutesSections, ChaqueChampDeChaqueSectionSeRelitEtSeReecritALIdentique) 
   ASSERT_TRUE(typologies.AllerAParDefaut());
   const std::int32_t typologie = typologies.IdentifiantCourant().Valeur;
   const std::int32_t identSite = sites.IdentSite(site).Valeur;
+  // The course's grouping.
+  const std::int32_t regroupement = IdentifiantCree(Requete(CM_CREER_REGROUPEMENT_COURS, 0, essai_pays::Chaine("G1")));
   OctetsV cours(kTailleFormeCours, 0);
   auto mot = [&](std::size_t d, std::int32_t v) { EcrirePetitBoutiste<std::int32_t>(cours.data() + d, v); };
   auto court = [&](std::size_t d, std::int32_t v) {
@@ -131,7 +134,7 @@ TEST_F(ToutesSections, ChaqueChampDeChaqueSectionSeRelitEtSeReecritALIdentique) 
   cours[16] = 1, cours[17] = 4, cours[18] = 2;
   court(19, 14), court(21, 4), court(23, 5);
   mot(27, matiere), mot(31, ponderation), mot(35, ponderation), mot(39, typologie);
-  mot(47, 777), mot(51, 0x12345678), mot(64, 0x01020304);
+  mot(47, regroupement), mot(51, 0x12345678), mot(64, 0x01020304);
   cours[69] = 1;
   cours[70] = 3, cours[71] = 'A', cours[72] = 'D', cours[73] = 'M';
   mot(74, std::int32_t(memo)), mot(78, 25);

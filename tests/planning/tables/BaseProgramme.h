@@ -7,6 +7,7 @@
 // cascade is seen in memory, on disk and after a read.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "network/bases/NetGlobales.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/ExecutionRequete.h"
+#include "planning/base/FluxBase.h"
 #include "planning/base/TablesBase.h"
 #include "planning/base/VieBase.h"
 #include "planning/tables/ModuleTable.h"
@@ -119,6 +121,27 @@ class BaseProgramme : public ::testing::Test {
     for (const OctetsV& m : serveur.modifications)
       if (m.size() >= 9 && LirePetitBoutiste<std::int32_t>(m.data() + 1) == table) genres.push_back(m[0]);
     return genres;
+  }
+  // The whole base as a client streams it, cut into its blocks: one per
+  // file of the base in order, with the file's extension in capitals; a
+  // failure unless the blocks fill the stream exactly.
+  void BlocsDuFlux(std::vector<std::pair<std::string, OctetsV>>& blocs) const {
+    TMemoryStream flux;
+    ASSERT_TRUE(EcrireBaseDansFlux(flux));
+    const OctetsV& o = flux.Octets();
+    std::size_t position = kTailleEnteteFluxBase;
+    for (std::int32_t i = 0; i < base->NombreFichiers(); ++i) {
+      ASSERT_LE(position + 4, o.size());
+      const auto taille = std::size_t(LirePetitBoutiste<std::int32_t>(o.data() + position));
+      position += 4;
+      ASSERT_LE(position + taille, o.size());
+      std::string extension = base->Fichier(i)->Extension();
+      for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
+      blocs.emplace_back(extension, OctetsV(o.begin() + std::ptrdiff_t(position),
+                                            o.begin() + std::ptrdiff_t(position + taille)));
+      position += taille;
+    }
+    EXPECT_EQ(position, o.size());
   }
   // The section number of a table kind in the open base.
   static std::uint8_t Table(std::size_t genre) { return std::uint8_t(ContextePlanning().NumerosTablesXi[genre]); }

@@ -392,33 +392,21 @@ TEST_F(CascadesProgramme, UneClasseSupprimeeEmporteSesPartitionsEtSesRelations) 
   EXPECT_FALSE(ModuleRessource()->AllerARessource(TIdentifiant(identifiant)));
 }
 
-// A deleted sub-family takes the family relations of its elements along.
-TEST_F(CascadesProgramme, UneSousFamilleSupprimeeEmporteSesRelations) {
-  TModuleFamille& familles = *ModuleFamille();
-  TModuleSousFamille& sousFamilles = *ModuleSousFamille();
-  TModuleRelationFamille& relations = *ModuleRelationFamille();
-  ASSERT_TRUE(familles.CreerFamille(1, "Equipes"));
-  ASSERT_TRUE(familles.ChercherFamille(1, "Equipes"));
-  const TNumeroArticle famille = familles.NumeroCourant();
-  ASSERT_TRUE(sousFamilles.CreerSousFamille("Maths", famille));
-  const TNumeroArticle maths = sousFamilles.NumeroCourant();
-  const std::int32_t identifiant = sousFamilles.Identifiant(maths).Valeur;
-  ASSERT_TRUE(relations.CreerRelationFamille(maths, Ressource(GR_Professeur, "Durand")));
-  const std::uint32_t avant = XiNombreArticles(relations.Table());
-  serveur.modifications.clear();
+// A deleted sub-family, family or teacher takes the family relations of the
+// teacher along, and a family its sub-families, each through its own table:
+// told to the clients, and a base read again agrees.
+struct CasFamilleSupprimee {
+  const char* nom;
+  std::uint32_t code;
+  enum { SousFamille, Famille, Professeur } supprime;
+  // The tables told of a deletion besides the family relations.
+  std::vector<std::uint8_t> aussiDiffusees;
+};
 
-  EXPECT_EQ(Requete(CM_SUPPRIMER_SOUS_FAMILLE, std::uint32_t(identifiant)), OctetsV{1});
-  EXPECT_EQ(XiNombreArticles(relations.Table()), avant - 1);
-  EXPECT_EQ(Diffusions(Table(GT_RelationsFamille)), (std::vector<std::uint8_t>{2}));
+class FamillesProgramme : public CascadesProgramme, public testing::WithParamInterface<CasFamilleSupprimee> {};
 
-  EnregistrerEtRelire();
-  EXPECT_EQ(XiNombreArticles(ModuleRelationFamille()->Table()), avant - 1);
-  EXPECT_FALSE(ModuleSousFamille()->AllerA(TIdentifiant(identifiant)));
-}
-
-// A deleted family takes its sub-families and their relations along, each
-// through its own table.
-TEST_F(CascadesProgramme, UneFamilleSupprimeeEmporteSesSousFamillesEtLeursRelations) {
+TEST_P(FamillesProgramme, LaSuppressionEmporteLesRelationsDeFamille) {
+  const CasFamilleSupprimee& c = GetParam();
   TModuleFamille& familles = *ModuleFamille();
   TModuleSousFamille& sousFamilles = *ModuleSousFamille();
   TModuleRelationFamille& relations = *ModuleRelationFamille();
@@ -428,22 +416,36 @@ TEST_F(CascadesProgramme, UneFamilleSupprimeeEmporteSesSousFamillesEtLeursRelati
   const std::int32_t equipes = familles.Identifiant(famille).Valeur;
   ASSERT_TRUE(sousFamilles.CreerSousFamille("Maths", famille));
   const TNumeroArticle maths = sousFamilles.NumeroCourant();
-  const std::int32_t identifiant = sousFamilles.Identifiant(maths).Valeur;
-  ASSERT_TRUE(relations.CreerRelationFamille(maths, Ressource(GR_Professeur, "Durand")));
+  const std::int32_t sousFamille = sousFamilles.Identifiant(maths).Valeur;
+  const TNumeroArticle professeur = Ressource(GR_Professeur, "Durand");
+  ASSERT_TRUE(relations.CreerRelationFamille(maths, professeur));
+  const std::int32_t identifiant = c.supprime == CasFamilleSupprimee::SousFamille ? sousFamille
+                                   : c.supprime == CasFamilleSupprimee::Famille
+                                       ? equipes
+                                       : ModuleRessource()->Identifiant(professeur).Valeur;
   const std::uint32_t avant = XiNombreArticles(relations.Table());
   serveur.modifications.clear();
 
-  EXPECT_EQ(Requete(CM_SUPPRIMER_FAMILLE, std::uint32_t(equipes)), OctetsV{1});
+  EXPECT_EQ(Requete(c.code, std::uint32_t(identifiant)), OctetsV{1});
   EXPECT_EQ(XiNombreArticles(relations.Table()), avant - 1);
   EXPECT_EQ(Diffusions(Table(GT_RelationsFamille)), (std::vector<std::uint8_t>{2}));
-  EXPECT_EQ(Diffusions(Table(GT_SousFamilles)), (std::vector<std::uint8_t>{2}));
-  EXPECT_EQ(Diffusions(Table(GT_Familles)), (std::vector<std::uint8_t>{2}));
+  for (std::uint8_t genre : c.aussiDiffusees) EXPECT_EQ(Diffusions(Table(genre)), (std::vector<std::uint8_t>{2}));
 
   EnregistrerEtRelire();
   EXPECT_EQ(XiNombreArticles(ModuleRelationFamille()->Table()), avant - 1);
-  EXPECT_FALSE(ModuleSousFamille()->AllerA(TIdentifiant(identifiant)));
-  EXPECT_FALSE(ModuleFamille()->AllerAFamille(TIdentifiant(equipes)));
+  // The sub-family goes with itself or its family, and stays otherwise.
+  EXPECT_EQ(ModuleSousFamille()->AllerA(TIdentifiant(sousFamille)), c.supprime == CasFamilleSupprimee::Professeur);
+  EXPECT_EQ(ModuleFamille()->AllerAFamille(TIdentifiant(equipes)), c.supprime != CasFamilleSupprimee::Famille);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, FamillesProgramme,
+    testing::Values(
+        CasFamilleSupprimee{"SousFamille", CM_SUPPRIMER_SOUS_FAMILLE, CasFamilleSupprimee::SousFamille, {}},
+        CasFamilleSupprimee{"Famille", CM_SUPPRIMER_FAMILLE, CasFamilleSupprimee::Famille,
+                            {GT_SousFamilles, GT_Familles}},
+        CasFamilleSupprimee{"Professeur", CM_SUPPRIMER_RESSOURCE, CasFamilleSupprimee::Professeur, {}}),
+    [](const testing::TestParamInfo<CasFamilleSupprimee>& info) { return std::string(info.param.nom); });
 
 // A deleted cursus takes its relations with modules along.
 TEST_F(CascadesProgramme, UnCursusSupprimeEmporteSesRelationsAvecLesModules) {
@@ -540,27 +542,6 @@ TEST_F(CascadesProgramme, UnEleveSupprimeQuitteSesClasses) {
   EXPECT_FALSE(ModuleEleve()->AllerA(TIdentifiant(ana)));
 }
 
-// A deleted teacher takes its family relations along.
-TEST_F(CascadesProgramme, UnProfesseurSupprimeQuitteSesFamilles) {
-  TModuleFamille& familles = *ModuleFamille();
-  TModuleSousFamille& sousFamilles = *ModuleSousFamille();
-  TModuleRelationFamille& relations = *ModuleRelationFamille();
-  ASSERT_TRUE(familles.CreerFamille(1, "Equipes"));
-  ASSERT_TRUE(familles.ChercherFamille(1, "Equipes"));
-  ASSERT_TRUE(sousFamilles.CreerSousFamille("Lettres", familles.NumeroCourant()));
-  const TNumeroArticle professeur = Ressource(GR_Professeur, "Bernard");
-  ASSERT_TRUE(relations.CreerRelationFamille(sousFamilles.NumeroCourant(), professeur));
-  const std::uint32_t avant = XiNombreArticles(relations.Table());
-  const std::int32_t identifiant = ModuleRessource()->Identifiant(professeur).Valeur;
-  serveur.modifications.clear();
-
-  EXPECT_EQ(Requete(CM_SUPPRIMER_RESSOURCE, std::uint32_t(identifiant)), OctetsV{1});
-  EXPECT_EQ(XiNombreArticles(relations.Table()), avant - 1);
-  EXPECT_EQ(Diffusions(Table(GT_RelationsFamille)), (std::vector<std::uint8_t>{2}));
-
-  EnregistrerEtRelire();
-  EXPECT_EQ(XiNombreArticles(ModuleRelationFamille()->Table()), avant - 1);
-}
 
 // A client of a full base gets every file the base has: each table the
 // program holds brings its file, and the whole-base stream carries them
@@ -584,20 +565,10 @@ TEST_F(CascadesProgramme, LeFluxDeLaBasePorteLeFichierDeChaqueTable) {
   EXPECT_GE(tables, 25u);
   EXPECT_TRUE(fichiers.count("SMP"));
 
-  TMemoryStream flux;
-  ASSERT_TRUE(EcrireBaseDansFlux(flux));
-  const std::vector<std::uint8_t>& o = flux.Octets();
-  std::size_t position = kTailleEnteteFluxBase;
-  for (std::int32_t i = 0; i < base->NombreFichiers(); ++i) {
-    ASSERT_LE(position + 4, o.size());
-    const auto taille = std::size_t(LirePetitBoutiste<std::int32_t>(o.data() + position));
-    position += 4;
-    ASSERT_LE(position + taille, o.size());
-    const OctetsV bloc(o.begin() + std::ptrdiff_t(position), o.begin() + std::ptrdiff_t(position + taille));
-    EXPECT_EQ(bloc, Fichier("." + normale(base->Fichier(i)->Extension()))) << base->Fichier(i)->Extension();
-    position += taille;
-  }
-  EXPECT_EQ(position, o.size());
+  std::vector<std::pair<std::string, OctetsV>> blocs;
+  ASSERT_NO_FATAL_FAILURE(BlocsDuFlux(blocs));
+  ASSERT_EQ(blocs.size(), std::size_t(base->NombreFichiers()));
+  for (const auto& [extension, bloc] : blocs) EXPECT_EQ(bloc, Fichier("." + normale(extension))) << extension;
 }
 
 // --- the steps after a read that older bases need, as the program registers them

@@ -137,20 +137,10 @@ TEST_F(RessourcesProgramme, LeFluxDeLaBaseNEmporteAucunMotDePasse) {
   }));
   const auto id = std::size_t(Ressources().Identifiant(relu).Valeur);
 
-  TMemoryStream flux;
-  ASSERT_TRUE(EcrireBaseDansFlux(flux));
-  const OctetsV& o = flux.Octets();
-  std::size_t position = kTailleEnteteFluxBase;
+  std::vector<std::pair<std::string, OctetsV>> blocs;
+  ASSERT_NO_FATAL_FAILURE(BlocsDuFlux(blocs));
   bool vu = false;
-  for (std::int32_t i = 0; i < base->NombreFichiers(); ++i) {
-    ASSERT_LE(position + 4, o.size());
-    const auto taille = std::size_t(LirePetitBoutiste<std::int32_t>(o.data() + position));
-    position += 4;
-    ASSERT_LE(position + taille, o.size());
-    const OctetsV bloc(o.begin() + std::ptrdiff_t(position), o.begin() + std::ptrdiff_t(position + taille));
-    position += taille;
-    std::string extension = base->Fichier(i)->Extension();
-    for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
+  for (const auto& [extension, bloc] : blocs) {
     OctetsV attendu = Fichier(extension);
     if (extension == ".RES") {
       vu = true;
@@ -162,7 +152,6 @@ TEST_F(RessourcesProgramme, LeFluxDeLaBaseNEmporteAucunMotDePasse) {
     EXPECT_EQ(bloc, attendu) << extension;
   }
   EXPECT_TRUE(vu);
-  EXPECT_EQ(position, o.size());
 }
 
 // Resources of every genre, calendars and families: saved, read again and

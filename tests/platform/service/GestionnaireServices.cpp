@@ -54,6 +54,7 @@ struct TSystemdEssai {
     reglages.DossierUnites = dossier.Chemin() + "/unites";
     reglages.DossierIdentifiants = dossier.Chemin() + "/identifiants";
     reglages.Commande = "gestionnaire-essai";
+    reglages.DossierEtat = dossier.Chemin() + "/etat";
     std::filesystem::create_directory(reglages.DossierUnites);
     gestionnaire = std::make_unique<TGestionnaireSystemd>(reglages, manager.Executeur());
   }
@@ -93,6 +94,15 @@ TEST(GestionnaireSystemd, UniteEcriteAccepteeParSystemdEtSansLeSecretMemeAvecUnN
     EXPECT_EQ(texte.find("0A1B2C3D4E5F"), std::string::npos) << "the secret stays out of the unit";
     EXPECT_NE(texte.find("\nType=notify\n"), std::string::npos);
     EXPECT_NE(texte.find("\nUser=vr-serveur\n"), std::string::npos);
+    // Both hives (opened for writing) and the working folder in the state
+    // folder, which the manager gives to the service's account; never in a
+    // configuration folder, which would stay root's.
+    EXPECT_NE(texte.find("\nStateDirectory=vr-serveur/VEDEVOVAR60Service7\n"), std::string::npos) << texte;
+    EXPECT_NE(texte.find("\nEnvironment=VR_REGISTRE_MACHINE=%S/vr-serveur/VEDEVOVAR60Service7\n"), std::string::npos);
+    EXPECT_NE(texte.find("\nEnvironment=VR_REGISTRE_UTILISATEUR=%S/vr-serveur/VEDEVOVAR60Service7\n"),
+              std::string::npos);
+    EXPECT_NE(texte.find("\nWorkingDirectory=%S/vr-serveur/VEDEVOVAR60Service7\n"), std::string::npos);
+    EXPECT_EQ(texte.find("ConfigurationDirectory"), std::string::npos);
     const auto entrees = essai.gestionnaire->Enumerer();
     ASSERT_EQ(entrees.size(), 1u);
     EXPECT_EQ(entrees[0].NomAffiche, "Sorvane - Sorvane - Vedevov AR60 " + profil) << "read back as registered";
@@ -183,6 +193,33 @@ TEST(GestionnaireSystemd, InstalleUneFoisPuisSuppressionRetireUniteEtIdentifiant
   EXPECT_EQ(essai.manager.appels[0][1], "disable");
   EXPECT_EQ(essai.manager.appels[1][1], "daemon-reload");
   EXPECT_FALSE(essai.gestionnaire->Supprimer("VEDEVOVAR60Service7")) << "nothing left to delete";
+}
+
+// The service starts with the settings of the program that registered it:
+// its machine settings are copied into the folder its unit names for them,
+// readable by their owner alone; without such a file, nothing is copied.
+TEST(GestionnaireSystemd, ReglagesDeLaMachineCopiesDansLeDossierDEtatDuService) {
+  TSystemdEssai essai;
+  const std::string source = essai.dossier.Chemin() + "/machine.reg";
+  const std::string reglages = "VR-REGISTRE 1\nC 534F465457415245\n";
+  std::ofstream(source) << reglages;
+  TDefinitionService d = Definition("Lycee");
+  d.Reglages = source;
+  ASSERT_TRUE(essai.gestionnaire->Installer(d));
+  const std::string copie = essai.gestionnaire->CheminReglages(d.NomService);
+  EXPECT_EQ(copie, essai.reglages.DossierEtat + "/vr-serveur/VEDEVOVAR60Service7/machine.reg");
+  EXPECT_EQ(Contenu(copie), reglages);
+  EXPECT_EQ(Mode(copie), 0600u);
+  // The unit's hive folder is that one, under the manager's state folder.
+  EXPECT_NE(Contenu(essai.gestionnaire->CheminUnite(d.NomService))
+                .find("\nEnvironment=VR_REGISTRE_MACHINE=%S/vr-serveur/VEDEVOVAR60Service7\n"),
+            std::string::npos);
+
+  TSystemdEssai sans;
+  TDefinitionService absente = Definition("Lycee");
+  absente.Reglages = sans.dossier.Chemin() + "/absente.reg";
+  ASSERT_TRUE(sans.gestionnaire->Installer(absente));
+  EXPECT_FALSE(std::filesystem::exists(sans.gestionnaire->CheminReglages(absente.NomService)));
 }
 
 // --- the class-level operations over the records back end

@@ -1,0 +1,208 @@
+// The course commands through the dispatcher on a served base (each change
+// written to the table's file as it is made): duplicating and deleting a
+// list of 1,000 courses beside 1,000 single commands doing the same in the
+// same run, and deleting 400 subjects holding 10,000 courses beside
+// deleting those courses directly. At the end, one line per goal:
+//   <what>: <ratio>x <peer> (goal <= <n>x)
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <cstdio>
+#include <vector>
+
+#include "BasePlanningBench.h"
+#include "network/bases/NetControleBase.h"
+#include "planning/base/ContextePlanning.h"
+#include "planning/entities/CommandesCours.h"
+#include "planning/entities/Matiere.h"
+#include "planning/tables/Cours.h"
+#include "planning/tables/RelationCours.h"
+#include "planning/tables/Ressource.h"
+#include "platform/rtl/PetitBoutiste.h"
+
+namespace {
+
+constexpr int kListe = 1000, kMatieres = 400, kCoursParMatiere = 25;
+
+std::map<std::string, double> g_temps;
+TNumeroArticle g_professeur;
+
+bool Executer(std::uint32_t code, std::uint32_t valeur, const std::vector<std::uint8_t>& bloc) {
+  return ContextePlanning().Commandes.ExecuterCommandeModification(code, valeur, std::uint32_t(bloc.size()),
+                                                                    bloc.data());
+}
+
+std::vector<std::uint8_t> Semaines(const TypeDomaineHebdomadaire& s) { return {s.Octets, s.Octets + 7}; }
+
+std::vector<std::uint8_t> Liste(const std::vector<std::int32_t>& ids) {
+  std::vector<std::uint8_t> o(4 + 4 * ids.size());
+  EcrirePetitBoutiste<std::int32_t>(o.data(), std::int32_t(ids.size()));
+  for (std::size_t i = 0; i < ids.size(); ++i) EcrirePetitBoutiste<std::int32_t>(o.data() + 4 + 4 * i, ids[i]);
+  return o;
+}
+
+// n courses of that subject, each with the teacher; their identifiers.
+std::vector<std::int32_t> CreerCours(TNumeroArticle matiere, int n) {
+  TCommandesCours& commandes = *CommandesCours();
+  TModuleCours& cours = *ModuleCours();
+  const TypeDomaineHebdomadaire tout = TypeDomaineHebdomadaire::Tous();
+  std::vector<std::int32_t> ids;
+  for (int i = 0; i < n; ++i) {
+    if (!commandes.CreerCours(matiere, 2, 52, 0, tout, tout)) break;
+    ModuleRelationCours()->AjouterRessourceAuCours(cours.NumeroCourant(), g_professeur, tout);
+    ids.push_back(cours.IdentifiantCourant().Valeur);
+  }
+  return ids;
+}
+
+std::vector<std::uint8_t> BlocSuppression() {
+  std::vector<std::uint8_t> b = {1, 0};
+  const auto s = Semaines(TypeDomaineHebdomadaire::Tous());
+  b.insert(b.end(), s.begin(), s.end());
+  return b;
+}
+
+void Mesurer(benchmark::State& state, const char* nom, const std::function<void()>& preparer,
+             const std::function<void()>& travail) {
+  double total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    preparer();
+    state.ResumeTiming();
+    const auto debut = std::chrono::steady_clock::now();
+    travail();
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+  }
+  if (state.iterations() > 0) g_temps[nom] = total / double(state.iterations());
+}
+
+TNumeroArticle g_matiere;
+TNumeroArticle Matiere1() { return g_matiere; }
+
+void BM_DupliquerListe(benchmark::State& state) {
+  std::vector<std::int32_t> ids;
+  Mesurer(
+      state, "dupliquer liste", [&] { ids = CreerCours(Matiere1(), kListe); },
+      [&] {
+        auto bloc = Semaines(TypeDomaineHebdomadaire::Tous());
+        const auto l = Liste(ids);
+        bloc.insert(bloc.end(), l.begin(), l.end());
+        Executer(CM_DUPLIQUER_LISTE_COURS, 0, bloc);
+      });
+  Executer(CM_SUPPRIMER_TOUS_COURS, 0, {});
+}
+
+void BM_DupliquerUnParUn(benchmark::State& state) {
+  std::vector<std::int32_t> ids;
+  Mesurer(
+      state, "dupliquer un par un", [&] { ids = CreerCours(Matiere1(), kListe); },
+      [&] {
+        const auto bloc = Semaines(TypeDomaineHebdomadaire::Tous());
+        for (std::int32_t id : ids) Executer(CM_DUPLIQUER_COURS, std::uint32_t(id), bloc);
+      });
+  Executer(CM_SUPPRIMER_TOUS_COURS, 0, {});
+}
+
+void BM_SupprimerListe(benchmark::State& state) {
+  std::vector<std::int32_t> ids;
+  Mesurer(
+      state, "supprimer liste", [&] { ids = CreerCours(Matiere1(), kListe); },
+      [&] {
+        auto bloc = BlocSuppression();
+        bloc.resize(16, 0);
+        const auto l = Liste(ids);
+        bloc.insert(bloc.end(), l.begin(), l.end());
+        Executer(CM_SUPPRIMER_LISTE_COURS, 0, bloc);
+      });
+}
+
+void BM_SupprimerUnParUn(benchmark::State& state) {
+  std::vector<std::int32_t> ids;
+  Mesurer(
+      state, "supprimer un par un", [&] { ids = CreerCours(Matiere1(), kListe); },
+      [&] {
+        const auto bloc = BlocSuppression();
+        for (std::int32_t id : ids) Executer(CM_SUPPRIMER_COURS, std::uint32_t(id), bloc);
+      });
+}
+
+std::vector<std::int32_t> g_matieres;
+std::vector<std::int32_t> PreparerMatieres() {
+  std::vector<std::int32_t> cours;
+  g_matieres.clear();
+  TModuleMatiere& matieres = *ModuleMatiere();
+  for (int m = 0; m < kMatieres; ++m) {
+    const std::string code = "M" + std::to_string(m) + "-" + std::to_string(cours.size());
+    if (!matieres.CreerMatiere(code, code)) continue;
+    g_matieres.push_back(matieres.IdentifiantCourant().Valeur);
+    const auto ids = CreerCours(matieres.NumeroCourant(), kCoursParMatiere);
+    cours.insert(cours.end(), ids.begin(), ids.end());
+  }
+  return cours;
+}
+
+void BM_SupprimerMatieres(benchmark::State& state) {
+  Mesurer(
+      state, "supprimer matieres", [] { PreparerMatieres(); },
+      [] {
+        for (std::int32_t m : g_matieres) Executer(CM_SUPPRIMER_MATIERE, std::uint32_t(m), {});
+      });
+}
+
+void BM_SupprimerLeursCours(benchmark::State& state) {
+  std::vector<std::int32_t> ids;
+  Mesurer(
+      state, "supprimer leurs cours", [&] { ids = PreparerMatieres(); },
+      [&] {
+        auto bloc = BlocSuppression();
+        bloc.resize(16, 0);
+        const auto l = Liste(ids);
+        bloc.insert(bloc.end(), l.begin(), l.end());
+        Executer(CM_SUPPRIMER_LISTE_COURS, 0, bloc);
+      });
+  for (std::int32_t m : g_matieres) Executer(CM_SUPPRIMER_MATIERE, std::uint32_t(m), {});
+}
+
+BENCHMARK(BM_DupliquerListe)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DupliquerUnParUn)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SupprimerListe)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SupprimerUnParUn)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SupprimerMatieres)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SupprimerLeursCours)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void Ratio(const char* quoi, const char* nom, const char* pair, double but) {
+  if (g_temps.count(nom) && g_temps.count(pair) && g_temps[pair] > 0)
+    std::printf("%s: %.2fx %s (goal <= %gx)\n", quoi, g_temps[nom] / g_temps[pair], pair, but);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TExecuteurModules modules;
+  PreparerBasePlanningBench(modules);
+  int code = 0;
+  {
+    TBaseBench banc("commandes-cours");
+    if (!CreerNouvelleBase(banc.dossier + "/Bench.SMP")) {
+      std::fprintf(stderr, "bench_commandes_cours: no base\n");
+      code = 1;
+    } else {
+      // Served: every change reaches the table's file at once.
+      banc.base->Controle().SetLireParametresAuVerrouillage(true);
+      ModuleMatiere()->CreerMatiere("MA", "Maths");
+      g_matiere = ModuleMatiere()->NumeroCourant();
+      g_professeur = ModuleRessource()->CreerRessource(GR_Professeur, "P", "Prof", "");
+      benchmark::Initialize(&argc, argv);
+      benchmark::RunSpecifiedBenchmarks();
+      benchmark::Shutdown();
+      Ratio("duplicating a list of 1000 courses", "dupliquer liste", "dupliquer un par un", 1);
+      Ratio("deleting a list of 1000 courses", "supprimer liste", "supprimer un par un", 1);
+      Ratio("deleting 400 subjects of 10000 courses", "supprimer matieres", "supprimer leurs cours", 2);
+    }
+  }
+  TerminerBasePlanningBench(modules);
+  return code;
+}

@@ -1,0 +1,63 @@
+#include "planning/entities/LiaisonsCours.h"
+
+#include "planning/base/ContextePlanning.h"
+#include "planning/entities/CommandesCours.h"
+#include "planning/entities/ProtectionCours.h"
+#include "planning/entities/RegroupementCours.h"
+#include "planning/entities/TextesCours.h"
+#include "planning/tables/Cours.h"
+
+namespace {
+
+template <class Module>
+Module* ModuleDe(TContextePlanning& contexte, std::size_t genre) {
+  return dynamic_cast<Module*>(contexte.Modules[genre].get());
+}
+
+}  // namespace
+
+TLiaisonsCours& LiaisonsCours() {
+  static TLiaisonsCours liaisons;
+  return liaisons;
+}
+
+void TLiaisonsCours::RemplacerPremierePonderationDesCours(TNumeroArticle ponderation, TNumeroArticle remplacement) {
+  if (TCommandesCours* commandes = CommandesCours()) commandes->RemplacerDansLesCours(0, ponderation, remplacement);
+}
+
+void TLiaisonsCours::RemplacerSecondePonderationDesCours(TNumeroArticle ponderation, TNumeroArticle remplacement) {
+  if (TCommandesCours* commandes = CommandesCours()) commandes->RemplacerDansLesCours(1, ponderation, remplacement);
+}
+
+void TLiaisonsCours::SupprimerCours(TNumeroArticle cours) {
+  if (TCommandesCours* commandes = CommandesCours())
+    commandes->SupprimerCoursParNumero(cours, TypeDomaineHebdomadaire::Tous(), true, 0);
+}
+
+void BrancherCommandesCours(TContextePlanning& contexte) {
+  TCommandesCours& commandes = InstallerCommandesCours(contexte);
+  commandes.Proteges = ModuleDe<TModuleProtectionCours>(contexte, kGenreTableProtectionCours);
+  commandes.Regroupements = ModuleDe<TModuleRegroupementCours>(contexte, kGenreTableRegroupementCours);
+  TLiaisonsCours& l = LiaisonsCours();
+  if (auto* ponderations = ModuleDe<TModulePonderation>(contexte, GT_Ponderations)) ponderations->References = &l;
+  if (auto* matieres = ModuleDe<TModuleMatiere>(contexte, kGenreTableMatiere); matieres && !matieres->References)
+    matieres->References = &l;
+  // The journal writes its course lines with the course texts.
+  EtatJournal().Cours = &CoursJournal();
+  if (auto* cours = ModuleDe<TModuleCours>(contexte, kGenreTableCours))
+    cours->RemplacerParCommandes = [](std::size_t membre, TNumeroArticle ancien, TNumeroArticle remplacement) {
+      if (TCommandesCours* commandes = CommandesCours()) commandes->RemplacerDansLesCours(membre, ancien, remplacement);
+    };
+}
+
+void DebrancherCommandesCours(TContextePlanning& contexte) {
+  TLiaisonsCours& l = LiaisonsCours();
+  if (auto* ponderations = ModuleDe<TModulePonderation>(contexte, GT_Ponderations);
+      ponderations && ponderations->References == &l)
+    ponderations->References = nullptr;
+  if (auto* matieres = ModuleDe<TModuleMatiere>(contexte, kGenreTableMatiere); matieres && matieres->References == &l)
+    matieres->References = nullptr;
+  if (auto* cours = ModuleDe<TModuleCours>(contexte, kGenreTableCours)) cours->RemplacerParCommandes = nullptr;
+  if (EtatJournal().Cours == &CoursJournal()) EtatJournal().Cours = nullptr;
+  RetirerCommandesCours(contexte);
+}
