@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <climits>
 #include <utility>
@@ -47,6 +49,7 @@ class TPontBoucleQt::TInterne : public QObject {
 
   bool eventFilter(QObject* cible, QEvent* evenement) override {
     if (pont_.profondeurAttente_ == 0 || !EstEntreeUtilisateur(evenement->type())) return false;
+    if (pont_.profondeurAttente_ == pont_.profondeurOuverte_ && DeLaFenetreOuverte(cible)) return false;
     retenues.push_back({QPointer<QObject>(cible), std::unique_ptr<QEvent>(evenement->clone())});
     return true;
   }
@@ -62,7 +65,23 @@ class TPontBoucleQt::TInterne : public QObject {
       if (cible) QCoreApplication::postEvent(cible, evenement.release());
   }
 
+  // The open window: the last one opened that still shows.
+  QWidget* FenetreOuverte() {
+    while (!ouvertes.empty() && !(ouvertes.back() && ouvertes.back()->isVisible())) ouvertes.pop_back();
+    return ouvertes.empty() ? nullptr : ouvertes.back().data();
+  }
+
+  // Input reaches a widget through its native window first, then the
+  // widget itself: both belong to the open window.
+  bool DeLaFenetreOuverte(QObject* cible) {
+    QWidget* ouverte = FenetreOuverte();
+    if (!ouverte || !cible) return false;
+    if (cible->isWidgetType()) return static_cast<QWidget*>(cible)->window() == ouverte;
+    return cible->isWindowType() && ouverte->windowHandle() == cible;
+  }
+
   TPontBoucleQt& pont_;
+  std::vector<QPointer<QWidget>> ouvertes;
   std::unique_ptr<QSocketNotifier> notificateur;
   std::unique_ptr<QTimer> reveil;
   std::int64_t echeanceArmee = -1;  // the loop clock's time the wake-up is armed for
@@ -159,18 +178,35 @@ void TPontBoucleQt::Attendre(int delaiMs) {
 }
 
 void TPontBoucleQt::TraiterEvenementsFenetres() {
+  const bool ouverte = interne_->FenetreOuverte() != nullptr;
   struct TSuspension {
     TPontBoucleQt& pont;
-    explicit TSuspension(TPontBoucleQt& p) : pont(p) {
+    int ouverteAvant;
+    TSuspension(TPontBoucleQt& p, bool ouverte) : pont(p), ouverteAvant(p.profondeurOuverte_) {
       ++pont.suspension_;
       ++pont.profondeurAttente_;
+      pont.profondeurOuverte_ = ouverte ? pont.profondeurAttente_ : -1;
     }
     ~TSuspension() {
+      pont.profondeurOuverte_ = ouverteAvant;
       --pont.profondeurAttente_;
       --pont.suspension_;
     }
-  } suspension(*this);
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+  } suspension(*this, ouverte);
+  // With a window open, the desktop's input is read (the filter holds what
+  // is not the open window's); otherwise it stays in Qt's queue.
+  QEventLoop::ProcessEventsFlags options = QEventLoop::ExcludeSocketNotifiers;
+  if (!ouverte) options |= QEventLoop::ExcludeUserInputEvents;
+  QCoreApplication::processEvents(options);
+}
+
+void TPontBoucleQt::OuvrirEntree(QWidget& fenetre) {
+  FermerEntree(fenetre);
+  interne_->ouvertes.emplace_back(&fenetre);
+}
+
+void TPontBoucleQt::FermerEntree(const QWidget& fenetre) {
+  std::erase_if(interne_->ouvertes, [&](const QPointer<QWidget>& f) { return !f || f.data() == &fenetre; });
 }
 
 int TPontBoucleQt::Executer() {

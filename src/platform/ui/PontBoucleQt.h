@@ -26,11 +26,18 @@
 //  3. Qt is told to quit exactly when a pass sees the loop ended.
 //  4. While a wait runs, user input is held; it is posted again, in the
 //     order it came, once Qt is about to sleep outside every wait.
+//  5. The one exception: during a windows' turn of a long operation, the
+//     window opened to input (a wait window, the only enabled one) gets its
+//     own input at once, so that the person can interrupt the operation;
+//     every other window's input is held as in 4, and a server wait started
+//     inside that turn holds everything again.
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "platform/loop/BoucleMessages.h"
+
+class QWidget;
 
 class TPontBoucleQt {
  public:
@@ -54,6 +61,11 @@ class TPontBoucleQt {
   // handles the windows' own events, with no pass of the server's loop and
   // no user input (held for later, as during a wait).
   void TraiterEvenementsFenetres();
+  // Opens a window to input during the windows' turns of a long operation
+  // (see invariant 5), until it is closed, hidden or destroyed. The last
+  // window opened and still shown is the one; the others wait their turn.
+  void OuvrirEntree(QWidget& fenetre);
+  void FermerEntree(const QWidget& fenetre);
 
   TBoucleMessages& Boucle() const { return boucle_; }
   // Depth of the server waits running now (0: none).
@@ -76,5 +88,6 @@ class TPontBoucleQt {
   std::function<void()> apresPasse_;
   int profondeurAttente_ = 0;
   int suspension_ = 0;  // passes put off while the windows alone are served
+  int profondeurOuverte_ = -1;  // the wait depth whose turn lets the open window's input pass
   std::int64_t passes_ = 0;
 };

@@ -125,9 +125,13 @@ void TFichePatience::showEvent(QShowEvent* e) {
     desactivees_ = std::make_unique<TFenetresDesactivees>(this);
     AjusterTaille();
   });
+  // The only enabled window: its button reaches it whenever the job lets the
+  // windows turn.
+  if (TPontBoucleQt* pont = TPontBoucleQt::Courant()) pont->OuvrirEntree(*this);
 }
 
 void TFichePatience::hideEvent(QHideEvent* e) {
+  if (TPontBoucleQt* pont = TPontBoucleQt::Courant()) pont->FermerEntree(*this);
   TSVSkinFormArrondie::hideEvent(e);
   desactivees_.reset();
   if (attente_) attente_->quit();

@@ -345,6 +345,18 @@ void TSVCustomPatience::paintEvent(QPaintEvent*) {
   });
 }
 
+void TSVCustomPatience::showEvent(QShowEvent* e) {
+  TFormeAttente::showEvent(e);
+  // The only enabled window during the job: its Escape and its button reach
+  // it whenever the job lets the windows turn.
+  if (TPontBoucleQt* pont = TPontBoucleQt::Courant()) pont->OuvrirEntree(*this);
+}
+
+void TSVCustomPatience::hideEvent(QHideEvent* e) {
+  if (TPontBoucleQt* pont = TPontBoucleQt::Courant()) pont->FermerEntree(*this);
+  TFormeAttente::hideEvent(e);
+}
+
 void TSVCustomPatience::keyPressEvent(QKeyEvent* e) {
   // Escape while the job runs: the interrupted flag when the window offers
   // it, else nothing; the window stays until the job ends.

@@ -141,6 +141,8 @@ class TSVCustomPatience : public TFormeAttente, public ISVPatience, public ISVAr
   virtual void Initialiser(const String& texte, TSVPatienceOptions options, TSVbsSkinData* skin);
   void keyPressEvent(QKeyEvent* evenement) override;
   void closeEvent(QCloseEvent* evenement) override;
+  void showEvent(QShowEvent* evenement) override;
+  void hideEvent(QHideEvent* evenement) override;
   void mousePressEvent(QMouseEvent* evenement) override;
   void mouseMoveEvent(QMouseEvent* evenement) override;
   void paintEvent(QPaintEvent* evenement) override;

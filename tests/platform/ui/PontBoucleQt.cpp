@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -264,6 +265,61 @@ TEST_F(PontReel, EvenementsDesFenetresSeulsSansPasseNiSaisie) {
   test_fenetre::Tourner(30ms);
   EXPECT_EQ(recus, 1);
   EXPECT_EQ(clics, 1);
+}
+
+// A window opened to input (a wait window) gets its own clicks during the
+// operation's windows' turns, and only there: another window's click waits
+// for the operation's end, as does the open window's once it is closed, and
+// a server wait started inside the turn holds the open window's input too.
+TEST_F(PontReel, SeuleLaFenetreOuverteRecoitSaSaisiePendantLOperation) {
+  QWidget ouverte, autre;
+  auto* boutonOuvert = new QPushButton("Interrompre", &ouverte);
+  auto* boutonAutre = new QPushButton("OK", &autre);
+  for (QWidget* w : {&ouverte, &autre}) {
+    w->resize(100, 60);
+    w->show();
+  }
+  test_fenetre::Tourner(20ms);
+  int clicsOuverte = 0, clicsAutre = 0;
+  QObject::connect(boutonOuvert, &QPushButton::clicked, [&] { ++clicsOuverte; });
+  QObject::connect(boutonAutre, &QPushButton::clicked, [&] { ++clicsAutre; });
+  auto cliquer = [](QPushButton* bouton) {
+    const QPointF centre(bouton->rect().center());
+    for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+      QCoreApplication::postEvent(bouton, new QMouseEvent(type, centre, bouton->mapToGlobal(centre), Qt::LeftButton,
+                                                          type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                           : Qt::NoButton,
+                                                          Qt::NoModifier));
+  };
+  pont->OuvrirEntree(ouverte);
+  cliquer(boutonOuvert);
+  cliquer(boutonAutre);
+  pont->TraiterEvenementsFenetres();
+  EXPECT_EQ(clicsOuverte, 1) << "the open window's click waited for the operation's end";
+  EXPECT_EQ(clicsAutre, 0) << "another window's click started something inside the operation";
+  EXPECT_EQ(pont->EntreesRetenues(), 2u);
+
+  // A server wait inside the turn holds everything, the open window's too.
+  bool attenteFaite = false;
+  QTimer::singleShot(0, [&] {
+    cliquer(boutonOuvert);
+    boucle.AttendreEvenement(5);
+    attenteFaite = true;
+  });
+  pont->TraiterEvenementsFenetres();
+  ASSERT_TRUE(attenteFaite);
+  EXPECT_EQ(clicsOuverte, 1) << "a click reached the open window inside a server wait";
+
+  pont->FermerEntree(ouverte);
+  const auto retenuesAvant = pont->EntreesRetenues();
+  cliquer(boutonOuvert);
+  pont->TraiterEvenementsFenetres();
+  EXPECT_EQ(clicsOuverte, 1) << "a closed window still took input inside the operation";
+  EXPECT_EQ(pont->EntreesRetenues(), retenuesAvant + 2);
+
+  test_fenetre::Tourner(30ms);
+  EXPECT_EQ(clicsAutre, 1) << "the held click was lost";
+  EXPECT_EQ(clicsOuverte, 3);
 }
 
 TEST_F(PontReel, ExceptionDUnPeintreEstRapporteeEtLaFenetreContinue) {

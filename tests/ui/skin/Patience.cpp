@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "support/ui/Fenetre.h"
+#include "ui/skin/FichePatience.h"
 #include "ui/skin/PatienceSkin.h"
 #include "ui/skin/SkinData.h"
 
@@ -154,6 +155,72 @@ TEST_F(Patience, LeBoutonInterrompreLeveLeDrapeauSansMasquer) {
   QTest::mouseClick(&p.BoutonInterrompre(), Qt::LeftButton);
   EXPECT_TRUE(p.EstInterrompu());
   EXPECT_TRUE(p.isVisible());
+}
+
+// Input that arrives while a job runs on the window thread: the wait window
+// gets its Escape and its button's click when the job lets the windows turn,
+// while another window's click waits for the job's end.
+TEST_F(Patience, PendantLeTravailEchapEtLeBoutonAtteignentLaFenetreDAttenteSeule) {
+  enum Saisie { Echap, Bouton };
+  struct Cas {
+    const char* nom;
+    bool fiche;  // the wait and trace window rather than the wait window
+    TSVPatienceOptions options;
+    Saisie saisie;
+    bool interrompu;
+  } const cas[] = {
+      {"Echap interruptible", false, SVPOInfinie | SVPOAvecInterruption, Echap, true},
+      {"Echap sans interruption", false, SVPOInfinie, Echap, false},
+      {"bouton", false, SVPOInfinie | SVPOAvecInterruption, Bouton, true},
+      {"bouton de la fiche", true, 0, Bouton, true},
+  };
+  auto cliquer = [](QWidget* cible) {
+    const QPointF centre(cible->rect().center());
+    for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+      QCoreApplication::postEvent(cible, new QMouseEvent(type, centre, cible->mapToGlobal(centre), Qt::LeftButton,
+                                                         type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                          : Qt::NoButton,
+                                                         Qt::NoModifier));
+  };
+  for (const Cas& c : cas) {
+    QWidget principale;
+    principale.show();
+    std::unique_ptr<TSVCustomPatience> attente;
+    std::unique_ptr<TFichePatience> fiche;
+    QWidget* fenetre = nullptr;
+    QWidget* bouton = nullptr;
+    std::function<bool()> interrompu;
+    if (c.fiche) {
+      fiche = CreerFichePatience(nullptr, "Export", "Export des cours", false, false, true, true);
+      fiche->show();
+      fenetre = fiche.get();
+      bouton = fiche->BtnInterrompre;
+      interrompu = [&] { return fiche->Interrompu(); };
+    } else {
+      attente = std::make_unique<TSVCustomPatience>(nullptr, nullptr, c.options, "Export");
+      attente->Afficher();
+      fenetre = attente.get();
+      bouton = &attente->BoutonInterrompre();
+      interrompu = [&] { return attente->EstInterrompu(); };
+    }
+    fenetre->activateWindow();
+    // The button takes the focus it is pressed with.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fenetre)) << c.nom;
+    const std::size_t retenuesAvant = pont->EntreesRetenues();
+    // The job runs: the person acts, then the job lets the windows turn.
+    if (c.saisie == Echap)
+      QCoreApplication::postEvent(fenetre, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    else
+      cliquer(bouton);
+    cliquer(&principale);
+    EXPECT_FALSE(interrompu()) << c.nom;
+    pont->TraiterEvenementsFenetres();
+    EXPECT_EQ(interrompu(), c.interrompu) << c.nom;
+    EXPECT_TRUE(fenetre->isVisible()) << c.nom;
+    EXPECT_EQ(pont->EntreesRetenues(), retenuesAvant + 2) << c.nom << ": another window's input went through";
+    if (attente) attente->Masquer();
+    if (fiche) fiche->hide();
+  }
 }
 
 TEST_F(Patience, TaillesTextesEtPartiesSelonLesOptions) {
