@@ -159,6 +159,35 @@ TSVPopupMenu::TSVPopupMenu(QWidget* proprietaire) : QMenu(proprietaire), BarColo
   connect(this, &QMenu::aboutToHide, this, [this] { PopupFerme(); });
 }
 
+namespace {
+
+// A drop-down or a submenu looks like the menu it hangs from: every value
+// of the drawing but the border, which each menu keeps.
+template <class Menu>
+void PrendreApparence(const Menu& de, TSVPopupMenu& m) {
+  m.MenuItemHeight = de.MenuItemHeight;
+  m.SeparatorHeight = de.SeparatorHeight;
+  m.BarWidth = de.BarWidth;
+  m.BarColor = de.BarColor;
+  m.Color = de.Color;
+  m.EndGradientColor = de.EndGradientColor;
+  m.SeparatorColor = de.SeparatorColor;
+  m.CheckedColor = de.CheckedColor;
+  m.SelectedBorderColor = de.SelectedBorderColor;
+  m.SelectedColor = de.SelectedColor;
+  m.SelectedFontColor = de.SelectedFontColor;
+  m.FontColor = de.FontColor;
+  m.FlatMenu = de.FlatMenu;
+  m.FontName = de.FontName;
+  m.FontSize = de.FontSize;
+  m.UseSystemFont = de.UseSystemFont;
+  m.RayonCourbure = de.RayonCourbure;
+  m.Degrade = de.Degrade;
+  m.FontMenuTitre = de.FontMenuTitre;
+}
+
+}  // namespace
+
 TSVPopupMenu::~TSVPopupMenu() = default;
 
 bool TSVPopupMenu::EstTitre(const QAction& action) {
@@ -169,25 +198,7 @@ TSVPopupMenu* TSVPopupMenu::AjouterSousMenu(const String& legende) {
   auto* sous = new TSVPopupMenu(this);
   sous->setTitle(VersQString(legende));
   sous->MenuPrincipal = MenuPrincipal;
-  sous->MenuItemHeight = MenuItemHeight;
-  sous->SeparatorHeight = SeparatorHeight;
-  sous->BarWidth = BarWidth;
-  sous->BarColor = BarColor;
-  sous->Color = Color;
-  sous->EndGradientColor = EndGradientColor;
-  sous->SeparatorColor = SeparatorColor;
-  sous->CheckedColor = CheckedColor;
-  sous->SelectedBorderColor = SelectedBorderColor;
-  sous->SelectedColor = SelectedColor;
-  sous->SelectedFontColor = SelectedFontColor;
-  sous->FontColor = FontColor;
-  sous->FlatMenu = FlatMenu;
-  sous->FontName = FontName;
-  sous->FontSize = FontSize;
-  sous->UseSystemFont = UseSystemFont;
-  sous->RayonCourbure = RayonCourbure;
-  sous->Degrade = Degrade;
-  sous->FontMenuTitre = FontMenuTitre;
+  PrendreApparence(*this, *sous);
   addMenu(sous);
   return sous;
 }
@@ -406,25 +417,7 @@ TSVPopupMenu* TSVMainMenu::AjouterMenu(const String& legende) {
   auto* menu = new TSVPopupMenu(this);
   menu->setTitle(VersQString(legende));
   menu->MenuPrincipal = this;
-  menu->MenuItemHeight = MenuItemHeight;
-  menu->SeparatorHeight = SeparatorHeight;
-  menu->BarWidth = BarWidth;
-  menu->BarColor = BarColor;
-  menu->Color = Color;
-  menu->EndGradientColor = EndGradientColor;
-  menu->SeparatorColor = SeparatorColor;
-  menu->CheckedColor = CheckedColor;
-  menu->SelectedBorderColor = SelectedBorderColor;
-  menu->SelectedColor = SelectedColor;
-  menu->SelectedFontColor = SelectedFontColor;
-  menu->FontColor = FontColor;
-  menu->FlatMenu = FlatMenu;
-  menu->FontName = FontName;
-  menu->FontSize = FontSize;
-  menu->UseSystemFont = UseSystemFont;
-  menu->RayonCourbure = RayonCourbure;
-  menu->Degrade = Degrade;
-  menu->FontMenuTitre = FontMenuTitre;
+  PrendreApparence(*this, *menu);
   addMenu(menu);
   return menu;
 }
