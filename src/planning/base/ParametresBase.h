@@ -11,6 +11,7 @@
 // the padding bytes written as zeros.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -84,6 +85,12 @@ struct TParametresBase {
   bool Modifie = false;
   double PremiereDate = 0;
   TypeDomaineVerrouillage DomaineVerrouillage{};
+  // The locked weeks as a week set, which no client's command changes.
+  TypeDomaineHebdomadaire SemainesVerrouillees() const {
+    TypeDomaineHebdomadaire semaines{};
+    std::memcpy(semaines.Octets, DomaineVerrouillage.data(), sizeof semaines.Octets);
+    return semaines;
+  }
   bool ClotureAutomatique = false;
   bool LienSelonAutresClasses = false;
   TypeParametresSauvegarde Sauvegarde;

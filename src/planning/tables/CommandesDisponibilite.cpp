@@ -176,9 +176,7 @@ std::uint8_t TModuleDisponibiliteRessource::AjouterIndisponibiliteJoursRessource
   if (Protections && Protections->RessourceProtegee()) return 2;
   TRectangleIndisponibilite rect = demande;
   // The locked weeks are never changed.
-  Semaines verrou{};
-  std::memcpy(verrou.Octets, Contexte().Parametres.DomaineVerrouillage.data(), 7);
-  rect.Semaines = rect.Semaines.Moins(verrou);
+  rect.Semaines = rect.Semaines.Moins(Contexte().Parametres.SemainesVerrouillees());
   TCommandeEnCours enCours(CM_AJOUTER_INDISPONIBILITE_JOURS_RESSOURCE);
   const TNumeroArticle ressource = r->NumeroCourant();
   const std::vector<TPlageIndisponibilite> plages = PlagesRectangle(Contexte().Grille, rect);
@@ -222,9 +220,7 @@ std::uint8_t TModuleDisponibiliteRessource::RetirerIndisponibiliteJoursRessource
   if (!r || r->NumeroCourant().Valeur == 0) return 3;
   if (Protections && Protections->RessourceProtegee()) return 2;
   TRectangleIndisponibilite rect = demande;
-  Semaines verrou{};
-  std::memcpy(verrou.Octets, Contexte().Parametres.DomaineVerrouillage.data(), 7);
-  rect.Semaines = rect.Semaines.Moins(verrou);
+  rect.Semaines = rect.Semaines.Moins(Contexte().Parametres.SemainesVerrouillees());
   TCommandeEnCours enCours(CM_RETIRER_INDISPONIBILITE_JOURS_RESSOURCE);
   const TNumeroArticle ressource = r->NumeroCourant();
   const std::vector<TPlageIndisponibilite> plages = PlagesRectangle(Contexte().Grille, rect);

@@ -283,10 +283,7 @@ bool TModuleRelationCours::CoursVerrouille(TNumeroArticle cours) {
 }
 
 TypeDomaineHebdomadaire TModuleRelationCours::SemainesVerrouilleesClient() const {
-  TypeDomaineHebdomadaire verrou{};
-  if (ChangementDemandeParClient())
-    std::memcpy(verrou.Octets, Contexte().Parametres.DomaineVerrouillage.data(), 7);
-  return verrou;
+  return ChangementDemandeParClient() ? Contexte().Parametres.SemainesVerrouillees() : TypeDomaineHebdomadaire{};
 }
 
 bool TModuleRelationCours::RessourceVerrouillee(TNumeroArticle ressource) {

@@ -47,8 +47,7 @@ void CalculerRubriqueCours(TContextePlanning& contexte, TypeRubriqueCours& r) {
   const bool mobile = c.Mobilite != 0;
   const bool pere = c.Parente == kCoursPere, fils = c.Parente == kCoursFils;
   const bool fractionnementMobile = c.Fractionnement == kFractionnementMobile;
-  Semaines verrou{};
-  std::memcpy(verrou.Octets, contexte.Parametres.DomaineVerrouillage.data(), 7);
+  const Semaines verrou = contexte.Parametres.SemainesVerrouillees();
   const Semaines toutes = Semaines::Tous();
   const std::int32_t nombreFils = famille && pere ? parentes->NombreCoursFils() : 0;
   const Semaines domainePere = famille ? parentes->DomaineDuCoursPere() : Semaines{};
