@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "OutilsFamillesCours.h"
+#include "OutilsIndisponibilites.h"
 #include "planning/tables/DisponibiliteCours.h"
 #include "planning/tables/DisponibiliteRessource.h"
 
@@ -47,17 +48,6 @@ OctetsV Liste(std::initializer_list<std::int32_t> identifiants) {
     o = Concat(o, x);
   }
   return o;
-}
-
-OctetsV FormeIndisponibilite(std::int32_t element, std::uint8_t genre, std::int32_t premiere, std::int32_t derniere,
-                             const Semaines& semaines) {
-  OctetsV f(LD, 0);
-  EcrirePetitBoutiste<std::int32_t>(f.data(), element);
-  f[4] = genre;
-  EcrirePetitBoutiste<std::int32_t>(f.data() + 8, premiere);
-  EcrirePetitBoutiste<std::int32_t>(f.data() + 12, derniere);
-  std::memcpy(f.data() + 16, semaines.Octets, 7);
-  return f;
 }
 
 // The locks of the later layer: those listed are locked; every question

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "OutilsCours.h"
+#include "OutilsIndisponibilites.h"
 #include "planning/tables/LiensPartie.h"
 #include "planning/tables/Partition.h"
 #include "planning/tables/RelationRessource.h"
@@ -24,20 +25,6 @@ namespace {
 constexpr std::size_t LD = kTailleFormeDisponibilite;
 // The resources of CreerRessources.
 constexpr std::int32_t PROF = 3920, C1 = 4480, C2 = 5040, P1 = 5600, G1 = 6720;
-
-// A record's 24 bytes laid out by hand: the resource's identifier, the
-// kind, three unused bytes, the first and the last place, the weeks, one
-// unused byte.
-OctetsV FormeIndisponibilite(std::int32_t ressource, std::uint8_t genre, std::int32_t premiere,
-                             std::int32_t derniere, const Semaines& semaines) {
-  OctetsV f(LD, 0);
-  EcrirePetitBoutiste<std::int32_t>(f.data(), ressource);
-  f[4] = genre;
-  EcrirePetitBoutiste<std::int32_t>(f.data() + 8, premiere);
-  EcrirePetitBoutiste<std::int32_t>(f.data() + 12, derniere);
-  std::memcpy(f.data() + 16, semaines.Octets, 7);
-  return f;
-}
 
 OctetsV Parametres(std::int32_t element, std::uint8_t selecteur) {
   OctetsV o(5, 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "OutilsFamillesCours.h"
+#include "OutilsIndisponibilites.h"
 #include "planning/tables/DisponibiliteCours.h"
 #include "planning/tables/DisponibiliteRessource.h"
 
@@ -21,23 +22,6 @@ constexpr std::size_t LD = kTailleFormeDisponibilite;
 using Plages = std::vector<TPlageIndisponibilite>;
 
 Semaines Sem(std::initializer_list<int> s) { return Semaines::De(s); }
-Semaines Suite(int premiere, int derniere) {
-  Semaines s{};
-  for (int i = premiere; i <= derniere; ++i) s.Inclure(i);
-  return s;
-}
-
-OctetsV FormeIndisponibilite(std::int32_t element, std::uint8_t genre, std::int32_t premiere, std::int32_t derniere,
-                             const Semaines& semaines) {
-  OctetsV f(LD, 0);
-  EcrirePetitBoutiste<std::int32_t>(f.data(), element);
-  f[4] = genre;
-  EcrirePetitBoutiste<std::int32_t>(f.data() + 8, premiere);
-  EcrirePetitBoutiste<std::int32_t>(f.data() + 12, derniere);
-  std::memcpy(f.data() + 16, semaines.Octets, 7);
-  return f;
-}
-
 }  // namespace
 
 void PrintTo(const TPlageIndisponibilite& p, std::ostream* os) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "OutilsCours.h"
+#include "OutilsIndisponibilites.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/tables/DisponibiliteRessource.h"
 #include "planning/tables/RelationRessource.h"
@@ -21,28 +22,11 @@ namespace {
 constexpr std::size_t LD = kTailleFormeDisponibilite;
 constexpr std::int32_t P = 3920, SG = 7840, SA = 8400, SB = 8960;
 
-Semaines Suite(int premiere, int derniere) {
-  Semaines s{};
-  for (int i = premiere; i <= derniere; ++i) s.Inclure(i);
-  return s;
-}
-
 OctetsV Placement(std::uint8_t parente, std::uint8_t etat, const Semaines& semaines, std::int32_t place,
                   std::int32_t duree) {
   OctetsV f = FormeCours({parente, etat, semaines, semaines});
   EcrirePetitBoutiste<std::uint16_t>(f.data() + 19, std::uint16_t(place));
   EcrirePetitBoutiste<std::uint16_t>(f.data() + 21, std::uint16_t(duree));
-  return f;
-}
-
-OctetsV FormeIndisponibilite(std::int32_t ressource, std::uint8_t genre, std::int32_t premiere,
-                             std::int32_t derniere, const Semaines& semaines) {
-  OctetsV f(LD, 0);
-  EcrirePetitBoutiste<std::int32_t>(f.data(), ressource);
-  f[4] = genre;
-  EcrirePetitBoutiste<std::int32_t>(f.data() + 8, premiere);
-  EcrirePetitBoutiste<std::int32_t>(f.data() + 12, derniere);
-  std::memcpy(f.data() + 16, semaines.Octets, 7);
   return f;
 }
 

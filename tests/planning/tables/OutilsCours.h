@@ -33,6 +33,13 @@ using Semaines = TypeDomaineHebdomadaire;
 
 constexpr std::size_t LC = kTailleFormeCours, LRC = kTailleFormeRelationCours;
 
+// Weeks premiere to derniere.
+inline Semaines Suite(int premiere, int derniere) {
+  Semaines s{};
+  for (int i = premiere; i <= derniere; ++i) s.Inclure(i);
+  return s;
+}
+
 struct ChampsCours {
   std::uint8_t parente = kCoursSimple;
   std::uint8_t etat = 3;

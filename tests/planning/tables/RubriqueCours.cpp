@@ -17,12 +17,6 @@ using namespace essai_cours;
 
 namespace {
 
-Semaines Suite(int premiere, int derniere) {
-  Semaines s{};
-  for (int i = premiere; i <= derniere; ++i) s.Inclure(i);
-  return s;
-}
-
 std::string Texte(const TypeRubriqueCours& r) {
   auto s = [](const Semaines& x) { return std::string(TMethodesDomaine::DomaineEnChaine(x)); };
   return "mobiles " + std::to_string(r.NombreCoursMobiles) + ", avec domaine " +
