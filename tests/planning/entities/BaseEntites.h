@@ -5,6 +5,7 @@
 // of the tables above the subjects.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -88,12 +89,13 @@ class BaseEntites : public essai_programme::BaseProgramme {
   }
 
   // Saved and closed; that file replaced by those bytes; read again.
-  void RelireAvec(const std::string& extension, const OctetsV& octets) {
+  void RelireAvec(const std::string& extension, const OctetsV& octets) { RelireAvecFichiers({{extension, octets}}); }
+  void RelireAvecFichiers(const std::map<std::string, OctetsV>& fichiers) {
     ASSERT_TRUE(EnregistrerLaBase());
     application.FichierBase().Consultation = true;
     FermerBase();
     application.FichierBase().Consultation = false;
-    outils::EcrireDisque(Chemin(extension), octets);
+    for (const auto& [extension, octets] : fichiers) outils::EcrireDisque(Chemin(extension), octets);
     ASSERT_TRUE(LireLaBase(Chemin()));
     Servir();
     serveur.modifications.clear();

@@ -116,16 +116,6 @@ class BaseCours : public BaseEntites {
                               {Cat({Entier(PERE), Entier(FILS)}), Cat({Entier(PERE), Entier(FILS2)})})},
     });
   }
-  void RelireAvecFichiers(const std::map<std::string, OctetsV>& fichiers) {
-    ASSERT_TRUE(EnregistrerLaBase());
-    application.FichierBase().Consultation = true;
-    FermerBase();
-    application.FichierBase().Consultation = false;
-    for (const auto& [extension, octets] : fichiers) outils::EcrireDisque(Chemin(extension), octets);
-    ASSERT_TRUE(LireLaBase(Chemin()));
-    Servir();
-    serveur.modifications.clear();
-  }
   void Brancher() { CommandesCours()->Placement = &placement; }
 
   // The course of that identifier (a copy), or none.

@@ -83,16 +83,6 @@ class RelationsCoursProgramme : public BaseEntites {
         {".RPC", FichierTable(LRP, {Cat({Entier(PERE), Entier(FILS)})})},
     });
   }
-  void RelireAvecFichiers(const std::map<std::string, OctetsV>& fichiers) {
-    ASSERT_TRUE(EnregistrerLaBase());
-    application.FichierBase().Consultation = true;
-    FermerBase();
-    application.FichierBase().Consultation = false;
-    for (const auto& [extension, octets] : fichiers) outils::EcrireDisque(Chemin(extension), octets);
-    ASSERT_TRUE(LireLaBase(Chemin()));
-    Servir();
-    serveur.modifications.clear();
-  }
   std::size_t NombreRelations() { return XiNombreArticles(ModuleRelationCours()->Table()); }
   // The identifiers of the relations of a course, in walk order (a room
   // group once per relation).
