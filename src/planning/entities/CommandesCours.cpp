@@ -152,10 +152,17 @@ bool TCommandesCours::ParcourirCoursFils(const std::function<bool()>& action) {
   return p && p->ParcourirCoursFils(action, false);
 }
 
+std::vector<TNumeroArticle> TCommandesCours::NumerosCoursFils() {
+  std::vector<TNumeroArticle> fils;
+  ParcourirCoursFils([&] {
+    fils.push_back(Cours()->NumeroCourant());
+    return false;
+  });
+  return fils;
+}
+
 TypeDomaineHebdomadaire TCommandesCours::SemainesVerrouillees() const {
-  Semaines s{};
-  std::memcpy(s.Octets, contexte_.Parametres.DomaineVerrouillage.data(), 7);
-  return s;
+  return contexte_.Parametres.SemainesVerrouillees();
 }
 
 bool TCommandesCours::CoursProtege() { return Proteges && Proteges->CoursProtege(); }
@@ -489,12 +496,7 @@ std::int32_t TCommandesCours::SupprimerCours(const Semaines& w, bool entier, std
         if (TModuleRelationParenteCours* p = Parentes()) pere = p->NumeroCoursPere();
       }
     } else {
-      std::vector<TNumeroArticle> fils;
-      ParcourirCoursFils([&] {
-        fils.push_back(cours->NumeroCourant());
-        return false;
-      });
-      for (TNumeroArticle f : fils)
+      for (TNumeroArticle f : NumerosCoursFils())
         if (cours->AllerACours(f)) reste += SupprimerCours(w, true, proteges);
     }
     if (cours->AllerACours(numero)) {
@@ -544,12 +546,7 @@ std::int32_t TCommandesCours::SupprimerPartieCours(const Semaines& w, bool entie
       return 1;
     AppliquerPeriode(m);
   } else {
-    std::vector<TNumeroArticle> fils;
-    ParcourirCoursFils([&] {
-      fils.push_back(cours->NumeroCourant());
-      return false;
-    });
-    for (TNumeroArticle f : fils)
+    for (TNumeroArticle f : NumerosCoursFils())
       if (cours->AllerACours(f)) reste += SupprimerCours(w, false, proteges);
     if (cours->AllerACours(numero)) {
       const TArticleCours p = cours->ArticleCourant();

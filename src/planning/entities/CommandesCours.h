@@ -220,6 +220,9 @@ class TCommandesCours {
   TModuleRelationParenteCours* Parentes() const;
   bool AllerAuCoursPere();
   bool ParcourirCoursFils(const std::function<bool()>& action);
+  // The current father's children in walk order, taken before a walk that
+  // changes them.
+  std::vector<TNumeroArticle> NumerosCoursFils();
 
   // Workers of the rows.
   bool ExecuterCreation(TRequete& r);
