@@ -174,6 +174,24 @@ bool TSaisiesWeb::TraiterSaisiesWeb(std::string_view texte) {
   return true;
 }
 
+namespace {
+
+// The resources' cursor as it was before an entry, whatever the entry did.
+class TCurseurRessourceGarde {
+ public:
+  explicit TCurseurRessourceGarde(IRessourcesWeb& ressources) : ressources_(ressources) {
+    ressources_.EmpilerCurseurRessource();
+  }
+  ~TCurseurRessourceGarde() { ressources_.DepilerCurseurRessource(); }
+  TCurseurRessourceGarde(const TCurseurRessourceGarde&) = delete;
+  TCurseurRessourceGarde& operator=(const TCurseurRessourceGarde&) = delete;
+
+ private:
+  IRessourcesWeb& ressources_;
+};
+
+}  // namespace
+
 void TSaisiesWeb::ModifierMotDePasseDepuisWeb(const TNoeudXml& racine) {
   if (!Ressources) return Signaler("Saisie web sans effet : ressources indisponibles");
   std::int32_t identifiant = 0;
@@ -181,11 +199,7 @@ void TSaisiesWeb::ModifierMotDePasseDepuisWeb(const TNoeudXml& racine) {
   TXmlDonneesModeleProduit::LireEntier(racine, "NumeroIdentRessource", identifiant);
   TXmlDonneesModeleProduit::LireTexte(racine, "MotDePasseAncien", ancien);
   TXmlDonneesModeleProduit::LireTexte(racine, "MotDePasseNouveau", nouveau);
-  Ressources->EmpilerCurseurRessource();
-  struct TDepiler {
-    IRessourcesWeb* r;
-    ~TDepiler() { r->DepilerCurseurRessource(); }
-  } depiler{Ressources};
+  const TCurseurRessourceGarde garde(*Ressources);
   if (!Ressources->AllerARessourceParIdentifiant(std::uint32_t(identifiant)))
     return Signaler("Mot de passe web inchangé : aucune ressource d'identifiant "_cp + IntToStr(identifiant));
   // Compared exactly, case included; the texts are never written anywhere.
@@ -204,11 +218,7 @@ void TSaisiesWeb::EnregistrerIndisponibilitesDepuisWeb(const TNoeudXml& racine) 
   if (!Ressources) return Signaler("Saisie web sans effet : ressources indisponibles");
   std::int32_t identifiant = 0;
   TXmlDonneesModeleProduit::LireEntier(racine, "NumeroIdentRessource", identifiant);
-  Ressources->EmpilerCurseurRessource();
-  struct TDepiler {
-    IRessourcesWeb* r;
-    ~TDepiler() { r->DepilerCurseurRessource(); }
-  } depiler{Ressources};
+  const TCurseurRessourceGarde garde(*Ressources);
   if (!Ressources->AllerARessourceParIdentifiant(std::uint32_t(identifiant)))
     return Signaler("Indisponibilités web inchangées : aucune ressource d'identifiant "_cp + IntToStr(identifiant));
   const TPartiesJour parties = TPartiesJour::De(contexte_);
