@@ -368,14 +368,24 @@ void TFormServeurPrincipalNouveau::Demarrer(const String& cleProgramme, const St
   serveur_->SetPortTcpServeur(reglages_.PortTcpServeur);
   securite_.Dossier = dossierReglages;
   if (TErreur* erreur = securite_.Lire()) Rapporter("Règles de sécurité : "_cp + erreur->LeMessage());
-  if (securite_.EnregistrementConnexionsActif())
-    boucle_.SetTimer(fenetre_, kTimerEnregistrement, std::uint32_t(securite_.IntervalleEnregistrementConnexions()));
+  ArmerEnregistrementConnexions();
   delaiReprise_ = DelaiRepriseMinMs;
   suspendu_ = false;
   repriseEnAttente_ = false;
   demarre_ = true;
   // The idle steps go from here.
   ChangerEtat(TEtatServeur::DeconnecteDuControleur);
+}
+
+void TFormServeurPrincipalNouveau::ArmerEnregistrementConnexions() {
+  if (securite_.EnregistrementConnexionsActif())
+    boucle_.SetTimer(fenetre_, kTimerEnregistrement, std::uint32_t(securite_.IntervalleEnregistrementConnexions()));
+  else
+    boucle_.KillTimer(fenetre_, kTimerEnregistrement);
+}
+
+std::uint32_t TFormServeurPrincipalNouveau::IntervalleEnregistrementConnexions() const {
+  return boucle_.IntervalleTimer(fenetre_, kTimerEnregistrement);
 }
 
 void TFormServeurPrincipalNouveau::Fermer() {

@@ -289,6 +289,11 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   TSvServeurDonnees& ServeurDonnees() { return *serveur_; }
   TClientControleurServeur& ClientControleur() { return *controle_; }
   TClassParametreSecuriteClientServeur& ParametresSecurite() { return securite_; }
+  // The connection recording runs at the pace of the security level in force,
+  // or not at all (level 1): set again each time the settings change.
+  void ArmerEnregistrementConnexions();
+  // The recording timer's interval in ms, 0 when it does not run.
+  std::uint32_t IntervalleEnregistrementConnexions() const;
   // The minutes left before the data server stops (0: no countdown).
   std::int32_t CompteurArret() const { return compteurArret_; }
   // The wait before the next start of the road.
