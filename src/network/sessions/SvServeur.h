@@ -47,6 +47,7 @@
 #include "network/transport/CommunicationTcpServeur.h"
 #include "network/transport/CommunicationUdp.h"
 #include "network/sessions/ContexteRequete.h"
+#include "kernel/texts/ConversionsTexte.h"
 #include "network/sessions/SvClientServeur.h"
 
 class TBaseUtilisateurs;
@@ -55,19 +56,8 @@ class TClassLimitationDemandeDePresence;
 class TClassParametreSecuriteClientServeur;
 class TSvClient;
 
-// The login status of a connection: 0 to 2 granted, 3 and above not logged in.
-enum TypeStatutConnection : std::uint8_t {
-  AutoriseModif,
-  AutoriseModifRestreinte,
-  AutoriseConsult,
-  DemandeModif,
-  DemandeModifRestreinte,
-  DemandeConsult,
-  NonAutorise,
-  DemandeInvite,
-  DemandeAdmin,
-  DemandeAutomatique,
-};
+// The login status of a connection (TypeStatutConnection): 0 to 2 granted,
+// 3 and above not logged in.
 
 enum TypeResultatReponseLogin : std::uint8_t {
   LoginOk,

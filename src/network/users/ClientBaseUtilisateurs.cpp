@@ -88,8 +88,8 @@ bool TClientBaseUtilisateurs::CreerUtilisateur(const String& code) {
   return true;
 }
 
-bool TClientBaseUtilisateurs::ModifierUtilisateur(const TypeUtilisateur& utilisateur) {
-  return Demander(CM_MODIFIER_UTILISATEUR, OctetsFormeCryptee(utilisateur));
+bool TClientBaseUtilisateurs::ModifierUtilisateur(const TypeUtilisateur& utilisateur, const TMotDePasse* motDePasse) {
+  return Demander(CM_MODIFIER_UTILISATEUR, OctetsFormeCryptee(utilisateur, motDePasse));
 }
 
 bool TClientBaseUtilisateurs::SupprimerUtilisateur() {

@@ -62,9 +62,9 @@ class TClientBaseUtilisateurs {
   // --- Requests to the controller; each creation makes the record it
   // created current when the controller's order has brought it.
   bool CreerUtilisateur(const String& code);
-  // The coded user form carries no password: the controller keeps the
-  // stored one (passwords change through their own exchange).
-  bool ModifierUtilisateur(const TypeUtilisateur& utilisateur);
+  // The coded user form carries no password, and the controller keeps the
+  // stored one, unless a new password is given.
+  bool ModifierUtilisateur(const TypeUtilisateur& utilisateur, const TMotDePasse* motDePasse = nullptr);
   bool SupprimerUtilisateur();
   bool CreerGroupeUtilisateurs(const String& nom);
   bool ModifierGroupeUtilisateurs(const TypeGroupeUtilisateurs& groupe);

@@ -187,9 +187,10 @@ void FormeCrypteeEnGroupe(const TSerializationTypeGroupeUtilisateursCrypte& f, T
   a.Present = 1;
 }
 
-std::vector<std::uint8_t> OctetsFormeCryptee(const TypeUtilisateur& utilisateur) {
+std::vector<std::uint8_t> OctetsFormeCryptee(const TypeUtilisateur& utilisateur, const TMotDePasse* motDePasse) {
   TSerializationTypeUtilisateurCrypte forme;
   UtilisateurEnFormeCryptee(utilisateur, forme);
+  if (motDePasse) forme.MotDePasse.SetCode(motDePasse->Code());
   TFormatterUtilisateur formatter;
   forme.Ecrire(formatter);
   return formatter.Octets();

@@ -98,8 +98,10 @@ void FormeCrypteeEnUtilisateur(const TSerializationTypeUtilisateurCrypte& forme,
 void FormeCrypteeEnGroupe(const TSerializationTypeGroupeUtilisateursCrypte& forme, TypeGroupeUtilisateurs& article);
 
 // The bytes of the coded form of a record, as the server sends it to the
-// controller and to its clients (without any password).
-std::vector<std::uint8_t> OctetsFormeCryptee(const TypeUtilisateur& utilisateur);
+// controller and to its clients: without any password, but for a password the
+// user changes, which goes to the controller alone.
+std::vector<std::uint8_t> OctetsFormeCryptee(const TypeUtilisateur& utilisateur,
+                                             const TMotDePasse* motDePasse = nullptr);
 // The bytes of the plain form of a user; it carries a password only when the
 // caller hands one over (the controller, to a supervisor or administrator).
 std::vector<std::uint8_t> OctetsForme(const TypeUtilisateur& utilisateur, const TMotDePasse* motDePasse = nullptr);
