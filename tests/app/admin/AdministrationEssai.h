@@ -12,6 +12,7 @@
 #include "../ServeurPrincipalEssai.h"
 #include "controleur/Controleur.h"
 #include "controleur/FichierUtilisateurs.h"
+#include "database/translation/ChangementDeLangue.h"
 
 namespace essai_administration {
 
@@ -24,9 +25,15 @@ inline String CodeFichier(const char* clair) {
   return hex;
 }
 
+// The program's French module, as the running server has it: the screens'
+// texts, and the administration group's name ("Administration").
+bool ChargerFrancais();
+
 class AdministrationEssai : public ::testing::Test {
  public:
   void SetUp() override {
+    static const bool francais = ChargerFrancais();
+    ASSERT_TRUE(francais);
     LibererClientBaseUtilisateurs();
     LibererBaseUtilisateurs();
     CreerBaseUtilisateurs();
@@ -85,7 +92,7 @@ class AdministrationEssai : public ::testing::Test {
   // service's account, an administrator, a teacher and a user without a
   // password; profile 10 served here.
   String TexteUtilisateurs() {
-    return "groupe 1 administration Administrateurs\n"
+    return "groupe 1 administration Administration\n"
            "groupe 2 modification Enseignants\n"
            "utilisateur 2 SRV service " + CodeFichier("srv") + " 1 Service\n"
            "utilisateur 3 ADM admin " + CodeFichier("Adm1") + " 1 Administrateur\n"

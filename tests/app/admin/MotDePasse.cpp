@@ -165,7 +165,7 @@ TEST_F(AdministrationEssai, SansControleurLeDialogueLeDitEtResteOuvert) {
   ecran.Valider();
   EXPECT_EQ(ecran.Fin(), TFin::EnCours);
   EXPECT_EQ(boites.size(), avant + 1);
-  EXPECT_EQ(MotDePasseDe(Base(), "PRF"), "PRF");
+  EXPECT_EQ(MotDePasseDe(Base(), "PRF"), "prf");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ using essai_administration::AdministrationEssai;
 using essai_administration::CodeFichier;
 using P = TModeleProfilsUtilisateurs;
 
-// Groups: Administrateurs (administration, used), Enseignants (modification,
+// Groups: Administration (administration, used), Enseignants (modification,
 // used), Lecteurs (consultation, no right but the layout mark), Libres
 // (modification, every right).
 class ProfilsUtilisateurs : public AdministrationEssai {
@@ -50,7 +50,7 @@ class ProfilsUtilisateurs : public AdministrationEssai {
 TEST_F(ProfilsUtilisateurs, GroupesParNomEtLeGroupeDAdministrationIntouchable) {
   auto e = Ecran("SPR");
   EXPECT_EQ(e->Lignes(), 4);
-  EXPECT_EQ(e->TexteCellule(0, 0), "Administrateurs");
+  EXPECT_EQ(e->TexteCellule(0, 0), "Administration");
   EXPECT_EQ(e->TexteCellule(3, 0), "Libres");
   EXPECT_TRUE(e->Ombree(0));
   e->Selectionner({0});
@@ -63,7 +63,7 @@ TEST_F(ProfilsUtilisateurs, GroupesParNomEtLeGroupeDAdministrationIntouchable) {
   EXPECT_FALSE(e->BasculerGenre(0));
   EXPECT_FALSE(e->Supprimer(0));
   EXPECT_EQ(boites.size(), avant + 3);
-  EXPECT_EQ(Controleur(1)->Nom.Chaine(), "Administrateurs");
+  EXPECT_EQ(Controleur(1)->Nom.Chaine(), "Administration");
   // Two rows selected: no details.
   e->Selectionner({1, 2});
   EXPECT_FALSE(e->DetailsVisibles());
