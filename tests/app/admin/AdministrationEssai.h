@@ -50,6 +50,8 @@ class AdministrationEssai : public ::testing::Test {
       u.MotDePasseModifiable = 1;
       ASSERT_TRUE(baseControleur.ModifierUtilisateurLocal(u, baseControleur.MotDePasse(u)->Code()));
     }
+    PreparerControleur();
+    if (HasFatalFailure()) return;
     controleur = std::make_unique<TSvControleur>(baseControleur, &boucle);
     controleur->Activer();
     ASSERT_TRUE(controleur->TcpActif());
@@ -104,6 +106,10 @@ class AdministrationEssai : public ::testing::Test {
            "affectation 102 10 2 4\n" +
            lignesEnPlus;
   }
+
+  // The controller's base as read, before it serves: a test's fixture
+  // changes what the file cannot say.
+  virtual void PreparerControleur() {}
 
   TBaseUtilisateurs& Base() { return *BaseUtilisateursProcessus(); }
   TClientBaseUtilisateurs& Client() { return *ClientBaseUtilisateursProcessus(); }
