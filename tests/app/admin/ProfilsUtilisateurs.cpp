@@ -185,3 +185,18 @@ TEST_F(ProfilsUtilisateurs, NomUniqueSansEgardALaCasseEtCreation) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every category and check box has its text in the program's language
+// module (the keys with accents included).
+TEST_F(ProfilsUtilisateurs, ChaqueCaseEtCategorieASonTexte) {
+  for (const auto* categories : {&P::kCategoriesModification, &P::kCategoriesConsultation})
+    for (const P::TCategorie& c : *categories) {
+      if (!c.Cle) continue;
+      EXPECT_FALSE(P::TexteCategorie(c).empty()) << c.Cle;
+      for (const P::TCase& x : c.Cases) EXPECT_NE(P::TexteCase(x), " ") << x.Cle;
+    }
+}
+
+}  // namespace
