@@ -10,7 +10,8 @@ namespace {
 using essai_administration::AdministrationEssai;
 using essai_administration::CodeFichier;
 
-// Profile 10 served here, administered by SRV and ADM (and the supervisor);
+// Profile 10 served here, administered by SRV and ADM (and the supervisor,
+// assigned there too, who is never listed as a member);
 // profile 11 administered by nobody. DIR may administer and has no
 // assignment; SEC may administer but teaches on 10.
 class Affectations : public AdministrationEssai {
@@ -20,7 +21,8 @@ class Affectations : public AdministrationEssai {
                    "utilisateur 8 DIR directeur - 1 Directeur\n"
                    "utilisateur 9 SEC secretaire - 1 Secretaire\n"
                    "profil 11 " + essai_serveur_principal::ApplicationServeurEssai::PortLibre(11) + " Annexe\n"
-                   "affectation 103 10 2 9\n";
+                   "affectation 103 10 2 9\n"
+                   "affectation 104 10 1 6\n";
     AdministrationEssai::SetUp();
   }
   // The group of the user's assignment on the profile at the controller, 0

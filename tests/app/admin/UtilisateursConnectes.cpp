@@ -80,14 +80,21 @@ TEST(UtilisateursConnectes, DureeEnJoursPuisHeureLongue) {
   EXPECT_EQ(TModeleUtilisateursConnectes::TexteCellule(Client(kEtatLoginInitial, ""), 7, base, c.HeureConnexion), "-");
 }
 
-// Two teachers' desktops logged in and one connection that never logged in.
+// Three desktops logged in (PRF, ADM, NUL) and one connection that never
+// logged in.
 class Connectes : public AdministrationEssai {
  public:
   void SetUp() override {
+    lignesEnPlus = "affectation 105 10 2 5\n";  // NUL teaches there too
     AdministrationEssai::SetUp();
     if (HasFatalFailure()) return;
     const std::uint16_t port = application->ServeurDonnees().TcpServeur()->PortEcoute();
-    for (const char* code : {"PRF", "ADM", ""}) {
+    struct TCompte {
+      const char *code, *motDePasse, *login;
+    };
+    for (const TCompte& compte : {TCompte{"PRF", "prf", "prof"}, TCompte{"ADM", "Adm1", "admin"},
+                                  TCompte{"NUL", "", "nul"}, TCompte{"", "", ""}}) {
+      const char* code = compte.code;
       clients.push_back(std::make_unique<ClientBureau>(boucle, port));
       ClientBureau& client = *clients.back();
       client.session.SurReceptionMessage = [&client](const TypeMessageStr& m) {
@@ -97,8 +104,7 @@ class Connectes : public AdministrationEssai {
       client.session.Activer(kGenreTcp);
       ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
       if (*code == 0) continue;
-      client.session.Identifier(0, code, String(code) == "PRF" ? "prf" : "Adm1",
-                                String(code) == "PRF" ? "prof" : "admin", "");
+      client.session.Identifier(0, code, compte.motDePasse, compte.login, "");
       ASSERT_TRUE(Attendre([&] { return !client.logins.empty(); })) << Journal();
       ASSERT_EQ(client.logins[0].second, LoginOk) << code;
     }
@@ -112,11 +118,11 @@ class Connectes : public AdministrationEssai {
 
 TEST_F(Connectes, LignesDansLOrdreDesConnexionsEtBoutonsSelonLaSelection) {
   TModeleUtilisateursConnectes fenetre(application->ServeurDonnees(), Base());
-  ASSERT_EQ(fenetre.Lignes(), 3);
-  for (std::int32_t i = 0; i < 3; ++i)
+  ASSERT_EQ(fenetre.Lignes(), 4);
+  for (std::int32_t i = 0; i < 4; ++i)
     EXPECT_EQ(fenetre.Client(i).IdentConnexion, clients[std::size_t(i)]->session.IdentConnexion());
   EXPECT_EQ(fenetre.TexteCellule(0, 4, Now()), "Professeur");
-  EXPECT_EQ(fenetre.TexteCellule(2, 3, Now()), "-");
+  EXPECT_EQ(fenetre.TexteCellule(3, 3, Now()), "-");
   EXPECT_EQ(fenetre.ImageGenre(0), "IdentificationApplicationClient");
   EXPECT_FALSE(fenetre.ActionsActives());
   fenetre.Selectionner({1});
@@ -127,14 +133,14 @@ TEST_F(Connectes, LignesDansLOrdreDesConnexionsEtBoutonsSelonLaSelection) {
 // in stays.
 TEST_F(Connectes, SelectionDeconnecteeApresUneSeuleConfirmation) {
   TModeleUtilisateursConnectes fenetre(application->ServeurDonnees(), Base());
-  fenetre.Selectionner({0, 1, 2});
+  fenetre.Selectionner({0, 1, 2, 3});
   reponse = mrNon;
   EXPECT_EQ(fenetre.DeconnecterSelection(), 0);
   reponse = mrOui;
   const std::size_t avant = boites.size();
-  EXPECT_EQ(fenetre.DeconnecterSelection(), 2);
+  EXPECT_EQ(fenetre.DeconnecterSelection(), 3);
   EXPECT_EQ(boites.size(), avant + 1);
-  for (std::size_t i : {0u, 1u}) {
+  for (std::size_t i : {0u, 1u, 2u}) {
     ASSERT_TRUE(Attendre([&] { return !clients[i]->causes.empty(); })) << i;
     EXPECT_EQ(clients[i]->causes[0], MDA_DeconnexionParAdministrateur);
   }
@@ -142,12 +148,12 @@ TEST_F(Connectes, SelectionDeconnecteeApresUneSeuleConfirmation) {
     fenetre.Actualiser();
     return fenetre.Lignes() == 1;
   }));
-  EXPECT_EQ(fenetre.Client(0).IdentConnexion, clients[2]->session.IdentConnexion());
+  EXPECT_EQ(fenetre.Client(0).IdentConnexion, clients[3]->session.IdentConnexion());
 }
 
 TEST_F(Connectes, TexteEnvoyeAuxLignesChoisiesEtRefuseAuDelaDe255) {
   TModeleUtilisateursConnectes fenetre(application->ServeurDonnees(), Base());
-  fenetre.Selectionner({1, 2});
+  fenetre.Selectionner({1, 3});
   EXPECT_EQ(fenetre.EnvoyerMessage(String(256, 'x')), 0);
   EXPECT_EQ(fenetre.EnvoyerMessage("Salle 12 fermée"_cp), 1);
   ASSERT_TRUE(Attendre([&] { return !clients[1]->messages.empty(); }));
@@ -155,13 +161,14 @@ TEST_F(Connectes, TexteEnvoyeAuxLignesChoisiesEtRefuseAuDelaDe255) {
   tcp_test::Tourner(boucle, 10);
   EXPECT_TRUE(clients[0]->messages.empty());
   EXPECT_TRUE(clients[2]->messages.empty());
+  EXPECT_TRUE(clients[3]->messages.empty());
   EXPECT_EQ(clients[1]->messages.size(), 1u);
 }
 
 TEST_F(Connectes, UneLigneDeconnecteeApresSaConfirmationNommantLUtilisateur) {
   TModeleUtilisateursConnectes fenetre(application->ServeurDonnees(), Base());
   reponse = mrOui;
-  EXPECT_FALSE(fenetre.DeconnecterLigne(2));  // never logged in: not asked
+  EXPECT_FALSE(fenetre.DeconnecterLigne(3));  // never logged in: not asked
   const std::size_t avant = boites.size();
   EXPECT_TRUE(fenetre.DeconnecterLigne(0));
   ASSERT_EQ(boites.size(), avant + 1);
