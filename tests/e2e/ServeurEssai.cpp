@@ -6,7 +6,11 @@
 // put behind one that takes three codes the subjects do not use and hands
 // every other code to the subjects' own module:
 //   0x800E0F02 raises a standard exception; 0x800E0F03 raises something else;
-//   0x800E0F10 moves the clock forward (below).
+//   0x800E0F10 moves the clock forward (below);
+//   0x800E0F20 creates the server profile named by its data through the
+//   profiles list's model, as the administrator logged in on this server
+//   does from the list: the order goes to the controller, which sends the
+//   records back to every server and client.
 //
 // It also holds a network base "Ecole" of two pupils, which clients may ask
 // about with the pupils' network order (client/ElevesReseau.h).
@@ -21,9 +25,12 @@
 #include <stdexcept>
 
 #include "app/ProgrammeServeur.h"
+#include "app/admin/ListeProfilsServeur.h"
 #include "client/ElevesReseau.h"
 #include "planning/base/CodeCommande.h"
 #include "planning/base/ContextePlanning.h"
+#include "network/users/BaseUtilisateurs.h"
+#include "network/users/ClientBaseUtilisateurs.h"
 #include "planning/entities/ModulesPlanningEntites.h"
 #include "platform/loop/Horloge.h"
 
@@ -62,6 +69,11 @@ void DemarrerPannes() {
         if (code == CodeCommande(MC_Matiere, 0x0F10)) {
           HorlogeEssai().Avancer(valeur);
           return true;
+        }
+        if (code == CodeCommande(MC_Matiere, 0x0F20)) {
+          TModeleListeProfilsServeur liste(*BaseUtilisateursProcessus(), *ClientBaseUtilisateursProcessus(), false);
+          return liste.SaisirNom(TModeleListeProfilsServeur::kLigneCreation,
+                                 String(reinterpret_cast<const char*>(octets), taille));
         }
         if (code == CodeCommande(MC_Matiere, 0x0F02)) throw std::runtime_error("routine en panne");
         if (code == CodeCommande(MC_Matiere, 0x0F03)) throw 42;

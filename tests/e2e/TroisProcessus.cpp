@@ -145,6 +145,25 @@ class RegleDeReponse : public TroisProcessus {
   }
 };
 
+// A profile created from the server's profiles list (the test server's
+// request 0x800E0F20 drives the list as its window would): the controller
+// applies the order and sends the new profile, then the assignment of the
+// administrator logged in on the server, to every client.
+TEST_F(RegleDeReponse, ProfilCreeDepuisLaListeDuServeurDiffuseAvecSonAdministrateur) {
+  TProcessus& temoin = Client(kProfesseur, {"login", "utilisateurs", "attendre", "diffusion", "2"});
+  ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))
+      << Journaux();
+  TProcessus& demandeur = Client(kAdministrateur, {"login", "requete", "0x800E0F20", "0",
+                                                   "496e7465726e6174" /* "Internat" */, "reponse", "01", "quitter"});
+  ASSERT_EQ(demandeur.AttendreFin(), 0) << Journaux();
+  ASSERT_EQ(temoin.AttendreFin(), 0) << Journaux();
+  // A creation (0) in the profiles (1), then one in the assignments (4).
+  const auto vus = Depuis(temoin, "diffusion utilisateurs");
+  ASSERT_GE(vus.size(), 2u) << Journaux();
+  EXPECT_EQ(vus[0].rfind("diffusion utilisateurs 0 1 ", 0), 0u) << Journaux();
+  EXPECT_EQ(vus[1].rfind("diffusion utilisateurs 0 4 ", 0), 0u) << Journaux();
+}
+
 TEST_F(RegleDeReponse, UneReponseParRequeteLaSienneSonOctetOuZeroSiElleLeve) {
   TProcessus& temoin = Client(kProfesseur, {"login", "utilisateurs", "attendre", "fin", "6"});
   ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))

@@ -203,10 +203,9 @@ bool TModeleListeProfilsServeur::SaisirNom(std::int32_t ligne, const String& sai
   // Its creator administers it, unless the supervisor, who administers all.
   if (envoye && base_.ChercherProfilServeurParNom(nom)) {
     const std::int32_t cree = base_.ProfilCourant().Numero;
-    const String& groupe = LibellesGroupes().LibelleGroupeAdministration;
-    if (!groupe.empty() && base_.ChercherGroupeUtilisateursParNom(groupe) && Ouvreur() &&
-        !base_.UtilisateurEstSuperviseur())
-      envoye = client_.AffecterUtilisateur(ouvreur_, base_.GroupeCourant().Numero, cree);
+    const std::int32_t groupe = NumeroGroupeAdministration(base_);
+    if (groupe != 0 && Ouvreur() && !base_.UtilisateurEstSuperviseur())
+      envoye = client_.AffecterUtilisateur(ouvreur_, groupe, cree);
   }
   Actualiser();
   return envoye;

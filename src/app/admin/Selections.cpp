@@ -12,12 +12,6 @@ namespace {
 
 bool HorsListes(const TypeUtilisateur& u) { return u.Code.Vue() == kCodeSuperviseur || u.Code.Vue() == kCodeInvite; }
 
-// The administration group by its name; its number, 0 when none.
-std::int32_t GroupeAdministration(TBaseUtilisateurs& base) {
-  const String& nom = LibellesGroupes().LibelleGroupeAdministration;
-  return !nom.empty() && base.ChercherGroupeUtilisateursParNom(nom) ? base.GroupeCourant().Numero : 0;
-}
-
 // The group of the user's assignment on the profile, 0 when none.
 std::int32_t GroupeSurProfil(TBaseUtilisateurs& base, std::int32_t profil, std::int32_t utilisateur) {
   return base.ChercherAffectationProfilUtilisateur(profil, utilisateur) ? base.AffectationCourante().GroupeUtilisateurs
@@ -36,13 +30,20 @@ void Indisponible(const char* cle) {
 
 }  // namespace
 
+std::int32_t NumeroGroupeAdministration(TBaseUtilisateurs& base) {
+  const String& nom = LibellesGroupes().LibelleGroupeAdministration;
+  if (!nom.empty() && base.ChercherGroupeUtilisateursParNom(nom) && base.GroupeCourant().Genre == GU_Administration)
+    return base.GroupeCourant().Numero;
+  return base.ChercherGroupeAdministrateur() ? base.GroupeCourant().Numero : 0;
+}
+
 // --- administrators of a profile
 
 TModeleChoixAdministrateurs::TModeleChoixAdministrateurs(TBaseUtilisateurs& base, TClientBaseUtilisateurs& client,
                                                          std::int32_t profil)
     : base_(base), client_(client), profil_(profil) {
   if (!base_.ChercherProfilServeur(profil)) return;
-  const std::int32_t admin = GroupeAdministration(base_);
+  const std::int32_t admin = NumeroGroupeAdministration(base_);
   if (admin != 0) {
     std::vector<std::int32_t> candidats;
     base_.ParcourirUtilisateurs([&](const TypeUtilisateur& u) {
@@ -72,7 +73,7 @@ void TModeleChoixAdministrateurs::Basculer(std::size_t ligne) {
 }
 
 void TModeleChoixAdministrateurs::Valider() {
-  const std::int32_t admin = GroupeAdministration(base_);
+  const std::int32_t admin = NumeroGroupeAdministration(base_);
   if (admin == 0) return;
   std::vector<TLigneSelectionUtilisateur> parNumero = lignes_;
   std::sort(parNumero.begin(), parNumero.end(),

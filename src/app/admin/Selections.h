@@ -12,6 +12,11 @@
 class TBaseUtilisateurs;
 class TClientBaseUtilisateurs;
 
+// The administration group: the one named after its translated name, else
+// (a base whose group was renamed) the first group of the administration
+// kind; its number, 0 when there is none.
+std::int32_t NumeroGroupeAdministration(TBaseUtilisateurs& base);
+
 // A chooser's row: a user, in user-code order.
 struct TLigneSelectionUtilisateur {
   std::int32_t Utilisateur = 0;
