@@ -51,6 +51,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/PlanificationBase.h"
 #include "app/ReglagesServeur.h"
 #include "app/VerificationLogin.h"
 #include "app/VueServeurPrincipal.h"
@@ -295,8 +296,12 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   std::uint32_t DelaiReprise() const { return delaiReprise_; }
   // Whether the road waits for that back-off before its next try.
   bool RepriseEnAttente() const { return repriseEnAttente_; }
-  // The backup and archive timers, for the base's settings.
+  // The backup, archive and export timers, for the base's settings.
   void PlanifierSauvegardes();
+  TPlanificationBase& Planification() { return *planification_; }
+  // A change of the security parameters applied (and saved), then the
+  // connection recording armed again for its level; `erreur` as Appliquer's.
+  void AppliquerParametresSecurite(const String& texte, TErreur*& erreur);
 
   // --- ISessionDroits: the requester of the current request; with no request
   // and no user code, the server's own administrator.
@@ -409,6 +414,7 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   std::unique_ptr<TApplicationBaseServeur> applicationBase_;
   bool baseDemandee_ = false;
   TAdministrateurConnu administrateur_;
+  std::unique_ptr<TPlanificationBase> planification_;
 };
 
 // The most a whole base received from a client may take once inflated: it
