@@ -986,8 +986,9 @@ bool TFormServeurPrincipalNouveau::VerifierLoginAdministrateur(bool superviseur,
   TSaisieLoginSansEcran sansEcran(LoginConnexion(), [this] { return MotDePasseConnexion(); },
                                   [this](const String& texte) { Rapporter(texte); });
   ISaisieLogin* ecran = vue_->SaisieLoginAdministrateur();
+  const String login = AdministrateurActif.empty() ? LoginConnexion() : AdministrateurActif;
   const bool admis =
-      ::VerifierLoginAdministrateur(administrateur_, superviseur, profil, LoginConnexion(), ecran ? *ecran : sansEcran);
+      ::VerifierLoginAdministrateur(administrateur_, superviseur, profil, login, ecran ? *ecran : sansEcran);
   if (admis) vue_->Actualiser(false);
   return admis;
 }

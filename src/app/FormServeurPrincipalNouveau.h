@@ -259,6 +259,9 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   // credentials answer it, never waiting for anyone. A refusal is shown
   // (logged headless) and nothing runs.
   bool VerifierLoginAdministrateur(bool superviseur, std::int32_t profil);
+  // The user a command acts for (its code), in place of the road's login
+  // while the command runs; empty: the road's.
+  String AdministrateurActif;
   TAdministrateurConnu& Administrateur() { return administrateur_; }
 
   // --- the data server's events
