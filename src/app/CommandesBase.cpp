@@ -123,10 +123,11 @@ bool IServicesCommandes::ArchiverBaseEnZip(std::int32_t, bool, String&) {
 }
 
 bool TCommandesBase::Garde(const String& administrateur, bool superviseur, std::int32_t profil) {
-  TAdministrateurConnu etat;
-  etat.DemanderLogin = true;
-  TSaisieAbsente personne;
   ISaisieLogin* ecran = fiche_.Vue().SaisieLoginAdministrateur();
+  TAdministrateurConnu etat;
+  // Without a screen nobody can be asked: an unknown user is refused at once.
+  etat.DemanderLogin = ecran != nullptr;
+  TSaisieAbsente personne;
   const bool admis =
       ::VerifierLoginAdministrateur(etat, superviseur, profil, administrateur, ecran ? *ecran : personne);
   if (admis) fiche_.Administrateur().AdministrateurConnecte = etat.AdministrateurConnecte;

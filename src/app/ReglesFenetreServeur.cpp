@@ -63,7 +63,7 @@ TAffichageFenetre AffichageFenetre(const TEtatFenetreServeur& e) {
   el["CmdEnregistrer"] = {A, B && e.BaseChargee};
   el["CmdEnregistrerSous"] = {A, B && e.BaseChargee};
   el["Trait4Fichier"] = {A, false};
-  el["CmdCreerRaccourci"] = {e.ProfilServi, !e.ModeService};
+  el["CmdCreerRaccourci"] = {e.ProfilServi, e.ProfilServi && !e.ModeService};
   el["CmdActiverRechercheControleur"] = {true, true};
   a.LibelleRechercheControleur = TexteCle(e.ControleurTcp   ? "VRserveurPrincipalNouveauArreterConnection"
                                           : e.ControleurUdp ? "VRserveurPrincipalNouveauArreterRechercheControleur"
