@@ -385,7 +385,8 @@ std::int32_t TCommandesBase::DupliquerPlanning(std::int32_t profil, const String
     const String sansExtension = TPath::NomFichier(courant).substr(
         0, TPath::NomFichier(courant).size() - TPath::Extension(courant).size());
     String cible;
-    TNomCopie copieBase(sansExtension, 1000, ".SMP", dossier.empty() ? String() : dossier + "/");
+    const String prefixe = dossier.empty() || dossier.back() == '/' ? dossier : dossier + "/";
+    TNomCopie copieBase(sansExtension, 1000, ".SMP", prefixe);
     copieBase.Accepter = [](const String& candidat) { return !TFile::Existe(candidat); };
     copieBase.CalculerNom(cible);
     if (!cible.empty() &&

@@ -360,6 +360,8 @@ void TFormServeurPrincipalNouveau::Rapporter(const String& texte) {
 void TFormServeurPrincipalNouveau::Demarrer(const String& cleProgramme, const String& dossierReglages) {
   arrete_ = false;
   reglages_ = LireReglagesServeur(cleProgramme, CleAncienne);
+  // Each run starts its own trace, beside the settings.
+  trace_ = std::make_unique<TTraceFenetre>(dossierReglages, NiveauTraceFenetre(cleProgramme));
   registre_.SetRacine(cleProgramme);
   LireParametresConnexion(*serveur_, *controle_, rechercheUdp_, registre_, CleAncienne,
                           [this](const String& ligne) { Rapporter(ligne); });
@@ -980,7 +982,12 @@ bool TFormServeurPrincipalNouveau::ServeurDonneesSurRequeteDesactivationTcp() {
          verifier();
 }
 
+void TFormServeurPrincipalNouveau::Tracer(const String& texte) {
+  if (trace_) trace_->Tracer(texte);
+}
+
 bool TFormServeurPrincipalNouveau::VerifierLoginAdministrateur(bool superviseur, std::int32_t profil) {
+  Tracer("TFormServeurPrincipalNouveau.VerifierLoginAdministrateur() --->");
   // Without a screen the road's own credentials answer the dialog: the
   // stored password is decoded only if it is asked.
   TSaisieLoginSansEcran sansEcran(LoginConnexion(), [this] { return MotDePasseConnexion(); },
@@ -990,6 +997,7 @@ bool TFormServeurPrincipalNouveau::VerifierLoginAdministrateur(bool superviseur,
   const bool admis =
       ::VerifierLoginAdministrateur(administrateur_, superviseur, profil, login, ecran ? *ecran : sansEcran);
   if (admis) vue_->Actualiser(false);
+  Tracer("<--- TFormServeurPrincipalNouveau.VerifierLoginAdministrateur()");
   return admis;
 }
 

@@ -53,6 +53,7 @@
 
 #include "app/PlanificationBase.h"
 #include "app/ReglagesServeur.h"
+#include "app/ReglesFenetreServeur.h"
 #include "app/VerificationLogin.h"
 #include "app/VueServeurPrincipal.h"
 #include "kernel/system/RegistreComposant.h"
@@ -302,6 +303,9 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   // The backup, archive and export timers, for the base's settings.
   void PlanifierSauvegardes();
   TPlanificationBase& Planification() { return *planification_; }
+  // A line of the window's trace ("VrServeur.Trace" of the settings folder,
+  // at the level of the user hive's "Traces"), when it is on.
+  void Tracer(const String& texte);
   // A change of the security parameters applied (and saved), then the
   // connection recording armed again for its level; `erreur` as Appliquer's.
   void AppliquerParametresSecurite(const String& texte, TErreur*& erreur);
@@ -418,6 +422,7 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   bool baseDemandee_ = false;
   TAdministrateurConnu administrateur_;
   std::unique_ptr<TPlanificationBase> planification_;
+  std::unique_ptr<TTraceFenetre> trace_;
 };
 
 // The most a whole base received from a client may take once inflated: it

@@ -300,3 +300,169 @@ TEST_F(Commandes, GrilleValideeMaisQuestionDEnregistrementAnnuleeGardeLaBaseEtSe
 }
 
 }  // namespace
+
+namespace {
+
+// The stand-in makes the profiles and assignments it is asked for, sending
+// each record back before its answer, as the controller does.
+class Duplication : public Commandes {
+ protected:
+  void SetUp() override {
+    Commandes::SetUp();
+    auto creerProfil = +[](void* d, const sockaddr_in&, const TypeInfosEchange& origine, std::int32_t,
+                           const std::uint8_t* donnees, std::int32_t) {
+      auto* f = static_cast<Duplication*>(d);
+      TCommunicationTcpServeur& tcp = f->controleur->tcp;
+      TypeProfilServeur p;
+      std::memcpy(&p, donnees, sizeof p);
+      p.Numero = 40 + std::int32_t(f->profilsCrees.size());
+      f->profilsCrees.push_back(p);
+      const TypeInfosEchange destinataire = tcp.DestinataireClient(origine.Numero);
+      tcp.EnvoyerProfilServeur(destinataire, std::span<const std::uint8_t, kTailleProfilServeur>(
+                                                 reinterpret_cast<const std::uint8_t*>(&p), sizeof p));
+      tcp.RepondreOrdreUtilisateur(destinataire, 1, p.Numero);
+      return true;
+    };
+    auto creerAffectation = +[](void* d, const sockaddr_in&, const TypeInfosEchange& origine, std::int32_t,
+                                const std::uint8_t* donnees, std::int32_t) {
+      auto* f = static_cast<Duplication*>(d);
+      TCommunicationTcpServeur& tcp = f->controleur->tcp;
+      TypeAffectationUtilisateur a;
+      std::memcpy(&a, donnees, sizeof a);
+      a.Numero = 400 + std::int32_t(f->affectationsCreees.size());
+      f->affectationsCreees.push_back(a);
+      const TypeInfosEchange destinataire = tcp.DestinataireClient(origine.Numero);
+      tcp.EnvoyerAffectation(destinataire, std::span<const std::uint8_t, kTailleAffectation>(
+                                               reinterpret_cast<const std::uint8_t*>(&a), sizeof a));
+      tcp.RepondreOrdreUtilisateur(destinataire, 1, a.Numero);
+      return true;
+    };
+    controleur->tcp.EnregistrerMessage(CM_CREER_PROFIL_SRV, "CM_CREER_PROFIL_SRV", creerProfil, this,
+                                       kTailleProfilServeur, kTailleProfilServeur);
+    controleur->tcp.EnregistrerMessage(CM_CREER_AFFECTATION_UTIL, "CM_CREER_AFFECTATION_UTIL", creerAffectation,
+                                       this, kTailleAffectation, kTailleAffectation);
+    HookAfficherConfirmationDeuxCases = [this](const String&, const String&, const String&, bool& copie,
+                                               bool& utilisateurs, const String&) {
+      casesProposees = {copie, utilisateurs};
+      return mrOui;
+    };
+  }
+  void TearDown() override {
+    HookAfficherConfirmationDeuxCases = nullptr;
+    Commandes::TearDown();
+  }
+  std::vector<TypeProfilServeur> profilsCrees;
+  std::vector<TypeAffectationUtilisateur> affectationsCreees;
+  std::pair<bool, bool> casesProposees{false, false};
+};
+
+// The copy of the served profile: a copy name, a free port from 49500, the
+// base copied beside the old one under a copy name and named by the new
+// profile, and the assignments of the old profile given to the new one.
+TEST_F(Duplication, CopieNommeeSurUnPortLibreAvecSaBaseEtSesAffectations) {
+  const std::size_t modifies = controleur->profilsModifies.size();
+  ASSERT_TRUE(commandes->Executer(TCommandeBase::DupliquerPlanning, "ADM")) << Journal();
+  EXPECT_EQ(casesProposees, std::make_pair(true, true)) << "both boxes checked with a base loaded";
+  ASSERT_EQ(profilsCrees.size(), 1u) << Journal();
+  const TypeProfilServeur& cree = profilsCrees[0];
+  EXPECT_EQ(cree.Nom.Chaine(), TexteCle("SupConstCopieDe") + " Profil 10");
+  const std::int32_t port = std::stoi(cree.Port.Chaine());
+  EXPECT_GE(port, 49152);
+  EXPECT_NE(cree.Port.Chaine(), PortLibre(10)) << "not the old profile's port";
+  EXPECT_EQ(cree.PlanningCharge, 0) << "the new profile starts re-initialised";
+
+  const std::string copie = dossier.Chemin() + "/" + TexteCle("SupConstCopieDe") + " Lycee.SMP";
+  EXPECT_TRUE(std::filesystem::exists(copie)) << Journal();
+  ASSERT_GT(controleur->profilsModifies.size(), modifies);
+  EXPECT_EQ(controleur->profilsModifies.back().Numero, 40);
+  EXPECT_EQ(controleur->profilsModifies.back().FichierBase.Chaine(), copie);
+
+  ASSERT_EQ(affectationsCreees.size(), 1u);
+  EXPECT_EQ(affectationsCreees[0].ProfilServeur, 40);
+  EXPECT_EQ(affectationsCreees[0].Utilisateur, 2);
+  EXPECT_EQ(affectationsCreees[0].GroupeUtilisateurs, 20);
+  EXPECT_EQ(NumeroProfilServeurCourant(), 10) << "the served profile stays served";
+}
+
+// A second copy takes the next copy name: names stay unique among profiles.
+TEST_F(Duplication, DeuxiemeCopiePrendLeNomSuivant) {
+  ASSERT_TRUE(commandes->Executer(TCommandeBase::DupliquerPlanning, "ADM")) << Journal();
+  ASSERT_TRUE(commandes->Executer(TCommandeBase::DupliquerPlanning, "ADM")) << Journal();
+  ASSERT_EQ(profilsCrees.size(), 2u);
+  EXPECT_EQ(profilsCrees[1].Nom.Chaine(), TexteCle("SupConstCopieDe") + " Profil 10 (2)");
+  EXPECT_TRUE(std::filesystem::exists(dossier.Chemin() + "/" + TexteCle("SupConstCopieDe") + " Lycee (2).SMP"));
+}
+
+}  // namespace
+
+namespace {
+
+// The timers through the form: armed while the base is open, stopped when
+// the planning closes; the connection recording follows each applied
+// change of the security level.
+TEST_F(Commandes, TimersArmesBaseOuvertePuisArretesALaFermetureDuPlanning) {
+  EXPECT_NE(application->Planification().IntervalleSauvegarde(), 0u);
+  EXPECT_NE(application->Planification().IntervalleArchivage(), 0u);
+  ASSERT_TRUE(commandes->Executer(TCommandeBase::OuvrirFermerPlanning, "ADM")) << Journal();
+  EXPECT_EQ(NumeroProfilServeurCourant(), 0);
+  EXPECT_EQ(application->Planification().IntervalleSauvegarde(), 0u);
+  EXPECT_EQ(application->Planification().IntervalleArchivage(), 0u);
+}
+
+TEST_F(Commandes, NiveauDeSecuriteAppliqueReArmeLEnregistrementDesConnexions) {
+  TClassParametreSecuriteClientServeur& securite = application->ParametresSecurite();
+  for (const auto& [niveau, intervalle] : {std::pair{4, 600000u}, std::pair{1, 0u}, std::pair{2, 1800000u}}) {
+    securite.NiveauSecurite = niveau;
+    TErreur* erreur = nullptr;
+    application->AppliquerParametresSecurite(securite.Texte(), erreur);
+    std::unique_ptr<TErreur> garde(erreur);
+    ASSERT_EQ(erreur, nullptr);
+    EXPECT_EQ(application->Planification().IntervalleEnregistrement(), intervalle) << niveau;
+  }
+}
+
+// The window's trace: at a level above 0 the run starts a new file in the
+// settings folder, which the administrator's checks write to, never with a
+// password.
+TEST_F(ApplicationServeurEssai, TraceDeLaFenetreRepartAChaqueLancementSansMotDePasse) {
+  ComposantRegistre::TRegistre programme;
+  programme.SetRacine(kCle);
+  programme.EcrireEntierUtilisateur("Traces", 1);
+  const std::string chemin = std::string(ruches.Chemin()) + "/VrServeur.Trace";
+  std::ofstream(chemin) << "trace precedente\r\n";
+  Demarrer();
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
+  application->Arreter();
+  std::ifstream f(chemin, std::ios::binary);
+  const std::string trace((std::istreambuf_iterator<char>(f)), {});
+  EXPECT_EQ(trace.find("trace precedente"), std::string::npos);
+  EXPECT_NE(trace.find("TFormServeurPrincipalNouveau.VerifierLoginAdministrateur() --->\r\n"
+                       "<--- TFormServeurPrincipalNouveau.VerifierLoginAdministrateur()\r\n"),
+            std::string::npos)
+      << trace;
+  EXPECT_EQ(trace.find("adm\r"), std::string::npos);
+  programme.EcrireEntierUtilisateur("Traces", 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Quitting while the planning is served (states 7 to 22): the confirmation,
+// then the administrator's check; only an administrator of the profile
+// ends the program's loop.
+TEST_F(Commandes, QuitterPendantLeServiceDemandeConfirmationPuisLaGarde) {
+  EXPECT_FALSE(commandes->Executer(TCommandeBase::Quitter, "MOD"));
+  EXPECT_NE(std::find(journal.begin(), journal.end(), TexteCle("VRServeurPrincipalConfirmerQuitter")), journal.end())
+      << Journal();
+  EXPECT_EQ(Refus(), 1u);
+  // The loop's end as the test's own sentinel: 7 unless the command posted
+  // its quit before it.
+  boucle.PosterQuitter(7);
+  EXPECT_EQ(boucle.Executer(), 7) << "a refused quit ends nothing";
+  ASSERT_TRUE(commandes->Executer(TCommandeBase::Quitter, "ADM")) << Journal();
+  boucle.PosterQuitter(7);
+  EXPECT_EQ(boucle.Executer(), 0);
+}
+
+}  // namespace
