@@ -54,22 +54,12 @@ void SuivreServeurDansLaBase(const TSvServeurDonnees& serveur) {
 
 constexpr WPARAM kTimerReprise = 1;
 constexpr WPARAM kTimerEtape = 2;
-constexpr WPARAM kTimerEnregistrement = 3;
-constexpr WPARAM kTimerSauvegarde = 4;
-constexpr WPARAM kTimerArchivage = 5;
 constexpr WPARAM kTimerArret = 6;
 constexpr WPARAM kTimerFinRefus = 7;
 
 // The kind of a text message that warns of the data server's stop; its value
 // is the minutes left.
 constexpr std::uint8_t kGenreMessageArret = 1;
-
-// Milliseconds until that moment, within a day (a later moment is aimed at
-// again when the day is out) and at least one second.
-std::uint32_t DelaiJusqua(TDateTime moment) {
-  const double ms = (moment - Now()) * 86400000.0;
-  return std::uint32_t(std::clamp(ms, 1000.0, 86400000.0));
-}
 
 // Both sessions carry the product's short name: the controller answers the
 // discovery of its own product only.
@@ -166,6 +156,15 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(TBoucleMessages& bouc
   // the clients must hear of.
   serveur_->EvenementSuivi = EvenementDonneeEnregistree;
 
+  planification_ = std::make_unique<TPlanificationBase>(boucle_, ContextePlanning().Parametres);
+  planification_->BaseOuverte = [this] { return !arrete_ && applicationBase_ && applicationBase_->FichierBase().Charge; };
+  planification_->Journal = [this](const String& texte) { Rapporter(texte); };
+  planification_->Travaux.EnregistrerConnexions = [this] {
+    if (TErreur* erreur = securite_.EnregistrerConnexions()) {
+      std::unique_ptr<TErreur> garde(erreur);
+      Rapporter("Enregistrement des connexions : "_cp + erreur->LeMessage());
+    }
+  };
   securite_.NomFichier = "serveur.txt";
   securite_.DossierEnregistrements = "journaux";
   securite_.SousDossierEnregistrements = "connexions_relais";
@@ -343,6 +342,7 @@ TFormServeurPrincipalNouveau::~TFormServeurPrincipalNouveau() {
   controle_->Partenaire = nullptr;
   controle_.reset();
   serveur_.reset();
+  planification_.reset();
   boucle_.DetruireFenetre(fenetre_);
 }
 
@@ -360,6 +360,8 @@ void TFormServeurPrincipalNouveau::Rapporter(const String& texte) {
 void TFormServeurPrincipalNouveau::Demarrer(const String& cleProgramme, const String& dossierReglages) {
   arrete_ = false;
   reglages_ = LireReglagesServeur(cleProgramme, CleAncienne);
+  // Each run starts its own trace, beside the settings.
+  trace_ = std::make_unique<TTraceFenetre>(dossierReglages, NiveauTraceFenetre(cleProgramme));
   registre_.SetRacine(cleProgramme);
   LireParametresConnexion(*serveur_, *controle_, rechercheUdp_, registre_, CleAncienne,
                           [this](const String& ligne) { Rapporter(ligne); });
@@ -368,24 +370,13 @@ void TFormServeurPrincipalNouveau::Demarrer(const String& cleProgramme, const St
   serveur_->SetPortTcpServeur(reglages_.PortTcpServeur);
   securite_.Dossier = dossierReglages;
   if (TErreur* erreur = securite_.Lire()) Rapporter("Règles de sécurité : "_cp + erreur->LeMessage());
-  ArmerEnregistrementConnexions();
+  planification_->ArmerEnregistrementConnexions(securite_);
   delaiReprise_ = DelaiRepriseMinMs;
   suspendu_ = false;
   repriseEnAttente_ = false;
   demarre_ = true;
   // The idle steps go from here.
   ChangerEtat(TEtatServeur::DeconnecteDuControleur);
-}
-
-void TFormServeurPrincipalNouveau::ArmerEnregistrementConnexions() {
-  if (securite_.EnregistrementConnexionsActif())
-    boucle_.SetTimer(fenetre_, kTimerEnregistrement, std::uint32_t(securite_.IntervalleEnregistrementConnexions()));
-  else
-    boucle_.KillTimer(fenetre_, kTimerEnregistrement);
-}
-
-std::uint32_t TFormServeurPrincipalNouveau::IntervalleEnregistrementConnexions() const {
-  return boucle_.IntervalleTimer(fenetre_, kTimerEnregistrement);
 }
 
 void TFormServeurPrincipalNouveau::Fermer() {
@@ -407,9 +398,8 @@ void TFormServeurPrincipalNouveau::Arreter() {
   ChangerEtat(TEtatServeur::RechercheSuspendue);
   boucle_.KillTimer(fenetre_, kTimerReprise);
   boucle_.KillTimer(fenetre_, kTimerEtape);
-  boucle_.KillTimer(fenetre_, kTimerEnregistrement);
-  boucle_.KillTimer(fenetre_, kTimerSauvegarde);
-  boucle_.KillTimer(fenetre_, kTimerArchivage);
+  planification_->Arreter();
+  planification_->ArreterEnregistrementConnexions();
   ArreterCompteARebours();
   repriseEnAttente_ = false;
   controle_->Desactiver(MDA_Aucun, kGenresUdpTcp, false);
@@ -880,8 +870,7 @@ bool TFormServeurPrincipalNouveau::FermerPlanning() {
       TypeProfilServeur image = base->ProfilCourant();
       serveur_->Desactiver(MDA_ArretFonctionServeur, kGenresUdpTcp, false);
       if (!serveur_->TcpActif()) {
-        boucle_.KillTimer(fenetre_, kTimerSauvegarde);
-        boucle_.KillTimer(fenetre_, kTimerArchivage);
+        planification_->Arreter();
         if (applicationBase_->FichierBase().Charge) FermerBaseApresConfirmation();
         serveur_->SetBaseChargee(false);
         baseDemandee_ = false;
@@ -993,15 +982,22 @@ bool TFormServeurPrincipalNouveau::ServeurDonneesSurRequeteDesactivationTcp() {
          verifier();
 }
 
+void TFormServeurPrincipalNouveau::Tracer(const String& texte) {
+  if (trace_) trace_->Tracer(texte);
+}
+
 bool TFormServeurPrincipalNouveau::VerifierLoginAdministrateur(bool superviseur, std::int32_t profil) {
+  Tracer("TFormServeurPrincipalNouveau.VerifierLoginAdministrateur() --->");
   // Without a screen the road's own credentials answer the dialog: the
   // stored password is decoded only if it is asked.
   TSaisieLoginSansEcran sansEcran(LoginConnexion(), [this] { return MotDePasseConnexion(); },
                                   [this](const String& texte) { Rapporter(texte); });
   ISaisieLogin* ecran = vue_->SaisieLoginAdministrateur();
+  const String login = AdministrateurActif.empty() ? LoginConnexion() : AdministrateurActif;
   const bool admis =
-      ::VerifierLoginAdministrateur(administrateur_, superviseur, profil, LoginConnexion(), ecran ? *ecran : sansEcran);
+      ::VerifierLoginAdministrateur(administrateur_, superviseur, profil, login, ecran ? *ecran : sansEcran);
   if (admis) vue_->Actualiser(false);
+  Tracer("<--- TFormServeurPrincipalNouveau.VerifierLoginAdministrateur()");
   return admis;
 }
 
@@ -1143,36 +1139,12 @@ void TFormServeurPrincipalNouveau::SurTimer(TMessage& message) {
       Rapporter("Le contrôleur ne répond pas (étape "_cp + TexteEtatConnexion(etat_) + ")");
       PlanifierReprise();
       break;
-    case kTimerSauvegarde: {
-      boucle_.KillTimer(fenetre_, kTimerSauvegarde);
-      TypeParametresSauvegarde& sauvegarde = ContextePlanning().Parametres.Sauvegarde;
-      if (Now() >= sauvegarde.ProchaineSauvegarde && applicationBase_->FichierBase().Charge) {
-        SauvegarderEtArchiverBase(true);
-        sauvegarde.ProchaineSauvegarde = Now() + double(std::max<std::int32_t>(1, sauvegarde.Frequence)) / 24.0;
-      }
-      PlanifierSauvegardes();
-      break;
-    }
-    case kTimerArchivage: {
-      boucle_.KillTimer(fenetre_, kTimerArchivage);
-      TypeParametresArchivage& archivage = ContextePlanning().Parametres.Archivage;
-      if (Now() >= archivage.ProchainArchivage && applicationBase_->FichierBase().Charge) {
-        SauvegarderEtArchiverBase(false);
-        archivage.ProchainArchivage = std::floor(Now()) + 1 + archivage.Heure;
-      }
-      PlanifierSauvegardes();
-      break;
-    }
     case kTimerArret:
       MinuteArret();
       break;
     case kTimerFinRefus:
       boucle_.KillTimer(fenetre_, kTimerFinRefus);
       if (refusControleur_) BasculerRechercheControleur();
-      break;
-    case kTimerEnregistrement:
-      if (TErreur* erreur = securite_.EnregistrerConnexions())
-        Rapporter("Enregistrement des connexions : "_cp + erreur->LeMessage());
       break;
     default:
       break;
@@ -1213,15 +1185,11 @@ void TFormServeurPrincipalNouveau::OuvrirBase() {
   PlanifierSauvegardes();
 }
 
-void TFormServeurPrincipalNouveau::PlanifierSauvegardes() {
-  boucle_.KillTimer(fenetre_, kTimerSauvegarde);
-  boucle_.KillTimer(fenetre_, kTimerArchivage);
-  if (arrete_ || !applicationBase_->FichierBase().Charge) return;
-  const TParametresBase& parametres = ContextePlanning().Parametres;
-  if (parametres.Sauvegarde.Active)
-    boucle_.SetTimer(fenetre_, kTimerSauvegarde, DelaiJusqua(parametres.Sauvegarde.ProchaineSauvegarde));
-  if (parametres.Archivage.Active)
-    boucle_.SetTimer(fenetre_, kTimerArchivage, DelaiJusqua(parametres.Archivage.ProchainArchivage));
+void TFormServeurPrincipalNouveau::PlanifierSauvegardes() { planification_->PlanifierTout(); }
+
+void TFormServeurPrincipalNouveau::AppliquerParametresSecurite(const String& texte, TErreur*& erreur) {
+  erreur = securite_.Appliquer(texte);
+  planification_->ArmerEnregistrementConnexions(securite_);
 }
 
 TFichierBase& TApplicationBaseServeur::FichierBase() {

@@ -51,7 +51,9 @@
 #include <memory>
 #include <optional>
 
+#include "app/PlanificationBase.h"
 #include "app/ReglagesServeur.h"
+#include "app/ReglesFenetreServeur.h"
 #include "app/VerificationLogin.h"
 #include "app/VueServeurPrincipal.h"
 #include "kernel/system/RegistreComposant.h"
@@ -258,6 +260,9 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   // credentials answer it, never waiting for anyone. A refusal is shown
   // (logged headless) and nothing runs.
   bool VerifierLoginAdministrateur(bool superviseur, std::int32_t profil);
+  // The user a command acts for (its code), in place of the road's login
+  // while the command runs; empty: the road's.
+  String AdministrateurActif;
   TAdministrateurConnu& Administrateur() { return administrateur_; }
 
   // --- the data server's events
@@ -289,19 +294,21 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   TSvServeurDonnees& ServeurDonnees() { return *serveur_; }
   TClientControleurServeur& ClientControleur() { return *controle_; }
   TClassParametreSecuriteClientServeur& ParametresSecurite() { return securite_; }
-  // The connection recording runs at the pace of the security level in force,
-  // or not at all (level 1): set again each time the settings change.
-  void ArmerEnregistrementConnexions();
-  // The recording timer's interval in ms, 0 when it does not run.
-  std::uint32_t IntervalleEnregistrementConnexions() const;
   // The minutes left before the data server stops (0: no countdown).
   std::int32_t CompteurArret() const { return compteurArret_; }
   // The wait before the next start of the road.
   std::uint32_t DelaiReprise() const { return delaiReprise_; }
   // Whether the road waits for that back-off before its next try.
   bool RepriseEnAttente() const { return repriseEnAttente_; }
-  // The backup and archive timers, for the base's settings.
+  // The backup, archive and export timers, for the base's settings.
   void PlanifierSauvegardes();
+  TPlanificationBase& Planification() { return *planification_; }
+  // A line of the window's trace ("VrServeur.Trace" of the settings folder,
+  // at the level of the user hive's "Traces"), when it is on.
+  void Tracer(const String& texte);
+  // A change of the security parameters applied (and saved), then the
+  // connection recording armed again for its level; `erreur` as Appliquer's.
+  void AppliquerParametresSecurite(const String& texte, TErreur*& erreur);
 
   // --- ISessionDroits: the requester of the current request; with no request
   // and no user code, the server's own administrator.
@@ -414,6 +421,8 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   std::unique_ptr<TApplicationBaseServeur> applicationBase_;
   bool baseDemandee_ = false;
   TAdministrateurConnu administrateur_;
+  std::unique_ptr<TPlanificationBase> planification_;
+  std::unique_ptr<TTraceFenetre> trace_;
 };
 
 // The most a whole base received from a client may take once inflated: it

@@ -19,6 +19,12 @@ String Majuscules(String texte) {
   return texte;
 }
 
+// The one box of a refusal.
+void RefuserDroitsInsuffisants() {
+  AfficherMessage(true, TexteCle("EslPrincipalVosDroitsInsuff"), TexteCle("EslPrincipalAccesImpossible"),
+                  GenreMessageInformation, BoutonOk);
+}
+
 }  // namespace
 
 bool VerifierLogin(std::int32_t profil, std::int32_t genre, ISaisieLogin& saisie) {
@@ -103,9 +109,7 @@ bool VerifierLoginAdministrateur(TAdministrateurConnu& etat, bool superviseur, s
       else
         admis = base->UtilisateurEstSuperviseur() || base->UtilisateurAdministrateurPotentiel();
     }
-    if (!admis)
-      AfficherMessage(true, TexteCle("EslPrincipalVosDroitsInsuff"), TexteCle("EslPrincipalAccesImpossible"),
-                      GenreMessageInformation, BoutonOk);
+    if (!admis) RefuserDroitsInsuffisants();
     return admis;
   }
   bool utilisateurs = false;
@@ -113,7 +117,12 @@ bool VerifierLoginAdministrateur(TAdministrateurConnu& etat, bool superviseur, s
     utilisateurs = true;
     return false;
   });
-  if (!etat.DemanderLogin || !utilisateurs) return true;
+  // Nobody known and nobody to ask: refused, never let through.
+  if (!etat.DemanderLogin || !utilisateurs) {
+    etat.DemanderLogin = false;
+    RefuserDroitsInsuffisants();
+    return false;
+  }
   etat.DemanderLogin = false;
   const std::int32_t genre = superviseur ? VL_Superviseur : profil != 0 ? VL_AdministrateurProfil : VL_Administrateur;
   if (!VerifierLogin(profil, genre, saisie)) return false;

@@ -58,8 +58,10 @@ struct TAdministrateurConnu {
 // is shown ("EslPrincipalVosDroitsInsuff"). With none known, a login is
 // asked through `saisie` (VerifierLogin, genre 0, 1 with a profile, else 2)
 // only when `DemanderLogin` is set and the users base has users; an accepted
-// one becomes the administrator known; not asked, the action may go. Either
-// way `DemanderLogin` is cleared. The users table is left where it stood.
+// one becomes the administrator known. Nobody known and nobody asked (no
+// demand, or no user to log in as) is refused with the same box: the check
+// never lets an unknown user through. Either way `DemanderLogin` is cleared.
+// The users table is left where it stood.
 bool VerifierLoginAdministrateur(TAdministrateurConnu& etat, bool superviseur, std::int32_t profil,
                                  const String& login, ISaisieLogin& saisie);
 

@@ -288,9 +288,10 @@ INSTANTIATE_TEST_SUITE_P(
                           0},
         // Known from an earlier check: kept while the window has no login.
         CasAdministrateur{"ConnuAvantSansLogin", "", 3, true, false, kProfil, {}, false, 3, true, {}, 0},
-        // None known: a login is asked only when asked for.
-        CasAdministrateur{"InconnuSansDemandePasse", "", 0, false, false, kProfil, {Tape("CNS", "cns")}, true, 0,
-                          false, {}, 0},
+        // None known: a login is asked only when asked for, and an unknown
+        // user never goes through unasked.
+        CasAdministrateur{"InconnuSansDemandeRefuse", "", 0, false, false, kProfil, {Tape("ADM", "adm")}, false, 0,
+                          true, {}, 0},
         CasAdministrateur{"InconnuDemandeAdmis", "ZZZ", 0, true, false, kProfil, {Tape("ADM", "adm")}, true, 2, false,
                           {}, 1},
         CasAdministrateur{"InconnuDemandeRefuse", "", 0, true, false, kProfil, {Tape("CNS", "cns")}, false, 0, false,
@@ -300,13 +301,13 @@ INSTANTIATE_TEST_SUITE_P(
         CasAdministrateur{"InconnuDemandeAnnule", "", 0, true, false, 0, {kAnnule}, false, 0, false, {}, 1}),
     [](const auto& info) { return std::string(info.param.nom); });
 
-// Nobody to ask for: with no user in the base, a demanded login lets the
-// action go without a dialog.
-TEST_F(VerificationLogin, BaseSansUtilisateurPasseSansDialogue) {
+// Nobody to ask for: with no user in the base, nobody can be an
+// administrator, and the action is refused without a dialog.
+TEST_F(VerificationLogin, BaseSansUtilisateurRefuseeSansDialogue) {
   Vider(*BaseUtilisateursProcessus());
   TAdministrateurConnu etat{0, true};
   TSaisieEssai saisie;
-  EXPECT_TRUE(VerifierLoginAdministrateur(etat, false, kProfil, "ADM", saisie));
+  EXPECT_FALSE(VerifierLoginAdministrateur(etat, false, kProfil, "ADM", saisie));
   EXPECT_TRUE(saisie.proposes.empty());
 }
 

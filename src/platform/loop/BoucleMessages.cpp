@@ -121,11 +121,6 @@ bool TBoucleMessages::SetTimer(HWND fenetre, WPARAM id, std::uint32_t intervalle
 
 bool TBoucleMessages::KillTimer(HWND fenetre, WPARAM id) { return timers_.erase({fenetre, id}) != 0; }
 
-std::uint32_t TBoucleMessages::IntervalleTimer(HWND fenetre, WPARAM id) const {
-  const auto t = timers_.find({fenetre, id});
-  return t == timers_.end() ? 0 : t->second.intervalle;
-}
-
 std::int64_t TBoucleMessages::DelaiProchainTimer() const {
   if (timers_.empty()) return -1;
   std::int64_t prochaine = INT64_MAX;

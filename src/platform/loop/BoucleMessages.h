@@ -74,8 +74,6 @@ class TBoucleMessages {
   // never a burst. An interval of 0 counts as 1 ms.
   bool SetTimer(HWND fenetre, WPARAM id, std::uint32_t intervalleMs);
   bool KillTimer(HWND fenetre, WPARAM id);
-  // The interval of that running timer, 0 when it does not run.
-  std::uint32_t IntervalleTimer(HWND fenetre, WPARAM id) const;
 
   // --- descriptors (loop thread only). The handler is called from the loop
   // when the descriptor is ready; it may remove the descriptor.

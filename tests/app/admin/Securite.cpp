@@ -183,18 +183,19 @@ using essai_serveur_principal::ApplicationServeurEssai;
 
 TEST_F(ApplicationServeurEssai, EcranDeSecuriteRearmeLEnregistrementDesConnexions) {
   Demarrer();
-  TModeleParametreSecurite ecran(application->ParametresSecurite(),
-                                 [this] { application->ArmerEnregistrementConnexions(); });
-  EXPECT_EQ(application->IntervalleEnregistrementConnexions(), 1800000u);
+  TModeleParametreSecurite ecran(application->ParametresSecurite(), [this] {
+    application->Planification().ArmerEnregistrementConnexions(application->ParametresSecurite());
+  });
+  EXPECT_EQ(application->Planification().IntervalleEnregistrement(), 1800000u);
   ecran.ChangerNiveau(4);
-  EXPECT_EQ(application->IntervalleEnregistrementConnexions(), 600000u);
+  EXPECT_EQ(application->Planification().IntervalleEnregistrement(), 600000u);
   EXPECT_EQ(application->ServeurDonnees().LimiteurPresence()->MaxParSeconde, 50);
   std::ifstream f(ruches.Chemin() + "/serveur.txt");
   std::string ligne;
   std::getline(f, ligne);
   EXPECT_EQ(ligne.rfind("version 1.0;NiveauSecurite:4;", 0), 0u) << ligne;
   ecran.ChangerNiveau(1);
-  EXPECT_EQ(application->IntervalleEnregistrementConnexions(), 0u);
+  EXPECT_EQ(application->Planification().IntervalleEnregistrement(), 0u);
 }
 
 // --- the summary

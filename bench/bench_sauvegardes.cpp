@@ -1,0 +1,213 @@
+// Backups and archives of a served base under load: 100 clients each keep
+// one request in flight against a server holding a generated planning base
+// of about 100 MB of table files (countries, places and admission modes).
+// The figure is the 99th percentile of their answer times while the server's
+// timers back the base up and archive it, beside the same clients' p99 with
+// the server idle, in the same run.
+//
+// The server runs in a child process with its own loop, as the server
+// program does, and its backup and archive timers are the program's own
+// (TPlanificationBase), armed by a request of the bench for moments 1.5 s
+// ahead; the bench waits for the archive copy and the backup copy to appear.
+//
+// At the end, one line:
+//   requests during a backup and an archive, p99: <r>x idle p99 (goal <= 3x)
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BasePlanningBench.h"
+#include "SessionBench.h"
+#include "app/PlanificationBase.h"
+#include "network/bases/NetBase.h"
+#include "network/bases/NetGlobales.h"
+#include "planning/base/ContextePlanning.h"
+#include "planning/base/Sauvegardes.h"
+#include "planning/base/TablesBase.h"
+#include "planning/base/VieBase.h"
+#include "planning/tables/Lieu.h"
+#include "planning/tables/ModaliteAdmission.h"
+#include "planning/tables/Pays.h"
+#include "platform/loop/BoucleMessages.h"
+#include "platform/loop/Horloge.h"
+
+namespace {
+
+constexpr int kClients = 100;
+constexpr int kPays = 900000;
+constexpr int kLieux = 450000;
+constexpr int kModalites = 450000;
+constexpr std::uint32_t kCodeSauvegarder = 0x5A5A;
+constexpr std::chrono::seconds kRepos{3};
+constexpr std::chrono::seconds kBorne{600};
+
+using Horloge = std::chrono::steady_clock;
+
+// The server: every request answered at once; the bench's own request arms
+// the backup and archive timers for moments just ahead.
+class TSessionSauvegardes : public TSessionBanc {
+ public:
+  explicit TSessionSauvegardes(TBoucleMessages& boucle)
+      : TSessionBanc(boucle), planification_(boucle, ContextePlanning().Parametres) {
+    OnExecutionRequete = [this](TSvClientServeur* s, std::int32_t n, std::uint32_t code, std::uint32_t,
+                                const std::uint8_t*, std::uint32_t) {
+      Repondre(s, n);
+      if (code != kCodeSauvegarder) return;
+      TParametresBase& p = ContextePlanning().Parametres;
+      const TDateTime bientot = Now() + 1.5 / 86400.0;
+      p.Sauvegarde.Active = true;
+      p.Sauvegarde.Frequence = 4;
+      p.Sauvegarde.ProchaineSauvegarde = bientot;
+      p.Archivage.Active = true;
+      p.Archivage.NombreArchives = 3;
+      p.Archivage.Heure = 0.25;
+      p.Archivage.ProchainArchivage = bientot;
+      planification_.PlanifierSauvegarde();
+      planification_.PlanifierArchivage();
+    };
+  }
+
+ private:
+  TPlanificationBase planification_;
+};
+
+struct Resultats {
+  double p99Repos = 0;
+  double p99Travail = 0;
+  double travailSecondes = 0;
+  std::int64_t octetsBase = 0;
+} g_resultats;
+
+std::uint16_t g_port = 0;
+std::string g_dossier;
+
+std::vector<double> Durees(std::vector<std::unique_ptr<ClientRequetes>>& clients) {
+  std::vector<double> toutes;
+  for (auto& c : clients) {
+    toutes.insert(toutes.end(), c->durees.begin(), c->durees.end());
+    c->durees.clear();
+  }
+  return toutes;
+}
+
+void BM_RequetesPendantSauvegardeEtArchivage(benchmark::State& state) {
+  for (auto _ : state) {
+    TBoucleMessages boucle;
+    std::vector<std::unique_ptr<ClientRequetes>> clients;
+    for (int i = 0; i < kClients; ++i) clients.push_back(std::make_unique<ClientRequetes>(boucle, g_port));
+    if (!Pomper(boucle, [&] {
+          for (auto& c : clients)
+            if (!c->Connecte()) return false;
+          return true;
+        })) {
+      state.SkipWithError("the clients did not connect");
+      return;
+    }
+    // Idle: every client keeps one request in flight.
+    for (auto& c : clients) {
+      c->mesurer = true;
+      c->Envoyer();
+    }
+    const auto finRepos = Horloge::now() + kRepos;
+    Pomper(boucle, [&] { return Horloge::now() > finRepos; }, kRepos + std::chrono::seconds(5));
+    g_resultats.p99Repos = Centile99(Durees(clients));
+
+    // The backup and the archive, under the same load.
+    ClientRequetes declencheur(boucle, g_port);
+    declencheur.continuer = false;
+    Pomper(boucle, [&] { return declencheur.Connecte(); });
+    const std::string sauvegarde = g_dossier + "/Sauvegardes/Bench_SAUV.SMP";
+    const std::string archives = g_dossier + "/Archives";
+    auto archive = [&] {
+      std::error_code ec;
+      for (const auto& d : std::filesystem::directory_iterator(archives, ec))
+        if (std::filesystem::exists(d.path() / "Bench_ARCH.SMP")) return true;
+      return false;
+    };
+    const auto debut = Horloge::now();
+    declencheur.Envoyer(kCodeSauvegarder);
+    const bool fait = Pomper(
+        boucle, [&] { return std::filesystem::exists(sauvegarde) && archive(); }, kBorne);
+    g_resultats.travailSecondes = std::chrono::duration<double>(Horloge::now() - debut).count();
+    for (auto& c : clients) c->continuer = false;
+    Pomper(boucle, [&] {
+      for (auto& c : clients)
+        if (c->enVol) return false;
+      return true;
+    });
+    g_resultats.p99Travail = Centile99(Durees(clients));
+    if (!fait) {
+      state.SkipWithError("the backup or the archive did not appear");
+      return;
+    }
+    state.SetIterationTime(g_resultats.travailSecondes);
+  }
+}
+BENCHMARK(BM_RequetesPendantSauvegardeEtArchivage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+bool Generer() {
+  TModulePays* pays = ModulePays();
+  TModuleLieu* lieux = ModuleLieu();
+  TModuleModaliteAdmission* modalites = ModuleModaliteAdmission();
+  if (!pays || !lieux || !modalites) return false;
+  for (int i = 0; i < kPays; ++i)
+    if (!pays->CreerPays("Pays " + std::to_string(i), "Nationalite " + std::to_string(i), "P")) return false;
+  for (int i = 0; i < kLieux; ++i)
+    if (!lieux->CreerLieu("Lieu " + std::to_string(i))) return false;
+  for (int i = 0; i < kModalites; ++i)
+    if (!modalites->CreerModaliteAdmission("Modalite " + std::to_string(i))) return false;
+  return EnregistrerLaBase();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TExecuteurModules modules;
+  PreparerBasePlanningBench(modules);
+  int code = 0;
+  {
+    TBaseBench banc("sauvegardes");
+    g_dossier = banc.dossier;
+    bool cree = false;
+    pid_t serveur = -1;
+    ContextePlanning().Parametres.RacineDossiers = banc.dossier;
+    if (!OuvrirOuCreerBase(banc.dossier + "/Bench.SMP", cree) || !Generer()) {
+      std::fprintf(stderr, "bench_sauvegardes: the base could not be generated\n");
+      code = 1;
+    } else {
+      TParametresBase& p = ContextePlanning().Parametres;
+      p.Sauvegarde.Repertoire.Affecter("Sauvegardes");
+      p.Archivage.Repertoire.Affecter("Archives");
+      p.Sauvegarde.Active = p.Archivage.Active = false;
+      g_resultats.octetsBase = TailleFichiersBase(banc.dossier + "/Bench.SMP");
+      if ((g_port = LancerServeurBanc<TSessionSauvegardes>(serveur)) == 0) {
+        std::fprintf(stderr, "bench_sauvegardes: the server did not start\n");
+        code = 1;
+      } else {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        std::printf("base: %.1f MB of files; backup and archive took %.2f s under load\n",
+                    double(g_resultats.octetsBase) / 1e6, g_resultats.travailSecondes);
+        if (g_resultats.p99Repos > 0 && g_resultats.p99Travail > 0)
+          std::printf(
+              "requests during a backup and an archive, p99: %.2fx idle p99 (goal <= 3x; %.0f us against %.0f us)\n",
+              g_resultats.p99Travail / g_resultats.p99Repos, g_resultats.p99Travail, g_resultats.p99Repos);
+      }
+    }
+    if (serveur > 0) {
+      ::kill(serveur, SIGKILL);
+      ::waitpid(serveur, nullptr, 0);
+    }
+  }
+  TerminerBasePlanningBench(modules);
+  return code;
+}
