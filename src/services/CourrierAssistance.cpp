@@ -13,6 +13,7 @@
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/IdentiteProduit.h"
 #include "planning/base/VieBase.h"
+#include "platform/mail/TransportSmtp.h"
 #include "platform/rtl/Flux.h"
 #include "platform/rtl/Format.h"
 #include "services/ArchivageZip.h"
@@ -194,10 +195,15 @@ TResultat* TCourrierAssistanceVR::EnvoyerSansAffichage() {
   courrier->Sujet = Titre();
   courrier->DefinirCorpsHtml(HtmlPourCourrier(PageHtml()));
   if (!CheminArchive.empty()) {
-    std::vector<std::uint8_t> octets;
-    if (!LireFichierEntier(CheminArchive, octets))
-      return new TErreur(Format("Impossible de lire l'archive \"%s\"."_cp, {CheminArchive}));
-    courrier->AjouterPieceJointe(octets, TPath::NomFichier(CheminArchive));
+    // The archive holds the whole base: it is read and encoded off the loop.
+    bool lue = false;
+    const String nom = TPath::NomFichier(CheminArchive);
+    courriel::ExecuterHorsBoucle([&] {
+      std::vector<std::uint8_t> octets;
+      lue = LireFichierEntier(CheminArchive, octets);
+      if (lue) courrier->AjouterPieceJointe(octets, nom);
+    });
+    if (!lue) return new TErreur(Format("Impossible de lire l'archive \"%s\"."_cp, {CheminArchive}));
   }
   TResultat* resultat = nullptr;
   PatienterPendant(TexteCle("SupEnvoiBaseAssistanceEnvoiEnCours"), [&] { resultat = lot.Envoyer(); });

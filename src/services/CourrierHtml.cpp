@@ -8,6 +8,7 @@
 #include "kernel/texts/EntitesSgml.h"
 #include "kernel/texts/FragmentSgml.h"
 #include "platform/loop/Horloge.h"
+#include "platform/mail/TransportSmtp.h"
 #include "platform/rtl/Format.h"
 #include "services/ClientSmtp.h"
 
@@ -156,8 +157,9 @@ TErreur* TCourrierHtml::PreparerEnvoi(TClientSmtp& client) {
   entetes.push_back("Date: " + DateRfc822(DateEnvoi));
   entetes.push_back("X-Mailer: " + XMailer);
   entetes.push_back("Message-Id: <" + MessageId + ">");
+  // A mail may carry a whole base: its text is made off the loop.
   String texte;
-  Ecrire(&entetes, true, texte);
+  courriel::ExecuterHorsBoucle([&] { Ecrire(&entetes, true, texte); });
   std::vector<String> tous;
   for (const auto& liste : destinataires_) tous.insert(tous.end(), liste.begin(), liste.end());
   std::sort(tous.begin(), tous.end());

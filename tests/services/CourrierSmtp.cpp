@@ -63,6 +63,23 @@ class Smtp : public ::testing::Test {
   const std::vector<std::string> compte_{"--compte", "compte", "mot de passe"};
 };
 
+// The Message-Ids of mails 0 and 1 that arrived differ by the batch's
+// counter alone, just before the suffix.
+void MessageIdsParLeCompteur(const TServeurSmtpEssai& serveur, char premier, char second) {
+  const std::string a = serveur.Entete(0, "Message-Id"), b = serveur.Entete(1, "Message-Id");
+  ASSERT_EQ(a.size(), b.size());
+  std::size_t differences = 0, position = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) {
+      ++differences;
+      position = i;
+    }
+  EXPECT_EQ(differences, 1u) << a << " " << b;
+  EXPECT_EQ(a[position], premier);
+  EXPECT_EQ(b[position], second);
+  EXPECT_EQ(a.substr(position + 1, 10), ".VARDELLO@");
+}
+
 TEST_F(Smtp, DeuxCourriersUneSessionTlsAuthentifieeAvecReinitialisationEntreLesDeux) {
   TServeurSmtpEssai serveur(compte_);
   ASSERT_NE(serveur.Port(), 0);
@@ -78,6 +95,8 @@ TEST_F(Smtp, DeuxCourriersUneSessionTlsAuthentifieeAvecReinitialisationEntreLesD
             (V{"EHLO", "STARTTLS", "EHLO", "AUTH", "MAIL", "RCPT", "DATA", "RSET", "MAIL", "RCPT", "DATA", "QUIT"}));
   EXPECT_EQ(serveur.Enveloppe(0), (V{"a@x.test", "b@x.test"}));
   EXPECT_EQ(serveur.Enveloppe(1), (V{"a@x.test", "c@x.test"}));
+  MessageIdsParLeCompteur(serveur, '0', '1');
+  EXPECT_EQ(serveur.Entete(0, "Date"), serveur.Entete(1, "Date"));
   EXPECT_EQ(lot.NombreCourriers(), 0) << "the mails are freed";
 }
 
@@ -111,18 +130,7 @@ TEST_F(Smtp, TroisCourriersLeDeuxiemeRefuseDonnentLeRapportEtLeDetail) {
   EXPECT_EQ(serveur.Entete(0, "From"), "N <a@x.test>") << "the reader drops quotes it does not need";
   EXPECT_EQ(serveur.Entete(0, "TO"), "b@x.test");
   EXPECT_EQ(serveur.Entete(0, "Date"), serveur.Entete(1, "Date")) << "one date for the batch";
-  const std::string id0 = serveur.Entete(0, "Message-Id"), id2 = serveur.Entete(1, "Message-Id");
-  ASSERT_EQ(id0.size(), id2.size());
-  std::size_t differences = 0, position = 0;
-  for (std::size_t i = 0; i < id0.size(); ++i)
-    if (id0[i] != id2[i]) {
-      ++differences;
-      position = i;
-    }
-  EXPECT_EQ(differences, 1u) << id0 << " " << id2;
-  EXPECT_EQ(id0[position], '0');
-  EXPECT_EQ(id2[position], '2');
-  EXPECT_EQ(id0.substr(position + 1, 10), ".VARDELLO@");
+  MessageIdsParLeCompteur(serveur, '0', '2');
   EXPECT_EQ(serveur.Partie(1, "corps.html"), "<html><body>Trois</body></html>\n");
 }
 
@@ -328,6 +336,21 @@ TEST_F(Smtp, UneAdresseInjecteeNEstPasEnvoyee) {
   client.AdresseExpediteur = "a@x.test>\r\nRSET";
   EXPECT_NE(EnvoyerA(client, {"b@x.test"}), nullptr);
   client.Fermer();
+  EXPECT_EQ(serveur.Commandes(), (V{"EHLO", "STARTTLS", "EHLO", "QUIT"}));
+}
+
+TEST_F(Smtp, UnSujetAvecSautDeLigneDansUnLotDonneUnEchecClairEtRienNePart) {
+  TServeurSmtpEssai serveur;
+  ASSERT_NE(serveur.Port(), 0);
+  Stocker(serveur, false);
+  TEnvoiCourriersHtml lot("VARDELLO", "X");
+  Ajouter(lot, "b@x.test", "Objet");
+  lot.Courrier(0)->Sujet = "Objet\r\nBcc: z@y.test";
+  TResultat* r = lot.Envoyer();
+  EXPECT_EQ(r->GetLibelle(),
+            "Le courrier \xE9lectronique n'a pas pu \xEAtre envoy\xE9.\r\nLe destinataire concern\xE9 est b@x.test.");
+  ASSERT_EQ(r->NombreFils(), 1);
+  EXPECT_NE(r->Fils(0)->GetLibelle().find("saut de ligne"), String::npos) << r->Fils(0)->GetLibelle();
   EXPECT_EQ(serveur.Commandes(), (V{"EHLO", "STARTTLS", "EHLO", "QUIT"}));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/mail/TransportSmtp.h"
 
 #include <atomic>
+#include <exception>
 #include <thread>
 
 #include "platform/loop/BoucleMessages.h"
@@ -11,35 +12,48 @@ TTransportSmtp::TTransportSmtp(TBoucleMessages* boucle) : boucle_(boucle ? boucl
 
 TTransportSmtp::~TTransportSmtp() = default;
 
-bool TTransportSmtp::Executer(const std::function<bool(TSessionSmtp&)>& etape) {
-  if (!boucle_) return etape(session_);
+void ExecuterHorsBoucle(const std::function<void()>& travail, TBoucleMessages* boucle) {
+  if (!boucle) boucle = BoucleCourante();
+  if (!boucle) {
+    travail();
+    return;
+  }
   std::atomic<bool> fini{false};
-  bool resultat = false;
-  // The window only wakes the wait; the flag says the step ended.
-  const HWND fenetre = boucle_->CreerFenetre([](TMessage&) {});
+  std::exception_ptr exception;
+  // The window only wakes the wait; the flag says the work ended.
+  const HWND fenetre = boucle->CreerFenetre([](TMessage&) {});
   std::thread fil([&] {
     try {
-      resultat = etape(session_);
+      travail();
     } catch (...) {
-      resultat = false;
+      exception = std::current_exception();
     }
     fini.store(true, std::memory_order_release);
-    boucle_->PosterMessage(fenetre, WM_USER);
+    boucle->PosterMessage(fenetre, WM_USER);
   });
-  while (!fini.load(std::memory_order_acquire)) {
-    boucle_->AttendreEvenement(-1);
+  // A quit asked meanwhile ends nothing here: the work runs to its end (the
+  // session's delays bound it), and the loop sees the quit afterwards.
+  while (!fini.load(std::memory_order_acquire) && !boucle->Termine()) {
+    boucle->AttendreEvenement(-1);
     if (fini.load(std::memory_order_acquire)) break;
-    boucle_->TraiterMessages();
-    // A quit asked meanwhile ends nothing here: the step still runs to its
-    // end (its delays bound it), and the loop sees the quit afterwards.
-    if (boucle_->Termine()) {
-      fil.join();
-      boucle_->DetruireFenetre(fenetre);
-      return resultat;
-    }
+    boucle->TraiterMessages();
   }
   fil.join();
-  boucle_->DetruireFenetre(fenetre);
+  boucle->DetruireFenetre(fenetre);
+  if (exception) std::rethrow_exception(exception);
+}
+
+bool TTransportSmtp::Executer(const std::function<bool(TSessionSmtp&)>& etape) {
+  bool resultat = false;
+  ExecuterHorsBoucle(
+      [&] {
+        try {
+          resultat = etape(session_);
+        } catch (...) {
+          resultat = false;
+        }
+      },
+      boucle_);
   return resultat;
 }
 

@@ -14,6 +14,13 @@ class TBoucleMessages;
 
 namespace courriel {
 
+// Runs the work on a worker thread and returns once it ended, the loop
+// serving meanwhile (in place without a loop: null takes the current one,
+// and none runs it here). The work must touch nothing the loop's handlers
+// may touch, and must create no temporary object of the system (the
+// collector keeps them per thread).
+void ExecuterHorsBoucle(const std::function<void()>& travail, TBoucleMessages* boucle = nullptr);
+
 class TTransportSmtp {
  public:
   // The loop stays owned by the caller; null takes the current loop.
