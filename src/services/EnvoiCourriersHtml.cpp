@@ -106,8 +106,8 @@ TResultat* TEnvoiCourriersHtml::Envoyer() {
   if (ExigerChiffrement && !client.Chiffre()) {
     client.Fermer();
     return new TErreur(Format("Connexion au serveur \"%s\" impossible."_cp, {client.Host}) +
-                       "\r\nLe serveur ne propose pas de connexion chiffrée (STARTTLS) : le courrier électronique, "
-                       "qui contient des données personnelles, n'est pas envoyé."_cp);
+                       "\r\nLe serveur ne propose pas de connexion chiffrée (STARTTLS) : "_cp +
+                       "le courrier électronique, qui contient des données personnelles, n'est pas envoyé."_cp);
   }
   Horodater();
   auto* resultat = new TResultatEnvoiCourriersHtml();

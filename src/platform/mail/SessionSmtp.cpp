@@ -344,8 +344,8 @@ bool TSessionSmtp::Ouvrir(const TReglagesSmtp& reglages) {
   }
   if (reglages.Authentification) {
     if (!Chiffre()) {
-      Echec("Le serveur ne propose pas de connexion chiffrée (STARTTLS) : l'identifiant et le mot de passe ne "
-            "peuvent lui être transmis."_cp);
+      Echec("Le serveur ne propose pas de connexion chiffrée (STARTTLS) : "_cp +
+            "l'identifiant et le mot de passe ne peuvent lui être transmis."_cp);
       return false;
     }
     if (!Authentifier()) {
