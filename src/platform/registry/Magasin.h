@@ -26,7 +26,7 @@ namespace registre {
 enum class TRuche { Machine, Utilisateur };
 
 // The stored types, numbered as the registry numbers them.
-enum class TTypeValeur : std::uint32_t { Chaine = 1, Entier = 4 };
+enum class TTypeValeur : std::uint32_t { Chaine = 1, Binaire = 3, Entier = 4 };
 
 struct TValeur {
   TTypeValeur Type = TTypeValeur::Chaine;
