@@ -82,51 +82,58 @@ void Mesurer(benchmark::State& state, const char* nom, const std::function<void(
 TNumeroArticle g_matiere;
 TNumeroArticle Matiere1() { return g_matiere; }
 
-void BM_DupliquerListe(benchmark::State& state) {
+// The work timed on a list of 1,000 new courses, made before each timing;
+// with `toutSupprimer`, every course is taken away after the run.
+void MesurerSurListe(benchmark::State& state, const char* nom,
+                     const std::function<void(const std::vector<std::int32_t>&)>& travail, bool toutSupprimer) {
   std::vector<std::int32_t> ids;
-  Mesurer(
-      state, "dupliquer liste", [&] { ids = CreerCours(Matiere1(), kListe); },
-      [&] {
+  Mesurer(state, nom, [&] { ids = CreerCours(Matiere1(), kListe); }, [&] { travail(ids); });
+  if (toutSupprimer) Executer(CM_SUPPRIMER_TOUS_COURS, 0, {});
+}
+
+void BM_DupliquerListe(benchmark::State& state) {
+  MesurerSurListe(
+      state, "dupliquer liste",
+      [](const std::vector<std::int32_t>& ids) {
         auto bloc = Semaines(TypeDomaineHebdomadaire::Tous());
         const auto l = Liste(ids);
         bloc.insert(bloc.end(), l.begin(), l.end());
         Executer(CM_DUPLIQUER_LISTE_COURS, 0, bloc);
-      });
-  Executer(CM_SUPPRIMER_TOUS_COURS, 0, {});
+      },
+      true);
 }
 
 void BM_DupliquerUnParUn(benchmark::State& state) {
-  std::vector<std::int32_t> ids;
-  Mesurer(
-      state, "dupliquer un par un", [&] { ids = CreerCours(Matiere1(), kListe); },
-      [&] {
+  MesurerSurListe(
+      state, "dupliquer un par un",
+      [](const std::vector<std::int32_t>& ids) {
         const auto bloc = Semaines(TypeDomaineHebdomadaire::Tous());
         for (std::int32_t id : ids) Executer(CM_DUPLIQUER_COURS, std::uint32_t(id), bloc);
-      });
-  Executer(CM_SUPPRIMER_TOUS_COURS, 0, {});
+      },
+      true);
 }
 
 void BM_SupprimerListe(benchmark::State& state) {
-  std::vector<std::int32_t> ids;
-  Mesurer(
-      state, "supprimer liste", [&] { ids = CreerCours(Matiere1(), kListe); },
-      [&] {
+  MesurerSurListe(
+      state, "supprimer liste",
+      [](const std::vector<std::int32_t>& ids) {
         auto bloc = BlocSuppression();
         bloc.resize(16, 0);
         const auto l = Liste(ids);
         bloc.insert(bloc.end(), l.begin(), l.end());
         Executer(CM_SUPPRIMER_LISTE_COURS, 0, bloc);
-      });
+      },
+      false);
 }
 
 void BM_SupprimerUnParUn(benchmark::State& state) {
-  std::vector<std::int32_t> ids;
-  Mesurer(
-      state, "supprimer un par un", [&] { ids = CreerCours(Matiere1(), kListe); },
-      [&] {
+  MesurerSurListe(
+      state, "supprimer un par un",
+      [](const std::vector<std::int32_t>& ids) {
         const auto bloc = BlocSuppression();
         for (std::int32_t id : ids) Executer(CM_SUPPRIMER_COURS, std::uint32_t(id), bloc);
-      });
+      },
+      false);
 }
 
 std::vector<std::int32_t> g_matieres;
