@@ -123,6 +123,12 @@ class TModulePublicationSurInternet : public TModuleTable {
                             TypeGenreModif genre) const override;
 
  private:
+  // The nodes (in any order), the establishment's name and the language's
+  // generation, hashed: a build runs only when it differs from what the
+  // last build left.
+  std::uint64_t EmpreinteArbre() const;
+  // The fingerprint the last build left; 0 before any.
+  std::uint64_t empreinteConstruite_ = 0;
   // The current record rewritten under the code, the buffer as changed.
   bool ReecrireSous(std::uint32_t code);
   bool RemplacerNoeud(std::span<const std::uint8_t> forme);
