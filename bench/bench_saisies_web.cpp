@@ -55,18 +55,24 @@ bool PreparerBase(const std::string& dossier) {
       TModuleRessource& ressources = *ModuleRessource();
       TModuleDisponibiliteRessource& indisponibilites = *ModuleDisponibiliteRessource();
       const TGrillePlaces& g = ContextePlanning().Grille;
+      std::vector<TNumeroArticle> numeros;
       for (int p = 0; p < kProfesseurs; ++p) {
         const std::string code = "P" + std::to_string(p);
         const TNumeroArticle n = ressources.CreerRessource(GR_Professeur, code, code, "");
-        if (n.Valeur == 0 || !ressources.AllerARessource(n)) break;
-        g_professeurs.push_back({ressources.IdentifiantCourant().Valeur, ressources.ArticleCourant().IdentifiantWeb});
+        if (n.Valeur == 0) break;
+        numeros.push_back(n);
         for (int k = 0; k < kEnregistrements; ++k) {
           const std::int32_t place = (k % g.NombreJours) * g.PlacesParJour + 2 * (k / g.NombreJours) % g.PlacesParJour;
           indisponibilites.AjouterIndisponibilite(n, place, place, TypeDomaineHebdomadaire::De({1 + k, 30 + k % 20}),
                                                   GI_Indisponible);
         }
       }
-      fait = g_professeurs.size() == std::size_t(kProfesseurs) && EnregistrerLaBase();
+      // Identifiers are the slots the save gives.
+      fait = numeros.size() == std::size_t(kProfesseurs) && EnregistrerLaBase();
+      for (TNumeroArticle n : numeros)
+        if (fait && ressources.AllerARessource(n))
+          g_professeurs.push_back({ressources.IdentifiantCourant().Valeur, ressources.ArticleCourant().IdentifiantWeb});
+      fait = fait && g_professeurs.size() == numeros.size();
     }
   }
   return fait;
@@ -87,6 +93,7 @@ std::vector<std::uint8_t> Saisie(const TProfesseur& p, int jour, int partie, boo
 // days, places within the day.
 std::vector<std::uint8_t> Rectangle(int jour, std::int32_t place) {
   std::vector<std::uint8_t> r(24, 0);
+  r[0] = GI_Indisponible;
   const TypeDomaineHebdomadaire s = TypeDomaineHebdomadaire::De({40});
   std::copy(s.Octets, s.Octets + 7, r.begin() + 1);
   EcrirePetitBoutiste<std::int32_t>(r.data() + 8, jour);
