@@ -477,10 +477,12 @@ void TModulePublicationSurInternet::CreerArticlesParDefaut() {
   const TParametresBase& parametres = Contexte().Parametres;
   const String etablissement =
       parametres.NomEtablissement.Vide() ? String(kNomEtablissementParDefaut) : parametres.NomEtablissement.Chaine();
-  // A build of its own result, from the same name and language, changes
-  // nothing: a read runs it twice (after the section, then with every
-  // table's defaults), and a base read again unchanged needs none.
-  if (empreinteConstruite_ != 0 && EmpreinteArbre() == empreinteConstruite_) return;
+  // A build that changed nothing changes nothing again from the same nodes,
+  // name and language: a read runs the build twice (after the section,
+  // then with every table's defaults), and a base read again unchanged
+  // needs none.
+  const std::uint64_t avant = EmpreinteArbre();
+  if (avant == empreinteConstruite_) return;
   EffacerMarques();
   const TNoeud racine(*this, 0, true);
 
@@ -505,7 +507,11 @@ void TModulePublicationSurInternet::CreerArticlesParDefaut() {
   Traductions(racine);
 
   SupprimerNoeudsNonMarques();
-  empreinteConstruite_ = EmpreinteArbre();
+  // A build that changed something may not be done: a node of the tree
+  // found under another type is deleted by one build and made again by
+  // the next.
+  const std::uint64_t apres = EmpreinteArbre();
+  empreinteConstruite_ = apres == avant ? apres : 0;
 }
 
 namespace {

@@ -124,10 +124,10 @@ class TModulePublicationSurInternet : public TModuleTable {
 
  private:
   // The nodes (in any order), the establishment's name and the language's
-  // generation, hashed: a build runs only when it differs from what the
-  // last build left.
+  // generation, hashed (never 0): a build runs unless it equals what the
+  // last build that changed nothing found.
   std::uint64_t EmpreinteArbre() const;
-  // The fingerprint the last build left; 0 before any.
+  // That fingerprint; 0 when the last build changed something, or before any.
   std::uint64_t empreinteConstruite_ = 0;
   // The current record rewritten under the code, the buffer as changed.
   bool ReecrireSous(std::uint32_t code);
