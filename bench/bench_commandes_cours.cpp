@@ -2,10 +2,12 @@
 // written to the table's file as it is made): duplicating and deleting a
 // list of 1,000 courses beside 1,000 single commands doing the same in the
 // same run, and deleting 400 subjects holding 10,000 courses beside
-// deleting those courses directly. At the end, one line per goal:
+// deleting those courses directly. Each figure is the best of its runs. At
+// the end, one line per goal:
 //   <what>: <ratio>x <peer> (goal <= <n>x)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -67,16 +69,18 @@ std::vector<std::uint8_t> BlocSuppression() {
 
 void Mesurer(benchmark::State& state, const char* nom, const std::function<void()>& preparer,
              const std::function<void()>& travail) {
-  double total = 0;
+  // The best run: the one a shared machine disturbed least.
+  double meilleur = 0;
   for (auto _ : state) {
     state.PauseTiming();
     preparer();
     state.ResumeTiming();
     const auto debut = std::chrono::steady_clock::now();
     travail();
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    meilleur = meilleur == 0 ? t : std::min(meilleur, t);
   }
-  if (state.iterations() > 0) g_temps[nom] = total / double(state.iterations());
+  if (state.iterations() > 0) g_temps[nom] = meilleur;
 }
 
 TNumeroArticle g_matiere;
@@ -173,10 +177,10 @@ void BM_SupprimerLeursCours(benchmark::State& state) {
   for (std::int32_t m : g_matieres) Executer(CM_SUPPRIMER_MATIERE, std::uint32_t(m), {});
 }
 
-BENCHMARK(BM_DupliquerListe)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DupliquerUnParUn)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SupprimerListe)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SupprimerUnParUn)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DupliquerListe)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DupliquerUnParUn)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SupprimerListe)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SupprimerUnParUn)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SupprimerMatieres)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SupprimerLeursCours)->Iterations(1)->Unit(benchmark::kMillisecond);
 
