@@ -131,15 +131,19 @@ TEST_F(WebProgramme, LaLectureSuivanteSuitLeNomDeLEtablissementEtLaLangue) {
   EXPECT_EQ(ValeurNoeud(etablissement), "Lycee Hugo");
   EXPECT_EQ(ValeurNoeud(enseignants), francais);
 
-  // Another language module, holding the two spaces' names.
+  // Another language module, holding the two spaces' names; the program's
+  // own comes back whatever happens, for the tests that follow.
+  struct RetourAuFrancais {
+    ~RetourAuFrancais() {
+      EXPECT_TRUE(TListeNotifiables::ChangerModule(VR_SOURCE_DIR "/data/langues/Francais.xml", String(), {}));
+    }
+  } retour;
   const std::string anglais = dossier.Chemin() + "/Anglais.xml";
   outils::EcrireDisque(anglais, OctetsV(kAnglais.begin(), kAnglais.end()));
   ASSERT_TRUE(TListeNotifiables::ChangerModule(anglais, String(), {}));
   EnregistrerEtRelire();
-  const std::string enseignantsAnglais = ValeurNoeud(enseignants), etudiantsApres = ValeurNoeud(etudiants);
-  ASSERT_TRUE(TListeNotifiables::ChangerModule(VR_SOURCE_DIR "/data/langues/Francais.xml", String(), {}));
-  EXPECT_EQ(enseignantsAnglais, "Teachers");
-  EXPECT_EQ(etudiantsApres, "Nos etudiants");
+  EXPECT_EQ(ValeurNoeud(enseignants), "Teachers");
+  EXPECT_EQ(ValeurNoeud(etudiants), "Nos etudiants");
   EXPECT_EQ(ValeurNoeud(etablissement), "Lycee Hugo");
 }
 
