@@ -70,6 +70,10 @@ struct TEnvironnement {
   // A program that runs the server (its path and arguments first), such as
   // prlimit; none when empty.
   std::vector<std::string> lanceur;
+  // Run with the folder once the controller is up, before the server
+  // starts: it may lay the base the server opens (`dossier`/Banc.SMP).
+  // False stops the start.
+  std::function<bool(const std::string&)> avantServeur;
 
   bool Demarrer(const std::string& programmeControleur, const std::string& programmeServeur) {
     char modele[] = "/tmp/vr-bench-serveur-XXXXXX";
@@ -113,6 +117,7 @@ struct TEnvironnement {
                             dossier + "/mdp.txt");
       if (motDePasse.Fin() != 0) return false;
     }
+    if (avantServeur && !avantServeur(dossier)) return false;
     if (lanceur.empty()) {
       serveur = std::make_unique<TProgramme>(programmeServeur, std::vector<std::string>{}, dossier + "/serveur.txt");
     } else {
@@ -151,9 +156,10 @@ class TSessionClientBanc : public TSvClient {
 // A logged-in client of the server, as a desktop client is.
 class TClientServeur {
  public:
-  explicit TClientServeur(int numero)
+  // A web front end when `genre` is GP_ServeurHttp.
+  explicit TClientServeur(int numero, TypeGenreProcess genre = GP_Client)
       : session_(nullptr, BoucleCourante()), code_(CodeClient(numero)), login_("client" + std::to_string(numero)) {
-    session_.SetGenreApplication(GP_Client);
+    session_.SetGenreApplication(genre);
     session_.SetIdentProfil(kProfil);
     session_.StatutDemande = DemandeModif;
     session_.SetAdresseIpServeur("127.0.0.1");

@@ -2,10 +2,12 @@
 // written to the table's file as it is made): duplicating and deleting a
 // list of 1,000 courses beside 1,000 single commands doing the same in the
 // same run, and deleting 400 subjects holding 10,000 courses beside
-// deleting those courses directly. At the end, one line per goal:
+// deleting those courses directly. Each figure is the best of its runs. At
+// the end, one line per goal:
 //   <what>: <ratio>x <peer> (goal <= <n>x)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -67,66 +69,75 @@ std::vector<std::uint8_t> BlocSuppression() {
 
 void Mesurer(benchmark::State& state, const char* nom, const std::function<void()>& preparer,
              const std::function<void()>& travail) {
-  double total = 0;
+  // The best run: the one a shared machine disturbed least.
+  double meilleur = 0;
   for (auto _ : state) {
     state.PauseTiming();
     preparer();
     state.ResumeTiming();
     const auto debut = std::chrono::steady_clock::now();
     travail();
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    meilleur = meilleur == 0 ? t : std::min(meilleur, t);
   }
-  if (state.iterations() > 0) g_temps[nom] = total / double(state.iterations());
+  if (state.iterations() > 0) g_temps[nom] = meilleur;
 }
 
 TNumeroArticle g_matiere;
 TNumeroArticle Matiere1() { return g_matiere; }
 
-void BM_DupliquerListe(benchmark::State& state) {
+// The work timed on a list of 1,000 new courses, made before each timing;
+// with `toutSupprimer`, every course is taken away after the run.
+void MesurerSurListe(benchmark::State& state, const char* nom,
+                     const std::function<void(const std::vector<std::int32_t>&)>& travail, bool toutSupprimer) {
   std::vector<std::int32_t> ids;
-  Mesurer(
-      state, "dupliquer liste", [&] { ids = CreerCours(Matiere1(), kListe); },
-      [&] {
+  Mesurer(state, nom, [&] { ids = CreerCours(Matiere1(), kListe); }, [&] { travail(ids); });
+  if (toutSupprimer) Executer(CM_SUPPRIMER_TOUS_COURS, 0, {});
+}
+
+void BM_DupliquerListe(benchmark::State& state) {
+  MesurerSurListe(
+      state, "dupliquer liste",
+      [](const std::vector<std::int32_t>& ids) {
         auto bloc = Semaines(TypeDomaineHebdomadaire::Tous());
         const auto l = Liste(ids);
         bloc.insert(bloc.end(), l.begin(), l.end());
         Executer(CM_DUPLIQUER_LISTE_COURS, 0, bloc);
-      });
-  Executer(CM_SUPPRIMER_TOUS_COURS, 0, {});
+      },
+      true);
 }
 
 void BM_DupliquerUnParUn(benchmark::State& state) {
-  std::vector<std::int32_t> ids;
-  Mesurer(
-      state, "dupliquer un par un", [&] { ids = CreerCours(Matiere1(), kListe); },
-      [&] {
+  MesurerSurListe(
+      state, "dupliquer un par un",
+      [](const std::vector<std::int32_t>& ids) {
         const auto bloc = Semaines(TypeDomaineHebdomadaire::Tous());
         for (std::int32_t id : ids) Executer(CM_DUPLIQUER_COURS, std::uint32_t(id), bloc);
-      });
-  Executer(CM_SUPPRIMER_TOUS_COURS, 0, {});
+      },
+      true);
 }
 
 void BM_SupprimerListe(benchmark::State& state) {
-  std::vector<std::int32_t> ids;
-  Mesurer(
-      state, "supprimer liste", [&] { ids = CreerCours(Matiere1(), kListe); },
-      [&] {
+  MesurerSurListe(
+      state, "supprimer liste",
+      [](const std::vector<std::int32_t>& ids) {
         auto bloc = BlocSuppression();
         bloc.resize(16, 0);
         const auto l = Liste(ids);
         bloc.insert(bloc.end(), l.begin(), l.end());
         Executer(CM_SUPPRIMER_LISTE_COURS, 0, bloc);
-      });
+      },
+      false);
 }
 
 void BM_SupprimerUnParUn(benchmark::State& state) {
-  std::vector<std::int32_t> ids;
-  Mesurer(
-      state, "supprimer un par un", [&] { ids = CreerCours(Matiere1(), kListe); },
-      [&] {
+  MesurerSurListe(
+      state, "supprimer un par un",
+      [](const std::vector<std::int32_t>& ids) {
         const auto bloc = BlocSuppression();
         for (std::int32_t id : ids) Executer(CM_SUPPRIMER_COURS, std::uint32_t(id), bloc);
-      });
+      },
+      false);
 }
 
 std::vector<std::int32_t> g_matieres;
@@ -166,10 +177,10 @@ void BM_SupprimerLeursCours(benchmark::State& state) {
   for (std::int32_t m : g_matieres) Executer(CM_SUPPRIMER_MATIERE, std::uint32_t(m), {});
 }
 
-BENCHMARK(BM_DupliquerListe)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DupliquerUnParUn)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SupprimerListe)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SupprimerUnParUn)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DupliquerListe)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DupliquerUnParUn)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SupprimerListe)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SupprimerUnParUn)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SupprimerMatieres)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SupprimerLeursCours)->Iterations(1)->Unit(benchmark::kMillisecond);
 

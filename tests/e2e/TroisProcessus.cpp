@@ -458,26 +458,6 @@ TEST_F(BaseServie, LaPublicationChangeeParUnAdministrateurEstDiffuseeUnEnseignan
   EXPECT_TRUE(vue) << Journaux();
 }
 
-// A web entry is taken from a web front end logged in as a user holding
-// the teachers' rights, and answered 1 whatever it changed (here: no
-// resource has its identifier); a desktop client of the same user, and a
-// front end logged in as a consultation user, are answered 0.
-TEST_F(BaseServie, UneSaisieWebVientDUnServeurWebAuxDroitsDesEnseignants) {
-  const std::string xml = Hex(
-      "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><Saisie><EcritureSurServeur T=\"1\">1</EcritureSurServeur>"
-      "<NumeroIdentRessource T=\"1\">999</NumeroIdentRessource><Jour G=\"1\"><PartieJour G=\"2\">"
-      "<Indisponibilite T=\"8\">0011</Indisponibilite></PartieJour></Jour></Saisie>");
-  TProcessus& web = Client(kProfesseur, {"--genre", "4", "login", "requete", "0x80370000", "0", xml, "reponse", "01",
-                                         "requete", "0x80370000", "0", Hex("<Saisie>"), "reponse", "00", "quitter"});
-  ASSERT_EQ(web.AttendreFin(), 0) << Journaux();
-  TProcessus& bureau = Client(kProfesseur, {"login", "requete", "0x80370000", "0", xml, "reponse", "00", "quitter"});
-  ASSERT_EQ(bureau.AttendreFin(), 0) << Journaux();
-  TProcessus& lecteur =
-      Client(kEssai, {"--genre", "4", "login", "requete", "0x80370000", "0", xml, "reponse", "00", "quitter"});
-  ASSERT_EQ(lecteur.AttendreFin(), 0) << Journaux();
-  EXPECT_NE(serveur->Journal().find("80370000 refus"), std::string::npos) << Journaux();
-}
-
 // A served change leaves the control file alone when the base's parameters
 // did not change (no save, no sync), is answered once its record is in the
 // table file, and survives the server killed right after the answer.
@@ -919,6 +899,89 @@ TEST_F(BaseServie, LesRessourcesEtLaFamilleDUnCoursChangeesParUnClientVuesParUnA
   EXPECT_EQ(vues[2].genre, 2);
   EXPECT_EQ(vues[2].identifiant, 8);
   EXPECT_EQ(vues[2].table, vues[0].table + 1) << "the families' section follows the relations'";
+}
+
+// A teacher's record as the resources' file holds it (560 bytes): its
+// identifier at 0, its name at 81 and its code at 112 (a length byte, then
+// the characters), its web identifier at 176, its kind at 180 (0: a
+// teacher), its web password at 228.
+std::string FormeProfesseur(std::uint32_t identifiant, const std::string& code, const std::string& nom,
+                            std::uint32_t web, const std::string& motDePasse) {
+  std::string f(560, '\0');
+  auto entier = [&](std::size_t o, std::uint32_t v) {
+    for (std::size_t k = 0; k < 4; ++k) f[o + k] = char((v >> (8 * k)) & 0xFF);
+  };
+  auto chaine = [&](std::size_t o, const std::string& t) {
+    f[o] = char(t.size());
+    f.replace(o + 1, t.size(), t);
+  };
+  entier(0, identifiant);
+  chaine(81, nom);
+  chaine(112, code);
+  entier(176, web);
+  chaine(228, motDePasse);
+  return f;
+}
+
+// A web entry names a teacher of the served base (laid in its resources'
+// file while the server is stopped). An entry from a desktop client of a
+// user holding the teachers' rights, then from a front end logged in as a
+// consultation user, is answered 0 and changes nothing; from a front end
+// logged in as the first user it is answered 1 and makes Monday's
+// afternoon unavailable in weeks 3 and 4: a desktop client beside it
+// receives the new record, the only one in the unavailabilities' file once
+// the server has stopped.
+TEST_F(BaseServie, UneSaisieWebChangeUnEnseignantDeLaBaseEtLesAutresClientsLeVoient) {
+  ASSERT_EQ(serveur->Arreter(), 0) << Journaux();
+  // Its identifier: its slot's offset in the file.
+  const std::string ressources = registre.Chemin() + "/Lycee.RES";
+  const auto identifiant = std::uint32_t(std::filesystem::file_size(ressources));
+  std::ofstream(ressources, std::ios::binary | std::ios::app)
+      << FormeProfesseur(identifiant, "DUP", "Dupont", 4242, "Secret");
+  serveur = std::make_unique<TProcessus>("VrServeur", programmeServeur, argumentsServeur, environnementServeur);
+  port = serveur->AttendrePret();
+  ASSERT_NE(port, 0) << Journaux();
+
+  auto saisie = [](const char* partie) {
+    return Hex(std::string("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><Saisie>"
+                           "<EcritureSurServeur T=\"1\">1</EcritureSurServeur>"
+                           "<NumeroIdentRessource T=\"1\">4242</NumeroIdentRessource><Jour G=\"1\"><PartieJour G=\"") +
+               partie + "\"><Indisponibilite T=\"8\">0011</Indisponibilite></PartieJour></Jour></Saisie>");
+  };
+  // The refused ones ask for the morning: a change they made would be seen.
+  const std::string xml = saisie("2"), matin = saisie("1");
+  TProcessus& temoin = Client(kEssai, {"login", "utilisateurs", "attendre", "diffusion", "1", "quitter"});
+  ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))
+      << Journaux();
+  TProcessus& bureau = Client(kProfesseur, {"login", "requete", "0x80370000", "0", matin, "reponse", "00", "quitter"});
+  ASSERT_EQ(bureau.AttendreFin(), 0) << Journaux();
+  TProcessus& lecteur =
+      Client(kEssai, {"--genre", "4", "login", "requete", "0x80370000", "0", matin, "reponse", "00", "quitter"});
+  ASSERT_EQ(lecteur.AttendreFin(), 0) << Journaux();
+  EXPECT_NE(serveur->Journal().find("80370000 refus"), std::string::npos) << Journaux();
+  TProcessus& web = Client(kProfesseur, {"--genre", "4", "login", "requete", "0x80370000", "0", xml, "reponse", "01",
+                                         "requete", "0x80370000", "0", Hex("<Saisie>"), "reponse", "00", "quitter"});
+  ASSERT_EQ(web.AttendreFin(), 0) << Journaux();
+  ASSERT_EQ(temoin.AttendreFin(), 0) << Journaux();
+
+  // The record: the teacher, unavailable (1), places 8 to 19 (the
+  // afternoon of the first of the new base's days of 20 places), weeks 3
+  // and 4.
+  std::string forme(24, '\0');
+  for (std::size_t k = 0; k < 4; ++k) forme[k] = char((identifiant >> (8 * k)) & 0xFF);
+  forme[4] = 1;
+  forme[8] = 8;
+  forme[12] = 19;
+  forme[16] = 0x18;
+  const auto vues = Diffusions(temoin);
+  ASSERT_EQ(vues.size(), 1u) << Journaux();
+  EXPECT_EQ(vues[0].genre, 0);
+  EXPECT_EQ(vues[0].octets, Hex(forme)) << Journaux();
+  ASSERT_EQ(serveur->Arreter(), 0) << Journaux();
+  std::ifstream f(registre.Chemin() + "/Lycee.IRS", std::ios::binary);
+  const std::string fichier((std::istreambuf_iterator<char>(f)), {});
+  EXPECT_EQ(fichier.substr(std::min<std::size_t>(fichier.size(), 24)), forme) << "the record alone after the file's slot 0";
+  serveur.reset();
 }
 
 // Exclusive use holds every other client up: the server program grants it

@@ -1,5 +1,6 @@
 #include "database/translation/Dictionnaire.h"
 
+#include <atomic>
 #include <fstream>
 
 #include "database/translation/AnalyseTraductions.h"
@@ -50,6 +51,12 @@ TDictionnaire::~TDictionnaire() {
   preparee_.reset();
 }
 
+namespace {
+std::atomic<std::uint64_t> g_generationTraductions{0};
+}  // namespace
+
+std::uint64_t GenerationTraductions() { return g_generationTraductions.load(); }
+
 void TDictionnaire::Creer() {
   TTableTraductions::EnregistrerChamps();
   courante_ = std::make_unique<TTableTraductions>();
@@ -58,6 +65,7 @@ void TDictionnaire::Creer() {
   moduleCourant_ = FindResourceHInstance(HInstanceProgramme);
   ChargerChaines(moduleCourant_, *courante_);
   ChargerDrcModules(*courante_);
+  ++g_generationTraductions;
   TChangementDeLangue::Abonner(this);
 }
 
@@ -137,6 +145,7 @@ void TDictionnaire::AppliquerChangementDeLangue(HMODULE) {
   courante_ = std::move(preparee_);
   moduleCourant_ = modulePrepare_;
   modulePrepare_ = 0;
+  ++g_generationTraductions;
 }
 
 void TDictionnaire::ChargerChaines(HMODULE module, TTableTraductions& table) {

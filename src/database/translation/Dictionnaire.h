@@ -72,6 +72,11 @@ String TraduireRessourceUtf8(std::int32_t identifiant, HMODULE module);
 // language module is there.
 bool TraductionDisponible();
 
+// A number that changes whenever the texts may have: each time a table of
+// translations is made or a language change is applied. What was built from
+// translated texts is up to date while it stays the same.
+std::uint64_t GenerationTraductions();
+
 // Module start-up and exit.
 void InitialiserTraduction();
 void FinaliserTraduction();

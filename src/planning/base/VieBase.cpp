@@ -400,11 +400,15 @@ void EnregistrerLaBaseSous() {
   // file first, empty), and locked once it does.
   if (renommee && existait) verrouillerSansLire();
   bool ecrite = false;
+  TParametresBase& parametres = ContextePlanning().Parametres;
+  const String fichierHTML = parametres.FichierRacineHTML;
   if (renommee && (controle.EstVerrouillee() || !existait)) {
     if (existait) garde.Liberer();
     // The files of the base that was there and that this one has not go
     // with the same save.
     base->RemplacerAutreBase(true);
+    // Its web pages' file follows its new name, saved with it.
+    ActualiserNomFichierHTML(parametres, cible);
     ecrite = EnregistrerLaBase(true);
     base->RemplacerAutreBase(false);
     if (ecrite && !existait) {
@@ -419,8 +423,10 @@ void EnregistrerLaBaseSous() {
     Alerte(TexteCle("SupFichiCopieImpossibleBaseDejaUtilisee"));
   }
   if (!ecrite) {
-    // Back to the base that was open, whole on disk and in memory. A new
-    // base that could not be written left nothing under its name.
+    // Back to the base that was open, whole on disk and in memory (its web
+    // pages' file name too). A new base that could not be written left
+    // nothing under its name.
+    parametres.FichierRacineHTML = fichierHTML;
     std::unique_ptr<TErreur>(controle.Deverrouiller(true));
     base->Renommer(courant, false);
     garde.Liberer();

@@ -169,26 +169,42 @@ bool TModuleDisponibiliteRessource::ParcourirSallesDuGroupeCourant(const TAction
   return relations && relations->ParcourirSallesLiees(action);
 }
 
-std::uint8_t TModuleDisponibiliteRessource::AjouterIndisponibiliteJoursRessourceCourante(
-    const TRectangleIndisponibilite& demande) {
+std::uint8_t TModuleDisponibiliteRessource::PreparerRectangle(const TRectangleIndisponibilite& demande,
+                                                              TRectangleRessource& travail) {
   TModuleRessource* r = Ressources();
   if (!r || r->NumeroCourant().Valeur == 0) return 3;
   if (Protections && Protections->RessourceProtegee()) return 2;
-  TRectangleIndisponibilite rect = demande;
+  travail.Rectangle = demande;
   // The locked weeks are never changed.
-  rect.Semaines = rect.Semaines.Moins(Contexte().Parametres.SemainesVerrouillees());
+  travail.Rectangle.Semaines = demande.Semaines.Moins(Contexte().Parametres.SemainesVerrouillees());
+  travail.Ressource = r->NumeroCourant();
+  travail.Plages = PlagesRectangle(Contexte().Grille, travail.Rectangle);
+  return 0;
+}
+
+std::uint8_t TModuleDisponibiliteRessource::AppliquerRectangle(std::uint32_t commande, const TRectangleRessource& t) {
+  const bool ajouter = commande == CM_AJOUTER_INDISPONIBILITE_JOURS_RESSOURCE;
+  const TRectangleIndisponibilite& rect = t.Rectangle;
+  bool reussi = true;
+  for (const TPlageIndisponibilite& p : t.Plages)
+    reussi = (ajouter ? AjouterIndisponibilite(t.Ressource, p.Premiere, p.Derniere, rect.Semaines, rect.Genre)
+                      : RetirerIndisponibilite(t.Ressource, p.Premiere, p.Derniere, rect.Semaines, rect.Genre)) &&
+             reussi;
+  return TerminerTravail(commande, reussi ? 0 : 3);
+}
+
+std::uint8_t TModuleDisponibiliteRessource::AjouterIndisponibiliteJoursRessourceCourante(
+    const TRectangleIndisponibilite& demande) {
+  TRectangleRessource travail;
+  if (const std::uint8_t refus = PreparerRectangle(demande, travail)) return refus;
   TCommandeEnCours enCours(CM_AJOUTER_INDISPONIBILITE_JOURS_RESSOURCE);
-  const TNumeroArticle ressource = r->NumeroCourant();
-  const std::vector<TPlageIndisponibilite> plages = PlagesRectangle(Contexte().Grille, rect);
-  const TArticleRessource& a = r->ArticleCourant();
+  const TRectangleIndisponibilite& rect = travail.Rectangle;
+  const TNumeroArticle ressource = travail.Ressource;
+  const std::vector<TPlageIndisponibilite>& plages = travail.Plages;
+  const TArticleRessource& a = Ressources()->ArticleCourant();
   TNumeroArticle groupe;
   if (rect.Genre == GI_Indisponible && a.Genre == GR_Salle && a.NombreSalles == 1) groupe = GroupeDeSallesCourant();
-  if (groupe.Valeur == 0) {
-    bool reussi = true;
-    for (const TPlageIndisponibilite& p : plages)
-      reussi = AjouterIndisponibilite(ressource, p.Premiere, p.Derniere, rect.Semaines, rect.Genre) && reussi;
-    return TerminerTravail(CM_AJOUTER_INDISPONIBILITE_JOURS_RESSOURCE, reussi ? 0 : 3);
-  }
+  if (groupe.Valeur == 0) return AppliquerRectangle(CM_AJOUTER_INDISPONIBILITE_JOURS_RESSOURCE, travail);
   // The room only where its group is unavailable: each requested range cut
   // to each of the group's unavailable ranges, in their weeks.
   bool reussi = true;
@@ -216,22 +232,16 @@ std::uint8_t TModuleDisponibiliteRessource::AjouterIndisponibiliteJoursRessource
 
 std::uint8_t TModuleDisponibiliteRessource::RetirerIndisponibiliteJoursRessourceCourante(
     const TRectangleIndisponibilite& demande) {
-  TModuleRessource* r = Ressources();
-  if (!r || r->NumeroCourant().Valeur == 0) return 3;
-  if (Protections && Protections->RessourceProtegee()) return 2;
-  TRectangleIndisponibilite rect = demande;
-  rect.Semaines = rect.Semaines.Moins(Contexte().Parametres.SemainesVerrouillees());
+  TRectangleRessource travail;
+  if (const std::uint8_t refus = PreparerRectangle(demande, travail)) return refus;
   TCommandeEnCours enCours(CM_RETIRER_INDISPONIBILITE_JOURS_RESSOURCE);
-  const TNumeroArticle ressource = r->NumeroCourant();
-  const std::vector<TPlageIndisponibilite> plages = PlagesRectangle(Contexte().Grille, rect);
+  TModuleRessource* r = Ressources();
+  const TRectangleIndisponibilite& rect = travail.Rectangle;
+  const TNumeroArticle ressource = travail.Ressource;
+  const std::vector<TPlageIndisponibilite>& plages = travail.Plages;
   const TArticleRessource& a = r->ArticleCourant();
   const bool regleGroupe = rect.Genre == GI_Indisponible && a.Genre == GR_Salle && a.NombreSalles > 1;
-  if (!regleGroupe) {
-    bool reussi = true;
-    for (const TPlageIndisponibilite& p : plages)
-      reussi = RetirerIndisponibilite(ressource, p.Premiere, p.Derniere, rect.Semaines, rect.Genre) && reussi;
-    return TerminerTravail(CM_RETIRER_INDISPONIBILITE_JOURS_RESSOURCE, reussi ? 0 : 3);
-  }
+  if (!regleGroupe) return AppliquerRectangle(CM_RETIRER_INDISPONIBILITE_JOURS_RESSOURCE, travail);
   // The weeks each place of the rectangle must keep: those in which one of
   // the group's rooms is unavailable there.
   const std::int32_t places = Contexte().Grille.PlacesGrille;

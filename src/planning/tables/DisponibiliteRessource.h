@@ -62,6 +62,18 @@ class TModuleDisponibiliteRessource : public TModuleDisponibilite {
   bool ExecuterAutreCommande(std::uint32_t code, std::uint32_t valeur, TLecteurParametres& lecteur) override;
 
  private:
+  // What both rectangle workers start from: the current resource, the
+  // request without the locked weeks, and its ranges.
+  struct TRectangleRessource {
+    TNumeroArticle Ressource;
+    TRectangleIndisponibilite Rectangle;
+    std::vector<TPlageIndisponibilite> Plages;
+  };
+  // 0 when the work may start; else the worker's code (2 locked, 3 no
+  // current resource).
+  std::uint8_t PreparerRectangle(const TRectangleIndisponibilite& demande, TRectangleRessource& travail);
+  // Each range added (taken) under the command, no room rule; its code.
+  std::uint8_t AppliquerRectangle(std::uint32_t commande, const TRectangleRessource& travail);
   TNumeroArticle GroupeDeSallesCourant();
   bool ParcourirSallesDuGroupeCourant(const TAction& action);
   TModuleRessource* Ressources() const;

@@ -1,6 +1,9 @@
 #include "planning/tables/OccupationRessource.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <memory>
 #include <vector>
 
 #include "planning/base/ContextePlanning.h"
@@ -30,6 +33,85 @@ void PourChaquePlace(const TGrillePlaces& g, std::int64_t premiere, std::int64_t
     f(std::int32_t(j));
 }
 
+// Weeks 1 to 52 of a set as bits 1 to 52 of a word, so that a set is
+// walked by its set bits and met with another in one operation.
+std::uint64_t MotSemaines(const Semaines& s) {
+  std::uint64_t m = 0;
+  for (std::size_t k = 0; k < sizeof s.Octets; ++k) m |= std::uint64_t(s.Octets[k]) << (8 * k);
+  return m & (((std::uint64_t(1) << 52) - 1) << 1);
+}
+
+// Each week of the word, in order.
+template <class F>
+void PourChaqueSemaine(std::uint64_t semaines, F&& f) {
+  for (; semaines != 0; semaines &= semaines - 1) f(std::countr_zero(semaines));
+}
+
+// How many of a room group's rooms are in use at one place, week by week:
+// a counter per week held as bit slices (slice b holds bit b of every
+// week's count), so that a relation adds its whole week set in a few word
+// operations instead of one per week. Counts past 255 (more courses at one
+// place and week than a byte holds) go on week by week.
+class TCompteurSemaines {
+ public:
+  void Ajouter(std::uint64_t semaines) {
+    if (exact_) {
+      PourChaqueSemaine(semaines, [&](int i) { ++(*exact_)[std::size_t(i)]; });
+      return;
+    }
+    std::uint64_t retenue = semaines;
+    for (std::size_t b = 0; retenue != 0; ++b) {
+      if (b == tranches_.size()) {
+        PasserSemaineParSemaine();
+        PourChaqueSemaine(retenue, [&](int i) { (*exact_)[std::size_t(i)] += 1u << tranches_.size(); });
+        return;
+      }
+      const std::uint64_t suivante = tranches_[b] & retenue;
+      tranches_[b] ^= retenue;
+      retenue = suivante;
+      hauteur_ = std::max(hauteur_, b + 1);
+    }
+  }
+  bool Vide() const { return hauteur_ == 0 && !exact_; }
+  // The count of each week 0 to 55 into `comptes`.
+  void Lire(std::array<std::uint32_t, 56>& comptes) const {
+    if (exact_) {
+      std::copy(exact_->begin(), exact_->end(), comptes.begin());
+      return;
+    }
+    // Eight weeks at a time: each slice's byte spread over eight bytes
+    // (one per week), shifted to its weight and summed; no byte carries,
+    // since every count is below 256.
+    for (std::size_t octet = 0; octet < 7; ++octet) {
+      std::uint64_t somme = 0;
+      for (std::size_t b = 0; b < hauteur_; ++b) somme += Eparpiller((tranches_[b] >> (8 * octet)) & 0xFF) << b;
+      for (std::size_t k = 0; k < 8; ++k) comptes[8 * octet + k] = std::uint32_t((somme >> (8 * k)) & 0xFF);
+    }
+  }
+
+ private:
+  // Bit k of `octet` as byte k's low bit.
+  static std::uint64_t Eparpiller(std::uint64_t octet) {
+    static const std::array<std::uint64_t, 256> table = [] {
+      std::array<std::uint64_t, 256> t{};
+      for (std::size_t v = 0; v < 256; ++v)
+        for (std::size_t k = 0; k < 8; ++k)
+          if (v >> k & 1) t[v] |= std::uint64_t(1) << (8 * k);
+      return t;
+    }();
+    return table[octet];
+  }
+  void PasserSemaineParSemaine() {
+    auto comptes = std::make_unique<std::array<std::uint32_t, 56>>();
+    Lire(*comptes);
+    exact_ = std::move(comptes);
+  }
+
+  std::array<std::uint64_t, 8> tranches_{};
+  std::size_t hauteur_ = 0;
+  std::unique_ptr<std::array<std::uint32_t, 56>> exact_;
+};
+
 }  // namespace
 
 void LibererOccupationRessource(TContextePlanning& contexte) { contexte.GrilleOccupation.reset(); }
@@ -52,8 +134,7 @@ void CalculerOccupationRessource(TContextePlanning& contexte, bool avecIndisponi
         const Semaines w = InterSemaines(s, d.Semaines);
         const bool toutes = w == s;
         const bool indisponible = genre == GI_Indisponible;
-        for (int i = 1; i <= 52; ++i) {
-          if (!w.Contient(i)) continue;
+        PourChaqueSemaine(MotSemaines(w), [&](int i) {
           PourChaquePlace(g, d.PremierePlace, d.DernierePlace, [&](std::int32_t j) {
             TypeCasePlace& c = annee.Grilles[std::size_t(i)][std::size_t(j)];
             // A week both unavailable and undesirable (records read from
@@ -61,7 +142,7 @@ void CalculerOccupationRessource(TContextePlanning& contexte, bool avecIndisponi
             if (!indisponible && (c & kBitIndisponible)) return;
             CoderCasePlace(indisponible, indisponible && toutes, !indisponible, !indisponible && toutes, 0, c);
           });
-        }
+        });
         if (groupe)
           PourChaquePlace(g, d.PremierePlace, d.DernierePlace, [&](std::int32_t j) {
             TypeCasePlace& c = annee.Grilles[0][std::size_t(j)];
@@ -80,41 +161,61 @@ void CalculerOccupationRessource(TContextePlanning& contexte, bool avecIndisponi
 
   if (routineCours) {
     routineCours();
+    if (groupe) {
+      // Place by place, the most rooms of the group in use in one week.
+      for (std::size_t j = 0; j < annee.Grilles[0].size(); ++j) {
+        std::uint32_t m = 0;
+        PourChaqueSemaine(MotSemaines(s), [&](int i) { m = std::max(m, ValeurCasePlace(annee.Grilles[std::size_t(i)][j])); });
+        TypeCasePlace& c = annee.Grilles[0][j];
+        c = (c & ~MasqueValeurCasePlace) | m;
+      }
+    }
   } else {
     auto* relations = Module<TModuleRelationCours>(contexte, GT_RelationsCours);
     auto* cours = Module<TModuleCours>(contexte, GT_Cours);
     if (relations && cours && relations->Table() && cours->Table()) {
       const std::int32_t nonPlace = cours->PlaceCoursNonPlace();
+      const std::uint64_t annee52 = MotSemaines(s);
+      // A room group's counts, place by place, written out once the walk
+      // is over.
+      std::vector<TCompteurSemaines> comptes(groupe ? annee.Grilles[0].size() : 0);
       auto marquer = [&] {
         const TArticleCours& c = cours->ArticleCourant();
         const TArticleRelationCours& rel = relations->ArticleCourant();
         if (c.Parente == kCoursPere || c.Place == nonPlace || c.Duree == 0 || c.Provisoire) return false;
-        const Semaines w = InterSemaines(InterSemaines(c.Domaine, s), rel.Semaines);
-        for (int i = 1; i <= 52; ++i) {
-          if (!w.Contient(i)) continue;
-          PourChaquePlace(g, c.Place, std::int64_t(c.Place) + c.Duree - 1, [&](std::int32_t j) {
+        const std::uint64_t w = annee52 & MotSemaines(c.Domaine) & MotSemaines(rel.Semaines);
+        if (w == 0) return false;
+        PourChaquePlace(g, c.Place, std::int64_t(c.Place) + c.Duree - 1, [&](std::int32_t j) {
+          if (groupe) return comptes[std::size_t(j)].Ajouter(w);
+          const TypeCasePlace valeur = rel.Cours & MasqueValeurCasePlace;
+          PourChaqueSemaine(w, [&](int i) {
             TypeCasePlace& cellule = annee.Grilles[std::size_t(i)][std::size_t(j)];
-            const std::uint32_t valeur = groupe ? ValeurCasePlace(cellule) + 1 : rel.Cours;
-            cellule = (cellule & ~MasqueValeurCasePlace) | (valeur & MasqueValeurCasePlace);
+            cellule = (cellule & ~MasqueValeurCasePlace) | valeur;
           });
-        }
+        });
         return false;
       };
-      if (groupe)
+      if (groupe) {
         relations->ParcourirCoursSallesLiees(marquer, true, false, false, s);
-      else
+        // Each week's count, and in the summary the most rooms of the
+        // group in use in one week.
+        std::array<std::uint32_t, 56> parSemaine{};
+        for (std::size_t j = 0; j < comptes.size(); ++j) {
+          if (comptes[j].Vide()) continue;
+          comptes[j].Lire(parSemaine);
+          std::uint32_t m = 0;
+          PourChaqueSemaine(annee52, [&](int i) {
+            const std::uint32_t v = parSemaine[std::size_t(i)] & MasqueValeurCasePlace;
+            TypeCasePlace& cellule = annee.Grilles[std::size_t(i)][j];
+            cellule = (cellule & ~MasqueValeurCasePlace) | v;
+            m = std::max(m, v);
+          });
+          TypeCasePlace& resume = annee.Grilles[0][j];
+          resume = (resume & ~MasqueValeurCasePlace) | m;
+        }
+      } else {
         relations->ParcourirCoursRessource(marquer, true, false, false, s);
-    }
-  }
-
-  if (groupe) {
-    // Place by place, the most rooms of the group in use in one week.
-    for (std::size_t j = 0; j < annee.Grilles[0].size(); ++j) {
-      std::uint32_t m = 0;
-      for (int i = 1; i <= 52; ++i)
-        if (s.Contient(i)) m = std::max(m, ValeurCasePlace(annee.Grilles[std::size_t(i)][j]));
-      TypeCasePlace& c = annee.Grilles[0][j];
-      c = (c & ~MasqueValeurCasePlace) | m;
+      }
     }
   }
 }

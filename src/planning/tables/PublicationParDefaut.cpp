@@ -2,7 +2,9 @@
 // ends expect, with their default values, in the order they are made.
 #include <cstdio>
 #include <string>
+#include <string_view>
 
+#include "database/TableXi.h"
 #include "database/translation/Dictionnaire.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/ModeleXml.h"
@@ -475,6 +477,12 @@ void TModulePublicationSurInternet::CreerArticlesParDefaut() {
   const TParametresBase& parametres = Contexte().Parametres;
   const String etablissement =
       parametres.NomEtablissement.Vide() ? String(kNomEtablissementParDefaut) : parametres.NomEtablissement.Chaine();
+  // A build that changed nothing changes nothing again from the same nodes,
+  // name and language: a read runs the build twice (after the section,
+  // then with every table's defaults), and a base read again unchanged
+  // needs none.
+  const std::uint64_t avant = EmpreinteArbre();
+  if (avant == empreinteConstruite_) return;
   EffacerMarques();
   const TNoeud racine(*this, 0, true);
 
@@ -499,4 +507,53 @@ void TModulePublicationSurInternet::CreerArticlesParDefaut() {
   Traductions(racine);
 
   SupprimerNoeudsNonMarques();
+  // A build that changed something may not be done: a node of the tree
+  // found under another type is deleted by one build and made again by
+  // the next.
+  const std::uint64_t apres = EmpreinteArbre();
+  empreinteConstruite_ = apres == avant ? apres : 0;
+}
+
+namespace {
+
+std::uint64_t Melanger(std::uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  return h ^ (h >> 33);
+}
+
+std::uint64_t Ajouter(std::uint64_t h, std::string_view octets) {
+  // FNV-1a over the bytes, after their length.
+  h = (h ^ octets.size()) * 0x100000001b3ULL;
+  for (unsigned char c : octets) h = (h ^ c) * 0x100000001b3ULL;
+  return h;
+}
+
+}  // namespace
+
+std::uint64_t TModulePublicationSurInternet::EmpreinteArbre() const {
+  TypeTableXi table = Table();
+  if (!table) return 0;
+  // Summed over the nodes, so that the slots a read puts them in do not
+  // count.
+  std::uint64_t somme = 0;
+  TArticlePublication a;
+  const TypeEnteteXi* entete = XiEntete(table);
+  std::uint32_t vus = 0;
+  for (std::uint32_t n = 1; n <= entete->Capacite && vus < entete->NombreArticles; ++n) {
+    if (!XiArticleExiste(table, n) || !XiLireArticle(table, n, &a)) continue;
+    ++vus;
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (std::uint32_t v : {a.Numero, a.Parent, std::uint32_t(a.Rang), std::uint32_t(a.Type), std::uint32_t(a.Publie),
+                            std::uint32_t(a.Modifie)})
+      h = (h ^ v) * 0x100000001b3ULL;
+    h = Ajouter(Ajouter(Ajouter(h, a.Nom.Vue()), a.Valeur.Vue()), a.Defaut.Vue());
+    somme += Melanger(h);
+  }
+  const std::string_view nom = Contexte().Parametres.NomEtablissement.Vue();
+  std::uint64_t h = Ajouter(Melanger(somme ^ vus), nom);
+  h = Melanger(h ^ GenerationTraductions());
+  return h == 0 ? 1 : h;
 }

@@ -123,6 +123,12 @@ class TModulePublicationSurInternet : public TModuleTable {
                             TypeGenreModif genre) const override;
 
  private:
+  // The nodes (in any order), the establishment's name and the language's
+  // generation, hashed (never 0): a build runs unless it equals what the
+  // last build that changed nothing found.
+  std::uint64_t EmpreinteArbre() const;
+  // That fingerprint; 0 when the last build changed something, or before any.
+  std::uint64_t empreinteConstruite_ = 0;
   // The current record rewritten under the code, the buffer as changed.
   bool ReecrireSous(std::uint32_t code);
   bool RemplacerNoeud(std::span<const std::uint8_t> forme);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "OutilsVieBase.h"
+#include "planning/base/NomFichierHTML.h"
 #include "platform/files/AccesFichiers.h"
 #include "platform/rtl/Flux.h"
 #include "planning/tables/Civilite.h"
@@ -195,6 +196,40 @@ TEST_P(EcritureImpossible, LaisseLesFichiersPrecedentsEntiers) {
   EXPECT_TRUE(application.BaseModifiee());
 }
 INSTANTIATE_TEST_SUITE_P(SauvegardeOuCopie, EcritureImpossible, ::testing::Bool());
+
+// A file system on which no file can be made.
+class AccesSansCreation : public fichiers::TAccesFichiersPosix {
+ public:
+  int Creer(const String&, std::uint32_t) override {
+    errno = ENOSPC;
+    return -1;
+  }
+};
+
+// Saved under a new name, the base's web pages' file is named after that
+// name, on disk as in memory; a save under a new name that cannot write
+// leaves the open base's name in place.
+TEST_F(VieBase, EnregistrerSousRenommeLeFichierHTMLSaufSiLEnregistrementEchoue) {
+  Creer("Lycee.SMP");
+  ASSERT_EQ(planning->Parametres.FichierRacineHTML, NomFichierHTMLDeBase(Chemin("Lycee.SMP")));
+  AccesSansCreation acces;
+  fichiers::DefinirAccesFichiers(&acces);
+  choix = Chemin("Echec");
+  EnregistrerLaBaseSous();
+  fichiers::DefinirAccesFichiers(nullptr);
+  EXPECT_EQ(base->Nom(), Chemin("Lycee.SMP"));
+  EXPECT_EQ(planning->Parametres.FichierRacineHTML, NomFichierHTMLDeBase(Chemin("Lycee.SMP")));
+
+  choix = Chemin("Neuve");
+  EnregistrerLaBaseSous();
+  ASSERT_EQ(base->Nom(), Chemin("Neuve.SMP"));
+  EXPECT_EQ(planning->Parametres.FichierRacineHTML, NomFichierHTMLDeBase(Chemin("Neuve.SMP")));
+  application.fichier.Consultation = true;
+  FermerBase();
+  planning->Parametres.FichierRacineHTML.clear();
+  ASSERT_TRUE(LireLaBase(Chemin("Neuve.SMP")));
+  EXPECT_EQ(planning->Parametres.FichierRacineHTML, NomFichierHTMLDeBase(Chemin("Neuve.SMP")));
+}
 
 // A child process holds one file of a pair (X.SMP, X_ancien.SMP) with the
 // lock a server takes; the other cannot be opened.

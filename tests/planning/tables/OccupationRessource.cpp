@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,67 @@ TEST_F(Occupation, UnGroupeDeSallesCompteSesSallesOccupees) {
   EXPECT_EQ(planning->GrilleOccupation.get(), tenue);
   EXPECT_EQ(grille[4], 3u);
   EXPECT_EQ(grille[0], Case(true, true, false, false, 0));
+}
+
+// The group's counts against a plain count, week by week, of courses laid
+// at random on its rooms and on itself, and at one place and week more
+// courses than a byte counts (300): every cell and the summary agree.
+TEST_F(Occupation, UnGroupeDeSallesCompteCommeUnDecompteSemaineParSemaine) {
+  std::mt19937 alea(7);
+  const std::int32_t places = planning->Grille.PlacesGrille;
+  // The fixture's course 5: its three rooms at place 4 in week 5.
+  std::vector<std::vector<std::uint32_t>> attendu(53, std::vector<std::uint32_t>(std::size_t(places), 0));
+  attendu[5][4] = 3;
+  auto poser = [&](TNumeroArticle salle, std::int32_t place, std::int32_t duree, const Semaines& semaines,
+                   const Semaines& relation) {
+    cours->InitialiserCours();
+    TArticleCours& c = cours->Article();
+    c.Parente = kCoursSimple;
+    c.Etat = kEtatPose;
+    c.Domaine = c.Potentiel = semaines;
+    c.Place = place;
+    c.Duree = duree;
+    ASSERT_TRUE(XiInserer(cours->Table()));
+    // Laid in memory alone, as the course is: the fixture's tables have no
+    // base to write to.
+    relations->InitialiserArticleRelationCours();
+    TArticleRelationCours& r = relations->Article();
+    r.Cours = cours->NumeroCourant().Valeur;
+    r.Ressource = salle.Valeur;
+    r.Genre = GR_Salle;
+    r.Semaines = InterSemaines(relation, semaines);
+    ASSERT_TRUE(XiInserer(relations->Table()));
+    for (int i = 1; i <= 52; ++i)
+      if (semaines.Contient(i) && relation.Contient(i))
+        for (std::int32_t j = place; j < place + duree && j < places; ++j) ++attendu[std::size_t(i)][std::size_t(j)];
+  };
+  const TNumeroArticle salles[] = {groupe, salleA, salleB};
+  for (int k = 0; k < 200; ++k) {
+    Semaines s{}, r{};
+    for (int i = 1; i <= 52; ++i) {
+      if (alea() % 3 == 0) s.Inclure(i);
+      if (alea() % 4 != 0) r.Inclure(i);
+    }
+    poser(salles[alea() % 3], std::int32_t(alea() % std::uint32_t(places - 2)), std::int32_t(1 + alea() % 3), s, r);
+  }
+  for (int k = 0; k < 300; ++k) poser(salles[k % 3], 30, 1, Semaines::De({7, 8}), Semaines::De({7}));
+
+  ASSERT_TRUE(ressources->AllerARessource(groupe));
+  CalculerOccupationRessource(*planning, true, Suite(1, 52));
+  const TypeGrilleAnnee& a = *planning->GrilleOccupation;
+  EXPECT_EQ(ValeurCasePlace(a.Grilles[7][30]), attendu[7][30]);
+  EXPECT_GE(attendu[7][30], 300u);
+  for (std::int32_t j = 0; j < places; ++j) {
+    SCOPED_TRACE(j);
+    std::uint32_t plus = 0;
+    for (std::size_t i = 1; i <= 52; ++i) {
+      ASSERT_EQ(ValeurCasePlace(a.Grilles[i][std::size_t(j)]), attendu[i][std::size_t(j)]) << "week " << i;
+      plus = std::max(plus, attendu[i][std::size_t(j)]);
+    }
+    EXPECT_EQ(ValeurCasePlace(a.Grilles[0][std::size_t(j)]), plus);
+  }
+  // Unavailable at place 0 in every week, whatever the courses there.
+  for (std::size_t i = 1; i <= 52; ++i) EXPECT_TRUE(a.Grilles[i][0] & kBitIndisponible);
 }
 
 // A course routine replaces the marking of the courses.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BaseProgramme.h"
+#include "database/translation/ChangementDeLangue.h"
 #include "planning/base/NomFichierHTML.h"
 #include "planning/tables/DisponibiliteRessource.h"
 #include "planning/tables/PublicationSurInternet.h"
@@ -23,6 +24,10 @@ using essai_programme::BaseProgramme;
 using essai_programme::OctetsV;
 
 namespace {
+
+const std::string kAnglais =
+    "<chaines><chaine cle=\"SupPublicationSurInternetEspaceEnseignant\">Teachers</chaine>"
+    "<chaine cle=\"SupPublicationSurInternetEspaceEtudiant\">Students</chaine></chaines>";
 
 class WebProgramme : public BaseProgramme {
  protected:
@@ -90,6 +95,56 @@ TEST_F(WebProgramme, LaLectureRefaitLArbreEtLEnregistrementLeGarde) {
     tenus += !std::all_of(fichier.begin() + std::ptrdiff_t(i), fichier.begin() + std::ptrdiff_t(i + 560),
                           [](std::uint8_t o) { return o == 0xFF; });
   EXPECT_EQ(tenus, n);
+}
+
+// The value of a node found by its path from the top: (name, rank) pairs.
+std::string ValeurNoeud(std::initializer_list<std::pair<std::string_view, std::int32_t>> chemin) {
+  TModulePublicationSurInternet& p = *ModulePublicationSurInternet();
+  std::uint32_t parent = 0;
+  std::size_t reste = chemin.size();
+  for (const auto& [nom, rang] : chemin) {
+    if (--reste == 0) return p.AllerAuNoeudExact(parent, nom, rang) ? std::string(p.ArticleCourant().Valeur.Vue()) : "?";
+    parent = p.ChercherNoeudPublication(parent, nom, rang);
+  }
+  return "?";
+}
+
+// What the tree is built from changes while its nodes do not: the
+// establishment's name saved with the base, then the language, each
+// reaches the tree at the next read (a user's text staying its own).
+TEST_F(WebProgramme, LaLectureSuivanteSuitLeNomDeLEtablissementEtLaLangue) {
+  const auto etablissement = {std::pair<std::string_view, std::int32_t>{"Divers", 0}, {"NomEtablissement", 0}};
+  const auto enseignants = {std::pair<std::string_view, std::int32_t>{"PageAccueil", 0}, {"AccesEspace", 0},
+                            {"NomEspace", 0}};
+  const auto etudiants = {std::pair<std::string_view, std::int32_t>{"PageAccueil", 0}, {"AccesEspace", 1},
+                          {"NomEspace", 0}};
+  EXPECT_EQ(ValeurNoeud(etablissement), std::string(kNomEtablissementParDefaut));
+  const std::string francais = ValeurNoeud(enseignants);
+  ASSERT_NE(francais, "?");
+  ASSERT_NE(ValeurNoeud(etudiants), "?");
+  const std::int32_t id = Publication().ArticleCourant().Identifiant;
+  EXPECT_EQ(Requete(CM_MODIFIER_VALEUR_PUBLICATIONSURINTERNET, std::uint32_t(id), Chaine("Nos etudiants")),
+            OctetsV{1});
+
+  ContextePlanning().Parametres.NomEtablissement.Affecter("Lycee Hugo");
+  EnregistrerEtRelire();
+  EXPECT_EQ(ValeurNoeud(etablissement), "Lycee Hugo");
+  EXPECT_EQ(ValeurNoeud(enseignants), francais);
+
+  // Another language module, holding the two spaces' names; the program's
+  // own comes back whatever happens, for the tests that follow.
+  struct RetourAuFrancais {
+    ~RetourAuFrancais() {
+      EXPECT_TRUE(TListeNotifiables::ChangerModule(VR_SOURCE_DIR "/data/langues/Francais.xml", String(), {}));
+    }
+  } retour;
+  const std::string anglais = dossier.Chemin() + "/Anglais.xml";
+  outils::EcrireDisque(anglais, OctetsV(kAnglais.begin(), kAnglais.end()));
+  ASSERT_TRUE(TListeNotifiables::ChangerModule(anglais, String(), {}));
+  EnregistrerEtRelire();
+  EXPECT_EQ(ValeurNoeud(enseignants), "Teachers");
+  EXPECT_EQ(ValeurNoeud(etudiants), "Nos etudiants");
+  EXPECT_EQ(ValeurNoeud(etablissement), "Lycee Hugo");
 }
 
 TEST_F(WebProgramme, UneSaisieWebParLaRouteDesRequetesAtteintLesCommandesDesRessources) {
