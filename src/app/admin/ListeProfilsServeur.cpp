@@ -90,8 +90,8 @@ String TModeleListeProfilsServeur::TexteCellule(std::int32_t ligne, TColonne col
       if (p.Machine[1] == 0) return String();
       std::uint8_t o[4];
       std::memcpy(o, &p.Machine[1], 4);
-      return Format("%s (%d.%d.%d.%d)", {p.NomHote.Chaine(), std::int64_t(o[0]), std::int64_t(o[1]),
-                                           std::int64_t(o[2]), std::int64_t(o[3])});
+      return Format("%s (%d.%d.%d.%d)", {p.NomHote.Chaine(), std::int64_t(o[0]), std::int64_t(o[1]), std::int64_t(o[2]),
+                                         std::int64_t(o[3])});
     }
     case Administrateurs: {
       std::vector<std::int32_t> utilisateurs;
@@ -233,9 +233,11 @@ bool TModeleListeProfilsServeur::SaisirPort(std::int32_t ligne, const String& sa
 
 bool TModeleListeProfilsServeur::ChargerPlanning(std::int32_t ligne) {
   if (!Profil(ligne)) return false;
-  if (ServiIci(ligne)) return Refuser(T("ListeProfilsServeurPlanningEnCours"), "ListeProfilsServeurChargementImpossible");
+  if (ServiIci(ligne))
+    return Refuser(T("ListeProfilsServeurPlanningEnCours"), "ListeProfilsServeurChargementImpossible");
   if (EtatProfil(ligne) != TEtat::NonCharge)
-    return Refuser(T("ListeProfilsServeurPlanningDejaChargeParAutreServeur"), "ListeProfilsServeurChargementImpossible");
+    return Refuser(T("ListeProfilsServeurPlanningDejaChargeParAutreServeur"),
+                   "ListeProfilsServeurChargementImpossible");
   if (!Local(ligne))
     return Refuser(T("ListeProfilsServeurCePlanningNEstPasAssocieAuPosteLocal"),
                    "ListeProfilsServeurImpossibleChargerCePlanning");

@@ -10,9 +10,7 @@
 
 namespace {
 
-constexpr const char* kCle = "EcrPanneauControleSecuriteClientServeur";
-
-String T(const char* suffixe) { return TraduireCle(String(kCle) + suffixe); }
+String T(const char* cle) { return TraduireCle(cle); }
 
 std::vector<String> Morceaux(const String& texte) {
   std::vector<String> morceaux;
@@ -86,13 +84,17 @@ void TModelePanneauControleSecurite::Rafraichir() {
 }
 
 String TModelePanneauControleSecurite::TexteRappelNiveau() const {
-  static const char* const kRappels[] = {"RappelDesactive", "RappelFaible", "RappelMoyen", "RappelEleve"};
+  static const char* const kRappels[] = {
+      "EcrPanneauControleSecuriteClientServeurRappelDesactive", "EcrPanneauControleSecuriteClientServeurRappelFaible",
+      "EcrPanneauControleSecuriteClientServeurRappelMoyen", "EcrPanneauControleSecuriteClientServeurRappelEleve"};
   return T(kRappels[niveau_ - 1]);
 }
 
 String TModelePanneauControleSecurite::TexteDernieresConnexions() const {
-  static const char* const kTitres[] = {"DernieresConnexion60", "DernieresConnexion30", "DernieresConnexion30",
-                                        "DernieresConnexion10"};
+  static const char* const kTitres[] = {"EcrPanneauControleSecuriteClientServeurDernieresConnexion60",
+                                        "EcrPanneauControleSecuriteClientServeurDernieresConnexion30",
+                                        "EcrPanneauControleSecuriteClientServeurDernieresConnexion30",
+                                        "EcrPanneauControleSecuriteClientServeurDernieresConnexion10"};
   return T(kTitres[niveau_ - 1]);
 }
 
@@ -113,10 +115,12 @@ std::vector<TModelePanneauControleSecurite::TAdresse> TModelePanneauControleSecu
   };
   switch (tri_) {
     case TTri::Heure:
-      std::stable_sort(liste.begin(), liste.end(), [](const TAdresse& a, const TAdresse& b) { return a.Heure > b.Heure; });
+      std::stable_sort(liste.begin(), liste.end(),
+                       [](const TAdresse& a, const TAdresse& b) { return a.Heure > b.Heure; });
       break;
     case TTri::Adresse:
-      std::stable_sort(liste.begin(), liste.end(), [&](const TAdresse& a, const TAdresse& b) { return cle(a) < cle(b); });
+      std::stable_sort(liste.begin(), liste.end(),
+                       [&](const TAdresse& a, const TAdresse& b) { return cle(a) < cle(b); });
       break;
     case TTri::Etat:
       std::stable_sort(liste.begin(), liste.end(),

@@ -21,9 +21,7 @@ const std::array<TModeleParametreSecurite::TRegle, 5> TModeleParametreSecurite::
 
 namespace {
 
-constexpr const char* kCle = "EcrParametreSecuriteClientServeur";
-
-String T(const char* suffixe) { return TraduireCle(String(kCle) + suffixe); }
+String T(const char* cle) { return TraduireCle(cle); }
 
 // The part before the first separator, taken out of the text.
 String Couper(String& texte, char separateur) {
@@ -111,7 +109,8 @@ void TModeleParametreSecurite::CocherRegle(std::size_t i, bool coche) {
 bool TModeleParametreSecurite::SaisirDebut(const String& texte) {
   if (texte.empty() || texte.size() > kLongueurAdresse || !EstAdresseIpValide(texte)) {
     debutSaisi_.clear();
-    AfficherMessage(true, T("AdresseInvalide"), String(), GenreMessageInformation, BoutonOk);
+    AfficherMessage(true, T("EcrParametreSecuriteClientServeurAdresseInvalide"), String(), GenreMessageInformation,
+                    BoutonOk);
     return false;
   }
   debutSaisi_ = texte;
@@ -122,7 +121,8 @@ bool TModeleParametreSecurite::SaisirFin(std::int32_t genre, const String& texte
   if (debutSaisi_.empty()) return false;
   if (texte.empty() || texte.size() > kLongueurAdresse || !EstAdresseIpValide(texte)) {
     debutSaisi_.clear();
-    AfficherMessage(true, T("AdresseInvalide"), String(), GenreMessageInformation, BoutonOk);
+    AfficherMessage(true, T("EcrParametreSecuriteClientServeurAdresseInvalide"), String(), GenreMessageInformation,
+                    BoutonOk);
     return false;
   }
   const TPlage plage{debutSaisi_, texte, genre, GA_Aucune};
@@ -134,7 +134,7 @@ bool TModeleParametreSecurite::SaisirFin(std::int32_t genre, const String& texte
 }
 
 String TModeleParametreSecurite::TexteLigneCreation() const {
-  return debutSaisi_.empty() ? "< " + T("SaisirIci") + " >" : debutSaisi_;
+  return debutSaisi_.empty() ? "< " + T("EcrParametreSecuriteClientServeurSaisirIci") + " >" : debutSaisi_;
 }
 
 void TModeleParametreSecurite::SupprimerPlage(std::int32_t genre, std::size_t ligne) {
@@ -158,7 +158,8 @@ std::vector<TModeleParametreSecurite::TPlage> TModeleParametreSecurite::Plages(s
 }
 
 std::int32_t TModeleParametreSecurite::LignesListe(std::int32_t genre) const {
-  return std::int32_t(std::count_if(plages_.begin(), plages_.end(), [&](const TPlage& p) { return p.Genre == genre; })) +
+  return std::int32_t(
+             std::count_if(plages_.begin(), plages_.end(), [&](const TPlage& p) { return p.Genre == genre; })) +
          2;
 }
 
@@ -181,25 +182,32 @@ std::uint32_t TModeleParametreSecurite::CouleurAdresses(std::int32_t genre) cons
 }
 
 String TModeleParametreSecurite::TitreNiveau() const {
-  static const char* const kTitres[] = {"Desactive", "NiveauFaible", "NiveauMoyen", "NiveauEleve"};
+  static const char* const kTitres[] = {
+      "EcrParametreSecuriteClientServeurDesactive", "EcrParametreSecuriteClientServeurNiveauFaible",
+      "EcrParametreSecuriteClientServeurNiveauMoyen", "EcrParametreSecuriteClientServeurNiveauEleve"};
   return T(kTitres[niveau_ - 1]);
 }
 
 String TModeleParametreSecurite::TexteProtection() const {
-  static const char* const kBlocages[] = {"1MinuteBlocage5essais", "1MinuteBlocage3essais", "5MinuteBlocage3essais"};
-  if (niveau_ == 1) return "- " + T("SRVAucuneProtectionIdentifiantsMotsPasse");
-  return "- " + T("ProtectionIdentifiantsMotPasseUtilisateurs") + " (" + T(kBlocages[niveau_ - 2]) + ")";
+  static const char* const kBlocages[] = {"EcrParametreSecuriteClientServeur1MinuteBlocage5essais",
+                                          "EcrParametreSecuriteClientServeur1MinuteBlocage3essais",
+                                          "EcrParametreSecuriteClientServeur5MinuteBlocage3essais"};
+  if (niveau_ == 1) return "- " + T("EcrParametreSecuriteClientServeurSRVAucuneProtectionIdentifiantsMotsPasse");
+  return "- " + T("EcrParametreSecuriteClientServeurProtectionIdentifiantsMotPasseUtilisateurs") + " (" +
+         T(kBlocages[niveau_ - 2]) + ")";
 }
 
 String TModeleParametreSecurite::TexteJournalisation() const {
-  if (niveau_ == 1) return "- " + T("SRVAucuneJournalisationSaturationServeur");
-  return "- " + T(niveau_ == 4 ? "JournalisationSaturationServeur10" : "JournalisationSaturationServeur30");
+  if (niveau_ == 1) return "- " + T("EcrParametreSecuriteClientServeurSRVAucuneJournalisationSaturationServeur");
+  return "- " + T(niveau_ == 4 ? "EcrParametreSecuriteClientServeurJournalisationSaturationServeur10"
+                               : "EcrParametreSecuriteClientServeurJournalisationSaturationServeur30");
 }
 
 String TModeleParametreSecurite::TexteLimitation() const {
   static const char* const kLimites[] = {" (200)", " (100)", " (50)"};
-  if (niveau_ == 1) return "- " + T("SRVAucuneProtectionContreTentativesSaturationServeur");
-  return "- " + T("LimitationNombreTentatives") + kLimites[niveau_ - 2];
+  if (niveau_ == 1)
+    return "- " + T("EcrParametreSecuriteClientServeurSRVAucuneProtectionContreTentativesSaturationServeur");
+  return "- " + T("EcrParametreSecuriteClientServeurLimitationNombreTentatives") + kLimites[niveau_ - 2];
 }
 
 String TModeleParametreSecurite::Texte() const {
@@ -216,7 +224,8 @@ String TModeleParametreSecurite::Texte() const {
                TexteGenreAdresse(p->SecondGenre) + ";";
   for (std::size_t i = 0; i < kRegles.size(); ++i)
     if (regles_[i])
-      texte += "IP:::" + TexteGenreAdresse(kRegles[i].Genre) + ":" + TexteGenreAdresse(kRegles[i].GenreApplication) + ";";
+      texte +=
+          "IP:::" + TexteGenreAdresse(kRegles[i].Genre) + ":" + TexteGenreAdresse(kRegles[i].GenreApplication) + ";";
   return texte + ";";
 }
 

@@ -17,7 +17,7 @@ const std::array<TModeleProfilsUtilisateurs::TCategorie, 7> TModeleProfilsUtilis
       {"SBRepartirSalles1", "EcrListeProfilsUtilisateursRepartirSalles", 34, 0},
       {"SBActiverServiceWeb1", "SupConstActiverServiceWeb", 35, -1},
       {"SBActiverEnvoiMails1", "EcrListeProfilsUtilisateursEnvoiMails", 37, -1}}},
-    {"SupConstMatières2", "GBAutorisationMatiereModif",
+    {"SupConstMati\xe8res2", "GBAutorisationMatiereModif",
      {{"SBCreerMatiere1", "SupConstCreerDesMatieres", 12, -1},
       {"SBSupprimerMatiere1", "SupConstSupprimerDesMatieres", 13, -1},
       {"SBModifierMatiere1", "SupConstModifierDesMatieres", 14, -1},
@@ -27,7 +27,7 @@ const std::array<TModeleProfilsUtilisateurs::TCategorie, 7> TModeleProfilsUtilis
       {"SBSupprimerProf1", "SupConstSupprimerDesEnseignants", 16, -1},
       {"SBModifierProf1", "SupConstModifierDesEnseignants", 17, -1},
       {"SBServiceProf1", "SupConstConsulterServicesenseignants", 9, -1}}},
-    {"SupConstDiplomespartiesétudiants", "GBAutorisationDiplomeModif",
+    {"SupConstDiplomesparties\xe9tudiants", "GBAutorisationDiplomeModif",
      {{"SBCreerDiplome1", "SupConstCreerDesDiplomes", 18, -1},
       {"SBSupprimerDiplome1", "SupConstSupprimerDesDiplomes", 19, -1},
       {"SBModifierDiplome1", "SupConstModifierDesDiplomes", 20, -1},
@@ -44,34 +44,34 @@ const std::array<TModeleProfilsUtilisateurs::TCategorie, 7> TModeleProfilsUtilis
       {"SBModifierSalle1", "SupConstModifierDesSalles", 29, -1},
       {"SBAutorisationSalleModif1", "SupConstConsulterLesServicesDesSalles", 11, -1},
       {"SBReserversalleModif1", "SupConstReserverDesSallesEnCreantDesCours", 2, -1},
-      {"SBGestionSalleModif1", "SupConstGererLesSallesPourLesCoursProtégés", 4, -1},
+      {"SBGestionSalleModif1", "SupConstGererLesSallesPourLesCoursProt\xe9g\xe9s", 4, -1},
       {"SBRechercheSalleCoursModif1", "SupConstRechercherDesSallesPourLesCoursExistants", 3, -1}}},
     {"SupConstCours1", "GBAutorisationCoursModif",
-     {{"SBCreerCours1", "SupConstCréerDesCours", 30, -1},
+     {{"SBCreerCours1", "SupConstCr\xe9" "erDesCours", 30, -1},
       {"SBSupprimerCours1", "SupConstSupprimerDesCours", 31, -1},
       {"SBModifierCours1", "SupConstModifierDesCours", 32, -1},
       {"SBRechercheSalleModif1", "SupConstRechercherDesSallesPourLesCoursExistants", 3, -1},
       {"SBReserverSalleCoursModif1", "SupConstReserverDesSallesEnCreantDesCours", 2, -1},
-      {"SBGestionSalleCoursModif1", "SupConstGererLesSallesPourLesCoursProtégés", 4, -1}}},
+      {"SBGestionSalleCoursModif1", "SupConstGererLesSallesPourLesCoursProt\xe9g\xe9s", 4, -1}}},
     {"SupConstCursusModules", "GBAutorisationCursusModif",
-     {{"SBCreerCursus1", "SupConstCréerDesCursusModules", 38, -1},
+     {{"SBCreerCursus1", "SupConstCr\xe9" "erDesCursusModules", 38, -1},
       {"SBSupprimerCursus1", "SupConstSupprimerDesCursusModules", 39, -1},
       {"SBModifierCursus1", "SupConstModifierDesCursusModules", 40, -1}}},
 }};
 
 const std::array<TModeleProfilsUtilisateurs::TCategorie, 7> TModeleProfilsUtilisateurs::kCategoriesConsultation = {{
     {nullptr, nullptr, {}},
-    {"SupConstMatières2", "GBAutorisationMatiere",
+    {"SupConstMati\xe8res2", "GBAutorisationMatiere",
      {{"SBAutorisationMatiere1", "SupConstConsulterLesServicesDesMatieres", 8, -1}}},
     {"SupConstEnseignants1", "GBAutorisationProf",
      {{"SBConsulterEnseignant1", "SupConstConsulterLesEnseignants", 5, -1},
-      {"SBConsulterOccEnseignant1", "SupConstAccèderALeurOccupation", 6, 5},
+      {"SBConsulterOccEnseignant1", "SupConstAcc\xe8" "derALeurOccupation", 6, 5},
       {"SBAutorisationProf1", "SupConstConsulterLesServicesDesEnseignants", 9, 5}}},
     {"SupConstDiplomes2", "GBAutorisationDiplome",
-     {{"SBAutorisationDiplome1", "SupConstConsulterLesServicesDesDiplômes", 10, -1}}},
+     {{"SBAutorisationDiplome1", "SupConstConsulterLesServicesDesDipl\xf4mes", 10, -1}}},
     {"SupConstSalles1", "GBAutorisationSalle",
      {{"SBAutorisationSalle1", "SupConstConsulterLesServicesDesSalles", 11, -1},
-      {"SBVisualisationReservationSalle", "SupConstVisualiserLaRéservationDesSalles", 36, -1}}},
+      {"SBVisualisationReservationSalle", "SupConstVisualiserLaR\xe9servationDesSalles", 36, -1}}},
     {"SupConstCours1", "GBAutorisationCours",
      {{"SBConsulterCours1", "SupConstConsulterLesCours", 7, -1}}},
     {nullptr, nullptr, {}},
@@ -184,10 +184,10 @@ std::vector<TModeleProfilsUtilisateurs::TEtatCase> TModeleProfilsUtilisateurs::C
   return cases;
 }
 
-String TModeleProfilsUtilisateurs::TexteCase(const TCase& c) { return " " + TraduireCle(Utf8VersCp1252(c.Cle)); }
+String TModeleProfilsUtilisateurs::TexteCase(const TCase& c) { return " " + TraduireCle(c.Cle); }
 
 String TModeleProfilsUtilisateurs::TexteCategorie(const TCategorie& c) {
-  return c.Cle ? TraduireCle(Utf8VersCp1252(c.Cle)) : String();
+  return c.Cle ? TraduireCle(c.Cle) : String();
 }
 
 bool TModeleProfilsUtilisateurs::CocherDroit(std::uint8_t droit, bool coche) {

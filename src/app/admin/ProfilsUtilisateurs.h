@@ -20,7 +20,7 @@ class TClientBaseUtilisateurs;
 
 class TModeleProfilsUtilisateurs {
  public:
-  // Keys are written in UTF-8 here; the texts below translate them.
+  // Keys are in the program's code page (accents escaped in the source).
   struct TCase {
     const char* Nom;
     const char* Cle;      // of its caption

@@ -15,12 +15,13 @@ bool HorsListes(const TypeUtilisateur& u) { return u.Code.Vue() == kCodeSupervis
 // The group of the user's assignment on the profile, 0 when none.
 std::int32_t GroupeSurProfil(TBaseUtilisateurs& base, std::int32_t profil, std::int32_t utilisateur) {
   return base.ChercherAffectationProfilUtilisateur(profil, utilisateur) ? base.AffectationCourante().GroupeUtilisateurs
-                                                                       : 0;
+                                                                        : 0;
 }
 
 void TrierParCode(std::vector<TLigneSelectionUtilisateur>& lignes) {
-  std::stable_sort(lignes.begin(), lignes.end(),
-                   [](const TLigneSelectionUtilisateur& a, const TLigneSelectionUtilisateur& b) { return a.Code < b.Code; });
+  std::stable_sort(
+      lignes.begin(), lignes.end(),
+      [](const TLigneSelectionUtilisateur& a, const TLigneSelectionUtilisateur& b) { return a.Code < b.Code; });
 }
 
 void Indisponible(const char* cle) {
@@ -91,9 +92,8 @@ void TModeleChoixAdministrateurs::Valider() {
 
 // --- users of a group
 
-TModeleChoixUtilisateursGroupe::TModeleChoixUtilisateursGroupe(TBaseUtilisateurs& base,
-                                                               TClientBaseUtilisateurs& client, std::int32_t groupe,
-                                                               std::int32_t profil)
+TModeleChoixUtilisateursGroupe::TModeleChoixUtilisateursGroupe(TBaseUtilisateurs& base, TClientBaseUtilisateurs& client,
+                                                               std::int32_t groupe, std::int32_t profil)
     : base_(base), client_(client), groupe_(groupe), profil_(profil) {
   if (!base_.TrouverGroupeUtilisateurs(groupe) || !base_.ChercherProfilServeur(profil)) return;
   const bool administration = base_.GroupeCourantEstAdmin();
@@ -104,7 +104,8 @@ TModeleChoixUtilisateursGroupe::TModeleChoixUtilisateursGroupe(TBaseUtilisateurs
   });
   for (std::int32_t numero : candidats) {
     if (GroupeSurProfil(base_, profil, numero) != 0 || !base_.ChercherUtilisateur(numero)) continue;
-    lignes_.push_back({numero, base_.UtilisateurCourant().Code.Chaine(), base_.UtilisateurCourant().Nom.Chaine(), false});
+    lignes_.push_back(
+        {numero, base_.UtilisateurCourant().Code.Chaine(), base_.UtilisateurCourant().Nom.Chaine(), false});
   }
   if (lignes_.empty()) {
     Indisponible(administration ? "EcranSelectionAucunAdministrateurDisponible"
@@ -162,9 +163,8 @@ std::int32_t TModeleChoixPlanning::Choisir(std::int32_t ligne) const {
 // --- placement
 
 TPlacementSelection PlacerSelection(std::int32_t gauche, std::int32_t haut, std::int32_t droite,
-                                    std::int32_t largeurFenetre, std::int32_t hauteurFenetre,
-                                    std::int32_t largeurEcran, std::int32_t hauteurEcran, std::int32_t gaucheFenetre,
-                                    std::int32_t hautFenetre) {
+                                    std::int32_t largeurFenetre, std::int32_t hauteurFenetre, std::int32_t largeurEcran,
+                                    std::int32_t hauteurEcran, std::int32_t gaucheFenetre, std::int32_t hautFenetre) {
   TPlacementSelection p{gaucheFenetre, hautFenetre};
   const TPlacementSelection centre{(largeurEcran - largeurFenetre) / 2, (hauteurEcran - hauteurFenetre) / 2};
   if (haut > 0) {

@@ -231,6 +231,28 @@ TEST_F(VieBase, EnregistrerSousRenommeLeFichierHTMLSaufSiLEnregistrementEchoue) 
   EXPECT_EQ(planning->Parametres.FichierRacineHTML, NomFichierHTMLDeBase(Chemin("Neuve.SMP")));
 }
 
+// A save under a new name whose files cannot take their names: the open base
+// keeps its name, its tables and its changes, and can still be saved where it
+// is.
+TEST_F(VieBase, EnregistrerSousQuiNePeutRenommerGardeLaBaseOuverteEtEntiere) {
+  Creer("Lycee.SMP");
+  ASSERT_TRUE(EnregistrerLaBase());
+  NommerEtablissement("Change");
+  AccesSansRenommage acces;
+  fichiers::DefinirAccesFichiers(&acces);
+  choix = Chemin("Echec");
+  EnregistrerLaBaseSous();
+  fichiers::DefinirAccesFichiers(nullptr);
+  EXPECT_EQ(base->Nom(), Chemin("Lycee.SMP"));
+  EXPECT_TRUE(application.BaseModifiee());
+  EXPECT_TRUE(Verrouille(Chemin("Lycee.SMP")));
+  EXPECT_FALSE(std::filesystem::exists(Cp1252VersUtf8(Chemin("Echec.SMP"))));
+  ASSERT_TRUE(EnregistrerLaBase());
+  application.fichier.Consultation = true;
+  FermerBase();
+  ASSERT_TRUE(LireLaBase(Chemin("Lycee.SMP")));
+}
+
 // A child process holds one file of a pair (X.SMP, X_ancien.SMP) with the
 // lock a server takes; the other cannot be opened.
 struct CasTenu {
