@@ -713,6 +713,13 @@ void TNetXi::ApresEnregistrementFichier(bool enregistre) {
       XiAccederArticle(table, numero);
       precedente.Identifiants.emplace_back(numero, IdentifiantCourant());
     }
+    // The last slot as the records hold them: a table object made for this
+    // save over records already placed knows no slot of its own, and the
+    // layout put back after a failed publication must cover every record.
+    for (bool b = XiAccederAuPremier(table, 0); b; b = XiAccederAuSuivant(table, 0))
+      if (IdentifiantCourant().Attribue())
+        precedente.DernierEmplacement =
+            std::max(precedente.DernierEmplacement, EmplacementDePosition(IdentifiantCourant().Valeur));
   }
   for (std::int32_t i = 1; i <= PositionsLibres.Nombre(); ++i) precedente.Libres.push_back(PositionsLibres.Element(i));
   PrendreDisposition(*disposition);
