@@ -76,6 +76,7 @@ void TSVCustomBoiteDeDialogue::InitialiserBoite(TSVBDBoutons boutons, const QStr
 
   titre_ = CreerPanelTitre();
   titre_->setParent(fond_);
+  CablerPanelTitre(*titre_);
   titre_->installEventFilter(this);
   titre_->Label()->installEventFilter(this);
   titre_->SurHauteurChange = [this](QWidget&, int ancienne, int nouvelle) {
@@ -134,27 +135,30 @@ TSVCustomPanelTitre* TSVCustomBoiteDeDialogue::CreerPanelTitre() {
   QPalette p = titre->palette();
   p.setColor(QPalette::WindowText, Qt::white);
   titre->setPalette(p);
-  titre->SetBoutonAide(false);
-  titre->SetBoutonFermer(true);
-  titre->SetBoutonConfiguration(false);
-  titre->OnFermerClick = [this](QWidget&) { FermerParTitre(); };
-  titre->OnAideClick = [this](QWidget&) {
+  titre->SetColor(JeuxCouleursPredefinis()[kJeuBoite].Couleurs[5]);
+  return titre;
+}
+
+void TSVCustomBoiteDeDialogue::CablerPanelTitre(TSVCustomPanelTitre& titre) {
+  titre.SetBoutonAide(false);
+  titre.SetBoutonFermer(true);
+  titre.SetBoutonConfiguration(false);
+  titre.OnFermerClick = [this](QWidget&) { FermerParTitre(); };
+  titre.OnAideClick = [this](QWidget&) {
     if (titre_->BoutonAide() && !IdentifiantAide.empty()) {
       if (HookAfficherAide) HookAfficherAide(IdentifiantAide);
     } else if (OnBoutonAideTitreClick) {
       OnBoutonAideTitreClick(*this);
     }
   };
-  titre->OnConfigurationClick = [this](QWidget&) {
+  titre.OnConfigurationClick = [this](QWidget&) {
     if (OnBoutonConfigutationTitreClick) OnBoutonConfigutationTitreClick(*this);
   };
-  titre->SetColor(JeuxCouleursPredefinis()[kJeuBoite].Couleurs[5]);
-  titre->SetImage(QImage());
-  titre->SetVertAutoSize(true);
-  titre->SetVerticalAlignment(TAlignementVertical::Centre);
-  titre->SetBasculeCours(false);
-  titre->SetDegrade(false);
-  return titre;
+  titre.SetImage(QImage());
+  titre.SetVertAutoSize(true);
+  titre.SetVerticalAlignment(TAlignementVertical::Centre);
+  titre.SetBasculeCours(false);
+  titre.SetDegrade(false);
 }
 
 void TSVCustomBoiteDeDialogue::AjouterBoutonTitre(int position, const String& nom) {

@@ -157,6 +157,8 @@ class TSVCustomBoiteDeDialogue : public TFormeKit, public ISVSkinnable, public I
   void paintEvent(QPaintEvent* evenement) override;
   bool eventFilter(QObject* objet, QEvent* evenement) override;
   void Redimensionner();
+  // The band's routines and settings every box gives its band.
+  void CablerPanelTitre(TSVCustomPanelTitre& titre);
   void PlacerBoutons();
   void ConstruireBoutons();
   virtual void ClicBouton(int ordinal);
