@@ -5,6 +5,7 @@
 #include "kernel/system/Dialogues.h"
 #include "platform/ui/TexteQt.h"
 #include "ui/kit/MessagesKit.h"
+#include "ui/skin/PanelChoix.h"
 #include "ui/skin/PatienceSkin.h"
 
 // --- The delay
@@ -184,6 +185,10 @@ void InstallerRoutinesSkin() {
   HookAfficherMessage = &AfficherMessageSkin;
   HookAfficherMessageAvecDelai = &AfficherMessageAvecDelaiSkin;
   HookAfficherMessagesEnAttente = &TSVCustomMessage::AfficherFile;
+  HookAfficherConfirmationDeuxCases = [](const String& texte, const String& case1, const String& case2, bool& etat1,
+                                         bool& etat2, const String& titre) {
+    return DemanderConfirmation(texte, case1, case2, true, true, false, etat1, etat2, titre);
+  };
   HookPatienterPendant = &PatienterSkin;
   HookPatienterPendantAvecDonnee = &PatienterSkinAvecDonnee;
   HookPatienterPendantAvecSuivi = &PatienterSkinAvecSuivi;

@@ -70,7 +70,8 @@ void AfficherMessageAvecDelaiSkin(const String& texte, const String& titre, std:
 // before the window program has set it).
 TSVbsSkinData* SkinMessages();
 
-// Puts the skinned message, delayed-message and wait routines into the
+// Puts the skinned message, delayed-message, two-choice confirmation and
+// wait routines into the
 // hooks (the window runs); TerminerRoutinesSkin frees the boxes still
 // waiting in the queue.
 void InstallerRoutinesSkin();
