@@ -1,11 +1,14 @@
 #include "ui/skin/RoutinesMessages.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include "kernel/system/Dialogues.h"
 #include "platform/ui/TexteQt.h"
 #include "ui/kit/MessagesKit.h"
+#include "ui/skin/EditeurRiche.h"
 #include "ui/skin/PanelChoix.h"
+#include "ui/skin/PanelTitre.h"
 #include "ui/skin/PatienceSkin.h"
 
 // --- The delay
@@ -193,6 +196,15 @@ void InstallerRoutinesSkin() {
   HookPatienterPendantAvecDonnee = &PatienterSkinAvecDonnee;
   HookPatienterPendantAvecSuivi = &PatienterSkinAvecSuivi;
   HookMasquerPatienceGlobale = &MasquerPatienceGlobaleSkin;
+  // Help pages: descriptions of ours beside the program's language files.
+  if (DossierAide().empty() && QCoreApplication::instance())
+    DossierAide() = DepuisQString(QCoreApplication::applicationDirPath() + QStringLiteral("/aide"));
+  HookAfficherAide = &AfficherAideMFiche;
+  HookTitreAide = &TitreAideMFiche;
 }
 
-void TerminerRoutinesSkin() { TSVCustomMessage::ViderFile(); }
+void TerminerRoutinesSkin() {
+  TSVCustomMessage::ViderFile();
+  HookAfficherAide = nullptr;
+  HookTitreAide = nullptr;
+}
