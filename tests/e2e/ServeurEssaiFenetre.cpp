@@ -8,9 +8,10 @@
 // fermee R" with its modal result once it is gone (1 when its time ran out,
 // 2 when the program's end closed it). The code 0x800E0F11 with the value V
 // asks the system's message that closes by itself after V milliseconds,
-// through the message hook as any layer does: "message du kit ouvert" once
-// the kit's own message form shows (with its caption), "message ferme" once
-// the call has returned.
+// through the message hook as any layer does: "message ouvert" once the
+// skinned message box shows (with its class and caption), "message ferme"
+// once the call has returned.
+#include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -27,21 +28,34 @@
 #include "platform/ui/MinuterieBoucle.h"
 #include "platform/ui/TexteQt.h"
 #include "kernel/system/Dialogues.h"
-#include "ui/kit/MessagesKit.h"
+#include "ui/skin/BoiteDialogue.h"
+#include "ui/skin/CadreMessage.h"
 
 namespace {
 
 TExecuteurCommande matieres;
 
+// Writes the caption of each dialog box as it shows.
+class TTemoinBoites : public QObject {
+ protected:
+  bool eventFilter(QObject* objet, QEvent* e) override {
+    if (e->type() == QEvent::Show)
+      if (auto* boite = dynamic_cast<TSVCustomBoiteDeDialogue*>(objet)) {
+        const char* classe = dynamic_cast<TSVInformationNCheckBox*>(boite) ? "information" : "autre";
+        std::printf("message ouvert : %s : %s\n", classe, boite->Caption().toUtf8().constData());
+        std::fflush(stdout);
+      }
+    return false;
+  }
+};
+
 bool ExecuterBoite(std::uint32_t code, std::uint32_t valeur, std::uint32_t taille, const std::uint8_t* octets) {
   if (code == CodeCommande(MC_Matiere, 0x0F11)) {
-    SurFicheMessageAvantAffichage = [](TZytMessageForm& forme) {
-      std::printf("message du kit ouvert : %s\n", Cp1252VersUtf8(DepuisQString(forme.windowTitle())).c_str());
-      std::fflush(stdout);
-    };
+    TTemoinBoites temoin;
+    qApp->installEventFilter(&temoin);
     AfficherMessageAvecDelai("Un message ouvert par une requete", "Essai", std::int32_t(valeur),
                              GenreMessageInformation2, BoutonOk, true);
-    SurFicheMessageAvantAffichage = nullptr;
+    qApp->removeEventFilter(&temoin);
     std::printf("message ferme\n");
     std::fflush(stdout);
     return true;

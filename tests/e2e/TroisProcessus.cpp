@@ -1052,12 +1052,12 @@ TEST_F(TroisProcessusFenetre, RequetesReponduesUneFoisPendantUneBoiteOuverteDans
 }
 
 // Under the window a layer's message (through the hook, as any layer asks
-// one) shows the kit's own message form, which closes by itself after its
+// one) shows the skinned information box, which closes by itself after its
 // delay on the loop's clock, while another client keeps being served.
-TEST_F(TroisProcessusFenetre, UnMessageDuSystemeMontreLaFicheDuKitEtSeFermeSeulApresSonDelai) {
+TEST_F(TroisProcessusFenetre, UnMessageDuSystemeMontreLaBoiteSkinneeEtSeFermeSeuleApresSonDelai) {
   TProcessus& ouvreur =
       Client(kAdministrateur, {"--delai", "30000", "login", "requete", "0x800e0f11", "1500", "-", "reponse", "01"});
-  ASSERT_TRUE(serveur->AttendreLigne("message du kit ouvert : vr-serveur-essai-fenetre - Information")) << Journaux();
+  ASSERT_TRUE(serveur->AttendreLigne("message ouvert : information : Information - vr-serveur-essai-fenetre")) << Journaux();
   TProcessus& autre = Client(kProfesseur, Requetes(10));
   ASSERT_EQ(autre.AttendreFin(), 0) << Journaux();
   ASSERT_EQ(ouvreur.AttendreFin(), 0) << Journaux();

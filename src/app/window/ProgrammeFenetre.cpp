@@ -15,6 +15,8 @@
 #include "platform/ui/PontBoucleQt.h"
 #include "platform/ui/TexteQt.h"
 #include "ui/kit/InstallationKit.h"
+#include "ui/skin/RoutinesMessages.h"
+#include "ui/skin/SkinsApplication.h"
 
 namespace {
 
@@ -75,13 +77,17 @@ int ExecuterProgrammeFenetre(int argc, char** argv, TInstallationModulesPlanning
     texte = TraduireCle(cle);
     return !texte.empty();
   });
-  // The kit's own message, wait and dialog windows answer from now on, until
-  // the application puts its routines in their place.
+  // The kit's dialog windows answer from now on; the messages and wait
+  // screens are the skinned ones, in the application's skins.
   char* argvServeur[] = {argv[0], nullptr};
   DefinirLigneDeCommande(1, argvServeur);
   DemarrerKit();
   InstallerRoutinesKit();
+  DemarrerSkinsApplication(kJeuSkinServeur);
+  InstallerRoutinesSkin();
   const int code = ExecuterProgrammeServeur(1, argvServeur, installerPlanning, &ExecuterBoucleFenetre);
+  TerminerRoutinesSkin();
+  TerminerSkinsApplication();
   TerminerKit();
   DefinirTraducteurUi(nullptr);
   return code;

@@ -191,6 +191,8 @@ TMemoArrondi::TMemoArrondi(QWidget* parent) : QPlainTextEdit(parent), arrondi_(t
   document()->setDocumentMargin(1);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // As every text box of the program: Tab leaves the memo unless asked.
+  setTabChangesFocus(true);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ActualiserBarres(); });
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { ActualiserBarres(); });
   connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { ActualiserBarres(); });
@@ -358,7 +360,39 @@ void TMemoArrondi::insertFromMimeData(const QMimeData* source) {
   });
 }
 
+void TMemoArrondi::SetWordWrap(bool v) {
+  wordWrap_ = v;
+  AppliquerRetourALaLigne();
+}
+
+void TMemoArrondi::AppliquerRetourALaLigne() {
+  // A horizontal bar means long lines run on: there is nothing to wrap.
+  const bool horizontale = ScrollBars == ssHorizontal || ScrollBars == ssBoth;
+  setLineWrapMode(wordWrap_ && !horizontale ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+void TMemoArrondi::SetAlignment(TAlignmentTexte v) {
+  alignement_ = v;
+  QTextOption option = document()->defaultTextOption();
+  option.setAlignment(v == TAlignmentTexte::taRightJustify ? Qt::AlignRight | Qt::AlignAbsolute
+                      : v == TAlignmentTexte::taCenter     ? Qt::AlignHCenter
+                                                           : Qt::AlignLeft | Qt::AlignAbsolute);
+  document()->setDefaultTextOption(option);
+}
+
 void TMemoArrondi::keyPressEvent(QKeyEvent* e) {
+  if (!WantReturns && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+      !(e->modifiers() & Qt::ControlModifier)) {
+    // Left to the form, whose default button may take it.
+    e->ignore();
+    return;
+  }
+  if (!WantTabs() && (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) &&
+      !(e->modifiers() & Qt::ControlModifier)) {
+    // Never typed, even when no other control takes the focus.
+    e->ignore();
+    return;
+  }
   bool pris = false;
   ProtegerQt([&] {
     const bool limites = NombreMaxLignes > 0 || NombreMaxCaracteresParLigne > 0 || MaxLength > 0;
@@ -524,8 +558,7 @@ void TSVSkinMemoScrollBars::SetNom(const QString& nom) {
 
 void TSVSkinMemoScrollBars::SetScrollBars(TMemoArrondi::TScrollStyle v) {
   memo_->ScrollBars = v;
-  memo_->setLineWrapMode(v == TMemoArrondi::ssHorizontal || v == TMemoArrondi::ssBoth ? QPlainTextEdit::NoWrap
-                                                                                       : QPlainTextEdit::WidgetWidth);
+  memo_->AppliquerRetourALaLigne();
   SetScrollBarsTjsVisible(memo_->ScrollBarsTjsVisible);
 }
 

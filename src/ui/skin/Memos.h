@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "platform/rtl/Chaine.h"
+#include "ui/kit/Panneaux.h"
 #include "ui/skin/Arrondi.h"
 #include "ui/skin/ControlesPack.h"
 #include "ui/skin/Menus.h"
@@ -82,6 +83,17 @@ class TMemoArrondi : public QPlainTextEdit, public ISVArrondi {
   enum TScrollStyle : std::uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
   TScrollStyle ScrollBars = ssNone;
   bool ActualisationEnCours = false;
+  // Enter without Ctrl goes to the form (its default button) when false.
+  bool WantReturns = true;
+  // Lines wrap at the memo's width, unless a horizontal bar is asked.
+  bool WordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool v);
+  void AppliquerRetourALaLigne();
+  // Tab is typed into the text when true, else it moves the focus.
+  bool WantTabs() const { return !tabChangesFocus(); }
+  void SetWantTabs(bool v) { setTabChangesFocus(!v); }
+  TAlignmentTexte Alignment() const { return alignement_; }
+  void SetAlignment(TAlignmentTexte v);
 
   void AttacherBarreVerticale(TSVbsSkinScrollBar* barre);
   void AttacherBarreHorizontale(TSVbsSkinScrollBar* barre);
@@ -111,6 +123,8 @@ class TMemoArrondi : public QPlainTextEdit, public ISVArrondi {
  private:
   void ActualiserUneFois();
   void Afficher(const String& texte) const;
+  bool wordWrap_ = true;
+  TAlignmentTexte alignement_ = TAlignmentTexte::taLeftJustify;
   TSVCustomArrondi arrondi_;
   QRegion region_;
   QPointer<TSVbsSkinScrollBar> verticale_, horizontale_;
@@ -132,6 +146,15 @@ class TSVSkinMemoScrollBars : public TSVPanelArrondi, public ISVSkinnable {
   void SetScrollBars(TMemoArrondi::TScrollStyle v);
   void SetScrollBarsTjsVisible(bool v);
   void SetNom(const QString& nom);
+  // The memo's own properties, reached on the panel.
+  bool WantReturns() const { return memo_->WantReturns; }
+  void SetWantReturns(bool v) { memo_->WantReturns = v; }
+  bool WantTabs() const { return memo_->WantTabs(); }
+  void SetWantTabs(bool v) { memo_->SetWantTabs(v); }
+  bool WordWrap() const { return memo_->WordWrap(); }
+  void SetWordWrap(bool v) { memo_->SetWordWrap(v); }
+  TAlignmentTexte Alignment() const { return memo_->Alignment(); }
+  void SetAlignment(TAlignmentTexte v) { memo_->SetAlignment(v); }
 
   // The memo's events, with the panel as sender.
   std::function<void(TSVSkinMemoScrollBars&)> OnChange, OnClick, OnDblClick, OnEnter, OnExit, OnMouseEnter,

@@ -253,6 +253,9 @@ void TSVPopupMenu::DessinerItem(QPainter& p, const QAction& action, const QStyle
   const bool actif = action.isEnabled();
   const bool choisi = (option.state & QStyle::State_Selected) && actif && !titre;
   const int barre = LargeurBarre(action);
+  // A right-to-left menu mirrors the item: bar, picture and check mark at
+  // the right, caption against the bar, shortcut at the left.
+  const bool droite = isRightToLeft();
   const bool premier = MenuPrincipal ? (!separateur && &action == PremierVisible(*this))
                                      : actions().indexOf(const_cast<QAction*>(&action)) == 0;
   const auto degrade = [&](const QRect& zone) {
@@ -263,16 +266,19 @@ void TSVPopupMenu::DessinerItem(QPainter& p, const QAction& action, const QStyle
     else p.fillRect(r, CouleurQt(Color));
     r.setTop(r.top() + 4);
   }
+  const QRect zoneBarre(droite ? r.right() + 1 - barre : r.left(), r.top(), barre, r.height());
   const auto fond = [&] {
-    if (barre > 0) p.fillRect(QRect(r.left(), r.top(), barre, r.height()), CouleurQt(BarColor));
+    if (barre > 0) p.fillRect(zoneBarre, CouleurQt(BarColor));
     if (Degrade) degrade(r);
-    else p.fillRect(QRect(r.left() + barre, r.top(), r.width() - barre, r.height()), CouleurQt(Color));
+    else p.fillRect(QRect(droite ? r.left() : r.left() + barre, r.top(), r.width() - barre, r.height()),
+                    CouleurQt(Color));
   };
   if (separateur) {
     fond();
     p.setPen(CouleurQt(SeparatorColor));
     const int y = r.top() + r.height() / 2;
-    p.drawLine(r.left() + barre + 4, y, r.right() - 2, y);
+    if (droite) p.drawLine(r.left() + 2, y, r.right() - barre - 4, y);
+    else p.drawLine(r.left() + barre + 4, y, r.right() - 2, y);
     return;
   }
   if (choisi) {
@@ -315,13 +321,22 @@ void TSVPopupMenu::DessinerItem(QPainter& p, const QAction& action, const QStyle
   }
   p.setFont(police);
   p.setPen(CouleurQt(couleur));
-  const QRect texte(r.left() + barre + 4, r.top(), std::max(0, r.width() - barre - 4), r.height());
-  p.drawText(texte, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, legende);
+  // Absolute alignments: the painter of a right-to-left widget would mirror
+  // relative ones a second time.
+  const int ligne = Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine;
+  if (droite) {
+    const QRect texte(r.left(), r.top() + 4, std::max(0, r.width() - barre), std::max(0, r.height() - 4));
+    p.drawText(texte, ligne | Qt::AlignRight | Qt::TextShowMnemonic, legende);
+  } else {
+    const QRect texte(r.left() + barre + 4, r.top(), std::max(0, r.width() - barre - 4), r.height());
+    p.drawText(texte, ligne | Qt::AlignLeft | Qt::TextShowMnemonic, legende);
+  }
   if (!raccourci.isEmpty()) {
     const int w = QFontMetrics(police).horizontalAdvance(raccourci);
-    p.drawText(QRect(r.right() + 1 - 16 - w, r.top(), w, r.height()), Qt::AlignLeft | Qt::AlignVCenter, raccourci);
+    const int gauche = droite ? r.left() + 16 : r.right() + 1 - 16 - w;
+    p.drawText(QRect(gauche, r.top(), w, r.height()), ligne | Qt::AlignLeft, raccourci);
   }
-  const int x = r.left() + 4;
+  const int x = droite ? r.right() + 1 - 20 : r.left() + 4;
   const bool image = !action.icon().isNull();
   const int largeurImage = image ? barre - 2 : 0;
   if (action.isCheckable() && action.isChecked()) {

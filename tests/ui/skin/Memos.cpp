@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QScrollBar>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTest>
 #include <QWheelEvent>
@@ -107,6 +108,74 @@ TEST_F(MemoLimites, AuDelaDesCaracteresParLigneLaFrappeEstIgnoreeEtLaJonctionRef
   Curseur(0, 3);
   QTest::keyClick(&memo(), Qt::Key_Delete);
   EXPECT_EQ(Lu(), "abcdef");
+}
+
+// The memo's own properties, set on the panel, act on typing and on the
+// layout of the lines.
+TEST_F(MemoLimites, LesProprietesDuMemoPoseesSurLePanneauAgissentSurLaFrappeEtLesLignes) {
+  EXPECT_TRUE(panneau.WantReturns());
+  EXPECT_FALSE(panneau.WantTabs());
+  EXPECT_TRUE(panneau.WordWrap());
+  struct TCas {
+    void (TSVSkinMemoScrollBars::*poser)(bool);
+    bool valeur;
+    Qt::Key touche;
+    const char* attendu;
+  };
+  const TCas frappes[] = {
+      {&TSVSkinMemoScrollBars::SetWantReturns, true, Qt::Key_Return, "ab\n"},
+      {&TSVSkinMemoScrollBars::SetWantReturns, false, Qt::Key_Return, "ab"},
+      {&TSVSkinMemoScrollBars::SetWantTabs, true, Qt::Key_Tab, "ab\t"},
+      {&TSVSkinMemoScrollBars::SetWantTabs, false, Qt::Key_Tab, "ab"},
+  };
+  for (const TCas& cas : frappes) {
+    SCOPED_TRACE(cas.attendu);
+    (panneau.*cas.poser)(cas.valeur);
+    Texte("ab");
+    Curseur(0, 2);
+    QTest::keyClick(&memo(), cas.touche);
+    EXPECT_EQ(Lu(), cas.attendu);
+  }
+  // A long line wraps at the width unless WordWrap is off or a horizontal
+  // bar is asked.
+  const QString mots = QString("mot ").repeated(40);
+  const auto lignes = [&] {
+    const QTextBlock bloc = memo().document()->firstBlock();
+    return qRound(memo().document()->documentLayout()->blockBoundingRect(bloc).height() / QFontMetricsF(memo().font()).lineSpacing());
+  };
+  struct TRetour {
+    bool wordWrap;
+    TMemoArrondi::TScrollStyle barres;
+    bool plusieursLignes;
+  };
+  for (const TRetour& cas : {TRetour{true, TMemoArrondi::ssVertical, true}, TRetour{false, TMemoArrondi::ssVertical, false},
+                             TRetour{true, TMemoArrondi::ssBoth, false}}) {
+    SCOPED_TRACE(testing::Message() << cas.wordWrap << " " << int(cas.barres));
+    panneau.SetWordWrap(cas.wordWrap);
+    panneau.SetScrollBars(cas.barres);
+    RemplacerTexteMemo(panneau, DepuisQString(mots));
+    EXPECT_EQ(lignes() > 1, cas.plusieursLignes);
+  }
+  // The alignment places a short line at the left, the centre or the right.
+  panneau.SetWordWrap(true);
+  panneau.SetScrollBars(TMemoArrondi::ssNone);
+  Texte("ab");
+  struct TPlace {
+    TAlignmentTexte alignement;
+    double minimum, maximum;  // of the line's start, as a share of the width
+  };
+  for (const TPlace& cas : {TPlace{TAlignmentTexte::taLeftJustify, 0, 0.1}, TPlace{TAlignmentTexte::taCenter, 0.35, 0.5},
+                            TPlace{TAlignmentTexte::taRightJustify, 0.75, 1}}) {
+    panneau.SetAlignment(cas.alignement);
+    EXPECT_EQ(panneau.Alignment(), cas.alignement);
+    memo().document()->firstBlock().layout()->clearLayout();
+    memo().viewport()->update();
+    QApplication::processEvents();
+    QTextCursor debut(memo().document());
+    const double x = double(memo().cursorRect(debut).x()) / memo().viewport()->width();
+    EXPECT_GE(x, cas.minimum) << int(cas.alignement);
+    EXPECT_LE(x, cas.maximum) << int(cas.alignement);
+  }
 }
 
 TEST_F(MemoLimites, UnCollageRefuseNeChangeRienMemeAvecUneSelection) {

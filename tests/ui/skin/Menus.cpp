@@ -146,6 +146,66 @@ TEST(Menus, LesRoutinesDuMenuDonnentTexteCouleurEtStyleDesItemsNonChoisis) {
   menu.hide();
 }
 
+// A right-to-left menu mirrors each item: its bar, check mark and caption
+// at the right, its shortcut at the left; a left-to-right one the reverse.
+TEST(Menus, UnMenuDeDroiteAGaucheMetBarreCocheEtLegendeADroiteEtLeRaccourciAGauche) {
+  struct TCas {
+    Qt::LayoutDirection sens;
+  };
+  for (const TCas& cas : {TCas{Qt::LeftToRight}, TCas{Qt::RightToLeft}}) {
+    SCOPED_TRACE(cas.sens == Qt::RightToLeft ? "right to left" : "left to right");
+    const bool droite = cas.sens == Qt::RightToLeft;
+    TSVPopupMenu menu;
+    menu.setLayoutDirection(cas.sens);
+    menu.Degrade = false;
+    menu.Color = 0xFFFFFF;
+    menu.BarColor = 0x808000;
+    menu.FontColor = 0x000000;
+    menu.AjouterItem("Titre");  // index 0 carries the 4 extra pixels
+    QAction* item = menu.AjouterItem("&Ouvrir la base\tCtrl+O", [] {});
+    item->setCheckable(true);
+    item->setChecked(true);
+    const QRect r = menu.actionGeometry(item);
+    const QImage image = Rendu(menu);
+    menu.hide();
+    const QRgb barre = CouleurQt(menu.BarColor).rgb() & 0xFFFFFF;
+    const int y = r.center().y();
+    const int xBarre = droite ? r.right() - 1 : r.left() + 1;
+    const int xOppose = droite ? r.left() + 1 : r.right() - 1;
+    EXPECT_EQ(image.pixel(xBarre, r.top() + 1) & 0xFFFFFF, barre);
+    EXPECT_EQ(image.pixel(xOppose, y) & 0xFFFFFF, 0xFFFFFFu);
+    // The check mark lies on the bar, at left + 4 or at right - 20.
+    const int xCoche = droite ? r.right() + 1 - 20 : r.left() + 4;
+    bool coche = false;
+    for (int yy = r.top() + 3; yy < r.bottom(); ++yy)
+      for (int x = xCoche; x < xCoche + 14; ++x) {
+        const QRgb c = image.pixel(x, yy) & 0xFFFFFF;
+        coche |= c != barre && c != 0xFFFFFFu;
+      }
+    EXPECT_TRUE(coche);
+    // The dark pixels off the bar: caption and shortcut.
+    const int barreLargeur = menu.LargeurBarre(*item);
+    const int debut = droite ? r.left() : r.left() + barreLargeur;
+    const int fin = droite ? r.right() - barreLargeur : r.right();
+    int gauche = -1, droit = -1;
+    for (int x = debut; x <= fin; ++x)
+      for (int yy = r.top(); yy <= r.bottom(); ++yy)
+        if (qGray(image.pixel(x, yy)) < 128) {
+          if (gauche < 0) gauche = x;
+          droit = x;
+          break;
+        }
+    ASSERT_GE(gauche, 0);
+    if (droite) {
+      EXPECT_NEAR(gauche, r.left() + 16, 2);                       // the shortcut
+      EXPECT_NEAR(droit, r.right() - barreLargeur, 3);             // the caption against the bar
+    } else {
+      EXPECT_NEAR(gauche, r.left() + barreLargeur + 4, 3);         // the caption after the bar
+      EXPECT_NEAR(droit, r.right() - 16, 2);                       // the shortcut
+    }
+  }
+}
+
 TEST(Menus, LAnimationResteAucune) {
   TSVPopupMenu menu;
   menu.SetMenuAnimation(3);
