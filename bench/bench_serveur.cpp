@@ -19,7 +19,9 @@
 // some of them) and ends in one line:
 //   <what>: <ratio>x <peer> (goal <= <n>x), <ours> against <peer's>
 // Without redis-server (scripts/bench installs it), the server's figures
-// alone are printed.
+// alone are printed. With VR_BANC_PROFIL set, the server's served change and
+// broadcast run 40 and 15 times longer, for a profiler attached to either
+// process.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -30,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +61,7 @@ namespace {
 using namespace banc_serveur;
 
 constexpr int kClientsRequetes = 50;
+const bool g_profil = std::getenv("VR_BANC_PROFIL") != nullptr;
 constexpr std::uint32_t kModifierCodePays = 0x80280201;
 constexpr std::uint32_t kCreerPays = 0x80280100;
 constexpr int kFormePays = 66;
@@ -512,7 +516,7 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark("ChangementServi/redis_set", Changement, 1)
           ->Iterations(2000)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
       benchmark::RegisterBenchmark("ChangementServi/serveur", Changement, 0)
-          ->Iterations(500)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
+          ->Iterations(g_profil ? 20000 : 500)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
       benchmark::RegisterBenchmark("Requetes50/redis_ping", Requetes, true)
           ->Iterations(10)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark("Requetes50/serveur", Requetes, false)
@@ -520,7 +524,7 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark("Diffusion200/redis_publish", Diffusion, true)
           ->Iterations(200)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
       benchmark::RegisterBenchmark("Diffusion200/serveur", Diffusion, false)
-          ->Iterations(200)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
+          ->Iterations(g_profil ? 3000 : 200)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
       benchmark::Initialize(&argc, argv);
       benchmark::RunSpecifiedBenchmarks();
       benchmark::Shutdown();

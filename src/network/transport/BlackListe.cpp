@@ -377,7 +377,10 @@ bool TClassBlackListageClientServeur::CorrespondGenre(std::uint32_t adresse, std
 
 bool TClassBlackListageClientServeur::AdresseAutorisee(const String& texte, const String&) {
   std::uint32_t adresse = 0;
-  if (!AdresseIpEnNombre(texte, adresse)) return false;
+  return AdresseIpEnNombre(texte, adresse) && AdresseNumeriqueAutorisee(adresse);
+}
+
+bool TClassBlackListageClientServeur::AdresseNumeriqueAutorisee(std::uint32_t adresse) {
   if (!GererParInterdiction)
     return DansPlage(adresse, GA_Privilegiee) || (DansPlage(adresse, GA_Controlee) && !EstBlackListee(adresse));
   if (DansPlage(adresse, GA_Privilegiee)) return true;

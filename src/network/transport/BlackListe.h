@@ -169,6 +169,9 @@ class TClassBlackListageClientServeur : public TObject {
   // May a connection from this address go on. An invalid address text is
   // refused. The identification is not consulted.
   bool AdresseAutorisee(const String& adresse, const String& identification = String());
+  // The same for an address as a number, most significant byte first (that
+  // of AdresseIpEnNombre): a connection's every read asks it.
+  bool AdresseNumeriqueAutorisee(std::uint32_t adresse);
   // Black-listed now; the check also releases the address when its duration
   // has passed, and forgets the oldest entry when it expired.
   bool EstBlackListee(const String& adresse);

@@ -109,6 +109,7 @@ bool TCommunicationIp::EnregistrerMessage(std::int32_t code, const String& nom, 
   infos.Maximum = std::uint32_t(Borner(maximum));
   infos.Traiter = traiter;
   infos.Proprietaire = proprietaire;
+  infosTrouvees_.clear();
   std::memcpy(TableMessages, &infos, sizeof infos);
   return XiInserer(TableMessages);
 }
@@ -117,12 +118,14 @@ bool TCommunicationIp::RemplacerMessage(std::int32_t code, const String& nom, TT
                                         void* proprietaire, std::int64_t minimum, std::int64_t maximum) {
   TypeInfosMessage cle{};
   cle.Code = code;
+  infosTrouvees_.clear();
   std::memcpy(TableMessages, &cle, sizeof cle);
   if (XiRechercher(TableMessages, 1) > 0 && StatutXi == 1 && !XiSupprimer(TableMessages)) return false;
   return EnregistrerMessage(code, nom, traiter, proprietaire, minimum, maximum);
 }
 
 std::optional<TypeInfosMessage> TCommunicationIp::InfosMessage(std::int32_t code) {
+  if (const auto connu = infosTrouvees_.find(code); connu != infosTrouvees_.end()) return connu->second;
   TypeInfosMessage cle{};
   cle.Code = code;
   XiEmpilerPosition(TableMessages);
@@ -130,7 +133,10 @@ std::optional<TypeInfosMessage> TCommunicationIp::InfosMessage(std::int32_t code
   std::optional<TypeInfosMessage> infos;
   if (XiRechercher(TableMessages, 1) > 0 && StatutXi == 1) {
     TypeInfosMessage trouve;
-    if (XiLireArticle(TableMessages, XiNumeroCourant(TableMessages), &trouve)) infos = trouve;
+    if (XiLireArticle(TableMessages, XiNumeroCourant(TableMessages), &trouve)) {
+      infos = trouve;
+      infosTrouvees_.emplace(code, trouve);
+    }
   }
   XiDepilerPosition(TableMessages);
   return infos;
@@ -189,9 +195,16 @@ bool TCommunicationIp::ConstruireTrame(std::span<const std::uint8_t> message, st
 }
 
 bool TCommunicationIp::ChiffrerTrame(std::vector<std::uint8_t>& trame, const TypeReglageCryptage& reglage) {
+  if (reglage.Mode != 2) return reglage.Mode == 1;
+  return ChiffrerTrame(trame, reglage, crypto::Md5(std::span<const std::uint8_t>(trame)));
+}
+
+bool TCommunicationIp::ChiffrerTrame(std::vector<std::uint8_t>& trame, const TypeReglageCryptage& reglage,
+                                     const crypto::TDigestMd5& empreinte) {
   if (reglage.Mode == 1) return true;
   if (reglage.Mode != 2) return false;
-  Cryptage->Cle = reglage.TexteCle();
+  // Assigned in place: the key's text is not built again for every frame.
+  Cryptage->Cle.assign(reglage.Cle, std::min<std::size_t>(reglage.LongueurCle, sizeof reglage.Cle));
   Cryptage->Sens = 0;
   Cryptage->DefinirEntree(trame.data(), std::int32_t(trame.size()));
   const std::int32_t t = Cryptage->TailleSortie();
@@ -202,7 +215,7 @@ bool TCommunicationIp::ChiffrerTrame(std::vector<std::uint8_t>& trame, const Typ
   trame.reserve(std::size_t(kTailleEnteteTrame + t));
   Cryptage->DefinirEntree(trame.data(), std::int32_t(trame.size()));
   trame.resize(std::size_t(kTailleEnteteTrame + t));
-  Cryptage->Executer(trame.data() + kTailleEnteteTrame);
+  Cryptage->Chiffrer(trame.data() + kTailleEnteteTrame, empreinte);
   PrefixerTrame(trame, 2, t);
   return true;
 }
@@ -210,23 +223,42 @@ bool TCommunicationIp::ChiffrerTrame(std::vector<std::uint8_t>& trame, const Typ
 bool TCommunicationIp::DechiffrerTrame(std::span<const std::uint8_t> charge, const TypeReglageCryptage& reglage,
                                        std::vector<std::uint8_t>& interne) {
   if (reglage.Mode != 2) return false;
-  Cryptage->Cle = reglage.TexteCle();
+  Cryptage->Cle.assign(reglage.Cle, std::min<std::size_t>(reglage.LongueurCle, sizeof reglage.Cle));
   return Cryptage->Dechiffrer(charge, interne);
 }
 
 bool TCommunicationIp::LireMessageCompresse(std::span<const std::uint8_t> charge, TMessageRecu& message,
                                             std::int32_t tailleMaximum) {
+  auto lireEntete = [&](const std::uint8_t* entete) {
+    const std::int32_t n = LirePetitBoutiste<std::int32_t>(entete + 11);
+    // Checked before a byte of the data is inflated: a small frame may
+    // announce megabytes. The limit is the connection's of the moment.
+    if (entete[0] != 1 || n < 0 || n > kTailleMaximumTrame || n > tailleMaximum) return -1;
+    message.Code = LirePetitBoutiste<std::int32_t>(entete + 2);
+    message.Origine.Numero = LirePetitBoutiste<std::int32_t>(entete + 6);
+    message.Origine.Genre = entete[10];
+    return n;
+  };
+  if (const std::vector<std::uint8_t>* connu = compression_->InflationConnue(charge)) {
+    // Kept only once read whole to its exact end: the header, then the data
+    // it announces.
+    if (lireEntete(connu->data()) < 0) return false;
+    message.Donnees.assign(connu->begin() + kTailleEnteteMessage, connu->end());
+    return true;
+  }
   std::uint8_t entete[kTailleEnteteMessage];
   if (!compression_->Commencer(charge, entete, sizeof entete)) return false;
-  const std::int32_t n = LirePetitBoutiste<std::int32_t>(entete + 11);
-  // Checked before a byte of the data is inflated: a small frame may announce
-  // megabytes.
-  if (entete[0] != 1 || n < 0 || n > kTailleMaximumTrame || n > tailleMaximum) return false;
-  message.Code = LirePetitBoutiste<std::int32_t>(entete + 2);
-  message.Origine.Numero = LirePetitBoutiste<std::int32_t>(entete + 6);
-  message.Origine.Genre = entete[10];
+  const std::int32_t n = lireEntete(entete);
+  if (n < 0) return false;
   message.Donnees.resize(std::size_t(n));
-  return compression_->Poursuivre(message.Donnees.data(), std::size_t(n)) && compression_->Terminer();
+  if (!compression_->Poursuivre(message.Donnees.data(), std::size_t(n)) || !compression_->Terminer()) return false;
+  if (n <= 256) {
+    std::uint8_t entier[kTailleEnteteMessage + 256];
+    std::memcpy(entier, entete, kTailleEnteteMessage);
+    if (n > 0) std::memcpy(entier + kTailleEnteteMessage, message.Donnees.data(), std::size_t(n));
+    compression_->MemoriserInflation(charge, std::span<const std::uint8_t>(entier, kTailleEnteteMessage + std::size_t(n)));
+  }
+  return true;
 }
 
 TLectureTrame TCommunicationIp::LireTrame(TBufferDynamique& buffer, const sockaddr_in& adresse,

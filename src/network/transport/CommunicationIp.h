@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "database/TableXi.h"
@@ -290,6 +291,10 @@ class TCommunicationIp : public TObject {
   // Mode 1: the frame as it is. Mode 2: the whole frame enciphered under the
   // setting's key, wrapped as a mode-2 frame. Any other mode: False, not sent.
   bool ChiffrerTrame(std::vector<std::uint8_t>& trame, const TypeReglageCryptage& reglage);
+  // The same with the plain frame's digest already known (one frame sent
+  // under many keys): it must be the digest of `trame` as it stands.
+  bool ChiffrerTrame(std::vector<std::uint8_t>& trame, const TypeReglageCryptage& reglage,
+                     const crypto::TDigestMd5& empreinte);
   // The inner mode-1 frame of a mode-2 frame; False when the setting is not
   // mode 2 or the block fails its checks.
   bool DechiffrerTrame(std::span<const std::uint8_t> charge, const TypeReglageCryptage& reglage,
@@ -330,6 +335,12 @@ class TCommunicationIp : public TObject {
   // The inner frame of the last mode-2 frame read, kept between frames so
   // that small frames do not allocate; a large one is not kept.
   std::vector<std::uint8_t> interne_;
+  // The descriptions found in the messages table, by code: every frame
+  // received looks its code up, and a search of the table costs more than
+  // the frame's own handling. Only the two routines that write the table
+  // change it, and both empty it; codes not found are not kept (a peer may
+  // send any).
+  std::unordered_map<std::int32_t, TypeInfosMessage> infosTrouvees_;
 };
 
 // The dotted text of a socket address.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "database/translation/Dictionnaire.h"
 #include "kernel/coding/Codage.h"
@@ -443,7 +444,7 @@ bool TCommunicationTcpServeur::AdresseAutorisee(net::TSocketTcp* socket, const s
     JeterReception(*socket);
     return false;
   }
-  if (!BlackListe || BlackListe->AdresseAutorisee(TexteAdresse(adresse))) {
+  if (!BlackListe || BlackListe->AdresseNumeriqueAutorisee(ntohl(adresse.sin_addr.s_addr))) {
     connexionLue_ = ChercherClientSocket(socket) ? ClientCourant(table_).IdentConnexion : 0;
     return true;
   }
@@ -472,6 +473,10 @@ void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& destinataire
   const std::vector<std::uint32_t> articles = ArticlesDestinataires(table_, destinataire);
   if (articles.empty()) return;
   ArreterTimerInactivite();
+  // One digest of the plain frame for every connection, and one buffer
+  // enciphered again for each.
+  std::optional<crypto::TDigestMd5> empreinte;
+  std::vector<std::uint8_t> chiffree;
   XiEmpilerPosition(table_);
   for (std::uint32_t article : articles) {
     if (!XiAccederArticle(table_, article)) continue;
@@ -481,8 +486,11 @@ void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& destinataire
     net::TSocketTcp* socket = client.Socket;
     TBufferDynamique* attente = client.BufferEnvoi;
     if (!socket || !attente || socket->Handle() < 0 || !socket->Connecte()) continue;
-    std::vector<std::uint8_t> chiffree = trame;
-    if (!ChiffrerTrame(chiffree, client.CryptageEnvoi)) continue;
+    if (client.CryptageEnvoi.Mode == 2 && !empreinte) empreinte = crypto::Md5(std::span<const std::uint8_t>(trame));
+    chiffree.assign(trame.begin(), trame.end());
+    if (!(client.CryptageEnvoi.Mode == 2 ? ChiffrerTrame(chiffree, client.CryptageEnvoi, *empreinte)
+                                         : ChiffrerTrame(chiffree, client.CryptageEnvoi)))
+      continue;
     EcrireConnexion(socket, *attente, chiffree.data(), chiffree.size());
   }
   XiDepilerPosition(table_);

@@ -10,16 +10,39 @@ TCompressionTrame::TCompressionTrame() {
 
 TCompressionTrame::~TCompressionTrame() {
   if (deflatePret_) deflateEnd(&deflate_);
+  if (etatPetit_ == 1) deflateEnd(&deflatePetit_);
   if (inflatePret_) inflateEnd(&inflate_);
+}
+
+namespace {
+// FNV-1a of the bytes picks a place.
+std::size_t Place(std::span<const std::uint8_t> octets, std::size_t places) {
+  std::uint32_t h = 2166136261u;
+  for (std::uint8_t o : octets) h = (h ^ o) * 16777619u;
+  return h & (places - 1);
+}
+}  // namespace
+
+const std::vector<std::uint8_t>* TCompressionTrame::InflationConnue(std::span<const std::uint8_t> source) const {
+  if (source.size() > kTailleMemorisee || inflations_.empty()) return nullptr;
+  const TMemoire& m = inflations_[Place(source, kMemorisees)];
+  if (m.Source.empty() || !std::equal(source.begin(), source.end(), m.Source.begin(), m.Source.end())) return nullptr;
+  return &m.Compresse;
+}
+
+void TCompressionTrame::MemoriserInflation(std::span<const std::uint8_t> source,
+                                           std::span<const std::uint8_t> inflation) {
+  if (source.empty() || source.size() > kTailleMemorisee || inflation.size() > kInflationMemorisee) return;
+  if (inflations_.empty()) inflations_.resize(kMemorisees);
+  TMemoire& m = inflations_[Place(source, kMemorisees)];
+  m.Source.assign(source.begin(), source.end());
+  m.Compresse.assign(inflation.begin(), inflation.end());
 }
 
 bool TCompressionTrame::Compresser(std::span<const std::uint8_t> source, std::vector<std::uint8_t>& sortie) {
   if (source.size() > kTailleMemorisee) return CompresserFlux(source, sortie);
-  // FNV-1a of the bytes picks the place.
-  std::uint32_t h = 2166136261u;
-  for (std::uint8_t o : source) h = (h ^ o) * 16777619u;
   if (memoires_.empty()) memoires_.resize(kMemorisees);
-  TMemoire& m = memoires_[h & (kMemorisees - 1)];
+  TMemoire& m = memoires_[Place(source, kMemorisees)];
   if (!m.Compresse.empty() && std::equal(source.begin(), source.end(), m.Source.begin(), m.Source.end())) {
     sortie.insert(sortie.end(), m.Compresse.begin(), m.Compresse.end());
     return true;
@@ -32,20 +55,30 @@ bool TCompressionTrame::Compresser(std::span<const std::uint8_t> source, std::ve
 }
 
 bool TCompressionTrame::CompresserFlux(std::span<const std::uint8_t> source, std::vector<std::uint8_t>& sortie) {
-  if (!deflatePret_ || source.size() > UINT_MAX / 2 || deflateReset(&deflate_) != Z_OK) return false;
+  if (source.size() <= kTaillePetite) {
+    if (etatPetit_ == 0)
+      etatPetit_ = deflateInit2(&deflatePetit_, 9, Z_DEFLATED, 15, kMemoirePetite, Z_DEFAULT_STRATEGY) == Z_OK ? 1 : -1;
+    if (etatPetit_ == 1) return CompresserFlux(deflatePetit_, source, sortie);
+  }
+  return deflatePret_ && CompresserFlux(deflate_, source, sortie);
+}
+
+bool TCompressionTrame::CompresserFlux(z_stream& flux, std::span<const std::uint8_t> source,
+                                       std::vector<std::uint8_t>& sortie) {
+  if (source.size() > UINT_MAX / 2 || deflateReset(&flux) != Z_OK) return false;
   const std::size_t debut = sortie.size();
-  const uLong borne = deflateBound(&deflate_, uLong(source.size()));
+  const uLong borne = deflateBound(&flux, uLong(source.size()));
   sortie.resize(debut + borne);
-  deflate_.next_in = const_cast<Bytef*>(source.data());
-  deflate_.avail_in = uInt(source.size());
-  deflate_.next_out = sortie.data() + debut;
-  deflate_.avail_out = uInt(borne);
-  const int r = deflate(&deflate_, Z_FINISH);
+  flux.next_in = const_cast<Bytef*>(source.data());
+  flux.avail_in = uInt(source.size());
+  flux.next_out = sortie.data() + debut;
+  flux.avail_out = uInt(borne);
+  const int r = deflate(&flux, Z_FINISH);
   if (r != Z_STREAM_END) {
     sortie.resize(debut);
     return false;
   }
-  sortie.resize(debut + deflate_.total_out);
+  sortie.resize(debut + flux.total_out);
   return true;
 }
 

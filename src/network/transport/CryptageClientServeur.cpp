@@ -77,6 +77,10 @@ bool TClassCryptageClientServeur::Executer(std::uint8_t* sortie) {
 }
 
 void TClassCryptageClientServeur::Chiffrer(std::uint8_t* sortie) {
+  Chiffrer(sortie, crypto::Md5(std::span<const std::uint8_t>(entree_, std::size_t(longueurEntree_))));
+}
+
+void TClassCryptageClientServeur::Chiffrer(std::uint8_t* sortie, const crypto::TDigestMd5& digest) {
   const std::int32_t n = longueurEntree_;
   const std::int32_t t = LongueurBloc(n);
   const std::size_t corps = std::size_t(t - kTailleEnteteBlocCryptage);
@@ -88,7 +92,6 @@ void TClassCryptageClientServeur::Chiffrer(std::uint8_t* sortie) {
   }
   // The input is read whole before anything is written: the output may lie
   // over it.
-  const auto digest = crypto::Md5(std::span<const std::uint8_t>(entree_, std::size_t(n)));
   std::uint8_t* travail = Travail(corps);
   std::memcpy(travail + corps - 16, queue, 16);
   if (n > 0) std::memcpy(travail, entree_, std::size_t(n));

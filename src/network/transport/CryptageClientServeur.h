@@ -59,6 +59,9 @@ class TClassCryptageClientServeur : public TObject {
   // deciphering answers whether the digest matches. Enciphering reads the
   // whole input before it writes, so its output may overlap the input.
   bool Executer(std::uint8_t* sortie);
+  // Enciphering with the input's digest already known: a frame sent to many
+  // connections, each under its own key, has one digest.
+  void Chiffrer(std::uint8_t* sortie, const crypto::TDigestMd5& empreinte);
 
   // Convenience over the three calls above.
   std::vector<std::uint8_t> Chiffrer(std::span<const std::uint8_t> clair);

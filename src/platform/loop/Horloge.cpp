@@ -48,8 +48,15 @@ std::int64_t THorlogeSysteme::Maintenant() const {
 TDateTime THorlogeSysteme::DateHeure() const {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm local{};
-  localtime_r(&ts.tv_sec, &local);
+  // The local time of a second is taken once: a peer's every message is
+  // dated, and the conversion takes the zone's lock and rules each time.
+  // The zone's offset only changes on a second's boundary.
+  thread_local std::time_t seconde = -1;
+  thread_local std::tm local{};
+  if (ts.tv_sec != seconde) {
+    localtime_r(&ts.tv_sec, &local);
+    seconde = ts.tv_sec;
+  }
   return EncoderDateHeure(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                           local.tm_min, local.tm_sec, int(ts.tv_nsec / 1000000));
 }

@@ -153,6 +153,75 @@ TEST(Trame, MessageRepeteGardeLesOctetsDeLaCompressionEnUnAppel) {
     }
 }
 
+// Messages up to a thousand bytes go through a stream with a smaller hash
+// table: their bytes must still be those of a one-call compress at level 9,
+// whatever the content (no match, matches at every distance, long runs,
+// the same bytes over and over), up to that length and past it.
+TEST(Trame, PetitsMessagesGardentLesOctetsDeLaCompressionEnUnAppel) {
+  std::mt19937 alea(12345);
+  auto contenu = [&](int genre, std::size_t taille) {
+    OctetsV m(taille);
+    for (std::size_t i = 0; i < taille; ++i) switch (genre) {
+        case 0: m[i] = std::uint8_t(alea()); break;                                  // no match
+        case 1: m[i] = std::uint8_t("abcabdabcabe"[alea() % 12]); break;              // short matches everywhere
+        case 2: m[i] = i >= 40 && alea() % 4 ? m[i - 1 - alea() % 40] : std::uint8_t(alea() % 7); break;
+        case 3: m[i] = std::uint8_t(i / 97); break;                                  // long runs
+        default: m[i] = 0; break;                                                    // one byte over and over
+      }
+    return m;
+  };
+  TCompressionTrame compression;
+  for (int genre = 0; genre < 5; ++genre)
+    for (std::size_t taille : {65, 200, 258, 259, 511, 700, 998, 999, 1000, 1001, 1023, 1024, 1500, 5000})
+      for (int essai = 0; essai < 3; ++essai) {
+        const OctetsV m = contenu(genre, taille);
+        OctetsV sortie;
+        ASSERT_TRUE(compression.Compresser(m, sortie));
+        ASSERT_EQ(sortie, Compresse(m)) << "content " << genre << ", " << taille << " bytes, try " << essai;
+      }
+}
+
+// A small stream read whole is kept with what it gave: read again, the same
+// bytes give the same message, judged under the limit of the moment, and
+// other bytes of the same length give their own message.
+TEST(Trame, FluxDejaLuRedonneSonMessageSousLaLimiteDuMoment) {
+  Communication c;
+  const OctetsV donnees = {1, 2, 3, 4, 5, 6, 7, 8};
+  OctetsV autres = donnees;
+  autres[7] = 9;
+  const OctetsV charge = Compresse(TCommunicationIp::ConstruireMessage({3, 1}, 0x500, donnees));
+  const OctetsV autre = Compresse(TCommunicationIp::ConstruireMessage({3, 1}, 0x500, autres));
+  ASSERT_LE(charge.size(), 64u);
+  ASSERT_EQ(charge.size(), autre.size());
+  struct Cas {
+    const char* nom;
+    const OctetsV& charge;
+    std::int32_t limite;
+    const OctetsV* attendu;  // null: refused
+  };
+  const Cas cas[] = {
+      {"first read", charge, 8, &donnees},       {"read again", charge, 8, &donnees},
+      {"again under a lower limit", charge, 7, nullptr}, {"again under a higher limit", charge, 100, &donnees},
+      {"other bytes, same length", autre, 8, &autres}, {"the first again", charge, 8, &donnees},
+  };
+  for (const Cas& k : cas) {
+    Buffer b;
+    const OctetsV t = TrameDe(k.charge);
+    b.b->Ajouter(t.data(), t.size());
+    TMessageRecu recu;
+    const TLectureTrame lu = c.LireTrame(*b.b, Pair(), Clair(), recu, k.limite);
+    if (!k.attendu) {
+      EXPECT_EQ(lu, TLectureTrame::Mauvaise) << k.nom;
+      continue;
+    }
+    ASSERT_EQ(lu, TLectureTrame::Message) << k.nom;
+    EXPECT_EQ(recu.Code, 0x500) << k.nom;
+    EXPECT_EQ(recu.Origine.Numero, 3) << k.nom;
+    EXPECT_EQ(recu.Origine.Genre, 1) << k.nom;
+    EXPECT_EQ(recu.Donnees, *k.attendu) << k.nom;
+  }
+}
+
 TEST(Trame, EnvoyerOrdreEcritEnteteEtDonnees) {
   Communication c;
   const std::uint8_t d[] = {0xAA, 0xBB};
@@ -319,6 +388,8 @@ TEST(TableMessages, RemplacementPrendLaPlaceDuGestionnaireEnregistreEtDeSesBorne
     ++appels;
     return true;
   };
+  // Looked up once before: the replacement is what later frames find.
+  ASSERT_EQ(c.NomMessage(0x500), "CM_TEST");
   ASSERT_TRUE(c.RemplacerMessage(0x500, "CM_AUTRE", autre, nullptr, 2, 4));
   EXPECT_EQ(c.NomMessage(0x500), "CM_AUTRE");
   const std::uint8_t d[5] = {};
