@@ -15,6 +15,7 @@
 #include "platform/ui/Images.h"
 #include "platform/ui/Polices.h"
 #include "platform/ui/ProtectionQt.h"
+#include "ui/kit/PiecesKit.h"
 #include "platform/ui/TexteQt.h"
 #include "ui/skin/BoutonSkin.h"
 
@@ -27,7 +28,7 @@ const TChaineRessource kNouveau("SVSelec", "SVSelecNouveau", "Nouveau");
 constexpr double kFacteurNul = 1.5e-45;
 
 const QImage& Coche(bool verte) {
-  static const QImage v = ChargerImage("COCHEVERTE"), g = ChargerImage("CocheGrise");
+  static const QImage v = ImageTransparente(ChargerImage("COCHEVERTE")), g = ImageTransparente(ChargerImage("CocheGrise"));
   return verte ? v : g;
 }
 
@@ -64,6 +65,9 @@ TSVSelec::TSVSelec(const QString& legende, TSVbsSkinData* skin, QRect ancrage) {
     return true;
   };
   l.SurSelection = [this](TZytCustomList&) { SelectionListe(); };
+  // The texts come from TexteCellule: every row is there to paint.
+  l.SurAccederAuPremier = [](TZytCustomList&, TListCoord) { return true; };
+  l.SurAvancer = [](TZytCustomList&, TListCoord) { return true; };
   l.SurParseur = [this](TZytCustomList&, const String& texte) -> std::int32_t {
     if ((OptionsSelec & OS_SansRecherche) || NombreLignes == 0 || texte.empty()) return -1;
     std::int32_t k = ChercherLigne(VersQString(texte));
