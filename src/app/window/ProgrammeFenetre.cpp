@@ -15,6 +15,7 @@
 #include "platform/ui/PontBoucleQt.h"
 #include "platform/ui/TexteQt.h"
 #include "ui/kit/InstallationKit.h"
+#include "ui/skin/FichesApplication.h"
 #include "ui/skin/RoutinesMessages.h"
 #include "ui/skin/SkinsApplication.h"
 
@@ -29,6 +30,8 @@ void Afficher(const String& texte) {
 
 void ExecuterBoucleFenetre(TBoucleMessages& boucle, TFormServeurPrincipalNouveau& serveur) {
   TPontBoucleQt pont(boucle);
+  // The hints of the screens, on the loop's clock, for the window's life.
+  TBullesApplication bulles;
   TFenetreServeur fenetre(boucle, serveur);
   pont.DefinirApresPasse([&fenetre] { fenetre.Actualiser(); });
   struct TTraitementFenetres {

@@ -6,6 +6,7 @@
 
 #include "platform/ui/Images.h"
 #include "platform/ui/ProtectionQt.h"
+#include "ui/kit/PiecesKit.h"
 #include "ui/skin/ListeSkin.h"
 
 namespace {
@@ -263,25 +264,25 @@ void TSVAscenseurVListe::Defiler(TCodeDefilement code) {
 
 // --- Sort cursors
 
-TCurseurTri::TCurseurTri(TSVSkinListe& liste, int numero) : QWidget(&liste.BandeauTris()), liste_(liste), numero_(numero) {
+TCurseurTriSkin::TCurseurTriSkin(TSVSkinListe& liste, int numero) : QWidget(&liste.BandeauTris()), liste_(liste), numero_(numero) {
   Libelle = new QLabel(this);
   Libelle->hide();
-  AppliquerImage(ChargerImage("TriCurseur"));
+  AppliquerImage(ImageTransparente(ChargerImage("TriCurseur")));
   move(0, 1);
 }
 
-void TCurseurTri::AppliquerImage(const QImage& image) {
+void TCurseurTriSkin::AppliquerImage(const QImage& image) {
   image_ = image;
   resize(image_.width() + (Libelle->isVisibleTo(this) ? kEcart + Libelle->width() : 0), height());
   update();
 }
 
-void TCurseurTri::paintEvent(QPaintEvent*) {
+void TCurseurTriSkin::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.drawImage(QPoint(0, (height() - image_.height()) / 2), image_);
 }
 
-void TCurseurTri::PlacerSurColonne(int col) {
+void TCurseurTriSkin::PlacerSurColonne(int col) {
   TZytStringList& l = liste_.Liste();
   if (col <= 0 || col > l.NombreColonnes()) return;
   const int precedente = colonne_;
@@ -305,12 +306,12 @@ void TCurseurTri::PlacerSurColonne(int col) {
   liste_.ChangerTri(*this, false, precedente, colonne_);
 }
 
-void TCurseurTri::PlacerSurColonneParNom(const String& nom) {
+void TCurseurTriSkin::PlacerSurColonneParNom(const String& nom) {
   if (colonne_ > 0) liste_.Tris = 0;
   PlacerSurColonne(liste_.Liste().NumeroColonneParNom(nom.substr(0, 30)));
 }
 
-void TCurseurTri::Repositionner() {
+void TCurseurTriSkin::Repositionner() {
   if (colonne_ <= 0) return;
   TZytStringList& l = liste_.Liste();
   String nom;
@@ -321,12 +322,12 @@ void TCurseurTri::Repositionner() {
   if (gauche != this->x() || largeur != width()) setGeometry(gauche, y(), largeur, height());
 }
 
-void TCurseurTri::Retrier() {
+void TCurseurTriSkin::Retrier() {
   liste_.Tris = TTris(1u << numero_);
   liste_.ChangerTri(*this, true, colonne_, colonne_);
 }
 
-int TCurseurTri::XSouris(int x, bool defiler) {
+int TCurseurTriSkin::XSouris(int x, bool defiler) {
   const int moitie = LargeurImage() / 2;
   const int bandeau = liste_.BandeauTris().width();
   x = x + this->x() + decalage_;
@@ -341,7 +342,7 @@ int TCurseurTri::XSouris(int x, bool defiler) {
   return x;
 }
 
-void TCurseurTri::mousePressEvent(QMouseEvent* e) {
+void TCurseurTriSkin::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   decalage_ = LargeurImage() / 2 - int(e->position().x());
   raise();
@@ -349,13 +350,13 @@ void TCurseurTri::mousePressEvent(QMouseEvent* e) {
   glissement_ = true;
 }
 
-void TCurseurTri::mouseMoveEvent(QMouseEvent* e) {
+void TCurseurTriSkin::mouseMoveEvent(QMouseEvent* e) {
   if (!glissement_) return;
   const int x = XSouris(int(e->position().x()), true) - LargeurImage() / 2;
   if (x != this->x()) move(x, y());
 }
 
-void TCurseurTri::mouseReleaseEvent(QMouseEvent* e) {
+void TCurseurTriSkin::mouseReleaseEvent(QMouseEvent* e) {
   if (!glissement_) return;
   MontrerPointeur();
   glissement_ = false;
@@ -369,6 +370,6 @@ void TCurseurTri::mouseReleaseEvent(QMouseEvent* e) {
   });
 }
 
-void TCurseurTri::mouseDoubleClickEvent(QMouseEvent*) {
+void TCurseurTriSkin::mouseDoubleClickEvent(QMouseEvent*) {
   ProtegerQt([&] { Retrier(); });
 }

@@ -572,4 +572,5 @@ void EnregistrerEcransSkin() {
   EnregistrerEcran("skin-jauges-infinies", JaugesInfinies);
   EnregistrerEcran("skin-menus", Menus);
   EnregistrerEcran("skin-fiche-patience", FichePatienceErreur);
+  EnregistrerEcransBoites();
 }

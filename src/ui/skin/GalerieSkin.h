@@ -4,3 +4,5 @@
 // radio buttons, group boxes, flat image buttons, bullet titles and title
 // bands.
 void EnregistrerEcransSkin();
+// The dialog boxes, lists and rich texts (called by EnregistrerEcransSkin).
+void EnregistrerEcransBoites();

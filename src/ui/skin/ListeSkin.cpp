@@ -11,6 +11,7 @@
 #include "platform/ui/TexteQt.h"
 #include "ui/skin/Dessin.h"
 #include "ui/skin/Menus.h"
+#include "ui/kit/PiecesKit.h"
 #include "ui/skin/Recoloration.h"
 #include "ui/skin/SkinData.h"
 
@@ -182,9 +183,9 @@ void TSVSkinListe::AppliquerSkin(TSVbsSkinData& skin) {
   recolorer(ascenseurV_->BoutonDeploiement);
   recolorer(ascenseurV_->BoutonStat);
   for (TSVFlatBoutonImage* b : ascenseurV_->BoutonsNiveau) recolorer(b);
-  for (TCurseurTri* c : curseurs_)
+  for (TCurseurTriSkin* c : curseurs_)
     if (c) {
-      QImage image = ChargerImage("TriCurseur");
+      QImage image = ImageTransparente(ChargerImage("TriCurseur"));
       RecolorerImage(image, JeuxCouleursPredefinis()[kJeuListe], jeu_);
       c->AppliquerImage(image);
     }
@@ -319,9 +320,9 @@ void TSVSkinListe::SetNombreTris(int n) {
         continue;
       }
       if (!curseurs_[std::size_t(i - 1)]) {
-        auto* c = new TCurseurTri(*this, i);
+        auto* c = new TCurseurTriSkin(*this, i);
         if (TSVbsSkinData* skin = skinnable_.GetSVSkinData()) {
-          QImage image = ChargerImage("TriCurseur");
+          QImage image = ImageTransparente(ChargerImage("TriCurseur"));
           RecolorerImage(image, JeuxCouleursPredefinis()[kJeuListe], skin->SkinJeuxCouleurs());
           c->AppliquerImage(image);
         }
@@ -337,7 +338,7 @@ void TSVSkinListe::SetNombreTris(int n) {
 }
 
 String TSVSkinListe::ColonneTri(int i) const {
-  TCurseurTri* c = CurseurTri(i);
+  TCurseurTriSkin* c = CurseurTri(i);
   if (!c || c->Colonne() <= 0) return {};
   String nom;
   liste_->NomColonne(c->Colonne(), nom);
@@ -366,33 +367,33 @@ void TSVSkinListe::ConstruireMenuTris() {
   }
   menuTris_->clear();
   for (int i = 1; i <= nombreTris_; ++i) {
-    TCurseurTri* c = CurseurTri(i);
+    TCurseurTriSkin* c = CurseurTri(i);
     const QString texte = c && !c->Libelle->text().isEmpty() ? c->Libelle->text() : QStringLiteral("Trier");
     menuTris_->AjouterItem(DepuisQString(texte), [this, i] { ChoisirTriMenu(i); });
   }
 }
 
 void TSVSkinListe::ReplacerCurseursTri() {
-  TCurseurTri *c1 = curseurs_[0], *c2 = curseurs_[1];
+  TCurseurTriSkin *c1 = curseurs_[0], *c2 = curseurs_[1];
   if (c1 && c2) {
     c1->ColonneAEviter = c2->Colonne();
     c2->ColonneAEviter = c1->Colonne();
   }
-  for (TCurseurTri* c : curseurs_)
+  for (TCurseurTriSkin* c : curseurs_)
     if (c && c->Colonne() > 0) c->PlacerSurColonne(c->Colonne());
-  for (TCurseurTri* c : curseurs_)
+  for (TCurseurTriSkin* c : curseurs_)
     if (c) c->ColonneAEviter = 0;
 }
 
-void TSVSkinListe::ChangerTri(TCurseurTri& curseur, bool force, int precedente, int nouvelle) {
+void TSVSkinListe::ChangerTri(TCurseurTriSkin& curseur, bool force, int precedente, int nouvelle) {
   if (nombreTris_ == 0 || (curseur.Numero() == 2 && nombreTris_ < 2)) return;
   const bool inchange = !force && nouvelle == precedente;
   bool places;
   if (nombreTris_ == 2) {
-    TCurseurTri* c1 = curseurs_[0];
-    TCurseurTri* c2 = curseurs_[1];
+    TCurseurTriSkin* c1 = curseurs_[0];
+    TCurseurTriSkin* c2 = curseurs_[1];
     places = c1 && c2 && c1->Colonne() > 0 && c2->Colonne() > 0;
-    TCurseurTri* autre = curseur.Numero() == 2 ? c1 : c2;
+    TCurseurTriSkin* autre = curseur.Numero() == 2 ? c1 : c2;
     if (autre && nouvelle != precedente && autre->Colonne() == nouvelle && precedente > 0) {
       // Taken the other's column: the other moves to the one left.
       autre->ColonneAEviter = nouvelle;
@@ -427,7 +428,7 @@ void TSVSkinListe::ChoisirColonneBandeau(int x) {
 
 void TSVSkinListe::ChoisirTriMenu(int numero) {
   ActionUtilisateurTri = true;
-  if (TCurseurTri* c = CurseurTri(numero)) c->PlacerSurColonneParNom(DepuisQString(ColonneCliquee));
+  if (TCurseurTriSkin* c = CurseurTri(numero)) c->PlacerSurColonneParNom(DepuisQString(ColonneCliquee));
   ActionUtilisateurTri = false;
 }
 
@@ -624,7 +625,7 @@ bool TSVSkinListe::OuvrirMenuContextuel(const QPoint* souris) {
 bool TSVSkinListe::eventFilter(QObject* objet, QEvent* e) {
   if (objet == bandeau_) {
     if (e->type() == QEvent::Resize)
-      for (TCurseurTri* c : curseurs_)
+      for (TCurseurTriSkin* c : curseurs_)
         if (c) c->resize(c->width(), std::max(0, bandeau_->height() - 2));
     if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
       ProtegerQt([&] { ChoisirColonneBandeau(int(static_cast<QMouseEvent*>(e)->position().x())); });

@@ -89,9 +89,9 @@ class TSVAscenseurVListe : public TSVAscenseurListe {
 };
 
 // A sort cursor on the strip above the list.
-class TCurseurTri : public QWidget {
+class TCurseurTriSkin : public QWidget {
  public:
-  TCurseurTri(TSVSkinListe& liste, int numero);
+  TCurseurTriSkin(TSVSkinListe& liste, int numero);
   int Numero() const { return numero_; }
   int Colonne() const { return colonne_; }
   int ColonneAEviter = 0;
@@ -166,7 +166,7 @@ class TSVSkinListe : public TSVPanelArrondi, public ISVSkinnable {
   void SetScrollBars(TScrollStyle v);
   int NombreTris() const { return nombreTris_; }
   void SetNombreTris(int n);
-  TCurseurTri* CurseurTri(int i) const { return i == 1 || i == 2 ? curseurs_[std::size_t(i - 1)] : nullptr; }
+  TCurseurTriSkin* CurseurTri(int i) const { return i == 1 || i == 2 ? curseurs_[std::size_t(i - 1)] : nullptr; }
   String ColonneTri(int i) const;
   void SetColonneTri(int i, const String& nom);
   TSVPopupMenu* MenuTris() const { return menuTris_.get(); }
@@ -206,7 +206,7 @@ class TSVSkinListe : public TSVPanelArrondi, public ISVSkinnable {
   void ActualiserAscenseurs();
 
   // The sort decision after a cursor moved.
-  void ChangerTri(TCurseurTri& curseur, bool force, int precedente, int nouvelle);
+  void ChangerTri(TCurseurTriSkin& curseur, bool force, int precedente, int nouvelle);
   TTris Tris = 0;
   bool ActionUtilisateurTri = false;
   // The strip was clicked at x: the column there for the cursors.
@@ -254,7 +254,7 @@ class TSVSkinListe : public TSVPanelArrondi, public ISVSkinnable {
   TSVAscenseurVListe* ascenseurV_ = nullptr;
   TSVAscenseurHListe* ascenseurH_ = nullptr;
   std::unique_ptr<TInfosLibelle> libelleExtraction_, libelleSelection_;
-  std::array<TCurseurTri*, 2> curseurs_{};
+  std::array<TCurseurTriSkin*, 2> curseurs_{};
   std::unique_ptr<TSVPopupMenu> menuTris_;
   int nombreTris_ = 2;
   int nombreNiveaux_ = 0, niveauCourant_ = 0;

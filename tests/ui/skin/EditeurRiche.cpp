@@ -196,3 +196,24 @@ TEST_F(PagesAide, LeTitreDUnePageSuitLesReglesDeGuillemets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MrFicheEditeur, EnConceptionLaLegendeEstCeQueLUtilisateurTapeEtRevientAuTitreEnVisualisation) {
+  TSVMrFicheEditeur boite;
+  boite.Construire(SVMVisualisation, nullptr);
+  boite.SetCaptionEditeur(QStringLiteral("Avant"));
+  EXPECT_EQ(boite.EditionTitre(), nullptr);
+  boite.DefinirMode(SVMConception);
+  ASSERT_NE(boite.EditionTitre(), nullptr);
+  EXPECT_EQ(boite.EditionTitre()->text(), "Avant");
+  EXPECT_FALSE(boite.CadreEditeur()->Editeur().isReadOnly());
+  boite.EditionTitre()->setText(QStringLiteral("Tape par l'utilisateur"));
+  EXPECT_EQ(boite.CaptionEditeur(), "Tape par l'utilisateur");
+  boite.DefinirMode(SVMVisualisation);
+  EXPECT_EQ(boite.EditionTitre(), nullptr);
+  EXPECT_EQ(boite.Caption(), "Tape par l'utilisateur");
+  EXPECT_TRUE(boite.CadreEditeur()->Editeur().isReadOnly());
+}
+
+}  // namespace

@@ -17,7 +17,8 @@ TEST(GalerieSkin, LesEcransDuSkinSeRendentDansLaGalerie) {
                           "skin-cases-jeu0", "skin-cases-jeu3", "skin-groupes", "skin-boutons-plats", "skin-puces",
                           "skin-bandeaux-titre", "skin-forme-arrondie", "skin-boutons-pack",
                           "skin-patience-progression", "skin-patience-infinie", "skin-memos", "skin-fiche-patience",
-                          "skin-jauges-infinies", "skin-menus"})
+                          "skin-jauges-infinies", "skin-menus", "skin-boites-messages", "skin-panneau-choix",
+                          "skin-liste", "skin-selection", "skin-page-aide"})
     EXPECT_TRUE(std::filesystem::exists(sortie.Chemin() + "/" + nom + ".png")) << nom;
 }
 

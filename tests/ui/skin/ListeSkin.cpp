@@ -187,8 +187,8 @@ TEST_F(ListeSkin, UnCurseurDeTriPoseLeveSesEvenementsEtDeuxCurseursSEchangent) {
   liste.SurTrierColonnes = [&](TSVSkinListe&, TTris t) { vus.emplace_back("trier", t); };
   liste.SurInverserTri = [&](TSVSkinListe&, TTris t) { vus.emplace_back("inverser", t); };
   liste.SetNombreTris(2);
-  TCurseurTri& c1 = *liste.CurseurTri(1);
-  TCurseurTri& c2 = *liste.CurseurTri(2);
+  TCurseurTriSkin& c1 = *liste.CurseurTri(1);
+  TCurseurTriSkin& c2 = *liste.CurseurTri(2);
   liste.SetColonneTri(1, "Nom");
   liste.SetColonneTri(2, "Prenom");
   vus.clear();
@@ -220,7 +220,7 @@ TEST_F(ListeSkin, UnCurseurDeTriPoseLeveSesEvenementsEtDeuxCurseursSEchangent) {
 
 TEST_F(ListeSkin, UnCurseurSurUneColonneCacheeVaALaPlusProcheAvantSinonApres) {
   liste.SetNombreTris(1);
-  TCurseurTri& c = *liste.CurseurTri(1);
+  TCurseurTriSkin& c = *liste.CurseurTri(1);
   TZytStringList& l = liste.Liste();
   c.PlacerSurColonne(2);
   EXPECT_EQ(c.Colonne(), 2);
