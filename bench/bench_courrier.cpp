@@ -227,8 +227,13 @@ void BM_AssistancePendantLesRequetes(benchmark::State& state) {
     sonde.Ordre('S');
     g_resultats.p99Envoi = sonde.Resultat();
     sonde.Arreter();
-    if (!ok || !std::filesystem::exists(g_dossier + "/courriels/0.eml") ||
-        std::filesystem::file_size(g_dossier + "/courriels/0.eml") < std::uintmax_t(kFichiersAnnexes * kTailleAnnexe)) {
+    // The batches above left their mails in the folder too: the support mail
+    // is the one that holds the base.
+    bool arrive = false;
+    for (const auto& e : std::filesystem::directory_iterator(g_dossier + "/courriels"))
+      if (e.path().extension() == ".eml" && e.file_size() >= std::uintmax_t(kFichiersAnnexes * kTailleAnnexe))
+        arrive = true;
+    if (!ok || !arrive) {
       state.SkipWithError("the support mail did not arrive whole");
       return;
     }

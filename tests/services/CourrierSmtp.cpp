@@ -6,6 +6,8 @@
 // that keeps serving while the mail goes out. The scripts of the server
 // and of the reader are found under VR_SOURCE_DIR.
 #include <sys/socket.h>
+#include <cerrno>
+#include <cstring>
 #include <netinet/in.h>
 
 #include <gtest/gtest.h>
@@ -186,6 +188,8 @@ TEST_P(ErreursEtapes, TexteEtReponseDuServeur) {
   client.Fermer();
 }
 
+String ErreurSystemeEssai(int e) { return Utf8VersCp1252(std::strerror(e)); }
+
 TErreur* EnvoyerA(TClientSmtp& c, std::vector<String> destinataires) {
   c.RcptName = std::move(destinataires);
   c.MailMessage = "Subject: x\r\n\r\ncorps\r\n";
@@ -224,6 +228,46 @@ INSTANTIATE_TEST_SUITE_P(
                   "La d\xE9" "connexion du serveur \"127.0.0.1\" ne s'est pas pass\xE9" "e correctement.\r\n"
                   "Message du serveur :\r\n550 5.3.0 QUIT refuse"}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+// The settings dialog's test: open with login, MAIL FROM, QUIT, and the
+// texts of its two boxes.
+TEST_F(Smtp, LeTestDesParametresOuvreVerifieLExpediteurEtFerme) {
+  TServeurSmtpEssai serveur({"--refuser-expediteur", "refuse@x.test", "--compte", "compte", "mot de passe"});
+  ASSERT_NE(serveur.Port(), 0);
+  Stocker(serveur);
+  String texte;
+  EXPECT_TRUE(TesterParametresInternet(parametres, texte));
+  EXPECT_EQ(texte, "La connexion avec le serveur SMTP a pu \xEAtre \xE9tablie correctement.");
+  EXPECT_EQ(serveur.Commandes(), (V{"EHLO", "STARTTLS", "EHLO", "AUTH", "MAIL", "QUIT"}));
+  parametres.AdresseExpediteur = "refuse@x.test";
+  EXPECT_FALSE(TesterParametresInternet(parametres, texte));
+  EXPECT_EQ(texte, "La connexion avec le serveur SMTP a \xE9" "chou\xE9 (Le serveur a rejet\xE9 le nom d'utilisateur "
+                   "\"\"N\" <refuse@x.test>\".\r\nMessage du serveur :\r\n550 5.7.1 Expediteur refuse).");
+  parametres.MotDePasse = "faux";
+  EXPECT_FALSE(TesterParametresInternet(parametres, texte));
+  EXPECT_EQ(texte.rfind("La connexion avec le serveur SMTP a \xE9" "chou\xE9 (Connexion au serveur \"127.0.0.1\" "
+                        "impossible.\r\nMessage du serveur :\r\n535", 0),
+            0u)
+      << texte;
+}
+
+// A server that stops answering does not hold the sending: each read has
+// its delay, and the text says why.
+TEST_F(Smtp, UnServeurMuetEstAbandonneAuBoutDuDelai) {
+  TServeurSmtpEssai serveur({"--lent", "5"});
+  ASSERT_NE(serveur.Port(), 0);
+  Stocker(serveur, false);
+  TClientSmtp client;
+  client.AppliquerParametres(parametres);
+  client.DelaiMs = 300;
+  ASSERT_EQ(client.Ouvrir(), nullptr);
+  TErreur* e = EnvoyerA(client, {"b@x.test"});
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->LeMessage(), "Le courrier \xE9lectronique n'a pas pu \xEAtre d\xE9livr\xE9 \xE0 b@x.test.\r\n"
+                            "Message du serveur :\r\n" + ErreurSystemeEssai(ETIMEDOUT));
+  EXPECT_FALSE(client.Connecte()) << "a session whose transport failed is closed";
+  EXPECT_EQ(client.Fermer(), nullptr);
+}
 
 TEST_F(Smtp, ConnexionImpossibleNommeLeServeurEtLaCause) {
   // A port that nothing listens on: taken, then freed.

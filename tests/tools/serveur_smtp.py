@@ -83,7 +83,7 @@ def main():
 
     def authentifier(server, session, envelope, mechanism, auth_data):
         ok = compte is not None and auth_data.login.decode() == compte[0] and auth_data.password.decode() == compte[1]
-        return AuthResult(success=ok)
+        return AuthResult(success=ok, handled=False)
 
     contexte = None
     if tls:

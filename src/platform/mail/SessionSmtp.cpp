@@ -44,6 +44,25 @@ String ErreurSsl() {
 
 String ErreurSysteme(int e) { return Utf8VersCp1252(std::strerror(e)); }
 
+// Why a TLS read or write gave up: the peer's close, the delay, the
+// system's error, or the library's.
+String ErreurEchangeTls(SSL* ssl, int retour) {
+  const int e = errno;
+  switch (SSL_get_error(ssl, retour)) {
+    case SSL_ERROR_ZERO_RETURN:
+      return "Connexion fermée par le serveur"_cp;
+    case SSL_ERROR_SYSCALL:
+      if (ERR_peek_error() != 0) return ErreurSsl();
+      if (e == EAGAIN || e == EWOULDBLOCK) return ErreurSysteme(ETIMEDOUT);
+      return e == 0 ? String("Connexion fermée par le serveur"_cp) : ErreurSysteme(e);
+    case SSL_ERROR_WANT_READ:
+    case SSL_ERROR_WANT_WRITE:
+      return ErreurSysteme(ETIMEDOUT);
+    default:
+      return ErreurSsl();
+  }
+}
+
 }  // namespace
 
 std::vector<String> LignesDonneesSmtp(const String& texte) {
@@ -110,9 +129,10 @@ void TSessionSmtp::Echec(const String& cause) {
 bool TSessionSmtp::EcrireTout(const char* donnees, std::size_t taille) {
   while (taille > 0) {
     if (etat_->ssl) {
+      errno = 0;
       const int n = SSL_write(etat_->ssl, donnees, int(std::min<std::size_t>(taille, 1 << 20)));
       if (n <= 0) {
-        Echec(ErreurSsl());
+        Echec(ErreurEchangeTls(etat_->ssl, n));
         return false;
       }
       donnees += n;
@@ -147,9 +167,10 @@ bool TSessionSmtp::LireLigne(String& ligne) {
     char bloc[4096];
     int n;
     if (etat_->ssl) {
+      errno = 0;
       n = SSL_read(etat_->ssl, bloc, sizeof bloc);
       if (n <= 0) {
-        Echec(ErreurSsl());
+        Echec(ErreurEchangeTls(etat_->ssl, n));
         return false;
       }
     } else {
