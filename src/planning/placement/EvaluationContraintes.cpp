@@ -79,6 +79,8 @@ struct TEvaluateurContraintes::TEtat {
   void Espacement();
   void MatiereJour();
   void Compter(int i, bool parJour, std::uint8_t cause, std::int32_t initial);
+  bool FiltreDemiPension() const;
+  void DemiPension();
 };
 
 TEvaluateurContraintes::TEvaluateurContraintes() : etat_(std::make_unique<TEtat>()) {}
@@ -139,6 +141,63 @@ void TEvaluateurContraintes::TEtat::Collecter(const std::vector<TCoursLie>& cour
     relations.push_back(&c);
     if (evaluer && c.Relation != derniere && (x & c.Domaine)) evaluateur->EvaluerCours(x & c.Domaine, c.Place, c.Duree);
     derniere = c.Relation;
+  }
+}
+
+bool TEvaluateurContraintes::TEtat::FiltreDemiPension() const {
+  const TGeometriePlacement& g = in->Geometrie;
+  const std::int32_t L = in->DureeServiceDemiPension;
+  return g.ActivationDemiPension && g.DebutDemiPension < g.FinDemiPension &&
+         ((in->GenresRessourcesDemiPension >> ressource->Genre) & 1) &&
+         (L + D <= g.FinDemiPension || L + D <= PPJ - g.DebutDemiPension);
+}
+
+// The half-board gap. The weeks of a day fall into classes that hold the
+// same courses in the break; each class is tested once per start place: a
+// free run of the service's length must remain in the break, the evaluated
+// course in place and the courses it overlaps left out.
+void TEvaluateurContraintes::TEtat::DemiPension() {
+  const std::int32_t H1 = in->Geometrie.DebutDemiPension, H2 = in->Geometrie.FinDemiPension;
+  const std::int32_t L = in->DureeServiceDemiPension;
+  struct TClasse {
+    TMasqueSemaines semaines;
+    std::vector<const TCoursLie*> cours;
+  };
+  std::vector<TClasse> classes;
+  for (std::int32_t d = 0; d < in->Geometrie.NombreJours; ++d) {
+    classes.assign(1, TClasse{semainesRelation, {}});
+    for (const TCoursLie* c : relations) {
+      const std::int32_t e = c->Place % PPJ;
+      if (c->Place / PPJ != d || !(e < H2 && e + c->Duree > H1)) continue;
+      const TMasqueSemaines x = SemainesLiees(*c);
+      const std::size_t nombre = classes.size();
+      for (std::size_t k = 0; k < nombre; ++k) {
+        const TMasqueSemaines commun = classes[k].semaines & x;
+        if (!commun) continue;
+        if (commun != classes[k].semaines) {
+          classes.push_back(TClasse{classes[k].semaines & ~x, classes[k].cours});
+          classes[k].semaines = commun;
+        }
+        classes[k].cours.push_back(c);
+      }
+    }
+    for (const TClasse& classe : classes) {
+      if (!classe.semaines) continue;
+      for (std::int32_t s = std::max(0, H1 + 1 - D); s <= H2 - 1; ++s) {
+        std::int32_t run = 0;
+        for (std::int32_t o = H1; o < H2 && run < L; ++o) {
+          bool libre = !(s <= o && o < s + D);
+          for (const TCoursLie* c : classe.cours) {
+            const std::int32_t e = c->Place % PPJ;
+            if (!libre) break;
+            if (e < s + D && s < e + c->Duree) continue;
+            if (e <= o && o < e + c->Duree) libre = false;
+          }
+          run = libre ? run + 1 : 0;
+        }
+        if (run < L) Interdire(d * PPJ + s, classe.semaines, kCauseDemiPension);
+      }
+    }
   }
 }
 
@@ -408,6 +467,7 @@ std::uint32_t TEvaluateurContraintes::Evaluer(const TEntreeEvaluation& entree, c
       for (const TCoursLie& c : r.CoursParties)
         if (c.Place >= 0 && c.Place < e.n && c.Duree == e.D && c.Cours != entree.Cours && (c.SemainesRelation & e.semainesRelation))
           valeurs.AjouterValeurMasque(std::uint32_t(c.Place), e.semainesRelation, 500, kCauseAucune, true, r.Ressource, r.Relation);
+    if (e.FiltreDemiPension()) e.DemiPension();
     for (int i = 1; i <= 10; ++i) e.AppliquerContrainte(i);
     if (r.Groupe) {
       e.genreFiltre = 5;

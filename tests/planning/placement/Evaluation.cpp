@@ -125,6 +125,18 @@ std::vector<std::uint32_t> PlacesDesCoursAuDelaDe255() {
   return places;
 }
 
+// Half-board from place 3 to 6 of a day of 10, a class, a service of L places.
+TEntreeEvaluation DemiPension(int service, int duree, std::vector<TCoursLie> cours) {
+  TEntreeEvaluation e = Base(1, 10, duree);
+  e.Geometrie.ActivationDemiPension = true;
+  e.Geometrie.DebutDemiPension = 3;
+  e.Geometrie.FinDemiPension = 6;
+  e.DureeServiceDemiPension = service;
+  e.GenresRessourcesDemiPension = 29;
+  e.Ressources.push_back(Ressource(2, std::move(cours)));
+  return e;
+}
+
 TEntreeEvaluation Avec(TEntreeEvaluation e, std::function<void(TEntreeEvaluation&)> f) {
   f(e);
   return e;
@@ -190,6 +202,13 @@ INSTANTIATE_TEST_SUITE_P(
                         e.JoursFeries = {{39990, 39995}, {40000 + 364, 40000 + 370}, {40002, 40002}};
                       }),
                       Options(), {4, 5}, 4, kCauseJourFerie},
+        // A course of 2 in the break of 3 places leaves a meal run of 2 only at its ends.
+        CasContrainte{"DemiPensionSansRepasPossible", DemiPension(2, 2, {}), Options(), {3, 4, 9}, 3,
+                      kCauseDemiPension},
+        // Two courses sharing place 4: the stretch of the first does not hide the second,
+        // so starting at 2 leaves no free place in the break.
+        CasContrainte{"DemiPensionDeuxCoursQuiSeChevauchent", DemiPension(1, 2, {Autre(1, 2, 3), Autre(2, 4, 4)}),
+                      Options(), {1, 2, 3, 4, 5, 6, 7, 9}, 2, kCauseDemiPension},
         // A weekly maximum of 300 places with 290 places taken elsewhere: the
         // counter holds it (a byte would wrap to 44 and block every place).
         CasContrainte{"UnMaximumAuDelaDe255NeBloquePasLaRessource",

@@ -115,6 +115,97 @@ void JoursFeries(Evaluation& ev) {
   }
 }
 
+// The half-board gap: a free run of the service's length left in the
+// break, with the evaluated course in place, else a ban.
+bool FiltreDemiPension(const Evaluation& ev) {
+  const TGeometriePlacement& g = ev.in.Geometrie;
+  const int L = ev.in.DureeServiceDemiPension;
+  return g.ActivationDemiPension && g.DebutDemiPension < g.FinDemiPension &&
+         ((ev.in.GenresRessourcesDemiPension >> ev.ressource->Genre) & 1) &&
+         (L + ev.D <= g.FinDemiPension || L + ev.D <= ev.PPJ - g.DebutDemiPension);
+}
+
+// A place of [o, t) that two courses share: jumping the stretch would pass
+// it over, so the count falls back to the exact one.
+bool DeuxCoursDans(const std::vector<std::array<int, 53>>& carte, int debutJour, int o, int t, int w) {
+  for (int u = o; u < t; ++u)
+    if (carte[std::size_t(debutJour + u)][std::size_t(w)] == 255) return true;
+  return false;
+}
+
+void DemiPension(Evaluation& ev) {
+  const int H1 = ev.in.Geometrie.DebutDemiPension, H2 = ev.in.Geometrie.FinDemiPension;
+  const int L = ev.in.DureeServiceDemiPension;
+  std::vector<std::array<int, 53>> carte(std::size_t(ev.n));
+  for (auto& c : carte) c.fill(0);
+  for (const auto& [relation, c] : ev.relationsCoursPlaces) {
+    const int P0 = c.Place - c.Place % ev.PPJ, e = c.Place % ev.PPJ;
+    if (!(e < H2 && e + c.Duree > H1)) continue;
+    const int u1 = std::max(e, H1), u2 = std::min(e + c.Duree, H2);
+    const Semaines x = Et(Et(SemainesDe(c.Domaine), ev.semainesRelation), SemainesDe(c.SemainesRelation));
+    for (int w = 1; w <= 52; ++w) {
+      if (!x[std::size_t(w)]) continue;
+      for (int u = u1; u < u2; ++u) {
+        int& octet = carte[std::size_t(P0 + u)][std::size_t(w)];
+        octet = octet == 0 ? u2 - u1 : 255;
+      }
+    }
+  }
+  for (int w = 1; w <= 52; ++w) {
+    if (!ev.semainesRelation[std::size_t(w)]) continue;
+    for (int d = 0; d < ev.in.Geometrie.NombreJours; ++d) {
+      bool exact = false;
+      for (int s = std::max(0, H1 + 1 - ev.D); s <= H2 - 1; ++s) {
+        int run = 0;
+        bool trouve = false;
+        if (!exact) {
+          int o = H1;
+          while (run < L && o < H2) {
+            const int v = carte[std::size_t(d * ev.PPJ + o)][std::size_t(w)];
+            if (v == 0) {
+              run = (s <= o && o < s + ev.D) ? 0 : run + 1;
+              ++o;
+            } else if (v < 255 && !DeuxCoursDans(carte, d * ev.PPJ, o, o + v, w)) {
+              const int t = o + v;
+              if (o < s && s < t) {
+                run += s - o;
+                if (run >= L) {
+                  trouve = true;
+                  break;
+                }
+              }
+              run = (o < s + ev.D && s + ev.D < t) ? t - s - ev.D : 0;
+              o = t;
+            } else {
+              exact = true;
+              break;
+            }
+          }
+        }
+        if (exact) {
+          std::vector<bool> ligne(std::size_t(ev.PPJ), false);
+          for (const auto& [relation, c] : ev.relationsCoursPlaces) {
+            const Semaines x = Et(Et(SemainesDe(c.Domaine), ev.semainesRelation), SemainesDe(c.SemainesRelation));
+            if (!x[std::size_t(w)] || c.Place / ev.PPJ != d) continue;
+            const int e = c.Place % ev.PPJ;
+            if (!(e < H2 && e + c.Duree > H1)) continue;
+            if (e < s + ev.D && s < e + c.Duree) continue;
+            for (int u = e; u < e + c.Duree && u < ev.PPJ; ++u) ligne[std::size_t(u)] = true;
+          }
+          run = 0;
+          for (int o = H1; o < H2 && run < L; ++o)
+            run = (ligne[std::size_t(o)] || (s <= o && o < s + ev.D)) ? 0 : run + 1;
+        }
+        if (!trouve && run < L) {
+          Semaines une{};
+          une[std::size_t(w)] = true;
+          ev.vp.InterdireSemaines(d * ev.PPJ + s, une, 14, true);
+        }
+      }
+    }
+  }
+}
+
 // --- the related-course constraints
 
 using Travail = void (*)(Evaluation&, ValPlaces&, const TCoursLie&, const Semaines&, int cause);
@@ -325,6 +416,7 @@ int EvaluerContraintes(const TEntreeEvaluation& in, const TOptionsEvaluation& op
         if (c.Place < ev.n && c.Duree == ev.D && c.Cours != in.Cours &&
             !Vide(Et(SemainesDe(c.SemainesRelation), ev.semainesRelation)))
           vp.AjouterValeur(c.Place, ev.semainesRelation, 500, 0, true);
+    if (FiltreDemiPension(ev)) DemiPension(ev);
     for (int i = 1; i <= 10; ++i) AppliquerContrainte(ev, i);
     if (r.Groupe) {
       ev.genreFiltre = 5;
