@@ -18,6 +18,17 @@
 class TValPlaces;
 class TDiagnostics;
 
+// What the engine asks of the entities above it: whether two subjects are
+// related (the subject relations), a subject's maxima of places per day and
+// per week, whether the current course is locked against the connected user.
+class IEntitesPlacement {
+ public:
+  virtual ~IEntitesPlacement() = default;
+  virtual bool MatieresLiees(std::int32_t matiere, std::int32_t autre) = 0;
+  virtual void MaximaMatiere(std::int32_t matiere, std::int32_t& parJour, std::int32_t& parSemaine) = 0;
+  virtual bool CoursCourantProtege() = 0;
+};
+
 // The nine weights of an evaluation: 0 the course value's multiplier; 1 the
 // free-run shape; 2 and 3 the distance to the day's span (teachers, others);
 // 4 unused here; 5 an odd start of an even course; 6 and 7 undesirable
@@ -49,6 +60,8 @@ struct TContextePlacement {
   bool PlacementManuelEnCours = false;
   std::uint8_t ModePlacement = 0;
   bool EvaluationEnCours = false;
+  // Not owned; null: no subject related, no maximum, no course locked.
+  IEntitesPlacement* Entites = nullptr;
 };
 
 TContextePlacement& ContextePlacement();

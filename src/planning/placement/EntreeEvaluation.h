@@ -43,6 +43,8 @@ struct TCoursLie {
   bool FilsDuCoursEvalue = false;
   // Locked against the connected user.
   bool Protege = false;
+  // Its subject is related to the evaluated course's.
+  bool MatiereLiee = false;
 };
 
 // The courses of a room group's members and itself, for the room-group
@@ -96,8 +98,6 @@ struct TEntreeEvaluation {
   TMasqueSemaines Potentiel = 0;
   std::int32_t MaxHeuresJourMatiere = 0;
   std::int32_t MaxHeuresHebdoMatiere = 0;
-  // The subjects related to the course's.
-  std::vector<std::int32_t> MatieresLiees;
   // The ranges of the course (of its father for a child).
   std::vector<TPlageEvaluation> PlagesCours;
   std::vector<TJourFerieEvaluation> JoursFeries;

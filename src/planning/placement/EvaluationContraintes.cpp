@@ -222,7 +222,7 @@ bool TEvaluateurContraintes::TEtat::FiltreLie(int i, const TCoursLie& c) const {
     case 3: return c.Protege;
     case 4: return c.Etat == 5;
     case 6: case 7: return c.Matiere == in->Matiere;
-    case 8: return std::find(in->MatieresLiees.begin(), in->MatieresLiees.end(), c.Matiere) != in->MatieresLiees.end();
+    case 8: return c.MatiereLiee;
     default: return true;
   }
 }

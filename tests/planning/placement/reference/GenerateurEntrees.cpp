@@ -36,7 +36,7 @@ TPlageEvaluation Plage(Tirage& t, const TGeometriePlacement& g) {
   return r;
 }
 
-TCoursLie CoursLie(Tirage& t, const TEntreeEvaluation& e, int& relation, int& numero) {
+TCoursLie CoursLie(Tirage& t, const TEntreeEvaluation& e, const bool* liees, int& relation, int& numero) {
   const TGeometriePlacement& g = e.Geometrie;
   TCoursLie c;
   c.Relation = ++relation;
@@ -52,6 +52,7 @@ TCoursLie CoursLie(Tirage& t, const TEntreeEvaluation& e, int& relation, int& nu
   c.SemainesRelation = t.Un(3) ? kToutesSemaines : t.Semaines();
   c.Matiere = t.Entre(1, 4);
   c.Protege = t.Un(5);
+  c.MatiereLiee = liees[c.Matiere];
   return c;
 }
 
@@ -84,8 +85,9 @@ TEntreeEvaluation GenererEntree(std::uint32_t graine, const TailleGeneration& ta
   e.Domaine = e.Potentiel & t.Semaines();
   e.MaxHeuresJourMatiere = t.Un(2) ? 0 : t.Entre(1, 8);
   e.MaxHeuresHebdoMatiere = t.Un(2) ? 0 : t.Entre(1, 20);
-  for (int m = 1; m <= 4; ++m)
-    if (m != e.Matiere && t.Un(3)) e.MatieresLiees.push_back(m);
+  // The subjects related to the course's.
+  bool liees[5] = {};
+  for (int m = 1; m <= 4; ++m) liees[m] = m != e.Matiere && t.Un(3);
   for (int i = t.Entre(0, 3); i > 0; --i) e.PlagesCours.push_back(Plage(t, g));
   for (int i = t.Entre(0, 3); i > 0; --i) {
     // Some before the first date, some past the year.
@@ -104,14 +106,14 @@ TEntreeEvaluation GenererEntree(std::uint32_t graine, const TailleGeneration& ta
     r.MaxHeuresHebdo = t.Un(2) ? 0 : t.Un(6) ? t.Entre(256, 400) : t.Entre(1, 30);
     r.SemainesRelation = t.Un(2) ? kToutesSemaines : t.Semaines();
     for (int k = t.Entre(0, 3); k > 0; --k) r.Plages.push_back(Plage(t, g));
-    for (int k = t.Entre(0, taille.CoursParRessourceMax); k > 0; --k) r.Cours.push_back(CoursLie(t, e, relation, numero));
+    for (int k = t.Entre(0, taille.CoursParRessourceMax); k > 0; --k) r.Cours.push_back(CoursLie(t, e, liees, relation, numero));
     // A relation reached twice (a room and its group).
     if (!r.Cours.empty() && t.Un(4)) r.Cours.push_back(r.Cours[t.g() % r.Cours.size()]);
     if (r.NombreSalles > 1)
       for (int k = t.Entre(0, 2); k > 0; --k) r.SallesPropres.push_back(t.Semaines());
     if (r.Genre == 3)
       for (int k = t.Entre(0, 4); k > 0; --k) {
-        TCoursLie c = CoursLie(t, e, relation, numero);
+        TCoursLie c = CoursLie(t, e, liees, relation, numero);
         if (t.Un(2)) c.Duree = e.Duree;
         if (t.Un(4)) c.Place = g.PlacesGrille;
         r.CoursParties.push_back(c);
@@ -121,7 +123,7 @@ TEntreeEvaluation GenererEntree(std::uint32_t graine, const TailleGeneration& ta
       groupe.Ressource = 900 + i;
       groupe.NombreSalles = t.Entre(2, 3);
       for (int k = t.Entre(0, 2); k > 0; --k) groupe.SallesPropres.push_back(t.Semaines());
-      for (int k = t.Entre(0, taille.CoursParRessourceMax); k > 0; --k) groupe.Cours.push_back(CoursLie(t, e, relation, numero));
+      for (int k = t.Entre(0, taille.CoursParRessourceMax); k > 0; --k) groupe.Cours.push_back(CoursLie(t, e, liees, relation, numero));
       r.Groupe = groupe;
     }
     e.Ressources.push_back(r);

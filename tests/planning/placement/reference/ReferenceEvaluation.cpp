@@ -322,7 +322,7 @@ bool FiltreLie(const Evaluation& ev, int i, const TCoursLie& c) {
     case 3: return c.Protege;
     case 4: return c.Etat == 5;
     case 6: case 7: return c.Matiere == ev.in.Matiere;
-    case 8: return std::find(ev.in.MatieresLiees.begin(), ev.in.MatieresLiees.end(), c.Matiere) != ev.in.MatieresLiees.end();
+    case 8: return c.MatiereLiee;
   }
   return true;
 }

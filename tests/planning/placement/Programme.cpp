@@ -1,0 +1,163 @@
+// The engine through the program's wiring: a real base whose courses and
+// relations are laid out as files and read back, evaluated through the
+// tables' walks; and the engine's parts of the placement state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "BaseEntites.h"
+#include "DeuxMoteurs.h"
+#include "kernel/values/Arithmetique.h"
+#include "planning/base/GrillePlaces.h"
+#include "planning/placement/Diagnostics.h"
+#include "planning/placement/LectureEvaluation.h"
+#include "planning/placement/Placement.h"
+#include "planning/tables/RelationCours.h"
+#include "planning/tables/Ressource.h"
+#include "reference/ReferenceEvaluation.h"
+
+namespace essai_placement {
+namespace {
+
+using namespace essai_entites;
+using Semaines = TypeDomaineHebdomadaire;
+
+OctetsV SlotCours(std::uint8_t parente, std::uint8_t etat, const Semaines& domaine, std::int32_t place,
+                  std::int32_t duree, std::int32_t matiere) {
+  OctetsV f(kTailleFormeCours, 0);
+  f[0] = parente;
+  f[1] = etat;
+  std::memcpy(f.data() + 2, domaine.Octets, 7);
+  std::memcpy(f.data() + 9, domaine.Octets, 7);
+  if (place < 0) place = ContextePlanning().Grille.PlacesGrille;
+  EcrirePetitBoutiste<std::uint16_t>(f.data() + 19, std::uint16_t(place));
+  f[21] = std::uint8_t(duree);
+  EcrirePetitBoutiste<std::uint16_t>(f.data() + 23, std::uint16_t(TMethodesDomaine::NombreSemaines(domaine)));
+  EcrirePetitBoutiste<std::int32_t>(f.data() + 27, matiere);
+  return f;
+}
+OctetsV SlotRelation(std::int32_t ressource, std::int32_t cours, const Semaines& semaines) {
+  OctetsV f(kTailleFormeRelationCours, 0);
+  EcrirePetitBoutiste<std::int32_t>(f.data(), ressource);
+  EcrirePetitBoutiste<std::int32_t>(f.data() + 4, cours);
+  std::memcpy(f.data() + 8, semaines.Octets, 7);
+  return f;
+}
+
+// A teacher with three courses of two places on weeks 1 to 5: 1 to place,
+// 2 placed at place 4, 3 imposed at place 10; the class has course 1 and a
+// course 4 placed at place 14.
+class PlacementProgramme : public BaseEntites {
+ protected:
+  void Preparer() {
+    EnregistrerEtRelire();
+    const std::int32_t m = CreerMatiere("MA", "Maths");
+    TModuleRessource& r = *ModuleRessource();
+    const std::int32_t P = r.Identifiant(r.CreerRessource(GR_Professeur, "P", "Prof", "")).Valeur;
+    const std::int32_t C = r.Identifiant(r.CreerRessource(GR_Classe, "C", "Classe", "")).Valeur;
+    const Semaines s15 = Semaines::De({1, 2, 3, 4, 5});
+    RelireAvecFichiers({
+        {".CRS", FichierTable(kTailleFormeCours,
+                              {SlotCours(kCoursSimple, kEtatAPoser, s15, -1, 2, m),
+                               SlotCours(kCoursSimple, kEtatPose, s15, 4, 2, m),
+                               SlotCours(kCoursSimple, kEtatImpose, s15, 10, 2, m),
+                               SlotCours(kCoursSimple, kEtatPose, Semaines::De({2}), 14, 1, m)})},
+        {".RLC", FichierTable(kTailleFormeRelationCours,
+                              {SlotRelation(P, Id(1), s15), SlotRelation(P, Id(2), s15), SlotRelation(P, Id(3), s15),
+                               SlotRelation(C, Id(1), s15), SlotRelation(C, Id(4), Semaines::De({2}))})},
+    });
+  }
+  // A course's identifier: the offset of its slot in the file.
+  static std::int32_t Id(std::int32_t slot) { return slot * kTailleFormeCours; }
+  static TArticleCours Cours(std::int32_t id) {
+    TModuleCours& cours = *ModuleCours();
+    TPositionSauvee garde(cours.Table());
+    EXPECT_TRUE(cours.AllerA(TIdentifiant(id)));
+    return cours.ArticleCourant();
+  }
+};
+
+TEST_F(PlacementProgramme, LesCoursDesRessourcesInterdisentLeursPlacesAvecLeurCause) {
+  Preparer();
+  ASSERT_TRUE(ModuleCours()->AllerA(TIdentifiant(Id(1))));
+  CalculerValeursPlacesCoursCourant(true, true, false, false, 0, false, PonderationsParDefaut,
+                                    Semaines::Tous());
+  const TValPlaces& v = *ContextePlacement().ValPlaces;
+  const TDiagnostics& d = *ContextePlacement().Diagnostics;
+  const TMasqueSemaines s15 = Sem({1, 2, 3, 4, 5});
+  const std::uint32_t ppj = std::uint32_t(ContextePlanning().Grille.PlacesParJour);
+  std::vector<std::uint32_t> interdites;
+  for (std::uint32_t p = 0; p < ppj; ++p)
+    if (v.MasqueInterdites(p)) interdites.push_back(p);
+  // The teacher's courses at 4-5 and 10-11, the class's at 14 in week 2, the end of the day.
+  EXPECT_EQ(interdites, (std::vector<std::uint32_t>{3, 4, 5, 9, 10, 11, 13, 14, ppj - 1}));
+  EXPECT_EQ(v.MasqueInterdites(4), s15);
+  EXPECT_EQ(v.MasqueInterdites(14), Sem({2}));
+  EXPECT_EQ(d.CausesPlace(4, Dom(s15)), 1u << kCauseOccupation);
+  EXPECT_EQ(d.CausesPlace(10, Dom(s15)), 1u << kCauseOccupationImpose);
+  EXPECT_EQ(NombreRessourcesEvaluees(), 2u);
+  // The record holds the best place and the placement value the search gave.
+  const TArticleCours c = Cours(Id(1));
+  ASSERT_LT(c.PlaceRetenue, std::int32_t(ppj));
+  EXPECT_EQ(v.MasqueInterdites(std::uint32_t(c.PlaceRetenue)) & s15, 0u);
+  EXPECT_EQ(MasqueDe(c.SemainesRetenues), s15);
+  EXPECT_EQ(ModuleCours()->IdentifiantCourant().Valeur, Id(1)) << "the course stays current";
+}
+
+// The input read through the tables, evaluated by the reference and
+// searched as the placement value's rule says, gives the record's values.
+TEST_F(PlacementProgramme, LaValeurDePlacementEstCelleDeLaReference) {
+  Preparer();
+  for (std::int32_t id : {Id(1), Id(2), Id(3), Id(4)}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(ModuleCours()->AllerA(TIdentifiant(id)));
+    TEntreeEvaluation e;
+    ASSERT_TRUE(LireEntreeEvaluation(e));
+    CalculerValeursPlacesCoursCourant(false, true, false, false, 0, false, PonderationsParDefaut, Semaines::Tous());
+    const TArticleCours c = Cours(id);
+    TOptionsEvaluation o;
+    o.Semaines = e.Potentiel;
+    o.EvaluerRessources = true;
+    reference::ValPlaces vp(e.Geometrie.PlacesGrille, 2);
+    reference::Diagnostics diag(e.Geometrie.PlacesGrille);
+    const int r = reference::EvaluerContraintes(e, o, vp, diag);
+    const bool place = EtatCoursPlace(c.Etat);
+    const int n = place ? c.NombreSemaines - reference::Compter(reference::SemainesDe(e.Domaine & ~o.Semaines))
+                        : std::min(c.NombreSemaines, NombreSemainesMasque(e.Potentiel));
+    const auto res = reference::ChercherPlaces(vp, reference::SemainesDe(o.Semaines), n, {std::uint32_t(c.Place)}, c.Duree,
+                                               {}, e.Geometrie);
+    std::int32_t attendu = res.SecondeValeur > -2147483647 ? res.SecondeValeur - res.MeilleureValeur
+                                                            : -10 * (31 * c.Duree + r);
+    attendu = 10 * attendu + 10 * res.Convenables * res.Convenables + 10 * (52 - c.NombreSemaines);
+    EXPECT_EQ(c.ValeurPlacement, attendu);
+    EXPECT_EQ(c.PlaceRetenue, res.MeilleurePlace);
+    EXPECT_EQ(c.ValeurMeilleurePlace, res.MeilleureValeur);
+  }
+}
+
+TEST_F(PlacementProgramme, LEtatDePlacementEstConstruitReconstruitEtLibereAvecLaBase) {
+  TContextePlanning& contexte = ContextePlanning();
+  auto position = [&](auto predicat) {
+    const auto& parties = contexte.PartiesEtatBase;
+    return std::find_if(parties.begin(), parties.end(), predicat) - parties.begin();
+  };
+  const auto pv = position([](IPartieEtatBase* p) { return dynamic_cast<TPartieValPlaces*>(p) != nullptr; });
+  const auto pd = position([](IPartieEtatBase* p) { return dynamic_cast<TPartieDiagnostics*>(p) != nullptr; });
+  ASSERT_LT(pv, std::ptrdiff_t(contexte.PartiesEtatBase.size()));
+  EXPECT_EQ(pd, pv + 1) << "the diagnostics join right after the place values";
+  ASSERT_NE(ContextePlacement().ValPlaces, nullptr);
+  ASSERT_NE(ContextePlacement().Diagnostics, nullptr);
+  EXPECT_EQ(ContextePlacement().ValPlaces->NombrePlaces(), std::uint32_t(contexte.Grille.PlacesGrille));
+  EXPECT_EQ(ContextePlacement().Diagnostics->NombrePlaces(), contexte.Grille.PlacesGrille);
+  ASSERT_TRUE(ChangerGrille(contexte, contexte.Grille.HeuresParJour + 1, contexte.Grille.PlacesParHeure));
+  ReconstruireEtatPlacement();
+  EXPECT_EQ(ContextePlacement().ValPlaces->NombrePlaces(), std::uint32_t(contexte.Grille.PlacesGrille));
+  EXPECT_EQ(ContextePlacement().Diagnostics->NombrePlaces(), contexte.Grille.PlacesGrille);
+  application.FichierBase().Consultation = true;
+  FermerBase();
+  EXPECT_EQ(ContextePlacement().ValPlaces, nullptr);
+  EXPECT_EQ(ContextePlacement().Diagnostics, nullptr);
+}
+
+}  // namespace
+}  // namespace essai_placement
