@@ -5,6 +5,7 @@
 
 #include "DeuxMoteurs.h"
 #include "planning/placement/EvaluationContraintes.h"
+#include "reference/GenerateurBase.h"
 #include "reference/GenerateurEntrees.h"
 #include "reference/ReferenceEvaluation.h"
 
@@ -220,6 +221,42 @@ INSTANTIATE_TEST_SUITE_P(
                       }),
                       Options(), PlacesDesCoursAuDelaDe255(), 0, 0}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+}  // namespace
+}  // namespace essai_placement
+
+namespace essai_placement {
+namespace {
+
+// Whole generated bases: every course of each, evaluated and searched by both.
+TEST(Evaluation, ChaqueCoursDeBasesGenereesEstEvalueCommeParLaReference) {
+  for (std::uint32_t graine = 1; graine <= 12; ++graine) {
+    reference::TailleBase taille;
+    taille.Jours = 1 + int(graine % 5);
+    taille.PlacesParJour = 6 + int(graine % 4) * 4;
+    taille.Classes = 2 + int(graine % 3);
+    taille.CoursParClasse = 4 + int(graine % 5);
+    taille.Professeurs = 3;
+    taille.Salles = 8;
+    taille.SallesParGroupe = 4;
+    const reference::ModeleBase base = reference::GenererBase(graine, taille);
+    for (std::size_t c = 0; c < base.LesCours.size(); ++c) {
+      const TEntreeEvaluation e = reference::EntreeDuCours(base, c);
+      DeuxEvaluations d(e);
+      TOptionsEvaluation o;
+      o.Semaines = e.Potentiel;
+      o.Diagnostics = (c + graine) % 2;
+      o.EvaluerRessources = true;
+      std::string ecart = d.Evaluer(o);
+      if (ecart.empty()) {
+        const int n = std::min(4, NombreSemainesMasque(e.Potentiel));
+        const auto r = d.m.Chercher(e.Potentiel, n, {std::uint32_t(base.LesCours[c].Place)}, e.Duree, 0);
+        ecart = DeuxMoteurs::EcartRecherche(r);
+      }
+      ASSERT_TRUE(ecart.empty()) << "seed " << graine << ", course " << c << ": " << ecart;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace essai_placement

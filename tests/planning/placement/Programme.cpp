@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "BaseEntites.h"
+#include "BasePlacement.h"
 #include "DeuxMoteurs.h"
 #include "kernel/values/Arithmetique.h"
 #include "planning/base/GrillePlaces.h"
@@ -21,61 +22,6 @@ namespace {
 
 using namespace essai_entites;
 using Semaines = TypeDomaineHebdomadaire;
-
-OctetsV SlotCours(std::uint8_t parente, std::uint8_t etat, const Semaines& domaine, std::int32_t place,
-                  std::int32_t duree, std::int32_t matiere) {
-  OctetsV f(kTailleFormeCours, 0);
-  f[0] = parente;
-  f[1] = etat;
-  std::memcpy(f.data() + 2, domaine.Octets, 7);
-  std::memcpy(f.data() + 9, domaine.Octets, 7);
-  if (place < 0) place = ContextePlanning().Grille.PlacesGrille;
-  EcrirePetitBoutiste<std::uint16_t>(f.data() + 19, std::uint16_t(place));
-  f[21] = std::uint8_t(duree);
-  EcrirePetitBoutiste<std::uint16_t>(f.data() + 23, std::uint16_t(TMethodesDomaine::NombreSemaines(domaine)));
-  EcrirePetitBoutiste<std::int32_t>(f.data() + 27, matiere);
-  return f;
-}
-OctetsV SlotRelation(std::int32_t ressource, std::int32_t cours, const Semaines& semaines) {
-  OctetsV f(kTailleFormeRelationCours, 0);
-  EcrirePetitBoutiste<std::int32_t>(f.data(), ressource);
-  EcrirePetitBoutiste<std::int32_t>(f.data() + 4, cours);
-  std::memcpy(f.data() + 8, semaines.Octets, 7);
-  return f;
-}
-
-// A teacher with three courses of two places on weeks 1 to 5: 1 to place,
-// 2 placed at place 4, 3 imposed at place 10; the class has course 1 and a
-// course 4 placed at place 14.
-class PlacementProgramme : public BaseEntites {
- protected:
-  void Preparer() {
-    EnregistrerEtRelire();
-    const std::int32_t m = CreerMatiere("MA", "Maths");
-    TModuleRessource& r = *ModuleRessource();
-    const std::int32_t P = r.Identifiant(r.CreerRessource(GR_Professeur, "P", "Prof", "")).Valeur;
-    const std::int32_t C = r.Identifiant(r.CreerRessource(GR_Classe, "C", "Classe", "")).Valeur;
-    const Semaines s15 = Semaines::De({1, 2, 3, 4, 5});
-    RelireAvecFichiers({
-        {".CRS", FichierTable(kTailleFormeCours,
-                              {SlotCours(kCoursSimple, kEtatAPoser, s15, -1, 2, m),
-                               SlotCours(kCoursSimple, kEtatPose, s15, 4, 2, m),
-                               SlotCours(kCoursSimple, kEtatImpose, s15, 10, 2, m),
-                               SlotCours(kCoursSimple, kEtatPose, Semaines::De({2}), 14, 1, m)})},
-        {".RLC", FichierTable(kTailleFormeRelationCours,
-                              {SlotRelation(P, Id(1), s15), SlotRelation(P, Id(2), s15), SlotRelation(P, Id(3), s15),
-                               SlotRelation(C, Id(1), s15), SlotRelation(C, Id(4), Semaines::De({2}))})},
-    });
-  }
-  // A course's identifier: the offset of its slot in the file.
-  static std::int32_t Id(std::int32_t slot) { return slot * kTailleFormeCours; }
-  static TArticleCours Cours(std::int32_t id) {
-    TModuleCours& cours = *ModuleCours();
-    TPositionSauvee garde(cours.Table());
-    EXPECT_TRUE(cours.AllerA(TIdentifiant(id)));
-    return cours.ArticleCourant();
-  }
-};
 
 TEST_F(PlacementProgramme, LesCoursDesRessourcesInterdisentLeursPlacesAvecLeurCause) {
   Preparer();
