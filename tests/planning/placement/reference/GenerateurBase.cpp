@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
 namespace reference {
 namespace {
@@ -34,6 +35,14 @@ TPlageEvaluation Plage(Tirage& t, const TGeometriePlacement& g) {
   return r;
 }
 
+void UnParGenre(std::vector<TPlageEvaluation>& plages) {
+  bool vu[2] = {};
+  std::erase_if(plages, [&](const TPlageEvaluation& p) {
+    const int k = p.Genre ? 1 : 0;
+    return std::exchange(vu[k], true);
+  });
+}
+
 }  // namespace
 
 ModeleBase GenererBase(std::uint32_t graine, const TailleBase& taille) {
@@ -60,6 +69,7 @@ ModeleBase GenererBase(std::uint32_t graine, const TailleBase& taille) {
     r.MaxJour = t.Un(3) ? t.Entre(4, 16) : 0;
     r.MaxHebdo = t.Un(3) ? t.Entre(20, 400) : 0;
     for (int k = t.Entre(0, 3); k > 0; --k) r.Plages.push_back(Plage(t, g));
+    if (taille.PourFichiers) UnParGenre(r.Plages);
     b.Ressources.push_back(r);
     return std::int32_t(b.Ressources.size() - 1);
   };
@@ -67,7 +77,8 @@ ModeleBase GenererBase(std::uint32_t graine, const TailleBase& taille) {
   for (int i = 0; i < taille.Classes; ++i) {
     const std::int32_t c = ressource(2);
     classes.push_back(c);
-    for (int p = 0; p < 2; ++p) b.Ressources[std::size_t(ressource(3))].Classe = c;
+    if (!taille.PourFichiers)
+      for (int p = 0; p < 2; ++p) b.Ressources[std::size_t(ressource(3))].Classe = c;
   }
   for (int i = 0; i < taille.Professeurs; ++i) professeurs.push_back(ressource(0));
   for (int i = 0; i < taille.Salles; ++i) {
@@ -95,7 +106,7 @@ ModeleBase GenererBase(std::uint32_t graine, const TailleBase& taille) {
       c.Domaine = c.Etat == 3 ? 0 : c.Potentiel;
       const int jour = t.Entre(0, g.NombreJours - 1);
       c.Place = c.Etat == 3 ? g.PlacesGrille : jour * g.PlacesParJour + t.Entre(0, g.PlacesParJour - c.Duree);
-      c.Protege = t.Un(20);
+      c.Protege = !taille.PourFichiers && t.Un(20);
       if (t.Un(4)) c.Plages.push_back(Plage(t, g));
       b.LesCours.push_back(c);
       const std::int32_t n = std::int32_t(b.LesCours.size() - 1);

@@ -19,6 +19,9 @@ struct TailleBase {
   int Professeurs = 150;
   int Salles = 560;
   int SallesParGroupe = 20;
+  // For a base written to files, whose ranges the tables keep normalised:
+  // at most one range of each kind per element, no part, no course locked.
+  bool PourFichiers = false;
 };
 
 struct ModeleBase {
