@@ -20,32 +20,31 @@
 
 inline constexpr int kNombreCausesDiagnostic = 24;
 
-enum : std::uint8_t {
-  kCauseAucune = 0,
-  kCauseOccupation = 1,
-  kCauseOccupationImpose = 2,
-  kCauseOccupationTjsPose = 3,
-  kCauseOccupationProtege = 4,
-  kCauseSallesPrises = 5,
-  kCauseEspacement = 6,
-  kCausePlageCours = 7,
-  kCausePlageRessource = 8,
-  kCausePlageCoursIndesirable = 9,
-  kCausePlageRessourceIndesirable = 10,
-  kCauseMatieresLiees = 11,
-  kCauseMatiereJour = 12,
-  kCauseMatiereSemaine = 13,
-  kCauseDemiPension = 14,
-  kCauseJourFerie = 15,
-  kCauseRessourceJour = 16,
-  kCauseRessourceSemaine = 17,
-  kCauseFinDeJour = 18,
-  kCauseSitePause = 19,
-  kCauseSiteTrajet = 20,
-  kCauseSiteChangements = 21,
-  kCauseSiteTrajetInterdit = 22,
-  kCauseSitesSimultanes = 23,
-};
+// The causes.
+inline constexpr std::uint8_t kCauseAucune = 0;
+inline constexpr std::uint8_t kCauseOccupation = 1;
+inline constexpr std::uint8_t kCauseOccupationImpose = 2;
+inline constexpr std::uint8_t kCauseOccupationTjsPose = 3;
+inline constexpr std::uint8_t kCauseOccupationProtege = 4;
+inline constexpr std::uint8_t kCauseSallesPrises = 5;
+inline constexpr std::uint8_t kCauseEspacement = 6;
+inline constexpr std::uint8_t kCausePlageCours = 7;
+inline constexpr std::uint8_t kCausePlageRessource = 8;
+inline constexpr std::uint8_t kCausePlageCoursIndesirable = 9;
+inline constexpr std::uint8_t kCausePlageRessourceIndesirable = 10;
+inline constexpr std::uint8_t kCauseMatieresLiees = 11;
+inline constexpr std::uint8_t kCauseMatiereJour = 12;
+inline constexpr std::uint8_t kCauseMatiereSemaine = 13;
+inline constexpr std::uint8_t kCauseDemiPension = 14;
+inline constexpr std::uint8_t kCauseJourFerie = 15;
+inline constexpr std::uint8_t kCauseRessourceJour = 16;
+inline constexpr std::uint8_t kCauseRessourceSemaine = 17;
+inline constexpr std::uint8_t kCauseFinDeJour = 18;
+inline constexpr std::uint8_t kCauseSitePause = 19;
+inline constexpr std::uint8_t kCauseSiteTrajet = 20;
+inline constexpr std::uint8_t kCauseSiteChangements = 21;
+inline constexpr std::uint8_t kCauseSiteTrajetInterdit = 22;
+inline constexpr std::uint8_t kCauseSitesSimultanes = 23;
 
 // Whether a cause's weeks count among the other-cause weeks.
 constexpr bool CauseAutre(std::uint8_t cause) {
@@ -80,11 +79,9 @@ class TDiagnostic {
 };
 
 // The filters of the week readers.
-enum : std::uint8_t {
-  kFiltreHorsCours = 1,
-  kFiltreDansCours = 2,
-  kFiltreDansPotentiel = 3,
-};
+inline constexpr std::uint8_t kFiltreHorsCours = 1;
+inline constexpr std::uint8_t kFiltreDansCours = 2;
+inline constexpr std::uint8_t kFiltreDansPotentiel = 3;
 
 class TDiagnostics {
  public:
