@@ -22,6 +22,7 @@ TEvalOldRess::TEvalOldRess(const TGeometriePlacement& geometrie)
 void TEvalOldRess::Preparer(std::uint8_t genre) {
   genre_ = genre;
   memo_.Present = false;
+  classes_.assign(1, kToutesSemaines);
   const std::int32_t jour0 = std::min(ppj_, places_);
   for (std::size_t k = 0; k + 1 < coupures_.size(); ++k) {
     const std::int32_t c = coupures_[k], c2 = coupures_[k + 1];
@@ -40,6 +41,14 @@ void TEvalOldRess::Marquer(TMasqueSemaines s, std::int32_t b, std::int32_t e, bo
   memo_.Present = false;
   s &= kToutesSemaines;
   if (!s || b < 0 || e < b || b >= places_) return;
+  // Every week of a class goes through this marking, or none does.
+  for (std::size_t k = 0, n = classes_.size(); k < n; ++k) {
+    const TMasqueSemaines dedans = classes_[k] & s, dehors = classes_[k] & ~s;
+    if (dedans && dehors) {
+      classes_[k] = dedans;
+      classes_.push_back(dehors);
+    }
+  }
   e = std::min(e, places_ - 1);
   const std::int32_t d0 = b - b % ppj_;
   const std::int32_t debutJourE = e - e % ppj_;

@@ -32,6 +32,12 @@ class TEvalRess {
   virtual void EvaluerCours(TMasqueSemaines semaines, std::int32_t place, std::int32_t duree) = 0;
   virtual std::int16_t ValeurPlace(std::int32_t place, int semaine, std::int32_t duree,
                                    const PonderationsPlacement& ponderations) = 0;
+  // Weeks whose rows are alike at every place, so that one value serves a
+  // whole class; empty: every week on its own.
+  virtual const std::vector<TMasqueSemaines>& ClassesSemaines() const {
+    static const std::vector<TMasqueSemaines> aucune;
+    return aucune;
+  }
 };
 
 class TEvalOldRess : public TEvalRess {
@@ -46,6 +52,8 @@ class TEvalOldRess : public TEvalRess {
   }
   std::int16_t ValeurPlace(std::int32_t place, int semaine, std::int32_t duree,
                            const PonderationsPlacement& ponderations) override;
+  // The weeks that went through the same markings: their rows are alike.
+  const std::vector<TMasqueSemaines>& ClassesSemaines() const override { return classes_; }
 
   const std::vector<std::int32_t>& Coupures() const { return coupures_; }
   // The row values of a place and week, for the tests.
@@ -70,6 +78,7 @@ class TEvalOldRess : public TEvalRess {
   std::uint8_t genre_ = 0;
   std::vector<std::int32_t> coupures_;
   std::vector<TLigne> lignes_;
+  std::vector<TMasqueSemaines> classes_{kToutesSemaines};
   // The last value with its whole key: the row values of the place alone do
   // not decide it; the genre class, the weights and the row of the course's
   // last place do too.

@@ -355,13 +355,20 @@ void TEvaluateurContraintes::TEtat::Compter(int i, bool parJour, std::uint8_t ca
     const TMasqueSemaines semaines = semainesJour[jour];
     if (!semaines) continue;
     const std::uint32_t* t = &totaux[std::size_t(jour) * 53];
+    // Only the weeks whose total reaches the counter can be exhausted
+    // anywhere: at a place no course covers, all of them are.
+    TMasqueSemaines candidates = 0;
+    PourChaqueSemaine(semaines, [&](int w) {
+      if (t[w] >= seuil && t[w] > 0) candidates |= TMasqueSemaines(1) << w;
+    });
+    if (!candidates) continue;
     const std::int32_t debut = parJour ? jour * PPJ : 0, fin = parJour ? std::min(n, (jour + 1) * PPJ) : n;
     for (std::int32_t s = debut; s < fin; ++s) {
       const std::uint32_t* cv = &couverts[std::size_t(s) * 53];
       const TMasqueSemaines couvertes = semainesCouvertes[std::size_t(s)];
-      TMasqueSemaines epuisees = 0;
-      PourChaqueSemaine(semaines, [&](int w) {
-        const std::uint32_t reste = t[w] - (((couvertes >> w) & 1) ? cv[w] : 0u);
+      TMasqueSemaines epuisees = candidates & ~couvertes;
+      PourChaqueSemaine(candidates & couvertes, [&](int w) {
+        const std::uint32_t reste = t[w] - cv[w];
         if (reste >= seuil && reste > 0) epuisees |= TMasqueSemaines(1) << w;
       });
       if (!epuisees) continue;

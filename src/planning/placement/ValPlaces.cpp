@@ -143,15 +143,27 @@ void TValPlaces::EvaluerRessource(TEvalRess& evaluateur, const TypeDomaineHebdom
   // A course without length has no start place: nothing is read past the grid.
   if (duree <= 0 || duree > std::int32_t(n_)) return;
   const TMasqueSemaines s = MasqueDe(semaines);
+  const std::vector<TMasqueSemaines>& classes = evaluateur.ClassesSemaines();
   for (std::uint32_t p = 0; p + std::uint32_t(duree) <= n_; ++p) {
     if (interdites_[p] == kToutesSemaines) continue;
     const TMasqueSemaines w = s & ~interdites_[p];
     std::int16_t* v = &valeurs_[std::size_t(p) * 52];
     TMasqueSemaines infinies = 0;
-    PourChaqueSemaine(w, [&](int j) {
-      if (M::AjouterCourt(v[j - 1], evaluateur.ValeurPlace(std::int32_t(p), j, duree, ponderations)))
-        infinies |= TMasqueSemaines(1) << j;
-    });
+    auto ajouter = [&](TMasqueSemaines semainesClasse, std::int16_t valeur) {
+      PourChaqueSemaine(semainesClasse, [&](int j) {
+        if (M::AjouterCourt(v[j - 1], valeur)) infinies |= TMasqueSemaines(1) << j;
+      });
+    };
+    if (classes.empty()) {
+      PourChaqueSemaine(w, [&](int j) {
+        ajouter(TMasqueSemaines(1) << j, evaluateur.ValeurPlace(std::int32_t(p), j, duree, ponderations));
+      });
+    } else {
+      // One value per class of alike weeks.
+      for (TMasqueSemaines classe : classes)
+        if (const TMasqueSemaines c = classe & w)
+          ajouter(c, evaluateur.ValeurPlace(std::int32_t(p), std::countr_zero(c), duree, ponderations));
+    }
     interdites_[p] |= infinies;
   }
 }
