@@ -57,28 +57,38 @@ class TEvalOldRess : public TEvalRess {
 
   const std::vector<std::int32_t>& Coupures() const { return coupures_; }
   // The row values of a place and week, for the tests.
-  bool O(std::int32_t p, int w) const { return (lignes_[std::size_t(p)].O >> w) & 1; }
-  bool X(std::int32_t p, int w) const { return (lignes_[std::size_t(p)].X >> w) & 1; }
-  int E(std::int32_t p, int w) const { return lignes_[std::size_t(p)].E[w]; }
-  int B(std::int32_t p, int w) const { return lignes_[std::size_t(p)].B[w]; }
-  int A(std::int32_t p, int w) const { return lignes_[std::size_t(p)].A[w]; }
+  bool O(std::int32_t p, int w) const { return Ligne(p, w).O; }
+  bool X(std::int32_t p, int w) const { return Ligne(p, w).X; }
+  int E(std::int32_t p, int w) const { return Ligne(p, w).E; }
+  int B(std::int32_t p, int w) const { return Ligne(p, w).B; }
+  int A(std::int32_t p, int w) const { return Ligne(p, w).A; }
 
  private:
+  // The rows are kept once per class of weeks that went through the same
+  // markings: a marking splits the classes it cuts, then walks each class
+  // it covers once.
   struct TLigne {
-    TMasqueSemaines O = 0;
-    TMasqueSemaines X = 0;
-    std::uint8_t E[53]{};
-    std::uint8_t B[53]{};
-    std::uint8_t A[53]{};
+    bool O = false;
+    bool X = false;
+    std::uint8_t E = 0;
+    std::uint8_t B = 0;
+    std::uint8_t A = 0;
   };
+  const TLigne& Ligne(std::int32_t p, int w) const {
+    return lignes_[std::size_t(classeDeSemaine_[std::size_t(w)]) * std::size_t(places_) + std::size_t(p)];
+  }
   void Marquer(TMasqueSemaines s, std::int32_t b, std::int32_t e, bool cours);
+  void MarquerClasse(TLigne* lignes, std::int32_t b, std::int32_t e, bool cours, std::int32_t l1, std::int32_t l2,
+                     std::int32_t d0, std::int32_t d1);
 
   std::int32_t places_;
   std::int32_t ppj_;
   std::uint8_t genre_ = 0;
   std::vector<std::int32_t> coupures_;
+  // Class k's rows at [k x places, (k + 1) x places).
   std::vector<TLigne> lignes_;
   std::vector<TMasqueSemaines> classes_{kToutesSemaines};
+  std::uint8_t classeDeSemaine_[53] = {};
   // The last value with its whole key: the row values of the place alone do
   // not decide it; the genre class, the weights and the row of the course's
   // last place do too.
