@@ -27,6 +27,8 @@ struct TEvaluateurContraintes::TEtat {
   std::vector<std::uint32_t> totaux;
   std::vector<std::uint32_t> couverts;
   std::vector<TMasqueSemaines> semainesCouvertes;
+  // The counters of the places a room group's courses take.
+  std::vector<std::uint16_t> compteursPlace;
 
   // The evaluation under way.
   const TEntreeEvaluation* in = nullptr;
@@ -65,6 +67,7 @@ struct TEvaluateurContraintes::TEtat {
     totaux.assign(std::size_t(7) * 53, 0);
     couverts.assign(std::size_t(g.PlacesGrille) * 53, 0);
     semainesCouvertes.assign(std::size_t(g.PlacesGrille), 0);
+    compteursPlace.assign(std::size_t(g.PlacesGrille) * 53, 0);
   }
 
   void Plages(const std::vector<TPlageEvaluation>& plages, bool parRessource);
@@ -251,27 +254,59 @@ void TEvaluateurContraintes::TEtat::Occupation(int) {
 }
 
 // A room group (entries 1 to 4), or an occupation diagnostic: counters.
+// Every place starts from the same row (the initial counter less the
+// evaluated course's own rooms of the group); only the places the courses
+// take get a row of their own.
 void TEvaluateurContraintes::TEtat::OccupationCompteurs(int i) {
-  TValPlaces& cible = *compteurs;
-  cible.Initialiser(std::uint16_t(Groupe() ? sallesFiltre + 1 : 1));
+  const auto initial = std::uint16_t(Groupe() ? sallesFiltre + 1 : 1);
+  std::uint16_t base[53];
+  std::fill(std::begin(base), std::end(base), initial);
+  TMasqueSemaines baseEpuisees = 0;
   if (Groupe()) {
-    TMasqueSemaines epuisees = 0;
-    for (TMasqueSemaines s : *sallesPropres) epuisees |= cible.RetrancherValeurMasque(0, s & semainesRelation, 1);
-    cible.DupliquerPremierePlace();
-    if (Diag() && epuisees)
-      for (std::int32_t p = 0; p < n; ++p) Enregistrer(std::uint32_t(p), epuisees, kCauseSallesPrises);
+    for (TMasqueSemaines s : *sallesPropres)
+      PourChaqueSemaine(s & semainesRelation & ~baseEpuisees, [&](int w) {
+        if (1 < base[w]) {
+          --base[w];
+        } else {
+          base[w] = 0;
+          baseEpuisees |= TMasqueSemaines(1) << w;
+        }
+      });
+    if (Diag() && baseEpuisees)
+      for (std::int32_t p = 0; p < n; ++p) Enregistrer(std::uint32_t(p), baseEpuisees, kCauseSallesPrises);
   }
+  std::vector<std::int32_t> touchees;
+  auto ligne = [&](std::int32_t p) {
+    if (!occupees[std::size_t(p)]) {
+      touchees.push_back(p);
+      occupees[std::size_t(p)] = baseEpuisees | (TMasqueSemaines(1) << 63);
+      std::copy(std::begin(base), std::end(base), compteursPlace.begin() + std::ptrdiff_t(p) * 53);
+    }
+    return &compteursPlace[std::size_t(p) * 53];
+  };
   const std::uint8_t causes[] = {0, 0, kCauseOccupationImpose, kCauseOccupationProtege, kCauseOccupationTjsPose};
   for (const TCoursLie* c : relations) {
     if (!FiltreLie(i, *c)) continue;
     const TMasqueSemaines x = SemainesLiees(*c);
+    if (!x) continue;
     std::uint8_t cause = i == 1 ? (Diag() ? kCauseOccupation : kCauseAucune) : causes[i];
     if (i == 1 && Diag() && !Groupe())
       cause = c->Etat == 1 ? kCauseOccupationImpose : c->Etat == 5 ? kCauseOccupationTjsPose
               : c->Protege ? kCauseOccupationProtege : kCauseOccupation;
     std::int32_t q = 0;
     for (std::int32_t p = c->Place; p < c->Place + c->Duree && p < n; ++p) {
-      const TMasqueSemaines e = cible.RetrancherValeurMasque(std::uint32_t(p), x, 1);
+      std::uint16_t* compteurs = ligne(p);
+      TMasqueSemaines& epuiseesPlace = occupees[std::size_t(p)];
+      TMasqueSemaines e = 0;
+      PourChaqueSemaine(x & ~epuiseesPlace, [&](int w) {
+        if (1 < compteurs[w]) {
+          --compteurs[w];
+        } else {
+          compteurs[w] = 0;
+          e |= TMasqueSemaines(1) << w;
+        }
+      });
+      epuiseesPlace |= e;
       if (!e) continue;
       const std::int32_t debut = i == 1 ? PremiereCouvrant(p) : std::max(PremiereCouvrant(p), q);
       for (std::int32_t s = std::max(debut, 0); s <= p; ++s) {
@@ -281,7 +316,14 @@ void TEvaluateurContraintes::TEtat::OccupationCompteurs(int i) {
       q = p + 1;
     }
   }
-  vp->Cumuler(cible);
+  // The counters' exhausted weeks merged (cause 0: nothing more recorded).
+  if (baseEpuisees)
+    vp->InterdirePlages(0, std::uint32_t(n - 1), baseEpuisees, kCauseAucune, true, 0, 0);
+  for (std::int32_t p : touchees) {
+    if (const TMasqueSemaines e = occupees[std::size_t(p)] & kToutesSemaines)
+      vp->InterdireMasque(std::uint32_t(p), e, kCauseAucune, true, 0, 0);
+    occupees[std::size_t(p)] = 0;
+  }
 }
 
 void TEvaluateurContraintes::TEtat::Espacement() {
