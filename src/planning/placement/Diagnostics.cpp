@@ -2,10 +2,15 @@
 
 #include <cassert>
 
-TDiagnostic::TDiagnostic(std::int32_t places) : enregistrements_(std::size_t(places < 0 ? 0 : places)) {}
+TDiagnostic::TDiagnostic(std::int32_t places)
+    : enregistrements_(std::size_t(places < 0 ? 0 : places)), touchee_(enregistrements_.size(), 0) {}
 
 void TDiagnostic::Vider() {
-  for (TEnregistrement& e : enregistrements_) e = TEnregistrement{};
+  for (std::uint32_t p : touchees_) {
+    enregistrements_[p] = TEnregistrement{};
+    touchee_[p] = 0;
+  }
+  touchees_.clear();
 }
 
 const TDiagnostic::TEnregistrement& TDiagnostic::Enr(std::uint32_t place) const {
@@ -16,8 +21,13 @@ const TDiagnostic::TEnregistrement& TDiagnostic::Enr(std::uint32_t place) const 
 void TDiagnostic::AjouterMasque(std::uint32_t place, TMasqueSemaines semaines, std::uint8_t cause) {
   if (cause == kCauseAucune || cause >= kNombreCausesDiagnostic) return;
   assert(place < enregistrements_.size());
-  TEnregistrement& e = enregistrements_[place];
   semaines &= kToutesSemaines;
+  if (!semaines) return;
+  if (!touchee_[place]) {
+    touchee_[place] = 1;
+    touchees_.push_back(place);
+  }
+  TEnregistrement& e = enregistrements_[place];
   if (cause == kCauseJourFerie) e.Feries |= semaines;
   if (CauseAutre(cause)) e.Autres |= semaines;
   e.Causes[cause] |= semaines;

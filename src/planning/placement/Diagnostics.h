@@ -76,6 +76,9 @@ class TDiagnostic {
   };
   const TEnregistrement& Enr(std::uint32_t place) const;
   std::vector<TEnregistrement> enregistrements_;
+  // The places recorded since the last Vider, which alone it clears.
+  std::vector<std::uint32_t> touchees_;
+  std::vector<std::uint8_t> touchee_;
 };
 
 // The filters of the week readers.

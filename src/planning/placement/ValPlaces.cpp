@@ -11,6 +11,16 @@
 namespace {
 using M = TMethodesMathematique;
 constexpr std::int32_t kMoinsInfini = TMethodesMathematique::kMoinsInfini;
+
+// The saturating short addition, with the common case inline: two values
+// that cannot reach either bound add plainly.
+inline bool AjouterCourt(std::int16_t& x, std::int16_t a) {
+  if (x > -16384 && x < 16384 && a > -16384 && a < 16384) {
+    x = std::int16_t(x + a);
+    return false;
+  }
+  return M::AjouterCourt(x, a);
+}
 }  // namespace
 
 TValPlaces::TValPlaces(std::uint32_t places, std::uint32_t mode) : mode_(mode), n_(places), interdites_(places, 0) {
@@ -96,7 +106,7 @@ void TValPlaces::AjouterValeurMasque(std::uint32_t place, TMasqueSemaines semain
   TMasqueSemaines infinies = 0;
   const auto a = std::int16_t(valeur);
   PourChaqueSemaine(w, [&](int s) {
-    if (M::AjouterCourt(v[s - 1], a)) infinies |= TMasqueSemaines(1) << s;
+    if (AjouterCourt(v[s - 1], a)) infinies |= TMasqueSemaines(1) << s;
   });
   if (infinies) {
     interdites_[p] |= infinies;
@@ -125,7 +135,7 @@ TMasqueSemaines TValPlaces::RetrancherValeurMasque(std::uint32_t place, TMasqueS
     std::int16_t* v = &valeurs_[std::size_t(p) * 52];
     const auto a = std::int16_t(-valeur);
     PourChaqueSemaine(w, [&](int s) {
-      if (M::AjouterCourt(v[s - 1], a)) epuisees |= TMasqueSemaines(1) << s;
+      if (AjouterCourt(v[s - 1], a)) epuisees |= TMasqueSemaines(1) << s;
     });
   }
   interdites_[p] |= epuisees;
@@ -151,7 +161,7 @@ void TValPlaces::EvaluerRessource(TEvalRess& evaluateur, const TypeDomaineHebdom
     TMasqueSemaines infinies = 0;
     auto ajouter = [&](TMasqueSemaines semainesClasse, std::int16_t valeur) {
       PourChaqueSemaine(semainesClasse, [&](int j) {
-        if (M::AjouterCourt(v[j - 1], valeur)) infinies |= TMasqueSemaines(1) << j;
+        if (AjouterCourt(v[j - 1], valeur)) infinies |= TMasqueSemaines(1) << j;
       });
     };
     if (classes.empty()) {
@@ -285,7 +295,8 @@ void TValPlaces::ChercherPlaces(const TypeDomaineHebdomadaire& semaines, std::in
         continue;
       }
       if (k == n) choisies_[p] = a;
-      PourChaqueSemaine(a, [&](int s2) { M::Ajouter(v, valeurs[s2 - 1]); });
+      // At most 52 values of 16 bits: the 32-bit sum never reaches a bound.
+      PourChaqueSemaine(a, [&](int s2) { v += valeurs[s2 - 1]; });
       const bool mieux = k > k0 || (k == k0 && (v > meilleure || (v == meilleure && (courante || d < distanceMeilleure))));
       if (mieux) {
         seconde = k > k0 ? kMoinsInfini : meilleure;
