@@ -236,6 +236,18 @@ TEST(ValPlacesDeathTest, UnePlaceAuDelaDeLaGrilleEstRefusee) {
   TValPlaces v(4, 2);
   EXPECT_DEATH(v.InterdireMasque(4, Sem({1}), 7, false, 0, 0), "beyond the grid");
 }
+
+// The evaluation context is one: an evaluation started inside another is refused.
+TEST(ValPlacesDeathTest, UneEvaluationDansUneAutreEstRefusee) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TContextePlacementLocal local;
+  EXPECT_DEATH(
+      {
+        TEvaluationEnCours premiere;
+        TEvaluationEnCours seconde;
+      },
+      "inside another");
+}
 #endif
 
 }  // namespace
