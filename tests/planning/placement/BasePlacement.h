@@ -18,12 +18,13 @@ using namespace essai_entites;
 using Semaines = TypeDomaineHebdomadaire;
 
 inline OctetsV SlotCours(std::uint8_t parente, std::uint8_t etat, const Semaines& domaine, std::int32_t place,
-                         std::int32_t duree, std::int32_t matiere, std::int32_t nombre = -1, std::uint8_t mobilite = 0) {
+                         std::int32_t duree, std::int32_t matiere, std::int32_t nombre = -1, std::uint8_t mobilite = 0,
+                         const Semaines* potentiel = nullptr) {
   OctetsV f(kTailleFormeCours, 0);
   f[0] = parente;
   f[1] = etat;
   std::memcpy(f.data() + 2, domaine.Octets, 7);
-  std::memcpy(f.data() + 9, domaine.Octets, 7);
+  std::memcpy(f.data() + 9, (potentiel ? *potentiel : domaine).Octets, 7);
   if (place < 0) place = ContextePlanning().Grille.PlacesGrille;
   EcrirePetitBoutiste<std::uint16_t>(f.data() + 19, std::uint16_t(place));
   f[21] = std::uint8_t(duree);

@@ -19,11 +19,15 @@ namespace {
 struct CompactageEssai : ICompactagePlacement {
   std::vector<std::string> appels;
   bool lever = false;
+  // Two course numbers to answer, when set.
+  std::int32_t premier = 0, second = 0;
   bool FractionnerCours(const TypeDomaineHebdomadaire& g, std::int32_t t, const TypeDomaineHebdomadaire&,
-                        std::int32_t&, std::int32_t&) override {
+                        std::int32_t& p, std::int32_t& s) override {
     appels.push_back("Fractionner " + std::to_string(TMethodesDomaine::NombreSemaines(g)) + " " + std::to_string(t));
     if (lever) throw std::runtime_error("split failed");
-    return false;
+    p = premier;
+    s = second;
+    return premier != 0;
   }
   void CompacterCoursCourant(bool apres, std::uint8_t mode) override {
     appels.push_back("Compacter " + std::to_string(apres) + " " + std::to_string(mode));
@@ -203,6 +207,34 @@ TEST_F(PoserProgramme, UnPereAvecPlusieursFilsAPoserPlaceChacunSurSesSemaines) {
   EXPECT_EQ(Cours(Id(7)).Place, 2);
   EXPECT_EQ(Cours(Id(5)).Place, pere.Place) << "the father's place is not written";
   EXPECT_EQ(Cours(Id(5)).Domaine, pere.Domaine);
+}
+
+// A mobile placed course moved onto weeks 2-3 (placed on 1-2, may take 1-5):
+// the weeks handed to the split are its new weeks, the weeks it may still
+// take and one week of those it leaves, of which 2 are placed now.
+TEST_F(PoserProgramme, UnCoursMobileDeplaceDonneSesSemainesAuFractionnement) {
+  const Semaines s12 = Semaines::De({1, 2});
+  Preparer({SlotCours(kCoursSimple, kEtatPose, s12, 7, 2, 0, 2, 1, &s15)}, {{5, 0}});
+  Evaluer(5);
+  ASSERT_TRUE(Poser(5, kEtatPose, 0, Semaines::De({2, 3})));
+  EXPECT_EQ(compactage.appels[1], "Fractionner 5 2");
+  EXPECT_EQ(Cours(Id(5)).Domaine, Semaines::De({2, 3}));
+  EXPECT_EQ(Cours(Id(5)).Place, 0);
+}
+
+// A split answered with two courses: the first is handled from then on and
+// the result object receives both.
+TEST_F(PoserProgramme, UnFractionnementRendSesDeuxCoursAuResultat) {
+  Preparer();
+  Evaluer(1);
+  ASSERT_TRUE(Aller(1));
+  compactage.premier = std::int32_t(ModuleCours()->NumeroCourant().Valeur);
+  compactage.second = 77;
+  TResultPoserCoursCourant resultat;
+  ASSERT_TRUE(PoserCoursCourant(0, kEtatPose, 1, 0, s15, {}, Semaines::Tous(), &resultat, false));
+  EXPECT_EQ(resultat.PremierCours, compactage.premier);
+  EXPECT_EQ(resultat.SecondCours, 77);
+  EXPECT_EQ(Cours(Id(1)).Place, 0);
 }
 
 TEST_F(PoserProgramme, LeCompactageReprendMemeApresUneException) {
