@@ -17,7 +17,6 @@ std::int32_t InitialMaximum(std::int32_t m, std::int32_t d) { return d < m ? m -
 struct TEvaluateurContraintes::TEtat {
   // Reused from one evaluation to the next.
   TGeometriePlacement geometrie{};
-  std::unique_ptr<TValPlaces> compteurs;
   std::unique_ptr<TEvalOldRess> evaluateur;
   std::vector<const TCoursLie*> relations;
   // Per place: the weeks a capacity-1 resource already takes there.
@@ -55,13 +54,12 @@ struct TEvaluateurContraintes::TEtat {
   }
 
   void Preparer(const TGeometriePlacement& g) {
-    const bool memeGrille = compteurs && g.PlacesGrille == geometrie.PlacesGrille &&
+    const bool memeGrille = evaluateur && g.PlacesGrille == geometrie.PlacesGrille &&
                             g.PlacesParJour == geometrie.PlacesParJour && g.PlaceDemiJournee == geometrie.PlaceDemiJournee &&
                             g.ActivationDemiPension == geometrie.ActivationDemiPension &&
                             g.DebutDemiPension == geometrie.DebutDemiPension && g.FinDemiPension == geometrie.FinDemiPension;
     if (memeGrille) return;
     geometrie = g;
-    compteurs = std::make_unique<TValPlaces>(std::uint32_t(g.PlacesGrille), 1);
     evaluateur = std::make_unique<TEvalOldRess>(g);
     occupees.assign(std::size_t(g.PlacesGrille), 0);
     totaux.assign(std::size_t(7) * 53, 0);
