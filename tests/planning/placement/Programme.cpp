@@ -81,6 +81,21 @@ TEST_F(PlacementProgramme, LaValeurDePlacementEstCelleDeLaReference) {
   }
 }
 
+// A father's child imposed at place 16: with the weeks given, its place is
+// taken only when the imposed state is among the children's states kept.
+TEST_F(PlacementProgramme, UnFilsDuCoursEvalueNeCompteQueDansLesEtatsRetenus) {
+  const Semaines s15 = Semaines::De({1, 2, 3, 4, 5});
+  Preparer({SlotCours(kCoursPere, kEtatAPoser, s15, -1, 1, 0), SlotCours(kCoursFils, kEtatImpose, s15, 16, 1, 0)},
+           {{5, 0}, {6, 0}}, FichierTable(kTailleFormeRelationParenteCours, {Cat({Entier(Id(5)), Entier(Id(6))})}));
+  for (std::uint8_t etats : {std::uint8_t(0), std::uint8_t(1u << kEtatImpose)}) {
+    SCOPED_TRACE(int(etats));
+    ASSERT_TRUE(Aller(5));
+    CalculerValeursPlacesCoursCourant(false, false, true, false, etats, false, PonderationsParDefaut, s15);
+    EXPECT_EQ(ContextePlacement().ValPlaces->MasqueInterdites(16) & Sem({1, 2, 3, 4, 5}),
+              etats ? Sem({1, 2, 3, 4, 5}) : 0u);
+  }
+}
+
 TEST_F(PlacementProgramme, LEtatDePlacementEstConstruitReconstruitEtLibereAvecLaBase) {
   TContextePlanning& contexte = ContextePlanning();
   auto position = [&](auto predicat) {
