@@ -22,7 +22,9 @@ namespace {
 // transport, the sessions serve both, and the network base answers requests
 // through the sessions' request context. In the planning layer the base
 // knows no table, and the tables (the mechanism, the reference tables) know
-// none of the entities above them.
+// none of the entities above them; the placement engine works on the tables
+// and is called by the entities' commands, which answer what it asks of
+// them through an interface they plug.
 const std::vector<std::string> kOrdre = {
     "platform",
     "kernel/objects",
@@ -45,6 +47,7 @@ const std::vector<std::string> kOrdre = {
     "network",
     "planning/base",
     "planning/tables",
+    "planning/placement",
     "planning/entities",
     "planning",
     "ui",

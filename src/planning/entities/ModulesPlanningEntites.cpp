@@ -10,6 +10,7 @@
 #include "planning/entities/LiaisonsCours.h"
 #include "planning/entities/Matiere.h"
 #include "planning/entities/MemoCours.h"
+#include "planning/entities/EntitesPlacement.h"
 #include "planning/entities/ProtectionCours.h"
 #include "planning/entities/RegroupementCours.h"
 #include "planning/entities/RelationPartition.h"
@@ -39,6 +40,10 @@ void FinaliserRegroupementCours() { RetirerModuleRegroupementCours(ContextePlann
 void InitialiserRelationPartition() { InstallerModuleRelationPartition(ContextePlanning()); }
 void FinaliserRelationPartition() { RetirerModuleRelationPartition(ContextePlanning()); }
 
+// The placement engine, once the subjects and the course locks it asks are in.
+void InitialiserPlacement() { BrancherPlacement(ContextePlanning()); }
+void FinaliserPlacement() { DebrancherPlacement(ContextePlanning()); }
+
 // The course commands come last: they need every table they change.
 void InitialiserCommandesCours() {
   BrancherCommandesCours(ContextePlanning());
@@ -59,6 +64,7 @@ const TModule kModules[] = {
     {"SupExterieurRelationsCours", &InitialiserExterieurRelationsCours, &FinaliserExterieurRelationsCours},
     {"SupRelationPartition", &InitialiserRelationPartition, &FinaliserRelationPartition},
     {"SupRegroupementCours", &InitialiserRegroupementCours, &FinaliserRegroupementCours},
+    {"SupPlacement", &InitialiserPlacement, &FinaliserPlacement},
     {"SupCommandesCours", &InitialiserCommandesCours, &FinaliserCommandesCours},
 };
 

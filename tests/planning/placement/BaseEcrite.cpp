@@ -1,0 +1,59 @@
+// A generated base written through the tables (resources, room groups,
+// subjects and their maxima, ranges, holidays, half-board as the tables
+// and parameters hold them; courses and relations laid out as files and
+// read back): every course's input read through the tables' walks
+// evaluates as the input the generator gives for it.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "DeuxMoteurs.h"
+#include "EcritureBase.h"
+#include "planning/placement/EvaluationContraintes.h"
+#include "planning/placement/LectureEvaluation.h"
+
+namespace essai_placement {
+namespace {
+
+TEST_F(BaseEcrite, ChaqueCoursLuParLesTablesEvalueCommeLeModele) {
+  EnregistrerEtRelire();
+  const TGrillePlaces& grille = ContextePlanning().Grille;
+  reference::TailleBase taille;
+  taille.Jours = grille.NombreJours;
+  taille.PlacesParJour = grille.PlacesParJour;
+  taille.Classes = 3;
+  taille.CoursParClasse = 8;
+  taille.Professeurs = 4;
+  taille.Salles = 8;
+  taille.SallesParGroupe = 4;
+  taille.PourFichiers = true;
+  reference::ModeleBase b = reference::GenererBase(7, taille);
+  b.Geometrie.PlaceDemiJournee = grille.PlacesParJour / 2;
+  Ecrire(b);
+  ASSERT_FALSE(HasFatalFailure());
+  TEvaluateurContraintes moteur;
+  for (std::size_t k = 0; k < b.LesCours.size(); ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_TRUE(ModuleCours()->AllerA(TIdentifiant(std::int32_t(k + 1) * kTailleFormeCours)));
+    TEntreeEvaluation lue;
+    ASSERT_TRUE(LireEntreeEvaluation(lue));
+    const TEntreeEvaluation modele = reference::EntreeDuCours(b, k);
+    ASSERT_EQ(lue.Ressources.size(), modele.Ressources.size());
+    TOptionsEvaluation o;
+    o.Semaines = modele.Potentiel;
+    o.Diagnostics = true;
+    o.EvaluerRessources = true;
+    DeuxMoteurs a(grille.PlacesGrille, 2, lue.Geometrie), m(grille.PlacesGrille, 2, modele.Geometrie);
+    moteur.Evaluer(lue, o, a.moteur, &a.diag);
+    moteur.Evaluer(modele, o, m.moteur, &m.diag);
+    for (std::uint32_t p = 0; p < std::uint32_t(grille.PlacesGrille); ++p) {
+      ASSERT_EQ(a.moteur.MasqueInterdites(p), m.moteur.MasqueInterdites(p)) << "place " << p;
+      for (int w = 1; w <= 52; ++w) ASSERT_EQ(a.moteur.ValeurSemaine(p, w), m.moteur.ValeurSemaine(p, w)) << p << " " << w;
+      ASSERT_EQ(a.diag.ListeComplete().Causes(p, Dom(kToutesSemaines)), m.diag.ListeComplete().Causes(p, Dom(kToutesSemaines)))
+          << "place " << p;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace essai_placement

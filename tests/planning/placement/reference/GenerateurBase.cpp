@@ -1,0 +1,211 @@
+#include "GenerateurBase.h"
+
+#include <algorithm>
+#include <random>
+#include <utility>
+
+namespace reference {
+namespace {
+
+struct Tirage {
+  std::mt19937 g;
+  int Entre(int a, int b) { return a + int(g() % std::uint32_t(b - a + 1)); }
+  bool Un(int sur) { return g() % std::uint32_t(sur) == 0; }
+  TMasqueSemaines Suite(int a, int b) {
+    TMasqueSemaines m = 0;
+    for (int w = a; w <= b; ++w) m |= TMasqueSemaines(1) << w;
+    return m;
+  }
+  TMasqueSemaines Semaines() {
+    switch (g() % 4) {
+      case 0: case 1: return kToutesSemaines;
+      case 2: return Suite(1, 26);
+      default: return Suite(27, 52);
+    }
+  }
+};
+
+TPlageEvaluation Plage(Tirage& t, const TGeometriePlacement& g) {
+  TPlageEvaluation r;
+  const int jour = t.Entre(0, g.NombreJours - 1), debut = t.Entre(0, g.PlacesParJour - 1);
+  r.Premiere = jour * g.PlacesParJour + debut;
+  r.Derniere = std::min(jour * g.PlacesParJour + g.PlacesParJour - 1, r.Premiere + t.Entre(0, g.PlacesParJour / 4));
+  r.Genre = t.Un(3) ? 0 : 1;
+  r.Semaines = t.Semaines();
+  return r;
+}
+
+void UnParGenre(std::vector<TPlageEvaluation>& plages) {
+  bool vu[2] = {};
+  std::erase_if(plages, [&](const TPlageEvaluation& p) {
+    const int k = p.Genre ? 1 : 0;
+    return std::exchange(vu[k], true);
+  });
+}
+
+}  // namespace
+
+ModeleBase GenererBase(std::uint32_t graine, const TailleBase& taille) {
+  Tirage t{std::mt19937(graine)};
+  ModeleBase b;
+  TGeometriePlacement& g = b.Geometrie;
+  g.NombreJours = taille.Jours;
+  g.PlacesParJour = taille.PlacesParJour;
+  g.PlacesGrille = g.NombreJours * g.PlacesParJour;
+  g.PlaceDemiJournee = g.PlacesParJour / 2;
+  g.ActivationDemiPension = true;
+  g.DebutDemiPension = g.PlacesParJour * 2 / 5;
+  g.FinDemiPension = g.DebutDemiPension + std::max(1, g.PlacesParJour / 10);
+  b.ServiceDemiPension = std::max(1, g.PlacesParJour / 20);
+  b.EspacementProfesseur = t.Un(2) ? 1 : 0;
+  for (int i = 0; i < 5; ++i) {
+    const double d = b.PremiereDate + t.Entre(0, 360);
+    b.JoursFeries.push_back({d, d + t.Entre(0, 6)});
+  }
+  for (int m = 0; m <= 20; ++m) b.MaximaMatieres.emplace_back(t.Un(2) ? t.Entre(2, 8) : 0, t.Un(2) ? t.Entre(4, 300) : 0);
+  auto ressource = [&](std::uint8_t genre) {
+    ModeleBase::Ressource r;
+    r.Genre = genre;
+    r.MaxJour = t.Un(3) ? t.Entre(4, 16) : 0;
+    r.MaxHebdo = t.Un(3) ? t.Entre(20, 400) : 0;
+    for (int k = t.Entre(0, 3); k > 0; --k) r.Plages.push_back(Plage(t, g));
+    if (taille.PourFichiers) UnParGenre(r.Plages);
+    b.Ressources.push_back(r);
+    return std::int32_t(b.Ressources.size() - 1);
+  };
+  std::vector<std::int32_t> classes, professeurs, salles, groupes;
+  for (int i = 0; i < taille.Classes; ++i) {
+    const std::int32_t c = ressource(2);
+    classes.push_back(c);
+    if (!taille.PourFichiers)
+      for (int p = 0; p < 2; ++p) b.Ressources[std::size_t(ressource(3))].Classe = c;
+  }
+  for (int i = 0; i < taille.Professeurs; ++i) professeurs.push_back(ressource(0));
+  for (int i = 0; i < taille.Salles; ++i) {
+    if (i % taille.SallesParGroupe == 0) {
+      const std::int32_t gr = ressource(5);
+      b.Ressources[std::size_t(gr)].NombreSalles = taille.SallesParGroupe;
+      groupes.push_back(gr);
+    }
+    const std::int32_t s = ressource(5);
+    b.Ressources[std::size_t(s)].Groupe = groupes.back();
+    salles.push_back(s);
+  }
+  b.RelationsRessource.resize(b.Ressources.size());
+  auto relier = [&](std::int32_t cours, std::int32_t r, TMasqueSemaines semaines) {
+    b.Relations.push_back({cours, r, semaines});
+    b.RelationsRessource[std::size_t(r)].push_back(std::int32_t(b.Relations.size() - 1));
+  };
+  for (std::int32_t classe : classes)
+    for (int k = 0; k < taille.CoursParClasse; ++k) {
+      ModeleBase::Cours c;
+      c.Duree = t.Entre(2, 4);
+      c.Matiere = t.Entre(1, 20);
+      c.Potentiel = t.Semaines();
+      c.Etat = t.Un(8) ? 3 : t.Un(10) ? 1 : 2;
+      c.Domaine = c.Etat == 3 ? 0 : c.Potentiel;
+      const int jour = t.Entre(0, g.NombreJours - 1);
+      c.Place = c.Etat == 3 ? g.PlacesGrille : jour * g.PlacesParJour + t.Entre(0, g.PlacesParJour - c.Duree);
+      c.Protege = !taille.PourFichiers && t.Un(20);
+      if (t.Un(4)) c.Plages.push_back(Plage(t, g));
+      b.LesCours.push_back(c);
+      const std::int32_t n = std::int32_t(b.LesCours.size() - 1);
+      relier(n, classe, c.Potentiel);
+      relier(n, professeurs[t.g() % professeurs.size()], c.Potentiel);
+      relier(n, t.Un(5) ? groupes[t.g() % groupes.size()] : salles[t.g() % salles.size()], c.Potentiel);
+    }
+  b.RelationsCours.resize(b.LesCours.size());
+  for (std::size_t i = 0; i < b.Relations.size(); ++i) b.RelationsCours[std::size_t(b.Relations[i].Cours)].push_back(std::int32_t(i));
+  return b;
+}
+
+TEntreeEvaluation EntreeDuCours(const ModeleBase& b, std::size_t numero) {
+  const ModeleBase::Cours& c = b.LesCours[numero];
+  TEntreeEvaluation e;
+  e.Geometrie = b.Geometrie;
+  e.PremiereDate = b.PremiereDate;
+  e.EspacementMinimumProfesseur = b.EspacementProfesseur;
+  e.EspacementMinimumClasse = b.EspacementClasse;
+  e.DureeServiceDemiPension = b.ServiceDemiPension;
+  e.GenresRessourcesDemiPension = 29;
+  e.Cours = std::int32_t(numero) + 1;
+  e.Parente = 2;
+  e.Duree = c.Duree;
+  e.Matiere = c.Matiere;
+  e.Domaine = c.Domaine;
+  e.Potentiel = c.Potentiel;
+  e.MaxHeuresJourMatiere = b.MaximaMatieres[std::size_t(c.Matiere)].first;
+  e.MaxHeuresHebdoMatiere = b.MaximaMatieres[std::size_t(c.Matiere)].second;
+  e.PlagesCours = c.Plages;
+  e.JoursFeries = b.JoursFeries;
+  auto lie = [&](std::int32_t relation) {
+    const ModeleBase::Relation& r = b.Relations[std::size_t(relation)];
+    const ModeleBase::Cours& k = b.LesCours[std::size_t(r.Cours)];
+    TCoursLie l;
+    l.Relation = relation + 1;
+    l.Cours = r.Cours + 1;
+    l.Etat = k.Etat;
+    l.Place = k.Place;
+    l.Duree = k.Duree;
+    l.Domaine = k.Domaine;
+    l.SemainesRelation = r.Semaines;
+    l.Matiere = k.Matiere;
+    l.Protege = k.Protege;
+    l.MatiereLiee = (k.Matiere + c.Matiere) % 7 == 0;
+    return l;
+  };
+  auto coursDe = [&](std::int32_t ressource, std::vector<TCoursLie>& cours) {
+    for (std::int32_t rel : b.RelationsRessource[std::size_t(ressource)]) cours.push_back(lie(rel));
+  };
+  auto sallesPropres = [&](std::int32_t groupe) {
+    std::vector<TMasqueSemaines> propres;
+    for (std::int32_t rel : b.RelationsCours[numero]) {
+      const ModeleBase::Relation& r = b.Relations[std::size_t(rel)];
+      if (b.Ressources[std::size_t(r.Ressource)].Groupe == groupe) propres.push_back(r.Semaines);
+    }
+    return propres;
+  };
+  std::vector<std::int32_t> relations = b.RelationsCours[numero];
+  std::sort(relations.begin(), relations.end(), [&](std::int32_t x, std::int32_t y) {
+    const auto& rx = b.Relations[std::size_t(x)];
+    const auto& ry = b.Relations[std::size_t(y)];
+    const auto gx = b.Ressources[std::size_t(rx.Ressource)].Genre, gy = b.Ressources[std::size_t(ry.Ressource)].Genre;
+    return gx != gy ? gx < gy : rx.Ressource < ry.Ressource;
+  });
+  for (std::int32_t rel : relations) {
+    const ModeleBase::Relation& r = b.Relations[std::size_t(rel)];
+    const ModeleBase::Ressource& res = b.Ressources[std::size_t(r.Ressource)];
+    TRessourceEvaluee x;
+    x.Ressource = r.Ressource + 1;
+    x.Relation = rel + 1;
+    x.Genre = res.Genre;
+    x.NombreSalles = res.NombreSalles;
+    x.MaxHeuresJour = res.MaxJour;
+    x.MaxHeuresHebdo = res.MaxHebdo;
+    x.SemainesRelation = r.Semaines;
+    x.Plages = res.Plages;
+    coursDe(r.Ressource, x.Cours);
+    if (res.Genre == 2)
+      for (std::size_t p = 0; p < b.Ressources.size(); ++p)
+        if (b.Ressources[p].Classe == r.Ressource) coursDe(std::int32_t(p), x.Cours);
+    if (res.Genre == 5 && res.NombreSalles > 1) {
+      for (std::size_t s = 0; s < b.Ressources.size(); ++s)
+        if (b.Ressources[s].Groupe == r.Ressource) coursDe(std::int32_t(s), x.Cours);
+      x.SallesPropres = sallesPropres(r.Ressource);
+    }
+    if (res.Genre == 5 && res.Groupe >= 0) {
+      TGroupeSallesEvaluation gr;
+      gr.Ressource = res.Groupe + 1;
+      gr.NombreSalles = b.Ressources[std::size_t(res.Groupe)].NombreSalles;
+      gr.SallesPropres = sallesPropres(res.Groupe);
+      coursDe(res.Groupe, gr.Cours);
+      for (std::size_t s = 0; s < b.Ressources.size(); ++s)
+        if (b.Ressources[s].Groupe == res.Groupe) coursDe(std::int32_t(s), gr.Cours);
+      x.Groupe = std::move(gr);
+    }
+    e.Ressources.push_back(std::move(x));
+  }
+  return e;
+}
+
+}  // namespace reference
