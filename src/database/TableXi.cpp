@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "kernel/system/Memoire.h"
+#include "platform/rtl/Collation.h"
 
 thread_local std::int32_t StatutXi = 0;
 thread_local std::int32_t IndexDoublonXi = 0;
@@ -338,9 +339,98 @@ void RetirerPagesVides(TypeEnteteXi* e) {
 
 namespace {
 
-void AjouterCle(const TypeIndexXi& index, const std::uint8_t* article, std::string& cle) {
-  for (const TypeSegmentXi& s : index.Segments)
-    if (s.Routine) AjouterCleTri(s.Routine, article + s.Decalage, s.Valeur, cle);
+// What AjouterCleTri makes of a segment's routine, decided once per index
+// and table rather than once per record: the fixed forms are written in
+// place, and a text's key, the costly one, is made once per record and
+// field however many indexes hold that field (see TClesTextes).
+enum class TGenreTri : std::uint8_t { Octet, OctetInverse, Cardinal, CardinalInverse, Entier, Memoire, Cardinaux, Texte };
+
+struct TSegmentTri {
+  TGenreTri Genre;
+  std::int32_t Decalage;
+  // The bytes of the key, but for a text, whose key has its own length.
+  std::int32_t Largeur;
+  // A text: its field's rank among the texts of the table's keys.
+  std::int32_t Texte;
+};
+
+// The segments of an index that take part in its key, as AjouterCleTri
+// would append them; the field offsets of the texts gathered in `textes`.
+std::vector<TSegmentTri> PlanDeTri(const TypeIndexXi& index, std::vector<std::int32_t>& textes) {
+  std::vector<TSegmentTri> plan;
+  for (const TypeSegmentXi& s : index.Segments) {
+    const RoutineComparaisonXi r = s.Routine;
+    if (!r) continue;
+    TSegmentTri t{TGenreTri::Octet, s.Decalage, 1, -1};
+    if (r == &ComparerChainesCourtes) {
+      t.Genre = TGenreTri::Texte;
+      t.Largeur = 0;
+      auto place = std::find(textes.begin(), textes.end(), s.Decalage);
+      t.Texte = std::int32_t(place - textes.begin());
+      if (place == textes.end()) textes.push_back(s.Decalage);
+    } else if (r == &ComparerOctetsInverse) {
+      t.Genre = TGenreTri::OctetInverse;
+    } else if (r == &ComparerCardinaux || r == &ComparerCardinauxInverse || r == &ComparerEntiers) {
+      t.Genre = r == &ComparerCardinaux ? TGenreTri::Cardinal
+                : r == &ComparerEntiers ? TGenreTri::Entier
+                                        : TGenreTri::CardinalInverse;
+      t.Largeur = 4;
+    } else if (r == &ComparerMemoire) {
+      t.Genre = TGenreTri::Memoire;
+      t.Largeur = std::max(s.Valeur, 0);
+    } else if (r == &ComparerTableauxCardinaux) {
+      t.Genre = TGenreTri::Cardinaux;
+      t.Largeur = std::max(s.Valeur, 0) / 4 * 4;
+    } else if (r != &ComparerOctets) {
+      continue;  // no sort key: XiDifererIndex defers no such index
+    }
+    plan.push_back(t);
+  }
+  return plan;
+}
+
+inline void EcrireGrandBoutiste(std::uint32_t valeur, char* destination) {
+  if constexpr (std::endian::native == std::endian::little) valeur = __builtin_bswap32(valeur);
+  std::memcpy(destination, &valeur, 4);
+}
+
+inline std::uint32_t Lire32(const std::uint8_t* source) {
+  std::uint32_t valeur;
+  std::memcpy(&valeur, source, 4);
+  return valeur;
+}
+
+// The sort keys of the texts of a table's keys, record by record: the key
+// of text t of the record of rank r is octets[debuts[r * T + t], debuts[r *
+// T + t + 1]). Made in one pass over the records before any index is sorted.
+struct TClesTextes {
+  std::string octets;
+  std::vector<std::size_t> debuts;
+  // The bytes of all the records' keys of each text.
+  std::vector<std::size_t> totaux;
+
+  void Construire(TypeEnteteXi* e, const std::vector<std::uint32_t>& numeros, const std::vector<std::int32_t>& textes);
+};
+
+void TClesTextes::Construire(TypeEnteteXi* e, const std::vector<std::uint32_t>& numeros,
+                             const std::vector<std::int32_t>& textes) {
+  octets.clear();
+  debuts.clear();
+  totaux.assign(textes.size(), 0);
+  if (textes.empty()) return;
+  debuts.reserve(numeros.size() * textes.size() + 1);
+  for (std::uint32_t numero : numeros) {
+    const std::uint8_t* article = Adresse(e, numero);
+    for (std::size_t t = 0; t < textes.size(); ++t) {
+      const std::uint8_t* champ = article + textes[t];
+      debuts.push_back(octets.size());
+      // The routine reads as many characters as the length byte says.
+      AjouterCleTexteLocale(std::string_view(reinterpret_cast<const char*>(champ) + 1, champ[0]), TTriTexte::Chaines,
+                            TCasse::Ignoree, octets);
+      totaux[t] += octets.size() - debuts.back();
+    }
+  }
+  debuts.push_back(octets.size());
 }
 
 struct TEntree {
@@ -433,46 +523,75 @@ void Oublier(TypeEnteteXi* e, std::uint32_t numero) {
   e->NombreArticles -= 1;
 }
 
+// The bytes of the keys of all the records on an index of that plan.
+std::size_t TailleCles(const std::vector<TSegmentTri>& plan, const TClesTextes& textes, std::size_t N) {
+  std::size_t taille = 0;
+  for (const TSegmentTri& t : plan)
+    taille += t.Genre == TGenreTri::Texte ? textes.totaux[std::size_t(t.Texte)] : N * std::size_t(t.Largeur);
+  return taille;
+}
+
 // The keys of the records on one index, one after the other in `octets`,
-// record rang's from bornes[rang] to bornes[rang + 1]; then the entries of
-// the records sorted on them, equal keys in number order.
-void TrierSurIndex(TypeEnteteXi* e, const TypeIndexXi& index, const std::vector<std::uint32_t>& numeros,
-                   std::string& octets, std::vector<std::size_t>& bornes, std::vector<TEntree>& entrees,
-                   std::vector<TEntree>& tampon) {
+// record rang's from bornes[rang] to bornes[rang + 1], each the bytes
+// AjouterCleTri gives its segments; then the entries of the records sorted
+// on them, equal keys in number order.
+void TrierSurIndex(TypeEnteteXi* e, const std::vector<TSegmentTri>& plan, const TClesTextes& textes,
+                   const std::vector<std::uint32_t>& numeros, std::string& octets, std::vector<std::size_t>& bornes,
+                   std::vector<TEntree>& entrees, std::vector<TEntree>& tampon) {
   const std::size_t N = numeros.size();
+  const std::size_t nombreTextes = textes.totaux.size();
   octets.clear();
-  bornes.clear();
-  bornes.reserve(N + 1);
-  bornes.push_back(0);
-  for (std::uint32_t numero : numeros) {
-    AjouterCle(index, Adresse(e, numero), octets);
-    bornes.push_back(octets.size());
+  octets.resize(TailleCles(plan, textes, N));
+  bornes.resize(N + 1);
+  char* const debut = octets.data();
+  char* w = debut;
+  for (std::size_t rang = 0; rang < N; ++rang) {
+    bornes[rang] = std::size_t(w - debut);
+    const std::uint8_t* article = Adresse(e, numeros[rang]);
+    for (const TSegmentTri& t : plan) {
+      const std::uint8_t* champ = article + t.Decalage;
+      switch (t.Genre) {
+        case TGenreTri::Octet: *w++ = char(champ[0]); break;
+        case TGenreTri::OctetInverse: *w++ = char(0xFF - champ[0]); break;
+        case TGenreTri::Cardinal: EcrireGrandBoutiste(Lire32(champ), w), w += 4; break;
+        case TGenreTri::CardinalInverse: EcrireGrandBoutiste(~Lire32(champ), w), w += 4; break;
+        case TGenreTri::Entier: EcrireGrandBoutiste(Lire32(champ) ^ 0x80000000u, w), w += 4; break;
+        case TGenreTri::Memoire:
+          std::memcpy(w, champ, std::size_t(t.Largeur));
+          w += t.Largeur;
+          break;
+        case TGenreTri::Cardinaux:
+          for (std::int32_t k = 0; k < t.Largeur; k += 4) EcrireGrandBoutiste(Lire32(champ + k), w), w += 4;
+          break;
+        case TGenreTri::Texte: {
+          const std::size_t i = rang * nombreTextes + std::size_t(t.Texte);
+          const std::size_t longueur = textes.debuts[i + 1] - textes.debuts[i];
+          std::memcpy(w, textes.octets.data() + textes.debuts[i], longueur);
+          w += longueur;
+          break;
+        }
+      }
+    }
   }
-  entrees.clear();
-  entrees.reserve(N);
+  bornes[N] = std::size_t(w - debut);
+  assert(bornes[N] == octets.size());
+  entrees.resize(N);
   for (std::uint32_t rang = 0; rang < N; ++rang)
-    entrees.push_back({Tranche(octets, bornes[rang], bornes[rang + 1], 0), numeros[rang], rang});
+    entrees[rang] = {Tranche(octets, bornes[rang], bornes[rang + 1], 0), numeros[rang], rang};
   TrierParTranches(entrees.data(), entrees.data() + entrees.size(), 0, octets, bornes, tampon);
 }
 
-// The most bytes AjouterCleTri gives a key of the index, for a text made
-// of simple characters (the usual text; a longer key still fits, the room
-// then grows).
-std::size_t LargeurCleTri(const TypeIndexXi& index) {
-  std::size_t largeur = 0;
-  for (const TypeSegmentXi& s : index.Segments) {
-    const RoutineComparaisonXi r = s.Routine;
-    const auto valeur = std::size_t(std::max(s.Valeur, 0));
-    if (r == &ComparerChainesCourtes)
-      largeur += 2 * (std::min<std::size_t>(valeur == 0 ? 256 : valeur, 256) + 1);
-    else if (r == &ComparerOctets || r == &ComparerOctetsInverse)
-      largeur += 1;
-    else if (r == &ComparerCardinaux || r == &ComparerCardinauxInverse || r == &ComparerEntiers)
-      largeur += 4;
-    else if (r == &ComparerMemoire || r == &ComparerTableauxCardinaux)
-      largeur += valeur;
-  }
-  return largeur;
+// The plans of every index of the table (index 0, which has no key, an
+// empty one), and the keys of the texts they hold, made for the records in
+// that order.
+std::vector<std::vector<TSegmentTri>> PlansDeTri(TypeEnteteXi* e, const std::vector<std::uint32_t>& numeros,
+                                                 TClesTextes& textes) {
+  std::vector<std::vector<TSegmentTri>> plans(std::size_t(e->NombreIndex));
+  std::vector<std::int32_t> champsTextes;
+  for (std::int32_t n = 1; n < e->NombreIndex; ++n)
+    plans[std::size_t(n)] = PlanDeTri(e->Index[std::size_t(n)], champsTextes);
+  textes.Construire(e, numeros, champsTextes);
+  return plans;
 }
 
 // The buffers of the sorts. While a TXiTamponsGardes lives (a base read
@@ -485,16 +604,16 @@ struct TTamponsTri {
   std::vector<std::size_t> bornes;
   std::vector<TEntree> entrees, tampon;
   std::vector<std::uint32_t> ordre;
+  TClesTextes textes;
 
-  // Room for the keys of N records on the table's widest index, reserved at
-  // once: a key string grown by doubling copies itself and faults its pages
-  // again. Pages reserved and never written cost no memory.
-  void ReserverCles(const TypeEnteteXi* e, std::size_t N) {
-    std::size_t largeur = 8;
-    for (std::int32_t n = 1; n < e->NombreIndex; ++n)
-      largeur = std::max(largeur, LargeurCleTri(e->Index[std::size_t(n)]));
-    constexpr std::size_t kReserveMaximale = std::size_t(1) << 32;
-    if (N > 0 && largeur <= kReserveMaximale / N) octets.reserve(N * largeur);
+  // Room for the keys of the table's widest index, reserved at once: a key
+  // string grown index after index would copy itself and fault its pages
+  // again.
+  void ReserverCles(const std::vector<std::vector<TSegmentTri>>& plans, std::size_t N) {
+    std::size_t taille = 0;
+    for (const std::vector<TSegmentTri>& plan : plans) taille = std::max(taille, TailleCles(plan, textes, N));
+    octets.clear();
+    octets.reserve(taille);
   }
   // By swaps: a string moved from an empty one keeps its own room.
   void Liberer() {
@@ -505,6 +624,7 @@ struct TTamponsTri {
     std::swap(entrees, vide.entrees);
     std::swap(tampon, vide.tampon);
     std::swap(ordre, vide.ordre);
+    std::swap(textes, vide.textes);
   }
 };
 thread_local TTamponsTri g_tamponsTri;
@@ -530,20 +650,21 @@ TIndexOrdonne NouvelOrdre(TypeEnteteXi* e, std::int32_t n) {
 // soon as its sort is, one index after the other in the same buffers, so
 // that the sorts of all indexes are never held at once. False, with nothing
 // changed, as soon as a unique index holds a key twice.
-bool ConstruireSansRefus(TypeEnteteXi* e, const std::vector<std::uint32_t>& numeros) {
+bool ConstruireSansRefus(TypeEnteteXi* e, const std::vector<std::uint32_t>& numeros,
+                         const std::vector<std::vector<TSegmentTri>>& plans) {
   TTamponsTri& t = g_tamponsTri;
   std::string& octets = t.octets;
   std::vector<std::size_t>& bornes = t.bornes;
   std::vector<TEntree>& entrees = t.entrees;
   std::vector<TEntree>& tampon = t.tampon;
   std::vector<std::uint32_t>& ordre = t.ordre;
-  t.ReserverCles(e, numeros.size());
+  t.ReserverCles(plans, numeros.size());
   std::vector<TIndexOrdonne> nouveaux;
   nouveaux.reserve(std::size_t(e->NombreIndex));
   nouveaux.emplace_back(NouvelOrdre(e, 0));
   for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
     const TypeIndexXi& index = e->Index[std::size_t(n)];
-    TrierSurIndex(e, index, numeros, octets, bornes, entrees, tampon);
+    TrierSurIndex(e, plans[std::size_t(n)], t.textes, numeros, octets, bornes, entrees, tampon);
     if (index.Unique && AvecDoublon(entrees, octets, bornes)) return false;
     ordre.clear();
     ordre.reserve(entrees.size());
@@ -580,7 +701,8 @@ void ConstruireIndex(TypeEnteteXi* e) {
       const TIndexOrdonne& parNumero = e->Index[0].Ordre;
       numeros.assign(parNumero.begin(), parNumero.end());
     }
-    if (ConstruireSansRefus(e, numeros)) {
+    const std::vector<std::vector<TSegmentTri>> plans = PlansDeTri(e, numeros, g_tamponsTri.textes);
+    if (ConstruireSansRefus(e, numeros, plans)) {
       assert(OrdresComplets(e));
       return;
     }
@@ -594,7 +716,7 @@ void ConstruireIndex(TypeEnteteXi* e) {
     for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
       const TypeIndexXi& index = e->Index[std::size_t(n)];
       std::vector<TEntree>& entrees = tries[std::size_t(n)];
-      TrierSurIndex(e, index, numeros, octets, bornes, entrees, tampon);
+      TrierSurIndex(e, plans[std::size_t(n)], g_tamponsTri.textes, numeros, octets, bornes, entrees, tampon);
       if (!index.Unique) continue;
       std::vector<std::uint32_t>& serie = series.emplace_back(N);
       std::uint32_t courante = 0;

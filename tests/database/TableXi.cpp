@@ -961,18 +961,28 @@ TEST(TableXiModele, GrandeTableConformeAuModele) {
 namespace {
 
 // Two tables of one layout: keys of every routine the loading sorts on, among
-// them text whose collation and bytes disagree, and a unique key.
+// them text whose collation and bytes disagree, one text in two keys, and a
+// unique key.
 #pragma pack(push, 1)
 struct ArticleCharge {
-  std::int32_t Cle;      // 0
-  std::uint32_t Unique;  // 4
-  TShortString<7> Nom;   // 8
-  std::uint8_t Octet;    // 16
+  std::int32_t Cle;                // 0
+  std::uint32_t Unique;            // 4
+  TShortString<7> Nom;             // 8
+  std::uint8_t Octet;              // 16
+  std::uint8_t Memoire[3];         // 17
+  std::uint32_t Cardinaux[2];      // 20
+  std::uint32_t Cardinal;          // 28
 };
 #pragma pack(pop)
+constexpr std::int32_t kIndexCharges = 5;
 
 void DefinirTableChargee(TypeTableXi& t) {
-  XiCreerTable(t, -1, sizeof(ArticleCharge), 4);
+  XiCreerTable(t, -1, sizeof(ArticleCharge), kIndexCharges);
+  XiDefinirCle(t, 5, false,
+               {{offsetof(ArticleCharge, Octet), 1, &ComparerOctets},
+                {offsetof(ArticleCharge, Memoire), 3, &ComparerMemoire},
+                {offsetof(ArticleCharge, Cardinaux), 8, &ComparerTableauxCardinaux},
+                {offsetof(ArticleCharge, Cardinal), 4, &ComparerCardinaux}});
   XiDefinirCle(t, 1, false, {{offsetof(ArticleCharge, Cle), 4, &ComparerEntiers}});
   XiDefinirCle(t, 2, true, {{offsetof(ArticleCharge, Unique), 4, &ComparerCardinauxInverse}});
   XiDefinirCle(t, 3, false,
@@ -1038,6 +1048,13 @@ static void ChargerCommeArticleParArticle(int nombre, std::uint64_t graine, cons
       for (std::uint32_t n = 1 + alea(5); n > 0; --n) nom.push_back(lettres[alea(std::uint32_t(lettres.size()))]);
       r.Nom = nom.c_str();  // short names repeat too: refused on index 4
       r.Octet = std::uint8_t(alea(3));
+      // Few values, so that each segment of index 5 decides between some
+      // records; bytes above 0x7F where a signed reading would misplace them.
+      r.Memoire[0] = std::uint8_t(0x7E + alea(3));
+      r.Memoire[2] = std::uint8_t(alea(2) * 0xF0);
+      r.Cardinaux[0] = alea(2) * 0x80000001u;
+      r.Cardinaux[1] = alea(3) << 24 | alea(2);
+      r.Cardinal = alea(2) ? 0xFFFFFF00u + alea(2) : alea(2);
       std::memcpy(a, &r, sizeof r);
       std::memcpy(b, &r, sizeof r);
       refuses += XiInserer(a) ? 0 : 1;
@@ -1067,7 +1084,7 @@ static void ChargerCommeArticleParArticle(int nombre, std::uint64_t graine, cons
       XiLireArticle(b, numero, article);
       return article;
     };
-    for (std::int32_t n = 0; n <= 4; ++n) {
+    for (std::int32_t n = 0; n <= kIndexCharges; ++n) {
       EXPECT_EQ(projection(b, n), projection(a, n)) << quand << ", index " << n;
       EXPECT_TRUE(XiEntete(b)->Index[std::size_t(n)].Ordre.Verifier(source)) << quand << ", index " << n;
     }
