@@ -247,20 +247,59 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
   });
 }
 
+// What the buffer holds while the current record is read in place: in a
+// build with checks, a pattern that a caller reading the buffer then sees
+// as nonsense, and that tells whether a caller wrote there.
+#ifndef NDEBUG
+constexpr std::uint8_t kOctetEnPlace = 0xA5;
+bool TamponIntact(const TypeEnteteXi* e) {
+  for (std::int32_t k = 0; k < e->LongueurArticle; ++k)
+    if (e->Tampon[k] != kOctetEnPlace) return false;
+  return true;
+}
+#endif
+
+// The current record is read in place from now on: the buffer does not
+// hold it.
+void LaisserEnPlace(TypeEnteteXi* e) {
+  e->EnPlace = true;
+#ifndef NDEBUG
+  std::memset(e->Tampon, kOctetEnPlace, std::size_t(e->LongueurArticle));
+#endif
+}
+
+// The buffer made to hold the current record again, if it was read in
+// place; a caller that wrote into the buffer meanwhile broke the rule that
+// XiTampon comes first.
+void Materialiser(TypeEnteteXi* e) {
+  if (!e->EnPlace) return;
+  assert(TamponIntact(e) && "the buffer was written while the current record was read in place");
+  std::memcpy(e->Tampon, e->ArticleCourant, std::size_t(e->LongueurArticle));
+  e->EnPlace = false;
+}
+
+// The current record as a caller reads it: in place, or in the buffer.
+inline const std::uint8_t* Vue(const TypeEnteteXi* e) { return e->EnPlace ? e->ArticleCourant : e->Tampon; }
+
 void ViderCourant(TypeEnteteXi* e) {
   e->NumeroCourant = 0;
   e->ArticleCourant = nullptr;
+  e->EnPlace = false;
   std::memset(e->Tampon, 0, std::size_t(e->LongueurArticle));
   StatutXi = 0;
 }
 
 // Makes record n current and copies it into the buffer.
 bool Charger(TypeEnteteXi* e, std::uint32_t numero) {
+  // The key the status compares with: the buffer's, or the record's read in
+  // place, which stands for it.
+  const std::uint8_t* cle = Vue(e);
   e->NumeroCourant = numero;
+  e->EnPlace = false;
   if (numero >= 1 && numero <= e->Capacite) {
     std::uint8_t* article = Adresse(e, numero);
     e->ArticleCourant = article;
-    if (e->IndexCourant < 0 || CleEgale(e->Index[std::size_t(e->IndexCourant)], article, e->Tampon)) {
+    if (e->IndexCourant < 0 || CleEgale(e->Index[std::size_t(e->IndexCourant)], article, cle)) {
       StatutXi = 1;
     } else {
       StatutXi = 2;
@@ -278,9 +317,10 @@ bool Charger(TypeEnteteXi* e, std::uint32_t numero) {
 inline bool ChargerDeLOrdre(TypeEnteteXi* e, const TypeIndexXi& index, std::uint32_t numero) {
   assert(EnUsage(e, numero));
   std::uint8_t* article = Adresse(e, numero);
+  StatutXi = CleEgale(index, article, Vue(e)) ? 1 : 2;
   e->NumeroCourant = numero;
   e->ArticleCourant = article;
-  StatutXi = CleEgale(index, article, e->Tampon) ? 1 : 2;
+  e->EnPlace = false;
   std::memcpy(e->Tampon, article, std::size_t(e->LongueurArticle));
   return true;
 }
@@ -782,6 +822,7 @@ void ConstruireIndex(TypeEnteteXi* e) {
     if (!refuses.empty()) {
       e->NumeroCourant = 0;
       e->ArticleCourant = nullptr;
+      e->EnPlace = false;
       e->IndexCourant = -1;
     }
   } catch (...) {
@@ -800,6 +841,7 @@ inline void Indexer(TypeEnteteXi* e) {
 // An insertion while the indexes wait: the record filed in the order of
 // numbers alone, its unique keys checked when the orders are built.
 bool InsererDiffere(TypeEnteteXi* e) {
+  Materialiser(e);
   const std::uint32_t numero = e->NombreArticles + NombreLibres(e) + 1;
   try {
     if (!NumerosDenses(e)) e->Index[0].Ordre.Preparer();
@@ -978,6 +1020,36 @@ bool XiLireArticle(TypeTableXi table, std::uint32_t numero, void* destination) {
   return true;
 }
 
+bool XiAccederArticleEnPlace(TypeTableXi table, std::uint32_t numero) {
+  TypeEnteteXi* e = Entete(table);
+  e->IndexCourant = -1;
+  e->PositionCourante = 0;
+  if (!EnUsage(e, numero)) {
+    e->EnPlace = false;
+    ViderCourant(e);
+    return false;
+  }
+  e->NumeroCourant = numero;
+  e->ArticleCourant = Adresse(e, numero);
+  LaisserEnPlace(e);
+  StatutXi = 1;
+  return true;
+}
+
+const std::uint8_t* XiVue(TypeTableXi table) { return Vue(Entete(table)); }
+
+std::uint8_t* XiTampon(TypeTableXi table) {
+  Materialiser(Entete(table));
+  return table;
+}
+
+bool XiEnPlace(TypeTableXi table) { return Entete(table)->EnPlace; }
+
+const std::uint8_t* XiArticleEnPlace(TypeTableXi table, std::uint32_t numero) {
+  TypeEnteteXi* e = Entete(table);
+  return EnUsage(e, numero) ? Adresse(e, numero) : nullptr;
+}
+
 bool XiAccederPosition(TypeTableXi table, std::int32_t index, std::int32_t position) {
   TypeEnteteXi* e = Entete(table);
   Indexer(e);
@@ -1005,6 +1077,7 @@ std::int32_t XiRechercher(TypeTableXi table, std::int32_t index) {
     ViderCourant(e);
     return 0;
   }
+  Materialiser(e);
   std::int32_t position = ChercherPosition(e, index, e->Tampon, 0, false, true);
   XiAccederPosition(table, index, position);
   return position;
@@ -1071,6 +1144,7 @@ std::int32_t XiPositionArticle(TypeTableXi table, std::uint32_t numero, std::int
 bool XiInserer(TypeTableXi table) {
   TypeEnteteXi* e = Entete(table);
   if (e->IndexDifferes) return InsererDiffere(e);
+  Materialiser(e);
   const bool libre = e->Libres.Nombre() > 0;
   std::uint32_t numero = libre ? e->Libres.Premier() : e->NombreArticles + 1;
   if (e->Maximum > 0 && e->NombreArticles >= std::uint32_t(e->Maximum)) {
@@ -1126,6 +1200,7 @@ bool XiModifier(TypeTableXi table) {
     StatutXi = XI_MODIFICATION_SANS_COURANT;
     return false;
   }
+  Materialiser(e);
   IndexDoublonXi = IndexEnDoublon(e, courant);
   if (IndexDoublonXi != 0) {
     StatutXi = XI_DOUBLON_MODIFICATION;
@@ -1164,6 +1239,7 @@ bool XiSupprimer(TypeTableXi table) {
   // A number below the highest is about to be free: the order of numbers is
   // kept from now on (memory running out, nothing has changed yet).
   if (numero < e->NombreArticles) GarderOrdreDesNumeros(e);
+  Materialiser(e);
   LibererNumero(e, numero);
   std::uint8_t* article = Adresse(e, numero);
   std::memcpy(e->Tampon, article, std::size_t(e->LongueurArticle));
@@ -1178,6 +1254,7 @@ bool XiSupprimer(TypeTableXi table) {
   RetirerPagesVides(e);
   e->NumeroCourant = 0;
   e->ArticleCourant = nullptr;
+  e->EnPlace = false;
   std::memset(e->Tampon, 0, std::size_t(e->LongueurArticle));
   StatutXi = 0;
   return true;

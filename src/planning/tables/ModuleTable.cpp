@@ -98,7 +98,12 @@ TModuleTable::~TModuleTable() {
   LibererTable();
 }
 
-TypeTableXi TModuleTable::Table() const { return contexte_.TablesXi[description_.Genre]; }
+TypeTableXi TModuleTable::Table() const {
+  const TypeTableXi table = contexte_.TablesXi[description_.Genre];
+  return table ? XiTampon(table) : nullptr;
+}
+
+TypeTableXi TModuleTable::Poignee() const { return contexte_.TablesXi[description_.Genre]; }
 
 std::uint32_t TModuleTable::Code(std::uint16_t operation) const {
   return CodeCommande(description_.Module, operation);
@@ -126,11 +131,11 @@ void TModuleTable::LibererTable() {
 }
 
 void TModuleTable::EmpilerCurseur() {
-  if (Table()) XiEmpilerPosition(Table());
+  if (Poignee()) XiEmpilerPosition(Poignee());
 }
 
 void TModuleTable::DepilerCurseur() {
-  if (Table()) XiDepilerPosition(Table());
+  if (Poignee()) XiDepilerPosition(Poignee());
 }
 
 void TModuleTable::AjouterCascadeSuppression(std::uint8_t genre, TCascadeSuppression cascade) {
@@ -201,11 +206,11 @@ void TModuleTable::ViderArticle() {
 }
 
 TIdentifiant TModuleTable::IdentifiantCourant() const {
-  return Table() ? TIdentifiant(LirePetitBoutiste<std::int32_t>(Table())) : TIdentifiant();
+  return Poignee() ? TIdentifiant(LirePetitBoutiste<std::int32_t>(XiVue(Poignee()))) : TIdentifiant();
 }
 
 TNumeroArticle TModuleTable::NumeroCourant() const {
-  return Table() ? TNumeroArticle(XiNumeroCourant(Table())) : TNumeroArticle();
+  return Poignee() ? TNumeroArticle(XiNumeroCourant(Poignee())) : TNumeroArticle();
 }
 
 bool TModuleTable::AllerA(TIdentifiant identifiant) {

@@ -190,7 +190,15 @@ class TModuleTable : public TModuleTableAbstrait {
   TModuleTable& operator=(const TModuleTable&) = delete;
 
   const TDescriptionTable& Description() const { return description_; }
+  // The table's handle, its buffer holding the current record: when a walk
+  // made it current in place, it is copied there first, so that a caller
+  // that reads or writes the buffer finds it whatever made it current.
   TypeTableXi Table() const;
+  // The same handle as it stands (the current record may be read in place:
+  // XiVue reads it, XiTampon asks for the buffer); for the lookups that
+  // read a field of the current record or move the cursor, which a walk
+  // calls for each record it visits.
+  TypeTableXi Poignee() const;
   TNetXi* Section() const { return section_.get(); }
   // The code of an operation of the module.
   std::uint32_t Code(std::uint16_t operation) const;
