@@ -104,6 +104,49 @@ bool EnUsage(const TypeEnteteXi* e, std::uint32_t numero) {
          (libres == 0 || !e->Libres.Contient(numero));
 }
 
+// The forms of TypeSegmentXi::Forme.
+enum : std::uint8_t {
+  kFormeRoutine = 0,
+  kFormeOctet,
+  kFormeOctetInverse,
+  kFormeCardinal,
+  kFormeCardinalInverse,
+  kFormeEntier,
+};
+
+std::uint8_t FormeDe(RoutineComparaisonXi r) {
+  if (r == &ComparerOctets) return kFormeOctet;
+  if (r == &ComparerOctetsInverse) return kFormeOctetInverse;
+  if (r == &ComparerCardinaux) return kFormeCardinal;
+  if (r == &ComparerCardinauxInverse) return kFormeCardinalInverse;
+  if (r == &ComparerEntiers) return kFormeEntier;
+  return kFormeRoutine;
+}
+
+template <class T>
+inline T LireChamp(const std::uint8_t* source) {
+  T valeur;
+  std::memcpy(&valeur, source, sizeof valeur);
+  return valeur;
+}
+
+template <class T>
+inline int Signe(T a, T b) {
+  return (a > b) - (a < b);
+}
+
+// A segment of a record against the same field of a key: -1, 0 or 1.
+inline int ComparerSegment(const TypeSegmentXi& s, const std::uint8_t* article, const std::uint8_t* cle) {
+  switch (s.Forme) {
+    case kFormeOctet: return Signe(article[0], cle[0]);
+    case kFormeOctetInverse: return Signe(cle[0], article[0]);
+    case kFormeCardinal: return Signe(LireChamp<std::uint32_t>(article), LireChamp<std::uint32_t>(cle));
+    case kFormeCardinalInverse: return Signe(LireChamp<std::uint32_t>(cle), LireChamp<std::uint32_t>(article));
+    case kFormeEntier: return Signe(LireChamp<std::int32_t>(article), LireChamp<std::int32_t>(cle));
+    default: return Signe(s.Routine(article, cle, s.Valeur), 0);
+  }
+}
+
 // Key comparison of a record with a key on an index: the first segment that
 // differs decides. The record's side may be an index's summary of a block,
 // which holds the record's bytes from `debut` on.
@@ -111,8 +154,7 @@ inline int ComparerCle(const TypeIndexXi& index, const std::uint8_t* article, co
                        std::int32_t debut = 0) {
   for (const TypeSegmentXi& s : index.Segments) {
     if (!s.Routine) continue;
-    std::int32_t c = s.Routine(article + (s.Decalage - debut), cle + s.Decalage, s.Valeur);
-    if (c != 0) return c < 0 ? -1 : 1;
+    if (const int c = ComparerSegment(s, article + (s.Decalage - debut), cle + s.Decalage)) return c;
   }
   return 0;
 }
@@ -434,12 +476,6 @@ inline void EcrireGrandBoutiste(std::uint32_t valeur, char* destination) {
   std::memcpy(destination, &valeur, 4);
 }
 
-inline std::uint32_t Lire32(const std::uint8_t* source) {
-  std::uint32_t valeur;
-  std::memcpy(&valeur, source, 4);
-  return valeur;
-}
-
 // The sort keys of the texts of a table's keys, record by record: the key
 // of text t of the record of rank r is octets[debuts[r * T + t], debuts[r *
 // T + t + 1]). Made in one pass over the records before any index is sorted.
@@ -593,15 +629,15 @@ void TrierSurIndex(TypeEnteteXi* e, const std::vector<TSegmentTri>& plan, const 
       switch (t.Genre) {
         case TGenreTri::Octet: *w++ = char(champ[0]); break;
         case TGenreTri::OctetInverse: *w++ = char(0xFF - champ[0]); break;
-        case TGenreTri::Cardinal: EcrireGrandBoutiste(Lire32(champ), w), w += 4; break;
-        case TGenreTri::CardinalInverse: EcrireGrandBoutiste(~Lire32(champ), w), w += 4; break;
-        case TGenreTri::Entier: EcrireGrandBoutiste(Lire32(champ) ^ 0x80000000u, w), w += 4; break;
+        case TGenreTri::Cardinal: EcrireGrandBoutiste(LireChamp<std::uint32_t>(champ), w), w += 4; break;
+        case TGenreTri::CardinalInverse: EcrireGrandBoutiste(~LireChamp<std::uint32_t>(champ), w), w += 4; break;
+        case TGenreTri::Entier: EcrireGrandBoutiste(LireChamp<std::uint32_t>(champ) ^ 0x80000000u, w), w += 4; break;
         case TGenreTri::Memoire:
           std::memcpy(w, champ, std::size_t(t.Largeur));
           w += t.Largeur;
           break;
         case TGenreTri::Cardinaux:
-          for (std::int32_t k = 0; k < t.Largeur; k += 4) EcrireGrandBoutiste(Lire32(champ + k), w), w += 4;
+          for (std::int32_t k = 0; k < t.Largeur; k += 4) EcrireGrandBoutiste(LireChamp<std::uint32_t>(champ + k), w), w += 4;
           break;
         case TGenreTri::Texte: {
           const std::size_t i = rang * nombreTextes + std::size_t(t.Texte);
@@ -944,6 +980,7 @@ void XiDefinirSegment(TypeTableXi table, std::int32_t index, std::int32_t segmen
   if (segment < 1 || segment > i.NombreSegments) return;
   TypeSegmentXi& s = i.Segments[std::size_t(segment - 1)];
   s.Routine = routine;
+  s.Forme = FormeDe(routine);
   s.Decalage = std::int32_t(static_cast<const std::uint8_t*>(champ) - table);
   s.Valeur = valeur;
   DefinirResume(e, i);

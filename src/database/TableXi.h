@@ -59,6 +59,11 @@ struct TypeSegmentXi {
   // the size of its field, length byte included (0 when unknown), which bounds
   // the bytes an index copies of it.
   std::int32_t Valeur = 0;
+  // For the routines that compare numbers of a fixed width, which one: the
+  // engine then compares the field itself, as the routine would, without
+  // calling it (a search calls the compare of every segment it meets); 0
+  // for any other routine, which is called.
+  std::uint8_t Forme = 0;
 };
 
 struct TypeIndexXi {

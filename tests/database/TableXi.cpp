@@ -1251,7 +1251,9 @@ static void ChargerCommeArticleParArticle(int nombre, std::uint64_t graine, cons
     for (int k = 0; k < nombre; ++k) {
       ArticleCharge r{};
       r.Cle = std::int32_t(alea(200)) - 100;
-      r.Unique = alea(4000);  // some repeat: refused on index 2
+      // Some repeat: refused on index 2; half above 2^31, where a signed
+      // reading would misplace them.
+      r.Unique = alea(4000) | (alea(2) << 31);
       std::string nom;
       for (std::uint32_t n = 1 + alea(5); n > 0; --n) nom.push_back(lettres[alea(std::uint32_t(lettres.size()))]);
       r.Nom = nom.c_str();  // short names repeat too: refused on index 4
