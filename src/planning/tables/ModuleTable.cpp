@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "network/sessions/PileCommandes.h"
 #include "network/sessions/ReponseRequete.h"
@@ -311,23 +312,53 @@ void TModuleTable::ChampVersFichier(const TChampTable& champ, const std::uint8_t
 bool TModuleTable::Deserialiser(const std::uint8_t* formeFichier, std::uint8_t* article, TIdentifiant identifiant,
                                 TypeGenreModif genre) const {
   if (genre == GM_Suppression) return true;
+  const TLectureForme& lecture = LectureForme();
   // A real that is no number (NaN, an infinity) has no place in the order of
   // a key, whose searches then miss records and let a unique key twice:
   // the record is refused before any byte of it is taken.
-  for (const TPlaceFichier& place : Disposition().Places) {
-    if (description_.Champs[place.Champ].Genre != TGenreChamp::Reel) continue;
+  for (std::uint32_t decalage : lecture.Reels) {
     double valeur;
-    std::memcpy(&valeur, formeFichier + place.Decalage, sizeof valeur);
+    std::memcpy(&valeur, formeFichier + decalage, sizeof valeur);
     if (!std::isfinite(valeur)) return false;
   }
   PreparerArticle(Disposition(), article, genre);
-  for (const TPlaceFichier& place : Disposition().Places) {
-    const TChampTable& champ = description_.Champs[place.Champ];
-    ChampVersArticle(champ, formeFichier + place.Decalage, article + champ.Decalage);
+  for (const TLectureForme::TCopie& copie : lecture.Copies) {
+    if (copie.Champ < 0)
+      std::memcpy(article + copie.Article, formeFichier + copie.Fichier, copie.Longueur);
+    else
+      ChampVersArticle(description_.Champs[std::size_t(copie.Champ)], formeFichier + copie.Fichier,
+                       article + copie.Article);
   }
   CompleterArticle(Disposition(), article);
   EcrirePetitBoutiste<std::int32_t>(article, identifiant.Valeur);
   return ApresDeserialisation(formeFichier, article, genre);
+}
+
+const TModuleTable::TLectureForme& TModuleTable::LectureForme() const {
+  if (lectureForme_.Disposition == disposition_) return lectureForme_;
+  TLectureForme lecture;
+  lecture.Disposition = disposition_;
+  for (const TPlaceFichier& place : Disposition().Places) {
+    const TChampTable& champ = description_.Champs[place.Champ];
+    if (champ.Genre == TGenreChamp::Reel) lecture.Reels.push_back(place.Decalage);
+    const bool simple = champ.Genre != TGenreChamp::Reference && champ.Genre != TGenreChamp::ChaineCourte;
+    const auto longueur = std::uint32_t(champ.Taille());
+    if (!simple) {
+      lecture.Copies.push_back({place.Decalage, champ.Decalage, longueur, std::int32_t(place.Champ)});
+      continue;
+    }
+    if (!lecture.Copies.empty()) {
+      TLectureForme::TCopie& derniere = lecture.Copies.back();
+      if (derniere.Champ < 0 && derniere.Fichier + derniere.Longueur == place.Decalage &&
+          derniere.Article + derniere.Longueur == champ.Decalage) {
+        derniere.Longueur += longueur;
+        continue;
+      }
+    }
+    lecture.Copies.push_back({place.Decalage, champ.Decalage, longueur, -1});
+  }
+  lectureForme_ = std::move(lecture);
+  return lectureForme_;
 }
 
 bool TModuleTable::Serialiser(const std::uint8_t* article, std::uint8_t* formeFichier, TypeGenreModif genre) const {

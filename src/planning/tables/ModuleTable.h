@@ -394,6 +394,25 @@ class TModuleTable : public TModuleTableAbstrait {
   // The field's memory bytes read from the parameters.
   bool LireChamp(const TChampTable& champ, TLecteurParametres& lecteur, std::vector<std::uint8_t>& valeur) const;
 
+  // How Deserialiser reads a layout, decided once per layout rather than
+  // once per record: its plain fields (numbers, bytes) copied in runs where
+  // the file form and the record lay them side by side in the same order,
+  // its other fields one by one, all in the layout's order; and where its
+  // reals lie in the file form.
+  struct TLectureForme {
+    struct TCopie {
+      std::uint32_t Fichier = 0, Article = 0, Longueur = 0;
+      // Of a field converted on its own, in TDescriptionTable::Champs; -1
+      // for a run of plain bytes.
+      std::int32_t Champ = -1;
+    };
+    std::size_t Disposition = ~std::size_t(0);
+    std::vector<TCopie> Copies;
+    std::vector<std::uint32_t> Reels;
+  };
+  const TLectureForme& LectureForme() const;
+  mutable TLectureForme lectureForme_;
+
   const TDescriptionTable& description_;
   TContextePlanning& contexte_;
   std::size_t disposition_ = 0;
