@@ -218,7 +218,9 @@ bool TModuleTable::AllerA(TIdentifiant identifiant) {
   TypeTableXi table = Table();
   if (!table) return false;
   const std::uint32_t avant = XiNumeroCourant(table);
-  std::memcpy(tampon_.data(), table, tampon_.size());
+  // A record current before is made current again on a failure, which
+  // puts its buffer back; only a buffer that holds no record is kept aside.
+  if (avant == 0) std::memcpy(tampon_.data(), table, tampon_.size());
   EcrirePetitBoutiste<std::int32_t>(table, identifiant.Valeur);
   if (XiRechercher(table, description_.CleIdentifiant) > 0 && StatutXi == 1) return true;
   if (avant == 0 || !XiAccederArticle(table, avant)) {
