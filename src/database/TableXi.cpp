@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "kernel/system/Memoire.h"
+#include "platform/rtl/Collation.h"
 
 thread_local std::int32_t StatutXi = 0;
 thread_local std::int32_t IndexDoublonXi = 0;
@@ -103,6 +104,49 @@ bool EnUsage(const TypeEnteteXi* e, std::uint32_t numero) {
          (libres == 0 || !e->Libres.Contient(numero));
 }
 
+// The forms of TypeSegmentXi::Forme.
+enum : std::uint8_t {
+  kFormeRoutine = 0,
+  kFormeOctet,
+  kFormeOctetInverse,
+  kFormeCardinal,
+  kFormeCardinalInverse,
+  kFormeEntier,
+};
+
+std::uint8_t FormeDe(RoutineComparaisonXi r) {
+  if (r == &ComparerOctets) return kFormeOctet;
+  if (r == &ComparerOctetsInverse) return kFormeOctetInverse;
+  if (r == &ComparerCardinaux) return kFormeCardinal;
+  if (r == &ComparerCardinauxInverse) return kFormeCardinalInverse;
+  if (r == &ComparerEntiers) return kFormeEntier;
+  return kFormeRoutine;
+}
+
+template <class T>
+inline T LireChamp(const std::uint8_t* source) {
+  T valeur;
+  std::memcpy(&valeur, source, sizeof valeur);
+  return valeur;
+}
+
+template <class T>
+inline int Signe(T a, T b) {
+  return (a > b) - (a < b);
+}
+
+// A segment of a record against the same field of a key: -1, 0 or 1.
+inline int ComparerSegment(const TypeSegmentXi& s, const std::uint8_t* article, const std::uint8_t* cle) {
+  switch (s.Forme) {
+    case kFormeOctet: return Signe(article[0], cle[0]);
+    case kFormeOctetInverse: return Signe(cle[0], article[0]);
+    case kFormeCardinal: return Signe(LireChamp<std::uint32_t>(article), LireChamp<std::uint32_t>(cle));
+    case kFormeCardinalInverse: return Signe(LireChamp<std::uint32_t>(cle), LireChamp<std::uint32_t>(article));
+    case kFormeEntier: return Signe(LireChamp<std::int32_t>(article), LireChamp<std::int32_t>(cle));
+    default: return Signe(s.Routine(article, cle, s.Valeur), 0);
+  }
+}
+
 // Key comparison of a record with a key on an index: the first segment that
 // differs decides. The record's side may be an index's summary of a block,
 // which holds the record's bytes from `debut` on.
@@ -110,8 +154,7 @@ inline int ComparerCle(const TypeIndexXi& index, const std::uint8_t* article, co
                        std::int32_t debut = 0) {
   for (const TypeSegmentXi& s : index.Segments) {
     if (!s.Routine) continue;
-    std::int32_t c = s.Routine(article + (s.Decalage - debut), cle + s.Decalage, s.Valeur);
-    if (c != 0) return c < 0 ? -1 : 1;
+    if (const int c = ComparerSegment(s, article + (s.Decalage - debut), cle + s.Decalage)) return c;
   }
   return 0;
 }
@@ -246,20 +289,59 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
   });
 }
 
+// What the buffer holds while the current record is read in place: in a
+// build with checks, a pattern that a caller reading the buffer then sees
+// as nonsense, and that tells whether a caller wrote there.
+#ifndef NDEBUG
+constexpr std::uint8_t kOctetEnPlace = 0xA5;
+bool TamponIntact(const TypeEnteteXi* e) {
+  for (std::int32_t k = 0; k < e->LongueurArticle; ++k)
+    if (e->Tampon[k] != kOctetEnPlace) return false;
+  return true;
+}
+#endif
+
+// The current record is read in place from now on: the buffer does not
+// hold it.
+void LaisserEnPlace(TypeEnteteXi* e) {
+  e->EnPlace = true;
+#ifndef NDEBUG
+  std::memset(e->Tampon, kOctetEnPlace, std::size_t(e->LongueurArticle));
+#endif
+}
+
+// The buffer made to hold the current record again, if it was read in
+// place; a caller that wrote into the buffer meanwhile broke the rule that
+// XiTampon comes first.
+void Materialiser(TypeEnteteXi* e) {
+  if (!e->EnPlace) return;
+  assert(TamponIntact(e) && "the buffer was written while the current record was read in place");
+  std::memcpy(e->Tampon, e->ArticleCourant, std::size_t(e->LongueurArticle));
+  e->EnPlace = false;
+}
+
+// The current record as a caller reads it: in place, or in the buffer.
+inline const std::uint8_t* Vue(const TypeEnteteXi* e) { return e->EnPlace ? e->ArticleCourant : e->Tampon; }
+
 void ViderCourant(TypeEnteteXi* e) {
   e->NumeroCourant = 0;
   e->ArticleCourant = nullptr;
+  e->EnPlace = false;
   std::memset(e->Tampon, 0, std::size_t(e->LongueurArticle));
   StatutXi = 0;
 }
 
 // Makes record n current and copies it into the buffer.
 bool Charger(TypeEnteteXi* e, std::uint32_t numero) {
+  // The key the status compares with: the buffer's, or the record's read in
+  // place, which stands for it.
+  const std::uint8_t* cle = Vue(e);
   e->NumeroCourant = numero;
+  e->EnPlace = false;
   if (numero >= 1 && numero <= e->Capacite) {
     std::uint8_t* article = Adresse(e, numero);
     e->ArticleCourant = article;
-    if (e->IndexCourant < 0 || CleEgale(e->Index[std::size_t(e->IndexCourant)], article, e->Tampon)) {
+    if (e->IndexCourant < 0 || CleEgale(e->Index[std::size_t(e->IndexCourant)], article, cle)) {
       StatutXi = 1;
     } else {
       StatutXi = 2;
@@ -277,9 +359,10 @@ bool Charger(TypeEnteteXi* e, std::uint32_t numero) {
 inline bool ChargerDeLOrdre(TypeEnteteXi* e, const TypeIndexXi& index, std::uint32_t numero) {
   assert(EnUsage(e, numero));
   std::uint8_t* article = Adresse(e, numero);
+  StatutXi = CleEgale(index, article, Vue(e)) ? 1 : 2;
   e->NumeroCourant = numero;
   e->ArticleCourant = article;
-  StatutXi = CleEgale(index, article, e->Tampon) ? 1 : 2;
+  e->EnPlace = false;
   std::memcpy(e->Tampon, article, std::size_t(e->LongueurArticle));
   return true;
 }
@@ -338,9 +421,92 @@ void RetirerPagesVides(TypeEnteteXi* e) {
 
 namespace {
 
-void AjouterCle(const TypeIndexXi& index, const std::uint8_t* article, std::string& cle) {
-  for (const TypeSegmentXi& s : index.Segments)
-    if (s.Routine) AjouterCleTri(s.Routine, article + s.Decalage, s.Valeur, cle);
+// What AjouterCleTri makes of a segment's routine, decided once per index
+// and table rather than once per record: the fixed forms are written in
+// place, and a text's key, the costly one, is made once per record and
+// field however many indexes hold that field (see TClesTextes).
+enum class TGenreTri : std::uint8_t { Octet, OctetInverse, Cardinal, CardinalInverse, Entier, Memoire, Cardinaux, Texte };
+
+struct TSegmentTri {
+  TGenreTri Genre;
+  std::int32_t Decalage;
+  // The bytes of the key, but for a text, whose key has its own length.
+  std::int32_t Largeur;
+  // A text: its field's rank among the texts of the table's keys.
+  std::int32_t Texte;
+};
+
+// The segments of an index that take part in its key, as AjouterCleTri
+// would append them; the field offsets of the texts gathered in `textes`.
+std::vector<TSegmentTri> PlanDeTri(const TypeIndexXi& index, std::vector<std::int32_t>& textes) {
+  std::vector<TSegmentTri> plan;
+  for (const TypeSegmentXi& s : index.Segments) {
+    const RoutineComparaisonXi r = s.Routine;
+    if (!r) continue;
+    TSegmentTri t{TGenreTri::Octet, s.Decalage, 1, -1};
+    if (r == &ComparerChainesCourtes) {
+      t.Genre = TGenreTri::Texte;
+      t.Largeur = 0;
+      auto place = std::find(textes.begin(), textes.end(), s.Decalage);
+      t.Texte = std::int32_t(place - textes.begin());
+      if (place == textes.end()) textes.push_back(s.Decalage);
+    } else if (r == &ComparerOctetsInverse) {
+      t.Genre = TGenreTri::OctetInverse;
+    } else if (r == &ComparerCardinaux || r == &ComparerCardinauxInverse || r == &ComparerEntiers) {
+      t.Genre = r == &ComparerCardinaux ? TGenreTri::Cardinal
+                : r == &ComparerEntiers ? TGenreTri::Entier
+                                        : TGenreTri::CardinalInverse;
+      t.Largeur = 4;
+    } else if (r == &ComparerMemoire) {
+      t.Genre = TGenreTri::Memoire;
+      t.Largeur = std::max(s.Valeur, 0);
+    } else if (r == &ComparerTableauxCardinaux) {
+      t.Genre = TGenreTri::Cardinaux;
+      t.Largeur = std::max(s.Valeur, 0) / 4 * 4;
+    } else if (r != &ComparerOctets) {
+      continue;  // no sort key: XiDifererIndex defers no such index
+    }
+    plan.push_back(t);
+  }
+  return plan;
+}
+
+inline void EcrireGrandBoutiste(std::uint32_t valeur, char* destination) {
+  if constexpr (std::endian::native == std::endian::little) valeur = __builtin_bswap32(valeur);
+  std::memcpy(destination, &valeur, 4);
+}
+
+// The sort keys of the texts of a table's keys, record by record: the key
+// of text t of the record of rank r is octets[debuts[r * T + t], debuts[r *
+// T + t + 1]). Made in one pass over the records before any index is sorted.
+struct TClesTextes {
+  std::string octets;
+  std::vector<std::size_t> debuts;
+  // The bytes of all the records' keys of each text.
+  std::vector<std::size_t> totaux;
+
+  void Construire(TypeEnteteXi* e, const std::vector<std::uint32_t>& numeros, const std::vector<std::int32_t>& textes);
+};
+
+void TClesTextes::Construire(TypeEnteteXi* e, const std::vector<std::uint32_t>& numeros,
+                             const std::vector<std::int32_t>& textes) {
+  octets.clear();
+  debuts.clear();
+  totaux.assign(textes.size(), 0);
+  if (textes.empty()) return;
+  debuts.reserve(numeros.size() * textes.size() + 1);
+  for (std::uint32_t numero : numeros) {
+    const std::uint8_t* article = Adresse(e, numero);
+    for (std::size_t t = 0; t < textes.size(); ++t) {
+      const std::uint8_t* champ = article + textes[t];
+      debuts.push_back(octets.size());
+      // The routine reads as many characters as the length byte says.
+      AjouterCleTexteLocale(std::string_view(reinterpret_cast<const char*>(champ) + 1, champ[0]), TTriTexte::Chaines,
+                            TCasse::Ignoree, octets);
+      totaux[t] += octets.size() - debuts.back();
+    }
+  }
+  debuts.push_back(octets.size());
 }
 
 struct TEntree {
@@ -433,46 +599,75 @@ void Oublier(TypeEnteteXi* e, std::uint32_t numero) {
   e->NombreArticles -= 1;
 }
 
+// The bytes of the keys of all the records on an index of that plan.
+std::size_t TailleCles(const std::vector<TSegmentTri>& plan, const TClesTextes& textes, std::size_t N) {
+  std::size_t taille = 0;
+  for (const TSegmentTri& t : plan)
+    taille += t.Genre == TGenreTri::Texte ? textes.totaux[std::size_t(t.Texte)] : N * std::size_t(t.Largeur);
+  return taille;
+}
+
 // The keys of the records on one index, one after the other in `octets`,
-// record rang's from bornes[rang] to bornes[rang + 1]; then the entries of
-// the records sorted on them, equal keys in number order.
-void TrierSurIndex(TypeEnteteXi* e, const TypeIndexXi& index, const std::vector<std::uint32_t>& numeros,
-                   std::string& octets, std::vector<std::size_t>& bornes, std::vector<TEntree>& entrees,
-                   std::vector<TEntree>& tampon) {
+// record rang's from bornes[rang] to bornes[rang + 1], each the bytes
+// AjouterCleTri gives its segments; then the entries of the records sorted
+// on them, equal keys in number order.
+void TrierSurIndex(TypeEnteteXi* e, const std::vector<TSegmentTri>& plan, const TClesTextes& textes,
+                   const std::vector<std::uint32_t>& numeros, std::string& octets, std::vector<std::size_t>& bornes,
+                   std::vector<TEntree>& entrees, std::vector<TEntree>& tampon) {
   const std::size_t N = numeros.size();
+  const std::size_t nombreTextes = textes.totaux.size();
   octets.clear();
-  bornes.clear();
-  bornes.reserve(N + 1);
-  bornes.push_back(0);
-  for (std::uint32_t numero : numeros) {
-    AjouterCle(index, Adresse(e, numero), octets);
-    bornes.push_back(octets.size());
+  octets.resize(TailleCles(plan, textes, N));
+  bornes.resize(N + 1);
+  char* const debut = octets.data();
+  char* w = debut;
+  for (std::size_t rang = 0; rang < N; ++rang) {
+    bornes[rang] = std::size_t(w - debut);
+    const std::uint8_t* article = Adresse(e, numeros[rang]);
+    for (const TSegmentTri& t : plan) {
+      const std::uint8_t* champ = article + t.Decalage;
+      switch (t.Genre) {
+        case TGenreTri::Octet: *w++ = char(champ[0]); break;
+        case TGenreTri::OctetInverse: *w++ = char(0xFF - champ[0]); break;
+        case TGenreTri::Cardinal: EcrireGrandBoutiste(LireChamp<std::uint32_t>(champ), w), w += 4; break;
+        case TGenreTri::CardinalInverse: EcrireGrandBoutiste(~LireChamp<std::uint32_t>(champ), w), w += 4; break;
+        case TGenreTri::Entier: EcrireGrandBoutiste(LireChamp<std::uint32_t>(champ) ^ 0x80000000u, w), w += 4; break;
+        case TGenreTri::Memoire:
+          std::memcpy(w, champ, std::size_t(t.Largeur));
+          w += t.Largeur;
+          break;
+        case TGenreTri::Cardinaux:
+          for (std::int32_t k = 0; k < t.Largeur; k += 4) EcrireGrandBoutiste(LireChamp<std::uint32_t>(champ + k), w), w += 4;
+          break;
+        case TGenreTri::Texte: {
+          const std::size_t i = rang * nombreTextes + std::size_t(t.Texte);
+          const std::size_t longueur = textes.debuts[i + 1] - textes.debuts[i];
+          std::memcpy(w, textes.octets.data() + textes.debuts[i], longueur);
+          w += longueur;
+          break;
+        }
+      }
+    }
   }
-  entrees.clear();
-  entrees.reserve(N);
+  bornes[N] = std::size_t(w - debut);
+  assert(bornes[N] == octets.size());
+  entrees.resize(N);
   for (std::uint32_t rang = 0; rang < N; ++rang)
-    entrees.push_back({Tranche(octets, bornes[rang], bornes[rang + 1], 0), numeros[rang], rang});
+    entrees[rang] = {Tranche(octets, bornes[rang], bornes[rang + 1], 0), numeros[rang], rang};
   TrierParTranches(entrees.data(), entrees.data() + entrees.size(), 0, octets, bornes, tampon);
 }
 
-// The most bytes AjouterCleTri gives a key of the index, for a text made
-// of simple characters (the usual text; a longer key still fits, the room
-// then grows).
-std::size_t LargeurCleTri(const TypeIndexXi& index) {
-  std::size_t largeur = 0;
-  for (const TypeSegmentXi& s : index.Segments) {
-    const RoutineComparaisonXi r = s.Routine;
-    const auto valeur = std::size_t(std::max(s.Valeur, 0));
-    if (r == &ComparerChainesCourtes)
-      largeur += 2 * (std::min<std::size_t>(valeur == 0 ? 256 : valeur, 256) + 1);
-    else if (r == &ComparerOctets || r == &ComparerOctetsInverse)
-      largeur += 1;
-    else if (r == &ComparerCardinaux || r == &ComparerCardinauxInverse || r == &ComparerEntiers)
-      largeur += 4;
-    else if (r == &ComparerMemoire || r == &ComparerTableauxCardinaux)
-      largeur += valeur;
-  }
-  return largeur;
+// The plans of every index of the table (index 0, which has no key, an
+// empty one), and the keys of the texts they hold, made for the records in
+// that order.
+std::vector<std::vector<TSegmentTri>> PlansDeTri(TypeEnteteXi* e, const std::vector<std::uint32_t>& numeros,
+                                                 TClesTextes& textes) {
+  std::vector<std::vector<TSegmentTri>> plans(std::size_t(e->NombreIndex));
+  std::vector<std::int32_t> champsTextes;
+  for (std::int32_t n = 1; n < e->NombreIndex; ++n)
+    plans[std::size_t(n)] = PlanDeTri(e->Index[std::size_t(n)], champsTextes);
+  textes.Construire(e, numeros, champsTextes);
+  return plans;
 }
 
 // The buffers of the sorts. While a TXiTamponsGardes lives (a base read
@@ -485,16 +680,16 @@ struct TTamponsTri {
   std::vector<std::size_t> bornes;
   std::vector<TEntree> entrees, tampon;
   std::vector<std::uint32_t> ordre;
+  TClesTextes textes;
 
-  // Room for the keys of N records on the table's widest index, reserved at
-  // once: a key string grown by doubling copies itself and faults its pages
-  // again. Pages reserved and never written cost no memory.
-  void ReserverCles(const TypeEnteteXi* e, std::size_t N) {
-    std::size_t largeur = 8;
-    for (std::int32_t n = 1; n < e->NombreIndex; ++n)
-      largeur = std::max(largeur, LargeurCleTri(e->Index[std::size_t(n)]));
-    constexpr std::size_t kReserveMaximale = std::size_t(1) << 32;
-    if (N > 0 && largeur <= kReserveMaximale / N) octets.reserve(N * largeur);
+  // Room for the keys of the table's widest index, reserved at once: a key
+  // string grown index after index would copy itself and fault its pages
+  // again.
+  void ReserverCles(const std::vector<std::vector<TSegmentTri>>& plans, std::size_t N) {
+    std::size_t taille = 0;
+    for (const std::vector<TSegmentTri>& plan : plans) taille = std::max(taille, TailleCles(plan, textes, N));
+    octets.clear();
+    octets.reserve(taille);
   }
   // By swaps: a string moved from an empty one keeps its own room.
   void Liberer() {
@@ -505,6 +700,7 @@ struct TTamponsTri {
     std::swap(entrees, vide.entrees);
     std::swap(tampon, vide.tampon);
     std::swap(ordre, vide.ordre);
+    std::swap(textes, vide.textes);
   }
 };
 thread_local TTamponsTri g_tamponsTri;
@@ -530,20 +726,21 @@ TIndexOrdonne NouvelOrdre(TypeEnteteXi* e, std::int32_t n) {
 // soon as its sort is, one index after the other in the same buffers, so
 // that the sorts of all indexes are never held at once. False, with nothing
 // changed, as soon as a unique index holds a key twice.
-bool ConstruireSansRefus(TypeEnteteXi* e, const std::vector<std::uint32_t>& numeros) {
+bool ConstruireSansRefus(TypeEnteteXi* e, const std::vector<std::uint32_t>& numeros,
+                         const std::vector<std::vector<TSegmentTri>>& plans) {
   TTamponsTri& t = g_tamponsTri;
   std::string& octets = t.octets;
   std::vector<std::size_t>& bornes = t.bornes;
   std::vector<TEntree>& entrees = t.entrees;
   std::vector<TEntree>& tampon = t.tampon;
   std::vector<std::uint32_t>& ordre = t.ordre;
-  t.ReserverCles(e, numeros.size());
+  t.ReserverCles(plans, numeros.size());
   std::vector<TIndexOrdonne> nouveaux;
   nouveaux.reserve(std::size_t(e->NombreIndex));
   nouveaux.emplace_back(NouvelOrdre(e, 0));
   for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
     const TypeIndexXi& index = e->Index[std::size_t(n)];
-    TrierSurIndex(e, index, numeros, octets, bornes, entrees, tampon);
+    TrierSurIndex(e, plans[std::size_t(n)], t.textes, numeros, octets, bornes, entrees, tampon);
     if (index.Unique && AvecDoublon(entrees, octets, bornes)) return false;
     ordre.clear();
     ordre.reserve(entrees.size());
@@ -580,7 +777,8 @@ void ConstruireIndex(TypeEnteteXi* e) {
       const TIndexOrdonne& parNumero = e->Index[0].Ordre;
       numeros.assign(parNumero.begin(), parNumero.end());
     }
-    if (ConstruireSansRefus(e, numeros)) {
+    const std::vector<std::vector<TSegmentTri>> plans = PlansDeTri(e, numeros, g_tamponsTri.textes);
+    if (ConstruireSansRefus(e, numeros, plans)) {
       assert(OrdresComplets(e));
       return;
     }
@@ -594,7 +792,7 @@ void ConstruireIndex(TypeEnteteXi* e) {
     for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
       const TypeIndexXi& index = e->Index[std::size_t(n)];
       std::vector<TEntree>& entrees = tries[std::size_t(n)];
-      TrierSurIndex(e, index, numeros, octets, bornes, entrees, tampon);
+      TrierSurIndex(e, plans[std::size_t(n)], g_tamponsTri.textes, numeros, octets, bornes, entrees, tampon);
       if (!index.Unique) continue;
       std::vector<std::uint32_t>& serie = series.emplace_back(N);
       std::uint32_t courante = 0;
@@ -660,6 +858,7 @@ void ConstruireIndex(TypeEnteteXi* e) {
     if (!refuses.empty()) {
       e->NumeroCourant = 0;
       e->ArticleCourant = nullptr;
+      e->EnPlace = false;
       e->IndexCourant = -1;
     }
   } catch (...) {
@@ -678,6 +877,7 @@ inline void Indexer(TypeEnteteXi* e) {
 // An insertion while the indexes wait: the record filed in the order of
 // numbers alone, its unique keys checked when the orders are built.
 bool InsererDiffere(TypeEnteteXi* e) {
+  Materialiser(e);
   const std::uint32_t numero = e->NombreArticles + NombreLibres(e) + 1;
   try {
     if (!NumerosDenses(e)) e->Index[0].Ordre.Preparer();
@@ -780,6 +980,7 @@ void XiDefinirSegment(TypeTableXi table, std::int32_t index, std::int32_t segmen
   if (segment < 1 || segment > i.NombreSegments) return;
   TypeSegmentXi& s = i.Segments[std::size_t(segment - 1)];
   s.Routine = routine;
+  s.Forme = FormeDe(routine);
   s.Decalage = std::int32_t(static_cast<const std::uint8_t*>(champ) - table);
   s.Valeur = valeur;
   DefinirResume(e, i);
@@ -856,6 +1057,36 @@ bool XiLireArticle(TypeTableXi table, std::uint32_t numero, void* destination) {
   return true;
 }
 
+bool XiAccederArticleEnPlace(TypeTableXi table, std::uint32_t numero) {
+  TypeEnteteXi* e = Entete(table);
+  e->IndexCourant = -1;
+  e->PositionCourante = 0;
+  if (!EnUsage(e, numero)) {
+    e->EnPlace = false;
+    ViderCourant(e);
+    return false;
+  }
+  e->NumeroCourant = numero;
+  e->ArticleCourant = Adresse(e, numero);
+  LaisserEnPlace(e);
+  StatutXi = 1;
+  return true;
+}
+
+const std::uint8_t* XiVue(TypeTableXi table) { return Vue(Entete(table)); }
+
+std::uint8_t* XiTampon(TypeTableXi table) {
+  Materialiser(Entete(table));
+  return table;
+}
+
+bool XiEnPlace(TypeTableXi table) { return Entete(table)->EnPlace; }
+
+const std::uint8_t* XiArticleEnPlace(TypeTableXi table, std::uint32_t numero) {
+  TypeEnteteXi* e = Entete(table);
+  return EnUsage(e, numero) ? Adresse(e, numero) : nullptr;
+}
+
 bool XiAccederPosition(TypeTableXi table, std::int32_t index, std::int32_t position) {
   TypeEnteteXi* e = Entete(table);
   Indexer(e);
@@ -883,6 +1114,7 @@ std::int32_t XiRechercher(TypeTableXi table, std::int32_t index) {
     ViderCourant(e);
     return 0;
   }
+  Materialiser(e);
   std::int32_t position = ChercherPosition(e, index, e->Tampon, 0, false, true);
   XiAccederPosition(table, index, position);
   return position;
@@ -949,6 +1181,7 @@ std::int32_t XiPositionArticle(TypeTableXi table, std::uint32_t numero, std::int
 bool XiInserer(TypeTableXi table) {
   TypeEnteteXi* e = Entete(table);
   if (e->IndexDifferes) return InsererDiffere(e);
+  Materialiser(e);
   const bool libre = e->Libres.Nombre() > 0;
   std::uint32_t numero = libre ? e->Libres.Premier() : e->NombreArticles + 1;
   if (e->Maximum > 0 && e->NombreArticles >= std::uint32_t(e->Maximum)) {
@@ -1004,6 +1237,7 @@ bool XiModifier(TypeTableXi table) {
     StatutXi = XI_MODIFICATION_SANS_COURANT;
     return false;
   }
+  Materialiser(e);
   IndexDoublonXi = IndexEnDoublon(e, courant);
   if (IndexDoublonXi != 0) {
     StatutXi = XI_DOUBLON_MODIFICATION;
@@ -1042,6 +1276,7 @@ bool XiSupprimer(TypeTableXi table) {
   // A number below the highest is about to be free: the order of numbers is
   // kept from now on (memory running out, nothing has changed yet).
   if (numero < e->NombreArticles) GarderOrdreDesNumeros(e);
+  Materialiser(e);
   LibererNumero(e, numero);
   std::uint8_t* article = Adresse(e, numero);
   std::memcpy(e->Tampon, article, std::size_t(e->LongueurArticle));
@@ -1056,6 +1291,7 @@ bool XiSupprimer(TypeTableXi table) {
   RetirerPagesVides(e);
   e->NumeroCourant = 0;
   e->ArticleCourant = nullptr;
+  e->EnPlace = false;
   std::memset(e->Tampon, 0, std::size_t(e->LongueurArticle));
   StatutXi = 0;
   return true;

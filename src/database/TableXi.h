@@ -8,6 +8,17 @@
 // current record there. Every move copies the record it makes current into
 // the buffer; XiInserer and XiModifier copy the buffer into the table.
 //
+// But one: XiAccederArticleEnPlace makes a record current without copying
+// it, for the walks that visit many records and read a few fields of each.
+// Until the next move, the current record is then read in place through
+// XiVue, and the buffer does not hold it: a caller that writes into the
+// buffer, or reads it whole, asks XiTampon first, which copies the record
+// there (copy on write) and answers the buffer. Every call of the engine
+// that reads the buffer (a search, an insertion, an update, a deletion)
+// makes that copy itself first, so that it works as after any other move. A
+// build with checks fills the buffer with a pattern meanwhile, and stops on
+// a caller that wrote into it before asking XiTampon.
+//
 // Invariants, between any two calls:
 //  1. The numbers in use are 1 to (records + free numbers), less the free
 //     numbers, which Libres holds; a new record takes the lowest free number,
@@ -48,6 +59,11 @@ struct TypeSegmentXi {
   // the size of its field, length byte included (0 when unknown), which bounds
   // the bytes an index copies of it.
   std::int32_t Valeur = 0;
+  // For the routines that compare numbers of a fixed width, which one: the
+  // engine then compares the field itself, as the routine would, without
+  // calling it (a search calls the compare of every segment it meets); 0
+  // for any other routine, which is called.
+  std::uint8_t Forme = 0;
 };
 
 struct TypeIndexXi {
@@ -83,6 +99,9 @@ struct alignas(16) TypeEnteteXi {
   std::int32_t IndexCourant = -1;
   std::uint8_t* Tampon = nullptr;
   std::uint8_t* ArticleCourant = nullptr;
+  // The current record is read in place, at ArticleCourant; the buffer does
+  // not hold it (XiAccederArticleEnPlace).
+  bool EnPlace = false;
   std::vector<TypeIndexXi> Index;
   TNumerosLibres Libres;
   std::int32_t NombrePages = 0;
@@ -176,6 +195,23 @@ std::uint32_t XiNumeroCourant(TypeTableXi table);
 bool XiArticleExiste(TypeTableXi table, std::uint32_t numero);
 bool XiAccederArticle(TypeTableXi table, std::uint32_t numero);
 bool XiLireArticle(TypeTableXi table, std::uint32_t numero, void* destination);
+// Record n made current without copying it into the buffer, as
+// XiAccederArticle otherwise does (the same answer, status and cursor).
+bool XiAccederArticleEnPlace(TypeTableXi table, std::uint32_t numero);
+// The current record as it reads now: in place after XiAccederArticleEnPlace,
+// else the buffer. A pointer in place is good until the table next changes
+// or moves: read it again after any call of the engine on the table.
+const std::uint8_t* XiVue(TypeTableXi table);
+// The buffer, holding the current record: copied there first when it was
+// read in place. The one way to the buffer for a caller that writes into
+// it, or keeps its address across calls that may make a record current in
+// place.
+std::uint8_t* XiTampon(TypeTableXi table);
+// Whether the current record is read in place (the buffer does not hold it).
+bool XiEnPlace(TypeTableXi table);
+// A record in use read in place, without making it current; null when the
+// number is not in use. Good until the table next changes.
+const std::uint8_t* XiArticleEnPlace(TypeTableXi table, std::uint32_t numero);
 bool XiAccederPosition(TypeTableXi table, std::int32_t index, std::int32_t position);
 std::int32_t XiRechercher(TypeTableXi table, std::int32_t index);
 bool XiAccederAuPremier(TypeTableXi table, std::int32_t index);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <ostream>
@@ -723,6 +724,213 @@ TEST_F(Table, CopieIndependante) {
   XiDetruireTable(nullptr);
 }
 
+// --- the current record read in place
+
+// Record 2 made current in place is read there, and the buffer asked for
+// holds it (copy on write); a record read in place by number needs no move.
+TEST_F(Table, LectureEnPlaceSansCopieEtTamponSurDemande) {
+  Inserer(7, 70, "sept");
+  Inserer(8, 80, "huit");
+  ASSERT_TRUE(XiAccederArticle(t, 1));
+  ASSERT_TRUE(XiAccederArticleEnPlace(t, 2));
+  EXPECT_EQ(StatutXi, 1);
+  EXPECT_EQ(XiNumeroCourant(t), 2u);
+  EXPECT_TRUE(XiEnPlace(t));
+  const std::uint8_t* vue = XiVue(t);
+  EXPECT_NE(vue, t);
+  EXPECT_EQ(vue, XiArticleEnPlace(t, 2));
+  Article lu;
+  std::memcpy(&lu, vue, sizeof lu);
+  EXPECT_EQ(+lu.Cle, 8);
+  EXPECT_EQ(lu.Nom.Vue(), "huit");
+  EXPECT_EQ(XiTampon(t), t);
+  EXPECT_FALSE(XiEnPlace(t));
+  EXPECT_EQ(XiVue(t), t);
+  EXPECT_EQ(+Tampon().Cle, 8);
+  EXPECT_EQ(Tampon().Nom.Vue(), "huit");
+  EXPECT_EQ(XiArticleEnPlace(t, 3), nullptr);
+  EXPECT_EQ(XiArticleEnPlace(t, 0), nullptr);
+  // A number not in use: nothing current, the buffer cleared, as a copying move.
+  EXPECT_FALSE(XiAccederArticleEnPlace(t, 9));
+  EXPECT_EQ(XiNumeroCourant(t), 0u);
+  EXPECT_FALSE(XiEnPlace(t));
+  EXPECT_EQ(+Tampon().Cle, 0);
+}
+
+// An edit after a walk in place: the record made current in place, its
+// buffer asked for, changed and written; the next records visited in place
+// show their own content, the edited one its new content, and the other
+// records are untouched.
+TEST_F(Table, EditionApresUnParcoursEnPlace) {
+  for (int i = 1; i <= 4; ++i) Inserer(i, std::uint32_t(10 * i), "nom");
+  std::vector<std::int32_t> vues;
+  for (std::uint32_t n = 1; n <= 4; ++n) {
+    ASSERT_TRUE(XiAccederArticleEnPlace(t, n));
+    Article lu;
+    std::memcpy(&lu, XiVue(t), sizeof lu);
+    vues.push_back(+lu.Cle);
+    if (n == 2) {
+      auto* a = reinterpret_cast<Article*>(XiTampon(t));
+      a->Cle = 20;
+      a->Nom = "change";
+      ASSERT_TRUE(XiModifier(t));
+    }
+  }
+  EXPECT_EQ(vues, (std::vector<std::int32_t>{1, 2, 3, 4}));
+  ASSERT_TRUE(XiAccederArticleEnPlace(t, 2));
+  Article lu;
+  std::memcpy(&lu, XiVue(t), sizeof lu);
+  EXPECT_EQ(+lu.Cle, 20);
+  EXPECT_EQ(lu.Nom.Vue(), "change");
+  EXPECT_EQ(Ordre(1), (V{1, 3, 4, 2}));
+  XiLireArticle(t, 3, &lu);
+  EXPECT_EQ(+lu.Cle, 3);
+  EXPECT_EQ(lu.Nom.Vue(), "nom");
+}
+
+// A view in place is good until the table changes: after the record is
+// written its place holds the new content, and after it is deleted no view
+// of it is given any more (the buffer, cleared, stands for the current
+// record).
+TEST_F(Table, UneVueEnPlaceSuitLesEcrituresEtDisparaitALaSuppression) {
+  Inserer(1, 10, "un");
+  Inserer(2, 20, "deux");
+  ASSERT_TRUE(XiAccederArticleEnPlace(t, 1));
+  reinterpret_cast<Article*>(XiTampon(t))->Unique = 11;
+  ASSERT_TRUE(XiModifier(t));
+  EXPECT_EQ(+reinterpret_cast<const Article*>(XiArticleEnPlace(t, 1))->Unique, 11u);
+  ASSERT_TRUE(XiAccederArticleEnPlace(t, 1));
+  ASSERT_TRUE(XiSupprimer(t));
+  EXPECT_EQ(XiArticleEnPlace(t, 1), nullptr);
+  EXPECT_FALSE(XiEnPlace(t));
+  EXPECT_EQ(XiVue(t), t);
+  EXPECT_EQ(+Tampon().Cle, 0);
+  EXPECT_EQ(+Tampon().Unique, 0u);
+  // The record inserted in the freed place is not the view of the old one.
+  ASSERT_TRUE(XiAccederArticleEnPlace(t, 2));
+  XiTampon(t);
+  Remplir(3, 30, "trois");
+  ASSERT_TRUE(XiInserer(t));
+  EXPECT_EQ(XiNumeroCourant(t), 1u);
+  EXPECT_EQ(+reinterpret_cast<const Article*>(XiArticleEnPlace(t, 1))->Cle, 3);
+  EXPECT_EQ(XiVue(t), t);
+}
+
+struct CasEnPlace {
+  const char* nom;
+  // Run on a table whose record 2 was made current, in place or copied.
+  std::function<bool(TypeTableXi)> operation;
+  friend std::ostream& operator<<(std::ostream& os, const CasEnPlace& c) { return os << c.nom; }
+};
+
+// Each call of the engine that reads the buffer, run after a move in place,
+// works as after a copying move: the same answer, status, current record,
+// buffer and records. Two tables of the same records, one moved each way.
+class EnPlaceCommeCopie : public ::testing::TestWithParam<CasEnPlace> {};
+
+TEST_P(EnPlaceCommeCopie, MemeEffetQuApresUneCopie) {
+  struct Etat {
+    bool reponse;
+    std::int32_t statut, doublon;
+    std::uint32_t courant, nombre;
+    std::string vue;
+    std::vector<std::string> articles;
+    bool operator==(const Etat&) const = default;
+  };
+  auto executer = [&](bool enPlace) {
+    TypeTableXi t = nullptr;
+    XiCreerTable(t, -1, sizeof(Article), 2);
+    XiDefinirCle(t, 1, false, {{offsetof(Article, Cle), 4, &ComparerEntiers}});
+    XiDefinirCle(t, 2, true, {{offsetof(Article, Unique), 4, &ComparerCardinaux}});
+    for (std::int32_t cle : {5, 6, 6, 9}) {
+      Article a{};
+      a.Cle = cle;
+      a.Unique = std::uint32_t(100 + cle * 10 + XiNombreArticles(t));
+      a.Nom = "n";
+      std::memcpy(t, &a, sizeof a);
+      EXPECT_TRUE(XiInserer(t));
+    }
+    XiAccederArticle(t, 4);
+    if (enPlace)
+      EXPECT_TRUE(XiAccederArticleEnPlace(t, 2));
+    else
+      EXPECT_TRUE(XiAccederArticle(t, 2));
+    Etat e;
+    e.reponse = GetParam().operation(t);
+    e.statut = StatutXi;
+    e.doublon = IndexDoublonXi;
+    e.courant = XiNumeroCourant(t);
+    e.nombre = XiNombreArticles(t);
+    e.vue.assign(reinterpret_cast<const char*>(XiVue(t)), sizeof(Article));
+    for (std::uint32_t n = 1; n <= 5; ++n) {
+      std::string article(sizeof(Article), '\0');
+      if (XiLireArticle(t, n, article.data())) e.articles.push_back(article);
+    }
+    XiDetruireTable(t);
+    return e;
+  };
+  const Etat copie = executer(false), enPlace = executer(true);
+  EXPECT_TRUE(enPlace == copie);
+  EXPECT_EQ(enPlace.reponse, copie.reponse);
+  EXPECT_EQ(enPlace.statut, copie.statut);
+  EXPECT_EQ(enPlace.courant, copie.courant);
+  EXPECT_EQ(enPlace.vue, copie.vue);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Appels, EnPlaceCommeCopie,
+    ::testing::Values(
+        CasEnPlace{"ModifierSansChangement", [](TypeTableXi t) { return XiModifier(t); }},
+        CasEnPlace{"InsererLaMemeCleUnique", [](TypeTableXi t) { return XiInserer(t); }},
+        CasEnPlace{"InsererApresTampon",
+                   [](TypeTableXi t) {
+                     reinterpret_cast<Article*>(XiTampon(t))->Unique = 999;
+                     return XiInserer(t);
+                   }},
+        CasEnPlace{"RechercherSaCle", [](TypeTableXi t) { return XiRechercher(t, 1) > 0; }},
+        CasEnPlace{"Supprimer", [](TypeTableXi t) { return XiSupprimer(t); }},
+        // The status of a step compares the key of the record left.
+        CasEnPlace{"PasSuivantDeMemeCle",
+                   [](TypeTableXi t) { return XiPositionCourante(t, 1) > 0 && XiAccederAuSuivant(t, 1); }},
+        CasEnPlace{"PasSuivantDAutreCle",
+                   [](TypeTableXi t) {
+                     return XiAccederAuSuivant(t, 1) && XiAccederArticleEnPlace(t, 3) && XiAccederAuSuivant(t, 1);
+                   }},
+        CasEnPlace{"PileDePositions",
+                   [](TypeTableXi t) {
+                     XiEmpilerPosition(t);
+                     XiAccederArticleEnPlace(t, 4);
+                     return XiDepilerPosition(t);
+                   }},
+        CasEnPlace{"PositionDUnAutre", [](TypeTableXi t) { return XiPositionArticle(t, 3, 1) == 2; }},
+        CasEnPlace{"Copie",
+                   [](TypeTableXi t) {
+                     TypeTableXi copie = nullptr;
+                     XiDupliquerTable(t, copie);
+                     const bool pareil = XiNumeroCourant(copie) == 2 && std::memcmp(copie, XiVue(t), sizeof(Article)) == 0;
+                     XiDetruireTable(copie);
+                     return pareil;
+                   }}),
+    [](const ::testing::TestParamInfo<CasEnPlace>& i) { return std::string(i.param.nom); });
+
+#ifndef NDEBUG
+// A caller that writes into the buffer while the record is read in place,
+// without asking XiTampon first, is stopped at the next write of the table.
+TEST(TableXiEnPlaceDeathTest, EcrireDansLeTamponSansLeDemanderArrete) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        TypeTableXi t = nullptr;
+        XiCreerTable(t, -1, 8, 0);
+        XiInserer(t);
+        XiAccederArticleEnPlace(t, 1);
+        t[0] = 1;
+        XiModifier(t);
+      },
+      "written while the current record was read in place");
+}
+#endif
+
 TEST(TableXiStatut, StatutEtDoublonParFil) {
   TypeTableXi t = nullptr;
   XiCreerTable(t, 1, 4, 1);
@@ -961,18 +1169,28 @@ TEST(TableXiModele, GrandeTableConformeAuModele) {
 namespace {
 
 // Two tables of one layout: keys of every routine the loading sorts on, among
-// them text whose collation and bytes disagree, and a unique key.
+// them text whose collation and bytes disagree, one text in two keys, and a
+// unique key.
 #pragma pack(push, 1)
 struct ArticleCharge {
-  std::int32_t Cle;      // 0
-  std::uint32_t Unique;  // 4
-  TShortString<7> Nom;   // 8
-  std::uint8_t Octet;    // 16
+  std::int32_t Cle;                // 0
+  std::uint32_t Unique;            // 4
+  TShortString<7> Nom;             // 8
+  std::uint8_t Octet;              // 16
+  std::uint8_t Memoire[3];         // 17
+  std::uint32_t Cardinaux[2];      // 20
+  std::uint32_t Cardinal;          // 28
 };
 #pragma pack(pop)
+constexpr std::int32_t kIndexCharges = 5;
 
 void DefinirTableChargee(TypeTableXi& t) {
-  XiCreerTable(t, -1, sizeof(ArticleCharge), 4);
+  XiCreerTable(t, -1, sizeof(ArticleCharge), kIndexCharges);
+  XiDefinirCle(t, 5, false,
+               {{offsetof(ArticleCharge, Octet), 1, &ComparerOctets},
+                {offsetof(ArticleCharge, Memoire), 3, &ComparerMemoire},
+                {offsetof(ArticleCharge, Cardinaux), 8, &ComparerTableauxCardinaux},
+                {offsetof(ArticleCharge, Cardinal), 4, &ComparerCardinaux}});
   XiDefinirCle(t, 1, false, {{offsetof(ArticleCharge, Cle), 4, &ComparerEntiers}});
   XiDefinirCle(t, 2, true, {{offsetof(ArticleCharge, Unique), 4, &ComparerCardinauxInverse}});
   XiDefinirCle(t, 3, false,
@@ -1033,11 +1251,20 @@ static void ChargerCommeArticleParArticle(int nombre, std::uint64_t graine, cons
     for (int k = 0; k < nombre; ++k) {
       ArticleCharge r{};
       r.Cle = std::int32_t(alea(200)) - 100;
-      r.Unique = alea(4000);  // some repeat: refused on index 2
+      // Some repeat: refused on index 2; half above 2^31, where a signed
+      // reading would misplace them.
+      r.Unique = alea(4000) | (alea(2) << 31);
       std::string nom;
       for (std::uint32_t n = 1 + alea(5); n > 0; --n) nom.push_back(lettres[alea(std::uint32_t(lettres.size()))]);
       r.Nom = nom.c_str();  // short names repeat too: refused on index 4
       r.Octet = std::uint8_t(alea(3));
+      // Few values, so that each segment of index 5 decides between some
+      // records; bytes above 0x7F where a signed reading would misplace them.
+      r.Memoire[0] = std::uint8_t(0x7E + alea(3));
+      r.Memoire[2] = std::uint8_t(alea(2) * 0xF0);
+      r.Cardinaux[0] = alea(2) * 0x80000001u;
+      r.Cardinaux[1] = alea(3) << 24 | alea(2);
+      r.Cardinal = alea(2) ? 0xFFFFFF00u + alea(2) : alea(2);
       std::memcpy(a, &r, sizeof r);
       std::memcpy(b, &r, sizeof r);
       refuses += XiInserer(a) ? 0 : 1;
@@ -1067,7 +1294,7 @@ static void ChargerCommeArticleParArticle(int nombre, std::uint64_t graine, cons
       XiLireArticle(b, numero, article);
       return article;
     };
-    for (std::int32_t n = 0; n <= 4; ++n) {
+    for (std::int32_t n = 0; n <= kIndexCharges; ++n) {
       EXPECT_EQ(projection(b, n), projection(a, n)) << quand << ", index " << n;
       EXPECT_TRUE(XiEntete(b)->Index[std::size_t(n)].Ordre.Verifier(source)) << quand << ", index " << n;
     }

@@ -407,7 +407,7 @@ const TDescriptionTable& DescriptionCours() {
 TModuleCours::TModuleCours(TContextePlanning& contexte) : TModuleTable(DescriptionCours(), contexte) {}
 
 bool TModuleCours::AllerACours(TNumeroArticle numero) {
-  TypeTableXi table = Table();
+  TypeTableXi table = Poignee();
   if (!table || numero.Valeur == 0 || !XiArticleExiste(table, numero.Valeur)) return false;
   return XiAccederArticle(table, numero.Valeur);
 }

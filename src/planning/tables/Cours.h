@@ -153,7 +153,9 @@ class TModuleCours : public TModuleTable {
  public:
   explicit TModuleCours(TContextePlanning& contexte);
 
-  const TArticleCours& ArticleCourant() const { return *reinterpret_cast<const TArticleCours*>(Table()); }
+  // Read in place when a walk made it current so; the buffer otherwise.
+  const TArticleCours& ArticleCourant() const { return *reinterpret_cast<const TArticleCours*>(XiVue(Poignee())); }
+  // The buffer, for a caller that changes the record (copied there first).
   TArticleCours& Article() { return *reinterpret_cast<TArticleCours*>(Table()); }
   // Makes that course current by record number; False (the previous one
   // kept) when absent.

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "network/sessions/PileCommandes.h"
 #include "network/sessions/ReponseRequete.h"
@@ -98,7 +99,12 @@ TModuleTable::~TModuleTable() {
   LibererTable();
 }
 
-TypeTableXi TModuleTable::Table() const { return contexte_.TablesXi[description_.Genre]; }
+TypeTableXi TModuleTable::Table() const {
+  const TypeTableXi table = contexte_.TablesXi[description_.Genre];
+  return table ? XiTampon(table) : nullptr;
+}
+
+TypeTableXi TModuleTable::Poignee() const { return contexte_.TablesXi[description_.Genre]; }
 
 std::uint32_t TModuleTable::Code(std::uint16_t operation) const {
   return CodeCommande(description_.Module, operation);
@@ -126,11 +132,11 @@ void TModuleTable::LibererTable() {
 }
 
 void TModuleTable::EmpilerCurseur() {
-  if (Table()) XiEmpilerPosition(Table());
+  if (Poignee()) XiEmpilerPosition(Poignee());
 }
 
 void TModuleTable::DepilerCurseur() {
-  if (Table()) XiDepilerPosition(Table());
+  if (Poignee()) XiDepilerPosition(Poignee());
 }
 
 void TModuleTable::AjouterCascadeSuppression(std::uint8_t genre, TCascadeSuppression cascade) {
@@ -201,18 +207,20 @@ void TModuleTable::ViderArticle() {
 }
 
 TIdentifiant TModuleTable::IdentifiantCourant() const {
-  return Table() ? TIdentifiant(LirePetitBoutiste<std::int32_t>(Table())) : TIdentifiant();
+  return Poignee() ? TIdentifiant(LirePetitBoutiste<std::int32_t>(XiVue(Poignee()))) : TIdentifiant();
 }
 
 TNumeroArticle TModuleTable::NumeroCourant() const {
-  return Table() ? TNumeroArticle(XiNumeroCourant(Table())) : TNumeroArticle();
+  return Poignee() ? TNumeroArticle(XiNumeroCourant(Poignee())) : TNumeroArticle();
 }
 
 bool TModuleTable::AllerA(TIdentifiant identifiant) {
   TypeTableXi table = Table();
   if (!table) return false;
   const std::uint32_t avant = XiNumeroCourant(table);
-  std::memcpy(tampon_.data(), table, tampon_.size());
+  // A record current before is made current again on a failure, which
+  // puts its buffer back; only a buffer that holds no record is kept aside.
+  if (avant == 0) std::memcpy(tampon_.data(), table, tampon_.size());
   EcrirePetitBoutiste<std::int32_t>(table, identifiant.Valeur);
   if (XiRechercher(table, description_.CleIdentifiant) > 0 && StatutXi == 1) return true;
   if (avant == 0 || !XiAccederArticle(table, avant)) {
@@ -306,23 +314,53 @@ void TModuleTable::ChampVersFichier(const TChampTable& champ, const std::uint8_t
 bool TModuleTable::Deserialiser(const std::uint8_t* formeFichier, std::uint8_t* article, TIdentifiant identifiant,
                                 TypeGenreModif genre) const {
   if (genre == GM_Suppression) return true;
+  const TLectureForme& lecture = LectureForme();
   // A real that is no number (NaN, an infinity) has no place in the order of
   // a key, whose searches then miss records and let a unique key twice:
   // the record is refused before any byte of it is taken.
-  for (const TPlaceFichier& place : Disposition().Places) {
-    if (description_.Champs[place.Champ].Genre != TGenreChamp::Reel) continue;
+  for (std::uint32_t decalage : lecture.Reels) {
     double valeur;
-    std::memcpy(&valeur, formeFichier + place.Decalage, sizeof valeur);
+    std::memcpy(&valeur, formeFichier + decalage, sizeof valeur);
     if (!std::isfinite(valeur)) return false;
   }
   PreparerArticle(Disposition(), article, genre);
-  for (const TPlaceFichier& place : Disposition().Places) {
-    const TChampTable& champ = description_.Champs[place.Champ];
-    ChampVersArticle(champ, formeFichier + place.Decalage, article + champ.Decalage);
+  for (const TLectureForme::TCopie& copie : lecture.Copies) {
+    if (copie.Champ < 0)
+      std::memcpy(article + copie.Article, formeFichier + copie.Fichier, copie.Longueur);
+    else
+      ChampVersArticle(description_.Champs[std::size_t(copie.Champ)], formeFichier + copie.Fichier,
+                       article + copie.Article);
   }
   CompleterArticle(Disposition(), article);
   EcrirePetitBoutiste<std::int32_t>(article, identifiant.Valeur);
   return ApresDeserialisation(formeFichier, article, genre);
+}
+
+const TModuleTable::TLectureForme& TModuleTable::LectureForme() const {
+  if (lectureForme_.Disposition == disposition_) return lectureForme_;
+  TLectureForme lecture;
+  lecture.Disposition = disposition_;
+  for (const TPlaceFichier& place : Disposition().Places) {
+    const TChampTable& champ = description_.Champs[place.Champ];
+    if (champ.Genre == TGenreChamp::Reel) lecture.Reels.push_back(place.Decalage);
+    const bool simple = champ.Genre != TGenreChamp::Reference && champ.Genre != TGenreChamp::ChaineCourte;
+    const auto longueur = std::uint32_t(champ.Taille());
+    if (!simple) {
+      lecture.Copies.push_back({place.Decalage, champ.Decalage, longueur, std::int32_t(place.Champ)});
+      continue;
+    }
+    if (!lecture.Copies.empty()) {
+      TLectureForme::TCopie& derniere = lecture.Copies.back();
+      if (derniere.Champ < 0 && derniere.Fichier + derniere.Longueur == place.Decalage &&
+          derniere.Article + derniere.Longueur == champ.Decalage) {
+        derniere.Longueur += longueur;
+        continue;
+      }
+    }
+    lecture.Copies.push_back({place.Decalage, champ.Decalage, longueur, -1});
+  }
+  lectureForme_ = std::move(lecture);
+  return lectureForme_;
 }
 
 bool TModuleTable::Serialiser(const std::uint8_t* article, std::uint8_t* formeFichier, TypeGenreModif genre) const {

@@ -190,7 +190,15 @@ class TModuleTable : public TModuleTableAbstrait {
   TModuleTable& operator=(const TModuleTable&) = delete;
 
   const TDescriptionTable& Description() const { return description_; }
+  // The table's handle, its buffer holding the current record: when a walk
+  // made it current in place, it is copied there first, so that a caller
+  // that reads or writes the buffer finds it whatever made it current.
   TypeTableXi Table() const;
+  // The same handle as it stands (the current record may be read in place:
+  // XiVue reads it, XiTampon asks for the buffer); for the lookups that
+  // read a field of the current record or move the cursor, which a walk
+  // calls for each record it visits.
+  TypeTableXi Poignee() const;
   TNetXi* Section() const { return section_.get(); }
   // The code of an operation of the module.
   std::uint32_t Code(std::uint16_t operation) const;
@@ -385,6 +393,25 @@ class TModuleTable : public TModuleTableAbstrait {
   void NotifierSuppression(TIdentifiant identifiant);
   // The field's memory bytes read from the parameters.
   bool LireChamp(const TChampTable& champ, TLecteurParametres& lecteur, std::vector<std::uint8_t>& valeur) const;
+
+  // How Deserialiser reads a layout, decided once per layout rather than
+  // once per record: its plain fields (numbers, bytes) copied in runs where
+  // the file form and the record lay them side by side in the same order,
+  // its other fields one by one, all in the layout's order; and where its
+  // reals lie in the file form.
+  struct TLectureForme {
+    struct TCopie {
+      std::uint32_t Fichier = 0, Article = 0, Longueur = 0;
+      // Of a field converted on its own, in TDescriptionTable::Champs; -1
+      // for a run of plain bytes.
+      std::int32_t Champ = -1;
+    };
+    std::size_t Disposition = ~std::size_t(0);
+    std::vector<TCopie> Copies;
+    std::vector<std::uint32_t> Reels;
+  };
+  const TLectureForme& LectureForme() const;
+  mutable TLectureForme lectureForme_;
 
   const TDescriptionTable& description_;
   TContextePlanning& contexte_;

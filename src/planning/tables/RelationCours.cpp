@@ -79,11 +79,17 @@ class TSalleMultipleSauvee {
 
 // A table's cursor, made current again on every way out when it moved; a
 // walk that visits nothing touches nothing.
+// The record of a table made current again on leaving, by its number, if
+// the cursor moved; a record a walk left current in place is copied into
+// the buffer, so that the caller finds the buffer as a walk always left it.
 class TNumeroSauve {
  public:
   explicit TNumeroSauve(TypeTableXi table) : table_(table), numero_(XiNumeroCourant(table)) {}
   ~TNumeroSauve() {
-    if (XiNumeroCourant(table_) != numero_) XiAccederArticle(table_, numero_);
+    if (XiNumeroCourant(table_) != numero_)
+      XiAccederArticle(table_, numero_);
+    else
+      XiTampon(table_);
   }
   TNumeroSauve(const TNumeroSauve&) = delete;
   TNumeroSauve& operator=(const TNumeroSauve&) = delete;
@@ -95,14 +101,15 @@ class TNumeroSauve {
 
 bool GroupeDeSalles(const TArticleRessource& a) { return a.Genre == GR_Salle && a.NombreSalles > 1; }
 
-// Whether that resource is a room group, read without making it current.
+// Whether that resource is a room group, read in place without making it
+// current.
 bool EstGroupeDeSalles(TypeTableXi ressources, std::uint32_t numero) {
-  TArticleRessource a;
-  return XiLireArticle(ressources, numero, &a) && GroupeDeSalles(a);
+  const std::uint8_t* a = XiArticleEnPlace(ressources, numero);
+  return a && GroupeDeSalles(*reinterpret_cast<const TArticleRessource*>(a));
 }
 
 bool AllerANumero(TModuleTable* module, std::uint32_t numero) {
-  TypeTableXi table = module ? module->Table() : nullptr;
+  TypeTableXi table = module ? module->Poignee() : nullptr;
   return table && numero != 0 && XiArticleExiste(table, numero) && XiAccederArticle(table, numero);
 }
 
@@ -408,7 +415,7 @@ bool TModuleRelationCours::ParcourirRessourcesCours(const TAction& action, const
   TModuleRessource* ressources = Ressources();
   if (!table || !cours || !cours->Table() || !ressources || !ressources->Table()) return false;
   if (!toutesSemaines && semaines.EstVide()) return false;
-  TypeTableXi tableRessources = ressources->Table();
+  TypeTableXi tableRessources = ressources->Poignee();
   const TNumeroArticle c = cours->NumeroCourant();
   // Listed from the index alone: no cursor moves before the first call.
   struct TEntree {
@@ -448,15 +455,17 @@ bool TModuleRelationCours::ParcourirRessourcesCours(const TAction& action, const
   TSalleMultipleSauvee salleMultiple(Contexte());
   TNumeroSauve relation(table);
   TNumeroSauve ressource(tableRessources);
-  TypeTableXi tableCours = cours->Table();
+  TypeTableXi tableCours = cours->Poignee();
   TNumeroSauve gardeCours(tableCours);
   bool reponse = false;
-  const TArticleRessource& ressourceCourante = *reinterpret_cast<const TArticleRessource*>(tableRessources);
   for (std::size_t i = 0; i < liste.size() && !reponse; ++i) {
     if (!XiArticleExiste(table, liste[i]) || !XiAccederArticle(table, liste[i])) continue;
     const std::uint32_t r = ArticleDe(table)->Ressource;
-    if (r == 0 || !XiArticleExiste(tableRessources, r) || !XiAccederArticle(tableRessources, r)) continue;
-    Contexte().SalleMultipleCourante = GroupeDeSalles(ressourceCourante) ? 1 : 0;
+    // The resource current in place: the action reads a few of its fields
+    // (ArticleCourant), and one that changes it asks for the buffer.
+    if (r == 0 || !XiArticleExiste(tableRessources, r) || !XiAccederArticleEnPlace(tableRessources, r)) continue;
+    Contexte().SalleMultipleCourante =
+        GroupeDeSalles(*reinterpret_cast<const TArticleRessource*>(XiVue(tableRessources))) ? 1 : 0;
     reponse = action();
     if (XiNumeroCourant(tableCours) != c.Valeur) cours->AllerACours(c);
   }
@@ -475,14 +484,13 @@ bool TModuleRelationCours::ParcourirCoursRessource(const TAction& action, bool c
   TSalleMultipleSauvee salleMultiple(Contexte());
   const bool groupe = ressources->EstGroupeDeSalles();
   Contexte().SalleMultipleCourante = groupe ? 1 : 0;
-  TypeTableXi tableCours = cours->Table();
-  TypeTableXi tableRessources = ressources->Table();
+  TypeTableXi tableCours = cours->Poignee();
+  TypeTableXi tableRessources = ressources->Poignee();
   TNumeroSauve relation(table);
   TNumeroSauve gardeCours(tableCours);
   TNumeroSauve ressource(tableRessources);
-  // The records current in the buffers, read without going through the modules at each visit.
+  // The relation current in its buffer, read without going through the module at each visit.
   const TArticleRelationCours& courante = *ArticleDe(table);
-  const TArticleCours& coursCourant = *reinterpret_cast<const TArticleCours*>(tableCours);
   TListeCourte<TNumeroArticle, 32> liste;
   TArticleRelationCours depart{};
   depart.Ressource = r.Valeur;
@@ -510,7 +518,10 @@ bool TModuleRelationCours::ParcourirCoursRessource(const TAction& action, bool c
     if (!toutesSemaines && !SemainesSeRencontrent(presence, semaines) && !(avecSemainesVides && presence.EstVide()))
       continue;
     const std::uint32_t c = courante.Cours;
-    if (c == 0 || !XiArticleExiste(tableCours, c) || !XiAccederArticle(tableCours, c)) continue;
+    // The course current in place: the action reads a few of its fields
+    // (ArticleCourant), and one that changes it asks for the buffer.
+    if (c == 0 || !XiArticleExiste(tableCours, c) || !XiAccederArticleEnPlace(tableCours, c)) continue;
+    const auto& coursCourant = *reinterpret_cast<const TArticleCours*>(XiVue(tableCours));
     if (toutesSemaines || SemainesSeRencontrent(InterSemaines(coursCourant.Potentiel, presence), semaines))
       reponse = action();
     if (XiNumeroCourant(tableRessources) != r.Valeur) ressources->AllerARessource(r);

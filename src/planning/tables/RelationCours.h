@@ -93,7 +93,7 @@ class TModuleRelationCours : public TModuleTable {
   using TAction = std::function<bool()>;
 
   const TArticleRelationCours& ArticleCourant() const {
-    return *reinterpret_cast<const TArticleRelationCours*>(Table());
+    return *reinterpret_cast<const TArticleRelationCours*>(XiVue(Poignee()));
   }
   TArticleRelationCours& Article() { return *reinterpret_cast<TArticleRelationCours*>(Table()); }
 

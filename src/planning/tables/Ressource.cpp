@@ -92,11 +92,11 @@ const TDescriptionTable& DescriptionRessource() {
 }
 
 bool TModuleRessource::Existe(TNumeroArticle numero) const {
-  return Table() && numero.Valeur != 0 && XiArticleExiste(Table(), numero.Valeur);
+  return Poignee() && numero.Valeur != 0 && XiArticleExiste(Poignee(), numero.Valeur);
 }
 
 bool TModuleRessource::AllerARessource(TNumeroArticle numero) {
-  return Existe(numero) && XiAccederArticle(Table(), numero.Valeur);
+  return Existe(numero) && XiAccederArticle(Poignee(), numero.Valeur);
 }
 
 bool TModuleRessource::AllerARessourceDuGenre(TIdentifiant identifiant, std::uint8_t genre) {

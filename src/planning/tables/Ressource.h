@@ -189,7 +189,11 @@ class TModuleRessource : public TModuleTable {
  public:
   explicit TModuleRessource(TContextePlanning& contexte) : TModuleTable(DescriptionRessource(), contexte) {}
 
-  const TArticleRessource& ArticleCourant() const { return *reinterpret_cast<const TArticleRessource*>(Table()); }
+  // Read in place when a walk made it current so; the buffer otherwise.
+  const TArticleRessource& ArticleCourant() const {
+    return *reinterpret_cast<const TArticleRessource*>(XiVue(Poignee()));
+  }
+  // The buffer, for a caller that changes the record (copied there first).
   TArticleRessource& Article() { return *reinterpret_cast<TArticleRessource*>(Table()); }
 
   // --- lookups; when absent, the previous record stays current

@@ -35,7 +35,7 @@ TModuleRelationRessource* Relations() { return ModuleRelationRessource(); }
 // --- the head count and the rooms
 
 std::int32_t TModuleRessource::EffectifRessource() const {
-  if (!Table()) return 0;
+  if (!Poignee()) return 0;
   const A& a = ArticleCourant();
   const TParametresBase& p = Contexte().Parametres;
   if (!EstGroupeClasseOuPartie(a.Genre)) return a.EffectifSaisi;
@@ -45,7 +45,7 @@ std::int32_t TModuleRessource::EffectifRessource() const {
 }
 
 bool TModuleRessource::EstGroupeDeSalles() const {
-  return Table() && NumeroCourant().Valeur != 0 && ArticleCourant().Genre == GR_Salle &&
+  return Poignee() && NumeroCourant().Valeur != 0 && ArticleCourant().Genre == GR_Salle &&
          ArticleCourant().NombreSalles > 1;
 }
 

@@ -4,6 +4,8 @@
 // and what every walk puts back.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <utility>
@@ -263,8 +265,71 @@ TEST_F(ParcoursCours, ChaqueParcoursRendCeQuIlADeplace) {
       EXPECT_EQ(RelationCourante(), l) << nom;
       EXPECT_EQ(parentes->IdentifiantCourant().Valeur, 8) << nom;
       EXPECT_EQ(planning->SalleMultipleCourante, 7) << nom;
+      // The walks make records current in place: each buffer is left
+      // holding its current record, as a copying walk leaves it.
+      for (TModuleTable* m : std::initializer_list<TModuleTable*>{cours, ressources, relations}) {
+        const TypeTableXi t = m->Poignee();
+        EXPECT_FALSE(XiEnPlace(t)) << nom;
+        const std::uint8_t* stocke = XiArticleEnPlace(t, XiNumeroCourant(t));
+        ASSERT_NE(stocke, nullptr) << nom;
+        EXPECT_EQ(std::memcmp(t, stocke, m->Description().TailleArticle), 0) << nom;
+      }
     }
   }
+}
+
+// The resources a walk visits, and the courses the other walk visits, are
+// current in place: an action reads each one as stored, through
+// ArticleCourant or the buffer that Table() gives, and one that changes
+// the visited record through Article() and writes it changes that record
+// alone, the next visits reading their own.
+TEST_F(ParcoursCours, UneActionLitEtChangeLArticleVisiteCommeSIlEtaitCopie) {
+  RemplirFamille();
+  auto stocke = [](TModuleTable& m) {
+    const TypeTableXi t = m.Poignee();
+    return std::string(reinterpret_cast<const char*>(XiArticleEnPlace(t, XiNumeroCourant(t))),
+                       m.Description().TailleArticle);
+  };
+  auto vue = [](const auto& article) { return std::string(reinterpret_cast<const char*>(&article), sizeof article); };
+  std::vector<std::int32_t> effectifs;
+  ASSERT_TRUE(AllerAuCours(PERE));
+  relations->ParcourirRessourcesCours(
+      [&] {
+        EXPECT_EQ(vue(ressources->ArticleCourant()), stocke(*ressources));
+        effectifs.push_back(ressources->ArticleCourant().EffectifSaisi);
+        if (RessourceCourante() == S) {
+          ressources->Article().EffectifSaisi = 77;
+          EXPECT_TRUE(XiModifier(ressources->Poignee()));
+        } else {
+          EXPECT_EQ(std::string(reinterpret_cast<const char*>(ressources->Table()), sizeof(TArticleRessource)),
+                    stocke(*ressources));
+        }
+        return false;
+      },
+      Semaines::Vide(), true, false);
+  ASSERT_EQ(effectifs.size(), 5u);
+  ASSERT_TRUE(AllerALaRessource(S));
+  EXPECT_EQ(ressources->ArticleCourant().EffectifSaisi, 77);
+  ASSERT_TRUE(AllerALaRessource(P));
+  EXPECT_EQ(ressources->ArticleCourant().EffectifSaisi, effectifs[0]);
+
+  std::vector<std::int32_t> vus;
+  relations->ParcourirCoursRessource(
+      [&] {
+        EXPECT_EQ(vue(cours->ArticleCourant()), stocke(*cours));
+        vus.push_back(CoursCourant());
+        if (CoursCourant() == FILS1) {
+          cours->Article().Effectif = 31;
+          EXPECT_TRUE(XiModifier(cours->Poignee()));
+        }
+        return false;
+      },
+      false, true, true, Semaines::Vide());
+  EXPECT_EQ(vus, (std::vector<std::int32_t>{PERE, FILS1, FILS2, SEUL}));
+  ASSERT_TRUE(AllerAuCours(FILS1));
+  EXPECT_EQ(cours->ArticleCourant().Effectif, 31);
+  ASSERT_TRUE(AllerAuCours(FILS2));
+  EXPECT_NE(cours->ArticleCourant().Effectif, 31);
 }
 
 }  // namespace
