@@ -26,6 +26,7 @@
 #include "planning/base/LecteurParametres.h"
 #include "planning/tables/DisponibiliteRessource.h"
 #include "planning/tables/Partition.h"
+#include "planning/tables/ProtectionRessource.h"
 #include "planning/tables/RelationRessource.h"
 #include "planning/tables/Ressource.h"
 #include "planning/tables/Sites.h"
@@ -775,8 +776,8 @@ bool MemeValeur(const TLigneChampRessource& l, const std::uint8_t* champ, std::s
 
 bool TModuleRessource::MaitreDeLaSalle(bool client) const {
   if (!client || EstAdministrateur()) return true;
-  const TShortString<3>& code = ContexteRequete().CodeUtilisateurCourant;
-  return !code.Vide() && code.Vue() == ArticleCourant().Proprietaire.Vue();
+  const String code = CodeUtilisateurRequerant();
+  return !code.empty() && std::string_view(code) == ArticleCourant().Proprietaire.Vue();
 }
 
 void TModuleRessource::CalculerService(const TLigneChampRessource& l, TArticleRessource& a) const {
@@ -819,6 +820,10 @@ bool TModuleRessource::AppliquerChamp(const TLigneChampRessource& l, std::uint32
     return l.Meme != TMeme::Faux;
   }
   if (!Qualifie(l, client, avant.Genre)) return l.RefusVrai;
+  // A head count of a room closed to the requester stays.
+  if (l.Suite == TSuite::Effectif && client)
+    if (TModuleProtectionRessource* acces = ModuleProtectionRessource(); acces && acces->RessourceProtegee())
+      return false;
   const TNumeroArticle numero(courant);
   return ReecrireCourant(
       code,

@@ -15,7 +15,12 @@
 #include "BaseProgramme.h"
 #include "database/translation/Dictionnaire.h"
 #include "planning/base/DroitsFonctionnels.h"
+#include "planning/entities/CommandesCours.h"
+#include "planning/entities/Matiere.h"
+#include "planning/tables/ComposantesGroupe.h"
+#include "planning/tables/Cours.h"
 #include "planning/tables/Partition.h"
+#include "planning/tables/RelationCours.h"
 #include "planning/tables/RelationRessource.h"
 #include "planning/tables/Ressource.h"
 #include "planning/tables/Statut.h"
@@ -425,6 +430,55 @@ TEST_F(CommandesRessources, LaSuppressionRepondSiLaRessourceEstPartie) {
   EXPECT_NE(Numero(groupe).Valeur, 0u);
   EXPECT_EQ(Requete(CM_SUPPRIMER_RESSOURCE, std::uint32_t(groupe)), OctetsV{1});
   EXPECT_EQ(Requete(CM_SUPPRIMER_RESSOURCE, std::uint32_t(groupe)), OctetsV{0});
+}
+
+}  // namespace
+
+namespace {
+
+// A class joins a group and, with it, the group's course; joining twice is
+// refused; taking it away takes it from the course; the last component of
+// a group with a course stays; without the courses' right nothing moves.
+TEST_F(CommandesRessources, LaCompositionDUnGroupeSuitSesCours) {
+  const std::int32_t groupe = Creer(GR_Groupe, "Sciences"), a = Creer(GR_Classe, "1A"), b = Creer(GR_Classe, "1B");
+  const auto composer = [&](std::uint32_t code, std::int32_t composante, std::int32_t g) {
+    return Requete(code, 0, Plus(Entier(composante), Entier(g)));
+  };
+  EXPECT_EQ(composer(CM_AJOUTER_COMPOSANTE_AU_GROUPE, a, groupe), OctetsV{1});
+  TModuleCours& cours = *ModuleCours();
+  const TypeDomaineHebdomadaire semaines = TypeDomaineHebdomadaire::De({1, 2, 3});
+  ASSERT_TRUE(CommandesCours()->CreerCours(ModuleMatiere()->NumeroParDefaut(), 1, 3, 0, semaines, semaines));
+  const TNumeroArticle c = cours.NumeroCourant();
+  TModuleRelationCours& relations = *ModuleRelationCours();
+  ASSERT_TRUE(relations.AjouterRessourceAuCours(c, Numero(groupe), TypeDomaineHebdomadaire::Tous()));
+  const auto dansLeCours = [&](std::int32_t r) {
+    return relations.ParcourirRelationsRessourceCours(Numero(r), c, [] { return true; });
+  };
+
+  EXPECT_EQ(composer(CM_AJOUTER_COMPOSANTE_AU_GROUPE, b, groupe), OctetsV{1});
+  EXPECT_TRUE(Relations().RessourcesEnRelation(Numero(groupe), Numero(b)));
+  EXPECT_TRUE(dansLeCours(b));
+  EXPECT_EQ(VerifierAjoutComposante(ContextePlanning(), Numero(b), Numero(groupe)), 2);
+  EXPECT_EQ(composer(CM_AJOUTER_COMPOSANTE_AU_GROUPE, b, groupe), OctetsV{0});
+  EXPECT_EQ(VerifierAjoutComposante(ContextePlanning(), Numero(groupe), Numero(b)), 1);
+  EXPECT_EQ(composer(CM_AJOUTER_COMPOSANTE_AU_GROUPE, 999999, groupe), OctetsV{0});
+
+  Droits({DF_ModifierEnseignants, DF_ModifierDiplomes});
+  EXPECT_EQ(composer(CM_SOUSTRAIRE_COMPOSANTE_DU_GROUPE, b, groupe), OctetsV{0});
+  EXPECT_TRUE(dansLeCours(b));
+  Droits({DF_ModifierEnseignants, DF_ModifierDiplomes, DF_ModifierCours});
+  EXPECT_EQ(composer(CM_SOUSTRAIRE_COMPOSANTE_DU_GROUPE, b, groupe), OctetsV{1});
+  EXPECT_FALSE(Relations().RessourcesEnRelation(Numero(groupe), Numero(b)));
+  EXPECT_FALSE(dansLeCours(b));
+  // The last one of a group with a course.
+  EXPECT_EQ(composer(CM_SOUSTRAIRE_COMPOSANTE_DU_GROUPE, a, groupe), OctetsV{0});
+  EXPECT_TRUE(Relations().RessourcesEnRelation(Numero(groupe), Numero(a)));
+  // Of a group without a course, it goes.
+  requerants.code = "ADM";
+  const std::int32_t seul = Creer(GR_Groupe, "Chorale");
+  EXPECT_EQ(composer(CM_AJOUTER_COMPOSANTE_AU_GROUPE, a, seul), OctetsV{1});
+  EXPECT_EQ(composer(CM_SOUSTRAIRE_COMPOSANTE_DU_GROUPE, a, seul), OctetsV{1});
+  EXPECT_FALSE(Relations().RessourcesEnRelation(Numero(seul), Numero(a)));
 }
 
 }  // namespace
