@@ -224,26 +224,12 @@ TEST_F(TroisProcessus, ControleurTueLesClientsIdentifiesAvertisDeLArretDansTrent
 // The controller killed and started again on its port: the server finds it
 // again by itself, stops its countdown, and serves a client logging in.
 TEST_F(TroisProcessus, ControleurTuePuisRedemarreLeServeurSeReconnecteEtSertDeNouveau) {
-  auto fois = [](const std::string& texte, const std::string& motif) {
-    int n = 0;
-    for (std::size_t i = texte.find(motif); i != std::string::npos; i = texte.find(motif, i + 1)) ++n;
-    return n;
-  };
   TProcessus& avant = Client(kAdministrateur, {"login", "quitter"});
   ASSERT_EQ(avant.AttendreFin(), 0) << Journaux();
   controleur->Tuer();
   controleurTue = true;
-  controleur = std::make_unique<TProcessus>(
-      "vr-controleur", VR_PROGRAMME_CONTROLEUR,
-      std::vector<std::string>{"--utilisateurs", registre.Chemin() + "/utilisateurs.txt", "--port-tcp",
-                               std::to_string(portControleur), "--port-udp", "0"});
-  ASSERT_EQ(controleur->AttendrePret(), portControleur) << Journaux();
-  controleurTue = false;
-  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (fois(serveur->Journal(), "-> ServeurActif") < 2 && std::chrono::steady_clock::now() < fin)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_EQ(fois(serveur->Journal(), "-> ServeurActif"), 2) << Journaux();
-  EXPECT_EQ(fois(serveur->Journal(), "ne s'arr"), 1) << Journaux();
+  ASSERT_TRUE(RelancerControleurEtAttendreLeServeur()) << Journaux();
+  EXPECT_EQ(Occurrences(serveur->Journal(), "ne s'arr"), 1) << Journaux();
 
   TProcessus& apres = Client(kAdministrateur, {"login", "utilisateurs", "quitter"});
   ASSERT_EQ(apres.AttendreFin(), 0) << Journaux();
@@ -256,11 +242,6 @@ TEST_F(TroisProcessus, ControleurTuePuisRedemarreLeServeurSeReconnecteEtSertDeNo
 // challenge reaches the one still connected (who answers it with its own
 // password: "login 6 3") and the next client never logs in.
 TEST_F(TroisProcessus, ClientConnecteAuRedemarrageDuControleurGardeSonLoginEtLeSuivantEntre) {
-  auto fois = [](const std::string& texte, const std::string& motif) {
-    int n = 0;
-    for (std::size_t i = texte.find(motif); i != std::string::npos; i = texte.find(motif, i + 1)) ++n;
-    return n;
-  };
   auto ligne = [](const char* debut) {
     return [debut](const std::string& l) { return l.rfind(debut, 0) == 0; };
   };
@@ -270,21 +251,12 @@ TEST_F(TroisProcessus, ClientConnecteAuRedemarrageDuControleurGardeSonLoginEtLeS
   controleur->Tuer();
   controleurTue = true;
   ASSERT_TRUE(present.AttendreLigne(ligne("arret 30"))) << Journaux();
-  controleur = std::make_unique<TProcessus>(
-      "vr-controleur", VR_PROGRAMME_CONTROLEUR,
-      std::vector<std::string>{"--utilisateurs", registre.Chemin() + "/utilisateurs.txt", "--port-tcp",
-                               std::to_string(portControleur), "--port-udp", "0"});
-  ASSERT_EQ(controleur->AttendrePret(), portControleur) << Journaux();
-  controleurTue = false;
-  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (fois(serveur->Journal(), "-> ServeurActif") < 2 && std::chrono::steady_clock::now() < fin)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_EQ(fois(serveur->Journal(), "-> ServeurActif"), 2) << Journaux();
+  ASSERT_TRUE(RelancerControleurEtAttendreLeServeur()) << Journaux();
 
   TProcessus& apres = Client(kAdministrateur, {"login", "utilisateurs", "quitter"});
   ASSERT_EQ(apres.AttendreFin(), 0) << Journaux();
   EXPECT_TRUE(apres.AVu("login 0 0")) << Journaux();
-  EXPECT_EQ(fois(present.Journal(), "login "), 1) << Journaux();
+  EXPECT_EQ(Occurrences(present.Journal(), "login "), 1) << Journaux();
 }
 
 // The server killed while a client is connected, then started again: the

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/system/AccesRegistre.h"
@@ -44,11 +46,7 @@ class TroisProcessus : public ::testing::Test {
  protected:
   void SetUp() override {
     EcrireUtilisateurs();
-    controleur = std::make_unique<TProcessus>(
-        "vr-controleur", kProgrammeControleur,
-        std::vector<std::string>{"--utilisateurs", registre.Chemin() + "/utilisateurs.txt", "--port-tcp", "0",
-                                 "--port-udp", "0"});
-    portControleur = controleur->AttendrePret();
+    portControleur = LancerControleur(0);
     ASSERT_NE(portControleur, 0) << controleur->Journal();
 
     ASSERT_TRUE(registre::CreerCle(registre::TRuche::Machine, kCleConnexion));
@@ -116,6 +114,33 @@ class TroisProcessus : public ::testing::Test {
       << "affectation 101 " << kProfil << " 2 3\n"
       << "affectation 102 " << kProfil << " 1 4\n"
       << lignesEnPlus;
+  }
+
+  // The controller on that TCP port (0: a free one), its port once it serves.
+  std::uint16_t LancerControleur(std::uint16_t portTcp) {
+    controleur = std::make_unique<TProcessus>(
+        "vr-controleur", kProgrammeControleur,
+        std::vector<std::string>{"--utilisateurs", registre.Chemin() + "/utilisateurs.txt", "--port-tcp",
+                                 std::to_string(portTcp), "--port-udp", "0"});
+    return controleur->AttendrePret();
+  }
+
+  // The controller killed earlier started again on its port, and the server
+  // back to serving once more (its second "-> ServeurActif"), or false after
+  // 30 s.
+  bool RelancerControleurEtAttendreLeServeur() {
+    if (LancerControleur(portControleur) != portControleur) return false;
+    controleurTue = false;
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Occurrences(serveur->Journal(), "-> ServeurActif") < 2 && std::chrono::steady_clock::now() < fin)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return Occurrences(serveur->Journal(), "-> ServeurActif") == 2;
+  }
+
+  static int Occurrences(const std::string& texte, const std::string& motif) {
+    int n = 0;
+    for (std::size_t i = texte.find(motif); i != std::string::npos; i = texte.find(motif, i + 1)) ++n;
+    return n;
   }
 
   // The coded form of a password as the controller's users file takes it.

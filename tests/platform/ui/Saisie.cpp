@@ -63,12 +63,16 @@ TEST(Textes, CleSansTexteMontreLaCleEtLaJournaliseUneFois) {
     texte = "Fermer la fenêtre"_cp;
     return true;
   });
+  // A key of its own on each run: a process logs a missing key once, so a
+  // repeated run would find the key already logged.
+  static int tour = 0;
+  const std::string cle = "CleInconnueDeTest" + std::to_string(++tour);
   EXPECT_EQ(TexteCle("Fermer"), VersQString("Fermer la fenêtre"_cp));
-  EXPECT_EQ(TexteCle("CleInconnueDeTest"), QString("CleInconnueDeTest"));
-  EXPECT_EQ(TexteCle("CleInconnueDeTest"), QString("CleInconnueDeTest"));
+  EXPECT_EQ(TexteCle(cle.c_str()), QString::fromStdString(cle));
+  EXPECT_EQ(TexteCle(cle.c_str()), QString::fromStdString(cle));
   DefinirTraducteurUi(nullptr);
   DefinirJournalUi(nullptr);
-  EXPECT_EQ(lignes, (std::vector<String>{"Clé de traduction sans texte : CleInconnueDeTest"_cp}));
+  EXPECT_EQ(lignes, (std::vector<String>{"Clé de traduction sans texte : "_cp + String(cle)}));
 }
 
 TEST(ChampMotDePasse, MasqueSansCopieNiCoupeNiMenuEtVideALaFermeture) {
