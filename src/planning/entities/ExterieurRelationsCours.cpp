@@ -2,6 +2,7 @@
 
 #include "planning/base/ContextePlanning.h"
 #include "planning/entities/ProtectionCours.h"
+#include "planning/tables/ProtectionRessource.h"
 
 namespace {
 
@@ -29,7 +30,29 @@ bool CoursCourantProtege() {
 bool TExterieurRelationsCours::CoursProtege() { return CoursCourantProtege(); }
 bool TProtectionsIndisponibilites::CoursProtege() { return CoursCourantProtege(); }
 
+bool TExterieurRelationsCours::RessourceNumeroProtegee(TNumeroArticle ressource) {
+  TModuleProtectionRessource* acces = ModuleProtectionRessource();
+  return acces && acces->RessourceNumeroProtegee(ressource);
+}
+
+bool TSallesProtegees::RessourceProtegee(TNumeroArticle ressource) {
+  TModuleProtectionRessource* acces = ModuleProtectionRessource();
+  return acces && acces->RessourceNumeroProtegee(ressource);
+}
+
+TSallesProtegees& SallesProtegees() {
+  static TSallesProtegees salles;
+  return salles;
+}
+
+bool TProtectionsIndisponibilites::RessourceProtegee() {
+  TModuleProtectionRessource* acces = ModuleProtectionRessource();
+  return acces && acces->RessourceProtegee();
+}
+
 void BrancherExterieurRelationsCours(TContextePlanning& contexte) {
+  if (TModuleProtectionCours* cours = ModuleProtectionCours(); cours && !cours->RessourcesProtegees)
+    cours->RessourcesProtegees = &SallesProtegees();
   if (TModuleRelationCours* relations = Relations(contexte); relations && !relations->Exterieur)
     relations->Exterieur = &Exterieur();
   for (std::uint8_t selecteur : {kSelecteurCours, kSelecteurRessources})
@@ -38,6 +61,8 @@ void BrancherExterieurRelationsCours(TContextePlanning& contexte) {
 }
 
 void DebrancherExterieurRelationsCours(TContextePlanning& contexte) {
+  if (TModuleProtectionCours* cours = ModuleProtectionCours(); cours && cours->RessourcesProtegees == &SallesProtegees())
+    cours->RessourcesProtegees = nullptr;
   if (TModuleRelationCours* relations = Relations(contexte); relations && relations->Exterieur == &Exterieur())
     relations->Exterieur = nullptr;
   for (std::uint8_t selecteur : {kSelecteurCours, kSelecteurRessources})

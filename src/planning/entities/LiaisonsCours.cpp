@@ -2,6 +2,7 @@
 
 #include "planning/base/ContextePlanning.h"
 #include "planning/entities/CommandesCours.h"
+#include "planning/entities/ExterieurRelationsCours.h"
 #include "planning/entities/ProtectionCours.h"
 #include "planning/entities/RegroupementCours.h"
 #include "planning/entities/TextesCours.h"
@@ -39,6 +40,7 @@ void BrancherCommandesCours(TContextePlanning& contexte) {
   TCommandesCours& commandes = InstallerCommandesCours(contexte);
   commandes.Proteges = ModuleDe<TModuleProtectionCours>(contexte, kGenreTableProtectionCours);
   commandes.Regroupements = ModuleDe<TModuleRegroupementCours>(contexte, kGenreTableRegroupementCours);
+  commandes.RessourcesProtegees = &SallesProtegees();
   // A copy gets the places of its source's unavailabilities, of both kinds,
   // over every week of the year.
   TContextePlanning* c = &contexte;

@@ -25,6 +25,8 @@
 #include "planning/tables/Pays.h"
 #include "planning/tables/Ponderation.h"
 #include "planning/tables/PublicationSurInternet.h"
+#include "planning/tables/ComposantesGroupe.h"
+#include "planning/tables/ProtectionRessource.h"
 #include "planning/tables/RelationCours.h"
 #include "planning/tables/RelationParenteCours.h"
 #include "planning/tables/RelationCursusModule.h"
@@ -195,8 +197,23 @@ void InitialiserCours() {
   });
 }
 void FinaliserCours() { FinaliserModuleTable(MC_Cours, kGenreTableCours); }
-void InitialiserRelationCours() { InstallerModuleRelationCours(ContextePlanning()); }
-void FinaliserRelationCours() { FinaliserModuleTable(MC_RelationCours, kGenreTableRelationCours); }
+void InitialiserProtectionRessource() { InstallerModuleProtectionRessource(ContextePlanning()); }
+void FinaliserProtectionRessource() {
+  if (!ContextePlanningExiste()) return;
+  if (auto* r = dynamic_cast<TModuleRessource*>(ContextePlanning().Modules[GT_Ressources].get()))
+    r->RetirerCascadeSuppression(kGenreTableProtectionRessource);
+  FinaliserModuleTable(MC_ProtectionRessource, kGenreTableProtectionRessource);
+}
+// The composition of groups changes the courses' resources: its commands
+// live as long as the relations of courses.
+void InitialiserRelationCours() {
+  InstallerModuleRelationCours(ContextePlanning());
+  EnregistrerExecuteurGroupe(ContextePlanning());
+}
+void FinaliserRelationCours() {
+  if (ContextePlanningExiste()) ContextePlanning().Commandes.EnregistrerExecuteur(MC_Groupe, nullptr);
+  FinaliserModuleTable(MC_RelationCours, kGenreTableRelationCours);
+}
 void InitialiserRelationParenteCours() { InstallerModuleRelationParenteCours(ContextePlanning()); }
 void FinaliserRelationParenteCours() {
   if (ContextePlanningExiste()) RetirerModuleRelationParenteCours(ContextePlanning());
@@ -292,6 +309,7 @@ const TModule kModules[] = {
     {"SupRessource", &InitialiserRessource, &FinaliserRessource},
     {"SupPartition", &InitialiserPartition, &FinaliserPartition},
     {"SupRelationRessource", &InitialiserRelationRessource, &FinaliserRelationRessource},
+    {"SupProtectionRessource", &InitialiserProtectionRessource, &FinaliserProtectionRessource},
     {"SupLiensPartie", &InitialiserLiensPartie, &FinaliserLiensPartie},
     {"SupRelationCursusModule", &InitialiserRelationCursusModule, &FinaliserRelationCursusModule},
     {"SupRelationFamille", &InitialiserRelationFamille, &FinaliserRelationFamille},

@@ -205,7 +205,7 @@ void TModuleRelationRessource::AjusterEffectif(const TArticleRelationRessource& 
   const std::int32_t eleves = r->NombreElevesRessource
                                   ? r->NombreElevesRessource(relation.Genre2, TNumeroArticle(relation.Ressource2))
                                   : r->ArticleCourant().EffectifCalcule;
-  r->EnregistrerEffectifCourant(eleves);
+  if (eleves != r->ArticleCourant().EffectifCalcule) r->EnregistrerEffectifCourant(eleves);
 }
 
 void TModuleRelationRessource::AvantSuppression(TNumeroArticle numero) {

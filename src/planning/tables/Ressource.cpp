@@ -58,8 +58,12 @@ TDescriptionTable Construire() {
   // One layout per range of base versions; the resources convert every
   // field themselves (RessourceFichier.cpp), the layouts give the sizes.
   d.Dispositions = DispositionsRessource();
+  // The deletion's command is the table's own (it answers whether the
+  // resource went, not whether it was found); the second row gives its
+  // deletions their code and their refusal of a default resource.
   d.Commandes = {
       {0x0000, TGenreCommande::ParDefaut},
+      {0x0300, TGenreCommande::Propre},
       {0x0300, TGenreCommande::Supprimer, 0, true},
   };
   d.CleParcours = CR_GenrePartitionNomPrenomCode;
@@ -235,24 +239,6 @@ TNumeroArticle TModuleRessource::CreerRessource(std::uint8_t genre, std::string_
   return Inserer() ? NumeroCourant() : TNumeroArticle();
 }
 
-TNumeroArticle TModuleRessource::DupliquerRessourceCourante(std::int32_t partition) {
-  TypeTableXi table = Table();
-  if (!table || NumeroCourant().Valeur == 0) return TNumeroArticle();
-  A a;
-  XiLireArticle(table, NumeroCourant().Valeur, &a);
-  if (!EstPartie(a.Genre) || partition == 0 || !DroitCreerTDEtOptions()) return TNumeroArticle();
-  TCommandeEnCours enCours(CM_DUPLIQUER_RESSOURCE);
-  // A copy of the part: no student, no anomaly yet, a number of its own.
-  a.Numero = 0;
-  a.Partition = partition;
-  a.EffectifCalcule = 0;
-  a.Marque = 0;
-  std::memset(a.Anomalies, 0, sizeof a.Anomalies);
-  a.IdentifiantWeb = NouvelIdentifiantWeb();
-  std::memcpy(table, &a, sizeof a);
-  return Inserer() ? NumeroCourant() : TNumeroArticle();
-}
-
 bool TModuleRessource::EnregistrerEffectifCourant(std::int32_t effectif) {
   if (!Table() || NumeroCourant().Valeur == 0) return false;
   Article().EffectifCalcule = effectif;
@@ -422,35 +408,12 @@ bool TModuleRessource::ModifierLiensSelonEleves(std::span<const TNumeroArticle> 
   return resultat;
 }
 
-bool TModuleRessource::ExecuterAutreCommande(std::uint32_t code, std::uint32_t valeur, TLecteurParametres& lecteur) {
-  if (code == CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS) {
-    std::uint8_t selonEleves = 0;
-    std::vector<TIdentifiant> identifiants;
-    if (!lecteur.Octet(selonEleves) || !lecteur.Identifiants(identifiants)) return false;
-    return ModifierLiensSelonEleves(Numeros(identifiants), selonEleves != 0);
-  }
-  if (code != CM_DUPLIQUER_RESSOURCE) return false;
-  std::int32_t partition = 0;
-  if (!lecteur.Entier(partition)) return false;
-  TypeTableXi table = Table();
-  if (!table) return false;
-  TCommandeEnCours enCours(CM_DUPLIQUER_RESSOURCE);
-  TNumeroArticle nouvelle;
-  std::uint8_t identifiant[4] = {};
-  {
-    TPositionSauvee garde(table);
-    if (AllerARessource(TIdentifiant(std::int32_t(valeur)))) nouvelle = DupliquerRessourceCourante(partition);
-    if (nouvelle.Valeur != 0) std::memcpy(identifiant, table, 4);
-  }
-  RepondreRequete(CM_DUPLIQUER_RESSOURCE, nouvelle.Valeur != 0 ? 1 : 0, identifiant, false);
-  return nouvelle.Valeur != 0;
-}
-
 TModuleRessource& InstallerModuleRessource(TContextePlanning& contexte) {
   auto module = std::make_unique<TModuleRessource>(contexte);
   TModuleRessource& ressources = *module;
   contexte.Modules[kGenreTableRessource] = std::move(module);
   ressources.EnregistrerExecuteur();
+  ressources.Champs = &ressources;
   return ressources;
 }
 

@@ -30,6 +30,7 @@
 #include "kernel/values/DomaineHebdomadaire.h"
 #include "kernel/values/ShortString.h"
 #include "planning/base/CodeCommande.h"
+#include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/TablesBase.h"
 #include "planning/tables/ModuleTable.h"
 
@@ -139,15 +140,68 @@ enum : std::uint32_t {
   CM_CREER_RESSOURCES_PAR_DEFAUT = 0x80110000,
   CM_CREER_RESSOURCE = 0x80110100,
   CM_DUPLIQUER_RESSOURCE = 0x80110101,
+  CM_MODIFIER_RESSOURCE = 0x80110200,
+  CM_MODIFIER_NOM_RESSOURCE = 0x80110201,
+  CM_MODIFIER_CODE_RESSOURCE = 0x80110202,
+  CM_MODIFIER_MAXHEURESJOUR_RESSOURCE = 0x80110203,
+  CM_MODIFIER_MAXHEURESHEBDO_RESSOURCE = 0x80110204,
+  CM_MODIFIER_EFFECTIF_RESSOURCE = 0x80110205,
+  CM_MODIFIER_HORS_ENSEIGNEMENT_RESSOURCE = 0x80110206,
   CM_MODIFIER_CIVILITE_RESSOURCE = 0x80110207,
+  CM_MODIFIER_QUOTITE_SERVICE_RESSOURCE = 0x80110208,
+  CM_MODIFIER_NOMBRE_MOIS_RESSOURCE = 0x8011020A,
+  CM_MODIFIER_MODE_CALCUL_HS_RESSOURCE = 0x8011020B,
+  CM_MODIFIER_QUOTITE_MENSUELLE_RESSOURCE = 0x8011020C,
+  CM_MODIFIER_QUOTITE_T1_RESSOURCE = 0x8011020D,
   CM_MODIFIER_STATUT_RESSOURCE = 0x8011020E,
+  CM_MODIFIER_QUOTITE_T3_RESSOURCE = 0x8011020F,
+  CM_MODIFIER_QUOTITE_T1MAX_HEBDO_RESSOURCE = 0x80110210,
+  CM_MODIFIER_QUOTITE_T1MAX_CYCLE_RESSOURCE = 0x80110211,
   CM_MODIFIER_CURSUS_RESSOURCE = 0x80110212,
   CM_MODIFIER_CALENDRIER_RESSOURCE = 0x80110213,
+  CM_MODIFIER_NOMBRE_SALLES_RESSOURCE = 0x80110214,
+  CM_MODIFIER_PROTECTION_RESSOURCE = 0x80110215,
+  CM_MODIFIER_MOT_DE_PASSE_RESSOURCE = 0x80110216,
+  CM_MODIFIER_PRENOM_RESSOURCE = 0x80110217,
+  CM_MODIFIER_EMAIL_RESSOURCE = 0x80110218,
+  CM_MODIFIER_EFFECTIF_CALCULE_RESSOURCE = 0x80110219,
+  CM_MODIFIER_EFFECTIF_SAISI_RESSOURCE = 0x8011021A,
+  CM_MODIFIER_EFFECTIF_SAISI_TAB_RESSOURCES = 0x8011021B,
+  CM_MODIFIER_NOMJF_RESSOURCE = 0x8011021C,
+  CM_MODIFIER_DATE_RESSOURCE = 0x8011021D,
+  CM_MODIFIER_ADRESSE1_RESSOURCE = 0x8011021E,
+  CM_MODIFIER_ADRESSE2_RESSOURCE = 0x8011021F,
+  CM_MODIFIER_CODEPOSTAL_RESSOURCE = 0x80110220,
   CM_MODIFIER_VILLE_RESSOURCE = 0x80110221,
+  CM_MODIFIER_TELPORTABLE_RESSOURCE = 0x80110222,
+  CM_MODIFIER_TELFIXE_RESSOURCE = 0x80110223,
+  CM_MODIFIER_MHJ_DU_TABLEAU_RESSOURCES = 0x80110224,
+  CM_MODIFIER_MHH_DU_TABLEAU_RESSOURCES = 0x80110225,
+  CM_MODIFIER_EFFECTIF_DU_TABLEAU_RESSOURCES = 0x80110226,
+  CM_MODIFIER_NBSALLE_DU_TABLEAU_RESSOURCES = 0x80110227,
+  CM_MODIFIER_CIVILITE_DU_TABLEAU_RESSOURCES = 0x80110228,
+  CM_MODIFIER_CURSUS_DU_TABLEAU_RESSOURCES = 0x80110229,
+  CM_MODIFIER_CALENDRIER_DU_TABLEAU_RESSOURCES = 0x8011022A,
+  CM_MODIFIER_APPORTANNUEL_DU_TABLEAU_RESSOURCES = 0x8011022B,
+  CM_MODIFIER_MDP_DU_TABLEAU_RESSOURCES = 0x8011022C,
+  CM_MODIFIER_PROPRIETAIRE_RESSOURCE = 0x8011022D,
+  CM_MODIFIER_PROPRIO_DU_TABLEAU_RESSOURCE = 0x8011022E,
+  CM_MODIFIER_IDENTIFIANT_RESSOURCE = 0x8011022F,
   CM_MODIFIER_SITE_RESSOURCE = 0x80110230,
+  CM_MODIFIER_SIT_DU_TABLEAU_RESSOURCE = 0x80110231,
+  CM_MODIFIER_HORS_ENSEIGNEMENT_DU_TABLEAU_RESSOURCES = 0x80110232,
   CM_SUPPRIMER_RESSOURCE = 0x80110300,
+  CM_SUPPRIMER_TABLEAU_RESSOURCES = 0x80110301,
+  CM_SUPPRIMER_TOUTES_RESSOURCES = 0x80110302,
+  CM_MODIFIER_DOMAINE_MODIFIE_RESS = 0x80110400,
   CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS = 0x80110401,
+  CM_EFFACER_IDENTIFIANT_TABLEAU_RESSOURCE = 0x80110403,
+  CM_MODIFIER_PUBLICATION_RESSOURCE = 0x80110404,
+  CM_MODIFIER_PUBLICATION_DU_TABLEAU_RESSOURCES = 0x80110405,
 };
+
+// The parameter block of a resource's creation.
+inline constexpr std::size_t kTailleBlocCreationRessource = 92;
 
 // An old combined teacher name split: the surname in capitals (spaces and
 // hyphens allowed) before the first names. The password takes the surname.
@@ -184,8 +238,11 @@ class ICoursRessource {
 };
 
 struct TFormeRessource;
+struct TLigneChampRessource;
 
-class TModuleRessource : public TModuleTable {
+// The field workers of the commands serve the walks too (IChampsRessource):
+// the module gives them to itself when it is installed.
+class TModuleRessource : public TModuleTable, public IChampsRessource {
  public:
   explicit TModuleRessource(TContextePlanning& contexte) : TModuleTable(DescriptionRessource(), contexte) {}
 
@@ -302,12 +359,17 @@ class TModuleRessource : public TModuleTable {
   void MarquerCoursDeRessource();
 
   // --- changes
-  // A new resource (nested in the caller's command, or under its own code);
-  // its record number, 0 when refused.
+  // A new resource, made by the server itself (nested in the caller's
+  // command, or under its own code), with nothing brought along; its
+  // record number, 0 when refused.
   TNumeroArticle CreerRessource(std::uint8_t genre, std::string_view code, std::string_view nom,
                                 std::string_view prenom = {}, std::int32_t effectif = 0);
-  // The current part copied into the partition of that identifier; the new
-  // record number, 0 when refused (not a part, the part's table missing).
+  // The current resource copied with its limits, the first fields of its
+  // genre and its unavailabilities, a part into the partition of that
+  // serial identifier (0: none), under a name of its own: the source's, a
+  // class's after a prefix, followed by " (2)", " (3)" ... while the name is
+  // taken. The new record number, current; 0 when refused (the create
+  // right, a part without a partition) or when no free name was found.
   TNumeroArticle DupliquerRessourceCourante(std::int32_t partition);
   // The civility, the teacher status, the site, the calendar, the cursus of
   // the current resource, each its own command nested in the caller's:
@@ -341,8 +403,55 @@ class TModuleRessource : public TModuleTable {
   bool ModifierLiensSelonEleves(std::span<const TNumeroArticle> ressources, bool selonEleves);
 
   // Whether an old teacher's surname becomes its password when an old base
-  // is read (on by default); off, such a teacher has none until one is set.
+  // is read, and a new teacher's surname its first password (on by
+  // default); off, such a teacher has none until one is set.
   bool NomCommeMotDePasse = true;
+
+  // --- the commands of clients (CommandesRessource.cpp). Each worker
+  // checks the requester's right for the genre of the resource it changes
+  // when the change is the one a client asked for itself (a group takes the
+  // teachers' rights; a genre beyond the rooms has none); what a granted
+  // command runs for its own needs, or the server itself, is not checked
+  // again.
+  //
+  // A new resource with what it brings along: its relation to itself, a
+  // class's unnamed partition, a part's relation to its class and the
+  // colours of the class's parts, a copy of the unavailabilities of its
+  // genre's first resource. `partition`: a partition's record number (0:
+  // none); a part without one may only be blank. A teacher's first password
+  // is its name while `NomCommeMotDePasse` holds. The requester is answered
+  // with the new identifier. Its record number, 0 when refused or when the
+  // insert failed (a duplicate of key 1 or key 6).
+  TNumeroArticle CreerRessourceCommande(std::uint8_t genre, std::string_view code, std::string_view nom,
+                                        std::string_view prenom, TNumeroArticle partition, bool propager,
+                                        std::int32_t effectif);
+  // The current resource copied under a name of its own (a class's with
+  // its partitions and their parts), answered as its command; the new
+  // record number, current, 0 when nothing was made.
+  TNumeroArticle DupliquerRessource(TNumeroArticle partition);
+  // The current resource replaced by that record (memory form); its
+  // number, owner, protection, password and web number are kept, and a
+  // change of genre is refused.
+  bool ModifierRessourceCourante(const TArticleRessource& article);
+  // The password of the current teacher, cut to 30 characters; never
+  // answered, broadcast nor journaled with its value.
+  bool ModifierMotDePasseRessource(std::string_view motDePasse);
+  // The resources of the listed relations deleted, each the second side of
+  // its relation.
+  void SupprimerRessourcesDeRelations(std::span<const TIdentifiant> relations);
+
+  // The walks' field workers: the commands' own, without a right checked
+  // (they carry the deletion of the record referred to, which was granted).
+  bool AffecterCiviliteEnseignant(TNumeroArticle civilite) override;
+  bool AffecterStatutEnseignant(TNumeroArticle statut, bool quotiteHebdo) override;
+  bool AffecterCursusRessource(TNumeroArticle cursus) override;
+  bool AffecterCalendrierRessource(TNumeroArticle calendrier) override;
+  bool AffecterSiteParDefautSalle() override;
+
+  // What the weekly quotas of teachers give the resources; null until
+  // their table is installed: no quota record is made or spread.
+  std::function<void(TNumeroArticle professeur)> CreerQuotite;
+  std::function<void(TNumeroArticle professeur)> SupprimerQuotiteRessource;
 
   // What the later tables plug in, each called inside the deletion of the
   // resource of that record number, the resource still current; each is
@@ -402,6 +511,43 @@ class TModuleRessource : public TModuleTable {
   // The next never-reused number, never 0 (which no resource holds): past
   // the largest a file gave, the counter starts again at 1.
   std::uint32_t NouvelIdentifiantWeb() const;
+
+  // --- the commands (CommandesRessource.cpp)
+  bool ExecuterCommandeRessource(std::uint32_t code, std::uint32_t valeur, TLecteurParametres& lecteur);
+  // The one sequence of the commands that change one field of one
+  // resource, and of those that change it on a list.
+  bool ModifierChampRessource(std::uint32_t code, TIdentifiant ressource, TLecteurParametres& lecteur);
+  bool ModifierChampListe(std::uint32_t code, TLecteurParametres& lecteur);
+  // A new resource and what it brings along, no right checked, nothing
+  // answered; `partition` a partition's record number. Its record number;
+  // `tente` whether the insert was tried (it fails on a taken key 1 or 6).
+  TNumeroArticle Creer(std::uint8_t genre, std::string_view code, std::string_view nom, std::string_view prenom,
+                       TNumeroArticle partition, bool propager, std::int32_t effectif, bool& tente);
+  // The same with the partition's serial and the class it hangs from.
+  TNumeroArticle CreerDansPartition(std::uint8_t genre, std::string_view code, std::string_view nom,
+                                    std::string_view prenom, std::int32_t serie, TNumeroArticle classe,
+                                    std::int32_t effectif, bool& tente);
+  void AccompagnerCreation(TNumeroArticle nouvelle, TNumeroArticle classe);
+  // The current record reloaded, changed under that code and rewritten;
+  // `apres` runs on success, the code still pushed. Whether it was rewritten.
+  bool ReecrireCourant(std::uint32_t code, const std::function<void(TArticleRessource&)>& changer,
+                       const std::function<void()>& apres = {});
+  // A row's value (memory bytes) on the current resource.
+  bool AppliquerChamp(const TLigneChampRessource& ligne, std::uint32_t code, std::span<const std::uint8_t> valeur,
+                      bool client);
+  // The service fields of the teacher in the buffer from its status, after
+  // the field of that row changed.
+  void CalculerService(const TLigneChampRessource& ligne, TArticleRessource& a) const;
+  bool ModifierStatut(TNumeroArticle statut, bool quotiteHebdo, bool client);
+  bool ModifierProtection(std::uint32_t code, std::uint8_t protection, std::string_view proprietaire, bool liste,
+                          bool client);
+  bool ModifierIdentifiant(std::string_view identifiant, bool client);
+  bool ModifierSite(TNumeroArticle site, bool client);
+  bool ModifierDomaineModifie(bool ajout, const TypeDomaineHebdomadaire& semaines);
+  // Whether the requester may change who may use the current room: its
+  // owner or an administrator of the served profile (always, outside a
+  // client's own change).
+  bool MaitreDeLaSalle(bool client) const;
 };
 
 TModuleRessource& InstallerModuleRessource(TContextePlanning& contexte);

@@ -27,7 +27,20 @@ String TRessourcesWebTables::MotDePasseRessource() {
 
 void TRessourcesWebTables::ModifierMotDePasseRessource(std::string_view motDePasse) {
   if (CommandeMotDePasse) return CommandeMotDePasse(motDePasse);
-  saisies_.Signaler("Mot de passe web inchangé : commande non servie"_cp);
+  TModuleRessource* ressources = ModuleRessource();
+  if (!ressources || !ressources->Table()) return;
+  // The resources' own command, through the dispatcher: the entry's
+  // requester needs the teachers' right, and only a teacher has a password.
+  motDePasse = motDePasse.substr(0, 30);
+  std::uint8_t parametres[31] = {};
+  parametres[0] = std::uint8_t(motDePasse.size());
+  if (!motDePasse.empty()) std::memcpy(parametres + 1, motDePasse.data(), motDePasse.size());
+  const std::int32_t identifiant = ressources->IdentifiantCourant().Valeur;
+  if (!ExecuterCommandeModification(CM_MODIFIER_MOT_DE_PASSE_RESSOURCE, std::uint32_t(identifiant), sizeof parametres,
+                                    parametres))
+    saisies_.Signaler("Mot de passe web refusé pour la ressource "_cp + IntToStr(identifiant));
+  // The text of the password is never written anywhere.
+  std::memset(parametres, 0, sizeof parametres);
 }
 
 std::vector<TIndisponibiliteWeb> TRessourcesWebTables::IndisponibilitesRessource() {

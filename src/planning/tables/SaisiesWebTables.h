@@ -4,9 +4,8 @@
 // change them. An unavailability goes through the resources' own commands
 // (0x801d0001, 0x801d0003) by the dispatcher, so that the rights of the
 // entry's requester are those checked and the locked weeks and room rules
-// those of the command; the web password's command is not served yet: an
-// entry that needs it is journaled and changes nothing. Each may be
-// replaced by a hook.
+// those of the command; the web password goes the same way through the
+// resources' password command. Each may be replaced by a hook.
 #include <functional>
 
 #include "planning/tables/SaisiesWeb.h"

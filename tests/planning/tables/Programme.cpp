@@ -697,7 +697,14 @@ TEST_F(EtapesApresLecture, ChaqueLectureRedonneAuxPartitionsLeursCouleursAlterne
     }
     return c;
   };
-  ASSERT_NE(couleurs(), (std::vector<std::int32_t>{kCouleurSarcelle, kCouleurPourpre}));
+  // The colours a new part deals, lost as a file could have them.
+  EXPECT_EQ(couleurs(), (std::vector<std::int32_t>{kCouleurSarcelle, kCouleurPourpre}));
+  for (TNumeroArticle n : creees) {
+    ASSERT_TRUE(XiAccederArticle(partitions->Table(), n.Valeur));
+    reinterpret_cast<TArticlePartition*>(partitions->Table())->Couleur = 0;
+    ASSERT_TRUE(XiModifier(partitions->Table()));
+  }
+  ASSERT_EQ(couleurs(), (std::vector<std::int32_t>{0, 0}));
   ApresLectureVersion(6, 0, 7, 2);
   EXPECT_EQ(couleurs(), (std::vector<std::int32_t>{kCouleurSarcelle, kCouleurPourpre}));
 }

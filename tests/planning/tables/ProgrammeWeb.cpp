@@ -31,6 +31,14 @@ const std::string kAnglais =
 
 class WebProgramme : public BaseProgramme {
  protected:
+  // The hooks a test gives the web entries' tables end with it.
+  ~WebProgramme() override {
+    if (auto* tables = dynamic_cast<TRessourcesWebTables*>(ModuleSaisiesWeb() ? ModuleSaisiesWeb()->Ressources : nullptr)) {
+      tables->CommandeMotDePasse = nullptr;
+      tables->CommandeAjouter = nullptr;
+      tables->CommandeRetirer = nullptr;
+    }
+  }
   static TModulePublicationSurInternet& Publication() { return *ModulePublicationSurInternet(); }
   static std::uint32_t Nombre() { return XiNombreArticles(Publication().Table()); }
   static bool AllerA(std::string_view parent, std::int32_t rang, std::string_view nom) {
@@ -199,6 +207,52 @@ TEST_F(WebProgramme, UneSaisieWebParLaRouteDesRequetesAtteintLesCommandesDesRess
   appels.clear();
   EXPECT_EQ(Requete(CM_ENVOYER_SAISIES_NET, 0, OctetsV(mdp.begin(), mdp.end())), OctetsV{0});
   EXPECT_TRUE(appels.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A teacher's web password changed from the web, through the resources' own
+// command: the right old password changes it in the file, what reaches the
+// clients never holds it; a wrong old password or a resource that is not a
+// teacher changes nothing.
+TEST_F(WebProgramme, LeMotDePasseWebPasseParLaCommandeDesRessources) {
+  TModuleRessource& ressources = *ModuleRessource();
+  const auto creer = [&](std::uint8_t genre, const char* nom) {
+    const TNumeroArticle n = ressources.CreerRessource(genre, "X", nom);
+    EXPECT_NE(n.Valeur, 0u);
+    EXPECT_TRUE(ressources.AllerARessource(n));
+    ressources.Article().MotDePasse = "Secret";
+    EXPECT_TRUE(ressources.EnregistrerEffectifCourant(0));
+    return std::pair{n, ressources.ArticleCourant().IdentifiantWeb};
+  };
+  const auto [prof, webProf] = creer(GR_Professeur, "Dupont");
+  const auto [salle, webSalle] = creer(GR_Salle, "Salle");
+  const auto saisie = [&](std::uint32_t web, const char* ancien, const char* nouveau) {
+    const std::string xml = "<S><EcritureSurServeur T=\"1\">0</EcritureSurServeur><NumeroIdentRessource T=\"1\">" +
+                            std::to_string(web) + "</NumeroIdentRessource><MotDePasseAncien T=\"3\">" + ancien +
+                            "</MotDePasseAncien><MotDePasseNouveau T=\"3\">" + nouveau + "</MotDePasseNouveau></S>";
+    return Requete(CM_ENVOYER_SAISIES_NET, 0, OctetsV(xml.begin(), xml.end()));
+  };
+  const auto motDePasse = [&](TNumeroArticle n) {
+    TArticleRessource a{};
+    XiLireArticle(ressources.Table(), n.Valeur, &a);
+    return std::string(a.MotDePasse.Vue());
+  };
+  serveur.modifications.clear();
+  EXPECT_EQ(saisie(webProf, "Secret", "Neuf"), OctetsV{1});
+  EXPECT_EQ(motDePasse(prof), "Neuf");
+  EXPECT_EQ(Diffusions(Table(GT_Ressources)), std::vector<std::uint8_t>{1});
+  for (const OctetsV& m : serveur.modifications)
+    EXPECT_EQ(std::search(m.begin(), m.end(), std::begin("Neuf"), std::end("Neuf") - 1), m.end());
+  EXPECT_EQ(saisie(webProf, "secret", "Autre"), OctetsV{1});
+  EXPECT_EQ(motDePasse(prof), "Neuf");
+  EXPECT_EQ(saisie(webSalle, "Secret", "Autre"), OctetsV{1});
+  EXPECT_EQ(motDePasse(salle), "Secret");
+  // The new one is the old one of the next change.
+  EXPECT_EQ(saisie(webProf, "Neuf", "Autre"), OctetsV{1});
+  EXPECT_EQ(motDePasse(prof), "Autre");
 }
 
 }  // namespace

@@ -149,8 +149,8 @@ TEST_P(CommandeSuppression, SelonLeDroitDuGenreAvecSesCascades) {
   const CasSuppression& c = GetParam();
   Droits(c.droits);
   const OctetsV avant = Disque(*ressources);
-  // Found, so True, taken or not.
-  EXPECT_EQ(Requete(CM_SUPPRIMER_RESSOURCE, std::uint32_t(c.identifiant)), Octets({"01"}));
+  // True only when it went.
+  EXPECT_EQ(Requete(CM_SUPPRIMER_RESSOURCE, std::uint32_t(c.identifiant)), Octets({c.supprimee ? "01" : "00"}));
   OctetsV apres = avant;
   if (c.supprimee) std::fill_n(apres.begin() + c.identifiant, LR, 0xFF);
   EXPECT_EQ(Disque(*ressources), apres);
@@ -279,26 +279,40 @@ INSTANTIATE_TEST_SUITE_P(
                       CasEffectif{"GroupeSaisiAvecGestionCompte", GR_Groupe, false, true, 10, 12, 12}),
     [](const auto& info) { return std::string(info.param.nom); });
 
-// A part copied into another partition: a new identifier, no student, the
-// rest kept; anything but a part, or without the right to create one, is
-// refused and nothing is written.
-TEST_F(TableRessources, DuplicationDUnePartieDansUnePartition) {
-  OuvrirRessources(false, Slots({FormeRessource({GR_PartieNommee, "P1", "Partie", "", 5, 14, 20}),
-                                 FormeRessource({GR_Classe, "C", "Classe"})}));
+// A room copied under a name of its own (its name taken, " (2)" follows),
+// with its limits, count and protection; a part
+// named outside a partition, a partition that does not exist, or a
+// requester without the create right of the genre: nothing written.
+TEST_F(TableRessources, DuplicationSousUnNomLibreAvecLesChampsDuGenre) {
+  OctetsV salle = FormeRessource({.genre = GR_Salle, .code = "S1", .nom = "Salle", .effectifSaisi = 20, .variante = 3});
+  EcrireEntier(salle, 156, 5);  // hours a day
+  EcrireEntier(salle, 160, 25);  // hours a week
+  salle[188] = 1;               // protection
+  OuvrirRessources(false, Slots({FormeRessource({GR_PartieNommee, "P1", "Partie", "", 5, 14, 20}), salle}));
   const OctetsV avant = Disque(*ressources);
-  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 1120, Octets({"09 00 00 00"})), Octets({"00 00 00 00 00"}));
-  Droits({DF_CreerDiplomes, DF_ModifierTDEtOptions});
-  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 560, Octets({"09 00 00 00"})), Octets({"00 00 00 00 00"}));
+  Droits({DF_CreerTDEtOptions, DF_ModifierSalles});
+  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 1120, Octets({"00 00 00 00"})), Octets({"00 00 00 00 00"}));
+  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 560, Octets({"00 00 00 00"})), Octets({"00 00 00 00 00"}));
+  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 560, Octets({"09 00 00 00"})), Octets({"00"}));
   EXPECT_EQ(Disque(*ressources), avant);
   EXPECT_TRUE(serveur.modifications.empty());
-  Droits({DF_CreerTDEtOptions});
-  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 560, Octets({"09 00 00 00"})), Octets({"01 90 06 00 00"}));
-  // The two read took numbers 1 and 2 (their slots hold none); the copy 3.
-  const OctetsV copie = FormeRessource({GR_PartieNommee, "P1", "Partie", "", 9, 0, 20, 3});
+  Droits({DF_CreerSalles});
+  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 1120, Octets({"00 00 00 00"})), Octets({"01 90 06 00 00"}));
+  // The two read took numbers 1 and 2 (their slots hold none); the copy 3,
+  // the try under the taken name having used none.
+  OctetsV copie = FormeRessource({.genre = GR_Salle, .code = "S1", .nom = "Salle (2)", .web = 3, .variante = 3});
+  EcrireEntier(copie, 156, 5);
+  EcrireEntier(copie, 160, 25);
+  copie[188] = 1;
   EXPECT_EQ(Disque(*ressources), Concat(avant, copie));
-  EXPECT_EQ(serveur.modifications, std::vector<OctetsV>{Diffusion(0, 1680, copie)});
+  ASSERT_EQ(serveur.modifications.size(), 2u);
+  EXPECT_EQ(serveur.modifications.back(), Diffusion(1, 1680, copie));
+  // Again: " (3)".
+  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 1120, Octets({"00 00 00 00"})), Octets({"01 C0 08 00 00"}));
+  ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(2240)));
+  EXPECT_EQ(ressources->ArticleCourant().Nom.Vue(), "Salle (3)");
   // A short request changes nothing.
-  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 560, Octets({"09 00"})), Octets({"00"}));
+  EXPECT_EQ(Requete(CM_DUPLIQUER_RESSOURCE, 1120, Octets({"09 00"})), Octets({"00"}));
 }
 
 // --- what the later layers give the resources
