@@ -42,7 +42,7 @@ TAffichageFenetre AffichageFenetre(const TEtatFenetreServeur& e) {
   el["BtnSauvegarde"] = {true, e.ProfilServi && e.BaseChargee};
   if (e.ServeurActif) {
     el["BtnMettreEnServiceBase"] = {true, true};
-    a.LibelleMettreEnService = TexteCle("SupConstArr\xEAter_la_mise_en_service6");
+    a.LibelleMettreEnService = TexteCle("SupConstArrêter_la_mise_en_service6"_cp.c_str());
   } else {
     el["BtnMettreEnServiceBase"] = {true, e.BaseChargee && e.ControleurTcp};
     a.LibelleMettreEnService = TexteCle("VrServeurPrincipalNouveauMettreEnServicePlanning");
