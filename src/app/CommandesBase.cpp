@@ -130,13 +130,32 @@ bool TCommandesBase::Garde(const String& administrateur, bool superviseur, std::
   TSaisieAbsente personne;
   const bool admis =
       ::VerifierLoginAdministrateur(etat, superviseur, profil, administrateur, ecran ? *ecran : personne);
-  if (admis) fiche_.Administrateur().AdministrateurConnecte = etat.AdministrateurConnecte;
-  return admis;
+  if (!admis) return false;
+  fiche_.Administrateur().AdministrateurConnecte = etat.AdministrateurConnecte;
+  // A user the dialog accepted acts for the rest of the command: the checks
+  // that follow (the profile opened, the data server stopped) ask nobody again.
+  if (enCommande_ && administrateur_.empty())
+    if (TBaseUtilisateurs* base = BaseUtilisateursProcessus()) {
+      const TPositionSauvee position(base->TableUtilisateurs());
+      if (base->ChercherUtilisateur(etat.AdministrateurConnecte)) {
+        administrateur_ = base->UtilisateurCourant().Code.Chaine();
+        fiche_.AdministrateurActif = administrateur_;
+      }
+    }
+  return true;
 }
 
 bool TCommandesBase::Executer(TCommandeBase commande, const String& administrateur, std::int32_t argument) {
   const TAdministrateurActif actif(fiche_, administrateur);
   administrateur_ = administrateur;
+  enCommande_ = true;
+  struct TFin {
+    TCommandesBase& commandes;
+    ~TFin() {
+      commandes.enCommande_ = false;
+      commandes.administrateur_.clear();
+    }
+  } fin{*this};
   if (CommandeGardee(commande)) {
     // The duplication makes a profile: any profile's administrator.
     const std::int32_t profil =

@@ -135,5 +135,8 @@ class TCommandesBase {
 
   TFormServeurPrincipalNouveau& fiche_;
   IServicesCommandes& services_;
+  // The acting administrator while a command runs (a user the dialog
+  // accepted included).
   String administrateur_;
+  bool enCommande_ = false;
 };

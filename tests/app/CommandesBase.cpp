@@ -8,6 +8,8 @@
 #include "app/CommandesBase.h"
 #include "app/CommandesService.h"
 #include "app/ParametresGrille.h"
+#include "kernel/system/Registre.h"
+#include "planning/base/IdentiteProduit.h"
 #include "network/users/ArticlesUtilisateurs.h"
 #include "planning/base/TablesBase.h"
 #include "planning/base/VieBase.h"
@@ -23,7 +25,10 @@ class TServicesEssai : public IServicesCommandes {
   bool ParametrerGrille(TSaisieGrille& saisie) override {
     appels.push_back("grille");
     grille = saisie;
-    return false;
+    if (!grilleValidee) return false;
+    saisie.HeuresParJour = 8;
+    saisie.PlacesParHeure = 4;
+    return true;
   }
   bool ChoisirBase(String& chemin, bool conversion) override {
     appels.push_back(conversion ? "choix conversion" : "choix");
@@ -62,6 +67,7 @@ class TServicesEssai : public IServicesCommandes {
   std::vector<std::string> appels;
   TSaisieGrille grille;
   String baseChoisie;
+  bool grilleValidee = false;
   std::int32_t defauts = 0;
 };
 
@@ -463,6 +469,40 @@ TEST_F(Commandes, QuitterPendantLeServiceDemandeConfirmationPuisLaGarde) {
   ASSERT_TRUE(commandes->Executer(TCommandeBase::Quitter, "ADM")) << Journal();
   boucle.PosterQuitter(7);
   EXPECT_EQ(boucle.Executer(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A remembered base reopened by its number; a number with no file opens
+// nothing.
+TEST_F(Commandes, BaseMemoriseeRouverteParSonNumero) {
+  InitialiserRegistreSession(&InitialiserIdentiteProduit, 4);
+  MemoriserBase(Base());
+  EXPECT_FALSE(commandes->Executer(TCommandeBase::RouvrirBase, "MOD", 1));
+  ASSERT_TRUE(commandes->Executer(TCommandeBase::RouvrirBase, "ADM", 1)) << Journal();
+  EXPECT_TRUE(ApplicationBase().FichierBase().Charge);
+  EXPECT_FALSE(commandes->Executer(TCommandeBase::RouvrirBase, "ADM", 2)) << "nothing remembered there";
+  EXPECT_TRUE(ApplicationBase().FichierBase().Charge);
+}
+
+// A conversion: the base chosen is read with the grid the dialog validated
+// and saved under the name the save dialog gives.
+TEST_F(Commandes, ConversionLitLaBaseAvecLaNouvelleGrilleEtLEnregistreSousUnNouveauNom) {
+  services.baseChoisie = Base();
+  services.grilleValidee = true;
+  const std::string cible = dossier.Chemin() + "/Lycee8h.SMP";
+  HookDialogueEnregistrer = [&](const String&, const String&, const String&, String& chemin) {
+    chemin = cible;
+    return true;
+  };
+  const bool converti = commandes->Executer(TCommandeBase::ConvertirBase, "ADM");
+  HookDialogueEnregistrer = nullptr;
+  ASSERT_TRUE(converti) << Journal();
+  EXPECT_FALSE(services.grille.ChoixCFA()) << "a conversion has no CFA choice";
+  EXPECT_EQ(ContextePlanning().Grille.PlacesParJour, 32);
+  EXPECT_TRUE(std::filesystem::exists(cible)) << Journal();
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST(TextesFenetre, EtatEtLibellesSuiventLaRouteEtLePlanning) {
   }
   TEtatFenetreServeur e = Etat(22, true, true, true, true);
   EXPECT_EQ(AffichageFenetre(e).LibelleOuvrirPlanning, TexteCle("VrServeurPrincipalNouveauFermer"));
-  EXPECT_EQ(AffichageFenetre(e).LibelleMettreEnService, TexteCle("SupConstArr\xEAter_la_mise_en_service6"));
+  EXPECT_EQ(AffichageFenetre(e).LibelleMettreEnService, TexteCle("SupConstArrêter_la_mise_en_service6"_cp.c_str()));
   EXPECT_EQ(AffichageFenetre(e).LibelleRechercheControleur, TexteCle("VRserveurPrincipalNouveauArreterConnection"));
   e = Etat(3, false, false, false, false);
   e.ControleurUdp = true;
