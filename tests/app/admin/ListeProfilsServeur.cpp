@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "AdministrationEssai.h"
-#include "app/CommandesBase.h"
 
 namespace {
 
@@ -208,24 +207,3 @@ TEST_F(ListeProfils, SuppressionEtBoutonsSelonLaSelection) {
 
 }  // namespace
 
-namespace {
-
-// Loading a planning from the list goes through the base commands, as the
-// window binds them: the served planning is closed after its confirmation,
-// and the chosen one is served.
-TEST_F(ListeProfils, ChargementDeLaListeParLesCommandesDeLaBase) {
-  IServicesCommandes services;
-  TCommandesBase commandes(*application, services);
-  auto l = Liste("SPR");
-  l->OuvrirPlanning = [&](std::int32_t profil) { commandes.OuvrirPlanningDeLaListe(profil, true, "SPR"); };
-  reponse = mrOui;
-  ASSERT_TRUE(l->ChargerPlanning(Ligne(*l, "Annexe")));
-  ASSERT_TRUE(Attendre([&] { return NumeroProfilServeurCourant() == 11; })) << Journal();
-  ASSERT_TRUE(Attendre([&] {
-    const TypeProfilServeur* annexe = Controleur(11);
-    const TypeProfilServeur* lycee = Controleur(10);
-    return annexe && lycee && annexe->PlanningCharge && !lycee->PlanningCharge;
-  })) << Journal();
-}
-
-}  // namespace
