@@ -77,6 +77,9 @@ class Commandes : public ApplicationServeurEssai {
     ApplicationServeurEssai::SetUp();
     baseDesProfils = dossier.Chemin() + "/Lycee.SMP";
     ContextePlanning().Parametres.RacineDossiers = dossier.Chemin();
+    // The process's parameters outlive a test: an export set by one would
+    // arm the next one's timer.
+    ContextePlanning().Parametres.ExportAuto = TypeParametresExportAuto{};
     Demarrer();
     ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
     commandes = std::make_unique<TCommandesBase>(*application, services);
