@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -82,6 +83,7 @@ class TSessionSauvegardes : public TSessionBanc {
 struct Resultats {
   double p99Repos = 0;
   double p99Travail = 0;
+  double maxTravail = 0;  // the longest answer during the work
   double travailSecondes = 0;
   std::int64_t octetsBase = 0;
 } g_resultats;
@@ -143,7 +145,9 @@ void BM_RequetesPendantSauvegardeEtArchivage(benchmark::State& state) {
         if (c->enVol) return false;
       return true;
     });
-    g_resultats.p99Travail = Centile99(Durees(clients));
+    const std::vector<double> durees = Durees(clients);
+    g_resultats.p99Travail = Centile99(durees);
+    for (double d : durees) g_resultats.maxTravail = std::max(g_resultats.maxTravail, d);
     if (!fait) {
       state.SkipWithError("the backup or the archive did not appear");
       return;
@@ -195,8 +199,10 @@ int main(int argc, char** argv) {
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
-        std::printf("base: %.1f MB of files; backup and archive took %.2f s under load\n",
-                    double(g_resultats.octetsBase) / 1e6, g_resultats.travailSecondes);
+        // The copies are written on the loop: the requests that arrive during
+        // one wait for it whole, which the longest answer shows.
+        std::printf("base: %.1f MB of files; backup and archive took %.2f s under load; longest answer %.0f ms\n",
+                    double(g_resultats.octetsBase) / 1e6, g_resultats.travailSecondes, g_resultats.maxTravail / 1000);
         if (g_resultats.p99Repos > 0 && g_resultats.p99Travail > 0)
           std::printf(
               "requests during a backup and an archive, p99: %.2fx idle p99 (goal <= 3x; %.0f us against %.0f us)\n",
