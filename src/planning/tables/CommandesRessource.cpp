@@ -227,7 +227,7 @@ bool TModuleRessource::ExecuterCommandeRessource(std::uint32_t code, std::uint32
   const TIdentifiant ressource{std::int32_t(valeur)};
   switch (code) {
     case CM_CREER_RESSOURCE: {
-      std::uint8_t genre = 0, propager = 0, reste = 0;
+      std::uint8_t genre = 0, propager = 0;
       TShortString<30> nom, prenom;
       TShortString<16> codeRessource;
       std::span<const std::uint8_t> bloc;
@@ -242,7 +242,6 @@ bool TModuleRessource::ExecuterCommandeRessource(std::uint32_t code, std::uint32
       l.Entier(partition);
       l.Entier(effectif);
       l.Octet(propager);
-      (void)reste;
       const auto chaine = [](std::span<const std::uint8_t> o) {
         return std::string_view(reinterpret_cast<const char*>(o.data()) + 1, std::min<std::size_t>(o[0], o.size() - 1));
       };
@@ -832,6 +831,11 @@ bool TModuleRessource::AppliquerChamp(const TLigneChampRessource& l, std::uint32
         CalculerService(l, a);
       },
       [&] {
+        // A new service spread over the weeks, but under the CFA for a
+        // teacher that had one.
+        if (l.Suite == TSuite::Service && AffecterQuotitesDuProfesseur &&
+            !(Contexte().Parametres.ActivationCFA && avant.QuotiteService != 0))
+          AffecterQuotitesDuProfesseur();
         TModuleRelationRessource* relations = ModuleRelationRessource();
         if (!relations || !relations->Table()) return;
         switch (l.Suite) {
@@ -903,7 +907,7 @@ bool TModuleRessource::ModifierChampListe(std::uint32_t code, TLecteurParametres
 
 // --- the field commands with steps of their own
 
-bool TModuleRessource::ModifierStatut(TNumeroArticle statut, bool /*quotiteHebdo*/, bool client) {
+bool TModuleRessource::ModifierStatut(TNumeroArticle statut, bool quotiteHebdo, bool client) {
   TypeTableXi table = Table();
   TModuleStatut* statuts = ModuleStatut();
   const std::uint32_t courant = XiNumeroCourant(table);
@@ -916,15 +920,26 @@ bool TModuleRessource::ModifierStatut(TNumeroArticle statut, bool /*quotiteHebdo
   XiAccederArticle(statuts->Table(), statut.Valeur);
   const TArticleStatut s = statuts->ArticleCourant();
   const TParametresBase& p = Contexte().Parametres;
-  return ReecrireCourant(CM_MODIFIER_STATUT_RESSOURCE, [&](A& a) {
-    a.Statut = statut.Valeur;
-    a.QuotiteService = p.ActivationCFA ? s.Quotite : p.ApportProfesseurParDefaut;
-    a.QuotiteT1 = s.T1;
-    a.QuotiteT2 = statuts->AppliquerRapportStatutCourant(a.QuotiteT1);
-    a.QuotiteT3 = a.QuotiteService - a.QuotiteT1 - a.QuotiteT2 - s.T2Forfait;
-    a.QuotiteT1MaxHebdo = s.MaxT1Semaine;
-    a.QuotiteT1MaxCycle = s.MaxT1Cycle;
-  });
+  return ReecrireCourant(
+      CM_MODIFIER_STATUT_RESSOURCE,
+      [&](A& a) {
+        a.Statut = statut.Valeur;
+        a.QuotiteService = p.ActivationCFA ? s.Quotite : p.ApportProfesseurParDefaut;
+        a.QuotiteT1 = s.T1;
+        a.QuotiteT2 = statuts->AppliquerRapportStatutCourant(a.QuotiteT1);
+        a.QuotiteT3 = a.QuotiteService - a.QuotiteT1 - a.QuotiteT2 - s.T2Forfait;
+        a.QuotiteT1MaxHebdo = s.MaxT1Semaine;
+        a.QuotiteT1MaxCycle = s.MaxT1Cycle;
+      },
+      [&] {
+        if (!quotiteHebdo || !ModifierQuotiteHebdomadaire) return;
+        // The status's weekly value in its weeks, 0 in the others.
+        TypeDomaineHebdomadaire semaines{}, autres = TypeDomaineHebdomadaire::Tous();
+        std::memcpy(semaines.Octets, s.DomaineApplication, sizeof semaines.Octets);
+        for (std::size_t i = 0; i < sizeof autres.Octets; ++i) autres.Octets[i] &= std::uint8_t(~semaines.Octets[i]);
+        ModifierQuotiteHebdomadaire(0, autres);
+        ModifierQuotiteHebdomadaire(s.QuotiteHebdo, semaines);
+      });
 }
 
 // The protection and the owner of a room, or the owner of another resource.

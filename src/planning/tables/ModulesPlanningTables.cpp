@@ -27,6 +27,7 @@
 #include "planning/tables/PublicationSurInternet.h"
 #include "planning/tables/ComposantesGroupe.h"
 #include "planning/tables/ProtectionRessource.h"
+#include "planning/tables/Quotite.h"
 #include "planning/tables/RelationCours.h"
 #include "planning/tables/RelationParenteCours.h"
 #include "planning/tables/RelationCursusModule.h"
@@ -204,6 +205,17 @@ void FinaliserProtectionRessource() {
     r->RetirerCascadeSuppression(kGenreTableProtectionRessource);
   FinaliserModuleTable(MC_ProtectionRessource, kGenreTableProtectionRessource);
 }
+// Bases before 2.0.96 kept no quota: every teacher gets its record.
+void InitialiserQuotite() {
+  InstallerModuleQuotite(ContextePlanning());
+  EnregistrerEtapeApresLecture(4, [] {
+    if (!VersionInferieureA(GlobalesBase().VersionBaseCourante, {2, 0, 96})) return;
+    if (TModuleQuotite* quotites = ModuleQuotite()) quotites->CreerQuotitesTousEnseignants();
+  });
+}
+void FinaliserQuotite() {
+  if (ContextePlanningExiste()) RetirerModuleQuotite(ContextePlanning());
+}
 // The composition of groups changes the courses' resources: its commands
 // live as long as the relations of courses.
 void InitialiserRelationCours() {
@@ -310,6 +322,7 @@ const TModule kModules[] = {
     {"SupPartition", &InitialiserPartition, &FinaliserPartition},
     {"SupRelationRessource", &InitialiserRelationRessource, &FinaliserRelationRessource},
     {"SupProtectionRessource", &InitialiserProtectionRessource, &FinaliserProtectionRessource},
+    {"SupQuotite", &InitialiserQuotite, &FinaliserQuotite},
     {"SupLiensPartie", &InitialiserLiensPartie, &FinaliserLiensPartie},
     {"SupRelationCursusModule", &InitialiserRelationCursusModule, &FinaliserRelationCursusModule},
     {"SupRelationFamille", &InitialiserRelationFamille, &FinaliserRelationFamille},

@@ -451,7 +451,10 @@ class TModuleRessource : public TModuleTable, public IChampsRessource {
   // What the weekly quotas of teachers give the resources; null until
   // their table is installed: no quota record is made or spread.
   std::function<void(TNumeroArticle professeur)> CreerQuotite;
-  std::function<void(TNumeroArticle professeur)> SupprimerQuotiteRessource;
+  // On the current teacher: its service spread over its weeks again; a
+  // value for a set of weeks.
+  std::function<void()> AffecterQuotitesDuProfesseur;
+  std::function<void(std::int32_t valeur, const TypeDomaineHebdomadaire& semaines)> ModifierQuotiteHebdomadaire;
 
   // What the later tables plug in, each called inside the deletion of the
   // resource of that record number, the resource still current; each is
