@@ -1120,6 +1120,17 @@ std::int32_t XiRechercher(TypeTableXi table, std::int32_t index) {
   return position;
 }
 
+std::uint32_t XiChercherNumero(TypeTableXi table, std::int32_t index, const void* cle) {
+  TypeEnteteXi* e = Entete(table);
+  Indexer(e);
+  if (index < 0 || index >= e->NombreIndex) return 0;
+  const auto* octets = static_cast<const std::uint8_t*>(cle);
+  const std::int32_t position = ChercherPosition(e, index, octets, 0, false);
+  if (position < 1 || std::uint32_t(position) > e->NombreArticles) return 0;
+  const std::uint32_t numero = NumeroAuRang(e, index, std::uint32_t(position - 1));
+  return CleEgale(e->Index[std::size_t(index)], Adresse(e, numero), octets) ? numero : 0;
+}
+
 bool XiAccederAuPremier(TypeTableXi table, std::int32_t index) { return XiAccederPosition(table, index, 1); }
 
 bool XiAccederAuDernier(TypeTableXi table, std::int32_t index) {

@@ -214,6 +214,10 @@ bool XiEnPlace(TypeTableXi table);
 const std::uint8_t* XiArticleEnPlace(TypeTableXi table, std::uint32_t numero);
 bool XiAccederPosition(TypeTableXi table, std::int32_t index, std::int32_t position);
 std::int32_t XiRechercher(TypeTableXi table, std::int32_t index);
+// The record XiRechercher would make current with a status of 1 for the key
+// in `cle` (a record's layout): the first, in the order of the index, whose
+// key equals it; 0 when none. Moves nothing, copies nothing.
+std::uint32_t XiChercherNumero(TypeTableXi table, std::int32_t index, const void* cle);
 bool XiAccederAuPremier(TypeTableXi table, std::int32_t index);
 bool XiAccederAuDernier(TypeTableXi table, std::int32_t index);
 bool XiAccederAuSuivant(TypeTableXi table, std::int32_t index);

@@ -724,6 +724,27 @@ TEST_F(Table, CopieIndependante) {
   XiDetruireTable(nullptr);
 }
 
+// A lookup of a key answers the record a search would make current with a
+// status of 1 (the lowest number among equal keys), or 0 for a key no record
+// holds (where a search lands on the next greater key), and moves nothing.
+TEST_F(Table, ChercherUnNumeroSansBougerNiCopier) {
+  Inserer(7, 70, "b");
+  Inserer(5, 50, "a");
+  Inserer(7, 71, "c");
+  ASSERT_TRUE(XiAccederArticle(t, 3));
+  reinterpret_cast<Article*>(t)->Nom = "garde";
+  Article cle{};
+  cle.Cle = 7;
+  EXPECT_EQ(XiChercherNumero(t, 1, &cle), 1u);
+  cle.Cle = 6;
+  EXPECT_EQ(XiChercherNumero(t, 1, &cle), 0u);
+  cle.Unique = 71;
+  EXPECT_EQ(XiChercherNumero(t, 2, &cle), 3u);
+  EXPECT_EQ(XiChercherNumero(t, 9, &cle), 0u);
+  EXPECT_EQ(XiNumeroCourant(t), 3u);
+  EXPECT_EQ(Tampon().Nom.Vue(), "garde");
+}
+
 // --- the current record read in place
 
 // Record 2 made current in place is read there, and the buffer asked for

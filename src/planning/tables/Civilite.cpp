@@ -68,6 +68,15 @@ bool TModuleCivilite::AllerA(TIdentifiant identifiant) {
   return TModuleTable::AllerA(identifiant);
 }
 
+TNumeroArticle TModuleCivilite::Numero(TIdentifiant identifiant) {
+  TypeTableXi table = Poignee();
+  if (!table || identifiant.Valeur <= 0) return TNumeroArticle();
+  if (identifiant.Valeur < kTailleFormeCivilite)
+    return XiArticleExiste(table, std::uint32_t(identifiant.Valeur)) ? TNumeroArticle(std::uint32_t(identifiant.Valeur))
+                                                                      : TNumeroArticle();
+  return TModuleTable::Numero(identifiant);
+}
+
 bool TModuleCivilite::EstParDefaut() {
   if (!Table()) return false;
   const std::string_view nom = ArticleCourant().Nom.Vue();

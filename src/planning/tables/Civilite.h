@@ -59,6 +59,7 @@ class TModuleCivilite : public TModuleTable {
   // An identifier of 1 to 5 lies below the first slot's (a record of the
   // file is 6 bytes long): it names the record of that number.
   bool AllerA(TIdentifiant identifiant) override;
+  TNumeroArticle Numero(TIdentifiant identifiant) override;
   // The blank civility and the three default texts of the language.
   bool EstParDefaut() override;
 

@@ -238,11 +238,15 @@ TIdentifiant TModuleTable::Identifiant(TNumeroArticle numero) const {
   return IdentifiantCourant();
 }
 
+// The key AllerA searches (the buffer's record with that identifier), looked
+// up without making the record current: each reference of each record read
+// from a file comes here.
 TNumeroArticle TModuleTable::Numero(TIdentifiant identifiant) {
-  TypeTableXi table = Table();
+  TypeTableXi table = Poignee();
   if (!table) return TNumeroArticle();
-  TPositionSauvee garde(table);
-  return AllerA(identifiant) ? TNumeroArticle(XiNumeroCourant(table)) : TNumeroArticle();
+  std::memcpy(tampon_.data(), XiVue(table), tampon_.size());
+  EcrirePetitBoutiste<std::int32_t>(tampon_.data(), identifiant.Valeur);
+  return TNumeroArticle(XiChercherNumero(table, description_.CleIdentifiant, tampon_.data()));
 }
 
 std::vector<TNumeroArticle> TModuleTable::Numeros(std::span<const TIdentifiant> identifiants) {

@@ -223,7 +223,8 @@ class TModuleTable : public TModuleTableAbstrait {
   virtual bool AllerA(TIdentifiant identifiant);
   // 0 when absent; the cursor is kept.
   TIdentifiant Identifiant(TNumeroArticle numero) const;
-  TNumeroArticle Numero(TIdentifiant identifiant);
+  // Neither the cursor nor the buffer moves.
+  virtual TNumeroArticle Numero(TIdentifiant identifiant);
   // Those found, in the order given.
   std::vector<TNumeroArticle> Numeros(std::span<const TIdentifiant> identifiants);
   std::vector<TIdentifiant> Identifiants(std::span<const TNumeroArticle> numeros) const;

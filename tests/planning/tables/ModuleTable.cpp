@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <type_traits>
@@ -233,6 +235,11 @@ TEST_F(TablePays, LesConversionsGardentLeCurseurEtOublientLesAbsents) {
   EXPECT_EQ(pays->EmballerIdentifiants(numeros), Octets({"02 00 00 00 84 00 00 00 C6 00 00 00"}));
   EXPECT_EQ(pays->NumeroCourant(), TNumeroArticle(3));
   EXPECT_EQ(pays->ArticleCourant().Nom.Vue(), "Espagne");
+  // A change of the buffer not yet written outlives the conversions.
+  std::memcpy(pays->Table() + offsetof(TArticlePays, Nom), "\x05Suede", 6);
+  EXPECT_EQ(pays->Numero(TIdentifiant(66)), TNumeroArticle(1));
+  EXPECT_EQ(pays->Numero(TIdentifiant(67)), TNumeroArticle());
+  EXPECT_EQ(pays->ArticleCourant().Nom.Vue(), "Suede");
 }
 
 // The walk takes the next record before the action runs: an action that
