@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "AdministrationEssai.h"
+#include "app/CommandesBase.h"
 
 namespace {
 
@@ -207,3 +208,28 @@ TEST_F(ListeProfils, SuppressionEtBoutonsSelonLaSelection) {
 
 }  // namespace
 
+
+namespace {
+
+// Loading a planning from the list goes through the base commands, as the
+// window binds them: the served planning is closed after its confirmation,
+// and the chosen one is served.
+TEST_F(ListeProfils, ChargementDeLaListeParLesCommandesDeLaBase) {
+  IServicesCommandes services;
+  TCommandesBase commandes(*application, services);
+  auto l = Liste("SPR");
+  bool ouvert = false;
+  l->OuvrirPlanning = [&](std::int32_t profil) { ouvert = commandes.OuvrirPlanningDeLaListe(profil, true, "SPR"); };
+  reponse = mrOui;
+  ASSERT_TRUE(l->ChargerPlanning(Ligne(*l, "Annexe")));
+  EXPECT_TRUE(ouvert) << Journal();
+  ASSERT_TRUE(Attendre([&] { return NumeroProfilServeurCourant() == 11; })) << Journal();
+  // Both flags as the controller holds them (one record current at a time).
+  auto charge = [&](std::int32_t numero) {
+    const TypeProfilServeur* p = Controleur(numero);
+    return p && p->PlanningCharge != 0;
+  };
+  ASSERT_TRUE(Attendre([&] { return charge(11) && !charge(10); })) << Journal();
+}
+
+}  // namespace
