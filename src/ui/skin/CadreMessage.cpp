@@ -1,6 +1,7 @@
 #include "ui/skin/CadreMessage.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ui/Polices.h"
 #include "platform/ui/ProtectionQt.h"
@@ -208,32 +209,36 @@ void TFrameNCheckBox::AjouterControle(QWidget* c, int niveau, const QString& nom
   Disposer();
 }
 
-TSVSkinCheckBox* TFrameNCheckBox::AjouterCheckBox(const QString& legende, int niveau, const QString& nom,
-                                                  int position, bool coche, TClicControleMessage clic) {
-  auto* c = new TSVSkinCheckBox(FPanelCheckBox);
+namespace {
+
+// A check box or radio button of the frame: the panel's font, wrapped to the
+// panel's width from its level's indent.
+template <class TCase>
+TCase* NouvelleCase(QWidget* panel, const QString& legende, int niveau, bool coche, TClicControleMessage clic) {
+  auto* c = new TCase(panel);
   c->SVSkinInformations().UseSkinFont = false;
   c->SetWordWrap(true);
-  c->setFont(FPanelCheckBox->font());
+  c->setFont(panel->font());
   c->CocherSansEvenement(coche);
   if (clic) c->OnClick = [clic](TSVCustomCBRB& controle) { clic(controle); };
   c->move(8 * niveau, 0);
-  Envelopper(*c, FPanelCheckBox->width() - c->x());
+  Envelopper(*c, panel->width() - c->x());
   c->SetCaption(legende);
+  return c;
+}
+
+}  // namespace
+
+TSVSkinCheckBox* TFrameNCheckBox::AjouterCheckBox(const QString& legende, int niveau, const QString& nom,
+                                                  int position, bool coche, TClicControleMessage clic) {
+  auto* c = NouvelleCase<TSVSkinCheckBox>(FPanelCheckBox, legende, niveau, coche, std::move(clic));
   AjouterControle(c, niveau, nom.isEmpty() ? legende : nom, position);
   return c;
 }
 
 TSVSkinRadioButton* TFrameNCheckBox::AjouterRadioButton(const QString& legende, int niveau, const QString& nom,
                                                         int position, bool coche, TClicControleMessage clic) {
-  auto* c = new TSVSkinRadioButton(FPanelCheckBox);
-  c->SVSkinInformations().UseSkinFont = false;
-  c->SetWordWrap(true);
-  c->setFont(FPanelCheckBox->font());
-  c->CocherSansEvenement(coche);
-  if (clic) c->OnClick = [clic](TSVCustomCBRB& controle) { clic(controle); };
-  c->move(8 * niveau, 0);
-  Envelopper(*c, FPanelCheckBox->width() - c->x());
-  c->SetCaption(legende);
+  auto* c = NouvelleCase<TSVSkinRadioButton>(FPanelCheckBox, legende, niveau, coche, std::move(clic));
   AjouterControle(c, niveau, nom.isEmpty() ? legende : nom, position);
   return c;
 }
