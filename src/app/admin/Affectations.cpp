@@ -3,29 +3,13 @@
 #include <algorithm>
 #include <map>
 
+#include "app/admin/OrdreParNom.h"
 #include "database/TableXi.h"
 #include "database/translation/Dictionnaire.h"
 #include "network/users/ArticlesUtilisateurs.h"
 #include "network/users/BaseUtilisateurs.h"
 #include "network/users/ClientBaseUtilisateurs.h"
 #include "planning/base/ContextePlanning.h"
-
-namespace {
-
-template <class Article, class Parcours>
-std::vector<std::int32_t> ParNom(Parcours parcourir, bool (*garder)(const Article&) = nullptr) {
-  std::vector<std::pair<String, std::int32_t>> rangs;
-  parcourir([&](const Article& a) {
-    if (!garder || garder(a)) rangs.push_back({UpperCaseAscii(a.Nom.Vue()), a.Numero});
-    return false;
-  });
-  std::stable_sort(rangs.begin(), rangs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<std::int32_t> numeros;
-  for (const auto& r : rangs) numeros.push_back(r.second);
-  return numeros;
-}
-
-}  // namespace
 
 TModeleAffectations::TModeleAffectations(TBaseUtilisateurs& base, TClientBaseUtilisateurs& client)
     : base_(base), client_(client) {
@@ -36,7 +20,7 @@ TModeleAffectations::TModeleAffectations(TBaseUtilisateurs& base, TClientBaseUti
 void TModeleAffectations::Actualiser() {
   profils_.clear();
   if (ouvreur_ != 0) {
-    for (std::int32_t p : ParNom<TypeProfilServeur>(
+    for (std::int32_t p : NumerosParNom<TypeProfilServeur>(
              [&](const auto& r) { return base_.ParcourirProfilsServeurs(r); }))
       if (base_.ChercherUtilisateur(ouvreur_) && base_.UtilisateurAdminDuProfil(p)) profils_.push_back(p);
   }
@@ -62,7 +46,7 @@ void TModeleAffectations::Actualiser() {
     std::stable_sort(gardes.begin(), gardes.end());
     utilisateurs = std::move(gardes);
   }
-  for (std::int32_t g : ParNom<TypeGroupeUtilisateurs>(
+  for (std::int32_t g : NumerosParNom<TypeGroupeUtilisateurs>(
            [&](const auto& r) { return base_.ParcourirGroupesUtilisateurs(r); })) {
     lignes_.push_back({true, g, g});
     for (const auto& [code, numero] : membres[g]) lignes_.push_back({false, numero, g});

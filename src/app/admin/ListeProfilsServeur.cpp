@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/admin/OrdreParNom.h"
 #include "database/TableXi.h"
 #include "database/translation/Dictionnaire.h"
 #include "kernel/system/Dialogues.h"
@@ -36,14 +37,7 @@ TModeleListeProfilsServeur::TModeleListeProfilsServeur(TBaseUtilisateurs& base, 
 }
 
 void TModeleListeProfilsServeur::Actualiser() {
-  std::vector<std::pair<String, std::int32_t>> rangs;
-  base_.ParcourirProfilsServeurs([&](const TypeProfilServeur& p) {
-    rangs.push_back({UpperCaseAscii(p.Nom.Vue()), p.Numero});
-    return false;
-  });
-  std::stable_sort(rangs.begin(), rangs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  lignes_.clear();
-  for (const auto& r : rangs) lignes_.push_back(r.second);
+  lignes_ = NumerosParNom<TypeProfilServeur>([&](const auto& r) { return base_.ParcourirProfilsServeurs(r); });
 }
 
 bool TModeleListeProfilsServeur::Profil(std::int32_t ligne) {
@@ -183,12 +177,8 @@ bool TModeleListeProfilsServeur::SaisirNom(std::int32_t ligne, const String& sai
   const String nom = Trim(saisi);
   if (nom.empty() || nom.size() > 32) return false;
   const std::int32_t numero = creation ? 0 : lignes_[std::size_t(ligne)];
-  bool pris = false;
-  base_.ParcourirProfilsServeurs([&](const TypeProfilServeur& p) {
-    pris = p.Numero != numero && UpperCaseAscii(p.Nom.Vue()) == UpperCaseAscii(nom);
-    return pris;
-  });
-  if (pris) return Refuser(T("ListeProfilsServeurEslEditionProfilsServeurNomDejaUtilise"));
+  if (NomPrisParUnAutre<TypeProfilServeur>([&](const auto& r) { return base_.ParcourirProfilsServeurs(r); }, numero, nom))
+    return Refuser(T("ListeProfilsServeurEslEditionProfilsServeurNomDejaUtilise"));
   if (!creation) {
     if (!base_.ChercherProfilServeur(numero)) return false;
     TypeProfilServeur p = base_.ProfilCourant();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/admin/OrdreParNom.h"
 #include "database/TableXi.h"
 #include "database/translation/Dictionnaire.h"
 #include "kernel/system/Dialogues.h"
@@ -93,18 +94,7 @@ TModeleProfilsUtilisateurs::TModeleProfilsUtilisateurs(TBaseUtilisateurs& base, 
 }
 
 void TModeleProfilsUtilisateurs::Actualiser() {
-  struct TRang {
-    String Cle;
-    std::int32_t Numero;
-  };
-  std::vector<TRang> rangs;
-  base_.ParcourirGroupesUtilisateurs([&](const TypeGroupeUtilisateurs& g) {
-    rangs.push_back({UpperCaseAscii(g.Nom.Vue()), g.Numero});
-    return false;
-  });
-  std::stable_sort(rangs.begin(), rangs.end(), [](const TRang& a, const TRang& b) { return a.Cle < b.Cle; });
-  lignes_.clear();
-  for (const TRang& r : rangs) lignes_.push_back(r.Numero);
+  lignes_ = NumerosParNom<TypeGroupeUtilisateurs>([&](const auto& r) { return base_.ParcourirGroupesUtilisateurs(r); });
   if (groupeSelectionne_ != 0 && std::find(lignes_.begin(), lignes_.end(), groupeSelectionne_) == lignes_.end())
     groupeSelectionne_ = 0;
   if (GroupeAffiche()) droits_ = DroitsProfilCourant(&base_);
@@ -255,13 +245,7 @@ bool TModeleProfilsUtilisateurs::SaisirNom(std::int32_t ligne, const String& nom
   if (!creation && !ModificationPermise(ligne)) return false;
   if (nom.empty() || nom.size() > 32) return false;
   const std::int32_t numero = creation ? 0 : lignes_[std::size_t(ligne)];
-  // Names are unique without regard to case.
-  bool pris = false;
-  base_.ParcourirGroupesUtilisateurs([&](const TypeGroupeUtilisateurs& g) {
-    pris = g.Numero != numero && UpperCaseAscii(g.Nom.Vue()) == UpperCaseAscii(nom);
-    return pris;
-  });
-  if (pris) {
+  if (NomPrisParUnAutre<TypeGroupeUtilisateurs>([&](const auto& r) { return base_.ParcourirGroupesUtilisateurs(r); }, numero, nom)) {
     Informer(TraduireCle("EcrAdminGroupeDejaExistant"));
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/admin/OrdreParNom.h"
 #include "database/translation/Dictionnaire.h"
 #include "kernel/system/Dialogues.h"
 #include "network/users/ArticlesUtilisateurs.h"
@@ -127,19 +128,10 @@ void TModeleChoixUtilisateursGroupe::Valider(const std::vector<std::size_t>& sel
 TModeleChoixPlanning::TModeleChoixPlanning(TBaseUtilisateurs& base, std::int32_t courant, bool sansProfilsEnService,
                                            bool seulementActifs)
     : base_(base), courant_(courant) {
-  struct TRang {
-    String Cle;
-    std::int32_t Numero;
-  };
-  std::vector<TRang> rangs;
-  base_.ParcourirProfilsServeurs([&](const TypeProfilServeur& p) {
-    // A server is active on a profile whose base is in service.
-    if ((!seulementActifs || p.BaseEnService) && (!sansProfilsEnService || !p.PlanningCharge))
-      rangs.push_back({UpperCaseAscii(p.Nom.Vue()), p.Numero});
-    return false;
+  // A server is active on a profile whose base is in service.
+  profils_ = NumerosParNom<TypeProfilServeur>([&](const auto& r) { return base_.ParcourirProfilsServeurs(r); }, [&](const TypeProfilServeur& p) {
+    return (!seulementActifs || p.BaseEnService) && (!sansProfilsEnService || !p.PlanningCharge);
   });
-  std::stable_sort(rangs.begin(), rangs.end(), [](const TRang& a, const TRang& b) { return a.Cle < b.Cle; });
-  for (const TRang& r : rangs) profils_.push_back(r.Numero);
 }
 
 String TModeleChoixPlanning::Texte(std::int32_t ligne) const {
