@@ -7,6 +7,7 @@
 #include "database/translation/Dictionnaire.h"
 #include "kernel/parameters/Resultat.h"
 #include "kernel/system/Dialogues.h"
+#include "kernel/texts/ConversionsTexte.h"
 #include "network/transport/BlackListe.h"
 #include "network/transport/ParametreSecuriteClientServeur.h"
 #include "platform/rtl/Format.h"
@@ -22,14 +23,6 @@ const std::array<TModeleParametreSecurite::TRegle, 5> TModeleParametreSecurite::
 namespace {
 
 String T(const char* cle) { return TraduireCle(cle); }
-
-// The part before the first separator, taken out of the text.
-String Couper(String& texte, char separateur) {
-  const std::size_t p = texte.find(separateur);
-  String partie = texte.substr(0, p);
-  texte = p == String::npos ? String() : texte.substr(p + 1);
-  return partie;
-}
 
 bool MemePlage(const TModeleParametreSecurite::TPlage& a, const TModeleParametreSecurite::TPlage& b) {
   return a.De == b.De && a.A == b.A && a.Genre == b.Genre && a.SecondGenre == b.SecondGenre;
@@ -51,22 +44,22 @@ void TModeleParametreSecurite::Charger(const String& texte) {
   plages_.clear();
   debutSaisi_.clear();
   String reste = texte;
-  if (Couper(reste, ';') != "version 1.0") return;
+  if (TMethodesConversionChaine::Decouper(reste, ";") != "version 1.0") return;
   while (!reste.empty()) {
-    String valeur = Couper(reste, ';');
-    const String nom = Couper(valeur, ':');
+    String valeur = TMethodesConversionChaine::Decouper(reste, ";");
+    const String nom = TMethodesConversionChaine::Decouper(valeur, ":");
     if (nom == "BOOLEAN") {
-      const String nomBooleen = Couper(valeur, ':');
+      const String nomBooleen = TMethodesConversionChaine::Decouper(valeur, ":");
       if (nomBooleen == "FiltrageDesApplications")
         filtrage_ = valeur == "1";
       else if (nomBooleen == "GererParInterdiction")
         parInterdiction_ = valeur == "1";
     } else if (nom == "IP") {
       TPlage plage;
-      plage.De = Couper(valeur, ':');
-      plage.A = Couper(valeur, ':');
-      plage.Genre = GenreAdresseDeTexte(Couper(valeur, ':'));
-      plage.SecondGenre = GenreAdresseDeTexte(Couper(valeur, ':'));
+      plage.De = TMethodesConversionChaine::Decouper(valeur, ":");
+      plage.A = TMethodesConversionChaine::Decouper(valeur, ":");
+      plage.Genre = GenreAdresseDeTexte(TMethodesConversionChaine::Decouper(valeur, ":"));
+      plage.SecondGenre = GenreAdresseDeTexte(TMethodesConversionChaine::Decouper(valeur, ":"));
       if (!plage.De.empty() || !plage.A.empty()) {
         // A range of no known kind could not be written back: the settings
         // would refuse every later change.
