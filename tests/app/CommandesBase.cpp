@@ -14,6 +14,12 @@
 #include "planning/base/TablesBase.h"
 #include "planning/base/VieBase.h"
 #include "network/bases/OutilsBases.h"
+#include "kernel/system/Dialogues.h"
+#include "kernel/system/Fichiers.h"
+#include "services/ArchivageZip.h"
+#include "services/CourrierAssistance.h"
+#include "services/ParametresInternet.h"
+#include "services/ServicesCommandes.h"
 
 namespace {
 
@@ -509,3 +515,98 @@ TEST_F(Commandes, ConversionLitLaBaseAvecLaNouvelleGrilleEtLEnregistreSousUnNouv
 }
 
 }  // namespace
+
+// The services' own work behind the commands, as the program runs it: the
+// mail settings stored, the support form given the open base, the open base
+// packed and a restored one opened.
+class CommandesDesServices : public Commandes {
+ protected:
+  void SetUp() override {
+    Commandes::SetUp();
+    if (HasFatalFailure()) return;
+    commandes = std::make_unique<TCommandesBase>(*application, reels);
+    commandes->ServiceEnregistre = [this] { return serviceEnregistre; };
+    HookDialogueOuvrir = [this](const String&, const String&, const String&, String& chemin) {
+      chemin = ouvrir;
+      return !ouvrir.empty();
+    };
+    HookDialogueEnregistrer = [this](const String&, const String& nom, const String&, String& chemin) {
+      proposes.push_back(nom);
+      chemin = enregistrer;
+      return !enregistrer.empty();
+    };
+  }
+  void TearDown() override {
+    HookDemanderParametresInternet = nullptr;
+    HookFicheEnvoiBaseAssistance = nullptr;
+    HookDialogueOuvrir = nullptr;
+    HookDialogueEnregistrer = nullptr;
+    ChoixArchivageZip() = TChoixArchivageZip{};
+    Commandes::TearDown();
+  }
+
+  TServicesCommandes reels;
+  String ouvrir;
+  String enregistrer;
+  std::vector<String> proposes;
+};
+
+TEST_F(CommandesDesServices, LesParametresDeMessagerieValidesSontRangesEtUnRefusNOuvrePasLeDialogue) {
+  int dialogues = 0;
+  HookDemanderParametresInternet = [&](TypeParametresInternet& p) {
+    ++dialogues;
+    p.Renseigne = true;
+    p.NomServeur = "127.0.0.1";
+    p.PortIpServeur = 2525;
+    p.AdresseExpediteur = "lycee@x.test";
+    return true;
+  };
+  EXPECT_FALSE(commandes->Executer(TCommandeBase::ParametresMessagerie, "MOD"));
+  EXPECT_EQ(dialogues, 0);
+  ASSERT_TRUE(commandes->Executer(TCommandeBase::ParametresMessagerie, "ADM"));
+  EXPECT_EQ(dialogues, 1);
+  TypeParametresInternet lus;
+  LireParametresInternet(lus);
+  EXPECT_TRUE(lus.Renseigne);
+  EXPECT_EQ(lus.NomServeur, "127.0.0.1");
+  EXPECT_EQ(lus.PortIpServeur, 2525);
+  EXPECT_EQ(lus.AdresseExpediteur, "lycee@x.test");
+
+  // A dialog left with Cancel stores nothing.
+  HookDemanderParametresInternet = [&](TypeParametresInternet& p) {
+    p.NomServeur = "127.0.0.2";
+    return false;
+  };
+  EXPECT_FALSE(commandes->Executer(TCommandeBase::ParametresMessagerie, "ADM"));
+  LireParametresInternet(lus);
+  EXPECT_EQ(lus.NomServeur, "127.0.0.1");
+}
+
+TEST_F(CommandesDesServices, LeFormulaireDAssistanceProposeLaBaseOuverte) {
+  std::vector<String> proposees;
+  HookFicheEnvoiBaseAssistance = [&](TCourrierAssistanceVR& courrier) {
+    proposees.push_back(courrier.CheminBase);
+    return false;
+  };
+  ASSERT_TRUE(commandes->Executer(TCommandeBase::EnvoiAssistance, "ADM"));
+  ASSERT_EQ(proposees.size(), 1u);
+  EXPECT_EQ(TFile::CheminComplet(proposees[0]), TFile::CheminComplet(Base()));
+}
+
+TEST_F(CommandesDesServices, LaBaseOuverteArchiveeEstRecupereeSousUnAutreNomEtOuverte) {
+  const String archive = dossier.Chemin() + "/copie.zip";
+  enregistrer = archive;
+  ASSERT_TRUE(commandes->Executer(TCommandeBase::Archiver, "ADM")) << Journal();
+  ASSERT_EQ(proposes.size(), 1u);
+  EXPECT_NE(proposes[0].find("Lycee(SMP).zip"), String::npos) << proposes[0];
+  ASSERT_TRUE(TFile::Existe(archive));
+
+  ouvrir = archive;
+  enregistrer = dossier.Chemin() + "/Restauree.SMP";
+  proposes.clear();
+  ASSERT_TRUE(commandes->Executer(TCommandeBase::Recuperer, "ADM")) << Journal();
+  const TFichierBase& fichier = ApplicationBase().FichierBase();
+  EXPECT_TRUE(fichier.Charge);
+  EXPECT_EQ(fichier.NomFichier, "Restauree.SMP");
+  EXPECT_TRUE(TFile::Existe(dossier.Chemin() + "/Restauree.SMP"));
+}
