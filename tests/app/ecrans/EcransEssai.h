@@ -71,6 +71,24 @@ class EcransEssai : public essai_administration::AdministrationEssai {
       Touche(Champ(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     }, Qt::QueuedConnection);
   }
+  // Answers the entries that open one after the other with these texts
+  // (each followed by Enter), noting each entry's cell; an entry past the
+  // texts is cancelled.
+  void SaisirSuite(TZytCustomList& liste, std::vector<QString> textes, std::vector<TListCoord>& cellules) {
+    suite_ = [this, &liste, textes, &cellules] {
+      if (!ChampSaisieExiste()) return;
+      const std::size_t n = cellules.size();
+      cellules.push_back(liste.Courante());
+      if (n >= textes.size()) return (void)TerminerSaisieEnCours(true);
+      Champ().selectAll();
+      Taper(Champ(), textes[n]);
+      QMetaObject::invokeMethod(qApp, suite_, Qt::QueuedConnection);
+      Touche(Champ(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    };
+    QMetaObject::invokeMethod(qApp, suite_, Qt::QueuedConnection);
+  }
+  std::function<void()> suite_;
+
   // The colour painted at a point of the list's viewport.
   static QRgb Pixel(TZytCustomList& l, QPoint p) { return l.viewport()->grab().toImage().pixel(p); }
 
