@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "../admin/AdministrationEssai.h"
+#include "../../admin/AdministrationEssai.h"
 #include "support/ui/Fenetre.h"
 #include "ui/kit/FixtureListe.h"
 #include "ui/kit/InstallationKit.h"

@@ -1,4 +1,4 @@
-#include "app/ecrans/CadreListeProfils.h"
+#include "app/window/ecrans/CadreListeProfils.h"
 
 #include <QPainter>
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/admin/ListeProfilsServeur.h"
-#include "app/ecrans/CadreAdministration.h"
+#include "app/window/ecrans/CadreAdministration.h"
 
 class TFrameListeProfilsServeur : public TCadreAdministration {
  public:

@@ -3,7 +3,7 @@
 // profile's cells by its state, the buttons by selection, the base column
 // that loads a planning, the machine detached after its confirmation, the
 // deletions, and an entry whose profile the controller deletes meanwhile.
-#include "app/ecrans/CadreListeProfils.h"
+#include "app/window/ecrans/CadreListeProfils.h"
 
 #include <arpa/inet.h>
 

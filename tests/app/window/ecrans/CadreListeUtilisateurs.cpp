@@ -2,7 +2,7 @@
 // characters, unique), the guest never listed, the supervisor's password
 // changed by the supervisor alone, the entry going down a column to the next
 // user who lacks the value, and a user deleted while his name is typed.
-#include "app/ecrans/CadreListeUtilisateurs.h"
+#include "app/window/ecrans/CadreListeUtilisateurs.h"
 
 #include "EcransEssai.h"
 #include "platform/ui/TexteQt.h"

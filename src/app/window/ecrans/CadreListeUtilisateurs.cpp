@@ -1,4 +1,4 @@
-#include "app/ecrans/CadreListeUtilisateurs.h"
+#include "app/window/ecrans/CadreListeUtilisateurs.h"
 
 #include <QPainter>
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/ecrans/Actualisable.h"
+#include "app/window/ecrans/Actualisable.h"
 #include "platform/rtl/Chaine.h"
 #include "ui/kit/Liste.h"
 #include "ui/skin/BoiteDialogue.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/admin/ListeUtilisateurs.h"
-#include "app/ecrans/CadreAdministration.h"
+#include "app/window/ecrans/CadreAdministration.h"
 
 class TFicheListeUtilisateurs : public TCadreAdministration {
  public:

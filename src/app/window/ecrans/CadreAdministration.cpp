@@ -1,4 +1,4 @@
-#include "app/ecrans/CadreAdministration.h"
+#include "app/window/ecrans/CadreAdministration.h"
 
 #include <QPainter>
 
