@@ -16,6 +16,8 @@
 #include "ui/kit/InstallationKit.h"
 #include "ui/kit/Saisies.h"
 #include "ui/kit/ListeChaines.h"
+#include "ui/skin/ListeSkin.h"
+#include "ui/skin/PanelTitre.h"
 
 namespace essai_ecrans {
 
