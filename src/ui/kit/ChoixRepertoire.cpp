@@ -147,6 +147,10 @@ bool kit::DialogueEnregistrerParDefaut(const String& titre, const String& nomFic
   dialogue.setObjectName(QStringLiteral("SaveDialogZyt"));
   dialogue.setAcceptMode(QFileDialog::AcceptSave);
   dialogue.setFileMode(QFileDialog::AnyFile);
+  // The callers ask before replacing a file, on the name they complete with
+  // its extension: a question of the dialog's own would come twice, or for
+  // the wrong file.
+  dialogue.setOption(QFileDialog::DontConfirmOverwrite);
   if (!nomFichier.empty()) dialogue.selectFile(VersChemin(nomFichier));
   return Executer(dialogue, chemin);
 }

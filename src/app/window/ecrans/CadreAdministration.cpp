@@ -61,6 +61,7 @@ std::vector<std::int32_t> TCadreAdministration::LignesSelectionnees() {
 void TCadreAdministration::AjouterColonne(const String& nom, std::int32_t largeur, const char* cleEntete,
                                           const char* cleTitre, TPeintreCellule peindre, TEditeurCellule editer) {
   const QString entete = VersQString(TraduireCle(cleEntete));
+  Entetes[nom] = entete;
   // The title text over both title rows: each title cell draws its part of
   // it, clipped to itself.
   auto titre = [this, entete](TZytCustomList& liste, std::int32_t col, std::int32_t, QRect& r, TListZytDrawState) {

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <vector>
 
 #include "app/window/ecrans/Actualisable.h"
 #include "platform/rtl/Chaine.h"
@@ -50,6 +52,9 @@ class TCadreAdministration : public TSVSkinFrame, public IActualisable {
                                              bool& continuer)>;
   void AjouterColonne(const String& nom, std::int32_t largeur, const char* cleEntete, const char* cleTitre,
                       TPeintreCellule peindre, TEditeurCellule editer);
+
+  // The header text of each column by name, as translated.
+  std::map<String, QString> Entetes;
 
   // One line with a 1-pixel margin each side, 2 pixels from the top.
   static void EcrireCellule(QPainter& p, const QRect& r, const QString& texte, bool centre = false);

@@ -22,6 +22,22 @@ using M = TModeleProfilsUtilisateurs;
 constexpr int kLargeurGauche = 240;
 constexpr int kHauteurCase = 22;
 
+// The caption of each rights group box.
+const std::map<std::string, const char*> kTitresBoites = {
+    {"GBAutorisationMatiere", "SupConstAutorisationsMatieres"},
+    {"GBAutorisationProf", "SupConstAutorisationsEnseignants"},
+    {"GBAutorisationDiplome", "SupConstAutorisationDiplomes"},
+    {"GBAutorisationSalle", "SupConstAutorisationsSalles"},
+    {"GBAutorisationCours", "SupConstAutorisationsCours"},
+    {"GBAutorisationGeneraliteModif", "SupConstAutorisationsGeneral"},
+    {"GBAutorisationMatiereModif", "SupConstAutorisationsMatiereModif"},
+    {"GBAutorisationProfModif", "SupConstAutorisationsProfModif"},
+    {"GBAutorisationDiplomeModif", "SupConstAutorisationsDiplomeModif"},
+    {"GBAutorisationSalleModif", "SupConstAutorisationsSalles"},
+    {"GBAutorisationCoursModif", "SupConstAutorisationsCoursModif"},
+    {"GBAutorisationCursusModif", "SupConstAutorisationsCursusModif"},
+};
+
 std::int32_t LigneDuGroupe(M& modele, std::int32_t numero) {
   for (std::int32_t l = 0; l < modele.Lignes(); ++l)
     if (modele.NumeroGroupe(l) == numero) return l;
@@ -134,6 +150,8 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs(QWidget* parent, TBaseUtili
       if (!categorie.BoiteGroupe || categorie.Cases.empty()) continue;
       auto* boite = new TSVSkinGroupBox(PanelDetailsAutorisations);
       boite->setObjectName(categorie.BoiteGroupe);
+      if (auto t = kTitresBoites.find(categorie.BoiteGroupe); t != kTitresBoites.end())
+        boite->SetCaption(VersQString(TraduireCle(t->second)));
       boite->hide();
       int y = 22;
       for (const M::TCase& c : categorie.Cases) {
@@ -212,7 +230,8 @@ TSVSkinGroupBox* TFicheProfilsUtilisateurs::BoiteVisible() {
 
 TSVSkinCheckBox* TFicheProfilsUtilisateurs::CaseACocher(bool consultation, std::int32_t categorie, const char* nom) {
   auto it = boites_.find({consultation, categorie});
-  return it == boites_.end() ? nullptr : it->second->findChild<TSVSkinCheckBox*>(nom);
+  // Our controls carry no Qt meta-object: found by name, then checked by type.
+  return it == boites_.end() ? nullptr : dynamic_cast<TSVSkinCheckBox*>(it->second->findChild<QWidget*>(nom));
 }
 
 void TFicheProfilsUtilisateurs::Actualiser() {
@@ -256,7 +275,7 @@ void TFicheProfilsUtilisateurs::Remplir() {
   for (auto it = boites_.begin(); it != boites_.end(); ++it) it->second->setVisible(it == montree);
   if (TSVSkinGroupBox* boite = BoiteVisible()) {
     for (const M::TEtatCase& e : modele_->Cases()) {
-      if (auto* cb = boite->findChild<TSVSkinCheckBox*>(e.Case->Nom)) {
+      if (auto* cb = dynamic_cast<TSVSkinCheckBox*>(boite->findChild<QWidget*>(e.Case->Nom))) {
         cb->CocherSansEvenement(e.Cochee);
         cb->setEnabled(e.Active);
       }

@@ -64,8 +64,8 @@ TEST_F(CadreGroupes, LeGroupeDAdministrationMontreSesDroitsSansRienLaisserChange
   ASSERT_TRUE(c.PanelDetailsAutorisations->isVisible());
   TSVSkinGroupBox* boite = c.BoiteVisible();
   ASSERT_NE(boite, nullptr);
-  const auto cases = boite->findChildren<TSVSkinCheckBox*>();
-  ASSERT_FALSE(cases.isEmpty());
+  const auto cases = Enfants<TSVSkinCheckBox>(*boite);
+  ASSERT_FALSE(cases.empty());
   for (TSVSkinCheckBox* cb : cases) EXPECT_FALSE(cb->isEnabled()) << cb->objectName().toStdString();
   // Name, kind and existence: one refusal each, no entry opened.
   const String refus = TraduireCle("ListeProfilsUtilisateursImpossibleModifierGroupeAministrateur");
@@ -92,7 +92,7 @@ TEST_F(CadreGroupes, UnGroupeUtiliseNeChangeQuePourLeSuperviseurEtSaSuppressionA
   {
     auto& c = Cadre("ADM");
     Choisir(c, "Enseignants");
-    for (TSVSkinCheckBox* cb : c.BoiteVisible()->findChildren<TSVSkinCheckBox*>()) EXPECT_FALSE(cb->isEnabled());
+    for (TSVSkinCheckBox* cb : Enfants<TSVSkinCheckBox>(*c.BoiteVisible())) EXPECT_FALSE(cb->isEnabled());
     DoubleClic(c.Liste(), Cellule(c, 0, "Enseignants"));
     ASSERT_EQ(boites.size(), 1u);
     EXPECT_EQ(boites[0], TraduireCle("ListeProfilsUtilisateursImpossibleModifierGroupeUtilise"));

@@ -23,6 +23,16 @@ namespace essai_ecrans {
 
 using namespace test_liste;
 
+// The children of a widget of one of our classes (which carry no Qt
+// meta-object, so Qt's own search cannot tell them apart).
+template <class T>
+std::vector<T*> Enfants(QWidget& parent) {
+  std::vector<T*> enfants;
+  for (QWidget* w : parent.findChildren<QWidget*>())
+    if (auto* t = dynamic_cast<T*>(w)) enfants.push_back(t);
+  return enfants;
+}
+
 class EcransEssai : public essai_administration::AdministrationEssai {
  public:
   void SetUp() override {
