@@ -4,6 +4,7 @@
 
 #include "app/FicheGlobales.h"
 #include "app/FormServeurPrincipalNouveau.h"
+#include "app/HabillageApplication.h"
 #include "app/PlateformeApplication.h"
 #include "app/ReglagesServeur.h"
 #include "app/VueServeurPrincipal.h"
@@ -59,7 +60,9 @@ void TApplicationServeur::Initialiser() {
   base_ = std::make_unique<TBaseVR>(TTypeInterlocuteurPersistanceVR::Classe().ClassName(), nullptr);
   std::int32_t jeu = 0;
   JeuCouleursSkinPrincipale(jeu);
+  if (IHabillageApplication* habillage = HabillageApplication()) habillage->AppliquerJeuCouleurs(0, jeu);
   JeuCouleursSkinDialogues(jeu);
+  if (IHabillageApplication* habillage = HabillageApplication()) habillage->AppliquerJeuCouleurs(1, jeu);
   TypeVersion identite{};
   InitialiserIdentiteProduit(identite);
   Titre = TexteVersionProduit(identite, 0, true, true, GV_Serveur);

@@ -4,6 +4,9 @@
 #include <ctime>
 #include <typeinfo>
 
+#include "app/DefinitionImpression.h"
+#include "app/HabillageApplication.h"
+#include "database/translation/Dictionnaire.h"
 #include "kernel/values/Version.h"
 #include "network/bases/NetSessionDeTravail.h"
 #include "planning/base/BaseNetlib.h"
@@ -13,6 +16,9 @@
 VR_CLASSE_IMPL(TApplicationVR)
 VR_CLASSE_IMPL(TApplicationVRBase)
 
+TApplicationVR::TApplicationVR() = default;
+TApplicationVR::~TApplicationVR() = default;
+
 void TApplicationVR::Initialiser() {
   HookIdentiteProduit = &InitialiserIdentiteProduit;
   TypeVersion identite{};
@@ -20,15 +26,70 @@ void TApplicationVR::Initialiser() {
   Nom = TexteVersionProduit(identite, 1, false, true, GV_Serveur);
   // The skinned message and wait routines belong to the screens; a headless
   // server keeps the plain ones, which log and answer the default button.
+  IHabillageApplication* habillage = HabillageApplication();
+  const bool premier = CompteurInitialisation() == 0;
+  if (habillage && premier) habillage->InstallerRoutines();
   TApplicationCommuneSorvane::Initialiser();
+  if (!premier) return;
   // No check of the operating system's version: the program is built for
   // the one it runs on.
+  habille_ = habillage != nullptr;
   CreerDonneesSkin();
   InstallerGestionnaireBulles();
+  if (habillage) habillage->CreerPatienceGlobale(TraduireCle("SupFichierChargementEnCours"));
+  if (const TClass* classe = ClasseDefinitionImpression()) {
+    definitionImpression_.reset(dynamic_cast<TDefinitionImpression*>(classe->CreerVierge()));
+    if (definitionImpression_) definitionImpression_->Initialiser();
+  }
   std::srand(unsigned(std::time(nullptr)));
 }
 
-void TApplicationVR::Terminer() { TApplicationCommuneSorvane::Terminer(); }
+void TApplicationVR::Terminer() {
+  const bool dernier = CompteurInitialisation() == 1;
+  TApplicationCommuneSorvane::Terminer();
+  if (!dernier) return;
+  definitionImpression_.reset();
+  if (IHabillageApplication* habillage = HabillageApplication(); habillage && habille_) habillage->Terminer();
+  habille_ = false;
+}
+
+void TApplicationVR::CreerDonneesSkin() {
+  IHabillageApplication* habillage = HabillageApplication();
+  if (!habillage) return;
+  String fichier;
+  bool trouve = false;
+  for (int numero = 0; numero < 4; ++numero) {
+    if (!trouve) trouve = TrouverFichierSkin(fichier);
+    habillage->CreerDonneesSkin(numero, trouve ? fichier : String());
+  }
+}
+
+void TApplicationVR::InstallerGestionnaireBulles() {
+  if (IHabillageApplication* habillage = HabillageApplication()) habillage->InstallerGestionnaireBulles();
+}
+
+const TClass* TApplicationVR::ClasseDefinitionImpression() { return &TDefinitionImpression::Classe(); }
+
+std::int32_t TApplicationVR::AfficherAideMFiche(const String& cle) {
+  IHabillageApplication* habillage = HabillageApplication();
+  return habillage && !cle.empty() ? habillage->AfficherAideMFiche(cle) : 0;
+}
+
+String TApplicationVR::TitreAideMFiche(const String& nom) {
+  IHabillageApplication* habillage = HabillageApplication();
+  return habillage ? habillage->TitreAideMFiche(nom) : String();
+}
+
+TSVbsSkinData* TApplicationVR::DonneesSkin(int numero) const {
+  IHabillageApplication* habillage = HabillageApplication();
+  return habillage ? habillage->DonneesSkin(numero) : nullptr;
+}
+
+TObject* TApplicationVR::CreerFicheAvecSkin(const TFabriqueFiche& fabrique, const TVariableFiche& variable) {
+  TObject* fiche = CreerFiche(fabrique, variable);
+  if (IHabillageApplication* habillage = HabillageApplication(); habillage && fiche) habillage->LierSkin(fiche, 1);
+  return fiche;
+}
 
 TApplicationVRBase::TApplicationVRBase() = default;
 TApplicationVRBase::~TApplicationVRBase() = default;

@@ -5,19 +5,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QApplication>
+
 #include "app/ApplicationSorvane.h"
 #include "app/FormServeurPrincipalNouveau.h"
 #include "app/ProgrammeServeur.h"
 #include "app/window/FenetreServeur.h"
+#include "app/window/HabillageFenetre.h"
 #include "database/translation/Dictionnaire.h"
 #include "platform/rtl/Programme.h"
 #include "platform/ui/DemarrageFenetre.h"
 #include "platform/ui/PontBoucleQt.h"
 #include "platform/ui/TexteQt.h"
 #include "ui/kit/InstallationKit.h"
-#include "ui/skin/FichesApplication.h"
-#include "ui/skin/RoutinesMessages.h"
-#include "ui/skin/SkinsApplication.h"
 
 namespace {
 
@@ -30,8 +30,6 @@ void Afficher(const String& texte) {
 
 void ExecuterBoucleFenetre(TBoucleMessages& boucle, TFormServeurPrincipalNouveau& serveur) {
   TPontBoucleQt pont(boucle);
-  // The hints of the screens, on the loop's clock, for the window's life.
-  TBullesApplication bulles;
   TFenetreServeur fenetre(boucle, serveur);
   pont.DefinirApresPasse([&fenetre] { fenetre.Actualiser(); });
   struct TTraitementFenetres {
@@ -80,17 +78,18 @@ int ExecuterProgrammeFenetre(int argc, char** argv, TInstallationModulesPlanning
     texte = TraduireCle(cle);
     return !texte.empty();
   });
-  // The kit's dialog windows answer from now on; the messages and wait
-  // screens are the skinned ones, in the application's skins.
+  // The kit's dialog windows answer from now on; the application puts the
+  // skinned messages and wait screens, its skins and hints, through the
+  // screens' side of its skin operations.
   char* argvServeur[] = {argv[0], nullptr};
   DefinirLigneDeCommande(1, argvServeur);
   DemarrerKit();
   InstallerRoutinesKit();
-  DemarrerSkinsApplication(kJeuSkinServeur);
-  InstallerRoutinesSkin();
+  THabillageFenetre habillage;
+  DefinirHabillageApplication(&habillage);
   const int code = ExecuterProgrammeServeur(1, argvServeur, installerPlanning, &ExecuterBoucleFenetre);
-  TerminerRoutinesSkin();
-  TerminerSkinsApplication();
+  DefinirHabillageApplication(nullptr);
+  habillage.Terminer();
   TerminerKit();
   DefinirTraducteurUi(nullptr);
   return code;

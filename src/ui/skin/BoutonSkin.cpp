@@ -176,7 +176,30 @@ void TSVbsSkinButton::ExecuterClic() {
     // The routine may free the button.
     const auto routine = OnClick;
     routine(*this);
+  } else if (action_) {
+    action_->trigger();
   }
+}
+
+void TSVbsSkinButton::SetAction(QAction* action) {
+  if (action == action_) return;
+  QObject::disconnect(lienAction_);
+  action_ = action;
+  if (!action) return;
+  lienAction_ = QObject::connect(action, &QAction::changed, this, [this] { ActionChangee(); });
+  ActionChangee();
+}
+
+void TSVbsSkinButton::ActionChangee() {
+  if (!action_ || !glyph_.isNull() || action_->icon().isNull()) return;
+  const QList<QSize> tailles = action_->icon().availableSizes();
+  const QSize taille = tailles.isEmpty() ? QSize(16, 16) : tailles.front();
+  QImage image(taille, QImage::Format_ARGB32);
+  image.fill(QColor(255, 0, 255));
+  QPainter p(&image);
+  p.drawPixmap(0, 0, action_->icon().pixmap(taille));
+  p.end();
+  SetGlyph(image);
 }
 
 int TSVbsSkinButton::NumeroGlyphe(bool enfonce, bool actif) const {

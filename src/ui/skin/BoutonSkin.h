@@ -4,7 +4,9 @@
 // own mouse, keyboard and focus handling, radio-like groups, the graphic
 // chart (the width follows the caption) and alignment groups (buttons of a
 // group stay side by side when one of them changes width).
+#include <QAction>
 #include <QImage>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -54,6 +56,11 @@ class TSVbsSkinButton : public TControleSkinPack, public IControleClavier {
   int GroupeAlignementIndex() const { return groupeAlignementIndex_; }
   void SetGroupeAlignementIndex(int v);
   std::function<void(TSVbsSkinButton&)> OnClick;
+  // A linked action runs on the click unless OnClick was set for the
+  // button itself; its picture fills an empty glyph whenever the action
+  // changes. Not owned.
+  QAction* Action() const { return action_; }
+  void SetAction(QAction* action);
   bool UseSkinFont = true;
   QFont DefaultFont;
 
@@ -64,7 +71,8 @@ class TSVbsSkinButton : public TControleSkinPack, public IControleClavier {
   // The buttons of the alignment group, sorted by left edge.
   std::vector<TSVbsSkinButton*> ListerGroupeAlignement(bool trier) const;
   void RelacherGroupe();
-  // The click: the form's modal result, then OnClick.
+  // The click: the form's modal result, then OnClick, else the linked
+  // action.
   virtual void ExecuterClic();
   // The glyph image drawn for a face pressed or not, active (hot) or not,
   // counted from 1; and the one the button shows now.
@@ -107,6 +115,9 @@ class TSVbsSkinButton : public TControleSkinPack, public IControleClavier {
 
   QString caption_;
   bool useSkinSize_ = true, canFocused_ = true, down_ = false, default_ = false, charte_ = true;
+  QPointer<QAction> action_;
+  QMetaObject::Connection lienAction_;
+  void ActionChangee();
   int groupIndex_ = 0, numGlyphs_ = 1, margin_ = -1, spacing_ = 0, groupeAlignementIndex_ = -1;
   TDispositionGlyphe layout_ = TDispositionGlyphe::blGlyphLeft;
   TLeftRight groupeAlignement_ = taRightJustify;

@@ -157,5 +157,6 @@ String& DossierAide();
 // The title of a help page: its "Titre" line read with the quoting rules;
 // empty when missing or continued on another line.
 String TitreAideMFiche(const String& identifiant);
-// Shows the help page of an identifier; a refused description is said in a message.
-void AfficherAideMFiche(const String& identifiant);
+// Shows the help page of an identifier; a refused description is said in a
+// message. The page's modal result; 0 when nothing was shown.
+std::int32_t AfficherAideMFiche(const String& identifiant);

@@ -99,31 +99,8 @@ TSVSkinListe::TSVSkinListe(QWidget* parent) : TSVPanelArrondi(parent), skinnable
   nombreTris_ = 2;
   SetNombreTris(0);
 
-  // The relays that keep the bars and the layout in step with the list.
-  liste_->OnTopLeftChanged = [this](TZytCustomList&) {
-    liste_->viewport()->update();
-    Disposer();
-    ascenseurV_->SynchroniserPosition();
-    ascenseurH_->SynchroniserPosition();
-  };
-  liste_->OnRowCountChanged = [this](TZytCustomList&) { ascenseurV_->Recalculer(); };
-  liste_->OnColWidthsChanged = [this](TZytCustomList&) {
-    Disposer();
-    ascenseurH_->Recalculer();
-  };
-  liste_->SurTailleColonneChangee = [this](TZytCustomList&, std::int32_t) {
-    Disposer();
-    ascenseurH_->Recalculer();
-  };
-  liste_->OnRowHeightsChanged = [this](TZytCustomList&) {
-    Disposer();
-    ascenseurV_->Recalculer();
-  };
-  liste_->OnColumnMoved = [this](TZytCustomList&, int, int) { Disposer(); };
-  liste_->SurAfficherInfos = [this](TZytCustomList&) { ActualiserCompteurs(); };
-  liste_->SurDecalageHorizontal = [this](TZytCustomList&, int decalage) {
-    if (!ascenseurH_->GlisserEnCours) ascenseurH_->Barre().SetPosition(decalage);
-  };
+  RelayerEvenements();
+  AccrocherGlisser(*this);
 
   AppliquerCouleurs(JeuxCouleursPredefinis()[kJeuListe], false);
   resize(liste_->ColCount() * liste_->DefaultColWidth(), liste_->RowCount() * liste_->DefaultRowHeight());
@@ -131,14 +108,7 @@ TSVSkinListe::TSVSkinListe(QWidget* parent) : TSVPanelArrondi(parent), skinnable
 
 TSVSkinListe::~TSVSkinListe() {
   // The list's relays point here: cut before the children go.
-  liste_->OnTopLeftChanged = nullptr;
-  liste_->OnRowCountChanged = nullptr;
-  liste_->OnColWidthsChanged = nullptr;
-  liste_->SurTailleColonneChangee = nullptr;
-  liste_->OnRowHeightsChanged = nullptr;
-  liste_->OnColumnMoved = nullptr;
-  liste_->SurAfficherInfos = nullptr;
-  liste_->SurDecalageHorizontal = nullptr;
+  for (const auto& couper : coupures_) couper();
 }
 
 void TSVSkinListe::AppliquerCouleurs(const TJeuxCouleurs& jeu, bool skin) {
@@ -152,8 +122,9 @@ void TSVSkinListe::AppliquerCouleurs(const TJeuxCouleurs& jeu, bool skin) {
   liste_->SetCouleurFondHorsCellules(c[0]);
   liste_->SetCouleurLignes(c[3]);
   liste_->SetCouleurLignesFixes(c[3]);
-  liste_->SetCreateColor(0xFFFFFF);
-  (void)skin;
+  // Before a skin the creation row stays white with its own text colour.
+  liste_->SetCreateColor(skin ? CouleurCreation() : TColor(0xFFFFFF));
+  if (skin) liste_->SetCouleurTexteCreation(CouleurTexteCreation());
   ascenseurV_->SetColor(c[3]);
   ascenseurH_->SetColor(c[3]);
   Colorer(*ascenseurH_->LabelExtraction, c[5], 0xFFFFFF);
@@ -440,6 +411,7 @@ TSVFlatBoutonImage* TSVSkinListe::CreerBouton(const String& nom) {
   if (TSVbsSkinData* skin = skinnable_.GetSVSkinData())
     RecolorerImage(image, JeuxCouleursPredefinis()[kJeuListe], skin->SkinJeuxCouleurs());
   b->SetImage(image);
+  AccrocherGlisser(*b);
   return b;
 }
 
@@ -623,6 +595,7 @@ bool TSVSkinListe::OuvrirMenuContextuel(const QPoint* souris) {
 }
 
 bool TSVSkinListe::eventFilter(QObject* objet, QEvent* e) {
+  if (RelayerGlisser(objet, e)) return true;
   if (objet == bandeau_) {
     if (e->type() == QEvent::Resize)
       for (TCurseurTriSkin* c : curseurs_)

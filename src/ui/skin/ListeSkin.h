@@ -148,6 +148,22 @@ class TInfosLibelle {
 using TTris = std::uint8_t;  // bit n: cursor n
 using TTrisChangesEvent = std::function<void(TSVSkinListe& liste, TTris tris)>;
 
+// The hosted list's event type with the skinned list as sender.
+template <class E>
+struct TRelaisListe;
+template <class R, class... A>
+struct TRelaisListe<std::function<R(TZytCustomList&, A...)>> {
+  using Type = std::function<R(TSVSkinListe&, A...)>;
+};
+template <class E>
+using TEvenementListeSkin = typename TRelaisListe<E>::Type;
+
+// A drag over, or a drop on, the skinned list or any control inside it:
+// (list, source, point in the list, accepted). The source is the skinned
+// list itself when the drag started inside it.
+using TGlisserSurEvent = std::function<void(TSVSkinListe& Sender, QObject* Source, QPoint Point, bool& Accepte)>;
+using TDeposerEvent = std::function<void(TSVSkinListe& Sender, QObject* Source, QPoint Point)>;
+
 class TSVSkinListe : public TSVPanelArrondi, public ISVSkinnable {
  public:
   explicit TSVSkinListe(QWidget* parent = nullptr);
@@ -217,6 +233,54 @@ class TSVSkinListe : public TSVPanelArrondi, public ISVSkinnable {
   TTrisChangesEvent SurTrierColonnes, SurInverserTri;
   std::function<void(TSVSkinListe&)> OnBoutonCleClick, OnBoutonDeploiementClick, OnBoutonStatClick,
       OnBoutonNiveauClick, SurAfficherInfos;
+
+  // The hosted list's events, republished with the skinned list as sender
+  // (the hosted list's own fields are hooked to them at construction; a
+  // screen that sets the hosted list's field instead takes the event over).
+  // Unassigned, a relay answers as the kit's list would without an owner:
+  // nothing, 0, -1 for the search, "allowed" for the requests.
+  TEvenementListeSkin<TNotifyEvent> OnClick, OnDblClick, OnMouseLeave, OnMouseEnter;
+  TEvenementListeSkin<TKeyEvent> OnKeyDown;
+  TEvenementListeSkin<TMouseEvent> OnMouseDown, OnMouseUp;
+  TEvenementListeSkin<std::function<void(TZytCustomList&, Qt::KeyboardModifiers, int, int)>> OnMouseMove;
+  TEvenementListeSkin<TZytDrawCellEvent> OnDrawCell;
+  TEvenementListeSkin<TTopLeftEvent> OnPreTopLeftChanged;
+  TEvenementListeSkin<TMovedEvent> OnRowMoved, OnColumnMoved;
+  TEvenementListeSkin<TSelectCellEvent> OnSelectCell;
+  TEvenementListeSkin<TChaineEvent> SurAccederInfoFantome;
+  TEvenementListeSkin<TDeplacementEvent> SurDeplacement;
+  TEvenementListeSkin<TColEvent> SurModification;
+  TEvenementListeSkin<TSelectEvent> SurRestaurerPointeurs, SurSauverPointeurs, SurSelection, SurSuppression,
+      OnColWidthsChanged, OnRowHeightsChanged;
+  TEvenementListeSkin<TNotifyEvent> OnTopLeftChanged, OnRowCountChanged;
+  TEvenementListeSkin<TSizeEvent> SurTailleColonneChangee;
+  TEvenementListeSkin<THintEvent> OnZytHint;
+  TEvenementListeSkin<TRequeteEvent> SurAccederAuPremier, SurAvancer, SurRequeteSelection, SurRequeteSuppression,
+      SurRequeteDeplacement, SurRequeteModification, SurRequeteCreation;
+  TEvenementListeSkin<TCreationEvent> SurCreation;
+  TEvenementListeSkin<TParseurEvent> SurParseur;
+  TEvenementListeSkin<TColorEvent> SurAccederCouleursFantome;
+  // These three receive the hosted list, as the kit gives it.
+  TZytTerminerEditionProc SurTerminerEdition;
+  TZytTerminerCreationProc SurTerminerCreation;
+  TZytContinuerEditionProc SurContinuerEdition;
+  // The ghost's colours when SurAccederCouleursFantome is not set: white
+  // text; over the hosted list its selection colour, elsewhere red for a
+  // deletion and green for any other drag. `ecran`: the mouse.
+  void CouleursFantomeParDefaut(QPoint ecran, TColor& fond, TColor& forme) const;
+
+  // Drags over and drops on the composite: every control inside the list
+  // relays its drag events here (AccrocherGlisser, run at construction and
+  // for controls added later by the list itself).
+  TGlisserSurEvent OnDragOver;
+  TDeposerEvent OnDragDrop;
+  void AccrocherGlisser(QWidget& racine);
+  // The source a relay passes on: the list itself for anything inside it.
+  QObject* SourceGlisser(QObject* source);
+
+  // The creation row's colours once a skin is applied.
+  virtual TColor CouleurCreation() const { return 0xFFFFFF; }
+  virtual TColor CouleurTexteCreation() const { return liste_->GetCouleurTexteCreation(); }
   // (list, column from 1, data row from 1, column name, margin, text)
   std::function<void(TSVSkinListe&, int, int, String&, int&, QString&)> SurAccederHint;
   std::function<bool(TSVSkinListe&, int, String&)> SurAutoriserHint;
@@ -247,6 +311,16 @@ class TSVSkinListe : public TSVPanelArrondi, public ISVSkinnable {
   void LegenderNiveaux();
   void CliquerNiveau(int tag);
   void ActualiserCompteurs();
+  void RelayerEvenements();
+  // Hooks the hosted list's event to the skinned one: `avant` runs first,
+  // `defaut` answers when the skinned event is not set (R{} without one).
+  template <class R, class... A>
+  void Relayer(std::function<R(TZytCustomList&, A...)>& source,
+               TEvenementListeSkin<std::function<R(TZytCustomList&, A...)>>& cible,
+               std::function<void(TZytCustomList&, A...)> avant = {},
+               std::function<R(TZytCustomList&, A...)> defaut = {});
+  bool RelayerGlisser(QObject* objet, QEvent* evenement);
+  std::vector<std::function<void()>> coupures_;
 
   TSVCustomSkinnable skinnable_;
   TZytStringList* liste_ = nullptr;

@@ -52,6 +52,27 @@ std::int32_t MontrerDeLaFile(TSVCustomMessage* boite) {
   return resultat;
 }
 
+// Shows the queued boxes one after another while no message box is shown.
+// One drain at a time: a box shown by it that closes leaves the next to
+// this loop, so each box is freed before the next shows and a long queue
+// neither nests calls nor keeps the closed boxes alive.
+bool g_vidangeEnCours = false;
+
+std::int32_t Vidanger() {
+  std::int32_t resultat = 2;
+  if (g_vidangeEnCours) return resultat;
+  g_vidangeEnCours = true;
+  struct TFin {
+    ~TFin() { g_vidangeEnCours = false; }
+  } fin;
+  while (!TSVCustomMessage::EnCours())
+    if (TSVCustomMessage* boite = Suivante())
+      resultat = MontrerDeLaFile(boite);
+    else
+      break;
+  return resultat;
+}
+
 // Once no message box is shown, the queue is shown at the next idle.
 void PrevoirVidange() {
   if (g_vidangePrevue || !g_file || !QCoreApplication::instance()) return;
@@ -163,19 +184,12 @@ void TSVCustomMessage::Executer(bool modal) {
     TCompte compte;
     TSVCustomBoiteDeDialogue::Executer(true);
   }
-  if (AvecFileAttente)
-    if (TSVCustomMessage* suivante = Suivante()) MontrerDeLaFile(suivante);
+  if (AvecFileAttente) Vidanger();
   if (g_file && g_file->empty()) g_file.reset();
   if (!EnCours()) PrevoirVidange();
 }
 
-std::int32_t TSVCustomMessage::AfficherFile() {
-  std::int32_t resultat = 2;
-  while (!EnCours())
-    if (TSVCustomMessage* boite = Suivante()) resultat = MontrerDeLaFile(boite);
-    else break;
-  return resultat;
-}
+std::int32_t TSVCustomMessage::AfficherFile() { return Vidanger(); }
 
 void TSVCustomMessage::ViderFile() {
   while (TSVCustomMessage* boite = Suivante())

@@ -266,14 +266,14 @@ String TitreAideMFiche(const String& identifiant) {
   return {};
 }
 
-void AfficherAideMFiche(const String& identifiant) {
+std::int32_t AfficherAideMFiche(const String& identifiant) {
   const String chemin = CheminAide(identifiant);
-  if (chemin.empty()) return;
+  if (chemin.empty()) return 0;
   TSVTraductionEditeur editeur(nullptr, HookSkinApplication ? HookSkinApplication(1) : nullptr, true);
   String erreur;
   if (!LireDescriptionAide(chemin, editeur, erreur)) {
     AfficherMessage(true, erreur, "Aide", GenreMessageInformation, BoutonOk);
-    return;
+    return 0;
   }
-  editeur.Executer();
+  return editeur.Executer();
 }

@@ -455,6 +455,32 @@ QString TSVSelec::TexteCellule(std::int32_t, std::int32_t, bool, QFont&, QBrush&
 bool TSVSelec::DessinerCellule(std::int32_t, std::int32_t, bool, QPainter&, QRect) { return false; }
 QString TSVSelec::TexteBulle(std::int32_t, std::int32_t) { return {}; }
 
+TSVSelecAvecHandlers::TSVSelecAvecHandlers(const QString& legende, TSVbsSkinData* skin, QRect ancrage,
+                                           TSurTexteCellule surTexteCellule, TSurDessinerCellule surDessinerCellule,
+                                           TSurTexteBulle surTexteBulle)
+    : TSVSelec(legende, skin, ancrage),
+      SurTexteCellule(std::move(surTexteCellule)),
+      SurDessinerCellule(std::move(surDessinerCellule)),
+      SurTexteBulle(std::move(surTexteBulle)) {}
+
+QString TSVSelecAvecHandlers::TexteCellule(std::int32_t colonne, std::int32_t ligne, bool selectionnee, QFont& police,
+                                           QBrush& pinceau, QRect& rectangle, int& format) {
+  QString texte;
+  if (SurTexteCellule) SurTexteCellule(*this, colonne, ligne, selectionnee, police, pinceau, rectangle, format, texte);
+  return texte;
+}
+
+bool TSVSelecAvecHandlers::DessinerCellule(std::int32_t colonne, std::int32_t ligne, bool selectionnee,
+                                           QPainter& canvas, QRect rectangle) {
+  return SurDessinerCellule && SurDessinerCellule(*this, colonne, ligne, selectionnee, canvas, rectangle);
+}
+
+QString TSVSelecAvecHandlers::TexteBulle(std::int32_t colonne, std::int32_t ligne) {
+  QString texte;
+  if (SurTexteBulle) SurTexteBulle(*this, colonne, ligne, texte);
+  return texte;
+}
+
 std::int32_t TSVSelec::ChercherLigne(const QString& texte) {
   return Decorateur ? Decorateur->Chercher(*this, texte) : -2;
 }

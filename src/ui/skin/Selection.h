@@ -12,6 +12,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/ui/BoucleModale.h"
@@ -136,6 +137,33 @@ class TSVSelec : public TSVSkinFormArrondie {
   QPointer<QWidget> cadre_;
   int enPlus_ = 0;
   bool miseEnPage_ = false;
+};
+
+// A selection window whose cell texts, drawing and hints are routines given
+// at creation rather than overrides; each is called with the window as
+// sender, and one not given answers an empty text or false.
+class TSVSelecAvecHandlers : public TSVSelec {
+ public:
+  using TSurTexteCellule = std::function<void(TSVSelec& emetteur, std::int32_t colonne, std::int32_t ligne,
+                                              bool selectionnee, QFont& police, QBrush& pinceau, QRect& rectangle,
+                                              int& format, QString& texte)>;
+  using TSurDessinerCellule = std::function<bool(TSVSelec& emetteur, std::int32_t colonne, std::int32_t ligne,
+                                                 bool selectionnee, QPainter& canvas, QRect rectangle)>;
+  using TSurTexteBulle =
+      std::function<void(TSVSelec& emetteur, std::int32_t colonne, std::int32_t ligne, QString& texte)>;
+
+  TSVSelecAvecHandlers(const QString& legende, TSVbsSkinData* skin, QRect ancrage, TSurTexteCellule surTexteCellule,
+                       TSurDessinerCellule surDessinerCellule, TSurTexteBulle surTexteBulle);
+
+  QString TexteCellule(std::int32_t colonne, std::int32_t ligne, bool selectionnee, QFont& police, QBrush& pinceau,
+                       QRect& rectangle, int& format) override;
+  bool DessinerCellule(std::int32_t colonne, std::int32_t ligne, bool selectionnee, QPainter& canvas,
+                       QRect rectangle) override;
+  QString TexteBulle(std::int32_t colonne, std::int32_t ligne) override;
+
+  TSurTexteCellule SurTexteCellule;
+  TSurDessinerCellule SurDessinerCellule;
+  TSurTexteBulle SurTexteBulle;
 };
 
 // The skinned frame that decorates a selection window with defaults.

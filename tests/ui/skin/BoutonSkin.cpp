@@ -4,6 +4,7 @@
 // and the gauge's bar colour that never changes the skin's own picture.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLineEdit>
@@ -219,6 +220,52 @@ QImage BandeQuatre() {
     p.fillRect(i * 10, 0, 10, 10, QColor::fromRgba(couleurs[i]));
   }
   return bande;
+}
+
+// A linked action runs on the click when the button has no routine of its
+// own, and not when it has; the form still takes the button's result; the
+// action's picture fills an empty glyph on a fuchsia ground, and leaves a
+// glyph already set alone; an action that goes away runs no more.
+TEST(BoutonSkin, UneActionLieeSExecuteSansRoutineDuBoutonEtDonneSonImageAUnGlypheVide) {
+  TFormeKit forme;
+  forme.resize(300, 100);
+  auto* b = new TSVbsSkinButton(&forme);
+  b->ModalResult = 6;
+  Montrer(forme);
+  auto action = std::make_unique<QAction>();
+  int executions = 0, clics = 0;
+  QObject::connect(action.get(), &QAction::triggered, [&] { ++executions; });
+  b->SetAction(action.get());
+  QTest::mouseClick(b, Qt::LeftButton);
+  EXPECT_EQ(executions, 1);
+  EXPECT_EQ(forme.ModalResult(), 6);
+  b->OnClick = [&](TSVbsSkinButton&) { ++clics; };
+  QTest::mouseClick(b, Qt::LeftButton);
+  EXPECT_EQ(executions, 1);
+  EXPECT_EQ(clics, 1);
+  b->OnClick = nullptr;
+
+  // A 16 x 16 picture: its left half red, its right half transparent.
+  QPixmap image(16, 16);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    p.fillRect(0, 0, 8, 16, Qt::red);
+  }
+  action->setIcon(QIcon(image));
+  ASSERT_EQ(b->Glyph().size(), QSize(16, 16));
+  EXPECT_EQ(b->Glyph().pixel(2, 8), 0xFFFF0000u);
+  EXPECT_EQ(b->Glyph().pixel(12, 8), 0xFFFF00FFu) << "the fuchsia ground, transparent when drawn";
+  auto* autre = new TSVbsSkinButton(&forme);
+  autre->SetGlyph(BandeQuatre());
+  autre->SetAction(action.get());
+  action->setText(QStringLiteral("changee"));
+  EXPECT_EQ(autre->Glyph().size(), QSize(40, 10)) << "a glyph already set stays";
+
+  action.reset();
+  EXPECT_EQ(b->Action(), nullptr);
+  QTest::mouseClick(b, Qt::LeftButton);
+  EXPECT_EQ(executions, 1);
 }
 
 TEST(BoutonSkin, UneBandeDeQuatreImagesMontreLaQuatriemeAuSurvolLaTroisiemeEnfonceeLaDeuxiemeInactive) {

@@ -6,9 +6,12 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragMoveEvent>
+#include <QMimeData>
 #include <QTest>
 
 #include "platform/ui/TexteQt.h"
+#include "ui/kit/CouleursKit.h"
 #include "ui/skin/Dessin.h"
 #include "ui/skin/ListeSkin.h"
 #include "ui/skin/Menus.h"
@@ -279,6 +282,199 @@ TEST_F(ListeSkin, LeMenuNeSOuvreQueSurUneLigneChoisieOuAuClavierEnHautAGauche) {
   QApplication::sendEvent(vue, &clavier);
   ASSERT_EQ(ouverts.size(), 2u);
   EXPECT_EQ(ouverts[1], liste.mapToGlobal(QPoint(0, 0)));
+}
+
+}  // namespace
+
+namespace {
+
+// Each event of the hosted list, raised as the kit raises it, reaches the
+// skinned list's event of the same name with the skinned list as sender and
+// the arguments unchanged; the layout relays still do their own work.
+TEST_F(ListeSkin, LesEvenementsDeLaListeHebergeeArriventAvecLaListeSkineeCommeEmetteur) {
+  TZytStringList& l = liste.Liste();
+  std::vector<std::string> recus;
+  const auto noter = [&](const char* nom, TSVSkinListe& emetteur) {
+    EXPECT_EQ(&emetteur, &liste) << nom;
+    if (recus.empty() || recus.back() != nom) recus.emplace_back(nom);
+  };
+  liste.OnClick = [&](TSVSkinListe& e) { noter("OnClick", e); };
+  liste.OnKeyDown = [&](TSVSkinListe& e, int& touche, Qt::KeyboardModifiers) {
+    noter("OnKeyDown", e);
+    touche = 0;  // a change reaches the kit
+  };
+  liste.OnMouseDown = [&](TSVSkinListe& e, Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+    noter("OnMouseDown", e);
+    EXPECT_EQ(b, Qt::RightButton);
+    EXPECT_EQ(QPoint(x, y), QPoint(7, 9));
+  };
+  liste.SurSelection = [&](TSVSkinListe& e) { noter("SurSelection", e); };
+  liste.SurAccederAuPremier = [&](TSVSkinListe& e, TListCoord c) {
+    noter("SurAccederAuPremier", e);
+    return c.Y == 4;
+  };
+  liste.SurParseur = [&](TSVSkinListe& e, const String& texte) -> std::int32_t {
+    noter("SurParseur", e);
+    return texte == "Du" ? 3 : -1;
+  };
+  liste.SurRequeteSuppression = [&](TSVSkinListe& e, TListCoord) {
+    noter("SurRequeteSuppression", e);
+    return false;
+  };
+  liste.OnZytHint = [&](TSVSkinListe& e, int c, int r) {
+    noter("OnZytHint", e);
+    return String("bulle ") + std::to_string(c) + "," + std::to_string(r);
+  };
+  liste.OnColWidthsChanged = [&](TSVSkinListe& e) { noter("OnColWidthsChanged", e); };
+  liste.OnTopLeftChanged = [&](TSVSkinListe& e) { noter("OnTopLeftChanged", e); };
+
+  l.OnClick(l);
+  int touche = Qt::Key_Down;
+  l.OnKeyDown(l, touche, Qt::NoModifier);
+  EXPECT_EQ(touche, 0);
+  l.OnMouseDown(l, Qt::RightButton, Qt::NoModifier, 7, 9);
+  l.SelectionnerLigne(2);
+  l.NotifierSelection();
+  EXPECT_TRUE(l.SurAccederAuPremier(l, {0, 4}));
+  EXPECT_EQ(l.SurParseur(l, "Du"), 3);
+  EXPECT_FALSE(l.SurRequeteSuppression(l, {0, 1}));
+  EXPECT_EQ(l.OnZytHint(l, 2, 5), "bulle 2,5");
+  // Widths and the top row, through the kit: the bars follow, then the event.
+  const int maxAvant = barreH().Max();
+  l.SetLargeurColonne(1, 200);
+  EXPECT_GT(barreH().Max(), maxAvant);
+  l.SetTopRow(10);
+  EXPECT_GT(barreV().Position(), 1);
+  EXPECT_EQ(recus, (std::vector<std::string>{"OnClick", "OnKeyDown", "OnMouseDown", "SurSelection",
+                                             "SurAccederAuPremier", "SurParseur", "SurRequeteSuppression",
+                                             "OnZytHint", "OnColWidthsChanged", "OnTopLeftChanged"}));
+}
+
+// Unassigned, each relay answers as the table of the list says.
+TEST_F(ListeSkin, SansEvenementUnRelaisRepondLaValeurParDefaut) {
+  TZytStringList& l = liste.Liste();
+  EXPECT_FALSE(l.SurAccederAuPremier(l, {0, 1}));
+  EXPECT_FALSE(l.SurAvancer(l, {0, 2}));
+  EXPECT_FALSE(l.SurCreation(l));
+  EXPECT_EQ(l.SurParseur(l, "Du"), -1);
+  for (TRequeteEvent* requete : {&l.SurRequeteSelection, &l.SurRequeteSuppression, &l.SurRequeteDeplacement,
+                                 &l.SurRequeteModification, &l.SurRequeteCreation})
+    EXPECT_TRUE((*requete)(l, {0, 1}));
+  EXPECT_TRUE(l.SurTerminerCreation(l));
+  EXPECT_EQ(l.OnZytHint(l, 1, 1), "");
+  EXPECT_EQ(l.SurAccederInfoFantome(l, 1, 1), "");
+  // The continuation of an entry is the kit's own.
+  for (TypeToucheDeValidation touche : {TypeToucheDeValidation(0), TypeToucheDeValidation(1)}) {
+    TListCoord relais{9, 9}, propre{9, 9};
+    l.SurContinuerEdition(l, {1, 2}, touche, relais);
+    ContinuerEditionParDefaut(l, {1, 2}, touche, propre);
+    EXPECT_EQ(relais.X, propre.X);
+    EXPECT_EQ(relais.Y, propre.Y);
+  }
+  // The three that keep the hosted list as sender.
+  TZytCustomList* emetteur = nullptr;
+  liste.SurTerminerCreation = [&](TZytCustomList& e) {
+    emetteur = &e;
+    return false;
+  };
+  EXPECT_FALSE(l.SurTerminerCreation(l));
+  EXPECT_EQ(emetteur, &l);
+}
+
+// The drag ghost's colours without an event: white text, the selection
+// colour over the hosted list, red for a deletion elsewhere, green for any
+// other drag; the event, when set, decides.
+TEST_F(ListeSkin, LesCouleursDuFantomeParDefautSuiventLaPositionEtLeGenreDeGlisser) {
+  TZytStringList& l = liste.Liste();
+  const QPoint dedans = l.mapToGlobal(QPoint(10, 10)), dehors = l.mapToGlobal(QPoint(-30, 10));
+  struct TCas {
+    QPoint ecran;
+    std::uint8_t mode;
+    TColor fond;
+  };
+  for (const TCas& c : {TCas{dedans, 4, l.GetCouleurSelection()}, TCas{dehors, 4, clRed}, TCas{dehors, 64, clGreen}}) {
+    l.ModeEdition = c.mode;
+    TColor fond = 1, forme = 1;
+    liste.CouleursFantomeParDefaut(c.ecran, fond, forme);
+    EXPECT_EQ(fond, c.fond);
+    EXPECT_EQ(forme, 0xFFFFFFu);
+  }
+  l.ModeEdition = 0;
+  liste.SurAccederCouleursFantome = [&](TSVSkinListe& e, TColor& fond, TColor& forme) {
+    EXPECT_EQ(&e, &liste);
+    fond = 0x123456;
+    forme = 0x654321;
+  };
+  TColor fond = 0, forme = 0;
+  l.SurAccederCouleursFantome(l, fond, forme);
+  EXPECT_EQ(fond, 0x123456u);
+  EXPECT_EQ(forme, 0x654321u);
+}
+
+// The creation row takes the list's own colours once a skin is bound.
+class TListeCreationColoree : public TSVSkinListe {
+ public:
+  TColor CouleurCreation() const override { return 0x00AA00; }
+  TColor CouleurTexteCreation() const override { return 0x0000AA; }
+};
+
+TEST(ListeSkinNeuve, LaLigneDeCreationPrendSesCouleursQuandUnSkinEstLie) {
+  TListeCreationColoree liste;
+  EXPECT_EQ(liste.Liste().CreateColor(), 0xFFFFFFu);
+  TSVbsSkinData skin;
+  skin.ChargerDefaut();
+  liste.SVSkinInformations().SetSVSkinData(&skin);
+  EXPECT_EQ(liste.Liste().CreateColor(), 0x00AA00u);
+  EXPECT_EQ(liste.Liste().GetCouleurTexteCreation(), 0x0000AAu);
+  // The plain list keeps white and the hosted list's own text colour.
+  TSVSkinListe simple;
+  const TColor texteSimple = simple.Liste().GetCouleurTexteCreation();
+  simple.SVSkinInformations().SetSVSkinData(&skin);
+  EXPECT_EQ(simple.Liste().CreateColor(), 0xFFFFFFu);
+  EXPECT_EQ(simple.Liste().GetCouleurTexteCreation(), texteSimple);
+}
+
+// A drag over any control inside the list (here a level button) is a drag
+// over the list: the point in the list's coordinates, and a source inside
+// the list is the list itself.
+TEST_F(ListeSkin, UnGlisserSurUnControleInterieurArriveALaListeAvecSonPoint) {
+  liste.SetNombreNiveaux(2);
+  QWidget* bouton = liste.AscenseurV().findChildren<TSVFlatBoutonImage*>().value(0);
+  ASSERT_NE(bouton, nullptr);
+  std::vector<QPoint> points;
+  liste.OnDragOver = [&](TSVSkinListe& e, QObject*, QPoint p, bool& accepte) {
+    EXPECT_EQ(&e, &liste);
+    points.push_back(p);
+    accepte = true;
+  };
+  int deposes = 0;
+  liste.OnDragDrop = [&](TSVSkinListe&, QObject*, QPoint p) {
+    points.push_back(p);
+    ++deposes;
+  };
+  QMimeData donnees;
+  // The relay as the filter the list put on its controls runs it (a drag
+  // event made by a test is not delivered to the widgets themselves).
+  QObject& filtre = liste;
+  EXPECT_TRUE(bouton->acceptDrops() && liste.Liste().viewport()->acceptDrops());
+  QDragMoveEvent survol(QPoint(3, 4), Qt::MoveAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+  EXPECT_TRUE(filtre.eventFilter(bouton, &survol));
+  EXPECT_TRUE(survol.isAccepted());
+  QDropEvent depot(QPointF(5, 6), Qt::MoveAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+  EXPECT_TRUE(filtre.eventFilter(liste.Liste().viewport(), &depot));
+  EXPECT_EQ(deposes, 1);
+  EXPECT_EQ(points, (std::vector<QPoint>{bouton->mapTo(&liste, QPoint(3, 4)), liste.Liste().viewport()->mapTo(&liste, QPoint(5, 6))}));
+  // The source a relay gives.
+  QObject dehors;
+  EXPECT_EQ(liste.SourceGlisser(liste.Liste().viewport()), &liste);
+  EXPECT_EQ(liste.SourceGlisser(bouton), &liste);
+  EXPECT_EQ(liste.SourceGlisser(&dehors), &dehors);
+  EXPECT_EQ(liste.SourceGlisser(nullptr), nullptr);
+  // Without a handler the drag is refused.
+  liste.OnDragOver = nullptr;
+  QDragMoveEvent refuse(QPoint(3, 4), Qt::MoveAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+  filtre.eventFilter(bouton, &refuse);
+  EXPECT_FALSE(refuse.isAccepted());
 }
 
 }  // namespace

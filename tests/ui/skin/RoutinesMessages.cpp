@@ -13,6 +13,7 @@
 #include "support/ui/Fenetre.h"
 #include "ui/kit/MessagesKit.h"
 #include "ui/skin/BoutonSkin.h"
+#include "ui/skin/MessagesSkin.h"
 #include "ui/skin/PanelTitre.h"
 #include "ui/skin/RoutinesMessages.h"
 
@@ -233,6 +234,26 @@ TEST_F(RoutinesMessages, MilleInformationsMontreesEtFermeesNeLaissentAucuneBoite
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(int(QApplication::topLevelWidgets().size()), fenetres);
   EXPECT_EQ(Boites(), boites);
+}
+
+// Queued boxes drain one after another: when each shows, the ones shown
+// before it are already freed, so only it and those still waiting are
+// alive (a drain that showed the next from inside the previous one kept
+// every closed box alive until the end, and nested a call per box).
+TEST_F(RoutinesMessages, DesInformationsEnFileSeMontrentLUneApresLAutreChacuneLibereeAvantLaSuivante) {
+  const int avant = Boites();
+  std::vector<int> enTrop;
+  reponse = [&](TSVCustomBoiteDeDialogue& b) {
+    enTrop.push_back(Boites() - avant - 1 - int(TSVCustomMessage::NombreEnFile()));
+    b.Fermer();
+  };
+  for (int i = 0; i < 30; ++i)
+    AfficherMessage(true, "texte", "titre", GenreMessageInformation, BoutonOk, nullptr, false);
+  EXPECT_EQ(TSVCustomMessage::NombreEnFile(), 30u);
+  test_fenetre::Pomper(*pont);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(enTrop, std::vector<int>(30, 0));
+  EXPECT_EQ(Boites(), avant);
 }
 
 TEST_F(RoutinesMessages, UneBoiteAvecDelaiSeFermeAuBoutDuDelaiDepuisSaCreation) {

@@ -10,6 +10,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/Processus.h"
+
 #include "ui/skin/BoutonSkin.h"
 #include "ui/skin/PanelTitre.h"
 #include "ui/skin/Selection.h"
@@ -97,8 +103,10 @@ TEST(Selection, LesLargeursSontAuMoins10EtUneRepartitionTropEtroiteEstRefusee) {
   EXPECT_EQ(f.LargeursColonnes, avant);
 }
 
-TEST(Selection, PresDuCoinDeLEcranLaFenetreSePlaceAGaucheOuAuDessusDeLAncre) {
-  const QRect M = QGuiApplication::primaryScreen()->geometry();
+// Near the bottom-right corner of the screen M, a window wider than high
+// goes to the left of the anchor and one higher than wide above it, both
+// kept on M.
+void VerifierPlacementPresDuCoin(const QRect& M) {
   const QRect ancre(M.right() - 40, M.bottom() - 30, 20, 10);
   struct TCas {
     int lignes;
@@ -115,7 +123,7 @@ TEST(Selection, PresDuCoinDeLEcranLaFenetreSePlaceAGaucheOuAuDessusDeLAncre) {
     d.Remplir(f, s, 0, f.NombreLignes);
     f.OptionsSelec = OS_Modale;
     f.MettreEnPage();
-    SCOPED_TRACE(testing::Message() << f.width() << " x " << f.height());
+    SCOPED_TRACE(testing::Message() << f.width() << " x " << f.height() << " on " << M.x() << "," << M.y());
     if (f.width() > f.height()) {
       EXPECT_EQ(f.x(), ancre.left() - f.width() - 5);  // to the left
       EXPECT_EQ(f.y() + f.height(), M.top() + M.height());
@@ -124,6 +132,90 @@ TEST(Selection, PresDuCoinDeLEcranLaFenetreSePlaceAGaucheOuAuDessusDeLAncre) {
       EXPECT_EQ(f.x() + f.width(), M.left() + M.width());
     }
   }
+}
+
+// On the primary screen, then on the second of two screens side by side
+// (the program runs again with them): the anchor's own screen counts.
+TEST(Selection, PresDuCoinDeLEcranLaFenetreSePlaceAGaucheOuAuDessusDeLAncre) {
+  if (std::getenv("VR_ECRANS")) {
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    const QRect second = QGuiApplication::screens()[1]->geometry();
+    ASSERT_EQ(second, QRect(1280, 0, 1024, 768));
+    VerifierPlacementPresDuCoin(second);
+    return;
+  }
+  VerifierPlacementPresDuCoin(QGuiApplication::primaryScreen()->geometry());
+  test_processus::TProcessus enfant("ecrans", std::filesystem::read_symlink("/proc/self/exe").string(),
+                                    {"--gtest_filter=Selection.PresDuCoinDeLEcranLaFenetreSePlaceAGaucheOuAuDessusDeLAncre"},
+                                    {"GTEST_TOTAL_SHARDS=1", "GTEST_SHARD_INDEX=0",
+                                     "VR_ECRANS=" + std::string(VR_SOURCE_DIR) +
+                                         "/tests/platform/ui/ecrans/deux-ecrans.json"});
+  ASSERT_TRUE(enfant.Demarre());
+  EXPECT_EQ(enfant.AttendreFin(), 0) << enfant.Journal();
+}
+
+// The routines given at creation make the texts the search reads, the hints
+// and the drawing over the tick column, each with the window as sender; a
+// window without them shows empty texts and draws its ticks itself.
+TEST(Selection, LesRoutinesDonneesALaCreationFontTextesBullesEtDessinAvecLaFenetreCommeEmetteur) {
+  const std::vector<QString> lignes = {QStringLiteral("Bleu"), QStringLiteral("Rouge"), QStringLiteral("Vert")};
+  std::vector<TSVSelec*> emetteurs;
+  std::vector<std::int32_t> colonnesDessinees;
+  TSVSelecAvecHandlers avec(
+      QStringLiteral("Choix"), nullptr, {},
+      [&](TSVSelec& e, std::int32_t, std::int32_t ligne, bool, QFont&, QBrush&, QRect&, int&, QString& texte) {
+        emetteurs.push_back(&e);
+        if (ligne >= 0 && ligne < 3) texte = lignes[std::size_t(ligne)];
+      },
+      [&](TSVSelec& e, std::int32_t colonne, std::int32_t, bool, QPainter&, QRect) {
+        emetteurs.push_back(&e);
+        colonnesDessinees.push_back(colonne);
+        return colonne == -1;
+      },
+      [&](TSVSelec& e, std::int32_t colonne, std::int32_t ligne, QString& texte) {
+        emetteurs.push_back(&e);
+        texte = QStringLiteral("%1:%2").arg(colonne).arg(ligne);
+      });
+  TSVSelecAvecHandlers sans(QStringLiteral("Choix"), nullptr, {}, {}, {}, {});
+  Deco d;
+  d.lignes = lignes;
+  d.etat = 1;
+  for (TSVSelec* f : {static_cast<TSVSelec*>(&avec), static_cast<TSVSelec*>(&sans)}) {
+    f->Decorateur = &d;
+    f->OptionsSelec = OS_Coches | OS_SansSelection | OS_BullesForcees;
+    f->DefinirLargeursColonnes({100});
+    std::vector<std::int32_t> s;
+    d.Remplir(*f, s, 0, f->NombreLignes);
+    f->MettreEnPage();
+  }
+  // The sorted search reads the given texts; without them every text is
+  // empty, so the last row is the answer.
+  EXPECT_EQ(avec.ChercherTexte(QStringLiteral("r")), 1);
+  EXPECT_EQ(sans.ChercherTexte(QStringLiteral("r")), 2);
+  // Hints: grid column 2 (after the check column) is text column 0.
+  QString bulle;
+  String nom;
+  int largeur = 0;
+  avec.ListeChoix->SurAccederHint(*avec.ListeChoix, 2, 3, nom, largeur, bulle);
+  EXPECT_EQ(bulle, QStringLiteral("0:2"));
+  sans.ListeChoix->SurAccederHint(*sans.ListeChoix, 2, 3, nom, largeur, bulle);
+  EXPECT_EQ(bulle, QString());
+  // Painting: the routine draws over the text cells and takes the tick
+  // column over, where no tick is drawn then: the tick column differs from
+  // the window without routines, which draws the ticks itself.
+  const auto image = [](TSVSelec& f) {
+    f.resize(300, 200);
+    return f.ListeChoix->Liste().grab().toImage();
+  };
+  const QImage imageAvec = image(avec), imageSans = image(sans);
+  int differences = 0;
+  for (int y = 0; y < 3 * 19; ++y)
+    for (int x = 0; x < 14; ++x) differences += imageAvec.pixel(x, y) != imageSans.pixel(x, y);
+  EXPECT_GT(differences, 3 * 10) << "a tick on each of the three rows";
+  EXPECT_NE(std::find(colonnesDessinees.begin(), colonnesDessinees.end(), -1), colonnesDessinees.end());
+  EXPECT_NE(std::find(colonnesDessinees.begin(), colonnesDessinees.end(), 0), colonnesDessinees.end());
+  ASSERT_FALSE(emetteurs.empty());
+  for (TSVSelec* e : emetteurs) EXPECT_EQ(e, &avec);
 }
 
 TEST(Selection, EnModeCochesUneLigneGriseDevientCocheeDecocheePuisGrise) {

@@ -1,0 +1,3 @@
+#include "app/DefinitionImpression.h"
+
+VR_CLASSE_IMPL(TDefinitionImpression)
