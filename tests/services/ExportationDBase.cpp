@@ -10,17 +10,16 @@
 #include <filesystem>
 #include <map>
 
-#include "BasePlacement.h"
-#include "LectureDbf.h"
+#include "BaseExport.h"
 #include "planning/tables/ComposantesGroupe.h"
 #include "services/FichierDBase.h"
 #include "support/AccesFichiersDefaillant.h"
 
+const char* essai_export::Source() { return VR_SOURCE_DIR; }
+
 namespace {
 
-using namespace essai_placement;
-namespace fs = std::filesystem;
-using Lu = essai_dbf::FichierLu;
+using namespace essai_export;
 
 // Each file's fields as the sibling product reads them: name, type, length.
 using Champs = std::vector<std::tuple<std::string, std::string, int>>;
@@ -87,80 +86,6 @@ const std::map<std::string, Champs>& ChampsAttendus() {
   }();
   return champs;
 }
-
-// A base with a teacher P, classes C1 and C2 and a subject, whose grid
-// starts at 07h30 (two places an hour), and the courses given (slots 1...),
-// each with its relations.
-class Exportation : public BaseEntites {
- protected:
-  struct Relation {
-    std::int32_t cours;
-    char ressource;  // 'P', '1' or '2'
-    Semaines semaines;
-  };
-  void Preparer(const std::vector<OctetsV>& cours, const std::vector<Relation>& relations, OctetsV familles = {}) {
-    EnregistrerEtRelire();
-    matiere = CreerMatiere("MA", "Maths");
-    TModuleRessource& r = *ModuleRessource();
-    P = r.CreerRessource(GR_Professeur, "P", "Prof", "Paul");
-    C1 = r.CreerRessource(GR_Classe, "C1", "Classe 1", "", 20);
-    C2 = r.CreerRessource(GR_Classe, "C2", "Classe 2", "", 25);
-    OctetsV crs(kTailleFormeCours, 0xFF);
-    for (const OctetsV& c : cours) crs.insert(crs.end(), c.begin(), c.end());
-    OctetsV rlc(kTailleFormeRelationCours, 0xFF);
-    for (const Relation& l : relations) {
-      const TNumeroArticle n = l.ressource == 'P' ? P : l.ressource == '1' ? C1 : C2;
-      const OctetsV s = SlotRelation(std::int32_t(r.Identifiant(n).Valeur), Id(l.cours), l.semaines);
-      rlc.insert(rlc.end(), s.begin(), s.end());
-    }
-    std::map<std::string, OctetsV> fichiers{{".CRS", crs}, {".RLC", rlc}};
-    if (!familles.empty()) fichiers[".RPC"] = familles;
-    RelireAvecFichiers(fichiers);
-    ContextePlanning().Parametres.LibellesHeures[0][0].Libelle.Affecter("07h30");
-    serveur.modifications.clear();
-  }
-  static std::int32_t Id(std::int32_t slot) { return slot * kTailleFormeCours; }
-
-  // The export into a fresh folder, run in place; the base's stream
-  // before and after must be the same.
-  bool Exporter(double date, std::vector<TGroupeEtComposition>& compositions) {
-    dossierExport = dossier.Chemin() + "/export";
-    fs::create_directories(dossierExport);
-    TMemoryStream avant;
-    EXPECT_TRUE(EcrireBaseDansFlux(avant));
-    const bool succes = ExporterBaseDBase(dossierExport, compositions, date, &resultat,
-                                          [](const std::function<void()>& travail) { travail(); });
-    TMemoryStream apres;
-    EXPECT_TRUE(EcrireBaseDansFlux(apres));
-    EXPECT_EQ(avant.Octets(), apres.Octets()) << "the export changed the base";
-    EXPECT_TRUE(serveur.modifications.empty()) << "the export broadcast a change";
-    return succes;
-  }
-  Lu Lire(const std::string& table) const {
-    return essai_dbf::LireDbf(VR_SOURCE_DIR, dossierExport + "/ZYT_" + table + ".DBF");
-  }
-  double PremiereDate() const { return ContextePlanning().Parametres.PremiereDate; }
-  // The groups the base holds before any export (its default ones).
-  static int GroupesDeLaBase() {
-    int n = 0;
-    ModuleRessource()->Parcourir([&] {
-      n += ModuleRessource()->ArticleCourant().Genre == GR_Groupe;
-      return false;
-    });
-    return n;
-  }
-  // The record whose field holds that value; 99 when none.
-  static std::size_t Rang(const Lu& lu, const std::string& champ, const std::string& valeur) {
-    for (std::size_t i = 0; i < lu.Valeurs.size(); ++i)
-      if (lu.Valeur(i, champ) == valeur) return i;
-    return 99;
-  }
-
-  std::int32_t matiere = 0;
-  TNumeroArticle P, C1, C2;
-  std::string dossierExport;
-  TResultatEcritureDBase resultat;
-};
 
 TEST_F(Exportation, DixNeufFichiersAvecLesChampsDuFormatEtLeCoursFractionneRegroupe) {
   if (!essai_dbf::DbfreadPresent()) GTEST_SKIP() << "python3-dbfread absent";
