@@ -21,8 +21,14 @@ String DossierExportAuto(const String& racine, std::string_view repertoire) {
   return dossier;
 }
 
-bool LancerExportationAutoQuellar(const TypeParametresExportAutoQuellar& p, std::uint8_t moment,
+bool LancerExportationAutoQuellar(const TypeParametresExportAutoQuellar& reglages, std::uint8_t moment,
                                   TResultatEcritureDBase* resultat) {
+  // The loop serves the clients while the files are written: a client may
+  // change the settings meanwhile (the record is copied first), and a timer
+  // may fall due again (one export at a time).
+  static bool enCours = false;
+  if (enCours) return false;
+  const TypeParametresExportAutoQuellar p = reglages;
   if (!p.Actif || moment != p.Moment || (p.Moment != 2 && p.Moment != 3) || p.ConserverRegroupements > 1) return false;
   TContextePlanning& contexte = ContextePlanning();
   const String dossier = DossierExportAuto(contexte.Parametres.RacineDossiers, p.Repertoire.Vue());
@@ -32,7 +38,15 @@ bool LancerExportationAutoQuellar(const TypeParametresExportAutoQuellar& p, std:
 
   std::vector<TGroupeEtComposition> compositions;
   TResultatEcritureDBase ecriture;
-  const bool succes = ExporterBaseDBase(dossier, compositions, Now(), &ecriture);
+  enCours = true;
+  bool succes = false;
+  try {
+    succes = ExporterBaseDBase(dossier, compositions, Now(), &ecriture);
+  } catch (...) {
+    enCours = false;
+    throw;
+  }
+  enCours = false;
   for (const String& avertissement : ecriture.Avertissements) EcrireLogDebug(avertissement);
 
   // The clients were served while the files were written: the base may
