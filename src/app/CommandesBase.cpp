@@ -295,7 +295,7 @@ bool TCommandesBase::ArchiverOuRecuperer(bool archiver) {
 }
 
 bool TCommandesBase::ParametresExport() {
-  TypeParametresExportAuto parametres = ContextePlanning().Parametres.ExportAuto;
+  TypeParametresExportAutoQuellar parametres = ContextePlanning().Parametres.ExportAuto;
   if (!services_.ParametrerExportAuto(parametres)) return false;
   // Stored back through the setting, which plans the export timer again.
   TReglagesBase(ContextePlanning()).ModifierParametresExportAuto(parametres);

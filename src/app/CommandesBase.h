@@ -78,7 +78,7 @@ class IServicesCommandes {
   // repair); the number of defects, -1 when the tests are not available.
   virtual std::int32_t VerifierBase(std::int32_t /*mode*/) { return -1; }
   // The export's settings form on `parametres`; True when confirmed.
-  virtual bool ParametrerExportAuto(TypeParametresExportAuto& /*parametres*/) { return false; }
+  virtual bool ParametrerExportAuto(TypeParametresExportAutoQuellar& /*parametres*/) { return false; }
   // The internet parameters' form; True when its values were stored.
   virtual bool ParametrerMessagerie() { return false; }
   virtual void EnvoyerBaseAssistance() {}

@@ -60,9 +60,9 @@ TPlanificationBase::TPlanificationBase(TBoucleMessages& boucle, TParametresBase&
   Travaux.Sauvegarder = [] { return SauvegarderEtArchiverBase(true); };
   Travaux.Archiver = [] { return SauvegarderEtArchiverBase(false); };
   Travaux.EcrireParametres = &EcrireParametresSection;
-  Travaux.Exporter = [this](const TypeParametresExportAuto& p) {
+  Travaux.Exporter = [this](const TypeParametresExportAutoQuellar& p) {
     if (IExportationAuto* exportation = ExportationAuto())
-      exportation->LancerExportationAutoQuellar(p, p.Mode);
+      exportation->LancerExportationAutoQuellar(p, p.Moment);
     else
       Rapporter("Export automatique : aucun export n'est installé"_cp);
   };
@@ -116,19 +116,19 @@ void TPlanificationBase::PlanifierArchivage() {
 
 void TPlanificationBase::PlanifierExportAuto() {
   Couper(kExport);
-  const TypeParametresExportAuto& e = parametres_.ExportAuto;
-  if (!e.Active || (e.Mode != 2 && e.Mode != 3) || !Ouverte()) {
+  const TypeParametresExportAutoQuellar& e = parametres_.ExportAuto;
+  if (!e.Actif || (e.Moment != 2 && e.Moment != 3) || !Ouverte()) {
     prochainExport_ = 0;
     return;
   }
   const TDateTime maintenant = Maintenant();
-  if (e.Mode == 2) {
+  if (e.Moment == 2) {
     prochainExport_ = ProchainMomentALHeure(maintenant, e.Heure);
     Armer(kExport, DelaiTimer(maintenant, prochainExport_));
     return;
   }
   // Every n hours from now; far periods are aimed at a day at a time.
-  const std::int64_t ms = std::int64_t(std::max<std::int32_t>(e.IntervalleHeures, 1)) * 3600000;
+  const std::int64_t ms = std::int64_t(std::max<std::int32_t>(e.Frequence, 1)) * 3600000;
   prochainExport_ = maintenant + double(ms) / kMsParJour;
   Armer(kExport, std::uint32_t(std::min<std::int64_t>(ms, std::int64_t(kMsParJour))));
 }

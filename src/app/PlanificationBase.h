@@ -35,7 +35,7 @@ class TClassParametreSecuriteClientServeur;
 class IExportationAuto {
  public:
   virtual ~IExportationAuto() = default;
-  virtual void LancerExportationAutoQuellar(const TypeParametresExportAuto& parametres, std::uint8_t mode) = 0;
+  virtual void LancerExportationAutoQuellar(const TypeParametresExportAutoQuellar& parametres, std::uint8_t mode) = 0;
 };
 // The export in place; none (the timer's tick only tells it) until set.
 IExportationAuto* ExportationAuto();
@@ -58,7 +58,7 @@ class TPlanificationBase {
   struct TTravaux {
     std::function<bool()> Sauvegarder, Archiver;
     std::function<void()> EcrireParametres;
-    std::function<void(const TypeParametresExportAuto&)> Exporter;
+    std::function<void(const TypeParametresExportAutoQuellar&)> Exporter;
     std::function<void()> EnregistrerConnexions;
   };
 

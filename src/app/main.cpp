@@ -19,7 +19,7 @@
 #include <cstring>
 
 #include "app/ProgrammeServeur.h"
-#include "planning/entities/ModulesPlanningEntites.h"
+#include "services/ModulesServices.h"
 #include "platform/rtl/Chaine.h"
 #ifdef VR_FENETRE
 #include "app/window/ProgrammeFenetre.h"
@@ -28,7 +28,7 @@
 int main(int argc, char** argv) {
   if (argc > 1 && std::strncmp(argv[1], "--fenetre", 9) == 0) {
 #ifdef VR_FENETRE
-    return ExecuterProgrammeFenetre(argc, argv, &InstallerModulesPlanning);
+    return ExecuterProgrammeFenetre(argc, argv, &InstallerModulesServeur);
 #else
     std::fprintf(stderr, "%s\n",
                  Cp1252VersUtf8("VrServeur a été construit sans la fenêtre : --fenetre n'est pas disponible"_cp).c_str());
@@ -37,5 +37,5 @@ int main(int argc, char** argv) {
   }
   // The table modules register their executors; until a base is opened
   // their tables do not exist, and their commands answer False.
-  return ExecuterProgrammeServeur(argc, argv, &InstallerModulesPlanning);
+  return ExecuterProgrammeServeur(argc, argv, &InstallerModulesServeur);
 }

@@ -56,11 +56,11 @@ class TServicesEssai : public IServicesCommandes {
     appels.push_back("verification " + std::to_string(mode));
     return defauts;
   }
-  bool ParametrerExportAuto(TypeParametresExportAuto& p) override {
+  bool ParametrerExportAuto(TypeParametresExportAutoQuellar& p) override {
     appels.push_back("export");
-    p.Active = true;
-    p.Mode = 3;
-    p.IntervalleHeures = 2;
+    p.Actif = true;
+    p.Moment = 3;
+    p.Frequence = 2;
     return true;
   }
   bool ParametrerMessagerie() override {
@@ -89,7 +89,7 @@ class Commandes : public ApplicationServeurEssai {
     ContextePlanning().Parametres.RacineDossiers = dossier.Chemin();
     // The process's parameters outlive a test: an export set by one would
     // arm the next one's timer.
-    ContextePlanning().Parametres.ExportAuto = TypeParametresExportAuto{};
+    ContextePlanning().Parametres.ExportAuto = TypeParametresExportAutoQuellar{};
     Demarrer();
     ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
     commandes = std::make_unique<TCommandesBase>(*application, services);
@@ -172,7 +172,7 @@ TEST_F(Commandes, LaModificationDuMotDePasseNEstPasGardeeElleDemandeLeSienPropre
 TEST_F(Commandes, ParametresDExportRangesDansLaBaseEtTimerReArme) {
   EXPECT_EQ(application->Planification().IntervalleExport(), 0u);
   ASSERT_TRUE(commandes->Executer(TCommandeBase::ParametresExport, "ADM"));
-  EXPECT_EQ(ContextePlanning().Parametres.ExportAuto.Mode, 3);
+  EXPECT_EQ(ContextePlanning().Parametres.ExportAuto.Moment, 3);
   EXPECT_EQ(application->Planification().IntervalleExport(), 7200000u);
 }
 

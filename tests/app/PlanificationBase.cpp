@@ -30,8 +30,8 @@ class Planification : public ::testing::Test {
       return true;
     };
     planification.Travaux.EcrireParametres = [this] { ++parametresEcrits; };
-    planification.Travaux.Exporter = [this](const TypeParametresExportAuto& e) {
-      moments.push_back("export " + std::to_string(Heures()) + " mode " + std::to_string(e.Mode));
+    planification.Travaux.Exporter = [this](const TypeParametresExportAutoQuellar& e) {
+      moments.push_back("export " + std::to_string(Heures()) + " mode " + std::to_string(e.Moment));
     };
     planification.Travaux.EnregistrerConnexions = [this] { moments.push_back("connexions"); };
     planification.BaseOuverte = [this] { return ouverte; };
@@ -157,10 +157,10 @@ class ExportPlanifie : public Planification, public ::testing::WithParamInterfac
 
 TEST_P(ExportPlanifie, ArmeSelonLeModeEtSeulementLesModesDeuxEtTrois) {
   const CasExport& c = GetParam();
-  parametres.ExportAuto.Active = c.active;
-  parametres.ExportAuto.Mode = c.mode;
+  parametres.ExportAuto.Actif = c.active;
+  parametres.ExportAuto.Moment = c.mode;
   parametres.ExportAuto.Heure = c.heure;
-  parametres.ExportAuto.IntervalleHeures = c.heures;
+  parametres.ExportAuto.Frequence = c.heures;
   planification.PlanifierExportAuto();
   EXPECT_EQ(planification.IntervalleExport(), c.intervalle);
   if (c.intervalle == 0) {
@@ -184,9 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CasExport{false, 3, 0.75, 2, 0u}));
 
 TEST_F(Planification, ExportToutesLesQuaranteHuitHeuresVisUnJourALaFois) {
-  parametres.ExportAuto.Active = true;
-  parametres.ExportAuto.Mode = 3;
-  parametres.ExportAuto.IntervalleHeures = 48;
+  parametres.ExportAuto.Actif = true;
+  parametres.ExportAuto.Moment = 3;
+  parametres.ExportAuto.Frequence = 48;
   planification.PlanifierExportAuto();
   EXPECT_EQ(planification.IntervalleExport(), 86400000u);
   Avancer(24 * kHeure);
@@ -199,8 +199,8 @@ TEST_F(Planification, SansBaseOuverteOuArreteAucunTimerNeReste) {
   parametres.Sauvegarde = {true, 2, {}, Debut() + 0.01};
   parametres.Archivage.Active = true;
   parametres.Archivage.ProchainArchivage = Debut() + 0.02;
-  parametres.ExportAuto.Active = true;
-  parametres.ExportAuto.Mode = 3;
+  parametres.ExportAuto.Actif = true;
+  parametres.ExportAuto.Moment = 3;
   ouverte = false;
   planification.PlanifierTout();
   EXPECT_EQ(planification.IntervalleSauvegarde() + planification.IntervalleArchivage() + planification.IntervalleExport(),

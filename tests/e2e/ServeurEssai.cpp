@@ -32,6 +32,7 @@
 #include "network/users/BaseUtilisateurs.h"
 #include "network/users/ClientBaseUtilisateurs.h"
 #include "planning/entities/ModulesPlanningEntites.h"
+#include "services/ModulesServices.h"
 #include "platform/loop/Horloge.h"
 
 namespace {
@@ -101,9 +102,9 @@ void ArreterEleves() {
 const TModule kModulesTables[] = {{"PannesEssai", &DemarrerPannes, &ArreterPannes, false, false},
                                   {"ElevesEssai", &DemarrerEleves, &ArreterEleves, false, false}};
 
-// The program's own planning layer, then the test's additions over it.
+// The program's own planning layer and services, then the test's additions over it.
 void InstallerPlanning(TExecuteurModules& modules) {
-  InstallerModulesPlanning(modules);
+  InstallerModulesServeur(modules);
   modules.Initialiser(kModulesTables);
 }
 

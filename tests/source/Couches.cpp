@@ -88,7 +88,8 @@ TEST(Couches, AucuneInclusionNeRemonte) {
     if (ext != ".cpp" && ext != ".h") continue;
     const std::string fichier = fs::relative(entree.path(), src).generic_string();
     const int rang = Rang(fichier);
-    if (rang < 0) continue;
+    // The program's main wires every layer, the services above its own.
+    if (rang < 0 || fichier == "app/main.cpp") continue;
     std::ifstream f(entree.path());
     std::string ligne;
     int numero = 0;

@@ -92,31 +92,31 @@ bool TypeParametresArchivage::Egal(const TypeParametresArchivage& a) const {
          Repertoire.Vue() == a.Repertoire.Vue() && DatesEgales(ProchainArchivage, a.ProchainArchivage);
 }
 
-TypeParametresExportAuto TypeParametresExportAuto::Lire(std::span<const std::uint8_t, kTaille> o) {
-  TypeParametresExportAuto p;
-  LireChaine(o.data(), p.Dossier);
-  p.Active = o[256] != 0;
-  p.Mode = o[257];
+TypeParametresExportAutoQuellar TypeParametresExportAutoQuellar::Lire(std::span<const std::uint8_t, kTaille> o) {
+  TypeParametresExportAutoQuellar p;
+  LireChaine(o.data(), p.Repertoire);
+  p.Actif = o[256] != 0;
+  p.Moment = o[257];
   p.Heure = Date(o.data() + 264);
-  p.IntervalleHeures = Valeur<std::int32_t>(o.data() + 272);
-  p.OptionRegroupements = o[276];
+  p.Frequence = Valeur<std::int32_t>(o.data() + 272);
+  p.ConserverRegroupements = o[276];
   return p;
 }
 
-std::vector<std::uint8_t> TypeParametresExportAuto::Ecrire() const {
+std::vector<std::uint8_t> TypeParametresExportAutoQuellar::Ecrire() const {
   std::vector<std::uint8_t> o(kTaille, 0);
-  PoserChaine(o.data(), Dossier);
-  o[256] = Active ? 1 : 0;
-  o[257] = Mode;
+  PoserChaine(o.data(), Repertoire);
+  o[256] = Actif ? 1 : 0;
+  o[257] = Moment;
   PoserDate(o.data() + 264, Heure);
-  EcrirePetitBoutiste<std::int32_t>(o.data() + 272, IntervalleHeures);
-  o[276] = OptionRegroupements;
+  EcrirePetitBoutiste<std::int32_t>(o.data() + 272, Frequence);
+  o[276] = ConserverRegroupements;
   return o;
 }
 
-bool TypeParametresExportAuto::Egal(const TypeParametresExportAuto& a) const {
-  return Dossier.Vue() == a.Dossier.Vue() && Active == a.Active && Mode == a.Mode && DatesEgales(Heure, a.Heure) &&
-         IntervalleHeures == a.IntervalleHeures && OptionRegroupements == a.OptionRegroupements;
+bool TypeParametresExportAutoQuellar::Egal(const TypeParametresExportAutoQuellar& a) const {
+  return Repertoire.Vue() == a.Repertoire.Vue() && Actif == a.Actif && Moment == a.Moment &&
+         DatesEgales(Heure, a.Heure) && Frequence == a.Frequence && ConserverRegroupements == a.ConserverRegroupements;
 }
 
 TParametresBase::TParametresBase() {

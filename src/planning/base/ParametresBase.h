@@ -46,21 +46,22 @@ struct TypeParametresArchivage {
   bool Egal(const TypeParametresArchivage& autre) const;
 };
 
-struct TypeParametresExportAuto {
+struct TypeParametresExportAutoQuellar {
   static constexpr std::size_t kTaille = 280;
-  TShortString<255> Dossier{};
-  bool Active = false;
+  // The target folder, under the folders' root.
+  TShortString<255> Repertoire{};
+  bool Actif = false;
   // 0 at each closing of the base, 1 at each save, 2 at a fixed hour each
-  // day, 3 every IntervalleHeures hours.
-  std::uint8_t Mode = 0;
+  // day, 3 every Frequence hours.
+  std::uint8_t Moment = 0;
   double Heure = 0.75;  // 18:00
-  std::int32_t IntervalleHeures = 12;
-  // 1 keeps in the base the groupings the export creates, 0 deletes them.
-  std::uint8_t OptionRegroupements = 1;
+  std::int32_t Frequence = 12;
+  // 1 keeps in the base the groups the export makes, 0 makes none.
+  std::uint8_t ConserverRegroupements = 1;
 
-  static TypeParametresExportAuto Lire(std::span<const std::uint8_t, kTaille> octets);
+  static TypeParametresExportAutoQuellar Lire(std::span<const std::uint8_t, kTaille> octets);
   std::vector<std::uint8_t> Ecrire() const;
-  bool Egal(const TypeParametresExportAuto& autre) const;
+  bool Egal(const TypeParametresExportAutoQuellar& autre) const;
 };
 
 // Dates and times are equal within half a millisecond.
@@ -98,7 +99,7 @@ struct TParametresBase {
   TJoursOuvres JoursOuvres;
   String FichierRacineHTML;
   bool OptionFichierRacineHTML = false;
-  TypeParametresExportAuto ExportAuto;
+  TypeParametresExportAutoQuellar ExportAuto;
   bool ActivationModulesEtCursus = false;
   bool ActivationCFA = false;
   // Values the block keeps and nothing sets.

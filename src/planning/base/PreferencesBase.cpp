@@ -243,12 +243,12 @@ Octets EcrirePreferencesBase(const TContextePlanning& contexte) {
   e.Entier(p.EntierReserve);
   e.Reel(p.ReelReserve);
   e.Booleen(p.LienSelonAutresClasses);
-  e.Texte(p.ExportAuto.Dossier.Vue());
-  e.Booleen(p.ExportAuto.Active);
-  e.Octet(p.ExportAuto.Mode);
+  e.Texte(p.ExportAuto.Repertoire.Vue());
+  e.Booleen(p.ExportAuto.Actif);
+  e.Octet(p.ExportAuto.Moment);
   e.Reel(p.ExportAuto.Heure);
-  e.Entier(p.ExportAuto.IntervalleHeures);
-  e.Octet(p.ExportAuto.OptionRegroupements);
+  e.Entier(p.ExportAuto.Frequence);
+  e.Octet(p.ExportAuto.ConserverRegroupements);
   e.Booleen(p.ActivationModulesEtCursus);
   e.Booleen(p.ActivationCFA);
   e.Entier(4);
@@ -505,12 +505,12 @@ std::uint8_t LirePreferencesBase(TContextePlanning& contexte, std::span<const st
     if (contexte.ParametresSites) contexte.ParametresSites->InitialiserParametres();
   }
   if (Des(5, 0, 4)) {
-    p.ExportAuto.Dossier.Affecter(l.Texte());
-    p.ExportAuto.Active = l.Booleen();
-    p.ExportAuto.Mode = l.Octet();
+    p.ExportAuto.Repertoire.Affecter(l.Texte());
+    p.ExportAuto.Actif = l.Booleen();
+    p.ExportAuto.Moment = l.Octet();
     p.ExportAuto.Heure = l.Reel();
-    p.ExportAuto.IntervalleHeures = l.Entier();
-    p.ExportAuto.OptionRegroupements = Des(6, 0, 5) ? l.Octet() : 1;
+    p.ExportAuto.Frequence = l.Entier();
+    p.ExportAuto.ConserverRegroupements = Des(6, 0, 5) ? l.Octet() : 1;
   }
   p.ActivationModulesEtCursus = Des(5, 0, 6) && l.Booleen();
   p.ActivationCFA = Des(5, 0, 99) && l.Booleen();

@@ -307,9 +307,9 @@ bool TReglagesBase::RemettreParametresArchivage(const TypeParametresArchivage& v
   return true;
 }
 
-bool TReglagesBase::ModifierParametresExportAuto(const TypeParametresExportAuto& valeur) {
+bool TReglagesBase::ModifierParametresExportAuto(const TypeParametresExportAutoQuellar& valeur) {
   if (valeur.Egal(P().ExportAuto)) return false;
-  if (!DossierAccepte(P().ExportAuto.Dossier.Vue(), valeur.Dossier.Vue())) return false;
+  if (!DossierAccepte(P().ExportAuto.Repertoire.Vue(), valeur.Repertoire.Vue())) return false;
   TCommandeEnCours enCours(0x80010C00);
   P().ExportAuto = valeur;
   P().Modifie = true;
@@ -379,9 +379,9 @@ bool TReglagesBase::ExecuterCommandeParametres(std::uint32_t code, std::uint32_t
       break;
     case 0x80010C00: {
       std::span<const std::uint8_t> octets;
-      resultat = lecteur.Octets(TypeParametresExportAuto::kTaille, octets) &&
-                 ModifierParametresExportAuto(TypeParametresExportAuto::Lire(
-                     octets.first<TypeParametresExportAuto::kTaille>()));
+      resultat = lecteur.Octets(TypeParametresExportAutoQuellar::kTaille, octets) &&
+                 ModifierParametresExportAuto(TypeParametresExportAutoQuellar::Lire(
+                     octets.first<TypeParametresExportAutoQuellar::kTaille>()));
       break;
     }
     case 0x80010F00: {

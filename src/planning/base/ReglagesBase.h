@@ -67,7 +67,7 @@ class TReglagesBase {
   // under the root itself (a full path there, as the defaults hold).
   bool RemettreParametresSauvegarde(const TypeParametresSauvegarde& valeur);
   bool RemettreParametresArchivage(const TypeParametresArchivage& valeur);
-  bool ModifierParametresExportAuto(const TypeParametresExportAuto& valeur);
+  bool ModifierParametresExportAuto(const TypeParametresExportAutoQuellar& valeur);
   bool SupprimerJournauxInutiles();
   // --- module 0x02; a set without any weekday is refused (the grid needs a day)
   bool ModifierJoursOuvres(std::uint8_t jours);

@@ -77,9 +77,9 @@ TEST_F(Preferences, ToutCeQuiEstEcritEstRelu) {
   P().JoursConservationJournal = 30;
   P().ParametresSites[0] = 0x55;
   P().LienSelonAutresClasses = true;
-  P().ExportAuto.Dossier.Affecter("export");
-  P().ExportAuto.Mode = 3;
-  P().ExportAuto.OptionRegroupements = 0;
+  P().ExportAuto.Repertoire.Affecter("export");
+  P().ExportAuto.Moment = 3;
+  P().ExportAuto.ConserverRegroupements = 0;
   P().ActivationModulesEtCursus = true;
   P().ActivationCFA = true;
   planning->DerniersNumerosArticles[41] = TNumeroArticle(123456);
@@ -151,7 +151,7 @@ TEST_F(Preferences, UnBlocDeVersion405EstLuEtMisAJour) {
   EXPECT_EQ(P().JoursConservationJournal, 9);
   EXPECT_FALSE(P().ParametresSitesLus);  // the sites take their defaults
   EXPECT_FALSE(P().LienSelonAutresClasses);
-  EXPECT_EQ(P().ExportAuto.IntervalleHeures, 12);
+  EXPECT_EQ(P().ExportAuto.Frequence, 12);
   // Written again in the current layout: version 6.0.7.2, 42 kinds.
   const OctetsV nouveau = EcrirePreferencesBase(*planning);
   EXPECT_EQ(OctetsV(nouveau.begin(), nouveau.begin() + 6), Octets({"06 00 00 00 07 00"}));
