@@ -1,0 +1,21 @@
+#include "services/window/ServicesCommandesFenetre.h"
+
+#include "services/window/DialogueParametresInternet.h"
+#include "services/window/FicheArchivageEtSauvegarde.h"
+#include "services/window/FicheEnvoiBaseAssistance.h"
+
+TServicesCommandesFenetre::TServicesCommandesFenetre() {
+  InstallerDialogueParametresInternet();
+  InstallerFicheEnvoiBaseAssistance();
+}
+
+TServicesCommandesFenetre::~TServicesCommandesFenetre() {
+  HookDemanderParametresInternet = nullptr;
+  HookFicheEnvoiBaseAssistance = nullptr;
+}
+
+void TServicesCommandesFenetre::ParametrerSauvegardes() {
+  // The records reach the base parameters when the form goes.
+  auto fiche = TSVCustomFormArrondie::Creer<TFicheArchivageEtSauvegarde>();
+  fiche->Executer();
+}
