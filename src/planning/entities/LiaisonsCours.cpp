@@ -5,6 +5,8 @@
 #include "planning/entities/ExterieurRelationsCours.h"
 #include "planning/entities/ProtectionCours.h"
 #include "planning/entities/RegroupementCours.h"
+#include "planning/entities/RelationMatieres.h"
+#include "planning/entities/RelationRessourceMatiere.h"
 #include "planning/entities/TextesCours.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/DisponibiliteCours.h"
@@ -34,6 +36,23 @@ void TLiaisonsCours::RemplacerSecondePonderationDesCours(TNumeroArticle ponderat
 void TLiaisonsCours::SupprimerCours(TNumeroArticle cours) {
   if (TCommandesCours* commandes = CommandesCours())
     commandes->SupprimerCoursParNumero(cours, TypeDomaineHebdomadaire::Tous(), true, 0);
+}
+
+void TLiaisonsCours::CreerRelationMatieres(TNumeroArticle a, TNumeroArticle b) {
+  if (TModuleRelationMatieres* relations = ModuleRelationMatieres(); relations && relations->Table())
+    relations->CreerRelationMatieres(a, b);
+}
+
+void TLiaisonsCours::SupprimerRelationsMatieresDeMatiere(TNumeroArticle matiere) {
+  if (TModuleRelationMatieres* relations = ModuleRelationMatieres(); relations && relations->Table())
+    relations->SupprimerRelationsMatieresDeMatiere(matiere);
+}
+
+void TLiaisonsCours::SupprimerApportsMatiereDeMatiere(TNumeroArticle) {}
+
+void TLiaisonsCours::SupprimerRelationsRessourceMatiereDeMatiere(TNumeroArticle matiere) {
+  if (TModuleRelationRessourceMatiere* relations = ModuleRelationRessourceMatiere(); relations && relations->Table())
+    relations->SupprimerRelationsRessourceMatiereDeMatiere(matiere);
 }
 
 void BrancherCommandesCours(TContextePlanning& contexte) {
