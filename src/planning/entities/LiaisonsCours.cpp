@@ -1,6 +1,7 @@
 #include "planning/entities/LiaisonsCours.h"
 
 #include "planning/base/ContextePlanning.h"
+#include "planning/entities/ApportMatiere.h"
 #include "planning/entities/CommandesCours.h"
 #include "planning/entities/ExterieurRelationsCours.h"
 #include "planning/entities/ProtectionCours.h"
@@ -48,7 +49,10 @@ void TLiaisonsCours::SupprimerRelationsMatieresDeMatiere(TNumeroArticle matiere)
     relations->SupprimerRelationsMatieresDeMatiere(matiere);
 }
 
-void TLiaisonsCours::SupprimerApportsMatiereDeMatiere(TNumeroArticle) {}
+void TLiaisonsCours::SupprimerApportsMatiereDeMatiere(TNumeroArticle matiere) {
+  if (TModuleApportMatiere* apports = ModuleApportMatiere(); apports && apports->Table())
+    apports->SupprimerApportsMatiereDeMatiere(matiere);
+}
 
 void TLiaisonsCours::SupprimerRelationsRessourceMatiereDeMatiere(TNumeroArticle matiere) {
   if (TModuleRelationRessourceMatiere* relations = ModuleRelationRessourceMatiere(); relations && relations->Table())

@@ -6,7 +6,9 @@
 #include "planning/base/LogDebug.h"
 #include "planning/base/ModulesPlanningBase.h"
 #include "planning/base/TablesBase.h"
+#include "planning/entities/ApportMatiere.h"
 #include "planning/entities/ExterieurRelationsCours.h"
+#include "planning/entities/LiaisonsApports.h"
 #include "planning/entities/LibelleRessource.h"
 #include "planning/entities/LiaisonsCours.h"
 #include "planning/entities/Matiere.h"
@@ -15,6 +17,7 @@
 #include "planning/entities/ProtectionCours.h"
 #include "planning/entities/RegroupementCours.h"
 #include "planning/entities/RelationMatieres.h"
+#include "planning/entities/RelationApportPeriode.h"
 #include "planning/entities/RelationPartition.h"
 #include "planning/entities/RelationRessourceMatiere.h"
 #include "planning/tables/Cours.h"
@@ -26,9 +29,13 @@ namespace {
 void InitialiserMatiere() { InstallerModuleMatiere(ContextePlanning()); }
 void FinaliserMatiere() { FinaliserModuleTable(MC_Matiere, kGenreTableMatiere); }
 void InitialiserRelationMatieres() { InstallerModuleRelationMatieres(ContextePlanning()); }
-void FinaliserRelationMatieres() { RetirerModuleRelationMatieres(ContextePlanning()); }
+void FinaliserRelationMatieres() {
+  if (ContextePlanningExiste()) RetirerModuleRelationMatieres(ContextePlanning());
+}
 void InitialiserRelationRessourceMatiere() { InstallerModuleRelationRessourceMatiere(ContextePlanning()); }
-void FinaliserRelationRessourceMatiere() { RetirerModuleRelationRessourceMatiere(ContextePlanning()); }
+void FinaliserRelationRessourceMatiere() {
+  if (ContextePlanningExiste()) RetirerModuleRelationRessourceMatiere(ContextePlanning());
+}
 // The two label tables; a new resource gets the empty label of its genre's
 // table. Bases older than 2.0.9 (class labels) or 3.0.99 (room labels) may
 // hold resources without one: each gets its empty label once the base is read.
@@ -56,6 +63,19 @@ void FinaliserLibelles() {
     ressources->CreerLibelleRessource = nullptr;
   RetirerModuleLibelleRessource(contexte, true);
   RetirerModuleLibelleRessource(contexte, false);
+}
+void InitialiserApportMatiere() { InstallerModuleApportMatiere(ContextePlanning()); }
+void FinaliserApportMatiere() {
+  if (ContextePlanningExiste()) RetirerModuleApportMatiere(ContextePlanning());
+}
+void InitialiserRelationApportPeriode() { InstallerModuleRelationApportPeriode(ContextePlanning()); }
+void FinaliserRelationApportPeriode() {
+  if (ContextePlanningExiste()) RetirerModuleRelationApportPeriode(ContextePlanning());
+}
+// Once the contributions and their periods are in: what the tables below ask of them.
+void InitialiserLiaisonsApports() { LiaisonsApports().Brancher(ContextePlanning()); }
+void FinaliserLiaisonsApports() {
+  if (ContextePlanningExiste()) LiaisonsApports().Debrancher(ContextePlanning());
 }
 void InitialiserMemoCours() { InstallerModuleMemoCours(ContextePlanning()); }
 void FinaliserMemoCours() {
@@ -98,6 +118,9 @@ const TModule kModules[] = {
     {"SupRelationMatieres", &InitialiserRelationMatieres, &FinaliserRelationMatieres},
     {"SupRelationRessourceMatiere", &InitialiserRelationRessourceMatiere, &FinaliserRelationRessourceMatiere},
     {"SupLibelles", &InitialiserLibelles, &FinaliserLibelles},
+    {"SupApportMatiere", &InitialiserApportMatiere, &FinaliserApportMatiere},
+    {"SupRelationApportPeriode", &InitialiserRelationApportPeriode, &FinaliserRelationApportPeriode},
+    {"SupLiaisonsApports", &InitialiserLiaisonsApports, &FinaliserLiaisonsApports},
     {"SupMemoCours", &InitialiserMemoCours, &FinaliserMemoCours},
     {"SupProtectionCours", &InitialiserProtectionCours, &FinaliserProtectionCours},
     {"SupExterieurRelationsCours", &InitialiserExterieurRelationsCours, &FinaliserExterieurRelationsCours},
