@@ -31,9 +31,11 @@ TDescriptionTable Construire(bool salles) {
   };
   // Converted by hand: the resource is found by its identifier.
   d.Dispositions = {{{0, 0, 0, 0}, kTailleFormeLibelleRessource, {}}};
-  // The rights go by the labelled resource's genre (the workers check them).
+  // The rights of the assignment and the deletion go by the labelled
+  // resource's genre (checked by the module's own commands); the default
+  // records, which change nothing, by the table's main genre.
   d.Commandes = {
-      {0x0000, TGenreCommande::ParDefaut},
+      {0x0000, TGenreCommande::ParDefaut, 0, false, DroitRequis(salles ? DF_ModifierSalles : DF_ModifierDiplomes)},
       {0x0100, TGenreCommande::Propre},
       {0x0300, TGenreCommande::Propre},
   };

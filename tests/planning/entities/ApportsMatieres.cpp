@@ -404,3 +404,45 @@ TEST_F(PeriodesApports, LesVerificateursDesPeriodesDetachentEtDecochent) {
 }
 
 }  // namespace
+
+namespace {
+
+// The upgrade of an older base's contributions, in the after-read step that
+// then sets the switch of the modules and cursus from the tables: the
+// switch sees the module and cursus the upgrade made.
+class ConversionApports : public BaseRelationsMatieres {};
+
+TEST_F(ConversionApports, LEtapeDouzeFaitDUnApportDeClasseCeluiDUnModuleAvantDAllumerModulesEtCursus) {
+  const std::int32_t maths = CreerMatiere("MA", "Maths");
+  const std::int32_t classe = CreerRessource(GR_Classe, "6A");
+  TModuleApportMatiere& apports = *ModuleApportMatiere();
+  apports.ViderArticle();
+  auto& r = *reinterpret_cast<TArticleApportMatiere*>(apports.Table());
+  r.Genre = kGenreApportClasse;
+  r.Element = NumeroRessource(classe).Valeur;
+  r.Matiere = NumeroMatiere(maths).Valeur;
+  r.Valeur = 4;
+  ASSERT_TRUE(XiInserer(apports.Table()));
+  ASSERT_EQ(XiNombreArticles(ModuleModule()->Table()), 0u);
+  ContextePlanning().Parametres.ActivationModulesEtCursus = false;
+  const TypeVersion avant = GlobalesBase().VersionBaseCourante;
+  GlobalesBase().VersionBaseCourante = TypeVersion::De("Base", 5, 0, 0, 0);
+  auto [debut, fin] = ContextePlanning().EtapesApresLecture.equal_range(12);
+  for (auto it = debut; it != fin; ++it) it->second();
+  GlobalesBase().VersionBaseCourante = avant;
+
+  EXPECT_TRUE(ContextePlanning().Parametres.ActivationModulesEtCursus);
+  ASSERT_EQ(XiNombreArticles(apports.Table()), 1u);
+  TArticleApportMatiere a{};
+  apports.Parcourir([&] { return a = apports.ArticleCourant(), true; });
+  EXPECT_EQ(a.Genre, kGenreApportModule);
+  EXPECT_EQ(ModuleModule()->Libelle(TNumeroArticle(a.Element)), "6A");
+  EXPECT_EQ(a.Valeur, 4);
+  TArticleRessource c{};
+  ASSERT_TRUE(XiLireArticle(ModuleRessource()->Table(), NumeroRessource(classe).Valeur, &c));
+  EXPECT_EQ(ModuleCursus()->Libelle(TNumeroArticle(c.Cursus)), "6A") << "the class takes the cursus made";
+  EXPECT_EQ(apports.CursusElement(kGenreApportModule, TNumeroArticle(a.Element)),
+            std::vector<TNumeroArticle>{TNumeroArticle(c.Cursus)});
+}
+
+}  // namespace
