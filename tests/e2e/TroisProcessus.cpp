@@ -777,7 +777,8 @@ std::string ChaineHex(const std::string& texte) { return Hex(std::string(1, char
 // a family's 15: its kind and name; a memo's 264: 4 zero bytes, its
 // identifier, its text; a subject's 228, its label at 98).
 TEST_F(BaseServie, CalendriersFamillesMemosEtMatieresChangesParUnClientVusParUnAutre) {
-  TProcessus& temoin = Client(kProfesseur, {"login", "utilisateurs", "attendre", "diffusion", "12", "quitter"});
+  // Twelve, and the subject's relation to itself made and deleted with it.
+  TProcessus& temoin = Client(kProfesseur, {"login", "utilisateurs", "attendre", "diffusion", "14", "quitter"});
   ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))
       << Journaux();
   TProcessus& creation = Client(
@@ -813,7 +814,8 @@ TEST_F(BaseServie, CalendriersFamillesMemosEtMatieresChangesParUnClientVusParUnA
   const std::string semaines = "feffffffffff1f" "fe3f0000000000" "00c0ff07000000" "000000f8ff0000" "0000000000ff1f";
   const std::string complement(65 * 2, '0');
   const auto vues = Diffusions(temoin);
-  ASSERT_EQ(vues.size(), 12u) << Journaux();
+  ASSERT_EQ(vues.size(), 14u) << Journaux();
+  EXPECT_EQ(std::count_if(vues.begin(), vues.end(), [](const Diffusion& d) { return d.table == 12; }), 2) << Journaux();
   auto De = [&](std::int64_t table, std::int64_t identifiant) {
     std::vector<Diffusion> d;
     std::copy_if(vues.begin(), vues.end(), std::back_inserter(d),

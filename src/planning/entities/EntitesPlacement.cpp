@@ -3,13 +3,18 @@
 #include "database/TableXi.h"
 #include "planning/entities/Matiere.h"
 #include "planning/entities/ProtectionCours.h"
+#include "planning/entities/RelationMatieres.h"
 #include "planning/placement/Placement.h"
 
 namespace {
 TEntitesPlacement g_entites;
 }
 
-bool TEntitesPlacement::MatieresLiees(std::int32_t, std::int32_t) { return false; }
+bool TEntitesPlacement::MatieresLiees(std::int32_t matiere, std::int32_t autre) {
+  const TModuleRelationMatieres* relations = ModuleRelationMatieres();
+  return relations && matiere > 0 && autre > 0 &&
+         relations->MatieresLiees(TNumeroArticle(std::uint32_t(matiere)), TNumeroArticle(std::uint32_t(autre)));
+}
 
 void TEntitesPlacement::MaximaMatiere(std::int32_t matiere, std::int32_t& parJour, std::int32_t& parSemaine) {
   parJour = parSemaine = 0;

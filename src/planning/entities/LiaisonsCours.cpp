@@ -1,10 +1,13 @@
 #include "planning/entities/LiaisonsCours.h"
 
 #include "planning/base/ContextePlanning.h"
+#include "planning/entities/ApportMatiere.h"
 #include "planning/entities/CommandesCours.h"
 #include "planning/entities/ExterieurRelationsCours.h"
 #include "planning/entities/ProtectionCours.h"
 #include "planning/entities/RegroupementCours.h"
+#include "planning/entities/RelationMatieres.h"
+#include "planning/entities/RelationRessourceMatiere.h"
 #include "planning/entities/TextesCours.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/DisponibiliteCours.h"
@@ -34,6 +37,26 @@ void TLiaisonsCours::RemplacerSecondePonderationDesCours(TNumeroArticle ponderat
 void TLiaisonsCours::SupprimerCours(TNumeroArticle cours) {
   if (TCommandesCours* commandes = CommandesCours())
     commandes->SupprimerCoursParNumero(cours, TypeDomaineHebdomadaire::Tous(), true, 0);
+}
+
+void TLiaisonsCours::CreerRelationMatieres(TNumeroArticle a, TNumeroArticle b) {
+  if (TModuleRelationMatieres* relations = ModuleRelationMatieres(); relations && relations->Table())
+    relations->CreerRelationMatieres(a, b);
+}
+
+void TLiaisonsCours::SupprimerRelationsMatieresDeMatiere(TNumeroArticle matiere) {
+  if (TModuleRelationMatieres* relations = ModuleRelationMatieres(); relations && relations->Table())
+    relations->SupprimerRelationsMatieresDeMatiere(matiere);
+}
+
+void TLiaisonsCours::SupprimerApportsMatiereDeMatiere(TNumeroArticle matiere) {
+  if (TModuleApportMatiere* apports = ModuleApportMatiere(); apports && apports->Table())
+    apports->SupprimerApportsMatiereDeMatiere(matiere);
+}
+
+void TLiaisonsCours::SupprimerRelationsRessourceMatiereDeMatiere(TNumeroArticle matiere) {
+  if (TModuleRelationRessourceMatiere* relations = ModuleRelationRessourceMatiere(); relations && relations->Table())
+    relations->SupprimerRelationsRessourceMatiereDeMatiere(matiere);
 }
 
 void BrancherCommandesCours(TContextePlanning& contexte) {

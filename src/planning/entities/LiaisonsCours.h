@@ -15,12 +15,15 @@ class TLiaisonsCours final : public IReferencesPonderation, public IReferencesMa
   void RemplacerSecondePonderationDesCours(TNumeroArticle ponderation, TNumeroArticle remplacement) override;
   // The whole course, every week.
   void SupprimerCours(TNumeroArticle cours) override;
-  // The subject relations and contributions belong to tables not built
-  // yet: nothing refers to a subject there.
-  void CreerRelationMatieres(TNumeroArticle, TNumeroArticle) override {}
-  void SupprimerRelationsMatieresDeMatiere(TNumeroArticle) override {}
-  void SupprimerApportsMatiereDeMatiere(TNumeroArticle) override {}
-  void SupprimerRelationsRessourceMatiereDeMatiere(TNumeroArticle) override {}
+  // Through the subject relations', the contributions' and the
+  // resource-subject relations' own commands; a table not installed is
+  // skipped.
+  void CreerRelationMatieres(TNumeroArticle a, TNumeroArticle b) override;
+  void SupprimerRelationsMatieresDeMatiere(TNumeroArticle matiere) override;
+  void SupprimerApportsMatiereDeMatiere(TNumeroArticle matiere) override;
+  // A relation naming a subject that is gone would name whichever subject
+  // takes its record next: they go with it.
+  void SupprimerRelationsRessourceMatiereDeMatiere(TNumeroArticle matiere) override;
 };
 
 TLiaisonsCours& LiaisonsCours();

@@ -6,21 +6,77 @@
 #include "planning/base/LogDebug.h"
 #include "planning/base/ModulesPlanningBase.h"
 #include "planning/base/TablesBase.h"
+#include "planning/entities/ApportMatiere.h"
 #include "planning/entities/ExterieurRelationsCours.h"
+#include "planning/entities/LiaisonsApports.h"
+#include "planning/entities/LibelleRessource.h"
 #include "planning/entities/LiaisonsCours.h"
 #include "planning/entities/Matiere.h"
 #include "planning/entities/MemoCours.h"
 #include "planning/entities/EntitesPlacement.h"
 #include "planning/entities/ProtectionCours.h"
 #include "planning/entities/RegroupementCours.h"
+#include "planning/entities/RelationMatieres.h"
+#include "planning/entities/RelationApportPeriode.h"
 #include "planning/entities/RelationPartition.h"
+#include "planning/entities/RelationRessourceMatiere.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/ModulesPlanningTables.h"
+#include "planning/tables/Ressource.h"
 
 namespace {
 
 void InitialiserMatiere() { InstallerModuleMatiere(ContextePlanning()); }
 void FinaliserMatiere() { FinaliserModuleTable(MC_Matiere, kGenreTableMatiere); }
+void InitialiserRelationMatieres() { InstallerModuleRelationMatieres(ContextePlanning()); }
+void FinaliserRelationMatieres() {
+  if (ContextePlanningExiste()) RetirerModuleRelationMatieres(ContextePlanning());
+}
+void InitialiserRelationRessourceMatiere() { InstallerModuleRelationRessourceMatiere(ContextePlanning()); }
+void FinaliserRelationRessourceMatiere() {
+  if (ContextePlanningExiste()) RetirerModuleRelationRessourceMatiere(ContextePlanning());
+}
+// The two label tables; a new resource gets the empty label of its genre's
+// table. Bases older than 2.0.9 (class labels) or 3.0.99 (room labels) may
+// hold resources without one: each gets its empty label once the base is read.
+void InitialiserLibelles() {
+  TContextePlanning& contexte = ContextePlanning();
+  InstallerModuleLibelleRessource(contexte, false);
+  InstallerModuleLibelleRessource(contexte, true);
+  if (auto* ressources = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
+    ressources->CreerLibelleRessource = [](TNumeroArticle ressource) {
+      for (TModuleLibelleRessource* l : {ModuleLibelleClasse(), ModuleLibelleSalle()})
+        if (l && l->Table()) l->AffecterLibelle(ressource, "");
+    };
+  EnregistrerEtapeApresLecture(16, [] {
+    const TypeVersion& version = GlobalesBase().VersionBaseCourante;
+    if (TModuleLibelleRessource* l = ModuleLibelleClasse(); l && VersionInferieureA(version, {2, 0, 9}))
+      l->CompleterLibelles();
+    if (TModuleLibelleRessource* l = ModuleLibelleSalle(); l && VersionInferieureA(version, {3, 0, 99}))
+      l->CompleterLibelles();
+  });
+}
+void FinaliserLibelles() {
+  if (!ContextePlanningExiste()) return;
+  TContextePlanning& contexte = ContextePlanning();
+  if (auto* ressources = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
+    ressources->CreerLibelleRessource = nullptr;
+  RetirerModuleLibelleRessource(contexte, true);
+  RetirerModuleLibelleRessource(contexte, false);
+}
+void InitialiserApportMatiere() { InstallerModuleApportMatiere(ContextePlanning()); }
+void FinaliserApportMatiere() {
+  if (ContextePlanningExiste()) RetirerModuleApportMatiere(ContextePlanning());
+}
+void InitialiserRelationApportPeriode() { InstallerModuleRelationApportPeriode(ContextePlanning()); }
+void FinaliserRelationApportPeriode() {
+  if (ContextePlanningExiste()) RetirerModuleRelationApportPeriode(ContextePlanning());
+}
+// Once the contributions and their periods are in: what the tables below ask of them.
+void InitialiserLiaisonsApports() { LiaisonsApports().Brancher(ContextePlanning()); }
+void FinaliserLiaisonsApports() {
+  if (ContextePlanningExiste()) LiaisonsApports().Debrancher(ContextePlanning());
+}
 void InitialiserMemoCours() { InstallerModuleMemoCours(ContextePlanning()); }
 void FinaliserMemoCours() {
   if (TModuleCours* cours = ModuleCours(); cours && cours->Memos == ModuleMemoCours()) cours->Memos = nullptr;
@@ -59,6 +115,12 @@ void FinaliserCommandesCours() { DebrancherCommandesCours(ContextePlanning()); }
 
 const TModule kModules[] = {
     {"SupMatiere", &InitialiserMatiere, &FinaliserMatiere},
+    {"SupRelationMatieres", &InitialiserRelationMatieres, &FinaliserRelationMatieres},
+    {"SupRelationRessourceMatiere", &InitialiserRelationRessourceMatiere, &FinaliserRelationRessourceMatiere},
+    {"SupLibelles", &InitialiserLibelles, &FinaliserLibelles},
+    {"SupApportMatiere", &InitialiserApportMatiere, &FinaliserApportMatiere},
+    {"SupRelationApportPeriode", &InitialiserRelationApportPeriode, &FinaliserRelationApportPeriode},
+    {"SupLiaisonsApports", &InitialiserLiaisonsApports, &FinaliserLiaisonsApports},
     {"SupMemoCours", &InitialiserMemoCours, &FinaliserMemoCours},
     {"SupProtectionCours", &InitialiserProtectionCours, &FinaliserProtectionCours},
     {"SupExterieurRelationsCours", &InitialiserExterieurRelationsCours, &FinaliserExterieurRelationsCours},

@@ -524,6 +524,7 @@ void TModuleRessource::AccompagnerCreation(TNumeroArticle nouvelle, TNumeroArtic
   const std::uint8_t genre = ArticleCourant().Genre;
   TPositionSauvee garde(table);
   if (genre == GR_Professeur && CreerQuotite) CreerQuotite(nouvelle);
+  if (CreerLibelleRessource) CreerLibelleRessource(nouvelle);
   if (TModuleDisponibiliteRessource* d = ModuleDisponibiliteRessource(); d && d->Table()) {
     XiAccederArticle(table, nouvelle.Valeur);
     d->CopierIndisponibilitesRessourceParDefaut();
@@ -585,6 +586,7 @@ TNumeroArticle TModuleRessource::DupliquerRessourceCourante(std::int32_t partiti
   if (nouvelle.Valeur == 0) return TNumeroArticle();
   if (TModuleDisponibiliteRessource* d = ModuleDisponibiliteRessource(); d && d->Table())
     d->CopierIndisponibilites(source, nouvelle);
+  if (CopierPeriodesRessource) CopierPeriodesRessource(source, nouvelle);
   XiAccederArticle(table, nouvelle.Valeur);
   A& a = Article();
   a.MaxHeuresHebdo = s.MaxHeuresHebdo;
@@ -836,6 +838,7 @@ bool TModuleRessource::AppliquerChamp(const TLigneChampRessource& l, std::uint32
         if (l.Suite == TSuite::Service && AffecterQuotitesDuProfesseur &&
             !(Contexte().Parametres.ActivationCFA && avant.QuotiteService != 0))
           AffecterQuotitesDuProfesseur();
+        if (l.Suite == TSuite::Cursus && SupprimerPeriodesRessource) SupprimerPeriodesRessource(numero);
         TModuleRelationRessource* relations = ModuleRelationRessource();
         if (!relations || !relations->Table()) return;
         switch (l.Suite) {

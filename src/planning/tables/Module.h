@@ -1,6 +1,8 @@
 #pragma once
 // The modules of the cursus: the cursus's record, rights and cascades (see
 // Cursus.h); a module may be created with its label alone.
+#include <functional>
+
 #include "planning/tables/Cursus.h"
 
 enum : std::uint32_t {
@@ -23,6 +25,10 @@ class TModuleModule : public TModuleCursusModule {
   bool CreerModuleAvecCode(std::string_view libelle, std::string_view code) {
     return CreerDepuisTextes(0x0101, libelle, code);
   }
+  // The upgrade of the subject contributions of bases older than 5.0.1,
+  // which must run before the switch of the modules and cursus is set from
+  // the tables (a later layer; null until it is installed).
+  std::function<void()> ConvertirApportsMatiere;
 
  protected:
   bool Utilise(TNumeroArticle numero) override;

@@ -147,7 +147,13 @@ void InitialiserCursus() { InstallerModuleCursus(ContextePlanning()); }
 void FinaliserCursus() { FinaliserModuleTable(MC_Cursus, kGenreTableCursus); }
 void InitialiserModule() {
   InstallerModuleModule(ContextePlanning());
-  EnregistrerEtapeApresLecture(12, [] { ActiverModulesEtCursusApresLecture(ContextePlanning()); });
+  // One registration, so that the contributions' upgrade runs first.
+  EnregistrerEtapeApresLecture(12, [] {
+    if (TModuleModule* modules = ModuleModule(); modules && modules->ConvertirApportsMatiere &&
+                                                 VersionInferieureA(GlobalesBase().VersionBaseCourante, {5, 0, 1}))
+      modules->ConvertirApportsMatiere();
+    ActiverModulesEtCursusApresLecture(ContextePlanning());
+  });
 }
 void FinaliserModule() { FinaliserModuleTable(MC_Module, kGenreTableModule); }
 void InitialiserRelationCursusModule() { InstallerModuleRelationCursusModule(ContextePlanning()); }

@@ -466,6 +466,14 @@ class TModuleRessource : public TModuleTable, public IChampsRessource {
   // With the family kind of the resource's genre (1 teacher, 2 class or
   // part, 4 room); not called for a group.
   std::function<void(std::uint8_t genreFamille, TNumeroArticle element)> SupprimerRelationsFamilleElement;
+  // What the labels and the contribution periods ask of a resource's life
+  // (later tables; null until installed): a new resource's empty label
+  // (each label table takes the genres it labels), a copy's periods taken
+  // from its source, and the periods of a resource whose cursus changed
+  // deleted.
+  std::function<void(TNumeroArticle ressource)> CreerLibelleRessource;
+  std::function<void(TNumeroArticle source, TNumeroArticle copie)> CopierPeriodesRessource;
+  std::function<void(TNumeroArticle ressource)> SupprimerPeriodesRessource;
   // The number of students of the resource (the resource-student
   // relations of its genre); null: the counted head count stays.
   std::function<std::int32_t(std::uint8_t genre, TNumeroArticle ressource)> NombreElevesRessource;
