@@ -47,6 +47,16 @@ namespace {
 
 using TPositions = std::unordered_map<std::uint32_t, std::int32_t>;
 
+// "D_1" to "D_52", made once.
+const std::vector<String>& NomsSemaines() {
+  static const std::vector<String> noms = [] {
+    std::vector<String> n(53);
+    for (int s = 1; s <= 52; ++s) n[std::size_t(s)] = "D_" + std::to_string(s);
+    return n;
+  }();
+  return noms;
+}
+
 std::int32_t Position(const TPositions& positions, std::uint32_t numero) {
   auto it = positions.find(numero);
   return it == positions.end() ? 0 : it->second;
@@ -364,10 +374,10 @@ class TEcrivain {
               EcrireChaineDBase(d, "PARENTE", "");
               EcrireNombreDBase(d, "COURSPERE", ident);
               EcrireNombreDBase(d, "PONDERAT", Position(posPonderations_, std::uint32_t(c.Ponderation)));
-              for (int s = 1; s <= 52; ++s) EcrireNombreDBase(d, "D_" + std::to_string(s), c.Domaine.Contient(s) ? 1 : 0);
+              for (int s = 1; s <= 52; ++s) EcrireNombreDBase(d, NomsSemaines()[std::size_t(s)], c.Domaine.Contient(s) ? 1 : 0);
             },
             [](TypeFichierDBase& d) {
-              for (int s = 1; s <= 52; ++s) AjouterChampDBase("D_" + std::to_string(s), GCD_Numerique, 1, 0, d);
+              for (int s = 1; s <= 52; ++s) AjouterChampDBase(NomsSemaines()[std::size_t(s)], GCD_Numerique, 1, 0, d);
             });
   }
 
@@ -510,6 +520,8 @@ class TEcrivain {
     }
     for (auto& [membre, liste] : groupes) std::sort(liste.begin(), liste.end());
     const std::size_t n = RessourcesDeGenre({GR_Groupe}).size();
+    std::vector<String> nomsGroupes(n);
+    for (std::size_t k = 0; k < n; ++k) nomsGroupes[k] = "IG" + std::to_string(k + 1);
     Fichier("ELEVE",
             {{"IDENT", GCD_Numerique, 6}, {"NOM", GCD_Caractere, 25}, {"PRENOM", GCD_Caractere, 25},
              {"NNA", GCD_Caractere, 16}, {"DATEN", GCD_Date, 8}, {"LIEUN", GCD_Caractere, 30},
@@ -546,10 +558,10 @@ class TEcrivain {
                 }
               }
               for (std::size_t k = 0; k < std::min(n, liste.size()); ++k)
-                EcrireNombreDBase(d, "IG" + std::to_string(k + 1), Position(posRessources_, liste[k]));
+                EcrireNombreDBase(d, nomsGroupes[k], Position(posRessources_, liste[k]));
             },
-            [n](TypeFichierDBase& d) {
-              for (std::size_t k = 1; k <= n; ++k) AjouterChampDBase("IG" + std::to_string(k), GCD_Numerique, 6, 0, d);
+            [&nomsGroupes](TypeFichierDBase& d) {
+              for (const String& nom : nomsGroupes) AjouterChampDBase(nom, GCD_Numerique, 6, 0, d);
             });
   }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -66,7 +67,7 @@ void PoserMot32(std::uint8_t* o, std::uint32_t v) {
 
 // The field of that name, or null (a name the file lacks is ignored).
 const TChampDBase* Champ(const TypeFichierDBase& d, std::string_view nom) {
-  auto it = d.IndexChamps.find(String(nom));
+  auto it = d.IndexChamps.find(nom);
   return it == d.IndexChamps.end() ? nullptr : &d.Champs[it->second];
 }
 
@@ -103,9 +104,16 @@ String VersPageOem(std::string_view texte) {
   return resultat;
 }
 
-String TexteNombreDBase(double nombre, std::int32_t longueur, std::int32_t decimales) {
+namespace {
+
+// The number's whole text in fixed notation (not cut), into `tampon`; its length.
+std::size_t TexteComplet(double nombre, std::int32_t decimales, char (&tampon)[400]) {
+  // An integer without decimals, the common case, is written directly.
+  if (decimales == 0 && std::fabs(nombre) < 1e15 && nombre == std::trunc(nombre)) {
+    const auto r = std::to_chars(tampon, tampon + sizeof tampon, static_cast<long long>(nombre));
+    return std::size_t(r.ptr - tampon);
+  }
   // Fifteen significant digits: past them the digits are zeros.
-  char tampon[400];
   double arrondi = nombre;
   if (std::isfinite(nombre) && nombre != 0) {
     const int exposant = int(std::floor(std::log10(std::fabs(nombre))));
@@ -114,10 +122,18 @@ String TexteNombreDBase(double nombre, std::int32_t longueur, std::int32_t decim
       arrondi = std::round(nombre / echelle) * echelle;
     }
   }
-  std::snprintf(tampon, sizeof tampon, "%.*f", int(std::clamp(decimales, 0, 18)), arrondi);
-  String texte(tampon);
-  if (std::int32_t(texte.size()) > longueur) return texte.substr(0, std::size_t(std::max(longueur, 0)));
-  return String(std::size_t(longueur) - texte.size(), ' ') + texte;
+  const int n = std::snprintf(tampon, sizeof tampon, "%.*f", int(std::clamp(decimales, 0, 18)), arrondi);
+  return std::size_t(std::clamp(n, 0, int(sizeof tampon) - 1));
+}
+
+}  // namespace
+
+String TexteNombreDBase(double nombre, std::int32_t longueur, std::int32_t decimales) {
+  char tampon[400];
+  const std::size_t n = TexteComplet(nombre, decimales, tampon);
+  const std::size_t l = std::size_t(std::max(longueur, 0));
+  if (n > l) return String(tampon, l);
+  return String(l - n, ' ') + String(tampon, n);
 }
 
 void InitialiserFichierDBase(const String& nomFichier, TypeFichierDBase& d) {
@@ -240,13 +256,18 @@ void EcrireNombreDBase(TypeFichierDBase& d, std::string_view nom, double nombre)
   const TChampDBase* champ = Champ(d, nom);
   if (!champ) return;
   if (champ->Lettre != 'N') ErreurConversion(d, "DBaseErreurConversionEnNombre", nom);
-  const String texte = TexteNombreDBase(nombre, champ->Longueur, champ->Decimales);
-  char complet[400];
-  const int n = std::snprintf(complet, sizeof complet, "%.*f", int(champ->Decimales), nombre);
-  if (n > int(champ->Longueur))
+  char texte[400];
+  const std::size_t n = TexteComplet(nombre, champ->Decimales, texte);
+  std::uint8_t* o = d.Tampon.data() + 1 + champ->Decalage;
+  if (n > champ->Longueur) {
     d.Avertissements.push_back(Format("%s : la valeur %s est coupée à %d caractères dans le champ %s"_cp,
-                                      {d.NomFichier, String(complet), int(champ->Longueur), String(nom)}));
-  Poser(d, *champ, texte);
+                                      {d.NomFichier, String(texte, n), int(champ->Longueur), String(nom)}));
+    std::memcpy(o, texte, champ->Longueur);
+    return;
+  }
+  // Digits, signs and points are the same in every code page.
+  std::memset(o, ' ', champ->Longueur - n);
+  std::memcpy(o + (champ->Longueur - n), texte, n);
 }
 
 void EcrireDateDBase(TypeFichierDBase& d, std::string_view nom, TDateTime date) {

@@ -58,8 +58,12 @@ struct TypeFichierDBase {
   std::vector<std::uint8_t> Tampon;
 
   // The field of each name, so that a value finds its field at once
-  // whatever the number of fields.
-  std::unordered_map<String, std::size_t> IndexChamps;
+  // whatever the number of fields (looked up by a view, without a copy).
+  struct THachageNom {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view nom) const { return std::hash<std::string_view>{}(nom); }
+  };
+  std::unordered_map<String, std::size_t, THachageNom, std::equal_to<>> IndexChamps;
   // The file's bytes while it is written; the file exists only once whole.
   std::vector<std::uint8_t> Contenu;
   bool Ouvert = false;

@@ -1,0 +1,204 @@
+// Requests of 100 clients while the served base is exported to dBase files:
+// each client keeps one request in flight against a server holding a
+// generated planning base (200,000 countries and 100,000 places, which the
+// export writes to ZYT_PAYS and ZYT_LIEU, some 20 MB of files). The figure
+// is the 99th percentile of their answer times while the program's own
+// export timer (TPlanificationBase, the export the services' module
+// installs) runs the export, beside the same clients' p99 with the server
+// idle, in the same run.
+//
+// The server runs in a child process with its own loop, as the server
+// program does; the bench's request arms the export for a moment 1.5 s
+// ahead (a fixed hour), and the bench waits for the last file to appear.
+//
+// At the end, one line:
+//   requests during an export, p99: <r>x idle p99 (goal <= 3x)
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BasePlanningBench.h"
+#include "SessionBench.h"
+#include "app/PlanificationBase.h"
+#include "network/bases/NetBase.h"
+#include "network/bases/NetGlobales.h"
+#include "planning/base/ContextePlanning.h"
+#include "services/ModulesServices.h"
+#include "planning/base/TablesBase.h"
+#include "planning/base/VieBase.h"
+#include "planning/tables/Lieu.h"
+#include "planning/tables/Pays.h"
+#include "platform/loop/BoucleMessages.h"
+#include "platform/loop/Horloge.h"
+
+namespace {
+
+constexpr int kClients = 100;
+constexpr int kPays = 200000;
+constexpr int kLieux = 100000;
+constexpr std::uint32_t kCodeExporter = 0x5A5B;
+constexpr std::chrono::seconds kRepos{3};
+constexpr std::chrono::seconds kBorne{600};
+
+using Horloge = std::chrono::steady_clock;
+
+// The server: every request answered at once; the bench's own request arms
+// the export timer for a moment just ahead. The export's worker reports to
+// this loop, the current one.
+class TSessionExport : public TSessionBanc {
+ public:
+  explicit TSessionExport(TBoucleMessages& boucle)
+      : TSessionBanc(boucle), planification_(boucle, ContextePlanning().Parametres) {
+    DefinirBoucleCourante(&boucle);
+    planification_.Travaux.EcrireParametres = [] {};
+    OnExecutionRequete = [this](TSvClientServeur* s, std::int32_t n, std::uint32_t code, std::uint32_t,
+                                const std::uint8_t*, std::uint32_t) {
+      Repondre(s, n);
+      if (code != kCodeExporter) return;
+      TypeParametresExportAutoQuellar& e = ContextePlanning().Parametres.ExportAuto;
+      const TDateTime bientot = Now() + 1.5 / 86400.0;
+      e.Repertoire.Affecter("export");
+      e.Actif = true;
+      e.Moment = 2;
+      e.Heure = bientot - std::floor(bientot);
+      e.ConserverRegroupements = 0;
+      planification_.PlanifierExportAuto();
+    };
+  }
+
+ private:
+  TPlanificationBase planification_;
+};
+
+struct Resultats {
+  double p99Repos = 0;
+  double p99Travail = 0;
+  double maxTravail = 0;  // the longest answer during the work
+  double travailSecondes = 0;
+  std::int64_t octetsBase = 0;
+} g_resultats;
+
+std::uint16_t g_port = 0;
+std::string g_dossier;
+
+std::vector<double> Durees(std::vector<std::unique_ptr<ClientRequetes>>& clients) {
+  std::vector<double> toutes;
+  for (auto& c : clients) {
+    toutes.insert(toutes.end(), c->durees.begin(), c->durees.end());
+    c->durees.clear();
+  }
+  return toutes;
+}
+
+void BM_RequetesPendantExport(benchmark::State& state) {
+  for (auto _ : state) {
+    TBoucleMessages boucle;
+    std::vector<std::unique_ptr<ClientRequetes>> clients;
+    for (int i = 0; i < kClients; ++i) clients.push_back(std::make_unique<ClientRequetes>(boucle, g_port));
+    if (!Pomper(boucle, [&] {
+          for (auto& c : clients)
+            if (!c->Connecte()) return false;
+          return true;
+        })) {
+      state.SkipWithError("the clients did not connect");
+      return;
+    }
+    // Idle: every client keeps one request in flight.
+    for (auto& c : clients) {
+      c->mesurer = true;
+      c->Envoyer();
+    }
+    const auto finRepos = Horloge::now() + kRepos;
+    Pomper(boucle, [&] { return Horloge::now() > finRepos; }, kRepos + std::chrono::seconds(5));
+    g_resultats.p99Repos = Centile99(Durees(clients));
+
+    // The export, under the same load.
+    ClientRequetes declencheur(boucle, g_port);
+    declencheur.continuer = false;
+    Pomper(boucle, [&] { return declencheur.Connecte(); });
+    const std::string dernier = g_dossier + "/export/ZYT_ELEVE.DBF";
+    const auto debut = Horloge::now();
+    declencheur.Envoyer(kCodeExporter);
+    const bool fait = Pomper(boucle, [&] { return std::filesystem::exists(dernier); }, kBorne);
+    g_resultats.travailSecondes = std::chrono::duration<double>(Horloge::now() - debut).count();
+    for (auto& c : clients) c->continuer = false;
+    Pomper(boucle, [&] {
+      for (auto& c : clients)
+        if (c->enVol) return false;
+      return true;
+    });
+    const std::vector<double> durees = Durees(clients);
+    g_resultats.p99Travail = Centile99(durees);
+    for (double d : durees) g_resultats.maxTravail = std::max(g_resultats.maxTravail, d);
+    if (!fait) {
+      state.SkipWithError("the export did not appear");
+      return;
+    }
+    state.SetIterationTime(g_resultats.travailSecondes);
+  }
+}
+BENCHMARK(BM_RequetesPendantExport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+bool Generer() {
+  TModulePays* pays = ModulePays();
+  TModuleLieu* lieux = ModuleLieu();
+  if (!pays || !lieux) return false;
+  for (int i = 0; i < kPays; ++i)
+    if (!pays->CreerPays("Pays " + std::to_string(i), "Nationalite " + std::to_string(i), "P")) return false;
+  for (int i = 0; i < kLieux; ++i)
+    if (!lieux->CreerLieu("Lieu " + std::to_string(i))) return false;
+  return EnregistrerLaBase();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TExecuteurModules modules;
+  PreparerBasePlanningBench(modules);
+  modules.Initialiser(ModulesServices());
+  int code = 0;
+  {
+    TBaseBench banc("export");
+    g_dossier = banc.dossier;
+    bool cree = false;
+    pid_t serveur = -1;
+    ContextePlanning().Parametres.RacineDossiers = banc.dossier;
+    if (!OuvrirOuCreerBase(banc.dossier + "/Bench.SMP", cree) || !Generer()) {
+      std::fprintf(stderr, "bench_export_requetes: the base could not be generated\n");
+      code = 1;
+    } else {
+      std::filesystem::create_directories(banc.dossier + "/export");
+      g_resultats.octetsBase = TailleFichiersBase(banc.dossier + "/Bench.SMP");
+      if ((g_port = LancerServeurBanc<TSessionExport>(serveur)) == 0) {
+        std::fprintf(stderr, "bench_export_requetes: the server did not start\n");
+        code = 1;
+      } else {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        std::printf("base: %.1f MB of files; the export took %.2f s under load; longest answer %.0f ms\n",
+                    double(g_resultats.octetsBase) / 1e6, g_resultats.travailSecondes, g_resultats.maxTravail / 1000);
+        if (g_resultats.p99Repos > 0 && g_resultats.p99Travail > 0)
+          std::printf(
+              "requests during an export, p99: %.2fx idle p99 (goal <= 3x; %.0f us against %.0f us)\n",
+              g_resultats.p99Travail / g_resultats.p99Repos, g_resultats.p99Travail, g_resultats.p99Repos);
+      }
+    }
+    if (serveur > 0) {
+      ::kill(serveur, SIGKILL);
+      ::waitpid(serveur, nullptr, 0);
+    }
+  }
+  TerminerBasePlanningBench(modules);
+  return code;
+}
