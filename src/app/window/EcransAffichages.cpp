@@ -12,20 +12,20 @@ struct TCleSansCasse {
     return ComparerTexteLocaleSansCasse(a.second, b.second) < 0;
   }
 };
-std::map<std::pair<String, String>, TFabriqueEcran, TCleSansCasse>& Fabriques() {
-  static std::map<std::pair<String, String>, TFabriqueEcran, TCleSansCasse> fabriques;
+std::map<std::pair<String, String>, TFabriqueEcranAffichage, TCleSansCasse>& Fabriques() {
+  static std::map<std::pair<String, String>, TFabriqueEcranAffichage, TCleSansCasse> fabriques;
   return fabriques;
 }
 }  // namespace
 
-void EnregistrerEcranAffichage(const String& onglet, const String& affichage, TFabriqueEcran fabrique) {
+void EnregistrerEcranAffichage(const String& onglet, const String& affichage, TFabriqueEcranAffichage fabrique) {
   if (fabrique)
     Fabriques()[{onglet, affichage}] = std::move(fabrique);
   else
     Fabriques().erase({onglet, affichage});
 }
 
-TFabriqueEcran FabriqueEcranAffichage(const String& onglet, const String& affichage) {
+TFabriqueEcranAffichage FabriqueEcranAffichage(const String& onglet, const String& affichage) {
   auto it = Fabriques().find({onglet, affichage});
-  return it == Fabriques().end() ? TFabriqueEcran{} : it->second;
+  return it == Fabriques().end() ? TFabriqueEcranAffichage{} : it->second;
 }

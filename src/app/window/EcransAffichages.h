@@ -26,9 +26,9 @@ class IEcranAffichage {
   virtual bool PeutQuitterEcran() { return true; }
 };
 
-using TFabriqueEcran = std::function<QWidget*(QWidget* parent, TFormServeurPrincipalNouveau& forme)>;
+using TFabriqueEcranAffichage = std::function<QWidget*(QWidget* parent, TFormServeurPrincipalNouveau& forme)>;
 
 // Replaces the maker of a display's screen; an empty maker removes it.
-void EnregistrerEcranAffichage(const String& onglet, const String& affichage, TFabriqueEcran fabrique);
+void EnregistrerEcranAffichage(const String& onglet, const String& affichage, TFabriqueEcranAffichage fabrique);
 // The maker registered for the display, or an empty one.
-TFabriqueEcran FabriqueEcranAffichage(const String& onglet, const String& affichage);
+TFabriqueEcranAffichage FabriqueEcranAffichage(const String& onglet, const String& affichage);

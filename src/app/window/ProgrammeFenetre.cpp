@@ -8,7 +8,7 @@
 #include "app/ApplicationSorvane.h"
 #include "app/FormServeurPrincipalNouveau.h"
 #include "app/ProgrammeServeur.h"
-#include "app/window/FenetreServeur.h"
+#include "app/window/FenetrePrincipale.h"
 #include "database/translation/Dictionnaire.h"
 #include "platform/rtl/Programme.h"
 #include "platform/ui/DemarrageFenetre.h"
@@ -32,8 +32,10 @@ void ExecuterBoucleFenetre(TBoucleMessages& boucle, TFormServeurPrincipalNouveau
   TPontBoucleQt pont(boucle);
   // The hints of the screens, on the loop's clock, for the window's life.
   TBullesApplication bulles;
-  TFenetreServeur fenetre(boucle, serveur);
-  pont.DefinirApresPasse([&fenetre] { fenetre.Actualiser(); });
+  TFenetrePrincipale fenetre(boucle, serveur);
+  // The object's calls reach the window from now on; once the window is
+  // gone they reach nothing.
+  serveur.DefinirVue(std::make_unique<TVueFenetrePrincipale>(fenetre));
   struct TTraitementFenetres {
     explicit TTraitementFenetres(TPontBoucleQt& pont) {
       DefinirTraitementMessagesFenetres([&pont] { pont.TraiterEvenementsFenetres(); });

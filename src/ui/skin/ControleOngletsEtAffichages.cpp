@@ -91,12 +91,18 @@ void TGraphicOnglet::PeindreApres(QPainter& peintre) {
 
 // ---------------------------------------------------------------------------
 TSVControleOngletsEtAffichages::TSVControleOngletsEtAffichages(QWidget* parent)
-    : TSVControleCollectionAffichage(parent), placement_(std::make_unique<TMinuterieBoucle>()) {
+    : TSVControleCollectionAffichage(parent) {
   Chevauchement = 0;
   MargeTexte = 6;
   RayonCourbure = 5;
   SetHauteurOnglet(21);
   CouleursParDefaut();
+}
+
+void TSVControleOngletsEtAffichages::ArmerPlacement() {
+  // Made on the first stepped placement: a bar shown at once needs no loop.
+  if (placement_) return;
+  placement_ = std::make_unique<TMinuterieBoucle>();
   placement_->SurTop = [this] {
     ProtegerQt([this] {
       TGraphicOnglet* onglet = ongletPlace_;
@@ -167,7 +173,7 @@ void TSVControleOngletsEtAffichages::LibererBoutons() {
 }
 
 void TSVControleOngletsEtAffichages::ViderOnglets() {
-  placement_->Arreter();
+  if (placement_) placement_->Arreter();
   if (placementAMoi_) FinirPlacement();
   LibererBoutons();
   TSVControleCollectionAffichage::ViderOnglets();
@@ -203,7 +209,7 @@ void TSVControleOngletsEtAffichages::ConstruireOnglets(bool garder) {
 
 void TSVControleOngletsEtAffichages::ApresChangementActivation() {
   // A placement under way ends with the buttons it placed.
-  placement_->Arreter();
+  if (placement_) placement_->Arreter();
   if (placementAMoi_) FinirPlacement();
   CreerBoutonsAffichages(isEnabled() ? OngletCourant() : nullptr, true);
 }
@@ -211,7 +217,7 @@ void TSVControleOngletsEtAffichages::ApresChangementActivation() {
 void TSVControleOngletsEtAffichages::CreerBoutonsAffichages(TGraphicOnglet* onglet, bool immediat) {
   if (TSVFlatBoutonImageOptim* bas = BoutonEnfonce())
     update(QRect(bas->x() - 4, 0, bas->width() + 8, height()));
-  placement_->Arreter();
+  if (placement_) placement_->Arreter();
   if (placementAMoi_) FinirPlacement();
   LibererBoutons();
   if (!onglet || !onglet->Onglet()) return;
@@ -260,7 +266,7 @@ void TSVControleOngletsEtAffichages::PlacerUnBouton(TGraphicOnglet& onglet, TSVF
 }
 
 void TSVControleOngletsEtAffichages::FinirPlacement() {
-  placement_->Arreter();
+  if (placement_) placement_->Arreter();
   update();
   for (TGraphicTab* onglet : Onglets()) onglet->update();
   if (placementAMoi_) PlacementBoutonsEnCours = false;
@@ -285,6 +291,7 @@ void TSVControleOngletsEtAffichages::PlacerBoutonsAffichages(TGraphicOnglet* ong
     FinirPlacement();
     return;
   }
+  ArmerPlacement();
   placement_->Demarrer(kPasPlacementMs);
 }
 

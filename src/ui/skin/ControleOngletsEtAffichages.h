@@ -83,6 +83,7 @@ class TSVControleOngletsEtAffichages : public TSVControleCollectionAffichage {
   void LibererBoutons();
   void PlacerUnBouton(TGraphicOnglet& onglet, TSVFlatBoutonImageOptim& bouton);
   void FinirPlacement();
+  void ArmerPlacement();
   TGroupeDeTravail* groupe_ = nullptr;
   std::vector<TSVFlatBoutonImageOptim*> boutons_;
   TSVFlatBoutonImageOptim* survole_ = nullptr;
