@@ -11,6 +11,7 @@
 #include "app/window/APropos.h"
 #include "app/window/EcranMotDePasse.h"
 #include "app/window/EcransAffichages.h"
+#include "app/window/ecrans/Actualisable.h"
 #include "app/window/FicheParametresGrille.h"
 #include "app/window/FicheParametresServeur.h"
 #include "kernel/system/ActiviteUtilisateur.h"
@@ -135,6 +136,20 @@ class TFenetrePrincipale::TGardeActivite : public QObject, public TControleurAct
 };
 
 void TActualisateurDAffichageServeur::Executer() { fenetre_.Actualiser(true); }
+
+// The screens refresh through either interface (the administration frames
+// implement IActualisable).
+bool ActualiserEcran(QWidget* ecran) {
+  if (auto* e = dynamic_cast<IEcranAffichage*>(ecran)) {
+    e->ActualiserEcran();
+    return true;
+  }
+  if (auto* a = dynamic_cast<IActualisable*>(ecran)) {
+    a->Actualiser();
+    return true;
+  }
+  return false;
+}
 
 // ---------------------------------------------------------------------------
 TEtatFenetreServeur EtatFenetre(TFormServeurPrincipalNouveau& fiche) {
@@ -530,7 +545,7 @@ void TFenetrePrincipale::AffichageActive(TAffichage& affichage) {
   ecran->setObjectName(VersQString(nomOnglet + "/" + nomAffichage));
   ecran->setGeometry(panelArrondi_->rect());
   frame_ = ecran;
-  if (auto* actualisable = dynamic_cast<IEcranAffichage*>(ecran)) actualisable->ActualiserEcran();
+  ActualiserEcran(ecran);
   if (frame_) {
     imageVerrou_->hide();
     frame_->show();
@@ -554,12 +569,7 @@ void TFenetrePrincipale::ReactiverAffichage() {
   if (affichage) AfficherAffichage(onglet->Nom, affichage->Nom, true);
 }
 
-bool TFenetrePrincipale::ActualiserFicheAdministration() {
-  auto* ecran = frame_ ? dynamic_cast<IEcranAffichage*>(frame_.data()) : nullptr;
-  if (!ecran) return false;
-  ecran->ActualiserEcran();
-  return true;
-}
+bool TFenetrePrincipale::ActualiserFicheAdministration() { return frame_ && ActualiserEcran(frame_.data()); }
 
 void TFenetrePrincipale::Actualiser(bool maintenant) {
   if (detruite_) return;
