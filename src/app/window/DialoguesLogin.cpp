@@ -105,7 +105,7 @@ TEcranIdentificationServeur::TEcranIdentificationServeur(TFormServeurPrincipalNo
     : TFicheLogin(210, 145, "SupConstCode_de_lutilisateur3", "SupConstMot_de_passe3", "SupConstValider",
                   "SupConstAnnuler"),
       fiche_(fiche) {
-  setObjectName("EcranIdentificationServeur");
+  setObjectName("IdentificationServeur");
   setWindowTitle(TexteCle(String("EcrIdentificationTitreFenetre")));
   BoutonValider().OnClick = [this](TSVbsSkinButton&) { ProtegerQt([this] { Valider(); }); };
   BoutonAnnuler().ModalResult = 0;

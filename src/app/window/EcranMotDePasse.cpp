@@ -14,7 +14,7 @@
 #include "ui/skin/SaisiesPack.h"
 
 TEcranMotDePasse::TEcranMotDePasse(TBaseUtilisateurs& base, TClientBaseUtilisateurs& client) : modele_(base, client) {
-  setObjectName("EcranMotDePasse");
+  setObjectName("ChangementMotDePasse");
   setFixedSize(201, 249);
   setFont(PoliceEcran("Arial", 9));
   setWindowTitle(TexteCle(String("EcrMotDePasseTitreFenetre")));

@@ -538,9 +538,9 @@ void TFenetrePrincipale::AffichageActive(TAffichage& affichage) {
   QWidget* ecran = nullptr;
   if (TFabriqueEcranAffichage fabrique = FabriqueEcranAffichage(nomOnglet, nomAffichage))
     ecran = fabrique(panelArrondi_, fiche_);
-  else
-    ecran = EcranProvisoire(panelArrondi_, libelle);
-  if (!ecran) return;
+  // A display without a screen (none registered, or its maker could not make
+  // one) shows its caption.
+  if (!ecran) ecran = EcranProvisoire(panelArrondi_, libelle);
   ecran->hide();
   ecran->setObjectName(VersQString(nomOnglet + "/" + nomAffichage));
   ecran->setGeometry(panelArrondi_->rect());

@@ -8,6 +8,7 @@
 #include "app/ApplicationSorvane.h"
 #include "app/FormServeurPrincipalNouveau.h"
 #include "app/ProgrammeServeur.h"
+#include "app/window/EcransAdministration.h"
 #include "app/window/FenetrePrincipale.h"
 #include "database/translation/Dictionnaire.h"
 #include "platform/rtl/Programme.h"
@@ -32,6 +33,8 @@ void ExecuterBoucleFenetre(TBoucleMessages& boucle, TFormServeurPrincipalNouveau
   TPontBoucleQt pont(boucle);
   // The hints of the screens, on the loop's clock, for the window's life.
   TBullesApplication bulles;
+  // The administration frames are the screens of their displays.
+  EnregistrerEcransAdministration();
   TFenetrePrincipale fenetre(boucle, serveur);
   // The object's calls reach the window from now on; once the window is
   // gone they reach nothing.

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "app/window/ProgrammeFenetre.h"
+#include "app/window/ecrans/CadrePanneauSecurite.h"
 
 #include "kernel/values/Version.h"
 #include "network/users/BaseUtilisateurs.h"
@@ -110,6 +111,34 @@ TEST_F(FenetreServeur, UneLectureDeBaseLongueRepeintLaFenetreSansPasseDuServeur)
   boucle.PosterMessage(requete, WM_USER);
   ApplicationBase().TraiterMessagesEnAttente();
   EXPECT_EQ(requetes, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Through the program's window loop: the object's view is the main window,
+// and the security summary's display shows the administration frame the
+// program registered.
+TEST_F(FenetreServeur, LaVueDeLObjetEstLaFenetreEtSesAffichagesMontrentLesCadres) {
+  bool cadre = false, change = false;
+  HWND etape = 0;
+  etape = boucle.CreerFenetre([&](TMessage&) {
+    TFenetrePrincipale* fenetre = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = dynamic_cast<TFenetrePrincipale*>(w)) fenetre = f;
+    if (!fenetre) {
+      boucle.PosterMessage(etape, WM_USER);
+      return;
+    }
+    change = application->Vue().AfficherAffichage("PRM_SECR", "RECAPITULATIF", true);
+    cadre = dynamic_cast<TFichePanneauControleSecuriteClientServeur*>(fenetre->FrameAffichee()) != nullptr;
+    boucle.PosterQuitter(0);
+  });
+  boucle.PosterMessage(etape, WM_USER);
+  ExecuterBoucleFenetre(boucle, *application);
+  EXPECT_TRUE(change);
+  EXPECT_TRUE(cadre);
 }
 
 }  // namespace
