@@ -385,11 +385,14 @@ void TFormServeurPrincipalNouveau::Fermer() {
   // The open base is saved (a headless server answers yes) and let go.
   if (applicationBase_->FichierBase().Charge) FermerBaseApresConfirmation();
   // The settings as they stand at the end, in both hives.
-  if (reglagesLus_) {
-    EcrireParametresConnexion(*serveur_, *controle_, rechercheUdp_, registre_, boucle_.HorlogeBoucle().DateHeure());
-    if (registre_.Erreur()) Rapporter("Réglages de connexion non enregistrés : "_cp + registre_.DerniereErreur());
-    reglagesLus_ = false;
-  }
+  EcrireReglagesConnexion();
+  reglagesLus_ = false;
+}
+
+void TFormServeurPrincipalNouveau::EcrireReglagesConnexion() {
+  if (!reglagesLus_) return;
+  EcrireParametresConnexion(*serveur_, *controle_, rechercheUdp_, registre_, boucle_.HorlogeBoucle().DateHeure());
+  if (registre_.Erreur()) Rapporter("Réglages de connexion non enregistrés : "_cp + registre_.DerniereErreur());
 }
 
 void TFormServeurPrincipalNouveau::Arreter() {

@@ -180,6 +180,10 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   String CleAncienne = kCleProgrammeAncienne;
   // Whether the controller is searched by UDP (else reached at its fixed address).
   bool RechercheUdp() const { return rechercheUdp_; }
+  void DefinirRechercheUdp(bool udp) { rechercheUdp_ = udp; }
+  // The connection settings written now, in both hives (the connection
+  // frame, when it closes); nothing before they were read.
+  void EcrireReglagesConnexion();
   // Reads the settings under the program's key ("Connexion") and the security
   // rules file of `dossierReglages`, then sets out on the road.
   void Demarrer(const String& cleProgramme, const String& dossierReglages);

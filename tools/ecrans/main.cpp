@@ -9,6 +9,7 @@
 #include "platform/ui/Galerie.h"
 #include "ui/kit/GalerieKit.h"
 #include "ui/kit/InstallationKit.h"
+#include "ui/skin/GalerieOnglets.h"
 #include "ui/skin/GalerieSkin.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   DemarrerKit();
   EnregistrerEcransKit();
   EnregistrerEcransSkin();
+  EnregistrerEcransOnglets();
   const auto echecs = RendreGalerie(argv[1]);
   TerminerKit();
   for (const String& e : echecs) std::fprintf(stderr, "%s\n", Cp1252VersUtf8(e).c_str());

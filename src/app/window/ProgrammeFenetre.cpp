@@ -10,7 +10,8 @@
 #include "app/ApplicationSorvane.h"
 #include "app/FormServeurPrincipalNouveau.h"
 #include "app/ProgrammeServeur.h"
-#include "app/window/FenetreServeur.h"
+#include "app/window/EcransAdministration.h"
+#include "app/window/FenetrePrincipale.h"
 #include "app/window/HabillageFenetre.h"
 #include "database/translation/Dictionnaire.h"
 #include "platform/rtl/Programme.h"
@@ -30,8 +31,12 @@ void Afficher(const String& texte) {
 
 void ExecuterBoucleFenetre(TBoucleMessages& boucle, TFormServeurPrincipalNouveau& serveur) {
   TPontBoucleQt pont(boucle);
-  TFenetreServeur fenetre(boucle, serveur);
-  pont.DefinirApresPasse([&fenetre] { fenetre.Actualiser(); });
+  // The administration frames are the screens of their displays.
+  EnregistrerEcransAdministration();
+  TFenetrePrincipale fenetre(boucle, serveur);
+  // The object's calls reach the window from now on; once the window is
+  // gone they reach nothing.
+  serveur.DefinirVue(std::make_unique<TVueFenetrePrincipale>(fenetre));
   struct TTraitementFenetres {
     explicit TTraitementFenetres(TPontBoucleQt& pont) {
       DefinirTraitementMessagesFenetres([&pont] { pont.TraiterEvenementsFenetres(); });

@@ -1,15 +1,18 @@
-// The server's window in-process: its title, the road's state it shows, and
-// its close, which ends the program as SIGTERM does (the application stops,
-// then the loop's quit, then the loop's end work).
-#include "app/window/FenetreServeur.h"
+// The server's window in-process through the program's window loop: its
+// close, which ends the program (the loop's quit, then the loop's end work),
+// and the repaint of a long base read.
+#include "app/window/FenetrePrincipale.h"
 
 #include <gtest/gtest.h>
+
+#include "app/ApplicationServeur.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QWindow>
 
 #include "app/window/ProgrammeFenetre.h"
+#include "app/window/ecrans/CadrePanneauSecurite.h"
 
 #include "kernel/values/Version.h"
 #include "network/users/BaseUtilisateurs.h"
@@ -30,11 +33,15 @@ class FenetreServeur : public ::testing::Test {
     CreerBaseUtilisateurs();
     CreerClientBaseUtilisateurs();
     DefinirBoucleCourante(&boucle);
+    // The program's application, as the window's refresh reads it.
+    DefinirClasseApplication(&CreerApplicationServeur);
+    InstanceApplication();
     application = std::make_unique<TFormServeurPrincipalNouveau>(boucle);
     application->Journal = [](const String&) {};
   }
   void TearDown() override {
     application.reset();
+    TInstanceApplicationSorvane::Finaliser();
     DefinirBoucleCourante(nullptr);
   }
   TRegistreTemporaire registre;
@@ -42,19 +49,9 @@ class FenetreServeur : public ::testing::Test {
   std::unique_ptr<TFormServeurPrincipalNouveau> application;
 };
 
-TEST_F(FenetreServeur, TitreDeVersionEtEtatDeLaRoute) {
-  TFenetreServeur fenetre(boucle, *application);
-  TypeVersion version{};
-  InitialiserIdentiteProduit(version);
-  EXPECT_EQ(DepuisQString(fenetre.windowTitle()), TexteVersionProduit(version, 0, true, true, GV_Serveur));
-  auto* etat = fenetre.findChild<QLabel*>("EtatConnexion");
-  ASSERT_NE(etat, nullptr);
-  EXPECT_EQ(DepuisQString(etat->text()), TFenetreServeur::TexteEtat(application->Etat()));
-}
-
-TEST_F(FenetreServeur, FermerArreteLApplicationPuisQuitteEtLanceLaFin) {
+TEST_F(FenetreServeur, FermerHorsServiceQuitteEtLanceLaFinUneSeuleFois) {
   TPontBoucleQt pont(boucle);
-  TFenetreServeur fenetre(boucle, *application);
+  TFenetrePrincipale fenetre(boucle, *application);
   fenetre.show();
   int fins = 0;
   boucle.DefinirTraitementFin([&] { ++fins; });
@@ -92,7 +89,7 @@ TEST_F(FenetreServeur, UneLectureDeBaseLongueRepeintLaFenetreSansPasseDuServeur)
   lecture = boucle.CreerFenetre([&](TMessage&) {
     QWidget* fenetre = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (dynamic_cast<TFenetreServeur*>(w)) fenetre = w;
+      if (dynamic_cast<TFenetrePrincipale*>(w)) fenetre = w;
     if (!fenetre || !fenetre->windowHandle() || !fenetre->windowHandle()->isExposed()) {
       boucle.PosterMessage(lecture, WM_USER);  // not on the screen yet
       return;
@@ -114,6 +111,34 @@ TEST_F(FenetreServeur, UneLectureDeBaseLongueRepeintLaFenetreSansPasseDuServeur)
   boucle.PosterMessage(requete, WM_USER);
   ApplicationBase().TraiterMessagesEnAttente();
   EXPECT_EQ(requetes, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Through the program's window loop: the object's view is the main window,
+// and the security summary's display shows the administration frame the
+// program registered.
+TEST_F(FenetreServeur, LaVueDeLObjetEstLaFenetreEtSesAffichagesMontrentLesCadres) {
+  bool cadre = false, change = false;
+  HWND etape = 0;
+  etape = boucle.CreerFenetre([&](TMessage&) {
+    TFenetrePrincipale* fenetre = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = dynamic_cast<TFenetrePrincipale*>(w)) fenetre = f;
+    if (!fenetre) {
+      boucle.PosterMessage(etape, WM_USER);
+      return;
+    }
+    change = application->Vue().AfficherAffichage("PRM_SECR", "RECAPITULATIF", true);
+    cadre = dynamic_cast<TFichePanneauControleSecuriteClientServeur*>(fenetre->FrameAffichee()) != nullptr;
+    boucle.PosterQuitter(0);
+  });
+  boucle.PosterMessage(etape, WM_USER);
+  ExecuterBoucleFenetre(boucle, *application);
+  EXPECT_TRUE(change);
+  EXPECT_TRUE(cadre);
 }
 
 }  // namespace
