@@ -14,6 +14,7 @@
 #include "planning/entities/ProtectionCours.h"
 #include "planning/entities/RegroupementCours.h"
 #include "planning/entities/RelationPartition.h"
+#include "planning/placement/GenerationSalles.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/ModulesPlanningTables.h"
 
@@ -43,6 +44,9 @@ void FinaliserRelationPartition() { RetirerModuleRelationPartition(ContextePlann
 // The placement engine, once the subjects and the course locks it asks are in.
 void InitialiserPlacement() { BrancherPlacement(ContextePlanning()); }
 void FinaliserPlacement() { DebrancherPlacement(ContextePlanning()); }
+// The resolution of room groups into rooms, which module 0x24 runs.
+void InitialiserResso() { InstallerGenerationSalles(true); }
+void FinaliserResso() { InstallerGenerationSalles(false); }
 
 // The course commands come last: they need every table they change.
 void InitialiserCommandesCours() {
@@ -65,6 +69,7 @@ const TModule kModules[] = {
     {"SupRelationPartition", &InitialiserRelationPartition, &FinaliserRelationPartition},
     {"SupRegroupementCours", &InitialiserRegroupementCours, &FinaliserRegroupementCours},
     {"SupPlacement", &InitialiserPlacement, &FinaliserPlacement},
+    {"SupResso", &InitialiserResso, &FinaliserResso},
     {"SupCommandesCours", &InitialiserCommandesCours, &FinaliserCommandesCours},
 };
 
