@@ -15,6 +15,7 @@
 #include "planning/entities/RegroupementCours.h"
 #include "planning/entities/RelationPartition.h"
 #include "planning/placement/GenerationSalles.h"
+#include "planning/placement/ModificationPresence.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/ModulesPlanningTables.h"
 
@@ -47,6 +48,9 @@ void FinaliserPlacement() { DebrancherPlacement(ContextePlanning()); }
 // The resolution of room groups into rooms, which module 0x24 runs.
 void InitialiserResso() { InstallerGenerationSalles(true); }
 void FinaliserResso() { InstallerGenerationSalles(false); }
+// The period and presence changes of courses (module 0x1c).
+void InitialiserDomaine() { EnregistrerExecuteurDomaine(true); }
+void FinaliserDomaine() { EnregistrerExecuteurDomaine(false); }
 
 // The course commands come last: they need every table they change.
 void InitialiserCommandesCours() {
@@ -70,6 +74,7 @@ const TModule kModules[] = {
     {"SupRegroupementCours", &InitialiserRegroupementCours, &FinaliserRegroupementCours},
     {"SupPlacement", &InitialiserPlacement, &FinaliserPlacement},
     {"SupResso", &InitialiserResso, &FinaliserResso},
+    {"SupDomaine", &InitialiserDomaine, &FinaliserDomaine},
     {"SupCommandesCours", &InitialiserCommandesCours, &FinaliserCommandesCours},
 };
 
