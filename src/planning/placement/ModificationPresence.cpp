@@ -11,6 +11,7 @@
 #include "planning/base/Journal.h"
 #include "planning/base/LecteurParametres.h"
 #include "planning/placement/ContextePlacement.h"
+#include "planning/placement/ModificationPeriode.h"
 #include "planning/placement/PoserCours.h"
 #include "planning/placement/PresencesPeres.h"
 #include "planning/placement/SemainesLibres.h"
@@ -87,6 +88,8 @@ Semaines Libres(TNumeroArticle ressource, const Semaines& semaines, std::int32_t
 // One relation of the current course takes the added weeks where its
 // resource is free and loses the removed ones; emptied, it goes. True when
 // its weeks changed.
+}  // namespace
+
 bool AppliquerModificationRelation(TNumeroArticle relation, const Semaines& ajout, Semaines retrait) {
   TModuleRelationCours& relations = *ModuleRelationCours();
   TModuleCours& cours = *ModuleCours();
@@ -141,6 +144,8 @@ bool AppliquerModificationRelation(TNumeroArticle relation, const Semaines& ajou
   }
   return true;
 }
+
+namespace {
 
 // Whether the course keeps a resource once the group loses those weeks:
 // one that is not the group nor a member of it, or one with other weeks.
@@ -375,8 +380,33 @@ void AjouterListe(std::vector<std::uint8_t>& o, std::span<const TNumeroArticle> 
   o.insert(o.end(), tampon.begin(), tampon.end());
 }
 
+bool ExecuterPeriode(TLecteurParametres& lecteur) {
+  std::span<const std::uint8_t> bloc;
+  TModificationPeriodeCours m;
+  std::vector<TNumeroArticle> liste, echecs;
+  if (!lecteur.Octets(kTailleModificationPeriodeCours, bloc) || !LireModificationPeriodeCours(bloc, m) ||
+      !LireListe(lecteur, liste) || !LireListe(lecteur, echecs) || lecteur.Restants() != 0)
+    return false;
+  // Without the right nothing is done, and that is no success.
+  if (ChangementDemandeParClient() && !DroitModifierCours()) return false;
+  if (m.AjoutPotentiel.EstVide() && m.RetraitPotentiel.EstVide() && m.AjoutDomaine.EstVide() &&
+      m.RetraitDomaine.EstVide() && m.NouveauNombreSemaines <= 0)
+    return true;
+  TCommandeEnCours enCours(CM_MODIFIER_PERIODE_LISTE_COURS);
+  JournaliserModificationCours(0, CM_MODIFIER_PERIODE_LISTE_COURS, liste);
+  echecs.clear();
+  const bool resultat = ModifierPeriodeListeCours(m, liste, echecs);
+  std::vector<std::uint8_t> reponse;
+  EcrireModificationPeriodeCours(m, reponse);
+  AjouterListe(reponse, liste);
+  AjouterListe(reponse, echecs);
+  RepondreRequete(CM_MODIFIER_PERIODE_LISTE_COURS, resultat ? 1 : 0, reponse, true);
+  return resultat;
+}
+
 bool Executer(std::uint32_t code, std::uint32_t valeur, TLecteurParametres& lecteur) {
   if (!Pret()) return false;
+  if (code == CM_MODIFIER_PERIODE_LISTE_COURS) return ExecuterPeriode(lecteur);
   if (code != CM_MODIFIER_PRESENCE_LISTE_COURS && code != CM_MODIFIER_PRESENCE_COURS_COURANT) return false;
   std::span<const std::uint8_t> bloc;
   TModificationPresence m;

@@ -31,6 +31,13 @@ inline constexpr std::size_t kTailleModificationPresence = 24;
 bool LireModificationPresence(std::span<const std::uint8_t> octets, TModificationPresence& m);
 void EcrireModificationPresence(const TModificationPresence& m, std::vector<std::uint8_t>& octets);
 
+// One relation of the current course takes the added weeks where its
+// resource is free (a mobile course's resource also loses those where it
+// is not) and loses the removed ones; emptied, it goes. True when its weeks
+// changed.
+bool AppliquerModificationRelation(TNumeroArticle relation, const TypeDomaineHebdomadaire& ajout,
+                                   TypeDomaineHebdomadaire retrait);
+
 // The change applied to the current resource in the current course (not a
 // father); True when the course changed.
 bool ModifierPresenceRessourceCoursCourant(TModificationPresence& m);
