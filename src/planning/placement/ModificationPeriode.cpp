@@ -51,7 +51,7 @@ class TCompactageSuspendu {
 
 }  // namespace
 
-bool LireModificationPeriodeCours(std::span<const std::uint8_t> o, TModificationPeriodeCours& m) {
+bool LireModificationPeriodeCours(std::span<const std::uint8_t> o, TypeModificationPeriodeCours& m) {
   if (o.size() < kTailleModificationPeriodeCours) return false;
   m.AjoutPotentiel = Lire7(o.data());
   m.RetraitPotentiel = Lire7(o.data() + 7);
@@ -68,7 +68,7 @@ bool LireModificationPeriodeCours(std::span<const std::uint8_t> o, TModification
   return true;
 }
 
-void EcrireModificationPeriodeCours(const TModificationPeriodeCours& m, std::vector<std::uint8_t>& o) {
+void EcrireModificationPeriodeCours(const TypeModificationPeriodeCours& m, std::vector<std::uint8_t>& o) {
   const std::size_t d = o.size();
   o.resize(d + kTailleModificationPeriodeCours, 0);
   std::uint8_t* p = o.data() + d;
@@ -86,7 +86,7 @@ void EcrireModificationPeriodeCours(const TModificationPeriodeCours& m, std::vec
   std::memcpy(p + 45, m.SemainesFiltre.Octets, 7);
 }
 
-std::uint8_t TesterModificationPeriodeCours(TModificationPeriodeCours& m) {
+std::uint8_t TesterModificationPeriodeCours(TypeModificationPeriodeCours& m) {
   if (!Pret()) return 2;
   TArticleCours c = ModuleCours()->ArticleCourant();
   if (IEntitesPlacement* e = ContextePlacement().Entites; e && e->CoursCourantProtege()) return 2;
@@ -180,7 +180,7 @@ namespace {
 
 // The change written into the current course and carried to each of its
 // relations.
-void AppliquerModificationPeriodeCoursCourant(const TModificationPeriodeCours& m) {
+void AppliquerModificationPeriodeCoursCourant(const TypeModificationPeriodeCours& m) {
   TModuleCours& cours = *ModuleCours();
   TModuleRelationCours& relations = *ModuleRelationCours();
   const TNumeroArticle n = cours.NumeroCourant();
@@ -233,7 +233,7 @@ void AppliquerModificationPeriodeCoursCourant(const TModificationPeriodeCours& m
 
 }  // namespace
 
-bool ModifierPeriodeCoursCourantPlace(TModificationPeriodeCours m) {
+bool ModifierPeriodeCoursCourantPlace(TypeModificationPeriodeCours m) {
   if (!Pret()) return false;
   TModuleCours& cours = *ModuleCours();
   const TNumeroArticle n = cours.NumeroCourant();
@@ -300,7 +300,7 @@ bool ModifierPeriodeCoursCourantPlace(TModificationPeriodeCours m) {
   return replace;
 }
 
-bool ModifierPeriodeListeCours(TModificationPeriodeCours& m, std::vector<TNumeroArticle>& liste,
+bool ModifierPeriodeListeCours(TypeModificationPeriodeCours& m, std::vector<TNumeroArticle>& liste,
                                std::vector<TNumeroArticle>& echecs) {
   TModuleCours* cours = ModuleCours();
   if (!cours || !cours->Table()) return false;

@@ -19,7 +19,7 @@
 #include "kernel/values/DomaineHebdomadaire.h"
 #include "network/bases/Identifiants.h"
 
-struct TModificationPeriodeCours {
+struct TypeModificationPeriodeCours {
   TypeDomaineHebdomadaire AjoutPotentiel{};
   TypeDomaineHebdomadaire RetraitPotentiel{};
   TypeDomaineHebdomadaire AjoutDomaine{};
@@ -35,19 +35,19 @@ struct TModificationPeriodeCours {
 };
 
 inline constexpr std::size_t kTailleModificationPeriodeCours = 52;
-bool LireModificationPeriodeCours(std::span<const std::uint8_t> octets, TModificationPeriodeCours& m);
-void EcrireModificationPeriodeCours(const TModificationPeriodeCours& m, std::vector<std::uint8_t>& octets);
+bool LireModificationPeriodeCours(std::span<const std::uint8_t> octets, TypeModificationPeriodeCours& m);
+void EcrireModificationPeriodeCours(const TypeModificationPeriodeCours& m, std::vector<std::uint8_t>& octets);
 
 // The check of the change on the current course, its week sets cut as the
 // change would take them: 2 refused, 3 impossible, 1 nothing to change, 0
 // feasible. The course is not changed.
-std::uint8_t TesterModificationPeriodeCours(TModificationPeriodeCours& m);
+std::uint8_t TesterModificationPeriodeCours(TypeModificationPeriodeCours& m);
 // The change made to the current course; False when refused, or when a
 // course unplaced for it could not be placed again.
-bool ModifierPeriodeCoursCourantPlace(TModificationPeriodeCours m);
+bool ModifierPeriodeCoursCourantPlace(TypeModificationPeriodeCours m);
 // Each listed course changed; those that failed (or are missing) leave the
 // list for `echecs`. The result of the last existing course.
-bool ModifierPeriodeListeCours(TModificationPeriodeCours& m, std::vector<TNumeroArticle>& cours,
+bool ModifierPeriodeListeCours(TypeModificationPeriodeCours& m, std::vector<TNumeroArticle>& cours,
                                std::vector<TNumeroArticle>& echecs);
 // The father of the current child rebuilt from its children: weeks and
 // potential weeks their unions, number of weeks their sum, presences.

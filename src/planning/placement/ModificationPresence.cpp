@@ -382,7 +382,7 @@ void AjouterListe(std::vector<std::uint8_t>& o, std::span<const TNumeroArticle> 
 
 bool ExecuterPeriode(TLecteurParametres& lecteur) {
   std::span<const std::uint8_t> bloc;
-  TModificationPeriodeCours m;
+  TypeModificationPeriodeCours m;
   std::vector<TNumeroArticle> liste, echecs;
   if (!lecteur.Octets(kTailleModificationPeriodeCours, bloc) || !LireModificationPeriodeCours(bloc, m) ||
       !LireListe(lecteur, liste) || !LireListe(lecteur, echecs) || lecteur.Restants() != 0)

@@ -43,7 +43,7 @@ TEST(BlocPeriode, SeLitEtSEcritOctetPourOctet) {
   o[44] = 1;
   o[51] = 0x08;  // filter week 51
   o[29] = o[30] = o[31] = o[39] = 0xEE;  // padding, never read
-  TModificationPeriodeCours m;
+  TypeModificationPeriodeCours m;
   ASSERT_TRUE(LireModificationPeriodeCours(o, m));
   EXPECT_EQ(m.AjoutPotentiel, Semaines::De({1}));
   EXPECT_EQ(m.RetraitPotentiel, Semaines::De({2}));
@@ -67,7 +67,7 @@ TEST(BlocPeriode, SeLitEtSEcritOctetPourOctet) {
 struct CasVerdict {
   std::string nom;
   ChampsCours cours;
-  TModificationPeriodeCours modification;
+  TypeModificationPeriodeCours modification;
   std::uint8_t attendu;
 };
 void PrintTo(const CasVerdict& c, std::ostream* os) { *os << c.nom; }
@@ -79,30 +79,30 @@ TEST_P(Verdicts, LeControleRendSonVerdictSansToucherAuCours) {
   K = Cours(c.cours);
   ASSERT_TRUE(ModuleCours()->AllerACours(K));
   const TArticleCours avant = ModuleCours()->ArticleCourant();
-  TModificationPeriodeCours m = c.modification;
+  TypeModificationPeriodeCours m = c.modification;
   EXPECT_EQ(TesterModificationPeriodeCours(m), c.attendu);
   const TArticleCours apres = ModuleCours()->ArticleCourant();
   EXPECT_EQ(apres.Domaine, avant.Domaine);
   EXPECT_EQ(apres.NombreSemaines, avant.NombreSemaines);
 }
 
-TModificationPeriodeCours RetraitDomaine(const Semaines& s) {
-  TModificationPeriodeCours m;
+TypeModificationPeriodeCours RetraitDomaine(const Semaines& s) {
+  TypeModificationPeriodeCours m;
   m.RetraitDomaine = s;
   return m;
 }
-TModificationPeriodeCours AjoutDomaine(const Semaines& s) {
-  TModificationPeriodeCours m;
+TypeModificationPeriodeCours AjoutDomaine(const Semaines& s) {
+  TypeModificationPeriodeCours m;
   m.AjoutDomaine = s;
   return m;
 }
-TModificationPeriodeCours RetraitPotentiel(const Semaines& s) {
-  TModificationPeriodeCours m;
+TypeModificationPeriodeCours RetraitPotentiel(const Semaines& s) {
+  TypeModificationPeriodeCours m;
   m.RetraitPotentiel = s;
   return m;
 }
-TModificationPeriodeCours Nombre(std::int32_t n) {
-  TModificationPeriodeCours m;
+TypeModificationPeriodeCours Nombre(std::int32_t n) {
+  TypeModificationPeriodeCours m;
   m.NouveauNombreSemaines = n;
   return m;
 }
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasVerdict{"LeMemeNombreDeSemainesNeChangeRien", {}, Nombre(10), 1},
                       CasVerdict{"UnCoursImposeRetenuEstRefuse", {.etat = kEtatImpose},
                                  [] {
-                                   TModificationPeriodeCours m = RetraitDomaine(Suite(3, 4));
+                                   TypeModificationPeriodeCours m = RetraitDomaine(Suite(3, 4));
                                    m.EtatsFilsRetenus = 1 << kEtatImpose;
                                    return m;
                                  }(),
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 class Periodes : public BasePeriodes {
  protected:
   static std::int32_t Id(TNumeroArticle cours) { return ModuleCours()->Identifiant(cours).Valeur; }
-  OctetsV Changer(const TModificationPeriodeCours& m, std::initializer_list<std::int32_t> cours) {
+  OctetsV Changer(const TypeModificationPeriodeCours& m, std::initializer_list<std::int32_t> cours) {
     std::vector<std::uint8_t> bloc;
     EcrireModificationPeriodeCours(m, bloc);
     return Requete(0x801c0200, 0, Plus(Plus(OctetsV(bloc.begin(), bloc.end()), Liste(cours)), Liste({})));
@@ -154,7 +154,7 @@ TEST_F(Periodes, UnCoursPlaceGardeSaPlaceEtNeGagneQueLesSemainesLibres) {
   Relation(K, P, Suite(1, 10));
   const TNumeroArticle autre = Cours({.domaine = Semaines::De({12}), .place = 4});
   Relation(autre, P, Semaines::De({12}));
-  TModificationPeriodeCours retrait = RetraitDomaine(Suite(9, 10));
+  TypeModificationPeriodeCours retrait = RetraitDomaine(Suite(9, 10));
   retrait.RetraitRessources = true;
   retrait.PlaceCible = ModuleCours()->PlaceCoursNonPlace();
   const OctetsV r = Changer(retrait, {Id(K)});
@@ -164,7 +164,7 @@ TEST_F(Periodes, UnCoursPlaceGardeSaPlaceEtNeGagneQueLesSemainesLibres) {
   EXPECT_EQ(Article(K).Place, 4);
   EXPECT_TRUE(EtatCoursPlace(Article(K).Etat));
 
-  TModificationPeriodeCours ajout = AjoutDomaine(Suite(11, 12));
+  TypeModificationPeriodeCours ajout = AjoutDomaine(Suite(11, 12));
   ajout.PlaceCible = ModuleCours()->PlaceCoursNonPlace();
   EXPECT_EQ(Changer(ajout, {Id(K)})[0], 1);
   const TArticleCours a = Article(K);
@@ -178,7 +178,7 @@ TEST_F(Periodes, UnCoursPlaceGardeSaPlaceEtNeGagneQueLesSemainesLibres) {
 // changed.
 TEST_F(Periodes, UnCoursRefuseVaDansLaListeDesEchecs) {
   const TNumeroArticle a = Cours({.etat = 3, .place = -1}), b = Cours({.etat = 3, .place = -1});
-  TModificationPeriodeCours m = RetraitDomaine(Suite(2, 3));
+  TypeModificationPeriodeCours m = RetraitDomaine(Suite(2, 3));
   m.PlaceCible = ModuleCours()->PlaceCoursNonPlace();
   ASSERT_TRUE(ModuleCours()->AllerACours(b));
   // b holds only weeks 2 and 3: taking them all is impossible.
@@ -198,7 +198,7 @@ TEST_F(Periodes, SansLeDroitRienNEstFaitEtLaReponseEst0) {
   K = Cours({.etat = 3, .place = -1});
   requerants.code = "MOD";
   essai_droits::RequerantsEssai::Droits({DF_ModifierEnseignants});
-  TModificationPeriodeCours m = RetraitDomaine(Suite(2, 3));
+  TypeModificationPeriodeCours m = RetraitDomaine(Suite(2, 3));
   m.PlaceCible = ModuleCours()->PlaceCoursNonPlace();
   EXPECT_EQ(Changer(m, {Id(K)}), OctetsV{0});
   EXPECT_EQ(Article(K).Domaine, Suite(1, 10));
