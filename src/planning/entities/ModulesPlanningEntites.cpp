@@ -49,7 +49,13 @@ void FinaliserPlacement() { DebrancherPlacement(ContextePlanning()); }
 void InitialiserResso() { InstallerGenerationSalles(true); }
 void FinaliserResso() { InstallerGenerationSalles(false); }
 // The period and presence changes of courses (module 0x1c).
-void InitialiserDomaine() { EnregistrerExecuteurDomaine(true); }
+void InitialiserDomaine() {
+  EnregistrerExecuteurDomaine(true);
+  EnregistrerEtapeApresLecture(15, [] {
+    const TypeVersion& v = GlobalesBase().VersionBaseCourante;
+    if (!VersionInferieureA(v, {6, 0, 3, 1}) && VersionInferieureA(v, {6, 0, 6})) CompleterPresencesCoursMobiles();
+  });
+}
 void FinaliserDomaine() { EnregistrerExecuteurDomaine(false); }
 
 // The course commands come last: they need every table they change.

@@ -26,13 +26,13 @@
 
 namespace {
 
-const TChaineRessource kIndiceHorsLimites("SupResso", "SupRessoIndiceHorsLimites", "Indice de liste hors limites (%d)");
-const TChaineRessource kCapaciteHorsLimites("SupResso", "SupRessoCapaciteHorsLimites",
+const TChaineRessource kIndiceHorsLimites("GenerationSalles", "ListeIndiceHorsLimites", "Indice de liste hors limites (%d)");
+const TChaineRessource kCapaciteHorsLimites("GenerationSalles", "ListeCapaciteHorsLimites",
                                             "Capacité de liste hors limites (%d)"_cp);
-const TChaineRessource kCompteHorsLimites("SupResso", "SupRessoCompteHorsLimites", "Compte de liste hors limites (%d)");
-const TChaineRessource kSemaineNonResolue("SupResso", "SupRessoSemaineNonResolue",
+const TChaineRessource kCompteHorsLimites("GenerationSalles", "ListeCompteHorsLimites", "Compte de liste hors limites (%d)");
+const TChaineRessource kSemaineNonResolue("GenerationSalles", "SemaineSansSalleCandidate",
                                           "Aucune salle candidate n'est libre pour le cours %d en semaine %d.");
-const TChaineRessource kPassesEpuisees("SupResso", "SupRessoPassesEpuisees",
+const TChaineRessource kPassesEpuisees("GenerationSalles", "PassesEpuisees",
                                        "La répartition des salles ne se stabilise pas après %d passes."_cp);
 
 }  // namespace

@@ -355,6 +355,49 @@ void ModifierPresenceListeCours(TModificationPresence& m, std::vector<TNumeroArt
   liste = resultat;
 }
 
+void CompleterPresencesCoursMobiles() {
+  if (!Pret()) return;
+  TModuleCours& cours = *ModuleCours();
+  TModuleRessource& ressources = *ModuleRessource();
+  TModuleRelationCours& relations = *ModuleRelationCours();
+  TModuleRelationParenteCours* parentes = ModuleRelationParenteCours();
+  TCurseurSauve gardeCours(&cours);
+  TCurseurSauve gardeRessources(&ressources);
+  std::vector<TNumeroArticle> mobiles;
+  cours.Parcourir([&] {
+    const TArticleCours& c = cours.ArticleCourant();
+    if (c.Parente != kCoursPere && c.Mobilite) mobiles.push_back(cours.NumeroCourant());
+    return false;
+  });
+  for (TNumeroArticle n : mobiles) {
+    if (!cours.AllerACours(n)) continue;
+    const TArticleCours c = cours.ArticleCourant();
+    const Semaines potentiel =
+        c.Parente == kCoursFils && parentes && parentes->Table() ? parentes->PotentielCoursPere() : c.Potentiel;
+    std::vector<TArticleRelationCours> liste;
+    relations.ParcourirRelationsCours(n, [&] {
+      liste.push_back(relations.ArticleCourant());
+      return false;
+    });
+    const auto sorte = [](std::uint8_t genre) { return genre >= GR_Classe && genre <= GR_PartieSansNom ? 2 : genre; };
+    bool partage = false, couvert = true;
+    for (std::size_t i = 0; i < liste.size(); ++i) {
+      if (!potentiel.Moins(liste[i].Semaines).EstVide()) couvert = false;
+      for (std::size_t j = i + 1; j < liste.size(); ++j)
+        if (sorte(liste[i].Genre) == sorte(liste[j].Genre) && SemainesSeRencontrent(liste[i].Semaines, liste[j].Semaines))
+          partage = true;
+    }
+    if (couvert || partage) continue;
+    for (const TArticleRelationCours& r : liste) {
+      if (!ressources.AllerARessource(TNumeroArticle(r.Ressource)) || !cours.AllerACours(n)) continue;
+      TModificationPresence m;
+      m.AjoutSemaines = potentiel.Moins(r.Semaines);
+      m.SemainesPartielles = true;
+      if (!m.AjoutSemaines.EstVide()) ModifierPresenceRessourceCoursCourant(m);
+    }
+  }
+}
+
 // --- the executor
 
 namespace {

@@ -49,5 +49,11 @@ bool ModifierPresenceCoursCourant(TModificationPresence& m);
 // the courses that still exist and gains the fathers of those merged away.
 void ModifierPresenceListeCours(TModificationPresence& m, std::vector<TNumeroArticle>& cours);
 
+// Bases from 6.0.3.1 to below 6.0.6: every mobile course that is not a
+// father, whose resources share no week two of a kind (classes and parts
+// counted together), gets each resource's missing weeks of its potential
+// weeks where the resource is free.
+void CompleterPresencesCoursMobiles();
+
 // Module 0x1c's executor registered in the dispatcher (and withdrawn).
 void EnregistrerExecuteurDomaine(bool enregistrer);

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "BasePeriodes.h"
+#include "network/bases/NetGlobales.h"
 #include "planning/base/DroitsFonctionnels.h"
+#include "planning/base/TablesBase.h"
 #include "planning/placement/ModificationPresence.h"
 #include "platform/rtl/PetitBoutiste.h"
 
@@ -180,6 +182,31 @@ TEST_F(Presences, LesMauvaisMessagesEtLesDroitsManquantsNeChangentRien) {
   essai_droits::RequerantsEssai::Droits({DF_ModifierCours, DF_ModifierEnseignants});
   EXPECT_EQ(Changer(P, K, bloc)[0], 1);
   EXPECT_EQ(Presence(K, P), Suite(1, 2));
+}
+
+// A base of 6.0.4 read: a mobile course's resources get the weeks of its
+// potential weeks they lack; a course where two teachers share a week, and
+// any course of a base of 6.0.6, are left as they are.
+TEST_F(Presences, UneBaseDe604CompleteSesCoursMobiles) {
+  const Semaines tout = Suite(1, 10);
+  const TNumeroArticle a = Cours({.etat = 3, .domaine = Semaines{}, .place = -1, .mobilite = 1, .potentiel = &tout});
+  const TNumeroArticle b = Cours({.etat = 3, .domaine = Semaines{}, .place = -1, .mobilite = 1, .potentiel = &tout});
+  Relation(a, P, Suite(1, 4));
+  Relation(a, C, Suite(1, 10));
+  Relation(b, P, Suite(1, 4));
+  Relation(b, P2, Suite(4, 6));
+  const auto lire = [](std::uint32_t p1, std::uint32_t p2, std::uint32_t p3) {
+    TypeVersion& v = GlobalesBase().VersionBaseCourante;
+    v.Partie1 = p1, v.Partie2 = p2, v.Partie3 = p3, v.Partie4 = 0;
+    ApresLectureBase();
+  };
+  lire(6, 0, 6);
+  EXPECT_EQ(Presence(a, P), Suite(1, 4)) << "6.0.6 is complete already";
+  lire(6, 0, 4);
+  EXPECT_EQ(Presence(a, P), tout);
+  EXPECT_EQ(Presence(a, C), tout);
+  EXPECT_EQ(Presence(b, P), Suite(1, 4)) << "two teachers share week 4";
+  EXPECT_EQ(Presence(b, P2), Suite(4, 6));
 }
 
 }  // namespace
