@@ -20,6 +20,8 @@
 #include "planning/entities/RelationApportPeriode.h"
 #include "planning/entities/RelationPartition.h"
 #include "planning/entities/RelationRessourceMatiere.h"
+#include "planning/placement/GenerationSalles.h"
+#include "planning/placement/ModificationPresence.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/ModulesPlanningTables.h"
 #include "planning/tables/Ressource.h"
@@ -99,6 +101,18 @@ void FinaliserRelationPartition() { RetirerModuleRelationPartition(ContextePlann
 // The placement engine, once the subjects and the course locks it asks are in.
 void InitialiserPlacement() { BrancherPlacement(ContextePlanning()); }
 void FinaliserPlacement() { DebrancherPlacement(ContextePlanning()); }
+// The resolution of room groups into rooms, which module 0x24 runs.
+void InitialiserResso() { InstallerGenerationSalles(true); }
+void FinaliserResso() { InstallerGenerationSalles(false); }
+// The period and presence changes of courses (module 0x1c).
+void InitialiserDomaine() {
+  EnregistrerExecuteurDomaine(true);
+  EnregistrerEtapeApresLecture(15, [] {
+    const TypeVersion& v = GlobalesBase().VersionBaseCourante;
+    if (!VersionInferieureA(v, {6, 0, 3, 1}) && VersionInferieureA(v, {6, 0, 6})) CompleterPresencesCoursMobiles();
+  });
+}
+void FinaliserDomaine() { EnregistrerExecuteurDomaine(false); }
 
 // The course commands come last: they need every table they change.
 void InitialiserCommandesCours() {
@@ -127,6 +141,8 @@ const TModule kModules[] = {
     {"SupRelationPartition", &InitialiserRelationPartition, &FinaliserRelationPartition},
     {"SupRegroupementCours", &InitialiserRegroupementCours, &FinaliserRegroupementCours},
     {"SupPlacement", &InitialiserPlacement, &FinaliserPlacement},
+    {"SupResso", &InitialiserResso, &FinaliserResso},
+    {"SupDomaine", &InitialiserDomaine, &FinaliserDomaine},
     {"SupCommandesCours", &InitialiserCommandesCours, &FinaliserCommandesCours},
 };
 

@@ -25,6 +25,7 @@
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/LecteurParametres.h"
 #include "planning/tables/DisponibiliteRessource.h"
+#include "planning/tables/GroupeDeSalles.h"
 #include "planning/tables/Partition.h"
 #include "planning/tables/ProtectionRessource.h"
 #include "planning/tables/RelationRessource.h"
@@ -417,6 +418,31 @@ bool TModuleRessource::ExecuterCommandeRessource(std::uint32_t code, std::uint32
             resultat = ReecrireCourant(code, [](A& a) { a.Identifiant = std::string_view(); });
           }
         }
+      }
+      RepondreRequete(code, 1, EmballerIdentifiants({}), false);
+      return resultat;
+    }
+    case CM_MODIFIER_NOMBRE_SALLES_RESSOURCE: {
+      std::int32_t nombre = 0;
+      if (!lecteur.Entier(nombre)) return false;
+      TPositionSauvee garde(table);
+      return AllerARessource(ressource) && ModifierNombreSalles(code, nombre, ChangementDemandeParClient());
+    }
+    case CM_MODIFIER_NBSALLE_DU_TABLEAU_RESSOURCES: {
+      std::int32_t nombre = 0;
+      std::vector<TIdentifiant> identifiants;
+      if (!lecteur.Entier(nombre) || !lecteur.Identifiants(identifiants)) return false;
+      if (identifiants.empty()) return true;
+      const bool client = ChangementDemandeParClient();
+      if (client && !DroitModifierSalles()) return false;
+      bool resultat = false;
+      TCommandeEnCours enCours(code);
+      {
+        TPositionSauvee garde(table);
+        for (TNumeroArticle n : Numeros(identifiants))
+          if (AllerARessource(n) && ArticleCourant().Genre == GR_Salle &&
+              VerdictNombreSalles(Contexte(), n, nombre) < 5)
+            resultat = ModifierNombreSalles(code, nombre, client);
       }
       RepondreRequete(code, 1, EmballerIdentifiants({}), false);
       return resultat;
@@ -909,6 +935,25 @@ bool TModuleRessource::ModifierChampListe(std::uint32_t code, TLecteurParametres
 }
 
 // --- the field commands with steps of their own
+
+bool TModuleRessource::ModifierNombreSalles(std::uint32_t code, std::int32_t nombre, bool client) {
+  const TNumeroArticle salle = NumeroCourant();
+  if (nombre < 1 || GenreRessource(salle) != GR_Salle || !Permis(client, GR_Salle, TActionDroit::Modifier))
+    return false;
+  if (client)
+    if (TModuleProtectionRessource* acces = ModuleProtectionRessource(); acces && acces->RessourceProtegee())
+      return false;
+  const std::uint8_t verdict = VerdictNombreSalles(Contexte(), salle, nombre);
+  if (verdict >= 5) return false;
+  TCommandeEnCours enCours(code);
+  // A group that becomes a single room lets its rooms go first: once single,
+  // it is no group to release them from.
+  if (verdict == 4) DissocierSallesDuGroupeDeSalles(Contexte());
+  return ReecrireCourant(code, [&](A& a) { a.NombreSalles = nombre; }, [&] {
+    // A single room that becomes a group leaves the group it was in.
+    if (verdict == 1) AffecterGroupeDeSallesASalle(Contexte(), TNumeroArticle());
+  });
+}
 
 bool TModuleRessource::ModifierStatut(TNumeroArticle statut, bool quotiteHebdo, bool client) {
   TypeTableXi table = Table();

@@ -26,6 +26,7 @@
 #include "planning/tables/Ponderation.h"
 #include "planning/tables/PublicationSurInternet.h"
 #include "planning/tables/ComposantesGroupe.h"
+#include "planning/tables/GroupeDeSalles.h"
 #include "planning/tables/ProtectionRessource.h"
 #include "planning/tables/Quotite.h"
 #include "planning/tables/RelationCours.h"
@@ -227,9 +228,13 @@ void FinaliserQuotite() {
 void InitialiserRelationCours() {
   InstallerModuleRelationCours(ContextePlanning());
   EnregistrerExecuteurGroupe(ContextePlanning());
+  EnregistrerExecuteurGroupeDeSalles(ContextePlanning());
 }
 void FinaliserRelationCours() {
-  if (ContextePlanningExiste()) ContextePlanning().Commandes.EnregistrerExecuteur(MC_Groupe, nullptr);
+  if (ContextePlanningExiste()) {
+    ContextePlanning().Commandes.EnregistrerExecuteur(MC_Groupe, nullptr);
+    RetirerExecuteurGroupeDeSalles(ContextePlanning());
+  }
   FinaliserModuleTable(MC_RelationCours, kGenreTableRelationCours);
 }
 void InitialiserRelationParenteCours() { InstallerModuleRelationParenteCours(ContextePlanning()); }

@@ -12,6 +12,7 @@
 #include "planning/base/ContextePlanning.h"
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/LecteurParametres.h"
+#include "planning/tables/GroupeDeSalles.h"
 #include "planning/tables/Sites.h"
 #include "planning/tables/Statut.h"
 #include "platform/rtl/PetitBoutiste.h"
@@ -378,6 +379,8 @@ bool TModuleRessource::Refuse(const TLigneCommande& ligne) {
 void TModuleRessource::AvantSuppression(TNumeroArticle numero) {
   const std::uint8_t genre = GenreRessource(numero);
   if (genre == GR_Classe && SupprimerPartitionsClasse) SupprimerPartitionsClasse(numero);
+  // A room group lets its rooms go.
+  if (genre == GR_Salle) DissocierSallesDuGroupeDeSallesNumero(Contexte(), numero);
   // The relations that name it, each table's in the order of the kinds.
   ExecuterCascadesSuppression(numero);
   if (SupprimerRelationsEleves) SupprimerRelationsEleves(numero);

@@ -543,6 +543,8 @@ class TModuleRessource : public TModuleTable, public IChampsRessource {
   // `apres` runs on success, the code still pushed. Whether it was rewritten.
   bool ReecrireCourant(std::uint32_t code, const std::function<void(TArticleRessource&)>& changer,
                        const std::function<void()>& apres = {});
+  // A room's number of rooms, when the room-group verdict allows it.
+  bool ModifierNombreSalles(std::uint32_t code, std::int32_t nombre, bool client);
   // A row's value (memory bytes) on the current resource.
   bool AppliquerChamp(const TLigneChampRessource& ligne, std::uint32_t code, std::span<const std::uint8_t> valeur,
                       bool client);

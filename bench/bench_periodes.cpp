@@ -1,0 +1,201 @@
+// Period changes, free weeks and the resolution of a room group on a base
+// of 500 placed courses (25 teachers, a room group of 20 rooms, each course
+// with its teacher and one copy of the group), served through the
+// dispatcher:
+//   - a period change adding a week to the 500 courses (each unplaced and
+//     placed again) beside evaluating the same 500 courses in the same
+//     run; goal within 3x;
+//   - the free weeks of a teacher over the list of the 500 courses: p50
+//     and p99 of one list;
+//   - resolving the group with 100 candidates (its 20 rooms and 80 rooms
+//     of no group) over the 500 courses, with its number of passes; goal
+//     within 10x of the 500 evaluations.
+// At the end, one line per goal:
+//   <what>: <ratio>x <peer> (goal <= <n>x)
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BasePlanningBench.h"
+#include "planning/base/ContextePlanning.h"
+#include "planning/entities/CommandesCours.h"
+#include "planning/entities/Matiere.h"
+#include "planning/placement/ContextePlacement.h"
+#include "planning/placement/GenerationSalles.h"
+#include "planning/placement/ModificationPeriode.h"
+#include "planning/placement/Placement.h"
+#include "planning/placement/SemainesLibres.h"
+#include "planning/tables/Cours.h"
+#include "planning/tables/GroupeDeSalles.h"
+#include "planning/tables/RelationCours.h"
+#include "planning/tables/RelationRessource.h"
+#include "planning/tables/Ressource.h"
+#include "platform/rtl/PetitBoutiste.h"
+
+namespace {
+
+constexpr int kCours = 500, kProfesseurs = 25, kSallesGroupe = 20, kAutresSalles = 80;
+
+std::map<std::string, double> g_temps;
+std::vector<TNumeroArticle> g_cours, g_professeurs, g_salles;
+TNumeroArticle g_groupe;
+std::int32_t g_passes = 0;
+
+TypeDomaineHebdomadaire Suite(int a, int b) {
+  TypeDomaineHebdomadaire s{};
+  for (int i = a; i <= b; ++i) s.Inclure(i);
+  return s;
+}
+
+// The 500 courses, placed: course i at place i mod 40 of the first days,
+// teacher i mod 25, weeks 1 to 50; any earlier ones taken away first.
+void PreparerCours() {
+  TModuleCours& cours = *ModuleCours();
+  TModuleRelationCours& relations = *ModuleRelationCours();
+  for (TNumeroArticle c : g_cours) {
+    relations.RetirerRelationsDuCours(c);
+    if (cours.AllerACours(c)) cours.Effacer();
+  }
+  g_cours.clear();
+  const std::int32_t places = ContextePlanning().Grille.PlacesGrille;
+  const TypeDomaineHebdomadaire semaines = Suite(1, 50);
+  for (int i = 0; i < kCours; ++i) {
+    if (!CommandesCours()->CreerCours(ModuleMatiere()->NumeroParDefaut(), 1, 50, 0, semaines, semaines)) break;
+    const TNumeroArticle c = cours.NumeroCourant();
+    XiAccederArticle(cours.Table(), c.Valeur);
+    cours.Article().Etat = kEtatPose;
+    cours.Article().Place = (i * 3) % std::min(places, 40);
+    cours.Reecrire();
+    relations.AjouterRessourceAuCours(c, g_professeurs[std::size_t(i % kProfesseurs)], semaines);
+    relations.AjouterRessourceAuCours(c, g_groupe, semaines);
+    g_cours.push_back(c);
+  }
+}
+
+std::vector<std::uint8_t> Liste(const std::vector<TNumeroArticle>& cours) {
+  const std::vector<std::uint8_t> tampon = ModuleCours()->EmballerIdentifiants(cours);
+  std::vector<std::uint8_t> o(4);
+  EcrirePetitBoutiste<std::int32_t>(o.data(), std::int32_t(tampon.size()));
+  o.insert(o.end(), tampon.begin(), tampon.end());
+  return o;
+}
+
+template <class F>
+void Mesurer(benchmark::State& state, const char* nom, F&& travail) {
+  double meilleur = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    PreparerCours();
+    state.ResumeTiming();
+    const auto debut = std::chrono::steady_clock::now();
+    travail();
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    meilleur = meilleur == 0 ? t : std::min(meilleur, t);
+  }
+  if (state.iterations() > 0) g_temps[nom] = meilleur;
+}
+
+void BM_Evaluations(benchmark::State& state) {
+  Mesurer(state, "500 evaluations", [] {
+    for (TNumeroArticle c : g_cours)
+      if (ModuleCours()->AllerACours(c))
+        CalculerValeursPlacesCoursCourant(false, true, false, false, 0, false, PonderationsParDefaut,
+                                          TypeDomaineHebdomadaire::Tous());
+  });
+}
+
+void BM_ChangementDePeriode(benchmark::State& state) {
+  Mesurer(state, "changement de periode", [] {
+    TypeModificationPeriodeCours m;
+    m.AjoutDomaine = TypeDomaineHebdomadaire::De({51});
+    m.PlaceCible = ModuleCours()->PlaceCoursNonPlace();
+    std::vector<std::uint8_t> bloc;
+    EcrireModificationPeriodeCours(m, bloc);
+    const auto l = Liste(g_cours), vide = Liste({});
+    bloc.insert(bloc.end(), l.begin(), l.end());
+    bloc.insert(bloc.end(), vide.begin(), vide.end());
+    ContextePlanning().Commandes.ExecuterCommandeModification(0x801c0200, 0, std::uint32_t(bloc.size()), bloc.data());
+  });
+}
+
+void BM_Resolution(benchmark::State& state) {
+  Mesurer(state, "resolution", [] {
+    std::vector<std::uint32_t> candidates;
+    for (TNumeroArticle s : g_salles) candidates.push_back(s.Valeur);
+    g_passes = GenererSallesDuGroupeDeSalles(g_groupe, candidates, TypeDomaineHebdomadaire::Tous()).Passes;
+  });
+}
+
+void BM_SemainesLibresListe(benchmark::State& state) {
+  PreparerCours();
+  std::vector<double> temps;
+  for (auto _ : state) {
+    ModuleRessource()->AllerARessource(g_professeurs[0]);
+    std::vector<TNumeroArticle> examines, seconde, premiere;
+    TypeDomaineHebdomadaire libres{};
+    const auto debut = std::chrono::steady_clock::now();
+    SemainesLibresListeCours(g_cours, TNumeroArticle(), TypeDomaineHebdomadaire::Tous(), true, true, false, examines,
+                             seconde, premiere, libres);
+    temps.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count());
+  }
+  std::sort(temps.begin(), temps.end());
+  if (!temps.empty()) {
+    std::printf("free weeks of a list of 500 courses: p50 %.2f ms, p99 %.2f ms\n", 1e3 * temps[temps.size() / 2],
+                1e3 * temps[std::min(temps.size() - 1, temps.size() * 99 / 100)]);
+  }
+}
+
+BENCHMARK(BM_Evaluations)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangementDePeriode)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resolution)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SemainesLibresListe)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+void Ratio(const char* quoi, const char* nom, const char* pair, double but) {
+  if (g_temps.count(nom) && g_temps.count(pair) && g_temps[pair] > 0)
+    std::printf("%s: %.2fx %s (goal <= %gx)\n", quoi, g_temps[nom] / g_temps[pair], pair, but);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TExecuteurModules modules;
+  PreparerBasePlanningBench(modules);
+  int code = 0;
+  {
+    TBaseBench banc("periodes");
+    if (!CreerNouvelleBase(banc.dossier + "/Bench.SMP")) {
+      std::fprintf(stderr, "no base\n");
+      code = 1;
+    } else {
+      TModuleRessource& r = *ModuleRessource();
+      for (int i = 0; i < kProfesseurs; ++i) {
+        const std::string code = "P" + std::to_string(i);
+        g_professeurs.push_back(r.CreerRessource(GR_Professeur, code, code));
+      }
+      g_groupe = r.CreerRessource(GR_Salle, "G", "Groupe");
+      r.AllerARessource(g_groupe);
+      XiAccederArticle(r.Table(), g_groupe.Valeur);
+      r.Article().NombreSalles = kSallesGroupe;
+      XiModifier(r.Table());
+      for (int i = 0; i < kSallesGroupe + kAutresSalles; ++i) {
+        const std::string code = "S" + std::to_string(i);
+        g_salles.push_back(r.CreerRessource(GR_Salle, code, code));
+        if (i < kSallesGroupe) ModuleRelationRessource()->CreerRelationRessource(g_groupe, g_salles.back());
+      }
+      PreparerCours();
+      benchmark::Initialize(&argc, argv);
+      benchmark::RunSpecifiedBenchmarks();
+      benchmark::Shutdown();
+      std::printf("resolution of a 20-room group over 500 courses: %d passes\n", g_passes);
+      Ratio("period change of 500 placed courses", "changement de periode", "500 evaluations", 3);
+      Ratio("resolution of a 20-room group, 100 candidates", "resolution", "500 evaluations", 10);
+    }
+  }
+  TerminerBasePlanningBench(modules);
+  return code;
+}
