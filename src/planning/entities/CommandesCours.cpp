@@ -122,6 +122,8 @@ const std::vector<TCommandesCours::TLigne>& TCommandesCours::Lignes() {
       {0x0300, F::Simple, 9, 0, D::Supprimer, true, &C::ExecuterSuppression},
       {0x0301, F::Liste, 20, 16, D::Supprimer, true, &C::ExecuterSuppression},
       {0x0302, F::Table, 0, 0, D::Supprimer, false, &C::ExecuterSuppressionTous},
+      {0x0400, F::Simple, 0, 0, D::Modifier, true, &C::ExecuterCompactage},
+      {0x0401, F::Liste, 4, 0, D::Modifier, true, &C::ExecuterCompactage},
   };
   return lignes;
 }
@@ -574,6 +576,10 @@ void TCommandesCours::AppliquerPeriode(const TModificationPeriodeCours& m) {
     Placement->ModifierPeriodeCours(m);
     return;
   }
+  EcrirePeriodeCoursCourant(m);
+}
+
+void TCommandesCours::EcrirePeriodeCoursCourant(const TModificationPeriodeCours& m) {
   TModuleCours* cours = Cours();
   TArticleCours& c = cours->Article();
   c.Domaine = Moins(c.Domaine, m.RetraitDomaine);

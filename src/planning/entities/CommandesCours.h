@@ -190,6 +190,10 @@ class TCommandesCours {
   // The current course is locked against the connected user.
   bool CoursProtege();
 
+  // A period change written straight into the current course: the weeks
+  // taken out, the count set, the relations cut to the new weeks.
+  void EcrirePeriodeCoursCourant(const TModificationPeriodeCours& modification);
+
   // Not owned; null until the layers that give them start.
   ICoursPlacement* Placement = nullptr;
   IRessourcesProtegees* RessourcesProtegees = nullptr;
@@ -235,6 +239,8 @@ class TCommandesCours {
   bool ExecuterEffectif(TRequete& r);
   bool ExecuterRegroupement(TRequete& r);
   bool ExecuterGeneration(TRequete& r);
+  // The placing workers (PlacementCours.cpp).
+  bool ExecuterCompactage(TRequete& r);
 
   // The partial deletion of the current course over W.
   std::int32_t SupprimerPartieCours(const TypeDomaineHebdomadaire& semaines, bool entier, std::uint8_t etatsProteges);

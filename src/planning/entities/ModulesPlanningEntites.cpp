@@ -11,6 +11,7 @@
 #include "planning/entities/Matiere.h"
 #include "planning/entities/MemoCours.h"
 #include "planning/entities/EntitesPlacement.h"
+#include "planning/entities/PlacementCours.h"
 #include "planning/entities/ProtectionCours.h"
 #include "planning/entities/RegroupementCours.h"
 #include "planning/entities/RelationPartition.h"
@@ -57,6 +58,11 @@ void InitialiserCommandesCours() {
 }
 void FinaliserCommandesCours() { DebrancherCommandesCours(ContextePlanning()); }
 
+// Once the course commands are in: their placement seam, the engine's
+// compaction and splitting, the marking of changed weeks.
+void InitialiserPlacementCours() { BrancherPlacementCours(ContextePlanning()); }
+void FinaliserPlacementCours() { DebrancherPlacementCours(ContextePlanning()); }
+
 const TModule kModules[] = {
     {"SupMatiere", &InitialiserMatiere, &FinaliserMatiere},
     {"SupMemoCours", &InitialiserMemoCours, &FinaliserMemoCours},
@@ -66,6 +72,7 @@ const TModule kModules[] = {
     {"SupRegroupementCours", &InitialiserRegroupementCours, &FinaliserRegroupementCours},
     {"SupPlacement", &InitialiserPlacement, &FinaliserPlacement},
     {"SupCommandesCours", &InitialiserCommandesCours, &FinaliserCommandesCours},
+    {"SupPlacementCours", &InitialiserPlacementCours, &FinaliserPlacementCours},
 };
 
 }  // namespace
