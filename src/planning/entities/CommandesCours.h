@@ -230,6 +230,29 @@ class TCommandesCours {
                                                        const std::vector<TNumeroArticle>& cours,
                                                        const std::vector<TNumeroArticle>& nouvelles);
 
+  // --- mobility, split modes and splitting (FractionnementCours.cpp)
+  // The mobility modes (bit 0 fixed weeks, 1 mobile, 2 mobile split) the
+  // current course may take.
+  std::uint8_t ModesMobiliteAutorises();
+  bool ChangementModeAutorise(bool fractionne, std::uint8_t mode);
+  // No placed child of the current course holds a week of the children
+  // before it.
+  bool FilsDisjoints();
+  bool CoursFractionnable(const TypeDomaineHebdomadaire& semaines, std::int32_t nombre);
+  void ChangerMobiliteCours(bool mobile);
+  bool ModifierMobiliteCours(std::uint8_t mode);
+  bool ModifierFractionnementCours(bool fractionne);
+  bool ModifierModeCours(bool fractionne, std::uint8_t mode);
+  // A new child of `pere` from the current course, holding its weeks but
+  // `retirees` and `nombre` weeks fewer; current.
+  bool CreerCoursFils(TNumeroArticle pere, std::int32_t nombre, const TypeDomaineHebdomadaire& retirees,
+                      const TypeDomaineHebdomadaire& evaluation);
+  // The current course split so that the weeks w (n of them for a mobile
+  // course) stand apart; the course holding them (current) and the other,
+  // by record number.
+  bool FractionnerCours(const TypeDomaineHebdomadaire& w, std::int32_t n, const TypeDomaineHebdomadaire& v,
+                        std::int32_t& premier, std::int32_t& second);
+
   // The current course is locked against the connected user.
   bool CoursProtege();
 
@@ -291,6 +314,8 @@ class TCommandesCours {
   bool ExecuterAjoutRessource(TRequete& r);
   bool ExecuterRemplacementRessources(TRequete& r);
   bool ExecuterRetraitRessource(TRequete& r);
+  bool ExecuterMode(TRequete& r);
+  bool ExecuterFractionnement(TRequete& r);
   // The length applied to the current course (its place moved by `decalage`).
   bool AppliquerDureeCours(std::int32_t duree, std::int32_t decalage);
   // One replacement over a list of courses; the courses changed.

@@ -128,6 +128,11 @@ void TPlacementCommandes::VerifierGroupesCoursCourant() { ::VerifierGroupesCours
 
 void BrancherPlacementCours(TContextePlanning& contexte) {
   BrancherCompactage(contexte);
+  CompactageCours().Fractionner = [](const Semaines& w, std::int32_t n, const Semaines& v, std::int32_t& premier,
+                                     std::int32_t& second) {
+    TCommandesCours* commandes = CommandesCours();
+    return commandes && commandes->FractionnerCours(w, n, v, premier, second);
+  };
   if (TCommandesCours* commandes = CommandesCours(); commandes && !commandes->Placement)
     commandes->Placement = &PlacementCommandes();
   if (TModuleRessource* ressources = ModuleRessource(); ressources && !ressources->Cours)
@@ -143,6 +148,7 @@ void DebrancherPlacementCours(TContextePlanning& contexte) {
     ressources->Cours = nullptr;
   if (TCommandesCours* commandes = CommandesCours(); commandes && commandes->Placement == &PlacementCommandes())
     commandes->Placement = nullptr;
+  CompactageCours().Fractionner = nullptr;
   DebrancherCompactage(contexte);
 }
 
@@ -432,7 +438,10 @@ bool TCommandesCours::PlacerCours(const TPlacementDemande& d) {
   bool resultat = false;
   {
     TPlacementManuelGarde manuel;
-    resultat = ::PoserCoursCourant(0, etat, 1, d.Place, d.Semaines, options, d.SemainesEvaluation, nullptr, false);
+    // Forced, the courses that occupy the place are unplaced where they
+    // allow it: the engine is told to take the place rather than refuse it
+    // for what the evaluation above found there.
+    resultat = ::PoserCoursCourant(0, etat, 1, d.Place, d.Semaines, options, d.SemainesEvaluation, nullptr, d.Forcer);
   }
   cours->DebuterSessionCours();
   if (resultat) MarquerSemainesModifieesRessourcesCoursCourant(1, Semaines{}, false);

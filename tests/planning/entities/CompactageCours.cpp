@@ -11,6 +11,9 @@
 #include "OutilsCommandesCours.h"
 #include "planning/entities/CompactageCours.h"
 #include "planning/placement/ContextePlacement.h"
+#include "kernel/values/Version.h"
+#include "network/bases/NetGlobales.h"
+#include "planning/base/TablesBase.h"
 
 using namespace essai_commandes_cours;
 
@@ -374,6 +377,25 @@ TEST_F(Compactage, LesCommandesDeCompactageRepondentEtDiffusent) {
   EXPECT_FALSE(Existe(A));
   const std::vector<std::uint8_t> diffusions = Diffusions(Table(kGenreTableCours));
   EXPECT_EQ(std::count(diffusions.begin(), diffusions.end(), 2), 3) << "three children deleted";
+}
+
+// After a base older than 3.1.0 is read, every father is compacted once; a
+// base of the current version is read as it stands.
+TEST_F(Compactage, UneBaseAnterieureA310CompacteSesPeresApresLecture) {
+  PreparerFamille();
+  TypeVersion& version = GlobalesBase().VersionBaseCourante;
+  const TypeVersion courante = version;
+  ApresLectureBase();
+  EXPECT_EQ(FilsDe(F), (std::vector<std::int32_t>{A, B, K})) << "the current version";
+  version.Partie1 = 3;
+  version.Partie2 = 0;
+  version.Partie3 = 27;
+  ApresLectureBase();
+  version = courante;
+  EXPECT_FALSE(Existe(A));
+  TArticleCours f{};
+  ASSERT_TRUE(Lire(F, f));
+  EXPECT_EQ(f.Parente, kCoursSimple);
 }
 
 }  // namespace
