@@ -131,11 +131,11 @@ bool AllerAuPere() {
   return p && p->AllerAuCoursPere();
 }
 
-// The current course's Options written when it differs.
-void EcrireOptions(std::uint8_t options) {
-  if (Cours().ArticleCourant().Options == options) return;
+// The current course's Options written when it differs; whether it was.
+bool EcrireOptions(std::uint8_t options) {
+  if (Cours().ArticleCourant().Options == options) return false;
   Cours().Article().Options = options;
-  Cours().Reecrire();
+  return Cours().Reecrire();
 }
 
 void RepondreCours(std::uint32_t code, bool resultat) {
@@ -199,6 +199,9 @@ bool TCompactageCours::Compacter(bool remplacerMode, std::uint8_t mode) {
   const TNumeroArticle depart = cours->NumeroCourant();
   const bool pere = cours->ArticleCourant().Parente == kCoursPere;
   bool fusion = false;
+  // Whether the family changed at all (a merge, a dissolution, a mark): the
+  // answer of a client's request, which must not say False after a change.
+  bool change = false;
   {
     TSuspensionCompactage suspendu;
     TModePlacementGarde modeGarde(remplacerMode, mode);
@@ -237,6 +240,7 @@ bool TCompactageCours::Compacter(bool remplacerMode, std::uint8_t mode) {
       cours->AllerACours(numeroPere);
       RecalculerCoursPere();
       reconstruit = true;
+      change = true;
     }
     cours->AllerACours(numeroPere);
     const std::vector<TNumeroArticle> restants = FilsDuPere();
@@ -258,15 +262,16 @@ bool TCompactageCours::Compacter(bool remplacerMode, std::uint8_t mode) {
       p.Parente = kCoursSimple;
       p.Options = 0;
       cours->Reecrire();
+      fusion = true;
     } else {
       d = std::uint8_t(d & ~kDifferencePlacement);
-      EcrireOptions(d);
+      change = EcrireOptions(d) || change;
       for (TNumeroArticle f : restants)
-        if (cours->AllerACours(f)) EcrireOptions(d);
+        if (cours->AllerACours(f)) change = EcrireOptions(d) || change;
       if (!cours->AllerACours(depart)) cours->AllerACours(numeroPere);
     }
   }
-  RepondreCours(CM_COMPACTER_COURS, fusion);
+  RepondreCours(CM_COMPACTER_COURS, fusion || change);
   return fusion;
 }
 

@@ -443,6 +443,9 @@ bool TCommandesCours::PlacerCours(const TPlacementDemande& d) {
     // for what the evaluation above found there.
     resultat = ::PoserCoursCourant(0, etat, 1, d.Place, d.Semaines, options, d.SemainesEvaluation, nullptr, d.Forcer);
   }
+  // A father is placed through its children, which the engine places one
+  // by one, answering False for the father itself.
+  resultat = resultat || c.Parente == kCoursPere;
   cours->DebuterSessionCours();
   if (resultat) MarquerSemainesModifieesRessourcesCoursCourant(1, Semaines{}, false);
   RepondreAvecNumero(CM_PLACER_COURS, resultat);
@@ -496,7 +499,8 @@ bool TCommandesCours::DeposerCours(std::uint8_t proteges, const Semaines& w) {
     for (TNumeroArticle f : NumerosCoursFils())
       if (cours->AllerACours(f)) resultat = DeposerCours(proteges, w) || resultat;
   }
-  if (cours->AllerACours(pere) && Placement) Placement->CompacterCoursCourant();
+  // Nothing unplaced, nothing to compact: a refusal changes nothing.
+  if (resultat && cours->AllerACours(pere) && Placement) Placement->CompacterCoursCourant();
   return resultat;
 }
 
@@ -644,7 +648,8 @@ bool TCommandesCours::RetirerRessourceCoursCourant(TNumeroArticle ressource, con
   m.RetraitSemaines = InterSemaines(InterSemaines(w, w2), PotentielDeReference());
   m.SansControleRetrait = sansControle;
   PresencesCours().ModifierPresenceCoursCourant(m);
-  return m.NombreModifications == 1;
+  // A father's children are each counted: any course changed is a success.
+  return m.NombreModifications >= 1;
 }
 
 bool TCommandesCours::ExecuterAjoutRessource(TRequete& r) {

@@ -180,4 +180,26 @@ TEST_F(Fractionnement, PlacerSurUnePartieDesSemainesFractionneLeCours) {
     if (f != place) EXPECT_EQ(CoursDe(f).Etat, kEtatAPoser);
 }
 
+
+// A father's modes: mobile with a placed state, it may go back to fixed
+// weeks; turned back, its unplaced child holds the weeks the placed one
+// leaves, and the children's relations are cut to their weeks.
+TEST_F(Fractionnement, UnPereMobileRevientAuxSemainesFixes) {
+  ASSERT_EQ(Requete(CM_MODIFIER_MOBILITE_COURS, PERE, OctetsV{1}), OctetsV{1});
+  {
+    TModuleCours& cours = *ModuleCours();
+    TPositionSauvee garde(cours.Table());
+    ASSERT_TRUE(cours.AllerA(TIdentifiant(PERE)));
+    EXPECT_EQ(CommandesCours()->ModesMobiliteAutorises(), 0b001) << "a placed father may go back";
+  }
+  EXPECT_EQ(Requete(CM_MODIFIER_MOBILITE_COURS, PERE, OctetsV{0}), OctetsV{1});
+  EXPECT_EQ(CoursDe(PERE).Mobilite, 0);
+  EXPECT_EQ(CoursDe(FILS2).Mobilite, 0);
+  EXPECT_EQ(CoursDe(FILS2).Domaine, s35);
+  EXPECT_EQ(CoursDe(FILS2).Potentiel, s35);
+  EXPECT_EQ(CoursDe(FILS).Potentiel, s12);
+  EXPECT_EQ(Presence(FILS, prof), s12) << "cut to the placed child's weeks";
+  EXPECT_EQ(Presence(FILS2, prof), s35);
+}
+
 }  // namespace

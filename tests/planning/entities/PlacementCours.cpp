@@ -289,4 +289,37 @@ TEST_F(PlacementCours, AjouterRetirerEtRemplacerDesRessources) {
   EXPECT_TRUE(serveur.modifications.empty());
 }
 
+
+// A resource added to a mobile child takes its father's potential weeks.
+TEST_F(PlacementCours, UneRessourceAjouteeAUnFilsPrendLePotentielDuPere) {
+  Changer(FILS2, [](TArticleCours& c) {
+    c.Mobilite = 1;
+    c.Potentiel = Semaines::De({3, 4, 5});
+  });
+  const OctetsV ajout = Cat({Entier(C), Semaine(Semaines::Tous()), OctetsV{0, 0, 0, 0, 0}, OctetsV{0}});
+  EXPECT_EQ(Requete(CM_AJOUTER_RESSOURCE_COURS_COURANT, FILS2, ajout), OctetsV{1});
+  EXPECT_EQ(Presence(FILS2, classe), s15);
+}
+
+// Every placing, mode and resource command with a block one byte short of
+// its form: False, nothing changed, nothing broadcast.
+TEST_F(PlacementCours, UnBlocTropCourtEstRefuseSansRienChanger) {
+  const std::vector<std::pair<std::uint32_t, std::size_t>> cas = {
+      {CM_MODIFIER_DUREE_COURS, 13}, {CM_MODIFIER_DUREE_LISTE_COURS, 20}, {CM_PLACER_COURS, 24},
+      {CM_DEPOSER_COURS, 9},         {CM_DEPOSER_LISTE_COURS, 13},        {CM_VERROUILLER_LISTE_COURS, 4},
+      {CM_COMPACTER_LISTE_COURS, 4}, {CM_FRACTIONNER_COURS, 18},          {CM_AJOUTER_RESSOURCE_COURS_COURANT, 17},
+      {CM_REMPLACER_RESSOURCES_COURS, 28}, {CM_RETIRER_RESSOURCE_COURS_COURANT, 25},
+      {CM_MODIFIER_FRACTIONNEMENT_COURS, 1}, {CM_MODIFIER_MOBILITE_COURS, 1}, {CM_MODIFIER_MODE_COURS, 2},
+  };
+  const TArticleCours avant = CoursDe(POSE);
+  for (const auto& [code, taille] : cas) {
+    SCOPED_TRACE(std::to_string(code));
+    serveur.modifications.clear();
+    EXPECT_EQ(Requete(code, POSE, OctetsV(taille - 1, 0)), OctetsV{0});
+    EXPECT_TRUE(serveur.modifications.empty());
+    EXPECT_EQ(CoursDe(POSE).Etat, avant.Etat);
+    EXPECT_EQ(CoursDe(POSE).Duree, avant.Duree);
+  }
+}
+
 }  // namespace
