@@ -903,6 +903,58 @@ TEST_F(BaseServie, LesRessourcesEtLaFamilleDUnCoursChangeesParUnClientVuesParUnA
   EXPECT_EQ(vues[2].table, vues[0].table + 1) << "the families' section follows the relations'";
 }
 
+// A course placed by one client through the real engine: a course (102)
+// and another placed at place 4 (204) share the blank teacher (560) on
+// weeks 1-5, laid in the stopped base's folder. Placing 102 at place 4 is
+// refused (answer 0) and nothing is broadcast; at place 0 it answers 1 and
+// its Numero, and the other client receives the course placed there.
+TEST_F(BaseServie, UnCoursPlaceParUnClientRefuseALaPlacePriseVuPlaceParUnAutre) {
+  ASSERT_EQ(serveur->Arreter(), 0) << Journaux();
+  auto ecrire = [&](const char* extension, const std::string& octets) {
+    std::ofstream(registre.Chemin() + "/Lycee" + extension, std::ios::binary | std::ios::trunc) << octets;
+  };
+  auto cours = [](char etat, char place) {
+    std::string f(102, '\0');
+    f[0] = 2;                        // independent
+    f[1] = etat;
+    f[2] = f[9] = char(0x3E);        // weeks and potential weeks 1-5
+    f[19] = place;
+    f[21] = 1;                       // one place long
+    f[23] = 5;                       // five weeks
+    return f;
+  };
+  auto relation = [](char cours) {
+    std::string f("\x30\x02\0\0", 4);
+    f += std::string(1, cours) + std::string(3, '\0');
+    f += std::string(1, char(0x3E)) + std::string(7, '\0');
+    return f;
+  };
+  // Not placed: the place of no place of a new base's grid (10 hours of 2
+  // places, 6 days).
+  ecrire(".CRS", std::string(102, char(0xFF)) + cours(3, char(120)) + cours(2, 4));
+  ecrire(".RLC", std::string(16, char(0xFF)) + relation(102) + relation(char(204)));
+  serveur = std::make_unique<TProcessus>("VrServeur", programmeServeur, argumentsServeur, environnementServeur);
+  port = serveur->AttendrePret();
+  ASSERT_NE(port, 0) << Journaux();
+
+  TProcessus& temoin = Client(kProfesseur, {"login", "utilisateurs", "attendre", "diffusion", "1", "quitter"});
+  ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))
+      << Journaux();
+  const std::string suite = "02" "3e000000000000" "0000000000" "feffffffffff1f";
+  TProcessus& demandeur =
+      Client(kAdministrateur, {"login", "requete", "0x80190213", "102", "04000000" + suite, "reponse", "00",
+                               "requete", "0x80190213", "102", "00000000" + suite, "reponse", "0166000000", "quitter"});
+  ASSERT_EQ(demandeur.AttendreFin(), 0) << Journaux();
+  ASSERT_EQ(temoin.AttendreFin(), 0) << Journaux();
+  const auto vues = Diffusions(temoin);
+  ASSERT_GE(vues.size(), 1u) << Journaux();
+  EXPECT_EQ(vues[0].genre, 1);
+  EXPECT_EQ(vues[0].identifiant, 102);
+  ASSERT_EQ(vues[0].octets.size(), 2u * 102) << Journaux();
+  EXPECT_EQ(vues[0].octets.substr(2, 2), "02") << "placed";
+  EXPECT_EQ(vues[0].octets.substr(2 * 19, 4), "0000") << "at place 0";
+}
+
 // A teacher's record as the resources' file holds it (560 bytes): its
 // identifier at 0, its name at 81 and its code at 112 (a length byte, then
 // the characters), its web identifier at 176, its kind at 180 (0: a

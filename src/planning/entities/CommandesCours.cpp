@@ -104,6 +104,8 @@ const std::vector<TCommandesCours::TLigne>& TCommandesCours::Lignes() {
       {0x0204, F::Liste, 16, 12, D::Modifier, true, &C::ExecuterAttribut},
       {0x0205, F::Simple, 11, 0, D::Modifier, true, &C::ExecuterAttribut},
       {0x0206, F::Liste, 16, 12, D::Modifier, true, &C::ExecuterAttribut},
+      {0x0207, F::Simple, 1, 0, D::Modifier, true, &C::ExecuterMode},
+      {0x0208, F::Liste, 5, 1, D::Modifier, true, &C::ExecuterMode},
       {0x0209, F::Simple, 5, 0, D::Proprietaire, false, &C::ExecuterDroitsAcces},
       {0x020a, F::Liste, 9, 5, D::Proprietaire, false, &C::ExecuterDroitsAcces},
       {0x020b, F::Simple, 263, 0, D::Modifier, true, &C::ExecuterAttribut},
@@ -112,16 +114,41 @@ const std::vector<TCommandesCours::TLigne>& TCommandesCours::Lignes() {
       {0x020e, F::Simple, 4, 0, D::Modifier, true, &C::ExecuterMatiere},
       {0x020f, F::Liste, 16, 12, D::Modifier, true, &C::ExecuterMatiere},
       {0x0210, F::Liste, 16, 12, D::Modifier, true, &C::ExecuterMatiere},
+      {0x0211, F::Simple, 13, 0, D::Modifier, true, &C::ExecuterDuree},
+      {0x0212, F::Liste, 20, 16, D::Modifier, true, &C::ExecuterDuree},
+      {0x0213, F::Simple, 24, 0, D::Modifier, true, &C::ExecuterPlacement},
+      {0x0214, F::Simple, 1, 0, D::Modifier, true, &C::ExecuterMode},
+      {0x0215, F::Liste, 5, 1, D::Modifier, true, &C::ExecuterMode},
       {0x0216, F::Simple, 4, 0, D::Modifier, true, &C::ExecuterEffectif},
       {0x0217, F::Liste, 8, 4, D::Modifier, true, &C::ExecuterEffectif},
       {0x0218, F::Simple, 4, 0, D::Modifier, true, &C::ExecuterRegroupement},
       {0x0219, F::Liste, 4, 0, D::Modifier, true, &C::ExecuterRegroupement},
       {0x021a, F::Liste, 4, 0, D::Modifier, true, &C::ExecuterGeneration},
+      {0x021b, F::Simple, 2, 0, D::Modifier, true, &C::ExecuterMode},
+      {0x021c, F::Liste, 6, 2, D::Modifier, true, &C::ExecuterMode},
       {0x021d, F::Simple, 11, 0, D::Modifier, true, &C::ExecuterAttribut},
       {0x021e, F::Liste, 16, 12, D::Modifier, true, &C::ExecuterAttribut},
       {0x0300, F::Simple, 9, 0, D::Supprimer, true, &C::ExecuterSuppression},
       {0x0301, F::Liste, 20, 16, D::Supprimer, true, &C::ExecuterSuppression},
       {0x0302, F::Table, 0, 0, D::Supprimer, false, &C::ExecuterSuppressionTous},
+      {0x0280, F::Simple, 9, 0, D::Modifier, true, &C::ExecuterDepose},
+      {0x0281, F::Liste, 13, 9, D::Modifier, true, &C::ExecuterDepose},
+      {0x0282, F::Simple, 0, 0, D::Modifier, true, &C::ExecuterEtat},
+      {0x0283, F::Liste, 4, 0, D::Modifier, true, &C::ExecuterEtat},
+      {0x0284, F::Simple, 0, 0, D::Modifier, true, &C::ExecuterEtat},
+      {0x0285, F::Liste, 4, 0, D::Modifier, true, &C::ExecuterEtat},
+      {0x0286, F::Simple, 0, 0, D::Modifier, true, &C::ExecuterEtat},
+      {0x0287, F::Liste, 4, 0, D::Modifier, true, &C::ExecuterEtat},
+      {0x0288, F::Simple, 0, 0, D::Modifier, true, &C::ExecuterEtat},
+      {0x0289, F::Liste, 4, 0, D::Modifier, true, &C::ExecuterEtat},
+      {0x028a, F::Simple, 0, 0, D::Modifier, true, &C::ExecuterEtat},
+      {0x028b, F::Liste, 4, 0, D::Modifier, true, &C::ExecuterEtat},
+      {0x0400, F::Simple, 0, 0, D::Modifier, true, &C::ExecuterCompactage},
+      {0x0401, F::Liste, 4, 0, D::Modifier, true, &C::ExecuterCompactage},
+      {0x0402, F::Simple, 18, 0, D::Modifier, true, &C::ExecuterFractionnement},
+      {0x0501, F::Simple, 17, 0, D::Modifier, true, &C::ExecuterAjoutRessource},
+      {0x0502, F::Liste, 28, 20, D::Modifier, true, &C::ExecuterRemplacementRessources},
+      {0x0503, F::Simple, 25, 0, D::Modifier, true, &C::ExecuterRetraitRessource},
   };
   return lignes;
 }
@@ -574,6 +601,10 @@ void TCommandesCours::AppliquerPeriode(const TModificationPeriodeCours& m) {
     Placement->ModifierPeriodeCours(m);
     return;
   }
+  EcrirePeriodeCoursCourant(m);
+}
+
+void TCommandesCours::EcrirePeriodeCoursCourant(const TModificationPeriodeCours& m) {
   TModuleCours* cours = Cours();
   TArticleCours& c = cours->Article();
   c.Domaine = Moins(c.Domaine, m.RetraitDomaine);

@@ -187,8 +187,78 @@ class TCommandesCours {
   // deletions of those records run it; no right is asked again.
   void RemplacerDansLesCours(std::size_t membre, TNumeroArticle ancien, TNumeroArticle remplacement);
 
+  // --- placing, unplacing, locking, resizing and resources
+  // (PlacementCours.cpp), on the current course
+  // 16 no such course, 17 no right, 15 a length of none or past the day,
+  // 4 locked, 2 no room to grow, 1 only part of the course changes, 0 the
+  // whole course changes. The cursor is kept.
+  std::int32_t VerifierPlacementCours(TNumeroArticle cours, std::int32_t duree, bool garderFin,
+                                      const TypeDomaineHebdomadaire& semaines, bool juger);
+  // How long the course may grow where it stands over those weeks, keeping
+  // its end or its start; by its forbidden weeks, or (judging) by the
+  // occupation causes alone.
+  std::int32_t LongueurPossibleCours(bool garderFin, bool juger, const TypeDomaineHebdomadaire& semaines);
+  bool ModifierDureeCours(std::int32_t duree, bool garderFin, bool juger, const TypeDomaineHebdomadaire& semaines);
+  struct TPlacementDemande {
+    std::int32_t Place = 0;
+    std::uint8_t Etat = 0;
+    TypeDomaineHebdomadaire Semaines{};
+    bool Diagnostics = false;
+    bool Forcer = false;
+    bool IgnorerJoursFeries = false;
+    std::uint8_t EtatsFilsRetenus = 0;
+    bool SemainesEnConflitSeules = false;
+    TypeDomaineHebdomadaire SemainesEvaluation{};
+  };
+  bool PlacerCours(const TPlacementDemande& demande);
+  bool DeposerCours(std::uint8_t etatsProteges, const TypeDomaineHebdomadaire& semaines);
+  // The list unplaced; the list becomes the courses unplaced, each replaced
+  // by the course that carries it after the compaction of their families.
+  void DeposerListeCours(std::vector<TNumeroArticle>& liste, std::uint8_t etatsProteges,
+                         const TypeDomaineHebdomadaire& semaines);
+  // A state command (its code) on the current course, or on each child of
+  // a father; True when one course changed.
+  bool ChangerEtatCours(std::uint32_t code);
+  bool AjouterRessourceCoursCourant(TNumeroArticle ressource, const TypeDomaineHebdomadaire& semaines, bool partielles);
+  bool RetirerRessourceCoursCourant(TNumeroArticle ressource, const TypeDomaineHebdomadaire& semaines,
+                                    const TypeDomaineHebdomadaire& semaines2, bool sansControle);
+  // The replacement of `ancienne` (none: 0) by each new resource in the
+  // courses, `repetitions` times each; the courses changed, sorted.
+  std::vector<TNumeroArticle> RemplacerRessourcesCours(TNumeroArticle ancienne, std::uint8_t a,
+                                                       const TypeDomaineHebdomadaire& semaines, std::uint8_t b,
+                                                       std::int32_t repetitions,
+                                                       const std::vector<TNumeroArticle>& cours,
+                                                       const std::vector<TNumeroArticle>& nouvelles);
+
+  // --- mobility, split modes and splitting (FractionnementCours.cpp)
+  // The mobility modes (bit 0 fixed weeks, 1 mobile, 2 mobile split) the
+  // current course may take.
+  std::uint8_t ModesMobiliteAutorises();
+  bool ChangementModeAutorise(bool fractionne, std::uint8_t mode);
+  // No placed child of the current course holds a week of the children
+  // before it.
+  bool FilsDisjoints();
+  bool CoursFractionnable(const TypeDomaineHebdomadaire& semaines, std::int32_t nombre);
+  void ChangerMobiliteCours(bool mobile);
+  bool ModifierMobiliteCours(std::uint8_t mode);
+  bool ModifierFractionnementCours(bool fractionne);
+  bool ModifierModeCours(bool fractionne, std::uint8_t mode);
+  // A new child of `pere` from the current course, holding its weeks but
+  // `retirees` and `nombre` weeks fewer; current.
+  bool CreerCoursFils(TNumeroArticle pere, std::int32_t nombre, const TypeDomaineHebdomadaire& retirees,
+                      const TypeDomaineHebdomadaire& evaluation);
+  // The current course split so that the weeks w (n of them for a mobile
+  // course) stand apart; the course holding them (current) and the other,
+  // by record number.
+  bool FractionnerCours(const TypeDomaineHebdomadaire& w, std::int32_t n, const TypeDomaineHebdomadaire& v,
+                        std::int32_t& premier, std::int32_t& second);
+
   // The current course is locked against the connected user.
   bool CoursProtege();
+
+  // A period change written straight into the current course: the weeks
+  // taken out, the count set, the relations cut to the new weeks.
+  void EcrirePeriodeCoursCourant(const TModificationPeriodeCours& modification);
 
   // Not owned; null until the layers that give them start.
   ICoursPlacement* Placement = nullptr;
@@ -235,6 +305,23 @@ class TCommandesCours {
   bool ExecuterEffectif(TRequete& r);
   bool ExecuterRegroupement(TRequete& r);
   bool ExecuterGeneration(TRequete& r);
+  // The placing workers (PlacementCours.cpp).
+  bool ExecuterCompactage(TRequete& r);
+  bool ExecuterDuree(TRequete& r);
+  bool ExecuterPlacement(TRequete& r);
+  bool ExecuterDepose(TRequete& r);
+  bool ExecuterEtat(TRequete& r);
+  bool ExecuterAjoutRessource(TRequete& r);
+  bool ExecuterRemplacementRessources(TRequete& r);
+  bool ExecuterRetraitRessource(TRequete& r);
+  bool ExecuterMode(TRequete& r);
+  bool ExecuterFractionnement(TRequete& r);
+  // The length applied to the current course (its place moved by `decalage`).
+  bool AppliquerDureeCours(std::int32_t duree, std::int32_t decalage);
+  // One replacement over a list of courses; the courses changed.
+  std::vector<TNumeroArticle> RemplacerDansListe(TNumeroArticle ancienne, TNumeroArticle nouvelle, std::uint8_t a,
+                                                 const TypeDomaineHebdomadaire& semaines, std::uint8_t b,
+                                                 const std::vector<TNumeroArticle>& cours);
 
   // The partial deletion of the current course over W.
   std::int32_t SupprimerPartieCours(const TypeDomaineHebdomadaire& semaines, bool entier, std::uint8_t etatsProteges);

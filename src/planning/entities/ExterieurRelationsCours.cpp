@@ -1,6 +1,8 @@
 #include "planning/entities/ExterieurRelationsCours.h"
 
 #include "planning/base/ContextePlanning.h"
+#include "planning/entities/CompactageCours.h"
+#include "planning/entities/PlacementCours.h"
 #include "planning/entities/ProtectionCours.h"
 #include "planning/tables/ProtectionRessource.h"
 
@@ -29,6 +31,14 @@ bool CoursCourantProtege() {
 
 bool TExterieurRelationsCours::CoursProtege() { return CoursCourantProtege(); }
 bool TProtectionsIndisponibilites::CoursProtege() { return CoursCourantProtege(); }
+
+void TExterieurRelationsCours::MarquerSemainesModifieesRessourcesCours() {
+  MarquerSemainesModifieesRessourcesCoursCourant(1, TypeDomaineHebdomadaire(), false);
+}
+
+void TExterieurRelationsCours::EvaluerCompactabiliteCoursCourant() {
+  CompactageCours().EvaluerCompactabiliteCoursCourant();
+}
 
 bool TExterieurRelationsCours::RessourceNumeroProtegee(TNumeroArticle ressource) {
   TModuleProtectionRessource* acces = ModuleProtectionRessource();

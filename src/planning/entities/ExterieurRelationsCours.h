@@ -2,8 +2,8 @@
 // What the courses' resources ask of the layers above them, answered from
 // what the program installs: a course is locked when its limited access
 // keeps the connected user out, a room when its limited access does. The
-// marking of changed weeks and the merging of children belong to layers
-// not built yet: nothing is marked or merged. The rectangle
+// weeks of a changed course are marked on its resources, and a father's
+// mark of how its children differ is evaluated again. The rectangle
 // commands of the unavailabilities ask the same of the course locks.
 #include "planning/entities/CommandesCours.h"
 #include "planning/tables/Disponibilite.h"
@@ -16,8 +16,8 @@ class TExterieurRelationsCours final : public IRelationsCoursExterieur {
   bool CoursProtege() override;
   // A room closed to the connected user (the rooms' limited access).
   bool RessourceNumeroProtegee(TNumeroArticle ressource) override;
-  void MarquerSemainesModifieesRessourcesCours() override {}
-  void EvaluerCompactabiliteCoursCourant() override {}
+  void MarquerSemainesModifieesRessourcesCours() override;
+  void EvaluerCompactabiliteCoursCourant() override;
 };
 
 class TProtectionsIndisponibilites final : public IProtectionsDisponibilite {

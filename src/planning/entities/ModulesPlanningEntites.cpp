@@ -14,6 +14,7 @@
 #include "planning/entities/Matiere.h"
 #include "planning/entities/MemoCours.h"
 #include "planning/entities/EntitesPlacement.h"
+#include "planning/entities/PlacementCours.h"
 #include "planning/entities/ProtectionCours.h"
 #include "planning/entities/RegroupementCours.h"
 #include "planning/entities/RelationMatieres.h"
@@ -127,6 +128,11 @@ void InitialiserCommandesCours() {
 }
 void FinaliserCommandesCours() { DebrancherCommandesCours(ContextePlanning()); }
 
+// Once the course commands are in: their placement seam, the engine's
+// compaction and splitting, the marking of changed weeks.
+void InitialiserPlacementCours() { BrancherPlacementCours(ContextePlanning()); }
+void FinaliserPlacementCours() { DebrancherPlacementCours(ContextePlanning()); }
+
 const TModule kModules[] = {
     {"SupMatiere", &InitialiserMatiere, &FinaliserMatiere},
     {"SupRelationMatieres", &InitialiserRelationMatieres, &FinaliserRelationMatieres},
@@ -144,6 +150,7 @@ const TModule kModules[] = {
     {"SupResso", &InitialiserResso, &FinaliserResso},
     {"SupDomaine", &InitialiserDomaine, &FinaliserDomaine},
     {"SupCommandesCours", &InitialiserCommandesCours, &FinaliserCommandesCours},
+    {"SupPlacementCours", &InitialiserPlacementCours, &FinaliserPlacementCours},
 };
 
 }  // namespace

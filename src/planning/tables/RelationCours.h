@@ -220,6 +220,11 @@ class TModuleRelationCours : public TModuleTable {
   void RetirerRessourceDesCours(TNumeroArticle ressource);
   void RetirerRelationsDuCours(TNumeroArticle cours);
 
+  // The change steps, for the compaction of courses: the buffer inserted,
+  // the current relation rewritten, each told to the file and the clients.
+  using TModuleTable::Inserer;
+  using TModuleTable::Reecrire;
+
   // The errors of a file form naming a resource or a course this base
   // lacks, under the section's context; null when both are there.
   TErreur* ErreursForme(const std::uint8_t* formeFichier) const;

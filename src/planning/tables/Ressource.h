@@ -484,6 +484,11 @@ class TModuleRessource : public TModuleTable, public IChampsRessource {
   IChampsRessource* Champs = nullptr;
   ICoursRessource* Cours = nullptr;
 
+  // The modified weeks of the current resource gain (lose) those weeks,
+  // under their own command; adding does nothing while the base does not
+  // keep them. Always False.
+  bool ModifierDomaineModifie(bool ajout, const TypeDomaineHebdomadaire& semaines);
+
  protected:
   void CreerArticlesParDefaut() override;
   bool Refuse(const TLigneCommande& ligne) override;
@@ -556,7 +561,6 @@ class TModuleRessource : public TModuleTable, public IChampsRessource {
                           bool client);
   bool ModifierIdentifiant(std::string_view identifiant, bool client);
   bool ModifierSite(TNumeroArticle site, bool client);
-  bool ModifierDomaineModifie(bool ajout, const TypeDomaineHebdomadaire& semaines);
   // Whether the requester may change who may use the current room: its
   // owner or an administrator of the served profile (always, outside a
   // client's own change).

@@ -80,8 +80,11 @@ TEST_F(AttributsCours, LesSemainesHorsDuCoursNeChangentRienEtRepondentFaux) {
   EXPECT_TRUE(serveur.modifications.empty());
 }
 
+// The setter's own rule, with the placement layers recorded: the compaction
+// that follows rebuilds the father from its children (its own tests).
 TEST_F(AttributsCours, UnFilsDonneSaPonderationASonPereEtUnPereOptionQuatreNeChangeRien) {
   Preparer();
+  Brancher();
   const TNumeroArticle p = CreerPonderation(4242);
   const std::int32_t id = Identifiant(*ModulePonderation(), p);
   EXPECT_EQ(Requete(CM_MODIFIER_PONDERATION_T2_COURS, FILS, Cat({Entier(id), Semaine(kTout)}))[0], 1);

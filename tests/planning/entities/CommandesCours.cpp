@@ -161,25 +161,28 @@ TEST_F(CommandesCours, DupliquerUnFilsSeulDonneUnCoursIndependantAvecSesRessourc
   EXPECT_EQ(FilsDe(PERE), (std::vector<std::int32_t>{FILS, FILS2})) << "the source's family is untouched";
 }
 
-TEST_F(CommandesCours, DupliquerUnPereDonneUnPereEtUnFilsParFilsDeLaSource) {
+// The father's copy gets one child per child of the source; both copies are
+// unplaced and alike, so the compaction that ends the duplication merges
+// them and the copy stands as one independent course over every week.
+TEST_F(CommandesCours, DupliquerUnPereDonneUneFamilleQueLaCompactionRejoint) {
   Preparer();
   const std::size_t avant = NombreCours();
   const OctetsV r = Requete(CM_DUPLIQUER_LISTE_COURS, 0, Cat({Semaine(kTout), Liste({PERE})}));
   ASSERT_EQ(r.size(), 9u);
   EXPECT_EQ(r[0], 1);
   ASSERT_EQ(LirePetitBoutiste<std::int32_t>(r.data() + 1), 1);
-  const std::int32_t pere = LirePetitBoutiste<std::int32_t>(r.data() + 5);
-  EXPECT_EQ(NombreCours(), avant + 3);
-  const std::vector<std::int32_t> fils = FilsDe(pere);
-  ASSERT_EQ(fils.size(), 2u);
-  for (std::int32_t f : fils) {
-    TArticleCours c{};
-    ASSERT_TRUE(Lire(f, c));
-    EXPECT_EQ(c.Parente, kCoursFils);
-    EXPECT_EQ(RessourcesDe(f), (std::vector<std::int32_t>{P}));
-  }
+  const std::int32_t copie = LirePetitBoutiste<std::int32_t>(r.data() + 5);
+  EXPECT_EQ(NombreCours(), avant + 1);
+  TArticleCours c{};
+  ASSERT_TRUE(Lire(copie, c));
+  EXPECT_EQ(c.Parente, kCoursSimple);
+  EXPECT_EQ(c.Etat, kEtatAPoser);
+  EXPECT_EQ(c.Potentiel, Semaines::De({1, 2, 3, 4, 5}));
+  EXPECT_EQ(RessourcesDe(copie), (std::vector<std::int32_t>{P}));
+  EXPECT_EQ(FilsDe(PERE), (std::vector<std::int32_t>{FILS, FILS2})) << "the source's family is untouched";
   EnregistrerEtRelire();
-  EXPECT_EQ(FilsDe(pere).size(), 2u) << "the new family is on disk";
+  ASSERT_TRUE(Lire(copie, c));
+  EXPECT_EQ(c.Parente, kCoursSimple) << "the compacted copy is on disk";
 }
 
 TEST_F(CommandesCours, LeMemoDuSourceVaALaCopieDansUnMemoASoi) {

@@ -85,7 +85,8 @@ class BaseCours : public BaseEntites {
 
   BaseCours() { ContexteRequete().CodeUtilisateurCourant = std::string_view("ADM"); }
   ~BaseCours() override {
-    if (TCommandesCours* c = CommandesCours(); c && c->Placement == &placement) c->Placement = nullptr;
+    // The program's own seam back for the tests that follow.
+    if (TCommandesCours* c = CommandesCours(); c && c->Placement == &placement) c->Placement = placementAvant;
     ContexteRequete().CodeUtilisateurCourant = std::string_view("");
   }
 
@@ -116,7 +117,10 @@ class BaseCours : public BaseEntites {
                               {Cat({Entier(PERE), Entier(FILS)}), Cat({Entier(PERE), Entier(FILS2)})})},
     });
   }
-  void Brancher() { CommandesCours()->Placement = &placement; }
+  void Brancher() {
+    placementAvant = CommandesCours()->Placement;
+    CommandesCours()->Placement = &placement;
+  }
 
   // The course of that identifier (a copy), or none.
   bool Lire(std::int32_t id, TArticleCours& c) {
@@ -162,6 +166,7 @@ class BaseCours : public BaseEntites {
   TNumeroArticle prof, classe;
   std::int32_t P = 0, C = 0;
   PlacementEssai placement;
+  ICoursPlacement* placementAvant = nullptr;
 };
 
 }  // namespace essai_commandes_cours
