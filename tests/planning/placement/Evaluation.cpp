@@ -387,7 +387,8 @@ INSTANTIATE_TEST_SUITE_P(
 namespace essai_placement {
 namespace {
 
-// Whole generated bases: every course of each, evaluated and searched by both.
+// Whole generated bases: every course of each, evaluated and searched by
+// both; three of four bases with sites.
 TEST(Evaluation, ChaqueCoursDeBasesGenereesEstEvalueCommeParLaReference) {
   for (std::uint32_t graine = 1; graine <= 12; ++graine) {
     reference::TailleBase taille;
@@ -398,6 +399,7 @@ TEST(Evaluation, ChaqueCoursDeBasesGenereesEstEvalueCommeParLaReference) {
     taille.Professeurs = 3;
     taille.Salles = 8;
     taille.SallesParGroupe = 4;
+    taille.Sites = int(graine % 4);
     const reference::ModeleBase base = reference::GenererBase(graine, taille);
     for (std::size_t c = 0; c < base.LesCours.size(); ++c) {
       const TEntreeEvaluation e = reference::EntreeDuCours(base, c);
