@@ -356,7 +356,7 @@ void TContraintesSites::AppliquerMaxChangements() {
     const std::int32_t base = jour * PPJ_;
     if (base + PPJ_ > n_) break;
     // The chains before each start place, from the first place onwards.
-    avant_.assign(1, TChaine{std::vector<std::uint16_t>(53, 0), {}});
+    avant_.assign(1, TChaine{});
     for (std::int32_t i = 0; i <= derniere; ++i) {
       if (const TSites& f = fins_[std::size_t(base + i)]; !f.empty()) {
         TChaine suivante = avant_.back();
@@ -366,7 +366,7 @@ void TContraintesSites::AppliquerMaxChangements() {
       indiceAvant[std::size_t(i)] = std::int32_t(avant_.size()) - 1;
     }
     // The chains after each place, from the last place backwards.
-    apres_.assign(1, TChaine{std::vector<std::uint16_t>(53, 0), {}});
+    apres_.assign(1, TChaine{});
     for (std::int32_t j = PPJ_ - 1; j >= 0; --j) {
       if (const TSites& b = debuts_[std::size_t(base + j)]; !b.empty()) {
         TChaine suivante = apres_.back();

@@ -17,6 +17,7 @@
 //   1. Appliquer runs only after a Preparer that answered True, within the
 //      same evaluation;
 //   2. the buffers kept between evaluations are rewritten before they are read.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -48,7 +49,7 @@ class TContraintesSites {
   // The state of a chain of courses: the changes counted per week and the
   // sites in force at its open end.
   struct TChaine {
-    std::vector<std::uint16_t> Changements;  // 53 entries
+    std::array<std::uint16_t, 53> Changements{};
     TSites EnVigueur;
   };
 
