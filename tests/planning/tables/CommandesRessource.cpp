@@ -481,4 +481,36 @@ TEST_F(CommandesRessources, LaCompositionDUnGroupeSuitSesCours) {
   EXPECT_FALSE(Relations().RessourcesEnRelation(Numero(seul), Numero(a)));
 }
 
+// A course of the group locked against the requester (its access mode set,
+// another owner) is not given the new component: only the open course is.
+TEST_F(CommandesRessources, UnCoursVerrouilleDuGroupeNeRecoitPasLaComposante) {
+  const std::int32_t groupe = Creer(GR_Groupe, "Langues"), a = Creer(GR_Classe, "2A"), b = Creer(GR_Classe, "2B");
+  EXPECT_EQ(Requete(CM_AJOUTER_COMPOSANTE_AU_GROUPE, 0, Plus(Entier(a), Entier(groupe))), OctetsV{1});
+  TModuleCours& cours = *ModuleCours();
+  TModuleRelationCours& relations = *ModuleRelationCours();
+  const TypeDomaineHebdomadaire semaines = TypeDomaineHebdomadaire::De({1, 2, 3});
+  std::vector<TNumeroArticle> lesCours;
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_TRUE(CommandesCours()->CreerCours(ModuleMatiere()->NumeroParDefaut(), 1, 3, 0, semaines, semaines));
+    lesCours.push_back(cours.NumeroCourant());
+    ASSERT_TRUE(relations.AjouterRessourceAuCours(lesCours.back(), Numero(groupe), TypeDomaineHebdomadaire::Tous()));
+  }
+  {
+    TPositionSauvee garde(cours.Table());
+    ASSERT_TRUE(XiAccederArticle(cours.Table(), lesCours[1].Valeur));
+    auto& c = const_cast<TArticleCours&>(cours.ArticleCourant());
+    c.ModeAcces = 1;
+    c.Proprietaire = "ZZZ";
+    ASSERT_TRUE(XiModifier(cours.Table()));
+  }
+  EXPECT_EQ(Requete(CM_AJOUTER_COMPOSANTE_AU_GROUPE, 0, Plus(Entier(b), Entier(groupe))), OctetsV{1});
+  EXPECT_TRUE(Relations().RessourcesEnRelation(Numero(groupe), Numero(b)));
+  const auto dans = [&](TNumeroArticle c, std::int32_t r) {
+    return relations.ParcourirRelationsRessourceCours(Numero(r), c, [] { return true; });
+  };
+  EXPECT_TRUE(dans(lesCours[0], b));
+  EXPECT_FALSE(dans(lesCours[1], b)) << "the locked course keeps its resources";
+  EXPECT_TRUE(dans(lesCours[1], groupe));
+}
+
 }  // namespace
