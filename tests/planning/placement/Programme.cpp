@@ -122,8 +122,12 @@ TEST_F(PlacementProgramme, LeTrajetEntreDeuxSitesInterditLesPlacesVoisines) {
                       Entier(60)),
               OctetsV{1});
   }
-  ASSERT_EQ(Requete(CM_MODIFIER_ACTIVATIONSITE, 0, OctetsV{1}), OctetsV{1});
-  ASSERT_EQ(Requete(CM_MODIFIER_MAXCHANGEMENTSPROFSSITE, 2), OctetsV{1});
+  // A setting already in force answers 0: the settings are checked, not the answers.
+  Requete(CM_MODIFIER_ACTIVATIONSITE, 0, OctetsV{1});
+  Requete(CM_MODIFIER_MAXCHANGEMENTSPROFSSITE, 2);
+  ASSERT_TRUE(sites->SitesActifs());
+  ASSERT_FALSE(sites->PausesActives());
+  ASSERT_EQ(sites->MaxChangementsSite(0), 2);
   const Semaines s15 = Semaines::De({1, 2, 3, 4, 5});
   const std::int32_t P = r.Identifiant(prof).Valeur, S1 = r.Identifiant(principale).Valeur,
                      S2 = r.Identifiant(annexe).Valeur;
