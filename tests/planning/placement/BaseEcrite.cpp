@@ -49,7 +49,10 @@ void BaseEcriteComparee::Comparer(int sites) {
     SCOPED_TRACE(k);
     ASSERT_TRUE(ModuleCours()->AllerA(TIdentifiant(std::int32_t(k + 1) * kTailleFormeCours)));
     TEntreeEvaluation lue;
-    ASSERT_TRUE(LireEntreeEvaluation(lue));
+    {
+      Verrouiller requete;
+      ASSERT_TRUE(LireEntreeEvaluation(lue));
+    }
     const TEntreeEvaluation modele = reference::EntreeDuCours(b, k);
     ASSERT_EQ(lue.Ressources.size(), modele.Ressources.size());
     TOptionsEvaluation o;

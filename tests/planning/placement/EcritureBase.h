@@ -3,7 +3,8 @@
 // the tables: subjects with their maxima, resources in the model's order
 // with their room groups and ranges, courses and relations laid out as
 // files and read back (course k of the model is slot k + 1, identifier
-// (k + 1) x 102), course ranges, holidays, half-board and spacing, sites
+// (k + 1) x 102), course ranges, locked courses, holidays, half-board and
+// spacing, sites
 // with their rooms, courses, travel records and settings; the subjects
 // related as the generator relates them. For the tests of the
 // engine and of the layers that reuse generated bases.
@@ -19,6 +20,7 @@
 #include "planning/tables/JourFerie.h"
 #include "planning/tables/RelationRessource.h"
 #include "planning/tables/Sites.h"
+#include "network/sessions/ContexteRequete.h"
 #include "reference/GenerateurBase.h"
 
 namespace essai_placement {
@@ -96,6 +98,17 @@ class BaseEcrite : public BaseEntites {
     RelireAvecFichiers({{".CRS", crs}, {".RLC", rlc}});
     // The course ranges, the holidays and the parameters.
     TModuleCours& cours = *ModuleCours();
+    // A locked course: its access mode set, owned by a user who is not the
+    // requester of the tests (see Verrouiller).
+    for (std::size_t k = 0; k < b.LesCours.size(); ++k)
+      if (b.LesCours[k].Protege) {
+        TPositionSauvee garde(cours.Table());
+        ASSERT_TRUE(cours.AllerA(TIdentifiant(std::int32_t(k + 1) * kTailleFormeCours)));
+        auto& c = const_cast<TArticleCours&>(cours.ArticleCourant());
+        c.ModeAcces = 1;
+        c.Proprietaire = "ZZZ";
+        ASSERT_TRUE(XiModifier(cours.Table()));
+      }
     for (std::size_t k = 0; k < b.LesCours.size(); ++k)
       for (const TPlageEvaluation& p : b.LesCours[k].Plages) {
         TPositionSauvee garde(cours.Table());
@@ -191,6 +204,21 @@ class BaseEcrite : public BaseEntites {
     for (std::int32_t k = 0; k < std::min(jours.NombreJoursOuvres(), 7); ++k)
       b.Sites.DecalageJour[std::size_t(k)] = jours.NiemeJourOuvre(k) - jours.PremierJourOuvre();
   }
+
+  // A client's request of user "MOD" under way, for whom the locked
+  // courses are locked, for the life of the object.
+  struct Verrouiller {
+    Verrouiller() : code(ContexteRequete().CodeRequeteCourante), utilisateur(ContexteRequete().CodeUtilisateurCourant) {
+      ContexteRequete().CodeRequeteCourante = 0x80190213;
+      ContexteRequete().CodeUtilisateurCourant = "MOD";
+    }
+    ~Verrouiller() {
+      ContexteRequete().CodeRequeteCourante = code;
+      ContexteRequete().CodeUtilisateurCourant = utilisateur;
+    }
+    std::uint32_t code;
+    TShortString<3> utilisateur;
+  };
 
   EntitesEssai entites;
   IEntitesPlacement* precedentes = nullptr;

@@ -106,7 +106,7 @@ ModeleBase GenererBase(std::uint32_t graine, const TailleBase& taille) {
       c.Domaine = c.Etat == 3 ? 0 : c.Potentiel;
       const int jour = t.Entre(0, g.NombreJours - 1);
       c.Place = c.Etat == 3 ? g.PlacesGrille : jour * g.PlacesParJour + t.Entre(0, g.PlacesParJour - c.Duree);
-      c.Protege = !taille.PourFichiers && t.Un(20);
+      c.Protege = t.Un(20);
       if (t.Un(4)) c.Plages.push_back(Plage(t, g));
       b.LesCours.push_back(c);
       const std::int32_t n = std::int32_t(b.LesCours.size() - 1);

@@ -20,7 +20,7 @@ struct TailleBase {
   int Salles = 560;
   int SallesParGroupe = 20;
   // For a base written to files, whose ranges the tables keep normalised:
-  // at most one range of each kind per element, no part, no course locked.
+  // at most one range of each kind per element, no part.
   bool PourFichiers = false;
   // Sites in use when above 0: rooms spread over them, some courses naming
   // their own, travel times, pauses, a forbidden travel and change maxima.
