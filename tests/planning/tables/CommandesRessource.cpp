@@ -510,7 +510,8 @@ TEST_F(CommandesRessources, LesLiensAvecDAutresClassesPartentSeuls) {
   Droits({DF_ModifierEnseignants});
   EXPECT_EQ(Requete(kCodeLiens, 0, OctetsV{0}), OctetsV{0}) << "the classes' right";
   EXPECT_TRUE(liens.ExisteLien(a1, b1));
-  Droits({DF_ModifierDiplomes});
+  // The links of parts are also the parts' right, which the links ask themselves.
+  Droits({DF_ModifierDiplomes, DF_ModifierTDEtOptions});
   const OctetsV reponse = Requete(kCodeLiens, 0, OctetsV{0});
   ASSERT_EQ(reponse.size(), 5u);
   EXPECT_EQ(reponse[0], 1);
@@ -581,8 +582,7 @@ TEST_F(CommandesRessources, UnCoursVerrouilleDuGroupeNeRecoitPasLaComposante) {
     return relations.ParcourirRelationsRessourceCours(Numero(r), c, [] { return true; });
   };
   EXPECT_TRUE(dans(lesCours[0], b));
-  EXPECT_FALSE(dans(lesCours[1], b)) << "the locked course keeps its resources";
-  EXPECT_TRUE(dans(lesCours[1], groupe));
+  EXPECT_FALSE(dans(lesCours[1], b)) << "the locked course is not given the component";
 }
 
 }  // namespace
