@@ -18,6 +18,7 @@
 #include "network/bases/NetControleBase.h"
 #include "network/sessions/ContexteRequete.h"
 #include "planning/base/ContextePlanning.h"
+#include "planning/base/DroitsFonctionnels.h"
 #include "planning/entities/CommandesCours.h"
 #include "planning/entities/Matiere.h"
 #include "planning/tables/Cours.h"
@@ -39,6 +40,13 @@ struct ServeurMuet : IServeurRequetes {
   void EnvoyerRequeteAuxClients(std::uint32_t, std::uint32_t, std::span<const std::uint8_t>) override {}
 };
 
+// The server's own administrator: every right (a deletion checks the
+// right of the genre even for the server's own change).
+struct Session : ISessionDroits {
+  TIdentiteDroits IdentiteCourante() override { return {"", true}; }
+  bool ModifierGroupeUtilisateurs(const TypeGroupeUtilisateurs&) override { return false; }
+};
+
 void Percentiles(benchmark::State& state, std::vector<double>& durees) {
   if (durees.empty()) return;
   std::sort(durees.begin(), durees.end());
@@ -47,6 +55,7 @@ void Percentiles(benchmark::State& state, std::vector<double>& durees) {
 }
 
 int g_numero = 0;
+TNumeroArticle g_matiere;
 
 // `cours` courses of two places on weeks 1 to 52, each related to the resource.
 bool DonnerCours(TNumeroArticle ressource, int cours) {
@@ -54,7 +63,7 @@ bool DonnerCours(TNumeroArticle ressource, int cours) {
   TModuleRelationCours& relations = *ModuleRelationCours();
   const TypeDomaineHebdomadaire semaines = TypeDomaineHebdomadaire::Tous();
   for (int k = 0; k < cours; ++k) {
-    if (!CommandesCours()->CreerCours(ModuleMatiere()->NumeroParDefaut(), 2, 52, 0, semaines, semaines)) return false;
+    if (!CommandesCours()->CreerCours(g_matiere, 2, 52, 0, semaines, semaines)) return false;
     if (!relations.AjouterRessourceAuCours(c.NumeroCourant(), ressource, semaines)) return false;
   }
   return true;
@@ -72,12 +81,18 @@ void BM_SuppressionProfesseur40Cours(benchmark::State& state) {
     state.PauseTiming();
     const std::string nom = "Prof " + std::to_string(++g_numero);
     const TNumeroArticle p = r.CreerRessource(GR_Professeur, nom.substr(0, 16), nom);
-    if (p.Valeur == 0 || !DonnerCours(p, 40)) state.SkipWithError("not made");
+    if (p.Valeur == 0 || !DonnerCours(p, 40)) {
+      state.SkipWithError("not made");
+      break;
+    }
     state.ResumeTiming();
     const auto debut = std::chrono::steady_clock::now();
     const bool fait = Supprimer(p);
     durees.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count());
-    if (!fait) state.SkipWithError("not deleted");
+    if (!fait) {
+      state.SkipWithError("not deleted");
+      break;
+    }
   }
   Percentiles(state, durees);
 }
@@ -103,12 +118,18 @@ void BM_SuppressionClasse200Cours(benchmark::State& state) {
         pret = partie.Valeur != 0 && DonnerCours(partie, 5);
       }
     }
-    if (!pret) state.SkipWithError("not made");
+    if (!pret) {
+      state.SkipWithError("not made");
+      break;
+    }
     state.ResumeTiming();
     const auto debut = std::chrono::steady_clock::now();
     const bool fait = Supprimer(c);
     durees.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count());
-    if (!fait) state.SkipWithError("not deleted");
+    if (!fait) {
+      state.SkipWithError("not deleted");
+      break;
+    }
   }
   Percentiles(state, durees);
 }
@@ -152,7 +173,9 @@ int main(int argc, char** argv) {
   PreparerBasePlanningBench(modules);
   int code = 0;
   ServeurMuet serveur;
+  Session session;
   ContexteRequete().ServeurDonneesCourant = &serveur;
+  DefinirSessionDroits(&session);
   {
     TBaseBench banc("ressources");
     bool cree = false;
@@ -162,6 +185,8 @@ int main(int argc, char** argv) {
     } else {
       // As the program keeps it while the base is served: each change reaches its file.
       banc.base->Controle().SetLireParametresAuVerrouillage(true);
+      ModuleMatiere()->CreerMatiere("MA", "Maths");
+      g_matiere = ModuleMatiere()->NumeroCourant();
       for (int i = 0; i < kListe; ++i) {
         const std::string nom = "Enseignant " + std::to_string(i);
         const TNumeroArticle n = ModuleRessource()->CreerRessource(GR_Professeur, "E" + std::to_string(i), nom);
@@ -175,6 +200,7 @@ int main(int argc, char** argv) {
                     g_liste / g_simples);
     }
   }
+  DefinirSessionDroits(nullptr);
   ContexteRequete().ServeurDonneesCourant = nullptr;
   TerminerBasePlanningBench(modules);
   return code;
