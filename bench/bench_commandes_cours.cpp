@@ -1,7 +1,7 @@
 // The course commands through the dispatcher on a served base (each change
 // written to the table's file as it is made): duplicating and deleting a
 // list of 1,000 courses beside 1,000 single commands doing the same in the
-// same run, and deleting 400 subjects holding 10,000 courses beside
+// same run (in turns), and deleting 400 subjects holding 10,000 courses beside
 // deleting those courses directly. Each figure is the best of its runs. At
 // the end, one line per goal:
 //   <what>: <ratio>x <peer> (goal <= <n>x)
@@ -86,17 +86,40 @@ void Mesurer(benchmark::State& state, const char* nom, const std::function<void(
 TNumeroArticle g_matiere;
 TNumeroArticle Matiere1() { return g_matiere; }
 
-// The work timed on a list of 1,000 new courses, made before each timing;
-// with `toutSupprimer`, every course is taken away after the run.
-void MesurerSurListe(benchmark::State& state, const char* nom,
-                     const std::function<void(const std::vector<std::int32_t>&)>& travail, bool toutSupprimer) {
-  std::vector<std::int32_t> ids;
-  Mesurer(state, nom, [&] { ids = CreerCours(Matiere1(), kListe); }, [&] { travail(ids); });
-  if (toutSupprimer) Executer(CM_SUPPRIMER_TOUS_COURS, 0, {});
+using TTravailListe = std::function<void(const std::vector<std::int32_t>&)>;
+
+// A list command and its single commands, timed in turns on equal states (1,000
+// new courses made before each timing; with `toutSupprimer`, every course taken
+// away after it), each round alternating which goes first: the table's growth
+// and the machine's moods fall on both alike. Each keeps its best round.
+void MesurerPaire(benchmark::State& state, const char* nomListe, const TTravailListe& liste, const char* nomUn,
+                  const TTravailListe& unParUn, bool toutSupprimer) {
+  double meilleurs[2] = {0, 0};
+  int tour = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < 2; ++k) {
+      const int quel = (tour + k) % 2;
+      state.PauseTiming();
+      const std::vector<std::int32_t> ids = CreerCours(Matiere1(), kListe);
+      state.ResumeTiming();
+      const auto debut = std::chrono::steady_clock::now();
+      (quel == 0 ? liste : unParUn)(ids);
+      const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+      meilleurs[quel] = meilleurs[quel] == 0 ? t : std::min(meilleurs[quel], t);
+      state.PauseTiming();
+      if (toutSupprimer) Executer(CM_SUPPRIMER_TOUS_COURS, 0, {});
+      state.ResumeTiming();
+    }
+    ++tour;
+  }
+  if (state.iterations() > 0) {
+    g_temps[nomListe] = meilleurs[0];
+    g_temps[nomUn] = meilleurs[1];
+  }
 }
 
-void BM_DupliquerListe(benchmark::State& state) {
-  MesurerSurListe(
+void BM_Dupliquer(benchmark::State& state) {
+  MesurerPaire(
       state, "dupliquer liste",
       [](const std::vector<std::int32_t>& ids) {
         auto bloc = Semaines(TypeDomaineHebdomadaire::Tous());
@@ -104,12 +127,7 @@ void BM_DupliquerListe(benchmark::State& state) {
         bloc.insert(bloc.end(), l.begin(), l.end());
         Executer(CM_DUPLIQUER_LISTE_COURS, 0, bloc);
       },
-      true);
-}
-
-void BM_DupliquerUnParUn(benchmark::State& state) {
-  MesurerSurListe(
-      state, "dupliquer un par un",
+      "dupliquer un par un",
       [](const std::vector<std::int32_t>& ids) {
         const auto bloc = Semaines(TypeDomaineHebdomadaire::Tous());
         for (std::int32_t id : ids) Executer(CM_DUPLIQUER_COURS, std::uint32_t(id), bloc);
@@ -117,8 +135,8 @@ void BM_DupliquerUnParUn(benchmark::State& state) {
       true);
 }
 
-void BM_SupprimerListe(benchmark::State& state) {
-  MesurerSurListe(
+void BM_Supprimer(benchmark::State& state) {
+  MesurerPaire(
       state, "supprimer liste",
       [](const std::vector<std::int32_t>& ids) {
         auto bloc = BlocSuppression();
@@ -127,12 +145,7 @@ void BM_SupprimerListe(benchmark::State& state) {
         bloc.insert(bloc.end(), l.begin(), l.end());
         Executer(CM_SUPPRIMER_LISTE_COURS, 0, bloc);
       },
-      false);
-}
-
-void BM_SupprimerUnParUn(benchmark::State& state) {
-  MesurerSurListe(
-      state, "supprimer un par un",
+      "supprimer un par un",
       [](const std::vector<std::int32_t>& ids) {
         const auto bloc = BlocSuppression();
         for (std::int32_t id : ids) Executer(CM_SUPPRIMER_COURS, std::uint32_t(id), bloc);
@@ -177,10 +190,8 @@ void BM_SupprimerLeursCours(benchmark::State& state) {
   for (std::int32_t m : g_matieres) Executer(CM_SUPPRIMER_MATIERE, std::uint32_t(m), {});
 }
 
-BENCHMARK(BM_DupliquerListe)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DupliquerUnParUn)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SupprimerListe)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SupprimerUnParUn)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dupliquer)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Supprimer)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SupprimerMatieres)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SupprimerLeursCours)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,8 @@
 // planning commands follow the profiles of the users base.
 #include "ServeurPrincipalEssai.h"
 
+#include <fstream>
+
 #include "app/CommandesBase.h"
 #include "app/CommandesService.h"
 #include "app/ParametresGrille.h"
@@ -14,6 +16,14 @@
 #include "planning/base/TablesBase.h"
 #include "planning/base/VieBase.h"
 #include "network/bases/OutilsBases.h"
+#include "kernel/system/AccesRegistre.h"
+#include "platform/rtl/Programme.h"
+#include "kernel/system/Dialogues.h"
+#include "kernel/system/Fichiers.h"
+#include "services/ArchivageZip.h"
+#include "services/CourrierAssistance.h"
+#include "services/ParametresInternet.h"
+#include "services/ServicesCommandes.h"
 
 namespace {
 
@@ -474,6 +484,78 @@ TEST_F(Commandes, QuitterPendantLeServiceDemandeConfirmationPuisLaGarde) {
   EXPECT_EQ(boucle.Executer(), 0);
 }
 
+// The archive and restore commands work in a folder under the server's
+// root: where it cannot be made (the root is a file), one box says so and
+// the zip work is never asked for.
+TEST_F(Commandes, SansDossierDeTravailPossibleArchiverEtRecupererLeDisentSansRienFaire) {
+  const std::string fichier = dossier.Chemin() + "/pas-un-dossier";
+  std::ofstream(fichier) << "x";
+  ContextePlanning().Parametres.RacineDossiers = fichier;
+  for (const TCommandeBase commande : {TCommandeBase::Archiver, TCommandeBase::Recuperer}) {
+    journal.clear();
+    EXPECT_FALSE(commandes->Executer(commande, "ADM")) << NomCommande(commande);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), TexteCle("EcrMenusPbEcritureSurC")), 1)
+        << NomCommande(commande) << Journal();
+  }
+  EXPECT_TRUE(services.appels.empty()) << ::testing::PrintToString(services.appels);
+  ContextePlanning().Parametres.RacineDossiers = dossier.Chemin();
+}
+
+// The shortcut command through the layer: refused to a user who does not
+// administer the profile, then a desktop entry starting this program on the
+// served profile.
+TEST_F(Commandes, LeRaccourciDuProfilServiEstCreeSurLeBureauPourSonAdministrateur) {
+  const std::string bureau = dossier.Chemin() + "/Bureau";
+  std::filesystem::create_directory(bureau);
+  String erreur;
+  ASSERT_TRUE(AccesRegistre::Ecrire(registre::TRuche::Utilisateur,
+                                    "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Desktop",
+                                    AccesRegistre::ValeurChaine(bureau), erreur));
+  EXPECT_FALSE(commandes->Executer(TCommandeBase::CreerRaccourci, "MOD"));
+  EXPECT_TRUE(std::filesystem::is_empty(bureau));
+  ASSERT_TRUE(commandes->Executer(TCommandeBase::CreerRaccourci, "ADM")) << Journal();
+  std::vector<std::filesystem::path> entrees(std::filesystem::directory_iterator(bureau), {});
+  ASSERT_EQ(entrees.size(), 1u);
+  EXPECT_EQ(entrees[0].extension(), ".desktop");
+  std::ifstream f(entrees[0]);
+  const std::string contenu((std::istreambuf_iterator<char>(f)), {});
+  EXPECT_NE(contenu.find("Exec=\"" + ParamStr(0) + "\" \""), std::string::npos) << contenu;
+}
+
+// Quitting with clients logged in: the data server's stop asks first,
+// counting them, then checks the administrator; a refused check keeps the
+// clients served, an accepted one cuts them before the program ends.
+TEST_F(Commandes, QuitterAvecDesClientsConnectesLesCompteEtLesCoupe) {
+  std::vector<std::unique_ptr<ClientBureau>> clients;
+  for (const char* code : {"ADM", "MOD"}) {
+    clients.push_back(std::make_unique<ClientBureau>(boucle, prets.at(0)));
+    ClientBureau& client = *clients.back();
+    client.session.Activer(kGenreTcp);
+    ASSERT_TRUE(Attendre([&] { return client.session.IdentConnexion() != 0; }));
+    client.session.Identifier(0, code, code == std::string("ADM") ? "adm" : "mod", String(code) + "login", "");
+    ASSERT_TRUE(Attendre([&] { return !client.logins.empty(); }));
+    ASSERT_EQ(client.logins[0].second, LoginOk);
+  }
+  const String compte = Format(TexteCle("VRServeurPrincipalDesactivationUtilisateursConnectesFormat"), {"2"});
+  const auto comptes = [&] {
+    return std::count_if(journal.begin(), journal.end(),
+                         [&](const String& l) { return l.find(compte) != String::npos; });
+  };
+  EXPECT_FALSE(commandes->Executer(TCommandeBase::Quitter, "MOD"));
+  EXPECT_EQ(comptes(), 1) << Journal();
+  EXPECT_EQ(Refus(), 1u);
+  EXPECT_TRUE(application->ServeurDonnees().TcpActif());
+  boucle.PosterQuitter(7);
+  EXPECT_EQ(boucle.Executer(), 7) << "a refused quit ends nothing";
+
+  ASSERT_TRUE(commandes->Executer(TCommandeBase::Quitter, "ADM")) << Journal();
+  EXPECT_EQ(comptes(), 2) << Journal();
+  EXPECT_FALSE(application->ServeurDonnees().TcpActif());
+  EXPECT_FALSE(application->ServeurDonnees().ClientsConnectes()) << "the clients' connections were closed";
+  boucle.PosterQuitter(7);
+  EXPECT_EQ(boucle.Executer(), 0);
+}
+
 }  // namespace
 
 namespace {
@@ -509,3 +591,98 @@ TEST_F(Commandes, ConversionLitLaBaseAvecLaNouvelleGrilleEtLEnregistreSousUnNouv
 }
 
 }  // namespace
+
+// The services' own work behind the commands, as the program runs it: the
+// mail settings stored, the support form given the open base, the open base
+// packed and a restored one opened.
+class CommandesDesServices : public Commandes {
+ protected:
+  void SetUp() override {
+    Commandes::SetUp();
+    if (HasFatalFailure()) return;
+    commandes = std::make_unique<TCommandesBase>(*application, reels);
+    commandes->ServiceEnregistre = [this] { return serviceEnregistre; };
+    HookDialogueOuvrir = [this](const String&, const String&, const String&, String& chemin) {
+      chemin = ouvrir;
+      return !ouvrir.empty();
+    };
+    HookDialogueEnregistrer = [this](const String&, const String& nom, const String&, String& chemin) {
+      proposes.push_back(nom);
+      chemin = enregistrer;
+      return !enregistrer.empty();
+    };
+  }
+  void TearDown() override {
+    HookDemanderParametresInternet = nullptr;
+    HookFicheEnvoiBaseAssistance = nullptr;
+    HookDialogueOuvrir = nullptr;
+    HookDialogueEnregistrer = nullptr;
+    ChoixArchivageZip() = TChoixArchivageZip{};
+    Commandes::TearDown();
+  }
+
+  TServicesCommandes reels;
+  String ouvrir;
+  String enregistrer;
+  std::vector<String> proposes;
+};
+
+TEST_F(CommandesDesServices, LesParametresDeMessagerieValidesSontRangesEtUnRefusNOuvrePasLeDialogue) {
+  int dialogues = 0;
+  HookDemanderParametresInternet = [&](TypeParametresInternet& p) {
+    ++dialogues;
+    p.Renseigne = true;
+    p.NomServeur = "127.0.0.1";
+    p.PortIpServeur = 2525;
+    p.AdresseExpediteur = "lycee@x.test";
+    return true;
+  };
+  EXPECT_FALSE(commandes->Executer(TCommandeBase::ParametresMessagerie, "MOD"));
+  EXPECT_EQ(dialogues, 0);
+  ASSERT_TRUE(commandes->Executer(TCommandeBase::ParametresMessagerie, "ADM"));
+  EXPECT_EQ(dialogues, 1);
+  TypeParametresInternet lus;
+  LireParametresInternet(lus);
+  EXPECT_TRUE(lus.Renseigne);
+  EXPECT_EQ(lus.NomServeur, "127.0.0.1");
+  EXPECT_EQ(lus.PortIpServeur, 2525);
+  EXPECT_EQ(lus.AdresseExpediteur, "lycee@x.test");
+
+  // A dialog left with Cancel stores nothing.
+  HookDemanderParametresInternet = [&](TypeParametresInternet& p) {
+    p.NomServeur = "127.0.0.2";
+    return false;
+  };
+  EXPECT_FALSE(commandes->Executer(TCommandeBase::ParametresMessagerie, "ADM"));
+  LireParametresInternet(lus);
+  EXPECT_EQ(lus.NomServeur, "127.0.0.1");
+}
+
+TEST_F(CommandesDesServices, LeFormulaireDAssistanceProposeLaBaseOuverte) {
+  std::vector<String> proposees;
+  HookFicheEnvoiBaseAssistance = [&](TCourrierAssistanceVR& courrier) {
+    proposees.push_back(courrier.CheminBase);
+    return false;
+  };
+  ASSERT_TRUE(commandes->Executer(TCommandeBase::EnvoiAssistance, "ADM"));
+  ASSERT_EQ(proposees.size(), 1u);
+  EXPECT_EQ(TFile::CheminComplet(proposees[0]), TFile::CheminComplet(Base()));
+}
+
+TEST_F(CommandesDesServices, LaBaseOuverteArchiveeEstRecupereeSousUnAutreNomEtOuverte) {
+  const String archive = dossier.Chemin() + "/copie.zip";
+  enregistrer = archive;
+  ASSERT_TRUE(commandes->Executer(TCommandeBase::Archiver, "ADM")) << Journal();
+  ASSERT_EQ(proposes.size(), 1u);
+  EXPECT_NE(proposes[0].find("Lycee(SMP).zip"), String::npos) << proposes[0];
+  ASSERT_TRUE(TFile::Existe(archive));
+
+  ouvrir = archive;
+  enregistrer = dossier.Chemin() + "/Restauree.SMP";
+  proposes.clear();
+  ASSERT_TRUE(commandes->Executer(TCommandeBase::Recuperer, "ADM")) << Journal();
+  const TFichierBase& fichier = ApplicationBase().FichierBase();
+  EXPECT_TRUE(fichier.Charge);
+  EXPECT_EQ(fichier.NomFichier, "Restauree.SMP");
+  EXPECT_TRUE(TFile::Existe(dossier.Chemin() + "/Restauree.SMP"));
+}

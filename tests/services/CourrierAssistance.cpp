@@ -111,7 +111,7 @@ class EnvoiAssistance : public essai_services::BaseServices {
       c = Rempli();
       c.IdentiteProduit = initial.IdentiteProduit;
       c.Destinataire = initial.Destinataire;
-      c.CheminBase = garderBase ? base : String();
+      c.CheminBase = !autreBase.empty() ? autreBase : garderBase ? base : String();
       return true;
     };
   }
@@ -146,6 +146,7 @@ class EnvoiAssistance : public essai_services::BaseServices {
   int formulaires = 0;
   bool valider = true;
   bool garderBase = true;
+  String autreBase;  // a base chosen in the form instead of the open one
   TCourrierAssistanceVR initial;
 
  private:
@@ -198,6 +199,30 @@ TEST_F(EnvoiAssistance, SansBaseChoisieLaBaseOuverteNEstPasEnregistreeEtRienNEst
   const V parties = serveur.Lire(0);
   EXPECT_EQ(std::count_if(parties.begin(), parties.end(), [](const std::string& l) { return l.rfind("P ", 0) == 0; }),
             1);
+  EXPECT_TRUE(TemporaireVide());
+}
+
+// Another base chosen in the form is packed as it stands on disk; the open
+// base's unsaved changes stay unsaved.
+TEST_F(EnvoiAssistance, UneAutreBaseChoisieEstJointeEtLaBaseOuverteNEstPasEnregistree) {
+  if (!unzip::Present()) GTEST_SKIP() << "unzip absent";
+  TServeurSmtpEssai serveur;
+  ASSERT_NE(serveur.Port(), 0);
+  Stocker(serveur);
+  for (const auto& [nom, contenu] : essai_services::LireDossier(dossier.Chemin()))
+    if (nom.rfind("Lycee.", 0) == 0) essai_services::EcrireFichier(Chemin("Autre." + nom.substr(6)), contenu);
+  planning->Parametres.NomEtablissement.Affecter("Nouveau nom");
+  app.fichier.DefinirModifie(true);
+  autreBase = Chemin("Autre.SMP");
+  ASSERT_TRUE(EnvoyerBaseAssistance());
+  EXPECT_EQ(essai_services::LireDossier(dossier.Chemin()).at("Lycee.SMP").find("Nouveau nom"), std::string::npos);
+  EXPECT_TRUE(app.fichier.Modifie) << "the open base keeps its unsaved changes";
+  const V parties = serveur.Lire(0);
+  EXPECT_EQ(std::count(parties.begin(), parties.end(), "P application/zip Autre.zip"), 1)
+      << ::testing::PrintToString(parties);
+  const auto noms = unzip::Noms(serveur.Dossier() + "/parties0/Autre.zip");
+  ASSERT_TRUE(noms.has_value());
+  EXPECT_NE(noms->find("Autre.SMP\n"), std::string::npos) << *noms;
   EXPECT_TRUE(TemporaireVide());
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,32 @@ TEST_F(Smtp, LesLignesDe998PassentEntieresCellesDe999EnDeuxEtLePointEstDouble) {
   EXPECT_EQ(serveur.Courriel(0), "Subject: l\r\n\r\n" + std::string(998, 'a') + "\r\n" + std::string(998, 'b') +
                                      "\r\nb\r\n.point\r\nfin\r\n");
   EXPECT_EQ(serveur.Commandes(), (V{"EHLO", "STARTTLS", "EHLO", "MAIL", "RCPT", "DATA", "QUIT"}));
+}
+
+// Port 465 speaks TLS from the first byte: no STARTTLS, and the login goes
+// over it. The port is privileged: where it cannot be listened on, the test
+// is skipped. A loopback address of the process's own keeps two runs apart.
+TEST_F(Smtp, LePort465ChiffreDesLeDebutEtSAuthentifieSansStarttls) {
+  const unsigned pid = unsigned(::getpid());
+  const std::string adresse = "127.46." + std::to_string((pid >> 8) & 0xFF) + "." + std::to_string((pid & 0xFF) | 1);
+  std::vector<std::string> options = compte_;
+  options.insert(options.end(), {"--implicite", "--port", "465"});
+  TServeurSmtpEssai serveur(options, true, adresse);
+  if (serveur.Port() == 0) GTEST_SKIP() << "port 465 cannot be listened on here";
+  ASSERT_EQ(serveur.Port(), 465);
+  Stocker(serveur);
+  parametres.NomServeur = adresse;
+  TClientSmtp client;
+  client.AppliquerParametres(parametres);
+  TErreur* ouverture = client.Ouvrir();
+  ASSERT_EQ(ouverture, nullptr) << ouverture->LeMessage() << " " << ::testing::PrintToString(serveur.Commandes());
+  EXPECT_TRUE(client.Chiffre());
+  client.RcptName = {"b@x.test"};
+  client.MailMessage = "Subject: s\r\n\r\ncorps\r\n";
+  ASSERT_EQ(client.Envoyer(), nullptr);
+  ASSERT_EQ(client.Fermer(), nullptr);
+  EXPECT_EQ(serveur.Commandes(), (V{"EHLO", "AUTH", "MAIL", "RCPT", "DATA", "QUIT"}));
+  EXPECT_EQ(serveur.Enveloppe(0), (V{"a@x.test", "b@x.test"}));
 }
 
 // Each failing step: its text, then the server's reply.

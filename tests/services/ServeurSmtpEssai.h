@@ -39,14 +39,17 @@ inline std::vector<std::string> Lignes(const std::string& texte) {
 class TServeurSmtpEssai {
  public:
   // Options of the script (--tls is added by AvecTls).
-  explicit TServeurSmtpEssai(std::vector<std::string> options = {}, bool avecTls = true) {
+  // `adresse`: the loopback address listened on, which the certificate names.
+  explicit TServeurSmtpEssai(std::vector<std::string> options = {}, bool avecTls = true,
+                             const std::string& adresse = "127.0.0.1") {
     const std::string d = dossier_.Chemin();
+    options.insert(options.end(), {"--adresse", adresse});
     std::filesystem::create_directory(d + "/courriels");
     if (avecTls) {
       const std::string commande = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout '" +
                                    d + "/cle.pem' -out '" + d +
-                                   "/cert.pem' -days 2 -subj /CN=127.0.0.1 "
-                                   "-addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1";
+                                   "/cert.pem' -days 2 -subj /CN=" + adresse + " -addext subjectAltName=IP:" + adresse +
+                                   " >/dev/null 2>&1";
       if (std::system(commande.c_str()) != 0) return;
       options.insert(options.begin(), {"--tls", d + "/cert.pem", d + "/cle.pem"});
       const char* ancien = std::getenv("SSL_CERT_FILE");

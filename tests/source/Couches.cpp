@@ -103,11 +103,12 @@ TEST(Couches, AucuneInclusionNeRemonte) {
 }
 
 // Qt stays in the window layers: the platform's window folder, the kit and
-// the skinned layer, the screens, and the program's main that opens them.
+// the skinned layer, the screens, the services' windows, and the program's
+// main that opens them.
 // Everything else, the rest of the platform included, links no Qt, so that
 // the headless server and its tests never start it.
 bool CoteFenetre(const std::string& fichier) {
-  for (const char* dossier : {"platform/ui/", "ui/", "app/window/"})
+  for (const char* dossier : {"platform/ui/", "ui/", "app/window/", "services/window/"})
     if (fichier.compare(0, std::strlen(dossier), dossier) == 0) return true;
   return fichier == "app/main.cpp";
 }
@@ -119,7 +120,7 @@ TEST(Couches, QtEtLesCouchesFenetreNeSortentPasDuCoteFenetre) {
   EXPECT_FALSE(CoteFenetre("platform/loop/BoucleMessages.cpp"));
   const fs::path src = fs::path(VR_SOURCE_DIR) / "src";
   const std::regex qt(R"re(^\s*#\s*include\s*<(Q[A-Za-z]+|Qt[A-Za-z]*/[^>]*)>)re");
-  const std::regex fenetre(R"re(^\s*#\s*include\s*"((platform/ui|ui|app/window)/[^"]+)")re");
+  const std::regex fenetre(R"re(^\s*#\s*include\s*"((platform/ui|ui|app/window|services/window)/[^"]+)")re");
   int vus = 0;
   for (const auto& entree : fs::recursive_directory_iterator(src)) {
     auto ext = entree.path().extension();

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A real SMTP server on 127.0.0.1 for the mail tests (Debian's aiosmtpd).
 
-Usage: serveur_smtp.py DOSSIER [--tls CERT KEY] [--implicite] [--refuser ADRESSE]...
+Usage: serveur_smtp.py DOSSIER [--tls CERT KEY] [--implicite] [--adresse A] [--port P] [--refuser ADRESSE]...
        [--compte NOM MOTDEPASSE] [--refuser-expediteur ADRESSE] [--refuser RSET|QUIT]...
        [--lent SECONDES]
 
@@ -35,6 +35,8 @@ def main():
     compte = None
     expediteurs = set()
     lent = 0.0
+    adresse = "127.0.0.1"
+    port = 0
     while args:
         a = args.pop(0)
         if a == "--tls":
@@ -49,6 +51,10 @@ def main():
                 refuses.add(r.lower())
         elif a == "--refuser-expediteur":
             expediteurs.add(args.pop(0).lower())
+        elif a == "--adresse":
+            adresse = args.pop(0)
+        elif a == "--port":
+            port = int(args.pop(0))
         elif a == "--lent":
             lent = float(args.pop(0))
         elif a == "--compte":
@@ -108,19 +114,21 @@ def main():
 
     def fabrique():
         options = dict(hostname="serveur.essai", data_size_limit=0)
+        # Under implicit TLS the library does not see the socket's TLS and
+        # would hide AUTH: the whole session is encrypted, so it is allowed.
+        exiger_tls = not implicite
         if compte is not None:
-            options.update(authenticator=authentifier, auth_require_tls=True)
+            options.update(authenticator=authentifier, auth_require_tls=exiger_tls)
         else:
-            options.update(auth_require_tls=True)
+            options.update(auth_require_tls=exiger_tls)
         if contexte and not implicite:
             options.update(tls_context=contexte, require_starttls=False)
         return Serveur(Gestionnaire(), **options)
 
     async def servir():
         boucle = asyncio.get_running_loop()
-        serveur = await boucle.create_server(fabrique, "127.0.0.1", 0, ssl=contexte if implicite else None)
-        port = serveur.sockets[0].getsockname()[1]
-        print("PRET %d" % port, flush=True)
+        serveur = await boucle.create_server(fabrique, adresse, port, ssl=contexte if implicite else None)
+        print("PRET %d" % serveur.sockets[0].getsockname()[1], flush=True)
         fin = asyncio.Event()
         boucle.add_signal_handler(signal.SIGTERM, fin.set)
         await fin.wait()

@@ -161,6 +161,8 @@ IMAGES = {
     "CREATIONGAUCHE": lambda: (lambda im: (im.ligne(10, 3, 4, 8, TONS[6], 2), im.ligne(4, 8, 10, 13, TONS[6], 2), im)[-1])(Image(16, 16)),
     "CREATIONDROITE": lambda: (lambda im: (im.ligne(5, 3, 11, 8, TONS[6], 2), im.ligne(11, 8, 5, 13, TONS[6], 2), im)[-1])(Image(16, 16)),
     "CREATIONPLUS": lambda: (lambda im: (im.rect(7, 3, 9, 13, TONS[6]), im.rect(3, 7, 13, 9, TONS[6]), im)[-1])(Image(16, 16)),
+    "+AjoutItem": lambda: (lambda im: (im.rect(0, 0, 12, 12, TONS[1]), im.cadre(0, 0, 12, 12, TONS[5]),
+                                       im.rect(5, 2, 7, 10, TONS[6]), im.rect(2, 5, 10, 7, TONS[6]), im)[-1])(Image(12, 12)),
     "CURSEURTRI1": lambda: (lambda im: (im.ligne(2, 5, 5, 2, TONS[6]), im.ligne(5, 2, 8, 5, TONS[6]), im)[-1])(Image(10, 8)),
     "CURSEURTRI2": lambda: (lambda im: (im.ligne(2, 2, 5, 5, TONS[6]), im.ligne(5, 5, 8, 2, TONS[6]), im)[-1])(Image(10, 8)),
     "TriCurseur": lambda: (lambda im: (im.ligne(2, 6, 5, 2, TONS[6]), im.ligne(5, 2, 8, 6, TONS[6]), im)[-1])(Image(10, 8)),

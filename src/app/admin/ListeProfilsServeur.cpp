@@ -176,6 +176,10 @@ bool TModeleListeProfilsServeur::SaisirNom(std::int32_t ligne, const String& sai
   if (!creation && (!Profil(ligne) || base_.ProfilCourant().BaseEnService)) return false;
   const String nom = Trim(saisi);
   if (nom.empty() || nom.size() > 32) return false;
+  // The name goes into a shortcut's command line: no quote may close its
+  // argument, and no control character may split it.
+  for (unsigned char c : nom)
+    if (c == '"' || c < 0x20 || c == 0x7F) return Refuser(T("ListeProfilsServeurNomCaractereInterdit"));
   const std::int32_t numero = creation ? 0 : lignes_[std::size_t(ligne)];
   if (NomPrisParUnAutre<TypeProfilServeur>([&](const auto& r) { return base_.ParcourirProfilsServeurs(r); }, numero, nom))
     return Refuser(T("ListeProfilsServeurEslEditionProfilsServeurNomDejaUtilise"));

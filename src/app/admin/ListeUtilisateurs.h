@@ -36,6 +36,8 @@ class TModeleListeUtilisateurs {
   // The rows again from the users table.
   void Actualiser();
   std::int32_t Lignes() const { return std::int32_t(lignes_.size()); }
+  // The row's user number (a screen re-finds its row by it after an entry).
+  std::int32_t NumeroUtilisateur(std::int32_t ligne) const { return lignes_[std::size_t(ligne)]; }
   // The row's user made the table's current record; False when it is gone.
   bool Utilisateur(std::int32_t ligne);
   // A cell's text, or its picture's name ("COCHEVERTE", "VERROUROUGE").

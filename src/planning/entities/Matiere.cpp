@@ -480,12 +480,14 @@ bool TModuleMatiere::SupprimerMatiereCourante() {
   if (References)
     for (TNumeroArticle c : cours) References->SupprimerCours(c);
   XiAccederArticle(table, numero);
-  bool reste = false;
-  ParcourirCoursMatiere([&] {
-    reste = true;
-    return true;
-  });
-  if (reste) return false;
+  // A course whose deletion was refused is still there: only those found
+  // above can be, so they are looked up again rather than all courses walked.
+  TypeTableXi tableCours = ModuleCours() ? ModuleCours()->Table() : nullptr;
+  if (tableCours) {
+    TPositionSauvee position(tableCours);
+    for (TNumeroArticle c : cours)
+      if (XiAccederArticle(tableCours, c.Valeur)) return false;
+  }
   if (References) {
     References->SupprimerRelationsMatieresDeMatiere(n);
     References->SupprimerApportsMatiereDeMatiere(n);

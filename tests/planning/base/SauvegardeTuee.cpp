@@ -121,9 +121,22 @@ const char* NomIssue(TIssue i) {
   return "";
 }
 
+// The system's timers with a date fixed at noon: the archive's folder is
+// named after the day, which must be the same when the child writes it and
+// when the test looks for it, even across midnight.
+class THorlogeMidi : public IHorloge {
+ public:
+  std::int64_t Maintenant() const override { return systeme_.Maintenant(); }
+  TDateTime DateHeure() const override { return EncoderDateHeure(2026, 12, 16, 12); }
+
+ private:
+  THorlogeSysteme systeme_;
+};
+
 class SauvegardeTuee : public BaseVie, public ::testing::WithParamInterface<TOperation> {
  protected:
   SauvegardeTuee() {
+    DefinirHorloge(&horloge_);
     // Any question while a base is read (missing files...) is answered no:
     // a base that needs one is not whole.
     HookAfficherMessage = [this](bool, const String& texte, const String&, std::uint8_t, std::uint8_t boutons,
@@ -137,6 +150,8 @@ class SauvegardeTuee : public BaseVie, public ::testing::WithParamInterface<TOpe
       return (boutons & BoutonOk) ? mrOk : (verification_ ? mrNon : mrOui);
     };
   }
+
+  ~SauvegardeTuee() override { DefinirHorloge(nullptr); }
 
   void Creer(const std::string& nom) {
     bool cree = false;
@@ -359,6 +374,7 @@ class SauvegardeTuee : public BaseVie, public ::testing::WithParamInterface<TOpe
   bool verification_ = false;
   std::map<std::string, std::string> photo_;
   TContenu avant_, apres_, autre_;
+  THorlogeMidi horloge_;
 };
 
 TEST_P(SauvegardeTuee, ChaqueEtapeLaisseLAncienneBaseOuLaNouvelleEntiere) {

@@ -1,0 +1,320 @@
+#include "app/window/ecrans/CadreProfilsUtilisateurs.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "database/translation/Dictionnaire.h"
+#include "network/users/ArticlesUtilisateurs.h"
+#include "platform/ui/TexteQt.h"
+#include "ui/kit/ListeChaines.h"
+#include "ui/kit/Saisies.h"
+#include "ui/skin/CaseACocher.h"
+#include "ui/skin/GroupBox.h"
+#include "ui/skin/ListeSkin.h"
+#include "ui/skin/PanelTitre.h"
+#include "ui/skin/PanneauSkin.h"
+#include "ui/skin/PanneauxPack.h"
+
+namespace {
+
+using M = TModeleProfilsUtilisateurs;
+
+constexpr int kLargeurGauche = 240;
+constexpr int kHauteurCase = 22;
+
+std::int32_t LigneDuGroupe(M& modele, std::int32_t numero) {
+  for (std::int32_t l = 0; l < modele.Lignes(); ++l)
+    if (modele.NumeroGroupe(l) == numero) return l;
+  return -1;
+}
+
+}  // namespace
+
+TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs(QWidget* parent, TBaseUtilisateurs& base,
+                                                     TClientBaseUtilisateurs& client, TSVbsSkinData* skin)
+    : TCadreAdministration(parent, skin, "SupConstProfils_dutilisation2", 1, true),
+      modele_(std::make_unique<M>(base, client)) {
+  setObjectName("FicheProfilsUtilisateurs");
+  TZytStringList& l = Liste();
+  l.setObjectName("ListeProfilsUtilisateurs");
+  l.SetZytOptions(TZytOptions{AvecCreation, AvecSuppression, AvecModification});
+  l.LibelleCreationCourt = TraduireCle("SupConstNouveau1");
+  l.LibelleCreationLong = TraduireCle("EcrListeProfilsUtilisateursCliquez");
+  auto peindre = [this](std::int32_t colonne) {
+    return [this, colonne](QPainter& p, std::int32_t ligne, const QRect& r, bool sel) {
+      if (!sel && modele_->Ombree(ligne)) Ombrer(p, r);
+      EcrireCellule(p, r, VersQString(modele_->TexteCellule(ligne, colonne)));
+    };
+  };
+  AjouterColonne("00", 150, "SupConstNom", nullptr, peindre(0),
+                 [this](std::int32_t ligne, TListCoord cellule, TypeToucheDeValidation& touche, bool& continuer) {
+                   continuer = false;
+                   const std::int32_t numero = ligne < 0 ? 0 : modele_->NumeroGroupe(ligne);
+                   String nom = ligne < 0 ? String() : modele_->TexteCellule(ligne, 0);
+                   TSuiviSaisie suivi(*this, numero);
+                   const bool saisi = SaisirTexteDansCellule(Liste(), sdTexte, cellule.X, cellule.Y, 32, true, true,
+                                                             nullptr, touche, nom);
+                   if (suivi.Disparu()) return Actualiser();
+                   if (!saisi) return;
+                   modele_->Actualiser();
+                   modele_->SaisirNom(ligne < 0 ? M::kLigneCreation : LigneDuGroupe(*modele_, numero), nom);
+                   Actualiser();
+                 });
+  AjouterColonne("01", 60, "SupConstType1", nullptr, peindre(1),
+                 [this](std::int32_t ligne, TListCoord, TypeToucheDeValidation&, bool& continuer) {
+                   continuer = false;
+                   if (ligne < 0 || !modele_->BasculerGenre(ligne)) return;
+                   for (auto& [cle, boite] : boites_) boite->hide();
+                   ListeCategorie->Liste().ViderSelection();
+                   Actualiser();
+                 });
+  l.SetOrdreEdition(l.NumeroColonneParNom("00"), 1);
+  l.SurRequeteModification = [this](TZytCustomList&, TListCoord c) {
+    return modele_->ModificationPermise(LigneModele(c.Y));
+  };
+  l.SurRequeteSuppression = l.SurRequeteModification;
+  l.SurSuppression = [this](TZytCustomList&) {
+    const auto lignes = LignesSelectionnees();
+    if (lignes.empty() || !modele_->Supprimer(lignes.front())) return;
+    Liste().ViderSelection();
+    modele_->Selectionner({});
+    Actualiser();
+  };
+  l.SurSelection = [this](TZytCustomList&) { SelectionnerGroupes(); };
+  l.SurAccederInfoFantome = [this](TZytCustomList&, int, int) {
+    const auto lignes = LignesSelectionnees();
+    return lignes.empty() ? String() : modele_->TexteCellule(lignes.front(), 0);
+  };
+
+  PanelTitreAutorisations = new TSVSkinPanelTitre(PanelPrincipal);
+  PanelTitreAutorisations->setObjectName("PanelTitreAutorisations");
+  PanelDetailsAutorisations = new TSVSkinPanel(PanelPrincipal);
+  PanelDetailsAutorisations->setObjectName("PanelDetailsAutorisations");
+  ListeCategorie = new TSVSkinListe(PanelDetailsAutorisations);
+  TZytStringList& categories = ListeCategorie->Liste();
+  categories.setObjectName("ListeCategorie");
+  categories.SetFixedCols(0);
+  categories.SetFixedRows(1);
+  categories.SetZytOptions(TZytOptions{});
+  categories.AvecCouleursSkin = true;
+  const QString entete = VersQString(TraduireCle("SupConstCategorie"));
+  categories.AjouterColonne(
+      "0", 132,
+      [entete](TZytCustomList& s, std::int32_t, std::int32_t, QRect& r, TListZytDrawState) {
+        if (QPainter* p = s.Canvas()) {
+          QFont gras = p->font();
+          gras.setBold(true);
+          p->setFont(gras);
+          EcrireCellule(*p, r, entete, true);
+        }
+      },
+      nullptr,
+      [this](TZytCustomList& s, std::int32_t, std::int32_t lig, QRect& r, TListZytDrawState) {
+        QPainter* p = s.Canvas();
+        const auto visibles = modele_->CategoriesVisibles();
+        const std::int32_t rang = lig - 1;
+        if (!p || rang < 0 || rang >= std::int32_t(visibles.size())) return;
+        EcrireCellule(*p, r, VersQString(M::TexteCategorie(Categories()[std::size_t(visibles[std::size_t(rang)])])));
+      },
+      nullptr, String());
+  categories.Colonne(1)->Editable = false;
+  categories.SurAccederAuPremier = [](TZytCustomList& s, TListCoord c) { return c.Y < s.RowCount(); };
+  categories.SurAvancer = categories.SurAccederAuPremier;
+  categories.SurSelection = [this](TZytCustomList& s) {
+    if (remplissage_ || s.NombreLignesSelectionnees() != 1) return;
+    modele_->SelectionnerCategorie(s.LigneSelectionnee(1) - 1);
+    MontrerCategorie();
+  };
+
+  // One group box per category of each kind, with its check boxes.
+  for (bool consultation : {false, true}) {
+    const auto& liste = consultation ? M::kCategoriesConsultation : M::kCategoriesModification;
+    for (std::int32_t k = 0; k < 7; ++k) {
+      const M::TCategorie& categorie = liste[std::size_t(k)];
+      if (!categorie.BoiteGroupe || categorie.Cases.empty()) continue;
+      auto* boite = new TSVSkinGroupBox(PanelDetailsAutorisations);
+      boite->setObjectName(categorie.BoiteGroupe);
+      boite->hide();
+      int y = 22;
+      for (const M::TCase& c : categorie.Cases) {
+        auto* caseACocher = new TSVSkinCheckBox(boite);
+        caseACocher->setObjectName(c.Nom);
+        caseACocher->SetCaption(VersQString(M::TexteCase(c)));
+        caseACocher->setGeometry(10, y, 300, kHauteurCase - 4);
+        y += kHauteurCase;
+        const std::uint8_t droit = c.Droit;
+        caseACocher->OnClick = [this, droit](TSVCustomCBRB& cb) {
+          if (remplissage_ || !cb.isEnabled()) return;
+          modele_->CocherDroit(droit, cb.Checked());
+          Remplir();
+        };
+        if (skin) caseACocher->SetSkin(skin);
+      }
+      if (skin) boite->SetSkin(skin);
+      boites_[{consultation, k}] = boite;
+    }
+  }
+
+  GBDeconnexionAutomatique = new TSVSkinGroupBox(PanelDetailsAutorisations);
+  GBDeconnexionAutomatique->setObjectName("GBDeconnexionAutomatique");
+  GBDeconnexionAutomatique->SetCaption(VersQString(TraduireCle("EcrListeProfilsUtilisateurDeconnexionAutomatique")));
+  CBDeconnexionAutomatique = new TSVSkinCheckBox(GBDeconnexionAutomatique);
+  CBDeconnexionAutomatique->setObjectName("CBDeconnexionAutomatique");
+  EditDelaiDeconnexion = new TSVbsSkinPanelEdit(GBDeconnexionAutomatique);
+  EditDelaiDeconnexion->setObjectName("EditDelaiDeconnexion");
+  EditDelaiDeconnexion->installEventFilter(this);
+  LabelFinDeconnexionAutomatique = new QLabel(GBDeconnexionAutomatique);
+  LabelFinDeconnexionAutomatique->setObjectName("LabelFinDeconnexionAutomatique");
+  LabelFinDeconnexionAutomatique->installEventFilter(this);
+  // The sentence around the delay: its start on the check box, its end
+  // after the edit.
+  const String phrase = TraduireCle("EcrListeProfilsUtilisateurDelaiDeconnexion");
+  const std::size_t p = phrase.find(" %d ");
+  CBDeconnexionAutomatique->SetCaption(VersQString(p == String::npos ? phrase : phrase.substr(0, p)));
+  LabelFinDeconnexionAutomatique->setText(p == String::npos ? QString() : VersQString(phrase.substr(p + 3)));
+  CBDeconnexionAutomatique->SetAutoSize(true);
+  CBDeconnexionAutomatique->move(10, 22);
+  CBDeconnexionAutomatique->Dimensionner();
+  EditDelaiDeconnexion->setGeometry(CBDeconnexionAutomatique->geometry().right() + 1 - 3, 20, 44, 20);
+  LabelFinDeconnexionAutomatique->adjustSize();
+  LabelFinDeconnexionAutomatique->move(EditDelaiDeconnexion->geometry().right() + 1 + 2, 22);
+  CBDeconnexionAutomatique->OnClick = [this](TSVCustomCBRB& cb) {
+    if (remplissage_) return;
+    modele_->CocherDeconnexion(cb.Checked());
+    Remplir();
+  };
+  if (skin) {
+    PanelTitreAutorisations->SetSkin(skin);
+    static_cast<TSVSkinPanel*>(PanelDetailsAutorisations)->SetSkin(skin);
+    ListeCategorie->SVSkinInformations().SetSVSkinData(skin);
+    GBDeconnexionAutomatique->SetSkin(skin);
+    CBDeconnexionAutomatique->SetSkin(skin);
+  }
+  resize(760, 420);
+  Actualiser();
+}
+
+TFicheProfilsUtilisateurs::~TFicheProfilsUtilisateurs() = default;
+
+const std::array<M::TCategorie, 7>& TFicheProfilsUtilisateurs::Categories() const {
+  return Consultation() ? M::kCategoriesConsultation : M::kCategoriesModification;
+}
+
+bool TFicheProfilsUtilisateurs::Consultation() const {
+  return const_cast<M&>(*modele_).CategoriesVisibles().size() == 5;
+}
+
+TSVSkinGroupBox* TFicheProfilsUtilisateurs::BoiteVisible() {
+  for (auto& [cle, boite] : boites_)
+    if (boite->isVisibleTo(this)) return boite;
+  return nullptr;
+}
+
+TSVSkinCheckBox* TFicheProfilsUtilisateurs::CaseACocher(bool consultation, std::int32_t categorie, const char* nom) {
+  auto it = boites_.find({consultation, categorie});
+  return it == boites_.end() ? nullptr : it->second->findChild<TSVSkinCheckBox*>(nom);
+}
+
+void TFicheProfilsUtilisateurs::Actualiser() {
+  modele_->Actualiser();
+  Liste().ActualiserLignes(modele_->Lignes(), 1, 0);
+  Liste().Redessiner();
+  Remplir();
+  VerifierSaisie();
+}
+
+bool TFicheProfilsUtilisateurs::Existe(std::int32_t numero) {
+  modele_->Actualiser();
+  return LigneDuGroupe(*modele_, numero) >= 0;
+}
+
+void TFicheProfilsUtilisateurs::SelectionnerGroupes() {
+  modele_->Selectionner(LignesSelectionnees());
+  MontrerCategorie();
+}
+
+void TFicheProfilsUtilisateurs::MontrerCategorie() {
+  Remplir();
+  DisposerCadre();
+}
+
+// The right side as the model has it now: title, categories and their
+// selection, the shown box's check boxes, the disconnection.
+void TFicheProfilsUtilisateurs::Remplir() {
+  remplissage_ = true;
+  PanelTitreAutorisations->SetCaption(VersQString(modele_->TitreAutorisations()));
+  PanelDetailsAutorisations->setVisible(modele_->DetailsVisibles());
+  const auto visibles = modele_->CategoriesVisibles();
+  TZytStringList& categories = ListeCategorie->Liste();
+  categories.ActualiserLignes(std::int32_t(visibles.size()), 1, 0);
+  const auto rang = std::find(visibles.begin(), visibles.end(), modele_->CategorieCourante()) - visibles.begin();
+  if (rang < std::ptrdiff_t(visibles.size())) categories.SelectionnerSeuleSansDemander(std::int32_t(rang) + 1);
+  categories.Redessiner();
+  // The group box of the current category of the group's kind, alone.
+  const auto montree = modele_->DetailsVisibles() ? boites_.find({Consultation(), modele_->CategorieCourante()})
+                                                  : boites_.end();
+  for (auto it = boites_.begin(); it != boites_.end(); ++it) it->second->setVisible(it == montree);
+  if (TSVSkinGroupBox* boite = BoiteVisible()) {
+    for (const M::TEtatCase& e : modele_->Cases()) {
+      if (auto* cb = boite->findChild<TSVSkinCheckBox*>(e.Case->Nom)) {
+        cb->CocherSansEvenement(e.Cochee);
+        cb->setEnabled(e.Active);
+      }
+    }
+  }
+  if (modele_->DetailsVisibles()) {
+    const bool deconnexion = modele_->DeconnexionAutomatique();
+    CBDeconnexionAutomatique->CocherSansEvenement(deconnexion);
+    EditDelaiDeconnexion->setEnabled(deconnexion);
+    EditDelaiDeconnexion->SetCaption(QString::number(modele_->DelaiMinutes()));
+  }
+  remplissage_ = false;
+}
+
+void TFicheProfilsUtilisateurs::SaisirDelai() {
+  if (!EditDelaiDeconnexion->isEnabled()) return;
+  const std::int32_t groupe = modele_->GroupeSelectionne();
+  String texte = std::to_string(modele_->DelaiMinutes());
+  TypeToucheDeValidation touche = TypeToucheDeValidation::tvAucune;
+  TSuiviSaisie suivi(*this, groupe);
+  const bool saisi = SaisirNombreDansRect(*EditDelaiDeconnexion, sdEntierLong, EditDelaiDeconnexion->RectangleEdition(0),
+                                          "9999", false, true, true, nullptr, touche, texte, false);
+  if (suivi.Disparu()) return Actualiser();
+  if (saisi && modele_->GroupeSelectionne() == groupe) modele_->SaisirDelai(texte);
+  Actualiser();
+}
+
+bool TFicheProfilsUtilisateurs::eventFilter(QObject* objet, QEvent* evenement) {
+  if (evenement->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(evenement)->button() == Qt::LeftButton) {
+    if (objet == EditDelaiDeconnexion) {
+      SaisirDelai();
+      return true;
+    }
+    if (objet == LabelFinDeconnexionAutomatique && CBDeconnexionAutomatique->isEnabled()) {
+      CBDeconnexionAutomatique->SetChecked(!CBDeconnexionAutomatique->Checked());
+      return true;
+    }
+  }
+  return TCadreAdministration::eventFilter(objet, evenement);
+}
+
+void TFicheProfilsUtilisateurs::DisposerCadre() {
+  PanelPrincipal->setGeometry(rect());
+  const int bord = 2;
+  PanelTitreListe->setGeometry(bord, bord, kLargeurGauche, PanelTitreListe->height());
+  const int haut = PanelTitreListe->geometry().bottom() + 1 + 5;
+  ListeSkin->setGeometry(bord, haut, kLargeurGauche, std::max(0, height() - haut - bord));
+  Liste().SetLargeurColonne(Liste().NumeroColonneParNom("00"), ListeSkin->LargeurColonneAjusteeParNom("00"));
+  const int gauche = bord + kLargeurGauche + 10;
+  const int largeur = std::max(0, width() - gauche - bord);
+  PanelTitreAutorisations->setGeometry(gauche, bord, largeur, PanelTitreAutorisations->height());
+  PanelDetailsAutorisations->setGeometry(gauche, haut, largeur, std::max(0, height() - haut - bord));
+  const int hDeconnexion = 56;
+  const int hCategories = std::max(0, PanelDetailsAutorisations->height() - hDeconnexion - 10);
+  ListeCategorie->setGeometry(0, 0, 160, hCategories);
+  const int xBoites = ListeCategorie->LargeurNecessaire() + 10;
+  for (auto& [cle, boite] : boites_)
+    boite->setGeometry(xBoites, 0, std::max(0, largeur - xBoites), std::min(hCategories, 250));
+  GBDeconnexionAutomatique->setGeometry(0, hCategories + 10, largeur, hDeconnexion);
+}
