@@ -1,7 +1,8 @@
 // The evaluation of a course and its place search over every course of a
 // generated base of 3,000 courses (60 classes of 50 courses, 150 teachers,
 // 560 rooms in groups of 20, 7 days of 100 places, ranges, maxima,
-// half-board), the engine beside the naive reference in the same run, with
+// half-board, rooms on three sites with travel times, pauses, forbidden
+// travels and change maxima), the engine beside the naive reference in the same run, with
 // and without diagnostics. Each run prints p50 and p99 per course; the
 // engine's answers are compared with the reference's on every course timed.
 // Goal: under 200 microseconds per course evaluation, identical answers.
@@ -23,10 +24,16 @@
 
 namespace {
 
+reference::TailleBase Taille() {
+  reference::TailleBase t;
+  t.Sites = 3;
+  return t;
+}
+
 struct Donnees {
   reference::ModeleBase base;
   std::vector<TEntreeEvaluation> entrees;
-  Donnees() : base(reference::GenererBase(44, reference::TailleBase{})) {
+  Donnees() : base(reference::GenererBase(44, Taille())) {
     for (std::size_t c = 0; c < base.LesCours.size(); ++c) entrees.push_back(reference::EntreeDuCours(base, c));
   }
 };

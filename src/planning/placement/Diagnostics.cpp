@@ -2,60 +2,69 @@
 
 #include <cassert>
 
-TDiagnostic::TDiagnostic(std::int32_t places)
-    : enregistrements_(std::size_t(places < 0 ? 0 : places)), touchee_(enregistrements_.size(), 0) {}
+namespace {
 
-void TDiagnostic::Vider() {
+// The causes whose weeks count among the other-cause weeks.
+constexpr std::uint32_t kCausesAutres = [] {
+  std::uint32_t m = 0;
+  for (int c = 0; c < kNombreCausesDiagnostic; ++c)
+    if (CauseAutre(std::uint8_t(c))) m |= std::uint32_t(1) << c;
+  return m;
+}();
+
+}  // namespace
+
+TMasqueSemaines TDiagnostic::MasqueCause(std::uint32_t place, std::uint8_t cause) const {
+  assert(place < premier_.size() && cause < kNombreCausesDiagnostic);
+  TMasqueSemaines m = premier_[place].Causes[cause];
+  if (second_) m |= (*second_)[place].Causes[cause];
+  return m;
+}
+
+TMasqueSemaines TDiagnostic::MasqueAutres(std::uint32_t place) const {
+  TMasqueSemaines m = 0;
+  for (int c = 0; c < kNombreCausesDiagnostic; ++c)
+    if ((kCausesAutres >> c) & 1) m |= MasqueCause(place, std::uint8_t(c));
+  return m;
+}
+
+std::uint32_t TDiagnostic::Causes(std::uint32_t place, const TypeDomaineHebdomadaire& semaines) const {
+  const TMasqueSemaines m = MasqueDe(semaines);
+  std::uint32_t masque = 0;
+  for (int c = 0; c < kNombreCausesDiagnostic; ++c)
+    if (MasqueCause(place, std::uint8_t(c)) & m) masque |= std::uint32_t(1) << c;
+  return masque;
+}
+
+TDiagnostics::TDiagnostics(std::int32_t places)
+    : enregistrements_{std::vector<TDiagnostic::TEnregistrement>(std::size_t(places < 0 ? 0 : places)),
+                       std::vector<TDiagnostic::TEnregistrement>(std::size_t(places < 0 ? 0 : places))},
+      touchee_(enregistrements_[0].size(), 0),
+      cours_(enregistrements_[0], nullptr),
+      ressources_(enregistrements_[1], nullptr),
+      complete_(enregistrements_[0], &enregistrements_[1]) {}
+
+void TDiagnostics::Reinitialiser() {
   for (std::uint32_t p : touchees_) {
-    enregistrements_[p] = TEnregistrement{};
+    enregistrements_[0][p] = {};
+    enregistrements_[1][p] = {};
     touchee_[p] = 0;
   }
   touchees_.clear();
 }
 
-const TDiagnostic::TEnregistrement& TDiagnostic::Enr(std::uint32_t place) const {
-  assert(place < enregistrements_.size());
-  return enregistrements_[place];
-}
-
-void TDiagnostic::AjouterMasque(std::uint32_t place, TMasqueSemaines semaines, std::uint8_t cause) {
+// One write per ban: the list it belongs to, at the cause's set.
+void TDiagnostics::AjouterDiagnosticMasque(std::uint32_t place, TMasqueSemaines semaines, std::uint8_t cause,
+                                           bool parRessource, std::int32_t, std::int32_t) {
   if (cause == kCauseAucune || cause >= kNombreCausesDiagnostic) return;
-  assert(place < enregistrements_.size());
   semaines &= kToutesSemaines;
   if (!semaines) return;
+  assert(place < touchee_.size());
   if (!touchee_[place]) {
     touchee_[place] = 1;
     touchees_.push_back(place);
   }
-  TEnregistrement& e = enregistrements_[place];
-  if (cause == kCauseJourFerie) e.Feries |= semaines;
-  if (CauseAutre(cause)) e.Autres |= semaines;
-  e.Causes[cause] |= semaines;
-}
-
-std::uint32_t TDiagnostic::Causes(std::uint32_t place, const TypeDomaineHebdomadaire& semaines) const {
-  const TEnregistrement& e = Enr(place);
-  const TMasqueSemaines m = MasqueDe(semaines);
-  std::uint32_t masque = 0;
-  for (int c = 0; c < kNombreCausesDiagnostic; ++c)
-    if (e.Causes[std::size_t(c)] & m) masque |= std::uint32_t(1) << c;
-  return masque;
-}
-
-TDiagnostics::TDiagnostics(std::int32_t places) : cours_(places), ressources_(places), complete_(places) {}
-
-void TDiagnostics::Reinitialiser() {
-  cours_.Vider();
-  ressources_.Vider();
-  complete_.Vider();
-}
-
-void TDiagnostics::AjouterDiagnosticMasque(std::uint32_t place, TMasqueSemaines semaines, std::uint8_t cause,
-                                           bool parRessource, std::int32_t, std::int32_t) {
-  semaines &= kToutesSemaines;
-  if (!semaines) return;
-  (parRessource ? ressources_ : cours_).AjouterMasque(place, semaines, cause);
-  complete_.AjouterMasque(place, semaines, cause);
+  enregistrements_[parRessource ? 1 : 0][place].Causes[cause] |= semaines;
 }
 
 TMasqueSemaines TDiagnostics::Filtrer(TMasqueSemaines m, std::uint8_t filtre) const {
@@ -68,9 +77,9 @@ TMasqueSemaines TDiagnostics::Filtrer(TMasqueSemaines m, std::uint8_t filtre) co
 }
 
 void TDiagnostics::SemainesFeries(std::uint32_t place, std::uint8_t filtre, TypeDomaineHebdomadaire& semaines) const {
-  semaines = DomaineDe(Filtrer(cours_.MasqueFeries(place) | ressources_.MasqueFeries(place), filtre));
+  semaines = DomaineDe(Filtrer(complete_.MasqueFeries(place), filtre));
 }
 
 void TDiagnostics::SemainesAutres(std::uint32_t place, std::uint8_t filtre, TypeDomaineHebdomadaire& semaines) const {
-  semaines = DomaineDe(Filtrer(cours_.MasqueAutres(place) | ressources_.MasqueAutres(place), filtre));
+  semaines = DomaineDe(Filtrer(complete_.MasqueAutres(place), filtre));
 }

@@ -6,6 +6,9 @@
 //
 // Three lists of one record per place: what the course's own constraints
 // recorded, what its resources' constraints recorded, and both together.
+// A ban is written once, into the first or the second list; the full list,
+// the holiday weeks and the other-cause weeks are derived when read, since
+// an evaluation writes far more than any command reads.
 // Invariants:
 //   1. a record's holiday weeks are the union of what cause 15 recorded
 //      there, its other-cause weeks the union of causes 1 to 6, 8, 14 and
@@ -51,34 +54,31 @@ constexpr bool CauseAutre(std::uint8_t cause) {
   return (cause >= 1 && cause <= 6) || cause == 8 || cause == 14 || (cause >= 18 && cause <= 23);
 }
 
+// The records of one list, or of two read together (the full list): a ban
+// is written once, into the course's or the resources' records, and the
+// holiday weeks, the other-cause weeks and the full list are derived from
+// the causes when read.
 class TDiagnostic {
  public:
-  explicit TDiagnostic(std::int32_t places);
-  std::int32_t NombrePlaces() const { return std::int32_t(enregistrements_.size()); }
-  void Vider();
-  void Ajouter(std::uint32_t place, const TypeDomaineHebdomadaire& semaines, std::uint8_t cause) {
-    AjouterMasque(place, MasqueDe(semaines), cause);
-  }
-  void AjouterMasque(std::uint32_t place, TMasqueSemaines semaines, std::uint8_t cause);
-  TypeDomaineHebdomadaire SemainesFeries(std::uint32_t place) const { return DomaineDe(Enr(place).Feries); }
-  TypeDomaineHebdomadaire SemainesAutres(std::uint32_t place) const { return DomaineDe(Enr(place).Autres); }
-  TMasqueSemaines MasqueFeries(std::uint32_t place) const { return Enr(place).Feries; }
-  TMasqueSemaines MasqueAutres(std::uint32_t place) const { return Enr(place).Autres; }
-  TMasqueSemaines MasqueCause(std::uint32_t place, std::uint8_t cause) const { return Enr(place).Causes[cause]; }
+  struct TEnregistrement {
+    std::array<TMasqueSemaines, kNombreCausesDiagnostic> Causes{};
+  };
+  TDiagnostic(const std::vector<TEnregistrement>& premier, const std::vector<TEnregistrement>* second)
+      : premier_(premier), second_(second) {}
+  TDiagnostic(const TDiagnostic&) = delete;
+  TDiagnostic& operator=(const TDiagnostic&) = delete;
+  std::int32_t NombrePlaces() const { return std::int32_t(premier_.size()); }
+  TypeDomaineHebdomadaire SemainesFeries(std::uint32_t place) const { return DomaineDe(MasqueFeries(place)); }
+  TypeDomaineHebdomadaire SemainesAutres(std::uint32_t place) const { return DomaineDe(MasqueAutres(place)); }
+  TMasqueSemaines MasqueFeries(std::uint32_t place) const { return MasqueCause(place, kCauseJourFerie); }
+  TMasqueSemaines MasqueAutres(std::uint32_t place) const;
+  TMasqueSemaines MasqueCause(std::uint32_t place, std::uint8_t cause) const;
   // Bit c set for each cause whose set at the place meets the weeks.
   std::uint32_t Causes(std::uint32_t place, const TypeDomaineHebdomadaire& semaines) const;
 
  private:
-  struct TEnregistrement {
-    TMasqueSemaines Feries = 0;
-    TMasqueSemaines Autres = 0;
-    std::array<TMasqueSemaines, kNombreCausesDiagnostic> Causes{};
-  };
-  const TEnregistrement& Enr(std::uint32_t place) const;
-  std::vector<TEnregistrement> enregistrements_;
-  // The places recorded since the last Vider, which alone it clears.
-  std::vector<std::uint32_t> touchees_;
-  std::vector<std::uint8_t> touchee_;
+  const std::vector<TEnregistrement>& premier_;
+  const std::vector<TEnregistrement>* second_;
 };
 
 // The filters of the week readers.
@@ -113,6 +113,11 @@ class TDiagnostics {
 
  private:
   TMasqueSemaines Filtrer(TMasqueSemaines m, std::uint8_t filtre) const;
+  // [0] the course's own records, [1] its resources'.
+  std::vector<TDiagnostic::TEnregistrement> enregistrements_[2];
+  // The places recorded since the last Reinitialiser, which alone it clears.
+  std::vector<std::uint32_t> touchees_;
+  std::vector<std::uint8_t> touchee_;
   TDiagnostic cours_;
   TDiagnostic ressources_;
   TDiagnostic complete_;

@@ -12,6 +12,7 @@
 //      (genre, then resource), one entry per relation handed by the walk;
 //   2. each resource's courses are in the order the walks reached them, a
 //      relation possibly reached twice (a room and its group).
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -25,6 +26,22 @@ struct TPlageEvaluation {
   // 0 undesirable (a value), otherwise unavailable (a ban).
   std::uint8_t Genre = 1;
   TMasqueSemaines Semaines = 0;
+};
+
+// A room that puts the evaluated course on a site: the room, its relation
+// to the course and that relation's weeks.
+struct TUtilisateurSite {
+  std::int32_t Salle = 0;
+  std::int32_t Relation = 0;
+  TMasqueSemaines Semaines = 0;
+};
+
+// A site a course is on, in the weeks given; for the evaluated course, the
+// rooms that put it there (none when the course names its site itself).
+struct TSiteCours {
+  std::int32_t Site = 0;
+  TMasqueSemaines Semaines = 0;
+  std::vector<TUtilisateurSite> Utilisateurs;
 };
 
 // Another course reached through a relation of a resource.
@@ -45,6 +62,8 @@ struct TCoursLie {
   bool Protege = false;
   // Its subject is related to the evaluated course's.
   bool MatiereLiee = false;
+  // The sites it is on, over all its weeks (read only while sites are in use).
+  std::vector<TSiteCours> Sites;
 };
 
 // The courses of a room group's members and itself, for the room-group
@@ -81,6 +100,34 @@ struct TJourFerieEvaluation {
   double Derniere = 0;
 };
 
+// A travel record from one site to another: minutes of travel (0 or more)
+// or a forbidden travel (negative). At most one record per ordered pair.
+struct TTrajetEvaluation {
+  std::int32_t Premier = 0;
+  std::int32_t Second = 0;
+  std::int32_t Valeur = 0;
+};
+
+// The sites of the base as the evaluation reads them.
+struct TSitesEvaluation {
+  bool Actifs = false;
+  // The pauses between sites are in force (otherwise a site change may
+  // happen anywhere that the travel time allows).
+  bool PausesActives = false;
+  // The places in the day of the pauses kept: in order, up to the first
+  // inactive one.
+  std::vector<std::int32_t> Pauses;
+  std::int32_t MaxChangementsProfs = 0;
+  std::int32_t MaxChangementsEleves = 0;
+  std::int32_t PlacesParHeure = 1;
+  // For each day of the grid, its distance in days from the first working
+  // day of the week (the non-working days between count).
+  std::array<std::int32_t, 7> DecalageJour{0, 1, 2, 3, 4, 5, 6};
+  std::vector<TTrajetEvaluation> Trajets;
+  // The evaluated course's sites over all its potential weeks.
+  std::vector<TSiteCours> SitesCours;
+};
+
 struct TEntreeEvaluation {
   TGeometriePlacement Geometrie;
   // Parameters.
@@ -102,6 +149,7 @@ struct TEntreeEvaluation {
   std::vector<TPlageEvaluation> PlagesCours;
   std::vector<TJourFerieEvaluation> JoursFeries;
   std::vector<TRessourceEvaluee> Ressources;
+  TSitesEvaluation Sites;
 };
 
 // The options of one evaluation.

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "planning/placement/ContraintesSites.h"
 #include "planning/placement/Diagnostics.h"
 
 namespace {
@@ -28,6 +29,7 @@ struct TEvaluateurContraintes::TEtat {
   std::vector<TMasqueSemaines> semainesCouvertes;
   // The counters of the places a room group's courses take.
   std::vector<std::uint16_t> compteursPlace;
+  TContraintesSites sites;
 
   // The evaluation under way.
   const TEntreeEvaluation* in = nullptr;
@@ -485,6 +487,7 @@ std::uint32_t TEvaluateurContraintes::Evaluer(const TEntreeEvaluation& entree, c
   }
   e.Plages(entree.PlagesCours, false);
   if (!options.IgnorerJoursFeries) e.JoursFeries();
+  const bool avecSites = e.sites.Preparer(entree, options, valeurs);
   std::uint32_t nombre = 0;
   for (const TRessourceEvaluee& r : entree.Ressources) {
     ++nombre;
@@ -516,6 +519,7 @@ std::uint32_t TEvaluateurContraintes::Evaluer(const TEntreeEvaluation& entree, c
           valeurs.AjouterValeurMasque(std::uint32_t(c.Place), e.semainesRelation, 500, kCauseAucune, true, r.Ressource, r.Relation);
     if (e.FiltreDemiPension()) e.DemiPension();
     for (int i = 1; i <= 10; ++i) e.AppliquerContrainte(i);
+    if (avecSites) e.sites.Appliquer(r, e.semainesRelation);
     if (r.Groupe) {
       e.genreFiltre = 5;
       e.sallesFiltre = r.Groupe->NombreSalles;

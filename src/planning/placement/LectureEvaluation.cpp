@@ -1,5 +1,9 @@
 #include "planning/placement/LectureEvaluation.h"
 
+#include <algorithm>
+#include <map>
+#include <memory>
+
 #include "database/TableXi.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/tables/Cours.h"
@@ -11,6 +15,8 @@
 #include "planning/tables/RelationParenteCours.h"
 #include "planning/tables/RelationRessource.h"
 #include "planning/tables/Ressource.h"
+#include "planning/tables/Sites.h"
+#include "planning/tables/SitesUtilises.h"
 #include "planning/tables/TraiterRessource.h"
 
 namespace {
@@ -22,8 +28,56 @@ void AjouterPlages(TModuleDisponibilite* module, TNumeroArticle element, std::ve
       plages.push_back({p.Premiere, p.Derniere, genre, MasqueDe(p.Semaines)});
 }
 
-// The relation and its course, both current.
-TCoursLie CoursLieCourant(std::int32_t coursEvalue, std::int32_t matiereEvaluee) {
+// The sites of the current course over all its weeks (its placed weeks
+// when `domaine`, else its potential weeks, for a course that names its
+// site); with `utilisateurs`, the rooms that put it on each.
+std::vector<TSiteCours> SitesCoursCourant(TSites& sites, bool domaine, bool utilisateurs) {
+  std::vector<TSiteCours> r;
+  std::unique_ptr<TUsedSites> ensemble;
+  sites.CreerSitesUtilises(ensemble, TypeDomaineHebdomadaire::Tous(), domaine, utilisateurs);
+  ensemble->Parcourir([&](TNumeroArticle site, TUsedSite& entree) {
+    TSiteCours s{std::int32_t(site.Valeur), MasqueDe(entree.Semaines), {}};
+    int position = -1;
+    const TUsedSite* u = nullptr;
+    while (entree.UtilisateurSuivant(position, u))
+      if (u->Ressource().Valeur)
+        s.Utilisateurs.push_back({std::int32_t(u->Ressource().Valeur), std::int32_t(u->Relation().Valeur),
+                                  MasqueDe(u->Semaines)});
+    r.push_back(std::move(s));
+    return false;
+  });
+  return r;
+}
+
+// What the evaluation reads of the sites while they are in use.
+void LireSites(TSites& sites, TSitesEvaluation& s) {
+  const TContextePlanning& ctx = ContextePlanning();
+  s.Actifs = true;
+  s.PausesActives = sites.PausesActives();
+  s.Pauses = sites.PausesUtilisees();
+  s.MaxChangementsProfs = sites.MaxChangementsSite(0);
+  s.MaxChangementsEleves = sites.MaxChangementsSite(2);
+  s.PlacesParHeure = ctx.Grille.PlacesParHeure;
+  const TJoursOuvres& jours = ctx.Parametres.JoursOuvres;
+  const std::int32_t premier = jours.PremierJourOuvre(), nombre = jours.NombreJoursOuvres();
+  for (std::int32_t k = 0; k < 7; ++k)
+    s.DecalageJour[std::size_t(k)] = k < nombre ? std::clamp(jours.NiemeJourOuvre(k) - premier, 0, 6) : std::min(k, 6);
+  // One record per ordered pair, the last read kept.
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::int32_t> trajets;
+  TModuleTrajetSite& module = sites.ModuleTrajets();
+  for (TNumeroArticle site : sites.ModuleSites().NumerosSites())
+    module.ParcourirTrajetsDuSite(site, [&] {
+      const TArticleTrajetSite& a = module.ArticleCourant();
+      if (a.Site1 == site.Valeur) trajets[{a.Site1, a.Site2}] = a.Valeur;
+    });
+  for (const auto& [paire, valeur] : trajets)
+    s.Trajets.push_back({std::int32_t(paire.first), std::int32_t(paire.second), valeur});
+  s.SitesCours = SitesCoursCourant(sites, false, true);
+}
+
+// The relation and its course, both current; with sites in use, the
+// course's sites.
+TCoursLie CoursLieCourant(std::int32_t coursEvalue, std::int32_t matiereEvaluee, TSites* sites = nullptr) {
   TModuleRelationCours& relations = *ModuleRelationCours();
   TModuleCours& cours = *ModuleCours();
   const TArticleRelationCours& r = relations.ArticleCourant();
@@ -45,14 +99,16 @@ TCoursLie CoursLieCourant(std::int32_t coursEvalue, std::int32_t matiereEvaluee)
     l.Protege = e->CoursCourantProtege();
     l.MatiereLiee = e->MatieresLiees(matiereEvaluee, c.Matiere);
   }
+  if (sites) l.Sites = SitesCoursCourant(*sites, true, false);
   return l;
 }
 
 // The courses of the current resource and, for a room group, of its rooms.
-void CollecterCours(std::vector<TCoursLie>& cours, std::int32_t coursEvalue, std::int32_t matiere) {
+void CollecterCours(std::vector<TCoursLie>& cours, std::int32_t coursEvalue, std::int32_t matiere,
+                    TSites* sites = nullptr) {
   TModuleRelationCours& relations = *ModuleRelationCours();
   auto ajouter = [&] {
-    cours.push_back(CoursLieCourant(coursEvalue, matiere));
+    cours.push_back(CoursLieCourant(coursEvalue, matiere, sites));
     return false;
   };
   relations.ParcourirCoursRessource(ajouter, true, true, false, TypeDomaineHebdomadaire::Tous());
@@ -94,6 +150,9 @@ bool LireEntreeEvaluation(TEntreeEvaluation& e) {
       e.JoursFeries.push_back({j->ArticleCourant().Debut, j->ArticleCourant().Fin});
       return false;
     });
+  TSites* sites = InstanceSites();
+  if (sites && !sites->SitesActifs()) sites = nullptr;
+  if (sites) LireSites(*sites, e.Sites);
   if (!modRelations || !modRessources) return true;
   TModuleRelationRessource* liens = ModuleRelationRessource();
   // The evaluated course's rooms, for the room groups they belong to.
@@ -134,7 +193,8 @@ bool LireEntreeEvaluation(TEntreeEvaluation& e) {
     TModulePartition* partitions = ModulePartition();
     AjouterPlages(ModuleDisponibiliteRessource(), elementPlages, r.Plages);
     TraiterRessourceCouranteMethode(true, autresClasses, nullptr, [&](void*) {
-      CollecterCours(r.Cours, e.Cours, e.Matiere);
+      // The sites of the courses of a teacher, a class or a part.
+      CollecterCours(r.Cours, e.Cours, e.Matiere, r.Genre != 5 ? sites : nullptr);
       return false;
     });
     if (r.Genre == 5 && r.NombreSalles > 1) r.SallesPropres = sallesPropres(ressource);

@@ -26,6 +26,7 @@
 #include "planning/base/LecteurParametres.h"
 #include "planning/tables/DisponibiliteRessource.h"
 #include "planning/tables/GroupeDeSalles.h"
+#include "planning/tables/LiensPartie.h"
 #include "planning/tables/Partition.h"
 #include "planning/tables/ProtectionRessource.h"
 #include "planning/tables/RelationRessource.h"
@@ -34,6 +35,9 @@
 #include "planning/tables/Statut.h"
 
 namespace {
+
+// The links between parts with other classes, on or off (a value byte).
+inline constexpr std::uint32_t kCodeLiensAutresClasses = 0x80110402;
 
 using A = TArticleRessource;
 
@@ -297,6 +301,31 @@ bool TModuleRessource::ExecuterCommandeRessource(std::uint32_t code, std::uint32
       SupprimerRessourcesDeRelations(relations);
       return true;
     }
+    case kCodeLiensAutresClasses: {
+      // Only when the links follow the students; the links between parts
+      // of classes are the classes' right.
+      std::uint8_t avecAutresClasses = 0;
+      if (!lecteur.Octet(avecAutresClasses)) return false;
+      if (!Contexte().Parametres.GestionParEleves) return false;
+      if (!Permis(ChangementDemandeParClient(), GR_Classe, TActionDroit::Modifier)) return false;
+      TCommandeEnCours enCours(code);
+      {
+        TPositionSauvee garde(table);
+        if (TModuleLiensPartie* liens = ModuleLiensPartie()) {
+          // On: every class's links rebuilt from the students, those with
+          // other classes included; off: the links between two classes go,
+          // those inside a class stay.
+          if (avecAutresClasses)
+            liens->ChangerLiensFacultatifsEnObligatoires();
+          else
+            liens->SupprimerLiensEntreClasses();
+        }
+      }
+      std::uint8_t debut[4];
+      std::memcpy(debut, table, sizeof debut);
+      RepondreRequete(code, 1, debut, false);
+      return true;
+    }
     case CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS: {
       std::uint8_t selonEleves = 0;
       std::vector<TIdentifiant> identifiants;
@@ -484,8 +513,45 @@ TNumeroArticle TModuleRessource::CreerRessourceCommande(std::uint8_t genre, std:
 
 // The part's partition serial and the class it hangs from (which gives its
 // calendar) come from the partition table when it holds the record.
+namespace {
+
+// The links of the other parts of a partition with parts outside it, given
+// to its new part with their mandatory flag (mandatory when any of them is);
+// the resources' position kept.
+void EtendreLiensPartition(TModuleRessource& ressources, TNumeroArticle nouvelle, std::int32_t serie) {
+  TModuleLiensPartie* liens = ModuleLiensPartie();
+  if (!liens || !liens->Table()) return;
+  TPositionSauvee garde(ressources.Table());
+  std::vector<TNumeroArticle> soeurs;
+  ressources.ParcourirRessourcesDePartition(GR_PartieNommee, serie, [&] {
+    if (ressources.NumeroCourant() != nouvelle) soeurs.push_back(ressources.NumeroCourant());
+    return false;
+  });
+  std::vector<std::pair<TNumeroArticle, bool>> aLier;
+  for (const TNumeroArticle q : soeurs)
+    liens->ParcourirLiensRessource(
+        q,
+        [&] {
+          const TNumeroArticle b = ressources.NumeroCourant();
+          if (b == nouvelle || std::find(soeurs.begin(), soeurs.end(), b) != soeurs.end()) return false;
+          std::uint8_t obligatoire = 0;
+          liens->TrouverLien(q, b, obligatoire);
+          auto deja = std::find_if(aLier.begin(), aLier.end(), [&](const auto& x) { return x.first == b; });
+          if (deja == aLier.end())
+            aLier.emplace_back(b, obligatoire != 0);
+          else
+            deja->second = deja->second || obligatoire != 0;
+          return false;
+        },
+        false, false);
+  for (const auto& [b, obligatoire] : aLier)
+    if (!liens->ExisteLien(nouvelle, b)) liens->CreerLienPartie(nouvelle, b, obligatoire);
+}
+
+}  // namespace
+
 TNumeroArticle TModuleRessource::Creer(std::uint8_t genre, std::string_view code, std::string_view nom,
-                                       std::string_view prenom, TNumeroArticle partition, bool /*propager*/,
+                                       std::string_view prenom, TNumeroArticle partition, bool propager,
                                        std::int32_t effectif, bool& tente) {
   tente = false;
   TypeTableXi table = Table();
@@ -503,7 +569,9 @@ TNumeroArticle TModuleRessource::Creer(std::uint8_t genre, std::string_view code
       classe = TNumeroArticle(p.Classe);
     }
   }
-  return CreerDansPartition(genre, code, nom, prenom, serie, classe, effectif, tente);
+  const TNumeroArticle n = CreerDansPartition(genre, code, nom, prenom, serie, classe, effectif, tente);
+  if (n.Valeur != 0 && propager && genre == GR_PartieNommee && serie != 0) EtendreLiensPartition(*this, n, serie);
+  return n;
 }
 
 TNumeroArticle TModuleRessource::CreerDansPartition(std::uint8_t genre, std::string_view code, std::string_view nom,

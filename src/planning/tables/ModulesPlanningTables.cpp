@@ -1,5 +1,9 @@
 #include "planning/tables/ModulesPlanningTables.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "network/bases/NetGlobales.h"
 #include "kernel/system/Fichiers.h"
 #include "planning/base/ContextePlanning.h"
@@ -82,6 +86,27 @@ void FinaliserFamille() {
 }
 void InitialiserCalendrier() { InstallerModuleCalendrier(ContextePlanning()); }
 void FinaliserCalendrier() { FinaliserModuleTable(MC_Calendrier, kGenreTableCalendrier); }
+// Under the CFA with weekly contributions (a base read in that state): the
+// contributions become yearly, each teacher's service times 52 and its first
+// component that service; the records are rewritten without telling anyone.
+void RendreServicesAnnuelsSousCFA() {
+  TContextePlanning& ctx = ContextePlanning();
+  TModuleRessource* module = ModuleRessource();
+  if (!ctx.Parametres.ActivationCFA || ctx.Parametres.ApportProfesseurAnnuel) return;
+  ctx.Parametres.ApportProfesseurAnnuel = true;
+  if (module && module->Table())
+    module->ParcourirRessourcesDuGenre(GR_Professeur, [module] {
+      TArticleRessource& a = module->Article();
+      // A service past what 32 bits hold in a year stops at their bound.
+      const std::int64_t annuel = std::int64_t(a.QuotiteService) * 52;
+      a.QuotiteService = std::int32_t(std::clamp<std::int64_t>(annuel, INT32_MIN, INT32_MAX));
+      a.QuotiteT1 = a.QuotiteService;
+      XiModifier(module->Table());
+      return false;
+    });
+  if (ctx.Application) ctx.Application->DebuterSessionDeTravail();
+}
+
 void InitialiserRessource() {
   InstallerModuleRessource(ContextePlanning());
   // Bases older than 3.1.0 whose publication file is gone publish every
@@ -92,6 +117,9 @@ void InitialiserRessource() {
     const String& fichier = ContextePlanning().Parametres.FichierRacineHTML;
     if (fichier.empty() || !TFile::Existe(fichier)) module->ReinitialiserDomainesRessources();
   });
+  // A base under the CFA whose contributions were weekly counts them per
+  // year from now on.
+  EnregistrerEtapeApresLecture(8, [] { RendreServicesAnnuelsSousCFA(); });
   // Under the CFA each teacher's service is the sum of its parts, before
   // the partitions take their colours at the same step.
   EnregistrerEtapeApresLecture(20, [] {

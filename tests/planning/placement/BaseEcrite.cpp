@@ -15,7 +15,19 @@
 namespace essai_placement {
 namespace {
 
-TEST_F(BaseEcrite, ChaqueCoursLuParLesTablesEvalueCommeLeModele) {
+class BaseEcriteComparee : public BaseEcrite {
+ protected:
+  void Comparer(int sites);
+};
+
+TEST_F(BaseEcriteComparee, ChaqueCoursLuParLesTablesEvalueCommeLeModele) { Comparer(0); }
+
+// Rooms and some courses on three sites, travel times, pauses, forbidden
+// travels and change maxima: the sites read through the tables give the
+// same bans as the model's.
+TEST_F(BaseEcriteComparee, AvecDesSitesChaqueCoursEvalueCommeLeModele) { Comparer(3); }
+
+void BaseEcriteComparee::Comparer(int sites) {
   EnregistrerEtRelire();
   const TGrillePlaces& grille = ContextePlanning().Grille;
   reference::TailleBase taille;
@@ -27,6 +39,7 @@ TEST_F(BaseEcrite, ChaqueCoursLuParLesTablesEvalueCommeLeModele) {
   taille.Salles = 8;
   taille.SallesParGroupe = 4;
   taille.PourFichiers = true;
+  taille.Sites = sites;
   reference::ModeleBase b = reference::GenererBase(7, taille);
   b.Geometrie.PlaceDemiJournee = grille.PlacesParJour / 2;
   Ecrire(b);
@@ -36,7 +49,10 @@ TEST_F(BaseEcrite, ChaqueCoursLuParLesTablesEvalueCommeLeModele) {
     SCOPED_TRACE(k);
     ASSERT_TRUE(ModuleCours()->AllerA(TIdentifiant(std::int32_t(k + 1) * kTailleFormeCours)));
     TEntreeEvaluation lue;
-    ASSERT_TRUE(LireEntreeEvaluation(lue));
+    {
+      Verrouiller requete;
+      ASSERT_TRUE(LireEntreeEvaluation(lue));
+    }
     const TEntreeEvaluation modele = reference::EntreeDuCours(b, k);
     ASSERT_EQ(lue.Ressources.size(), modele.Ressources.size());
     TOptionsEvaluation o;

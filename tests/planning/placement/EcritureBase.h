@@ -3,8 +3,10 @@
 // the tables: subjects with their maxima, resources in the model's order
 // with their room groups and ranges, courses and relations laid out as
 // files and read back (course k of the model is slot k + 1, identifier
-// (k + 1) x 102), course ranges, holidays, half-board and spacing; the
-// subjects related as the generator relates them. For the tests of the
+// (k + 1) x 102), course ranges, locked courses, holidays, half-board and
+// spacing, sites
+// with their rooms, courses, travel records and settings; the subjects
+// related as the generator relates them. For the tests of the
 // engine and of the layers that reuse generated bases.
 #include <gtest/gtest.h>
 
@@ -17,6 +19,8 @@
 #include "planning/tables/DisponibiliteRessource.h"
 #include "planning/tables/JourFerie.h"
 #include "planning/tables/RelationRessource.h"
+#include "planning/tables/Sites.h"
+#include "network/sessions/ContexteRequete.h"
 #include "reference/GenerateurBase.h"
 
 namespace essai_placement {
@@ -94,6 +98,17 @@ class BaseEcrite : public BaseEntites {
     RelireAvecFichiers({{".CRS", crs}, {".RLC", rlc}});
     // The course ranges, the holidays and the parameters.
     TModuleCours& cours = *ModuleCours();
+    // A locked course: its access mode set, owned by a user who is not the
+    // requester of the tests (see Verrouiller).
+    for (std::size_t k = 0; k < b.LesCours.size(); ++k)
+      if (b.LesCours[k].Protege) {
+        TPositionSauvee garde(cours.Table());
+        ASSERT_TRUE(cours.AllerA(TIdentifiant(std::int32_t(k + 1) * kTailleFormeCours)));
+        auto& c = const_cast<TArticleCours&>(cours.ArticleCourant());
+        c.ModeAcces = 1;
+        c.Proprietaire = "ZZZ";
+        ASSERT_TRUE(XiModifier(cours.Table()));
+      }
     for (std::size_t k = 0; k < b.LesCours.size(); ++k)
       for (const TPlageEvaluation& p : b.LesCours[k].Plages) {
         TPositionSauvee garde(cours.Table());
@@ -117,9 +132,93 @@ class BaseEcrite : public BaseEntites {
     ctx.Parametres.EspacementMinimumProfesseur = b.EspacementProfesseur;
     ctx.Parametres.EspacementMinimumClasse = b.EspacementClasse;
     ctx.Parametres.PlaceDemiJournee = b.Geometrie.PlaceDemiJournee;
+    if (b.Sites.Actifs) EcrireSites(b, numeros);
     precedentes = ContextePlacement().Entites;
     ContextePlacement().Entites = &entites;
   }
+
+  // The model's sites created by command, rooms and courses put on them,
+  // the travel records and the settings set by their commands; the model
+  // takes the grid's places per hour and the base's working days.
+  void EcrireSites(reference::ModeleBase& b, const std::vector<TNumeroArticle>& numeros) {
+    TContextePlanning& ctx = ContextePlanning();
+    TSites* sites = InstanceSites();
+    ASSERT_NE(sites, nullptr);
+    std::map<std::int32_t, TNumeroArticle> numerosSites;
+    std::int32_t plusGrand = 0;
+    for (const TTrajetEvaluation& t : b.Sites.Trajets) plusGrand = std::max({plusGrand, t.Premier, t.Second});
+    for (std::int32_t s = 1; s <= plusGrand; ++s) {
+      OctetsV p(36, 0);
+      const std::string nom = "Site " + std::to_string(s);
+      p[0] = std::uint8_t(nom.size());
+      std::memcpy(p.data() + 1, nom.data(), nom.size());
+      numerosSites[s] = sites->ModuleSites().Numero(TIdentifiant(IdentifiantCree(Requete(CM_CREER_SITE, 0, p))));
+      ASSERT_NE(numerosSites[s].Valeur, 0u);
+    }
+    TModuleRessource& r = *ModuleRessource();
+    for (std::size_t i = 0; i < numeros.size(); ++i)
+      if (const std::int32_t s = b.SiteRessource[i]) {
+        TPositionSauvee garde(r.Table());
+        ASSERT_TRUE(r.AllerARessource(numeros[i]));
+        ASSERT_TRUE(r.ModifierSiteRessourceCourante(numerosSites[s]));
+      }
+    TModuleCours& cours = *ModuleCours();
+    for (std::size_t k = 0; k < b.LesCours.size(); ++k)
+      if (const std::int32_t s = b.SiteCours[k]) {
+        TPositionSauvee garde(cours.Table());
+        ASSERT_TRUE(cours.AllerA(TIdentifiant(std::int32_t(k + 1) * kTailleFormeCours)));
+        const_cast<TArticleCours&>(cours.ArticleCourant()).Site = std::int32_t(numerosSites[s].Valeur);
+        ASSERT_TRUE(XiModifier(cours.Table()));
+      }
+    for (const TTrajetEvaluation& t : b.Sites.Trajets) {
+      ASSERT_TRUE(sites->ModuleTrajets().AllerAPaire(numerosSites[t.Premier], numerosSites[t.Second]));
+      Requete(CM_MODIFIER_DUREETRAJET_TRAJETSITE, std::uint32_t(sites->ModuleTrajets().IdentifiantCourant().Valeur),
+              Entier(t.Valeur));
+      ASSERT_EQ(sites->ModuleTrajets().ArticleCourant().Valeur, t.Valeur);
+    }
+    Requete(CM_MODIFIER_ACTIVATIONSITE, 0, OctetsV{std::uint8_t(b.Sites.PausesActives ? 2 : 1)});
+    const std::uint32_t activation[] = {CM_MODIFIER_ACTIVATIONPAUSESITE1, CM_MODIFIER_ACTIVATIONPAUSESITE2,
+                                        CM_MODIFIER_ACTIVATIONPAUSESITE3};
+    const std::uint32_t position[] = {CM_MODIFIER_POSITIONPAUSESITE1, CM_MODIFIER_POSITIONPAUSESITE2,
+                                      CM_MODIFIER_POSITIONPAUSESITE3};
+    for (std::size_t n = 0; n < 3; ++n) {
+      const bool active = n < b.Sites.Pauses.size();
+      Requete(activation[n], 0, OctetsV{std::uint8_t(active ? 1 : 0)});
+      if (active) Requete(position[n], std::uint32_t(b.Sites.Pauses[n]));
+    }
+    Requete(CM_MODIFIER_MAXCHANGEMENTSPROFSSITE, std::uint32_t(b.Sites.MaxChangementsProfs));
+    Requete(CM_MODIFIER_MAXCHANGEMENTSELEVESSITE, std::uint32_t(b.Sites.MaxChangementsEleves));
+    ASSERT_TRUE(sites->SitesActifs());
+    ASSERT_EQ(sites->PausesUtilisees(), b.Sites.PausesActives ? b.Sites.Pauses : std::vector<std::int32_t>{});
+    // The model's site numbers are now the records'.
+    for (TTrajetEvaluation& t : b.Sites.Trajets) {
+      t.Premier = std::int32_t(numerosSites[t.Premier].Valeur);
+      t.Second = std::int32_t(numerosSites[t.Second].Valeur);
+    }
+    for (std::int32_t& s : b.SiteRessource)
+      if (s) s = std::int32_t(numerosSites[s].Valeur);
+    for (std::int32_t& s : b.SiteCours)
+      if (s) s = std::int32_t(numerosSites[s].Valeur);
+    b.Sites.PlacesParHeure = ctx.Grille.PlacesParHeure;
+    const TJoursOuvres& jours = ctx.Parametres.JoursOuvres;
+    for (std::int32_t k = 0; k < std::min(jours.NombreJoursOuvres(), 7); ++k)
+      b.Sites.DecalageJour[std::size_t(k)] = jours.NiemeJourOuvre(k) - jours.PremierJourOuvre();
+  }
+
+  // A client's request of user "MOD" under way, for whom the locked
+  // courses are locked, for the life of the object.
+  struct Verrouiller {
+    Verrouiller() : code(ContexteRequete().CodeRequeteCourante), utilisateur(ContexteRequete().CodeUtilisateurCourant) {
+      ContexteRequete().CodeRequeteCourante = 0x80190213;
+      ContexteRequete().CodeUtilisateurCourant = "MOD";
+    }
+    ~Verrouiller() {
+      ContexteRequete().CodeRequeteCourante = code;
+      ContexteRequete().CodeUtilisateurCourant = utilisateur;
+    }
+    std::uint32_t code;
+    TShortString<3> utilisateur;
+  };
 
   EntitesEssai entites;
   IEntitesPlacement* precedentes = nullptr;

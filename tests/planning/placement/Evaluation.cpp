@@ -142,6 +142,10 @@ TEntreeEvaluation Avec(TEntreeEvaluation e, std::function<void(TEntreeEvaluation
   f(e);
   return e;
 }
+TCoursLie Avec1(TCoursLie c, std::function<void(TCoursLie&)> f) {
+  f(c);
+  return c;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Bords, Contraintes,
@@ -222,13 +226,169 @@ INSTANTIATE_TEST_SUITE_P(
                       Options(), PlacesDesCoursAuDelaDe255(), 0, 0}),
     [](const auto& info) { return std::string(info.param.nom); });
 
+// --- site constraints: the evaluated course on site 1, a teacher whose
+// other courses are on site 2; places of 30 minutes.
+
+TTrajetEvaluation Trajet(std::int32_t de, std::int32_t vers, std::int32_t valeur) { return {de, vers, valeur}; }
+
+TEntreeEvaluation AvecSites(TEntreeEvaluation e, std::vector<TTrajetEvaluation> trajets,
+                            std::vector<TCoursLie> cours, std::uint8_t genre = 0) {
+  e.Sites.Actifs = true;
+  e.Sites.PlacesParHeure = 2;
+  e.Sites.MaxChangementsProfs = e.Sites.MaxChangementsEleves = 9;
+  e.Sites.Trajets = std::move(trajets);
+  e.Sites.SitesCours = {{1, kToutesSemaines, {}}};
+  for (TCoursLie& c : cours)
+    if (c.Sites.empty()) c.Sites = {{2, kToutesSemaines, {}}};
+  e.Ressources.push_back(Ressource(genre, std::move(cours)));
+  return e;
+}
+TCoursLie SurSite(TCoursLie c, std::int32_t site) {
+  c.Sites = {{site, kToutesSemaines, {}}};
+  return c;
+}
+
+struct CasSite {
+  const char* nom;
+  TEntreeEvaluation entree;
+  TOptionsEvaluation options;
+  // Start places expected forbidden in week 1 (all others allowed).
+  std::vector<std::uint32_t> interdites;
+  std::uint32_t place;
+  // A cause expected at the place, and one it must not hold there (0: none).
+  std::uint8_t cause;
+  std::uint8_t absente;
+};
+void PrintTo(const CasSite& c, std::ostream* o) { *o << c.nom; }
+
+class Sites : public ::testing::TestWithParam<CasSite> {};
+
+TEST_P(Sites, LesDeuxMoteursInterdisentLesPlacesAttendues) {
+  const CasSite& c = GetParam();
+  DeuxEvaluations d(c.entree);
+  EXPECT_EQ(d.Evaluer(c.options), "");
+  std::vector<std::uint32_t> interdites;
+  for (std::uint32_t p = 0; p < std::uint32_t(c.entree.Geometrie.PlacesGrille); ++p)
+    if (d.m.moteur.MasqueInterdites(p) & Sem({1})) interdites.push_back(p);
+  EXPECT_EQ(interdites, c.interdites);
+  const std::uint32_t causes = d.m.diag.CausesPlace(c.place, Dom(Sem({1})));
+  if (c.cause) EXPECT_TRUE(causes & (1u << c.cause)) << "causes " << causes;
+  if (c.absente) EXPECT_FALSE(causes & (1u << c.absente)) << "causes " << causes;
+}
+
+std::vector<std::uint32_t> Places(std::uint32_t premiere, std::uint32_t derniere) {
+  std::vector<std::uint32_t> r;
+  for (std::uint32_t p = premiere; p <= derniere; ++p) r.push_back(p);
+  return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bords, Sites,
+    ::testing::Values(
+        // Travel of 0 minutes: only the course itself takes its places.
+        CasSite{"UnTrajetDeDureeNulleNInterditRien",
+                AvecSites(Base(), {Trajet(1, 2, 0), Trajet(2, 1, 0)}, {Autre(1, 4, 2)}), Options(), {4, 5}, 3, 0,
+                kCauseSiteTrajet},
+        // 30 minutes to go (one place), an hour to come back (two).
+        CasSite{"LeTrajetInterditAvantEtApresLeCours",
+                AvecSites(Base(), {Trajet(1, 2, 30), Trajet(2, 1, 60)}, {Autre(1, 4, 2)}), Options(), Places(3, 7), 7,
+                kCauseSiteTrajet, 0},
+        CasSite{"UnTrajetPlusLongQueLeJourInterditJusquAuxBords",
+                AvecSites(Base(), {Trajet(1, 2, 600), Trajet(2, 1, 600)}, {Autre(1, 4, 2)}), Options(), Places(0, 9), 0,
+                kCauseSiteTrajet, 0},
+        CasSite{"SansSitesEnServiceRienNEstInterdit",
+                Avec(AvecSites(Base(), {Trajet(1, 2, 600), Trajet(2, 1, 600)}, {Autre(1, 4, 2)}),
+                     [](TEntreeEvaluation& e) { e.Sites.Actifs = false; }),
+                Options(), {4, 5}, 3, 0, kCauseSiteTrajet},
+        // Only a room links the course to the other: rooms are not compared.
+        CasSite{"UneSalleNEstPasComparee",
+                AvecSites(Base(), {Trajet(1, 2, 600), Trajet(2, 1, 600)}, {Autre(1, 4, 2)}, 5), Options(), {4, 5}, 3, 0,
+                kCauseSiteTrajet},
+        // Pauses in force but none: the whole day apart from the course is
+        // closed to another site; a pause at 7 opens the end of the day.
+        CasSite{"PausesSansAucunePauseToutLeJourEstFerme",
+                Avec(AvecSites(Base(), {Trajet(1, 2, 0), Trajet(2, 1, 0)}, {Autre(1, 4, 2)}),
+                     [](TEntreeEvaluation& e) { e.Sites.PausesActives = true; }),
+                Options(), Places(0, 9), 9, kCauseSitePause, 0},
+        CasSite{"UnePauseOuvreLeChangementDeSite",
+                Avec(AvecSites(Base(), {Trajet(1, 2, 0), Trajet(2, 1, 0)}, {Autre(1, 4, 2)}),
+                     [](TEntreeEvaluation& e) {
+                       e.Sites.PausesActives = true;
+                       e.Sites.Pauses = {7};
+                     }),
+                Options(), Places(0, 6), 6, kCauseSitePause, 0},
+        CasSite{"SansModePausesAucuneInterdictionDePause",
+                Avec(AvecSites(Base(), {Trajet(1, 2, 0), Trajet(2, 1, 0)}, {Autre(1, 4, 2)}),
+                     [](TEntreeEvaluation& e) { e.Sites.Pauses = {7}; }),
+                Options(), {4, 5}, 3, 0, kCauseSitePause},
+        // A travel forbidden for the day: only the rest of C's day; the next day is free.
+        CasSite{"UnTrajetInterditUnJourNeFermeQueCeJour",
+                AvecSites(Base(2, 10, 1), {Trajet(1, 2, -1)}, {Autre(1, 4, 2)}), Options(), Places(0, 5), 0,
+                kCauseSiteTrajetInterdit, 0},
+        // Two days, C on day 1 of three: the rest of its day after it and the next day.
+        CasSite{"UnTrajetInterditDeuxJoursFermeLeLendemain",
+                AvecSites(Base(3, 5, 1), {Trajet(2, 1, -2)}, {Autre(1, 7, 1)}), Options(), Places(7, 14), 12,
+                kCauseSiteTrajetInterdit, 0},
+        // Two weeks, C in weeks 1 and 2 on day 1, the course (two places)
+        // before it: week 1 is closed for C of week 2, but the start places
+        // that overlap C on its day are left to the occupation.
+        CasSite{"LesSemainesVoisinesLaissentLesPlacesQuiChevauchentC",
+                AvecSites(Base(3, 5, 2), {Trajet(1, 2, -2147483646)},
+                          {Avec1(Autre(1, 7, 1), [](TCoursLie& c) { c.Domaine = Sem({1, 2}); })}),
+                Options(), Places(0, 14), 6, kCauseOccupation, kCauseSiteTrajetInterdit},
+        // At most 0 changes a day: any place next to another site's course;
+        // at most 1: nothing but the course.
+        CasSite{"AucunChangementPermisFermeLeJour",
+                Avec(AvecSites(Base(), {}, {Autre(1, 2, 1)}),
+                     [](TEntreeEvaluation& e) { e.Sites.MaxChangementsProfs = 0; }),
+                Options(), Places(0, 9), 5, kCauseSiteChangements, 0},
+        CasSite{"UnMaximumEgalAuCompteNInterditRien",
+                Avec(AvecSites(Base(), {}, {Autre(1, 2, 1)}),
+                     [](TEntreeEvaluation& e) { e.Sites.MaxChangementsProfs = 1; }),
+                Options(), {2}, 5, 0, kCauseSiteChangements},
+        // Between two courses of site 2, site 1 makes two changes.
+        CasSite{"DeuxChangementsEntreDeuxCoursDUnAutreSite",
+                Avec(AvecSites(Base(), {}, {Autre(1, 2, 1), Autre(2, 6, 1)}),
+                     [](TEntreeEvaluation& e) { e.Sites.MaxChangementsProfs = 1; }),
+                Options(), Places(2, 6), 4, kCauseSiteChangements, 0},
+        CasSite{"UnCoursDuMemeSiteNeChangeRien",
+                Avec(AvecSites(Base(), {Trajet(1, 1, 600)}, {SurSite(Autre(1, 2, 1), 1), SurSite(Autre(2, 6, 1), 1)}),
+                     [](TEntreeEvaluation& e) { e.Sites.MaxChangementsProfs = 0; }),
+                Options(), Places(0, 9), 4, kCauseSiteTrajet, kCauseSiteChangements},
+        CasSite{"UnCoursPereNEstJamaisCompare",
+                AvecSites(Base(), {Trajet(1, 2, 600), Trajet(2, 1, 600)},
+                          {Avec1(Autre(1, 4, 2), [](TCoursLie& c) { c.Parente = 0; })}),
+                Options(), {}, 0, 0, kCauseSiteTrajet},
+        // The evaluated father: its child placed (state 2) is not compared,
+        // an imposed one (state 1) is.
+        CasSite{"UnFilsPoseDuCoursEvalueNEstPasCompare",
+                Avec(AvecSites(Base(), {Trajet(1, 2, 600), Trajet(2, 1, 600)},
+                               {Avec1(Autre(1, 4, 2), [](TCoursLie& c) { c.Parente = 1, c.FilsDuCoursEvalue = true; })}),
+                     [](TEntreeEvaluation& e) { e.Parente = 0; }),
+                Options(), {}, 0, 0, kCauseSiteTrajet},
+        CasSite{"UnFilsImposeDuCoursEvalueEstCompare",
+                Avec(AvecSites(Base(), {Trajet(1, 2, 600), Trajet(2, 1, 600)},
+                               {Avec1(Autre(1, 4, 2, 1),
+                                      [](TCoursLie& c) { c.Parente = 1, c.FilsDuCoursEvalue = true; })}),
+                     [](TEntreeEvaluation& e) { e.Parente = 0; }),
+                Options(), Places(0, 9), 0, kCauseSiteTrajet, 0},
+        // Rooms on sites 1 and 2 in week 1: no place at all that week.
+        CasSite{"UnCoursSurDeuxSitesALaFoisNePeutSePlacer",
+                Avec(AvecSites(Base(), {}, {}),
+                     [](TEntreeEvaluation& e) {
+                       e.Sites.SitesCours = {{1, Sem({1, 2}), {{70, 80, Sem({1, 2})}}}, {2, Sem({1}), {{71, 81, Sem({1})}}}};
+                     }),
+                Options(), Places(0, 9), 0, kCauseSitesSimultanes, 0}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
 }  // namespace
 }  // namespace essai_placement
 
 namespace essai_placement {
 namespace {
 
-// Whole generated bases: every course of each, evaluated and searched by both.
+// Whole generated bases: every course of each, evaluated and searched by
+// both; three of four bases with sites.
 TEST(Evaluation, ChaqueCoursDeBasesGenereesEstEvalueCommeParLaReference) {
   for (std::uint32_t graine = 1; graine <= 12; ++graine) {
     reference::TailleBase taille;
@@ -239,6 +399,7 @@ TEST(Evaluation, ChaqueCoursDeBasesGenereesEstEvalueCommeParLaReference) {
     taille.Professeurs = 3;
     taille.Salles = 8;
     taille.SallesParGroupe = 4;
+    taille.Sites = int(graine % 4);
     const reference::ModeleBase base = reference::GenererBase(graine, taille);
     for (std::size_t c = 0; c < base.LesCours.size(); ++c) {
       const TEntreeEvaluation e = reference::EntreeDuCours(base, c);

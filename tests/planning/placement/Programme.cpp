@@ -15,6 +15,7 @@
 #include "planning/placement/Placement.h"
 #include "planning/tables/RelationCours.h"
 #include "planning/tables/Ressource.h"
+#include "planning/tables/Sites.h"
 #include "reference/ReferenceEvaluation.h"
 
 namespace essai_placement {
@@ -94,6 +95,75 @@ TEST_F(PlacementProgramme, UnFilsDuCoursEvalueNeCompteQueDansLesEtatsRetenus) {
     EXPECT_EQ(ContextePlacement().ValPlaces->MasqueInterdites(16) & Sem({1, 2, 3, 4, 5}),
               etats ? Sem({1, 2, 3, 4, 5}) : 0u);
   }
+}
+
+// Sites in use: the teacher's course at 4-5 is in a room of the annex, the
+// course to place in a room of the main site, an hour apart each way (two
+// places). Read through the tables, the travel bans the two places on each
+// side of the other course, and the reference agrees on the input read.
+TEST_F(PlacementProgramme, LeTrajetEntreDeuxSitesInterditLesPlacesVoisines) {
+  EnregistrerEtRelire();
+  TSites* sites = InstanceSites();
+  ASSERT_NE(sites, nullptr);
+  TModuleRessource& r = *ModuleRessource();
+  const TNumeroArticle prof = r.CreerRessource(GR_Professeur, "P", "Prof", "");
+  const TNumeroArticle principale = r.CreerRessource(GR_Salle, "S1", "Salle 1", "");
+  const TNumeroArticle annexe = r.CreerRessource(GR_Salle, "S2", "Salle 2", "");
+  OctetsV p(36, 0);
+  p[0] = 6;
+  std::memcpy(p.data() + 1, "Annexe", 6);
+  const TNumeroArticle siteAnnexe = sites->ModuleSites().Numero(TIdentifiant(IdentifiantCree(Requete(CM_CREER_SITE, 0, p))));
+  const TNumeroArticle sitePrincipal = sites->ModuleSites().NumeroSiteParDefaut();
+  ASSERT_TRUE(r.AllerARessource(annexe));
+  ASSERT_TRUE(r.ModifierSiteRessourceCourante(siteAnnexe));
+  for (const auto& [de, vers] : {std::pair{sitePrincipal, siteAnnexe}, std::pair{siteAnnexe, sitePrincipal}}) {
+    ASSERT_TRUE(sites->ModuleTrajets().AllerAPaire(de, vers));
+    ASSERT_EQ(Requete(CM_MODIFIER_DUREETRAJET_TRAJETSITE, std::uint32_t(sites->ModuleTrajets().IdentifiantCourant().Valeur),
+                      Entier(60)),
+              OctetsV{1});
+  }
+  // A setting already in force answers 0: the settings are checked, not the answers.
+  Requete(CM_MODIFIER_ACTIVATIONSITE, 0, OctetsV{1});
+  Requete(CM_MODIFIER_MAXCHANGEMENTSPROFSSITE, 2);
+  ASSERT_TRUE(sites->SitesActifs());
+  ASSERT_FALSE(sites->PausesActives());
+  ASSERT_EQ(sites->MaxChangementsSite(0), 2);
+  const Semaines s15 = Semaines::De({1, 2, 3, 4, 5});
+  const std::int32_t P = r.Identifiant(prof).Valeur, S1 = r.Identifiant(principale).Valeur,
+                     S2 = r.Identifiant(annexe).Valeur;
+  RelireAvecFichiers({{".CRS", FichierTable(kTailleFormeCours, {SlotCours(kCoursSimple, kEtatAPoser, s15, -1, 2, 0),
+                                                                 SlotCours(kCoursSimple, kEtatPose, s15, 4, 2, 0)})},
+                      {".RLC", FichierTable(kTailleFormeRelationCours,
+                                            {SlotRelation(P, Id(1), s15), SlotRelation(P, Id(2), s15),
+                                             SlotRelation(S1, Id(1), s15), SlotRelation(S2, Id(2), s15)})}});
+  ASSERT_EQ(ContextePlanning().Grille.PlacesParHeure, 2);
+  ASSERT_TRUE(Aller(1));
+  TEntreeEvaluation e;
+  ASSERT_TRUE(LireEntreeEvaluation(e));
+  ASSERT_TRUE(e.Sites.Actifs);
+  ASSERT_EQ(e.Sites.SitesCours.size(), 1u);
+  EXPECT_EQ(e.Sites.SitesCours[0].Utilisateurs.size(), 1u) << "the room that puts the course on its site";
+  CalculerValeursPlacesCoursCourant(true, true, false, false, 0, false, PonderationsParDefaut, Semaines::Tous());
+  const TValPlaces& v = *ContextePlacement().ValPlaces;
+  const TDiagnostics& d = *ContextePlacement().Diagnostics;
+  const std::uint32_t ppj = std::uint32_t(ContextePlanning().Grille.PlacesParJour);
+  std::vector<std::uint32_t> interdites;
+  for (std::uint32_t q = 0; q < ppj; ++q)
+    if (v.MasqueInterdites(q) & Sem({1, 2, 3, 4, 5})) interdites.push_back(q);
+  EXPECT_EQ(interdites, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, ppj - 1}));
+  EXPECT_TRUE(d.CausesPlace(1, Dom(Sem({1}))) & (1u << kCauseSiteTrajet));
+  EXPECT_TRUE(d.CausesPlace(7, Dom(Sem({1}))) & (1u << kCauseSiteTrajet));
+  // The reference on the input read bans the same places.
+  TOptionsEvaluation o;
+  o.Semaines = kToutesSemaines;
+  o.Diagnostics = true;
+  reference::ValPlaces vp(e.Geometrie.PlacesGrille, 2);
+  reference::Diagnostics diag(e.Geometrie.PlacesGrille);
+  reference::EvaluerContraintes(e, o, vp, diag);
+  for (std::uint32_t q = 0; q < std::uint32_t(e.Geometrie.PlacesGrille); ++q)
+    EXPECT_EQ(reference::MasqueDe(vp.Entrees[q].Interdites) & Sem({1, 2, 3, 4, 5}),
+              v.MasqueInterdites(q) & Sem({1, 2, 3, 4, 5}))
+        << "place " << q;
 }
 
 TEST_F(PlacementProgramme, LEtatDePlacementEstConstruitReconstruitEtLibereAvecLaBase) {

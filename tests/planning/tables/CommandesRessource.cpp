@@ -19,6 +19,7 @@
 #include "planning/entities/Matiere.h"
 #include "planning/tables/ComposantesGroupe.h"
 #include "planning/tables/Cours.h"
+#include "planning/tables/LiensPartie.h"
 #include "planning/tables/Partition.h"
 #include "planning/tables/RelationCours.h"
 #include "planning/tables/RelationRessource.h"
@@ -62,6 +63,8 @@ OctetsV Chaine(std::string_view t) {
   o.insert(o.end(), t.begin(), t.end());
   return o;
 }
+
+constexpr std::uint32_t kCodeLiens = 0x80110402;
 
 OctetsV Plus(OctetsV a, const OctetsV& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -479,6 +482,107 @@ TEST_F(CommandesRessources, LaCompositionDUnGroupeSuitSesCours) {
   EXPECT_EQ(composer(CM_AJOUTER_COMPOSANTE_AU_GROUPE, a, seul), OctetsV{1});
   EXPECT_EQ(composer(CM_SOUSTRAIRE_COMPOSANTE_DU_GROUPE, a, seul), OctetsV{1});
   EXPECT_FALSE(Relations().RessourcesEnRelation(Numero(seul), Numero(a)));
+}
+
+// Links with other classes turned off: refused while the links do not follow
+// the students; then the link between two classes' parts goes, the one
+// between two parts of a class stays, and the answer carries the resource
+// buffer's first bytes; turned on, the links inside a class stay.
+TEST_F(CommandesRessources, LesLiensAvecDAutresClassesPartentSeuls) {
+  TModulePartition& partitions = *ModulePartition();
+  auto parties = [&](std::string_view classe, std::string_view a, std::string_view b) {
+    const std::int32_t c = Creer(GR_Classe, classe);
+    const TNumeroArticle partition = partitions.CreerPartition("Groupes", Numero(c));
+    TArticlePartition p{};
+    EXPECT_TRUE(XiLireArticle(partitions.Table(), partition.Valeur, &p));
+    return std::pair{Numero(Creer(GR_PartieNommee, a, p.Identifiant)), Numero(Creer(GR_PartieNommee, b, p.Identifiant))};
+  };
+  const auto [a1, a2] = parties("5A", "A1", "A2");
+  const auto [b1, b2] = parties("5B", "B1", "B2");
+  TModuleLiensPartie& liens = *ModuleLiensPartie();
+  ASSERT_TRUE(liens.CreerLienPartie(a1, a2, false));
+  ASSERT_TRUE(liens.CreerLienPartie(a1, b1, false));
+  (void)b2;
+  ContextePlanning().Parametres.GestionParEleves = false;
+  EXPECT_EQ(Requete(kCodeLiens, 0, OctetsV{0}), OctetsV{0});
+  EXPECT_TRUE(liens.ExisteLien(a1, b1));
+  ContextePlanning().Parametres.GestionParEleves = true;
+  Droits({DF_ModifierEnseignants});
+  EXPECT_EQ(Requete(kCodeLiens, 0, OctetsV{0}), OctetsV{0}) << "the classes' right";
+  EXPECT_TRUE(liens.ExisteLien(a1, b1));
+  // The links of parts are also the parts' right, which the links ask themselves.
+  Droits({DF_ModifierDiplomes, DF_ModifierTDEtOptions});
+  const OctetsV reponse = Requete(kCodeLiens, 0, OctetsV{0});
+  ASSERT_EQ(reponse.size(), 5u);
+  EXPECT_EQ(reponse[0], 1);
+  EXPECT_FALSE(liens.ExisteLien(a1, b1));
+  EXPECT_TRUE(liens.ExisteLien(a1, a2));
+  EXPECT_EQ(Requete(kCodeLiens, 0, OctetsV{1}).at(0), 1);
+  EXPECT_TRUE(liens.ExisteLien(a1, a2));
+  ContextePlanning().Parametres.GestionParEleves = false;
+}
+
+// A part created with the propagate flag takes the links that the other
+// parts of its partition have with parts outside it, with their flag;
+// without the flag it takes none.
+TEST_F(CommandesRessources, UnePartiePropageeReprendLesLiensDeSaPartition) {
+  TModulePartition& partitions = *ModulePartition();
+  auto partition = [&](std::string_view classe) {
+    const TNumeroArticle n = partitions.CreerPartition("Groupes", Numero(Creer(GR_Classe, classe)));
+    TArticlePartition p{};
+    EXPECT_TRUE(XiLireArticle(partitions.Table(), n.Valeur, &p));
+    return p.Identifiant;
+  };
+  const std::int32_t groupes = partition("6A"), autres = partition("6B");
+  const TNumeroArticle g1 = Numero(Creer(GR_PartieNommee, "G1", groupes));
+  const TNumeroArticle h1 = Numero(Creer(GR_PartieNommee, "H1", autres));
+  const TNumeroArticle h2 = Numero(Creer(GR_PartieNommee, "H2", autres));
+  TModuleLiensPartie& liens = *ModuleLiensPartie();
+  ASSERT_TRUE(liens.CreerLienPartie(g1, h1, true));
+  ASSERT_TRUE(liens.CreerLienPartie(g1, h2, false));
+  OctetsV bloc = Bloc(GR_PartieNommee, "G2", "G2", groupes);
+  const TNumeroArticle g2 = Numero(IdentifiantCree(Requete(CM_CREER_RESSOURCE, 0, bloc)));
+  std::uint8_t obligatoire = 9;
+  EXPECT_TRUE(liens.TrouverLien(g2, h1, obligatoire));
+  EXPECT_EQ(obligatoire, 1);
+  EXPECT_TRUE(liens.TrouverLien(g2, h2, obligatoire));
+  EXPECT_EQ(obligatoire, 0);
+  EXPECT_FALSE(liens.ExisteLien(g2, g1)) << "the parts of one partition are not linked to each other";
+  bloc = Bloc(GR_PartieNommee, "G3", "G3", groupes);
+  bloc[88] = 0;
+  const TNumeroArticle g3 = Numero(IdentifiantCree(Requete(CM_CREER_RESSOURCE, 0, bloc)));
+  EXPECT_FALSE(liens.ExisteLien(g3, h1));
+}
+
+// A course of the group locked against the requester (its access mode set,
+// another owner) is not given the new component: only the open course is.
+TEST_F(CommandesRessources, UnCoursVerrouilleDuGroupeNeRecoitPasLaComposante) {
+  const std::int32_t groupe = Creer(GR_Groupe, "Langues"), a = Creer(GR_Classe, "2A"), b = Creer(GR_Classe, "2B");
+  EXPECT_EQ(Requete(CM_AJOUTER_COMPOSANTE_AU_GROUPE, 0, Plus(Entier(a), Entier(groupe))), OctetsV{1});
+  TModuleCours& cours = *ModuleCours();
+  TModuleRelationCours& relations = *ModuleRelationCours();
+  const TypeDomaineHebdomadaire semaines = TypeDomaineHebdomadaire::De({1, 2, 3});
+  std::vector<TNumeroArticle> lesCours;
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_TRUE(CommandesCours()->CreerCours(ModuleMatiere()->NumeroParDefaut(), 1, 3, 0, semaines, semaines));
+    lesCours.push_back(cours.NumeroCourant());
+    ASSERT_TRUE(relations.AjouterRessourceAuCours(lesCours.back(), Numero(groupe), TypeDomaineHebdomadaire::Tous()));
+  }
+  {
+    TPositionSauvee garde(cours.Table());
+    ASSERT_TRUE(XiAccederArticle(cours.Table(), lesCours[1].Valeur));
+    auto& c = const_cast<TArticleCours&>(cours.ArticleCourant());
+    c.ModeAcces = 1;
+    c.Proprietaire = "ZZZ";
+    ASSERT_TRUE(XiModifier(cours.Table()));
+  }
+  EXPECT_EQ(Requete(CM_AJOUTER_COMPOSANTE_AU_GROUPE, 0, Plus(Entier(b), Entier(groupe))), OctetsV{1});
+  EXPECT_TRUE(Relations().RessourcesEnRelation(Numero(groupe), Numero(b)));
+  const auto dans = [&](TNumeroArticle c, std::int32_t r) {
+    return relations.ParcourirRelationsRessourceCours(Numero(r), c, [] { return true; });
+  };
+  EXPECT_TRUE(dans(lesCours[0], b));
+  EXPECT_FALSE(dans(lesCours[1], b)) << "the locked course is not given the component";
 }
 
 }  // namespace

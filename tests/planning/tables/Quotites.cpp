@@ -118,6 +118,32 @@ TEST_F(Quotites, SousLeCFALesSemainesSontCellesDuStatut) {
   ContextePlanning().Parametres.ActivationCFA = false;
 }
 
+// A base saved under the CFA with weekly contributions is read with yearly
+// ones: each teacher's service times 52, and its first component that
+// service; without the CFA the weekly count stays.
+TEST_F(Quotites, SousLeCFALesServicesHebdomadairesDeviennentAnnuelsALaLecture) {
+  for (const bool cfa : {false, true}) {
+    SCOPED_TRACE(cfa);
+    const std::string nom = cfa ? "Petit" : "Grand";
+    Professeur(nom, 18);
+    ContextePlanning().Parametres.ActivationCFA = cfa;
+    ContextePlanning().Parametres.ApportProfesseurAnnuel = false;
+    EnregistrerEtRelire();
+    EXPECT_EQ(ContextePlanning().Parametres.ApportProfesseurAnnuel, cfa);
+    TModuleRessource& r = *ModuleRessource();
+    bool vu = false;
+    r.ParcourirRessourcesDuGenre(GR_Professeur, [&] {
+      if (r.ArticleCourant().Nom.Vue() != nom) return false;
+      vu = true;
+      EXPECT_EQ(r.ArticleCourant().QuotiteService, cfa ? 18 * 52 : 18);
+      if (cfa) EXPECT_EQ(r.ArticleCourant().QuotiteT1, 18 * 52);
+      return true;
+    });
+    EXPECT_TRUE(vu);
+  }
+  ContextePlanning().Parametres.ActivationCFA = false;
+}
+
 // A teacher made by a client's command gets its record; its deletion takes it.
 TEST_F(Quotites, UnProfesseurCreeOuSupprimeEmporteSonEnregistrement) {
   OctetsV bloc(92, 0);

@@ -106,7 +106,7 @@ ModeleBase GenererBase(std::uint32_t graine, const TailleBase& taille) {
       c.Domaine = c.Etat == 3 ? 0 : c.Potentiel;
       const int jour = t.Entre(0, g.NombreJours - 1);
       c.Place = c.Etat == 3 ? g.PlacesGrille : jour * g.PlacesParJour + t.Entre(0, g.PlacesParJour - c.Duree);
-      c.Protege = !taille.PourFichiers && t.Un(20);
+      c.Protege = t.Un(20);
       if (t.Un(4)) c.Plages.push_back(Plage(t, g));
       b.LesCours.push_back(c);
       const std::int32_t n = std::int32_t(b.LesCours.size() - 1);
@@ -116,6 +116,33 @@ ModeleBase GenererBase(std::uint32_t graine, const TailleBase& taille) {
     }
   b.RelationsCours.resize(b.LesCours.size());
   for (std::size_t i = 0; i < b.Relations.size(); ++i) b.RelationsCours[std::size_t(b.Relations[i].Cours)].push_back(std::int32_t(i));
+  b.SiteRessource.assign(b.Ressources.size(), 0);
+  b.SiteCours.assign(b.LesCours.size(), 0);
+  if (taille.Sites > 0) {
+    // Drawn apart, so that a base without sites stays what it was.
+    Tirage u{std::mt19937(graine * 7919u + 3)};
+    TSitesEvaluation& s = b.Sites;
+    s.Actifs = true;
+    s.PausesActives = u.Un(2);
+    s.Pauses = {g.PlacesParJour / 4, g.PlacesParJour / 2, g.PlacesParJour * 3 / 4};
+    s.MaxChangementsProfs = 2;
+    s.MaxChangementsEleves = 2;
+    s.PlacesParHeure = 4;
+    for (int a = 1; a <= taille.Sites; ++a)
+      for (int c = 1; c <= taille.Sites; ++c)
+        if (a != c) s.Trajets.push_back({a, c, u.Entre(0, 6) * 15});
+    if (taille.Sites > 1) {
+      s.Trajets.front().Valeur = -1;
+      s.Trajets.back().Valeur = -2;
+    }
+    for (std::size_t r = 0; r < b.Ressources.size(); ++r)
+      if (b.Ressources[r].Genre == 5) b.SiteRessource[r] = b.Ressources[r].Groupe >= 0 ? b.SiteRessource[std::size_t(b.Ressources[r].Groupe)] : u.Entre(1, taille.Sites);
+    // A room of a group is on its group's site, most of the time.
+    for (std::size_t r = 0; r < b.Ressources.size(); ++r)
+      if (b.Ressources[r].Genre == 5 && b.Ressources[r].Groupe >= 0 && u.Un(10)) b.SiteRessource[r] = u.Entre(1, taille.Sites);
+    for (std::size_t c = 0; c < b.LesCours.size(); ++c)
+      if (u.Un(10)) b.SiteCours[c] = u.Entre(1, taille.Sites);
+  }
   return b;
 }
 
@@ -138,10 +165,36 @@ TEntreeEvaluation EntreeDuCours(const ModeleBase& b, std::size_t numero) {
   e.MaxHeuresHebdoMatiere = b.MaximaMatieres[std::size_t(c.Matiere)].second;
   e.PlagesCours = c.Plages;
   e.JoursFeries = b.JoursFeries;
-  auto lie = [&](std::int32_t relation) {
+  // The sites of a course over all its weeks: its own over its placed
+  // (potential) weeks, or those of its rooms, with the rooms when asked.
+  auto sitesDe = [&](std::int32_t cours, bool domaine, bool utilisateurs) {
+    std::vector<TSiteCours> sites;
+    const ModeleBase::Cours& k = b.LesCours[std::size_t(cours)];
+    if (std::int32_t site = b.SiteCours[std::size_t(cours)]) {
+      if (const TMasqueSemaines w = domaine ? k.Domaine : k.Potentiel) sites.push_back({site, w, {}});
+      return sites;
+    }
+    for (std::int32_t rel : b.RelationsCours[std::size_t(cours)]) {
+      const ModeleBase::Relation& r = b.Relations[std::size_t(rel)];
+      const std::int32_t site = b.SiteRessource[std::size_t(r.Ressource)];
+      if (b.Ressources[std::size_t(r.Ressource)].Genre != 5 || !site || !r.Semaines) continue;
+      auto it = std::find_if(sites.begin(), sites.end(), [&](const TSiteCours& x) { return x.Site == site; });
+      if (it == sites.end()) it = sites.insert(sites.end(), TSiteCours{site, 0, {}});
+      it->Semaines |= r.Semaines;
+      if (utilisateurs) it->Utilisateurs.push_back({r.Ressource + 1, rel + 1, r.Semaines});
+    }
+    std::sort(sites.begin(), sites.end(), [](const TSiteCours& x, const TSiteCours& y) { return x.Site < y.Site; });
+    return sites;
+  };
+  if (b.Sites.Actifs) {
+    e.Sites = b.Sites;
+    e.Sites.SitesCours = sitesDe(std::int32_t(numero), false, true);
+  }
+  auto lie = [&](std::int32_t relation, bool avecSites = false) {
     const ModeleBase::Relation& r = b.Relations[std::size_t(relation)];
     const ModeleBase::Cours& k = b.LesCours[std::size_t(r.Cours)];
     TCoursLie l;
+    if (avecSites && b.Sites.Actifs) l.Sites = sitesDe(r.Cours, true, false);
     l.Relation = relation + 1;
     l.Cours = r.Cours + 1;
     l.Etat = k.Etat;
@@ -154,8 +207,8 @@ TEntreeEvaluation EntreeDuCours(const ModeleBase& b, std::size_t numero) {
     l.MatiereLiee = (k.Matiere + c.Matiere) % 7 == 0;
     return l;
   };
-  auto coursDe = [&](std::int32_t ressource, std::vector<TCoursLie>& cours) {
-    for (std::int32_t rel : b.RelationsRessource[std::size_t(ressource)]) cours.push_back(lie(rel));
+  auto coursDe = [&](std::int32_t ressource, std::vector<TCoursLie>& cours, bool avecSites = false) {
+    for (std::int32_t rel : b.RelationsRessource[std::size_t(ressource)]) cours.push_back(lie(rel, avecSites));
   };
   auto sallesPropres = [&](std::int32_t groupe) {
     std::vector<TMasqueSemaines> propres;
@@ -184,10 +237,11 @@ TEntreeEvaluation EntreeDuCours(const ModeleBase& b, std::size_t numero) {
     x.MaxHeuresHebdo = res.MaxHebdo;
     x.SemainesRelation = r.Semaines;
     x.Plages = res.Plages;
-    coursDe(r.Ressource, x.Cours);
+    const bool personne = res.Genre == 0 || res.Genre == 2 || res.Genre == 3 || res.Genre == 4;
+    coursDe(r.Ressource, x.Cours, personne);
     if (res.Genre == 2)
       for (std::size_t p = 0; p < b.Ressources.size(); ++p)
-        if (b.Ressources[p].Classe == r.Ressource) coursDe(std::int32_t(p), x.Cours);
+        if (b.Ressources[p].Classe == r.Ressource) coursDe(std::int32_t(p), x.Cours, true);
     if (res.Genre == 5 && res.NombreSalles > 1) {
       for (std::size_t s = 0; s < b.Ressources.size(); ++s)
         if (b.Ressources[s].Groupe == r.Ressource) coursDe(std::int32_t(s), x.Cours);

@@ -20,8 +20,11 @@ struct TailleBase {
   int Salles = 560;
   int SallesParGroupe = 20;
   // For a base written to files, whose ranges the tables keep normalised:
-  // at most one range of each kind per element, no part, no course locked.
+  // at most one range of each kind per element, no part.
   bool PourFichiers = false;
+  // Sites in use when above 0: rooms spread over them, some courses naming
+  // their own, travel times, pauses, a forbidden travel and change maxima.
+  int Sites = 0;
 };
 
 struct ModeleBase {
@@ -52,6 +55,10 @@ struct ModeleBase {
   std::vector<TJourFerieEvaluation> JoursFeries;
   // Per subject: maxima per day and per week.
   std::vector<std::pair<std::int32_t, std::int32_t>> MaximaMatieres;
+  // The sites' settings and travel records (their courses' sites filled by
+  // EntreeDuCours); per resource and per course its site, 0 for none.
+  TSitesEvaluation Sites;
+  std::vector<std::int32_t> SiteRessource, SiteCours;
   // Per resource and per course, their relations (indexes in Relations).
   std::vector<std::vector<std::int32_t>> RelationsRessource, RelationsCours;
 };

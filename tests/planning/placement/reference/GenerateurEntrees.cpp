@@ -1,6 +1,7 @@
 #include "GenerateurEntrees.h"
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 namespace reference {
@@ -54,6 +55,69 @@ TCoursLie CoursLie(Tirage& t, const TEntreeEvaluation& e, const bool* liees, int
   c.Protege = t.Un(5);
   c.MatiereLiee = liees[c.Matiere];
   return c;
+}
+
+std::vector<TSiteCours> SitesDeCours(Tirage& t, int sites, TMasqueSemaines semaines) {
+  std::vector<TSiteCours> r;
+  if (t.Un(3)) {
+    r.push_back({t.Entre(1, sites), semaines, {}});
+    return r;
+  }
+  for (int k = t.Entre(0, 2); k > 0; --k) r.push_back({t.Entre(1, sites), t.Un(2) ? semaines : t.Semaines(), {}});
+  return r;
+}
+
+// Sites in use or not, their settings and travel records; the evaluated
+// course's sites (its own, or its rooms', sometimes two in one week) and
+// those of the other courses. Drawn apart, so that the other draws of a
+// seed stay what they were before sites were drawn.
+void GenererSites(std::uint32_t graine, TEntreeEvaluation& e) {
+  Tirage t{std::mt19937(graine * 40503u + 11)};
+  TSitesEvaluation& s = e.Sites;
+  const TGeometriePlacement& g = e.Geometrie;
+  s.Actifs = !t.Un(3);
+  const int sites = t.Entre(1, 4);
+  s.PausesActives = t.Un(2);
+  for (int k = t.Entre(0, 3), p = 0; k > 0 && p <= g.PlacesParJour; --k) {
+    p = t.Entre(p, g.PlacesParJour);
+    s.Pauses.push_back(p);
+    ++p;
+  }
+  s.MaxChangementsProfs = t.Entre(0, 3);
+  s.MaxChangementsEleves = t.Entre(0, 3);
+  s.PlacesParHeure = t.Entre(1, 4);
+  // The working days: offsets from the first, some weekdays skipped.
+  for (int j = 1, ecarts = 7 - g.NombreJours; j < 7; ++j) {
+    const int saut = ecarts > 0 && t.Un(3) ? 1 : 0;
+    ecarts -= saut;
+    s.DecalageJour[std::size_t(j)] = s.DecalageJour[std::size_t(j - 1)] + 1 + saut;
+  }
+  static constexpr std::int32_t kInterdits[] = {-1, -2, -3, -6, -9, -16, -2147483647, -2147483646, -2147483645,
+                                                std::numeric_limits<std::int32_t>::min()};
+  for (int a = 1; a <= sites; ++a)
+    for (int b = 1; b <= sites; ++b) {
+      if ((a == b && !t.Un(8)) || t.Un(4)) continue;
+      const std::int32_t v = t.Un(3) ? kInterdits[t.g() % 10] : t.Entre(0, 150);
+      s.Trajets.push_back({a, b, v});
+    }
+  if (t.Un(3)) {
+    s.SitesCours.push_back({t.Entre(1, sites), e.Potentiel, {}});
+  } else {
+    std::int32_t relation = 8000;
+    for (int k = t.Entre(0, 3); k > 0; --k) {
+      const std::int32_t site = t.Entre(1, sites);
+      const TUtilisateurSite u{7000 + k, ++relation, t.Un(2) ? kToutesSemaines : t.Semaines()};
+      auto it = std::find_if(s.SitesCours.begin(), s.SitesCours.end(), [&](const TSiteCours& c) { return c.Site == site; });
+      if (it == s.SitesCours.end()) {
+        s.SitesCours.push_back({site, u.Semaines, {u}});
+      } else {
+        it->Semaines |= u.Semaines;
+        it->Utilisateurs.push_back(u);
+      }
+    }
+  }
+  for (TRessourceEvaluee& r : e.Ressources)
+    for (TCoursLie& c : r.Cours) c.Sites = SitesDeCours(t, sites, c.Domaine);
 }
 
 }  // namespace
@@ -128,6 +192,7 @@ TEntreeEvaluation GenererEntree(std::uint32_t graine, const TailleGeneration& ta
     }
     e.Ressources.push_back(r);
   }
+  GenererSites(graine, e);
   return e;
 }
 

@@ -1,5 +1,7 @@
 #include "ReferenceEvaluation.h"
 
+#include "ReferenceSites.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -392,6 +394,8 @@ int EvaluerContraintes(const TEntreeEvaluation& in, const TOptionsEvaluation& op
     for (int s = std::max(0, ev.PPJ - ev.D + 1); s <= ev.PPJ - 1; ++s) vp.InterdireSemaines(d * ev.PPJ + s, ev.W, 18, false);
   Plages(ev, in.PlagesCours, false);
   if (!opt.IgnorerJoursFeries) JoursFeries(ev);
+  SitesReference sites;
+  const bool avecSites = sites.Preparer(in, opt, vp);
   int nombre = 0;
   EvalRess evaluateur(in.Geometrie);
   ev.evaluateur = &evaluateur;
@@ -418,6 +422,7 @@ int EvaluerContraintes(const TEntreeEvaluation& in, const TOptionsEvaluation& op
           vp.AjouterValeur(c.Place, ev.semainesRelation, 500, 0, true);
     if (FiltreDemiPension(ev)) DemiPension(ev);
     for (int i = 1; i <= 10; ++i) AppliquerContrainte(ev, i);
+    if (avecSites) sites.Appliquer(r, ev.semainesRelation);
     if (r.Groupe) {
       ev.genreFiltre = 5;
       ev.sallesFiltre = r.Groupe->NombreSalles;
