@@ -17,15 +17,10 @@
 
 #include "kernel/values/DomaineHebdomadaire.h"
 #include "network/bases/Identifiants.h"
+#include "planning/placement/PresencesCours.h"
 
-struct TModificationPresence {
-  TypeDomaineHebdomadaire AjoutSemaines{};
-  TypeDomaineHebdomadaire RetraitSemaines{};
-  bool AjouterSiAbsente = false;
-  bool SemainesPartielles = false;
-  bool SansControleRetrait = false;
-  std::int32_t NombreModifications = 0;
-};
+// The course commands' presence block (one type on both sides).
+using TModificationPresence = TypeModificationPresence;
 
 inline constexpr std::size_t kTailleModificationPresence = 24;
 bool LireModificationPresence(std::span<const std::uint8_t> octets, TModificationPresence& m);
@@ -55,5 +50,6 @@ void ModifierPresenceListeCours(TModificationPresence& m, std::vector<TNumeroArt
 // weeks where the resource is free.
 void CompleterPresencesCoursMobiles();
 
-// Module 0x1c's executor registered in the dispatcher (and withdrawn).
+// Module 0x1c's executor registered in the dispatcher (and withdrawn), with
+// this layer's answers to the course commands' presence questions.
 void EnregistrerExecuteurDomaine(bool enregistrer);

@@ -93,7 +93,9 @@ TEST_F(CadreProfils, LaLigneDeCreationSaisitLeNomPuisLeProfilArriveAvecSonPortEt
     return Base().ChercherProfilServeurParNom("Gymnase") && Base().UtilisateurAdminDuProfil(Base().ProfilCourant().Numero);
   });
   ASSERT_NE(ControleurParNom("Gymnase"), nullptr);
-  EXPECT_GE(std::stoi(ControleurParNom("Gymnase")->Port.Chaine()), 49500);
+  // A free port of the dynamic range, above those of the other profiles
+  // (the fixture's come from the system, anywhere in its own range).
+  EXPECT_GT(std::stoi(ControleurParNom("Gymnase")->Port.Chaine()), 49152);
   const std::int32_t ligne = Ligne(c, "Gymnase");
   ASSERT_GE(ligne, 0);
   EXPECT_EQ(c.Modele().TexteCellule(c.LigneModele(ligne), L::Administrateurs), "DIR");
