@@ -362,7 +362,18 @@ bool TModuleMatiere::ApresDeserialisation(const std::uint8_t*, std::uint8_t* art
 
 // --- changes
 
-void TModuleMatiere::CreerArticlesParDefaut() { CreerMatiere("", ""); }
+void TModuleMatiere::CreerArticlesParDefaut() {
+  // The default subject is made while a base is read, before the relations'
+  // table may be: it gets no relation to itself, which would go into a table
+  // not read yet.
+  struct TSansReferences {
+    IReferencesMatieres*& references;
+    IReferencesMatieres* gardees = references;
+    ~TSansReferences() { references = gardees; }
+  } sans{References};
+  References = nullptr;
+  CreerMatiere("", "");
+}
 
 bool TModuleMatiere::CreerMatiere(std::string_view code, std::string_view libelle) {
   TypeTableXi table = Table();
