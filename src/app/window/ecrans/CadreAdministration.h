@@ -29,6 +29,17 @@ class TSVSkinPanelTitre;
 class TSVbsSkinButton;
 class TZytStringList;
 
+// One column of a frame's main list: its name, width, header key, long
+// title key (null when the header says it all) and the model's column.
+template <class TColonne>
+struct TDefinitionColonne {
+  const char* nom;
+  std::int32_t largeur;
+  const char* entete;
+  const char* titre;
+  TColonne colonne;
+};
+
 class TCadreAdministration : public TSVSkinFrame, public IActualisable {
  public:
   // `lignesTitre`: the title rows; `creation`: a creation row follows them.
