@@ -7,6 +7,7 @@
 
 #include "platform/ui/DemarrageFenetre.h"
 #include "platform/ui/Galerie.h"
+#include "services/window/GalerieServices.h"
 #include "ui/kit/GalerieKit.h"
 #include "ui/kit/InstallationKit.h"
 #include "ui/skin/GalerieOnglets.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   EnregistrerEcransKit();
   EnregistrerEcransSkin();
   EnregistrerEcransOnglets();
+  EnregistrerEcransServices();
   const auto echecs = RendreGalerie(argv[1]);
   TerminerKit();
   for (const String& e : echecs) std::fprintf(stderr, "%s\n", Cp1252VersUtf8(e).c_str());

@@ -3,6 +3,7 @@
 #include "services/window/DialogueParametresInternet.h"
 #include "services/window/FicheArchivageEtSauvegarde.h"
 #include "services/window/FicheEnvoiBaseAssistance.h"
+#include "services/window/FicheExportationAutoQuellar.h"
 
 TServicesCommandesFenetre::TServicesCommandesFenetre() {
   InstallerDialogueParametresInternet();
@@ -18,4 +19,12 @@ void TServicesCommandesFenetre::ParametrerSauvegardes() {
   // The records reach the base parameters when the form goes.
   auto fiche = TSVCustomFormArrondie::Creer<TFicheArchivageEtSauvegarde>();
   fiche->Executer();
+}
+
+bool TServicesCommandesFenetre::ParametrerExportAuto(TypeParametresExportAutoQuellar& parametres) {
+  auto fiche = TSVCustomFormArrondie::Creer<TFicheExportationAutoQuellar>();
+  fiche->ChargerParametres(parametres);
+  fiche->Executer();
+  parametres = fiche->Parametres();
+  return true;
 }

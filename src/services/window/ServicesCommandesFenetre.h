@@ -1,7 +1,8 @@
 #pragma once
 // The base commands' services with their windows: the mail settings dialog
 // and the support form put behind the services' requests for the object's
-// life, and the backup and archive settings form shown by its command.
+// life, the backup and archive settings form shown by its command, and the
+// automatic export's settings dialog handing its record back.
 #include "services/ServicesCommandes.h"
 
 class TServicesCommandesFenetre : public TServicesCommandes {
@@ -9,4 +10,7 @@ class TServicesCommandesFenetre : public TServicesCommandes {
   TServicesCommandesFenetre();
   ~TServicesCommandesFenetre() override;
   void ParametrerSauvegardes() override;
+  // Whatever the dialog's result, its record goes back (a record equal to
+  // the base's changes nothing): True.
+  bool ParametrerExportAuto(TypeParametresExportAutoQuellar& parametres) override;
 };

@@ -101,6 +101,27 @@ void TCadreAdministration::AjouterColonne(const String& nom, std::int32_t largeu
   if (!editer) Liste().Colonne(Liste().NombreColonnes())->Editable = false;
 }
 
+TPeintreColonne TCadreAdministration::PeintreEnteteGras(QString entete) {
+  return [entete = std::move(entete)](TZytCustomList& s, std::int32_t, std::int32_t, QRect& r, TListZytDrawState) {
+    if (QPainter* p = s.Canvas()) {
+      QFont gras = p->font();
+      gras.setBold(true);
+      p->setFont(gras);
+      EcrireCellule(*p, r, entete, true);
+    }
+  };
+}
+
+TZytStringList& TCadreAdministration::PreparerListeLecture(TSVSkinListe& hote, const char* nom) {
+  TZytStringList& l = hote.Liste();
+  l.setObjectName(nom);
+  l.SetFixedCols(0);
+  l.SetFixedRows(1);
+  l.SetZytOptions(TZytOptions{});
+  l.AvecCouleursSkin = true;
+  return l;
+}
+
 void TCadreAdministration::EcrireCellule(QPainter& p, const QRect& r, const QString& texte, bool centre) {
   EcrireTexte(p, QRect(r.left() + 1, r.top() + 2, r.width() - 2, r.height() - 2), texte,
               (centre ? DT_CENTER : DT_LEFT) | DT_SINGLELINE | DT_NOPREFIX);

@@ -19,6 +19,7 @@
 #include "app/window/ecrans/Actualisable.h"
 #include "platform/rtl/Chaine.h"
 #include "ui/kit/Liste.h"
+#include "ui/kit/ListeChaines.h"
 #include "ui/skin/BoiteDialogue.h"
 
 class QPainter;
@@ -27,6 +28,17 @@ class TSVSkinPanel;
 class TSVSkinPanelTitre;
 class TSVbsSkinButton;
 class TZytStringList;
+
+// One column of a frame's main list: its name, width, header key, long
+// title key (null when the header says it all) and the model's column.
+template <class TColonne>
+struct TDefinitionColonne {
+  const char* nom;
+  std::int32_t largeur;
+  const char* entete;
+  const char* titre;
+  TColonne colonne;
+};
 
 class TCadreAdministration : public TSVSkinFrame, public IActualisable {
  public:
@@ -58,6 +70,11 @@ class TCadreAdministration : public TSVSkinFrame, public IActualisable {
 
   // One line with a 1-pixel margin each side, 2 pixels from the top.
   static void EcrireCellule(QPainter& p, const QRect& r, const QString& texte, bool centre = false);
+  // The painter of a header cell: `entete` in bold, centred.
+  static TPeintreColonne PeintreEnteteGras(QString entete);
+  // The side lists the frames only read from: one header row, no creation
+  // row, the skin's colours; the list named `nom`.
+  static TZytStringList& PreparerListeLecture(TSVSkinListe& hote, const char* nom);
   // The list's shade behind a cell that is not selected.
   void Ombrer(QPainter& p, const QRect& r);
   // A colour of the list's skin set (the default set without a skin).

@@ -60,23 +60,11 @@ TFicheListesAffectationUtilisateurs::TFicheListesAffectationUtilisateurs(QWidget
   TitreListeProfils = new TSVSkinPanelTitre(PanelPrincipal);
   TitreListeProfils->setObjectName("TitreListeProfils");
   ListeProfilsServeur = new TSVSkinListe(PanelPrincipal);
-  TZytStringList& profils = ListeProfilsServeur->Liste();
-  profils.setObjectName("ListeProfilsServeur");
-  profils.SetFixedCols(0);
-  profils.SetFixedRows(1);
-  profils.SetZytOptions(TZytOptions{});
-  profils.AvecCouleursSkin = true;
+  TZytStringList& profils = PreparerListeLecture(*ListeProfilsServeur, "ListeProfilsServeur");
   const QString entete = VersQString(TraduireCle("ListesAffectationUtilisateursSupConstNom"));
   profils.AjouterColonne(
       "00", kLargeurGauche,
-      [entete](TZytCustomList& s, std::int32_t, std::int32_t, QRect& r, TListZytDrawState) {
-        if (QPainter* p = s.Canvas()) {
-          QFont gras = p->font();
-          gras.setBold(true);
-          p->setFont(gras);
-          EcrireCellule(*p, r, entete, true);
-        }
-      },
+      PeintreEnteteGras(entete),
       nullptr,
       [this](TZytCustomList& s, std::int32_t, std::int32_t lig, QRect& r, TListZytDrawState) {
         QPainter* p = s.Canvas();

@@ -18,15 +18,7 @@ namespace {
 
 using M = TModeleListeProfilsServeur;
 
-struct TDefinitionColonne {
-  const char* nom;
-  std::int32_t largeur;
-  const char* entete;
-  const char* titre;
-  M::TColonne colonne;
-};
-
-constexpr TDefinitionColonne kColonnes[] = {
+constexpr TDefinitionColonne<M::TColonne> kColonnes[] = {
     {"00", 16, "ListeProfilsServeurEtat", "ListeProfilsServeurEslPrincipalEtatConnexion", M::Etat},
     {"01", 150, "ListeProfilsServeurLabel", nullptr, M::Nom},
     {"02", 150, "ListeProfilsServeurBaseAssociee", nullptr, M::Base},

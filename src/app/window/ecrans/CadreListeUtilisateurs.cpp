@@ -13,15 +13,7 @@ namespace {
 
 using M = TModeleListeUtilisateurs;
 
-struct TDefinitionColonne {
-  const char* nom;
-  std::int32_t largeur;
-  const char* entete;
-  const char* titre;
-  M::TColonne colonne;
-};
-
-constexpr TDefinitionColonne kColonnes[] = {
+constexpr TDefinitionColonne<M::TColonne> kColonnes[] = {
     {"00", 60, "EcrListeUtilisateursCode", nullptr, M::Code},
     {"01", 160, "ListeUtilisateursSupConstNom", nullptr, M::Nom},
     {"02", 32, "ListeUtilisateursSupConstAdministrateurs", "ListeUtilisateursAutorisesAdministrateurs",

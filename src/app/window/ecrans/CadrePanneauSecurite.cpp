@@ -88,13 +88,8 @@ TFichePanneauControleSecuriteClientServeur::TFichePanneauControleSecuriteClientS
   Labeltitredernieresaturation->SetCaption(
       VersQString(TraduireCle("EcrPanneauControleSecuriteClientServeurDerniereSaturation")));
   ZytStringListSaturation = new TSVSkinListe(PanelPrincipal);
-  TZytStringList& s = ZytStringListSaturation->Liste();
-  s.setObjectName("ZytStringListSaturation");
-  s.SetFixedCols(0);
-  s.SetFixedRows(1);
+  TZytStringList& s = PreparerListeLecture(*ZytStringListSaturation, "ZytStringListSaturation");
   s.SetDefaultRowHeight(kHauteurLigne);
-  s.SetZytOptions(TZytOptions{});
-  s.AvecCouleursSkin = true;
   for (const char* nom : {"ColSaturationDate", "ColSaturationHeure"}) {
     const QString entete = VersQString(TraduireCle(std::string(nom) == "ColSaturationDate"
                                                        ? "EcrPanneauControleSecuriteClientServeurDate"
@@ -102,14 +97,7 @@ TFichePanneauControleSecuriteClientServeur::TFichePanneauControleSecuriteClientS
     const String colonne = nom;
     s.AjouterColonne(
         nom, 100,
-        [entete](TZytCustomList& liste, std::int32_t, std::int32_t, QRect& r, TListZytDrawState) {
-          if (QPainter* p = liste.Canvas()) {
-            QFont gras = p->font();
-            gras.setBold(true);
-            p->setFont(gras);
-            EcrireCellule(*p, r, entete, true);
-          }
-        },
+        PeintreEnteteGras(entete),
         nullptr,
         [this, colonne](TZytCustomList& liste, std::int32_t, std::int32_t lig, QRect& r, TListZytDrawState) {
           QPainter* p = liste.Canvas();

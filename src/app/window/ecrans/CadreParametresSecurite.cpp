@@ -169,14 +169,7 @@ TSVSkinListe* TFicheParametreSecuriteClientServeur::CreerListe(QWidget* parent, 
     const bool debut = c == 0;
     l.AjouterColonne(
         colonnes[c][0], 100,
-        [entete](TZytCustomList& s, std::int32_t, std::int32_t, QRect& r, TListZytDrawState) {
-          if (QPainter* p = s.Canvas()) {
-            QFont gras = p->font();
-            gras.setBold(true);
-            p->setFont(gras);
-            EcrireCellule(*p, r, entete, true);
-          }
-        },
+        PeintreEnteteGras(entete),
         // The creation row across both columns: the prompt or the pending address.
         [this](TZytCustomList& s, std::int32_t col, std::int32_t lig, QRect& r, TListZytDrawState) {
           QPainter* p = s.Canvas();

@@ -107,23 +107,11 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs(QWidget* parent, TBaseUtili
   PanelDetailsAutorisations = new TSVSkinPanel(PanelPrincipal);
   PanelDetailsAutorisations->setObjectName("PanelDetailsAutorisations");
   ListeCategorie = new TSVSkinListe(PanelDetailsAutorisations);
-  TZytStringList& categories = ListeCategorie->Liste();
-  categories.setObjectName("ListeCategorie");
-  categories.SetFixedCols(0);
-  categories.SetFixedRows(1);
-  categories.SetZytOptions(TZytOptions{});
-  categories.AvecCouleursSkin = true;
+  TZytStringList& categories = PreparerListeLecture(*ListeCategorie, "ListeCategorie");
   const QString entete = VersQString(TraduireCle("SupConstCategorie"));
   categories.AjouterColonne(
       "0", 132,
-      [entete](TZytCustomList& s, std::int32_t, std::int32_t, QRect& r, TListZytDrawState) {
-        if (QPainter* p = s.Canvas()) {
-          QFont gras = p->font();
-          gras.setBold(true);
-          p->setFont(gras);
-          EcrireCellule(*p, r, entete, true);
-        }
-      },
+      PeintreEnteteGras(entete),
       nullptr,
       [this](TZytCustomList& s, std::int32_t, std::int32_t lig, QRect& r, TListZytDrawState) {
         QPainter* p = s.Canvas();
