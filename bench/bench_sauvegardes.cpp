@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "BasePlanningBench.h"
+#include "RequetesPendantTravail.h"
 #include "SessionBench.h"
 #include "app/PlanificationBase.h"
 #include "network/bases/NetBase.h"
@@ -50,7 +51,6 @@ constexpr std::uint32_t kCodeSauvegarder = 0x5A5A;
 constexpr std::chrono::seconds kRepos{3};
 constexpr std::chrono::seconds kBorne{600};
 
-using Horloge = std::chrono::steady_clock;
 
 // The server: every request answered at once; the bench's own request arms
 // the backup and archive timers for moments just ahead.
@@ -80,52 +80,13 @@ class TSessionSauvegardes : public TSessionBanc {
   TPlanificationBase planification_;
 };
 
-struct Resultats {
-  double p99Repos = 0;
-  double p99Travail = 0;
-  double maxTravail = 0;  // the longest answer during the work
-  double travailSecondes = 0;
-  std::int64_t octetsBase = 0;
-} g_resultats;
+TResultatsTravail g_resultats;
 
 std::uint16_t g_port = 0;
 std::string g_dossier;
 
-std::vector<double> Durees(std::vector<std::unique_ptr<ClientRequetes>>& clients) {
-  std::vector<double> toutes;
-  for (auto& c : clients) {
-    toutes.insert(toutes.end(), c->durees.begin(), c->durees.end());
-    c->durees.clear();
-  }
-  return toutes;
-}
-
 void BM_RequetesPendantSauvegardeEtArchivage(benchmark::State& state) {
   for (auto _ : state) {
-    TBoucleMessages boucle;
-    std::vector<std::unique_ptr<ClientRequetes>> clients;
-    for (int i = 0; i < kClients; ++i) clients.push_back(std::make_unique<ClientRequetes>(boucle, g_port));
-    if (!Pomper(boucle, [&] {
-          for (auto& c : clients)
-            if (!c->Connecte()) return false;
-          return true;
-        })) {
-      state.SkipWithError("the clients did not connect");
-      return;
-    }
-    // Idle: every client keeps one request in flight.
-    for (auto& c : clients) {
-      c->mesurer = true;
-      c->Envoyer();
-    }
-    const auto finRepos = Horloge::now() + kRepos;
-    Pomper(boucle, [&] { return Horloge::now() > finRepos; }, kRepos + std::chrono::seconds(5));
-    g_resultats.p99Repos = Centile99(Durees(clients));
-
-    // The backup and the archive, under the same load.
-    ClientRequetes declencheur(boucle, g_port);
-    declencheur.continuer = false;
-    Pomper(boucle, [&] { return declencheur.Connecte(); });
     const std::string sauvegarde = g_dossier + "/Sauvegardes/Bench_SAUV.SMP";
     const std::string archives = g_dossier + "/Archives";
     auto archive = [&] {
@@ -134,25 +95,15 @@ void BM_RequetesPendantSauvegardeEtArchivage(benchmark::State& state) {
         if (std::filesystem::exists(d.path() / "Bench_ARCH.SMP")) return true;
       return false;
     };
-    const auto debut = Horloge::now();
-    declencheur.Envoyer(kCodeSauvegarder);
-    const bool fait = Pomper(
-        boucle, [&] { return std::filesystem::exists(sauvegarde) && archive(); }, kBorne);
-    g_resultats.travailSecondes = std::chrono::duration<double>(Horloge::now() - debut).count();
-    for (auto& c : clients) c->continuer = false;
-    Pomper(boucle, [&] {
-      for (auto& c : clients)
-        if (c->enVol) return false;
-      return true;
-    });
-    const std::vector<double> durees = Durees(clients);
-    g_resultats.p99Travail = Centile99(durees);
-    for (double d : durees) g_resultats.maxTravail = std::max(g_resultats.maxTravail, d);
-    if (!fait) {
-      state.SkipWithError("the backup or the archive did not appear");
-      return;
-    }
-    state.SetIterationTime(g_resultats.travailSecondes);
+    TMesureTravail m;
+    m.port = g_port;
+    m.clients = kClients;
+    m.repos = kRepos;
+    m.borne = kBorne;
+    m.code = kCodeSauvegarder;
+    m.fini = [&] { return std::filesystem::exists(sauvegarde) && archive(); };
+    m.echec = "the backup or the archive did not appear";
+    if (!MesurerRequetesPendantTravail(state, m, g_resultats)) return;
   }
 }
 BENCHMARK(BM_RequetesPendantSauvegardeEtArchivage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

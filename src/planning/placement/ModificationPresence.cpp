@@ -489,25 +489,7 @@ bool Executer(std::uint32_t code, std::uint32_t valeur, TLecteurParametres& lect
 
 }  // namespace
 
-namespace {
-
-// The course commands' presence questions, answered by this layer.
-class TPresencesCoursPeriodes final : public IPresencesCours {
- public:
-  bool ModifierPresenceCoursCourant(TypeModificationPresence& m) override { return ::ModifierPresenceCoursCourant(m); }
-  TypeDomaineHebdomadaire SemainesLibresCoursCourant(bool avecIndisponibilites, const TypeDomaineHebdomadaire& semaines,
-                                                    std::int32_t marge, std::uint32_t relationIgnoree) override {
-    return ::SemainesLibresCoursCourant(avecIndisponibilites, semaines, marge, TNumeroArticle(relationIgnoree));
-  }
-  TypeDomaineHebdomadaire SemainesPresenceRessourceCours() override { return ::SemainesPresenceRessourceCours(); }
-};
-
-TPresencesCoursPeriodes g_presencesCours;
-
-}  // namespace
-
 void EnregistrerExecuteurDomaine(bool enregistrer) {
-  DefinirPresencesCours(enregistrer ? &g_presencesCours : nullptr);
   if (!ContextePlanningExiste()) return;
   if (!enregistrer) {
     ContextePlanning().Commandes.EnregistrerExecuteur(MC_Domaine, nullptr);

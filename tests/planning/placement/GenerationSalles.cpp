@@ -122,9 +122,14 @@ TEST_F(Generation, UneSemaineSansSalleLibreFinitEnErreurSansBoucler) {
 TEST_F(Generation, LePereSuitLaSalleDeSonFils) {
   const TNumeroArticle pere = Cours({.parente = kCoursPere, .domaine = Suite(1, 10), .place = -1});
   const TNumeroArticle fils = Cours({.parente = kCoursFils, .domaine = Suite(1, 10)});
+  // A second child unlike the first: a lone child would be dissolved into
+  // its father by the family's compaction.
+  const TNumeroArticle frere = Cours({.parente = kCoursFils, .domaine = Suite(1, 10)});
   Famille(pere, fils);
+  Famille(pere, frere);
   Relation(pere, G, Suite(1, 10));
   Relation(fils, G, Suite(1, 10));
+  Relation(frere, P2, Suite(1, 10));
   EXPECT_EQ(Generer({R1, R2}), OctetsV{0});
   EXPECT_EQ(Presence(fils, R1), Suite(1, 10));
   EXPECT_EQ(Presence(fils, G), Semaines{});

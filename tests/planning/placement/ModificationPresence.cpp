@@ -142,8 +142,13 @@ TEST_F(Presences, UnGroupeDeSallesRemplitSesCopiesPuisEnAjouteJusquaSonNombre) {
 TEST_F(Presences, LePereSuitSonFils) {
   const TNumeroArticle pere = Cours({.parente = kCoursPere, .domaine = Suite(1, 10), .place = -1});
   const TNumeroArticle fils = Cours({.parente = kCoursFils, .domaine = Suite(1, 10)});
+  // A second child unlike the first: a lone child would be dissolved into
+  // its father by the family's compaction.
+  const TNumeroArticle frere = Cours({.parente = kCoursFils, .domaine = Suite(1, 10)});
   Famille(pere, fils);
+  Famille(pere, frere);
   Relation(fils, C, Suite(1, 10));
+  Relation(frere, P2, Suite(1, 10));
   EXPECT_EQ(Changer(P, fils, Bloc(Suite(2, 4), {}, true, true))[0], 1);
   EXPECT_EQ(Presence(fils, P), Suite(2, 4));
   EXPECT_EQ(Presence(pere, P), Suite(2, 4));
