@@ -9,7 +9,8 @@
 // 2 when the program's end closed it). The code 0x800E0F11 with the value V
 // asks the system's message that closes by itself after V milliseconds,
 // through the message hook as any layer does: "message ouvert" once the
-// skinned message box shows (with its class and caption), "message ferme"
+// skinned message box shows (with its class and caption), then "cadre du
+// message : x y width height" (its place on the screen), "message ferme"
 // once the call has returned.
 #include <QApplication>
 #include <QLabel>
@@ -43,6 +44,8 @@ class TTemoinBoites : public QObject {
       if (auto* boite = dynamic_cast<TSVCustomBoiteDeDialogue*>(objet)) {
         const char* classe = dynamic_cast<TSVInformationNCheckBox*>(boite) ? "information" : "autre";
         std::printf("message ouvert : %s : %s\n", classe, boite->Caption().toUtf8().constData());
+        const QRect cadre = boite->frameGeometry();
+        std::printf("cadre du message : %d %d %d %d\n", cadre.x(), cadre.y(), cadre.width(), cadre.height());
         std::fflush(stdout);
       }
     return false;

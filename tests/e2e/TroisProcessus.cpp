@@ -1075,13 +1075,6 @@ class TroisProcessusFenetre : public TroisProcessus {
     environnementServeur = {"QT_QPA_PLATFORM=offscreen", "DISPLAY="};
     TroisProcessus::SetUp();
   }
-  static std::vector<std::string> Requetes(int n) {
-    std::vector<std::string> etapes = {"login"};
-    for (int i = 0; i < n; ++i)
-      for (const char* mot : {"requete", "0x8f000000", "0", "-", "reponse", "00"}) etapes.push_back(mot);
-    etapes.push_back("quitter");
-    return etapes;
-  }
 };
 
 // A box opened from a request handler nests the window's loop; the server
@@ -1095,10 +1088,7 @@ TEST_F(TroisProcessusFenetre, RequetesReponduesUneFoisPendantUneBoiteOuverteDans
   TProcessus& autre = Client(kProfesseur, Requetes(40));
   ASSERT_EQ(autre.AttendreFin(), 0) << Journaux();
   EXPECT_FALSE(serveur->AVu("boite fermee 1")) << "the requests waited for the box" << Journaux();
-  EXPECT_EQ(std::count_if(autre.Lignes().begin(), autre.Lignes().end(),
-                          [](const std::string& l) { return l.rfind("reponse ", 0) == 0; }),
-            40)
-      << Journaux();
+  EXPECT_EQ(Reponses(autre), 40) << Journaux();
   ASSERT_EQ(ouvreur.AttendreFin(), 0) << Journaux();
   EXPECT_TRUE(serveur->AttendreLigne("boite fermee 1")) << Journaux();
   TProcessus& apres = Client(kProfesseur, Requetes(3));

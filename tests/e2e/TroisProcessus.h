@@ -171,6 +171,20 @@ class TroisProcessus : public ::testing::Test {
     return t;
   }
 
+  // A client's steps: log in, `n` requests that every server answers with
+  // a plain refusal, each awaited, then quit.
+  static std::vector<std::string> Requetes(int n) {
+    std::vector<std::string> etapes = {"login"};
+    for (int i = 0; i < n; ++i)
+      for (const char* mot : {"requete", "0x8f000000", "0", "-", "reponse", "00"}) etapes.push_back(mot);
+    etapes.push_back("quitter");
+    return etapes;
+  }
+  static long Reponses(const TProcessus& client) {
+    return std::count_if(client.Lignes().begin(), client.Lignes().end(),
+                         [](const std::string& l) { return l.rfind("reponse ", 0) == 0; });
+  }
+
   // The lines of a client from the first that begins with `debut`.
   // What a client received from the first line starting with `debut` on.
   // The lines of its own steps ("etape ...") are left out: a step may start

@@ -1,4 +1,4 @@
-// A real X server (Xvfb): the window's shape takes effect there, which the
+// A real X server: the window's shape takes effect there, which the
 // offscreen platform ignores, and the capture tool grabs the screen. The
 // test starts Xvfb, shows a rounded frameless window from a child run of
 // this program, grabs the screen with vr-capture and reads the pixels.
@@ -9,8 +9,6 @@
 #include <QTest>
 #include <QWidget>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +17,7 @@
 #include "platform/ui/Regions.h"
 #include "support/DossierTemporaire.h"
 #include "support/Processus.h"
+#include "support/ServeurX.h"
 #include "support/ui/Fenetre.h"
 
 namespace {
@@ -36,11 +35,6 @@ class Forme : public QWidget {
   }
 };
 
-bool Existe(const std::string& chemin) {
-  struct stat s {};
-  return ::stat(chemin.c_str(), &s) == 0;
-}
-
 TEST(X11, FormeArrondieLaisseVoirLaRacineAuCoin) {
   if (std::getenv("VR_FENETRE_X11")) {
     // The child's part: the window, cut to 16-pixel rounded corners.
@@ -56,22 +50,16 @@ TEST(X11, FormeArrondieLaisseVoirLaRacineAuCoin) {
     test_fenetre::Tourner(20s);
     return;
   }
-  if (!Existe("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-  int numero = 90 + int(::getpid() % 100);
-  while (Existe("/tmp/.X11-unix/X" + std::to_string(numero)) || Existe("/tmp/.X" + std::to_string(numero) + "-lock"))
-    ++numero;
-  const std::string affichage = ":" + std::to_string(numero);
-  // -br: a black root window, the background the corners must show.
-  TProcessus xvfb("Xvfb", "/usr/bin/Xvfb", {affichage, "-screen", "0", "640x480x24", "-br", "-nolisten", "tcp"});
-  ASSERT_TRUE(xvfb.Demarre());
-  for (int i = 0; i < 200 && !Existe("/tmp/.X11-unix/X" + std::to_string(numero)); ++i)
-    std::this_thread::sleep_for(25ms);
+  if (!test_processus::TServeurX::Installe()) GTEST_SKIP() << "Xvfb is not installed";
+  test_processus::TServeurX x(640, 480);
+  ASSERT_TRUE(x.Pret()) << x.Journal();
+  const std::string affichage = x.Affichage();
   const std::vector<std::string> environnement = {
       "DISPLAY=" + affichage, "QT_QPA_PLATFORM=xcb", "VR_FENETRE_X11=1", "GTEST_TOTAL_SHARDS=1", "GTEST_SHARD_INDEX=0",
       "LSAN_OPTIONS=suppressions=" + std::string(VR_SOURCE_DIR) + "/tests/support/ui/lsan-dbus.supp"};
   TProcessus enfant("fenetre", std::filesystem::read_symlink("/proc/self/exe").string(),
                     {"--gtest_filter=X11.FormeArrondieLaisseVoirLaRacineAuCoin"}, environnement);
-  ASSERT_TRUE(enfant.AttendreLigne("MONTREE", 20s)) << enfant.Journal() << xvfb.Journal();
+  ASSERT_TRUE(enfant.AttendreLigne("MONTREE", 20s)) << enfant.Journal() << x.Journal();
   TDossierTemporaire dossier;
   const std::string fichier = dossier.Chemin() + "/ecran.png";
   TProcessus capture("vr-capture", VR_PROGRAMME_CAPTURE, {fichier}, environnement);
