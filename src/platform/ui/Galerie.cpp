@@ -1,6 +1,7 @@
 #include "platform/ui/Galerie.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
@@ -116,9 +117,60 @@ void EnregistrerEcran(const String& nom, TFabriqueEcran fabrique) {
 
 const std::vector<TEcranGalerie>& EcransGalerie() { return Ecrans(); }
 
+namespace {
+
+// A screen's name reads "<layer>-<state>": the layer groups the index, the
+// rest names the state shown.
+struct TLigneGalerie {
+  String Nom, Groupe, Etat;
+  QSize Taille;
+};
+
+TLigneGalerie LigneGalerie(const String& nom, QSize taille) {
+  const auto tiret = nom.find_first_of("-_");
+  if (tiret == String::npos) return {nom, nom, "", taille};
+  return {nom, nom.substr(0, tiret), nom.substr(tiret + 1), taille};
+}
+
+QString Html(const String& texte) { return VersQString(texte).toHtmlEscaped(); }
+
+// Paths are the bytes the program was given, as the pictures' own.
+QString Chemin(const String& chemin) { return QString::fromUtf8(chemin.data(), qsizetype(chemin.size())); }
+
+bool Ecrire(const String& chemin, const QByteArray& octets) {
+  QFile fichier(Chemin(chemin));
+  return fichier.open(QIODevice::WriteOnly | QIODevice::Truncate) && fichier.write(octets) == octets.size();
+}
+
+// liste.txt: one line a picture (name, layer, state, size, tab-separated);
+// index.html: every picture under its layer with the same words.
+void EcrireIndex(const String& dossier, const std::vector<TLigneGalerie>& lignes, std::vector<String>& echecs) {
+  QByteArray liste;
+  QString html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Galerie des ecrans</title>"
+                 "<style>body{font-family:sans-serif}figure{display:inline-block;margin:8px;vertical-align:top}"
+                 "img{border:1px solid #ccc}</style></head><body>\n";
+  String groupe;
+  for (const auto& l : lignes) {
+    const QString taille = QString("%1 x %2").arg(l.Taille.width()).arg(l.Taille.height());
+    liste += VersQString(l.Nom + "\t" + l.Groupe + "\t" + l.Etat + "\t").toUtf8() + taille.toUtf8() + "\n";
+    if (l.Groupe != groupe) {
+      groupe = l.Groupe;
+      html += "<h2>" + Html(groupe) + "</h2>\n";
+    }
+    html += "<figure><img src=\"" + Html(l.Nom) + ".png\"><figcaption>" + Html(l.Nom) + "<br>" + Html(l.Etat) +
+            " &mdash; " + taille + "</figcaption></figure>\n";
+  }
+  html += "</body></html>\n";
+  for (const auto& [nom, octets] : {std::pair<String, QByteArray>{"liste.txt", liste}, {"index.html", html.toUtf8()}})
+    if (!Ecrire(dossier + "/" + nom, octets)) echecs.push_back(nom + " : impossible d'écrire"_cp);
+}
+
+}  // namespace
+
 std::vector<String> RendreGalerie(const String& dossier) {
   std::vector<String> echecs;
-  QDir().mkpath(QString::fromUtf8(dossier.c_str()));
+  std::vector<TLigneGalerie> lignes;
+  QDir().mkpath(Chemin(dossier));
   for (const auto& ecran : Ecrans()) {
     std::unique_ptr<QWidget> widget;
     if (!ProtegerQt([&] { widget = ecran.Fabrique(); }) || !widget) {
@@ -126,8 +178,13 @@ std::vector<String> RendreGalerie(const String& dossier) {
       continue;
     }
     const String erreur = EnregistrerPng(*widget, dossier + "/" + ecran.Nom + ".png");
-    if (!erreur.empty()) echecs.push_back(ecran.Nom + " : " + erreur);
+    if (!erreur.empty()) {
+      echecs.push_back(ecran.Nom + " : " + erreur);
+      continue;
+    }
+    lignes.push_back(LigneGalerie(ecran.Nom, widget->size()));
   }
+  EcrireIndex(dossier, lignes, echecs);
   return echecs;
 }
 

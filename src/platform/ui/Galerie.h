@@ -20,8 +20,10 @@ struct TEcranGalerie {
 
 void EnregistrerEcran(const String& nom, TFabriqueEcran fabrique);
 const std::vector<TEcranGalerie>& EcransGalerie();
-// Renders every screen to <dossier>/<nom>.png; answers the lines of the
-// screens that failed (empty when all were written).
+// Renders every screen to <dossier>/<nom>.png, with "liste.txt" (a line a
+// picture: name, layer, state, size) and "index.html" (the pictures by
+// layer); answers the lines of the screens that failed (empty when all were
+// written). A screen that fails leaves the others' pictures in place.
 std::vector<String> RendreGalerie(const String& dossier);
 
 // The screens of this layer: a rounded window, the password field, the text
