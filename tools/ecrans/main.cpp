@@ -2,8 +2,12 @@
 // on the offscreen platform, as the window tests see them; exits 1 when a
 // screen could not be built or written. Each window layer adds its screens
 // through its registration routine, called here in order.
+// vr-ecrans --reel DOSSIER: the same on the display it is given (a private X
+// server), then each screen shown as a real window and the X screen grabbed
+// into DOSSIER/reel/<name>.png.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/ui/DemarrageFenetre.h"
 #include "platform/ui/Galerie.h"
@@ -14,12 +18,22 @@
 #include "ui/skin/GalerieSkin.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage : vr-ecrans DOSSIER\n");
+  const bool reel = argc == 3 && std::strcmp(argv[1], "--reel") == 0;
+  if (argc != 2 + int(reel) || argv[1 + int(reel)][0] == '-') {
+    std::fprintf(stderr, "usage : vr-ecrans [--reel] DOSSIER\n");
     return 2;
   }
-  ::unsetenv("DISPLAY");
-  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const String dossier = argv[1 + int(reel)];
+  if (reel) {
+    if (!std::getenv("DISPLAY")) {
+      std::fprintf(stderr, "vr-ecrans --reel : aucun affichage (DISPLAY)\n");
+      return 2;
+    }
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  } else {
+    ::unsetenv("DISPLAY");
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
   static int argcQt = 1;
   static char* argvQt[] = {argv[0], nullptr};
   String erreur;
@@ -34,9 +48,11 @@ int main(int argc, char** argv) {
   EnregistrerEcransSkin();
   EnregistrerEcransOnglets();
   EnregistrerEcransServices();
-  const auto echecs = RendreGalerie(argv[1]);
+  auto echecs = RendreGalerie(dossier);
+  if (reel)
+    for (String& e : CapturerGalerieReelle(dossier + "/reel")) echecs.push_back("reel : " + e);
   TerminerKit();
   for (const String& e : echecs) std::fprintf(stderr, "%s\n", Cp1252VersUtf8(e).c_str());
-  std::printf("%zu ecrans dans %s\n", EcransGalerie().size() - echecs.size(), argv[1]);
+  std::printf("%zu ecrans dans %s\n", EcransGalerie().size() - echecs.size(), dossier.c_str());
   return echecs.empty() ? 0 : 1;
 }

@@ -1,6 +1,10 @@
 #include "platform/ui/Galerie.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
@@ -185,6 +189,32 @@ std::vector<String> RendreGalerie(const String& dossier) {
     lignes.push_back(LigneGalerie(ecran.Nom, widget->size()));
   }
   EcrireIndex(dossier, lignes, echecs);
+  return echecs;
+}
+
+std::vector<String> CapturerGalerieReelle(const String& dossier) {
+  std::vector<String> echecs;
+  QScreen* ecran = QGuiApplication::primaryScreen();
+  if (!ecran) return {"aucun écran"_cp};
+  QDir().mkpath(Chemin(dossier));
+  for (const auto& e : Ecrans()) {
+    std::unique_ptr<QWidget> widget;
+    if (!ProtegerQt([&] { widget = e.Fabrique(); }) || !widget) {
+      echecs.push_back(e.Nom + " : construction impossible");
+      continue;
+    }
+    // Each screen alone at the top-left corner, as the X server shows it
+    // with its shape; the grab is the whole screen, so that what the shape
+    // lets through (the black root) shows too.
+    widget->move(0, 0);
+    widget->show();
+    QElapsedTimer attente;
+    attente.start();
+    while (attente.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!ecran->grabWindow(0).save(Chemin(dossier + "/" + e.Nom + ".png"), "PNG"))
+      echecs.push_back(e.Nom + " : impossible d'écrire"_cp);
+    widget->hide();
+  }
   return echecs;
 }
 

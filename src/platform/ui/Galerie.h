@@ -25,6 +25,10 @@ const std::vector<TEcranGalerie>& EcransGalerie();
 // layer); answers the lines of the screens that failed (empty when all were
 // written). A screen that fails leaves the others' pictures in place.
 std::vector<String> RendreGalerie(const String& dossier);
+// Shows every screen as a real window on the display the program runs on
+// (a private X server) and grabs the whole screen to <dossier>/<nom>.png,
+// to see what the window system makes of shapes and stacking.
+std::vector<String> CapturerGalerieReelle(const String& dossier);
 
 // The screens of this layer: a rounded window, the password field, the text
 // routine's flags, the pictures and the named cursors.
