@@ -169,6 +169,16 @@ void EcrireIndex(const String& dossier, const std::vector<TLigneGalerie>& lignes
     if (!Ecrire(dossier + "/" + nom, octets)) echecs.push_back(nom + " : impossible d'écrire"_cp);
 }
 
+// A screen built by its maker, or none with the failure's line.
+std::unique_ptr<QWidget> Construire(const TEcranGalerie& ecran, std::vector<String>& echecs) {
+  std::unique_ptr<QWidget> widget;
+  if (!ProtegerQt([&] { widget = ecran.Fabrique(); }) || !widget) {
+    echecs.push_back(ecran.Nom + " : construction impossible");
+    return nullptr;
+  }
+  return widget;
+}
+
 }  // namespace
 
 std::vector<String> RendreGalerie(const String& dossier) {
@@ -176,11 +186,8 @@ std::vector<String> RendreGalerie(const String& dossier) {
   std::vector<TLigneGalerie> lignes;
   QDir().mkpath(Chemin(dossier));
   for (const auto& ecran : Ecrans()) {
-    std::unique_ptr<QWidget> widget;
-    if (!ProtegerQt([&] { widget = ecran.Fabrique(); }) || !widget) {
-      echecs.push_back(ecran.Nom + " : construction impossible");
-      continue;
-    }
+    const auto widget = Construire(ecran, echecs);
+    if (!widget) continue;
     const String erreur = EnregistrerPng(*widget, dossier + "/" + ecran.Nom + ".png");
     if (!erreur.empty()) {
       echecs.push_back(ecran.Nom + " : " + erreur);
@@ -198,11 +205,8 @@ std::vector<String> CapturerGalerieReelle(const String& dossier) {
   if (!ecran) return {"aucun écran"_cp};
   QDir().mkpath(Chemin(dossier));
   for (const auto& e : Ecrans()) {
-    std::unique_ptr<QWidget> widget;
-    if (!ProtegerQt([&] { widget = e.Fabrique(); }) || !widget) {
-      echecs.push_back(e.Nom + " : construction impossible");
-      continue;
-    }
+    const auto widget = Construire(e, echecs);
+    if (!widget) continue;
     // Each screen alone at the top-left corner, as the X server shows it
     // with its shape; the grab is the whole screen, so that what the shape
     // lets through (the black root) shows too.
