@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -155,6 +157,90 @@ TEST_F(Galerie, UnAutreJeuDeCouleursEchoueEtUnEcartInfimePasse) {
   }
   EXPECT_TRUE(DansLaTolerance(Comparer(retouchee, reference)));
   EXPECT_FALSE(DansLaTolerance(Comparer(reference.copy(0, 0, reference.width() - 1, reference.height()), reference)));
+}
+
+// The window classes of the layers, read from the sources: every class that
+// comes down from a form, a dialog box base, a frame or the main windows.
+// Only the last of each line counts (a base is shown through the classes
+// built on it); the gallery's own windows are left out.
+std::set<std::string> FenetresDesCouches() {
+  static const std::set<std::string> racines = {"TFormeKit",     "TSVCustomFormArrondie", "TFormeAttente",
+                                                 "TSVCustomFrame", "TFenetrePrincipale",   "TFicheParametresServeur",
+                                                 "QDialog"};
+  const std::regex declaration(R"(class\s+(T\w+)\s*(?:final\s*)?:\s*public\s+([\w:]+))");
+  std::map<std::string, std::string> parents;
+  for (const auto& entree : fs::recursive_directory_iterator(fs::path(VR_SOURCE_DIR) / "src")) {
+    const auto extension = entree.path().extension();
+    if (extension != ".h" && extension != ".cpp") continue;
+    const std::string source = Lire(entree.path());
+    for (std::sregex_iterator m(source.begin(), source.end(), declaration), fin; m != fin; ++m)
+      parents.emplace((*m)[1], (*m)[2]);
+  }
+  std::set<std::string> bases;
+  for (const auto& [classe, parent] : parents) bases.insert(parent);
+  std::set<std::string> fenetres;
+  for (const auto& [classe, parent] : parents) {
+    if (bases.count(classe) || classe.rfind("TFenetreGalerie", 0) == 0) continue;
+    for (std::string c = classe; !c.empty();) {
+      if (racines.count(c)) {
+        fenetres.insert(classe);
+        break;
+      }
+      const auto p = parents.find(c);
+      c = p == parents.end() ? std::string() : p->second;
+    }
+  }
+  return fenetres;
+}
+
+// Windows whose screens are still to be registered; each leaves the list as
+// its screen joins the gallery (the test fails while a listed window is
+// already shown).
+const std::set<std::string> kPasEncoreDansLaGalerie = {
+    "TAboutBox",
+    "TEcranIdentificationServeur",
+    "TEcranMotDePasse",
+    "TFenetrePrincipale",
+    "TFicheArchivageEtSauvegarde",
+    "TFicheEnvoieBaseAsssitance",
+    "TFicheListeUtilisateurs",
+    "TFicheListesAffectationUtilisateurs",
+    "TFicheNombreBases",
+    "TFichePanneauControleSecuriteClientServeur",
+    "TFicheParametreSecuriteClientServeur",
+    "TFicheParametresAutorisations",
+    "TFicheParametresServeur",
+    "TFicheProfilsUtilisateurs",
+    "TFrameListeProfilsServeur",
+    "TPasswordDlgSkinee",
+    "TSVConfirmation",
+    "TSVDecoSelec",
+    "TSVInformation",
+    "TSVSelecAvecHandlers",
+    "TSVSkinBoiteDeDialogue",
+    "TSVTraductionEditeur",
+};
+
+TEST_F(Galerie, ChaqueFenetreDesCouchesAUnEtatDansLaGalerie) {
+  ASSERT_EQ(statuts_[0], 0) << journaux_[0];
+  std::set<std::string> montrees;
+  std::istringstream lignes(Lire(Dossier(0) / "classes.txt"));
+  std::string ligne;
+  while (std::getline(lignes, ligne)) {
+    std::istringstream mots(ligne.substr(ligne.find('\t') + 1));
+    for (std::string mot; mots >> mot;) {
+      const auto fin = mot.rfind("::");
+      montrees.insert(fin == std::string::npos ? mot : mot.substr(fin + 2));
+    }
+  }
+  const std::set<std::string> fenetres = FenetresDesCouches();
+  EXPECT_GT(fenetres.size(), 20u);
+  for (const std::string& f : fenetres)
+    if (!kPasEncoreDansLaGalerie.count(f)) EXPECT_TRUE(montrees.count(f)) << f << " has no screen in the gallery";
+  for (const std::string& f : kPasEncoreDansLaGalerie) {
+    EXPECT_TRUE(fenetres.count(f)) << f << " is no window of the layers any more: take it off the list";
+    EXPECT_FALSE(montrees.count(f)) << f << " is in the gallery now: take it off the list";
+  }
 }
 
 }  // namespace

@@ -11,6 +11,12 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <set>
+#include <typeinfo>
+
 #include "platform/ui/ChampMotDePasse.h"
 #include "platform/ui/Couleurs.h"
 #include "platform/ui/DessinTexte.h"
@@ -169,12 +175,45 @@ void EcrireIndex(const String& dossier, const std::vector<TLigneGalerie>& lignes
     if (!Ecrire(dossier + "/" + nom, octets)) echecs.push_back(nom + " : impossible d'écrire"_cp);
 }
 
-// A screen built by its maker, or none with the failure's line.
-std::unique_ptr<QWidget> Construire(const TEcranGalerie& ecran, std::vector<String>& echecs) {
+String NomDeClasse(QWidget& w) {
+  int statut = 0;
+  const char* brut = typeid(w).name();
+  std::unique_ptr<char, void (*)(void*)> nom(abi::__cxa_demangle(brut, nullptr, nullptr, &statut), std::free);
+  return statut == 0 && nom ? String(nom.get()) : String(brut);
+}
+
+// Notes the class of every widget shown while a screen is made: a plate
+// shows its windows one by one to draw them.
+class TTemoinClasses : public QObject {
+ public:
+  std::set<String> Classes;
+
+ protected:
+  bool eventFilter(QObject* objet, QEvent* e) override {
+    if (e->type() == QEvent::Show && objet->isWidgetType()) Classes.insert(NomDeClasse(*static_cast<QWidget*>(objet)));
+    return false;
+  }
+};
+
+// A screen built by its maker, or none with the failure's line; `classes`
+// gets the classes it shows, itself, every widget in it and every one shown
+// while it was made: what tells that every window of the layers has a state
+// in the gallery.
+std::unique_ptr<QWidget> Construire(const TEcranGalerie& ecran, std::vector<String>& echecs,
+                                    std::set<String>* classes = nullptr) {
   std::unique_ptr<QWidget> widget;
-  if (!ProtegerQt([&] { widget = ecran.Fabrique(); }) || !widget) {
+  TTemoinClasses temoin;
+  if (classes) QCoreApplication::instance()->installEventFilter(&temoin);
+  const bool construit = ProtegerQt([&] { widget = ecran.Fabrique(); });
+  if (classes) QCoreApplication::instance()->removeEventFilter(&temoin);
+  if (!construit || !widget) {
     echecs.push_back(ecran.Nom + " : construction impossible");
     return nullptr;
+  }
+  if (classes) {
+    *classes = std::move(temoin.Classes);
+    classes->insert(NomDeClasse(*widget));
+    for (QWidget* enfant : widget->findChildren<QWidget*>()) classes->insert(NomDeClasse(*enfant));
   }
   return widget;
 }
@@ -184,9 +223,11 @@ std::unique_ptr<QWidget> Construire(const TEcranGalerie& ecran, std::vector<Stri
 std::vector<String> RendreGalerie(const String& dossier) {
   std::vector<String> echecs;
   std::vector<TLigneGalerie> lignes;
+  QByteArray classes;
   QDir().mkpath(Chemin(dossier));
   for (const auto& ecran : Ecrans()) {
-    const auto widget = Construire(ecran, echecs);
+    std::set<String> montrees;
+    const auto widget = Construire(ecran, echecs, &montrees);
     if (!widget) continue;
     const String erreur = EnregistrerPng(*widget, dossier + "/" + ecran.Nom + ".png");
     if (!erreur.empty()) {
@@ -194,8 +235,12 @@ std::vector<String> RendreGalerie(const String& dossier) {
       continue;
     }
     lignes.push_back(LigneGalerie(ecran.Nom, widget->size()));
+    String ligne = ecran.Nom + "\t";
+    for (const String& c : montrees) ligne += c + " ";
+    classes += VersQString(ligne).trimmed().toUtf8() + "\n";
   }
   EcrireIndex(dossier, lignes, echecs);
+  if (!Ecrire(dossier + "/classes.txt", classes)) echecs.push_back("classes.txt : impossible d'écrire"_cp);
   return echecs;
 }
 

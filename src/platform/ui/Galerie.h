@@ -21,8 +21,9 @@ struct TEcranGalerie {
 void EnregistrerEcran(const String& nom, TFabriqueEcran fabrique);
 const std::vector<TEcranGalerie>& EcransGalerie();
 // Renders every screen to <dossier>/<nom>.png, with "liste.txt" (a line a
-// picture: name, layer, state, size) and "index.html" (the pictures by
-// layer); answers the lines of the screens that failed (empty when all were
+// picture: name, layer, state, size), "index.html" (the pictures by layer)
+// and "classes.txt" (a line a picture: its name, then the classes of every
+// widget it shows); answers the lines of the screens that failed (empty when all were
 // written). A screen that fails leaves the others' pictures in place.
 std::vector<String> RendreGalerie(const String& dossier);
 // Shows every screen as a real window on the display the program runs on
