@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileSystemModel>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -147,12 +148,24 @@ void EnregistrerEcransKit() {
     dialogue->ButtonAction()->setText(QStringLiteral("Choisir"));
     dialogue->resize(560, 380);
     dialogue->show();
-    // The list fills itself from another thread: the still waits for it.
+    // The list fills itself from another thread, then sorts itself: the
+    // still waits until the folder is read and its rows have stayed the same
+    // for a while, so that two runs draw the same picture.
     if (auto* liste = dialogue->findChild<QListView*>(QStringLiteral("listView"))) {
+      bool lu = false;
+      QMetaObject::Connection lecture;
+      if (auto* modele = qobject_cast<QFileSystemModel*>(liste->model()))
+        lecture = QObject::connect(modele, &QFileSystemModel::directoryLoaded, dialogue.get(), [&lu] { lu = true; });
       QElapsedTimer attente;
       attente.start();
-      while (liste->model()->rowCount(liste->rootIndex()) == 0 && attente.elapsed() < 3000)
+      int lignes = -1, stables = 0;
+      while (stables < 4 && attente.elapsed() < 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const int n = liste->model()->rowCount(liste->rootIndex());
+        stables = lu && n > 0 && n == lignes ? stables + 1 : 0;
+        lignes = n;
+      }
+      QObject::disconnect(lecture);
     }
     return dialogue;
   });
