@@ -5,6 +5,8 @@
 // list, the state commands, and adding, removing and replacing resources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "OutilsCommandesCours.h"
 #include "planning/entities/CompactageCours.h"
 #include "planning/entities/PlacementCours.h"
@@ -219,6 +221,59 @@ TEST_F(PlacementCours, DeposerUneListeRepondLeCoursQuiPorteLeFilsFusionne) {
   EXPECT_EQ(r, Cat({OctetsV{1}, Liste({PERE, POSE})}));
 }
 
+// Unplacing a father unplaces its children and compacts the family: the
+// child unplaced joins its sibling to place and the father stands alone;
+// with the child's lock protected nothing is unplaced and the family stays.
+TEST_F(PlacementCours, DeposerUnPereDeposeSesFilsPuisCompacte) {
+  Changer(FILS, [](TArticleCours& c) { c.Etat = kEtatImpose; });
+  Requete(CM_DEPOSER_COURS, PERE, BlocDepose(kBitsEtatsVerrouilles, s15));
+  EXPECT_EQ(CoursDe(FILS).Etat, kEtatImpose);
+  EXPECT_EQ(FilsDe(PERE), (std::vector<std::int32_t>{FILS, FILS2}));
+
+  Requete(CM_DEPOSER_COURS, PERE, BlocDepose(0, s15));
+  EXPECT_FALSE(Existe(FILS));
+  EXPECT_FALSE(Existe(FILS2));
+  const TArticleCours pere = CoursDe(PERE);
+  EXPECT_EQ(pere.Parente, kCoursSimple);
+  EXPECT_EQ(pere.Etat, kEtatAPoser);
+  EXPECT_EQ(pere.Place, NonPlace());
+}
+
+// The length of a list: each course whose weeks meet the asked ones and
+// that may take the length changes; the answer counts and lists them.
+struct CasDureeListe {
+  const char* nom;
+  std::int32_t duree;
+  std::uint8_t garderFin;
+  Semaines semaines;
+  std::vector<std::int32_t> changes;
+};
+
+TEST_F(PlacementCours, LaDureeDUneListeCompteEtListeLesCoursChanges) {
+  const std::vector<CasDureeListe> cas = {
+      // 510 cannot grow backwards (its teacher is at 3-4 on weeks 1-2).
+      {"GarderLaFin", 3, 1, s15, {NU}},
+      {"GarderLeDebut", 4, 0, s15, {POSE, NU}},
+      {"SemainesHorsDesCours", 4, 0, Semaines::De({30}), {}},
+      {"PlusLongQueLaJournee", 99, 0, s15, {}},
+  };
+  for (const CasDureeListe& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const TArticleCours pose = CoursDe(POSE), nu = CoursDe(NU);
+    const OctetsV r = Requete(CM_MODIFIER_DUREE_LISTE_COURS, 0,
+                              Cat({Entier(c.duree), OctetsV{c.garderFin, 0}, Semaine(c.semaines), OctetsV(3, 0),
+                                   Liste({POSE, NU, 9999})}));
+    OctetsV liste = Entier(std::int32_t(c.changes.size()));
+    for (std::int32_t id : c.changes) liste = Cat({liste, Entier(id)});
+    EXPECT_EQ(r, Cat({OctetsV{1}, Entier(std::int32_t(c.changes.size())), liste}));
+    for (const auto& [id, avant] : {std::pair{POSE, pose}, std::pair{NU, nu}}) {
+      const bool change = std::find(c.changes.begin(), c.changes.end(), id) != c.changes.end();
+      EXPECT_EQ(CoursDe(id).Duree, change ? c.duree : avant.Duree) << id;
+      EXPECT_EQ(CoursDe(id).Place, avant.Place) << id << ": the start kept";
+    }
+  }
+}
+
 // The state commands, single form: each from its states only.
 struct CasEtat {
   std::uint32_t code;
@@ -289,6 +344,37 @@ TEST_F(PlacementCours, AjouterRetirerEtRemplacerDesRessources) {
   EXPECT_TRUE(serveur.modifications.empty());
 }
 
+
+// A resource added to a father goes to each child on the weeks it holds; replacing the teacher by the class in a child changes that child
+// alone, in the father every child, and the answer names the course asked.
+TEST_F(PlacementCours, RessourcesAjouteesEtRemplaceesSurUnPereEtSurUnFils) {
+  const OctetsV ajout = Cat({Entier(C), Semaine(Semaines::Tous()), OctetsV{0, 0, 0, 0, 0}, OctetsV{0}});
+  EXPECT_EQ(Requete(CM_AJOUTER_RESSOURCE_COURS_COURANT, PERE, ajout), OctetsV{1});
+  for (std::int32_t id : {FILS, FILS2}) EXPECT_EQ(Presence(id, classe), CoursDe(id).Domaine) << id;
+  ASSERT_EQ(Requete(CM_RETIRER_RESSOURCE_COURS_COURANT, PERE,
+                    Cat({Entier(C), Semaine(Semaines::Tous()), Semaine(Semaines::Tous()), OctetsV{0, 0}, Entier(0),
+                         OctetsV{1}})),
+            OctetsV{1});
+  for (std::int32_t id : {FILS, FILS2}) EXPECT_TRUE(Presence(id, classe).EstVide()) << id;
+
+  auto remplacer = [&](std::int32_t cours) {
+    return Requete(CM_REMPLACER_RESSOURCES_COURS, 0,
+                   Cat({Entier(P), OctetsV{1}, Semaine(Semaines::Tous()), OctetsV{0, 0, 0, 0}, Entier(1),
+                        Liste({cours}), Liste({C})}));
+  };
+  EXPECT_EQ(remplacer(FILS), Cat({OctetsV{1}, Liste({FILS})}));
+  EXPECT_TRUE(Presence(FILS, prof).EstVide());
+  EXPECT_EQ(InterSemaines(Presence(FILS, classe), s12), s12);
+  EXPECT_EQ(Presence(FILS2, prof), Semaines::De({3, 4, 5})) << "the sibling keeps its teacher";
+  EXPECT_TRUE(Presence(FILS2, classe).EstVide());
+
+  EXPECT_EQ(remplacer(PERE), Cat({OctetsV{1}, Liste({PERE})}));
+  for (std::int32_t id : {FILS, FILS2}) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(Presence(id, prof).EstVide());
+    EXPECT_EQ(InterSemaines(Presence(id, classe), CoursDe(id).Domaine), CoursDe(id).Domaine);
+  }
+}
 
 // A resource added to a mobile child takes its father's potential weeks.
 TEST_F(PlacementCours, UneRessourceAjouteeAUnFilsPrendLePotentielDuPere) {
