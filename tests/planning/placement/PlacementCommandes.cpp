@@ -1,17 +1,22 @@
 // Seeded runs of the placing commands on generated bases, through the
 // dispatcher and the program's wiring, checked step by step against the
-// naive reference: a course placed at a place on its weeks is accepted
-// exactly when the reference finds none of those weeks forbidden there,
-// and then holds that place and those weeks while no other course moves;
-// unplacing, locking and compacting leave the other courses as they were;
-// at the end every course a run placed and that is still placed is valid
-// where it stands by the reference.
+// naive reference. After each step the model is read back from the tables
+// (courses, families, relations), so the reference sees what the engine
+// sees. A course placed at a place on a set of its weeks is accepted
+// exactly when the reference finds none of those weeks forbidden there; on
+// part of its weeks the course splits into a family, and the family is
+// compacted again by unplacing, locking and the compaction commands. After
+// each step the families hold (every child under a father, every father
+// with two children at least); at the end every course placed during the
+// run that stands alone or as a child is valid where it stands by the
+// reference.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "EcritureBase.h"
@@ -30,29 +35,76 @@ OctetsV Semaine(TMasqueSemaines m) {
   return OctetsV(d.Octets, d.Octets + 7);
 }
 
+// The first half (rounded up) of the weeks of a set.
+TMasqueSemaines Moitie(TMasqueSemaines m) {
+  const int n = (NombreSemainesMasque(m) + 1) / 2;
+  TMasqueSemaines r = 0;
+  for (int w = 0, pris = 0; w < 64 && pris < n; ++w)
+    if (m & (TMasqueSemaines(1) << w)) r |= TMasqueSemaines(1) << w, ++pris;
+  return r;
+}
+
 class CommandesContreReference : public BaseEcrite, public ::testing::WithParamInterface<std::uint32_t> {
  protected:
-  static std::int32_t Id(std::size_t k) { return std::int32_t(k + 1) * kTailleFormeCours; }
-
-  // The model's courses as the table holds them now.
+  // The model's courses, families and relations as the tables hold them
+  // now; numeros[k] is the record of the model's course k.
   void Relire(reference::ModeleBase& b) {
     TModuleCours& cours = *ModuleCours();
+    TModuleRelationCours& relations = *ModuleRelationCours();
+    TModuleRelationParenteCours& parentes = *ModuleRelationParenteCours();
     TPositionSauvee garde(cours.Table());
-    ASSERT_EQ(XiNombreArticles(cours.Table()), b.LesCours.size()) << "no course made or deleted";
-    for (std::size_t k = 0; k < b.LesCours.size(); ++k) {
-      ASSERT_TRUE(cours.AllerA(TIdentifiant(Id(k)))) << k;
-      const TArticleCours& c = cours.ArticleCourant();
-      ASSERT_EQ(c.Parente, kCoursSimple) << k;
+    TPositionSauvee gardeRelations(relations.Table());
+    numeros.clear();
+    cours.Parcourir([&] { return numeros.push_back(cours.NumeroCourant().Valeur), false; });
+    std::sort(numeros.begin(), numeros.end());
+    std::map<std::uint32_t, std::int32_t> indice;
+    for (std::size_t k = 0; k < numeros.size(); ++k) indice[numeros[k]] = std::int32_t(k);
+    b.LesCours.assign(numeros.size(), {});
+    for (std::size_t k = 0; k < numeros.size(); ++k) {
+      ASSERT_TRUE(cours.AllerACours(TNumeroArticle(numeros[k])));
+      const TArticleCours c = cours.ArticleCourant();
       auto& m = b.LesCours[k];
       m.Etat = c.Etat;
       m.Place = c.Place;
       m.Duree = c.Duree;
+      m.Matiere = entites.indices.count(c.Matiere) ? entites.indices[c.Matiere] : 0;
       m.Domaine = MasqueDe(c.Domaine);
       m.Potentiel = MasqueDe(c.Potentiel);
+      m.Parente = c.Parente;
+      if (c.Parente == kCoursFils) {
+        const TNumeroArticle pere = parentes.NumeroCoursPere();
+        ASSERT_TRUE(indice.count(pere.Valeur)) << "a child without its father, record " << numeros[k];
+        m.Pere = indice[pere.Valeur];
+      }
     }
+    b.Relations.clear();
+    relations.Parcourir([&] {
+      const TArticleRelationCours& r = relations.ArticleCourant();
+      if (indice.count(r.Cours) && ressources.count(r.Ressource))
+        b.Relations.push_back({indice[r.Cours], ressources[r.Ressource], MasqueDe(r.Semaines)});
+      return false;
+    });
+    b.RelationsCours.assign(b.LesCours.size(), {});
+    b.RelationsRessource.assign(b.Ressources.size(), {});
+    for (std::size_t i = 0; i < b.Relations.size(); ++i) {
+      b.RelationsCours[std::size_t(b.Relations[i].Cours)].push_back(std::int32_t(i));
+      b.RelationsRessource[std::size_t(b.Relations[i].Ressource)].push_back(std::int32_t(i));
+    }
+    b.SiteCours.assign(b.LesCours.size(), 0);
+    // Every child under a father, every father with two children at least.
+    std::map<std::int32_t, int> enfants;
+    for (const auto& c : b.LesCours)
+      if (c.Parente == kCoursFils) {
+        ASSERT_EQ(b.LesCours[std::size_t(c.Pere)].Parente, kCoursPere);
+        ++enfants[c.Pere];
+      }
+    for (std::size_t k = 0; k < b.LesCours.size(); ++k)
+      if (b.LesCours[k].Parente == kCoursPere) EXPECT_GE(enfants[std::int32_t(k)], 2) << "father " << numeros[k];
   }
 
-  // The weeks the reference forbids to course k at each place, over its weeks w.
+  std::int32_t Id(std::size_t k) { return ModuleCours()->Identifiant(TNumeroArticle(numeros[k])).Valeur; }
+
+  // The weeks the reference forbids to course k at each place, over the weeks w.
   static std::vector<TMasqueSemaines> Interdites(const reference::ModeleBase& b, std::size_t k, TMasqueSemaines w) {
     const int places = b.Geometrie.PlacesGrille;
     reference::ValPlaces vp(places, 2);
@@ -68,14 +120,11 @@ class CommandesContreReference : public BaseEcrite, public ::testing::WithParamI
     return interdites;
   }
 
-  static std::string Etats(const reference::ModeleBase& b, std::size_t sauf) {
-    std::ostringstream o;
-    for (std::size_t k = 0; k < b.LesCours.size(); ++k)
-      if (k != sauf) o << int(b.LesCours[k].Etat) << "@" << b.LesCours[k].Place << ":" << b.LesCours[k].Domaine << " ";
-    return o.str();
-  }
-
   void Derouler(std::uint32_t graine, int pas);
+
+  std::vector<std::uint32_t> numeros;
+  // Resource record -> the model's index.
+  std::map<std::uint32_t, std::int32_t> ressources;
 };
 
 void CommandesContreReference::Derouler(std::uint32_t graine, int pas) {
@@ -92,27 +141,42 @@ void CommandesContreReference::Derouler(std::uint32_t graine, int pas) {
   taille.PourFichiers = true;
   reference::ModeleBase b = reference::GenererBase(graine, taille);
   b.Geometrie.PlaceDemiJournee = grille.PlacesParJour / 2;
-  // The requester may change every course.
-  for (auto& c : b.LesCours) c.Protege = false;
+  // The requester may change every course; a course's own ranges would go
+  // to the children a split makes, which the model does not follow.
+  for (auto& c : b.LesCours) {
+    c.Protege = false;
+    c.Plages.clear();
+  }
   Ecrire(b);
   ASSERT_FALSE(HasFatalFailure());
+  ModuleRessource()->Parcourir([&] {
+    const std::string code(ModuleRessource()->ArticleCourant().Code.Vue());
+    if (code.size() > 1 && code[0] == 'R') ressources[ModuleRessource()->NumeroCourant().Valeur] = std::stoi(code.substr(1));
+    return false;
+  });
+  ASSERT_EQ(ressources.size(), b.Ressources.size());
   Relire(b);
   ASSERT_FALSE(HasFatalFailure());
+  // The placements the base started with, which the run does not vouch for.
+  std::set<std::tuple<std::int32_t, TMasqueSemaines>> depart;
+  for (const auto& c : b.LesCours) depart.emplace(c.Place, c.Domaine);
 
   std::mt19937 tirage(graine);
   const std::int32_t nonPlace = grille.PlacesGrille, parJour = grille.PlacesParJour;
-  std::set<std::size_t> places;
-  int acceptes = 0, refuses = 0;
+  int acceptes = 0, refuses = 0, familles = 0;
   for (int i = 0; i < pas; ++i) {
     const std::size_t k = tirage() % b.LesCours.size();
     const auto avant = b.LesCours[k];
-    const std::string autresAvant = Etats(b, k);
-    const int action = int(tirage() % 8);
-    SCOPED_TRACE("step " + std::to_string(i) + ", course " + std::to_string(k) + ", action " + std::to_string(action));
-    if (action < 5) {
-      // A place where the course fits its day, on the weeks it holds: half
-      // of the time one the reference finds free, when there is one.
-      const TMasqueSemaines w = avant.Potentiel;
+    const std::int32_t id = Id(k);
+    const int action = int(tirage() % 10);
+    SCOPED_TRACE("step " + std::to_string(i) + ", course " + std::to_string(id) + ", action " + std::to_string(action));
+    if (action < 6) {
+      // A place where the course fits its day, on its weeks or on a part
+      // of them; half of the time one the reference finds free.
+      const TMasqueSemaines semaines = avant.Parente == kCoursFils || avant.Etat == kEtatAPoser ? avant.Potentiel
+                                                                                                  : avant.Domaine;
+      const TMasqueSemaines w = action < 2 ? Moitie(semaines) : semaines;
+      if (w == 0) continue;
       const std::vector<TMasqueSemaines> interdites = Interdites(b, k, w);
       std::vector<std::int32_t> candidates, libres;
       for (std::int32_t p = 0; p < nonPlace; ++p)
@@ -123,58 +187,61 @@ void CommandesContreReference::Derouler(std::uint32_t graine, int pas) {
       const std::vector<std::int32_t>& parmi = (tirage() % 2 && !libres.empty()) ? libres : candidates;
       const std::int32_t place = parmi[tirage() % parmi.size()];
       const bool libre = interdites[std::size_t(place)] == 0;
-      const OctetsV r = Requete(CM_PLACER_COURS, std::uint32_t(Id(k)),
+      const OctetsV r = Requete(CM_PLACER_COURS, std::uint32_t(id),
                                 Cat({Entier(place), OctetsV{kEtatPose}, Semaine(w), OctetsV{0, 0, 0, 0, 0}, Semaine(w)}));
       ASSERT_FALSE(r.empty());
       EXPECT_EQ(r[0] == 1, libre) << "place " << place << " weeks " << w;
+      (r[0] == 1 ? acceptes : refuses) += 1;
       Relire(b);
       ASSERT_FALSE(HasFatalFailure());
-      const auto& apres = b.LesCours[k];
-      if (r[0] == 1) {
-        ++acceptes;
-        EXPECT_EQ(apres.Place, place);
-        EXPECT_TRUE(EtatCoursPlace(apres.Etat));
-        EXPECT_EQ(apres.Domaine, w);
-        places.insert(k);
-      } else {
-        ++refuses;
-        EXPECT_EQ(apres.Etat, avant.Etat);
-        EXPECT_EQ(apres.Place, avant.Place);
+      if (r[0] == 1 && avant.Parente != kCoursPere) {
+        // The course, or the part of it the placement split off, is there.
+        bool trouve = false;
+        for (const auto& c : b.LesCours)
+          trouve = trouve || (c.Parente != kCoursPere && c.Place == place && EtatCoursPlace(c.Etat) && (c.Domaine & w));
+        EXPECT_TRUE(trouve) << "nothing placed at " << place;
       }
-    } else if (action == 5) {
-      const OctetsV r = Requete(CM_DEPOSER_COURS, std::uint32_t(Id(k)), Cat({OctetsV{0, 0}, Semaine(kToutesSemaines)}));
-      ASSERT_FALSE(r.empty());
-      const bool place = EtatCoursPlace(avant.Etat);
-      EXPECT_EQ(r[0] == 1, place || avant.Etat == kEtatEchec);
-      Relire(b);
-      ASSERT_FALSE(HasFatalFailure());
-      if (r[0] == 1) {
-        EXPECT_EQ(b.LesCours[k].Etat, kEtatAPoser);
-        EXPECT_EQ(b.LesCours[k].Place, nonPlace);
-        places.erase(k);
+      if (r[0] != 1) {
+        // Refused: nothing changed (the course is still the model's k).
+        ASSERT_LT(k, b.LesCours.size());
+        EXPECT_EQ(b.LesCours[k].Etat, avant.Etat);
+        EXPECT_EQ(b.LesCours[k].Place, avant.Place);
       }
     } else if (action == 6) {
-      Requete(avant.Etat == kEtatImpose ? CM_DEVERROUILLER_COURS : CM_VERROUILLER_COURS, std::uint32_t(Id(k)));
+      const OctetsV r = Requete(CM_DEPOSER_COURS, std::uint32_t(id), Cat({OctetsV{0, 0}, Semaine(kToutesSemaines)}));
+      ASSERT_FALSE(r.empty());
+      if (avant.Parente != kCoursPere) EXPECT_EQ(r[0] == 1, EtatCoursPlace(avant.Etat) || avant.Etat == kEtatEchec);
       Relire(b);
       ASSERT_FALSE(HasFatalFailure());
-      EXPECT_EQ(b.LesCours[k].Place, avant.Place);
+    } else if (action == 7) {
+      const std::size_t autre = tirage() % b.LesCours.size();
+      const OctetsV r = Requete(CM_DEPOSER_LISTE_COURS, 0,
+                                Cat({OctetsV{0, 0}, Semaine(kToutesSemaines), Entier(2), Entier(id), Entier(Id(autre))}));
+      ASSERT_FALSE(r.empty());
+      EXPECT_EQ(r[0], 1);
+      Relire(b);
+      ASSERT_FALSE(HasFatalFailure());
+    } else if (action == 8) {
+      Requete(avant.Etat == kEtatImpose ? CM_DEVERROUILLER_COURS : CM_VERROUILLER_COURS, std::uint32_t(id));
+      Relire(b);
+      ASSERT_FALSE(HasFatalFailure());
     } else {
       const std::size_t autre = tirage() % b.LesCours.size();
-      const OctetsV r = Requete(CM_COMPACTER_LISTE_COURS, 0,
-                                Cat({Entier(2), Entier(Id(k)), Entier(Id(autre))}));
-      EXPECT_EQ(r, Cat({OctetsV{1}, Entier(0)})) << "independent courses merge with nothing";
+      const OctetsV r = Requete(CM_COMPACTER_LISTE_COURS, 0, Cat({Entier(2), Entier(id), Entier(Id(autre))}));
+      ASSERT_FALSE(r.empty());
+      EXPECT_EQ(r[0], 1);
       Relire(b);
       ASSERT_FALSE(HasFatalFailure());
-      EXPECT_EQ(b.LesCours[k].Place, avant.Place);
     }
-    ASSERT_EQ(Etats(b, k), autresAvant) << "another course moved";
+    for (const auto& c : b.LesCours) familles += c.Parente == kCoursPere;
   }
   EXPECT_GT(acceptes, 0) << "some placements succeed";
   EXPECT_GT(refuses, 0) << "some placements are refused";
-  for (std::size_t k : places) {
+  EXPECT_GT(familles, 0) << "some placements split a course";
+  for (std::size_t k = 0; k < b.LesCours.size(); ++k) {
     const auto& c = b.LesCours[k];
-    if (!EtatCoursPlace(c.Etat)) continue;
-    EXPECT_EQ(Interdites(b, k, c.Domaine)[std::size_t(c.Place)], 0u) << "course " << k << " at " << c.Place;
+    if (c.Parente == kCoursPere || !EtatCoursPlace(c.Etat) || depart.count({c.Place, c.Domaine})) continue;
+    EXPECT_EQ(Interdites(b, k, c.Domaine)[std::size_t(c.Place)], 0u) << "course " << Id(k) << " at " << c.Place;
   }
 }
 
