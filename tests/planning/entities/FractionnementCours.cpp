@@ -184,6 +184,19 @@ TEST_F(Fractionnement, LaCommandeDeModeChangeSplitEtMobiliteDansLOrdre) {
     EXPECT_EQ(CoursDe(id).Fractionnement, avant.Fractionnement) << id;
     EXPECT_EQ(CoursDe(id).Mobilite, avant.Mobilite) << id;
   }
+
+  // A father in mobile split leaves it only while its placed children's
+  // weeks do not overlap.
+  Changer(PERE, [](TArticleCours& a) {
+    a.Mobilite = 1;
+    a.Fractionnement = 2;
+  });
+  Changer(FILS2, [](TArticleCours& a) {
+    a.Etat = kEtatPose;
+    a.Domaine = Semaines::De({2, 3});
+  });
+  EXPECT_EQ(Requete(CM_MODIFIER_MODE_COURS, PERE, bloc(1, 1)), OctetsV{0});
+  EXPECT_EQ(CoursDe(PERE).Fractionnement, 2);
 }
 
 // The split command alone: a father split over weeks gives its children

@@ -193,6 +193,54 @@ TEST_F(PlacementCours, LaDureeGranditOuLaPlaceLibreLePermet) {
   EXPECT_EQ(commandes.VerifierPlacementCours(TNumeroArticle(), 4, true, s15, false), 16);
 }
 
+// The placement check's codes, each in the order of its conditions: no
+// course (16), no right (17), a length of none or past the day (15), a
+// course locked against the requester (4), a length the places around do
+// not allow (2), a change on part of the course (1), else 0.
+struct CasVerification {
+  const char* nom;
+  std::int32_t cours;
+  std::int32_t duree;
+  bool garderFin;
+  Semaines semaines;
+  const char* requerant;
+  std::int32_t code;
+};
+
+TEST_F(PlacementCours, LaVerificationDuPlacementDonneSonCodeDansLOrdre) {
+  Changer(SEUL, [](TArticleCours& c) {
+    c.ModeAcces = 1;
+    c.Proprietaire.Affecter("ZZZ");
+  });
+  const std::vector<CasVerification> cas = {
+      {"CoursInconnu", 9999, 3, false, s15, "ADM", 16},
+      {"SansDroit", POSE, 0, false, s15, "CON", 17},
+      {"DureeNulle", POSE, 0, false, s15, "ADM", 15},
+      {"PlusLongQueLaJournee", POSE, 99, false, s15, "ADM", 15},
+      {"VerrouilleContreLeRequerant", SEUL, 99, false, s15, "MOD", 15},
+      {"VerrouilleContreLeRequerantDureePossible", SEUL, 3, false, s15, "MOD", 4},
+      {"VerrouillePourSonAdministrateur", SEUL, 3, false, s15, "ADM", 0},
+      {"PlacesAvantPrises", POSE, 3, true, s15, "ADM", 2},
+      {"UnFils", FILS, 2, false, s15, "ADM", 1},
+      {"UnePartieDesSemainesDuCoursPlace", POSE, 3, false, s12, "ADM", 1},
+      {"UnePartieDesSemainesDuCoursAPlacer", NU, 3, false, s12, "ADM", 1},
+      {"ToutLeCours", POSE, 3, false, s15, "ADM", 0},
+  };
+  TCommandesCours& commandes = *CommandesCours();
+  for (const CasVerification& c : cas) {
+    SCOPED_TRACE(c.nom);
+    requerants.code = c.requerant;
+    ContexteRequete().CodeUtilisateurCourant = std::string_view(c.requerant);
+    ContexteRequete().CodeRequeteCourante = CM_MODIFIER_DUREE_COURS;
+    const std::int32_t code = commandes.VerifierPlacementCours(ModuleCours()->Numero(TIdentifiant(c.cours)), c.duree,
+                                                               c.garderFin, c.semaines, false);
+    ContexteRequete().CodeRequeteCourante = 0;
+    requerants.code = "ADM";
+    ContexteRequete().CodeUtilisateurCourant = std::string_view("ADM");
+    EXPECT_EQ(code, c.code);
+  }
+}
+
 // Unplacing: a placed course answers True; one to place, or a locked one
 // whose state is protected, False; a failed course is unplaced even when
 // its weeks miss the asked ones.
@@ -336,12 +384,6 @@ TEST_F(PlacementCours, AjouterRetirerEtRemplacerDesRessources) {
     EXPECT_TRUE(Presence(id, prof).EstVide());
     EXPECT_FALSE(Presence(id, classe).EstVide());
   }
-  // More repetitions than the resolution has candidates: refused.
-  const OctetsV trop = Cat({Entier(C), OctetsV{1}, Semaine(Semaines::Tous()), OctetsV{0, 0, 0, 0}, Entier(101),
-                            Liste({SEUL}), Liste({P})});
-  serveur.modifications.clear();
-  EXPECT_EQ(Requete(CM_REMPLACER_RESSOURCES_COURS, 0, trop), OctetsV{0});
-  EXPECT_TRUE(serveur.modifications.empty());
 }
 
 
@@ -373,6 +415,33 @@ TEST_F(PlacementCours, RessourcesAjouteesEtRemplaceesSurUnPereEtSurUnFils) {
     SCOPED_TRACE(id);
     EXPECT_TRUE(Presence(id, prof).EstVide());
     EXPECT_EQ(InterSemaines(Presence(id, classe), CoursDe(id).Domaine), CoursDe(id).Domaine);
+  }
+}
+
+// A replacement block that asks too many repetitions, whose lists count
+// more than its bytes hold, or that names an unknown old resource: False,
+// nothing changed, nothing broadcast.
+TEST_F(PlacementCours, UnRemplacementMalFormeEstRefuseSansRienChanger) {
+  auto bloc = [&](std::int32_t ancienne, std::int32_t repetitions, const OctetsV& cours, const OctetsV& nouvelles) {
+    return Cat({Entier(ancienne), OctetsV{1}, Semaine(Semaines::Tous()), OctetsV{0, 0, 0, 0}, Entier(repetitions), cours,
+                nouvelles});
+  };
+  const std::vector<std::pair<const char*, OctetsV>> cas = {
+      {"TropDeRepetitions", bloc(P, 101, Liste({SEUL}), Liste({C}))},
+      {"RepetitionsNegatives", bloc(P, -1, Liste({SEUL}), Liste({C}))},
+      {"ListeDeCoursAuDelaDesOctets", bloc(P, 1, Cat({Entier(1000), Entier(SEUL)}), Liste({C}))},
+      {"ListeDeRessourcesAuDelaDesOctets", bloc(P, 1, Liste({SEUL}), Cat({Entier(1000), Entier(C)}))},
+      {"AncienneRessourceInconnue", bloc(99999, 1, Liste({SEUL}), Liste({C}))},
+      {"NiAncienneNiNouvelle", bloc(0, 1, Liste({SEUL}), Liste({}))},
+  };
+  const Semaines prof408 = Presence(SEUL, prof), classe408 = Presence(SEUL, classe);
+  for (const auto& [nom, b] : cas) {
+    SCOPED_TRACE(nom);
+    serveur.modifications.clear();
+    EXPECT_EQ(Requete(CM_REMPLACER_RESSOURCES_COURS, 0, b), OctetsV{0});
+    EXPECT_TRUE(serveur.modifications.empty());
+    EXPECT_EQ(Presence(SEUL, prof), prof408);
+    EXPECT_EQ(Presence(SEUL, classe), classe408);
   }
 }
 
