@@ -7,9 +7,10 @@
 // part of its weeks the course splits into a family, and the family is
 // compacted again by unplacing, locking and the compaction commands. After
 // each step the families hold (every child under a father, every father
-// with two children at least); at the end every course placed during the
-// run that stands alone or as a child is valid where it stands by the
-// reference.
+// with two children at least). A course made longer may grow exactly over
+// the start places next to its own that the reference finds free. At the
+// end every course placed during the run that stands alone or as a child
+// meets no other course where it stands, by the reference.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -104,16 +105,22 @@ class CommandesContreReference : public BaseEcrite, public ::testing::WithParamI
 
   std::int32_t Id(std::size_t k) { return ModuleCours()->Identifiant(TNumeroArticle(numeros[k])).Valeur; }
 
-  // The weeks the reference forbids to course k at each place, over the weeks w.
-  static std::vector<TMasqueSemaines> Interdites(const reference::ModeleBase& b, std::size_t k, TMasqueSemaines w) {
+  // The weeks the reference forbids to course k at each place, over the
+  // weeks w: evaluated as the placing command evaluates a course, or as the
+  // length check measures the places around it (no place search, holidays
+  // ignored, only the weeks in conflict).
+  static std::vector<TMasqueSemaines> Interdites(const reference::ModeleBase& b, std::size_t k, TMasqueSemaines w,
+                                                 bool mesureDeLongueur = false) {
     const int places = b.Geometrie.PlacesGrille;
     reference::ValPlaces vp(places, 2);
     reference::Diagnostics diag(places);
     TOptionsEvaluation o;
     o.Semaines = w;
-    o.Diagnostics = true;
-    o.EvaluerRessources = true;
+    o.Diagnostics = !mesureDeLongueur;
+    o.EvaluerRessources = !mesureDeLongueur;
     o.UtiliserSemaines = true;
+    o.IgnorerJoursFeries = mesureDeLongueur;
+    o.SemainesEnConflitSeules = mesureDeLongueur;
     reference::EvaluerContraintes(reference::EntreeDuCours(b, k), o, vp, diag);
     std::vector<TMasqueSemaines> interdites(std::size_t(places), 0);
     for (int p = 0; p < places; ++p) interdites[std::size_t(p)] = reference::MasqueDe(vp.SemainesInterdites(p)) & w;
@@ -157,9 +164,15 @@ void CommandesContreReference::Derouler(std::uint32_t graine, int pas) {
   ASSERT_EQ(ressources.size(), b.Ressources.size());
   Relire(b);
   ASSERT_FALSE(HasFatalFailure());
-  // The placements the base started with, which the run does not vouch for.
-  std::set<std::tuple<std::int32_t, TMasqueSemaines>> depart;
-  for (const auto& c : b.LesCours) depart.emplace(c.Place, c.Domaine);
+  // The weeks placed at each place by the base as it started, which the run
+  // does not vouch for (a course split off keeps its part of them), and by
+  // the run's own placements and lengths.
+  std::map<std::int32_t, TMasqueSemaines> initiales, garanties;
+  for (const auto& c : b.LesCours)
+    if (EtatCoursPlace(c.Etat)) initiales[c.Place] |= c.Domaine;
+  auto garanti = [&](std::int32_t place, TMasqueSemaines semaines) {
+    return (semaines & ~garanties[place]) == 0 && (semaines & initiales[place]) == 0;
+  };
 
   std::mt19937 tirage(graine);
   const std::int32_t nonPlace = grille.PlacesGrille, parJour = grille.PlacesParJour;
@@ -168,7 +181,7 @@ void CommandesContreReference::Derouler(std::uint32_t graine, int pas) {
     const std::size_t k = tirage() % b.LesCours.size();
     const auto avant = b.LesCours[k];
     const std::int32_t id = Id(k);
-    const int action = int(tirage() % 10);
+    const int action = int(tirage() % 12);
     SCOPED_TRACE("step " + std::to_string(i) + ", course " + std::to_string(id) + ", action " + std::to_string(action));
     if (action < 6) {
       // A place where the course fits its day, on its weeks or on a part
@@ -192,6 +205,7 @@ void CommandesContreReference::Derouler(std::uint32_t graine, int pas) {
       ASSERT_FALSE(r.empty());
       EXPECT_EQ(r[0] == 1, libre) << "place " << place << " weeks " << w;
       (r[0] == 1 ? acceptes : refuses) += 1;
+      if (r[0] == 1) garanties[place] |= w;
       Relire(b);
       ASSERT_FALSE(HasFatalFailure());
       if (r[0] == 1 && avant.Parente != kCoursPere) {
@@ -225,6 +239,41 @@ void CommandesContreReference::Derouler(std::uint32_t graine, int pas) {
       Requete(avant.Etat == kEtatImpose ? CM_DEVERROUILLER_COURS : CM_VERROUILLER_COURS, std::uint32_t(id));
       Relire(b);
       ASSERT_FALSE(HasFatalFailure());
+    } else if (action >= 10) {
+      // A longer course alone, keeping its start or its end: placed, it may
+      // grow over the start places next to its own that the reference finds
+      // free on its weeks, within its day.
+      if (avant.Parente != kCoursSimple) continue;
+      const bool garderFin = action == 11;
+      const std::int32_t duree = avant.Duree + 1 + std::int32_t(tirage() % 2);
+      std::int32_t possible = parJour;
+      if (EtatCoursPlace(avant.Etat)) {
+        const std::vector<TMasqueSemaines> interdites = Interdites(b, k, avant.Domaine, true);
+        const std::int32_t debutJour = avant.Place - avant.Place % parJour;
+        std::int32_t n = 0;
+        if (garderFin)
+          for (std::int32_t p = avant.Place - 1; p >= debutJour && interdites[std::size_t(p)] == 0; --p) ++n;
+        else
+          for (std::int32_t p = avant.Place + 1; p + avant.Duree <= debutJour + parJour && interdites[std::size_t(p)] == 0;
+               ++p)
+            ++n;
+        possible = avant.Duree + n;
+      }
+      const bool permis = duree <= possible && duree <= parJour;
+      const OctetsV r = Requete(CM_MODIFIER_DUREE_COURS, std::uint32_t(id),
+                                Cat({Entier(duree), OctetsV{std::uint8_t(garderFin), 0}, Semaine(kToutesSemaines)}));
+      ASSERT_FALSE(r.empty());
+      EXPECT_EQ(r[0] == 1, permis) << "length " << duree << " from " << avant.Duree << " at " << avant.Place
+                                   << (garderFin ? " keeping its end" : " keeping its start");
+      Relire(b);
+      ASSERT_FALSE(HasFatalFailure());
+      ASSERT_LT(k, b.LesCours.size());
+      EXPECT_EQ(b.LesCours[k].Duree, r[0] == 1 ? duree : avant.Duree);
+      if (r[0] == 1 && EtatCoursPlace(avant.Etat)) {
+        const std::int32_t place = garderFin ? avant.Place - (duree - avant.Duree) : avant.Place;
+        EXPECT_EQ(b.LesCours[k].Place, place);
+        (garanti(avant.Place, avant.Domaine) ? garanties : initiales)[place] |= avant.Domaine;
+      }
     } else {
       const std::size_t autre = tirage() % b.LesCours.size();
       const OctetsV r = Requete(CM_COMPACTER_LISTE_COURS, 0, Cat({Entier(2), Entier(id), Entier(Id(autre))}));
@@ -240,8 +289,10 @@ void CommandesContreReference::Derouler(std::uint32_t graine, int pas) {
   EXPECT_GT(familles, 0) << "some placements split a course";
   for (std::size_t k = 0; k < b.LesCours.size(); ++k) {
     const auto& c = b.LesCours[k];
-    if (c.Parente == kCoursPere || !EtatCoursPlace(c.Etat) || depart.count({c.Place, c.Domaine})) continue;
-    EXPECT_EQ(Interdites(b, k, c.Domaine)[std::size_t(c.Place)], 0u) << "course " << Id(k) << " at " << c.Place;
+    if (c.Parente == kCoursPere || !EtatCoursPlace(c.Etat) || !garanti(c.Place, c.Domaine)) continue;
+    // Judged as the length check judges, since a longer course was checked
+    // so (holidays and the other causes left out).
+    EXPECT_EQ(Interdites(b, k, c.Domaine, true)[std::size_t(c.Place)], 0u) << "course " << Id(k) << " at " << c.Place;
   }
 }
 
