@@ -5,7 +5,8 @@
 // sees. A course placed at a place on a set of its weeks is accepted
 // exactly when the reference finds none of those weeks forbidden there; on
 // part of its weeks the course splits into a family, and the family is
-// compacted again by unplacing, locking and the compaction commands. After
+// compacted again by unplacing, locking and the compaction commands;
+// resources join courses to place and leave courses. After
 // each step the families hold (every child under a father, every father
 // with two children at least). A course made longer may grow exactly over
 // the start places next to its own that the reference finds free. At the
@@ -181,7 +182,7 @@ void CommandesContreReference::Derouler(std::uint32_t graine, int pas) {
     const std::size_t k = tirage() % b.LesCours.size();
     const auto avant = b.LesCours[k];
     const std::int32_t id = Id(k);
-    const int action = int(tirage() % 12);
+    const int action = int(tirage() % 14);
     SCOPED_TRACE("step " + std::to_string(i) + ", course " + std::to_string(id) + ", action " + std::to_string(action));
     if (action < 6) {
       // A place where the course fits its day, on its weeks or on a part
@@ -237,6 +238,35 @@ void CommandesContreReference::Derouler(std::uint32_t graine, int pas) {
       ASSERT_FALSE(HasFatalFailure());
     } else if (action == 8) {
       Requete(avant.Etat == kEtatImpose ? CM_DEVERROUILLER_COURS : CM_VERROUILLER_COURS, std::uint32_t(id));
+      Relire(b);
+      ASSERT_FALSE(HasFatalFailure());
+    } else if (action >= 12) {
+      // A teacher or a class added to a course to place (where it can meet
+      // no placed course), or a resource of the course taken out: what the
+      // engine evaluates next follows the relations.
+      std::vector<std::uint32_t> candidates;
+      if (action == 12) {
+        if (avant.Parente == kCoursPere || EtatCoursPlace(avant.Etat)) continue;
+        for (const auto& [numero, indice] : ressources)
+          if (b.Ressources[std::size_t(indice)].Genre == GR_Professeur ||
+              b.Ressources[std::size_t(indice)].Genre == GR_Classe)
+            candidates.push_back(numero);
+      } else {
+        for (const auto& [numero, indice] : ressources)
+          for (std::int32_t rel : b.RelationsCours[k])
+            if (b.Relations[std::size_t(rel)].Ressource == indice) candidates.push_back(numero);
+      }
+      if (candidates.empty()) continue;
+      const std::int32_t ressource =
+          ModuleRessource()->Identifiant(TNumeroArticle(candidates[tirage() % candidates.size()])).Valeur;
+      const OctetsV r =
+          action == 12
+              ? Requete(CM_AJOUTER_RESSOURCE_COURS_COURANT, std::uint32_t(id),
+                        Cat({Entier(ressource), Semaine(kToutesSemaines), OctetsV(5, 0), OctetsV{1}}))
+              : Requete(CM_RETIRER_RESSOURCE_COURS_COURANT, std::uint32_t(id),
+                        Cat({Entier(ressource), Semaine(kToutesSemaines), Semaine(kToutesSemaines), OctetsV(2, 0),
+                             Entier(0), OctetsV{0}}));
+      ASSERT_FALSE(r.empty());
       Relire(b);
       ASSERT_FALSE(HasFatalFailure());
     } else if (action >= 10) {
