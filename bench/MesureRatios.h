@@ -11,12 +11,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mesure_ratios {
@@ -38,6 +41,36 @@ struct Chrono {
   std::string cle;
   std::chrono::steady_clock::time_point debut = std::chrono::steady_clock::now();
 };
+
+// Two pieces of work timed in turns on equal states, each round alternating
+// which goes first: `preparer` makes the state before each (untimed), `apres`
+// undoes what the work left (untimed). The growth of the tables and the
+// machine's moods fall on both alike. Each keeps its best round, the one a
+// shared machine disturbed least: the two best times, in seconds.
+inline std::pair<double, double> MesurerPaire(benchmark::State& state, const std::function<void()>& preparer,
+                                              const std::function<void()>& premier,
+                                              const std::function<void()>& second,
+                                              const std::function<void()>& apres = {}) {
+  double meilleurs[2] = {0, 0};
+  int tour = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < 2; ++k) {
+      const int quel = (tour + k) % 2;
+      state.PauseTiming();
+      preparer();
+      state.ResumeTiming();
+      const auto debut = std::chrono::steady_clock::now();
+      (quel == 0 ? premier : second)();
+      const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+      meilleurs[quel] = meilleurs[quel] == 0 ? t : std::min(meilleurs[quel], t);
+      state.PauseTiming();
+      if (apres) apres();
+      state.ResumeTiming();
+    }
+    ++tour;
+  }
+  return {meilleurs[0], meilleurs[1]};
+}
 
 // A goal of 0: a figure printed beside the others, with no goal of its own.
 inline void Ratio(const char* quoi, const std::string& a, const char* pair, const std::string& b, double but) {

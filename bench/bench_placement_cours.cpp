@@ -2,8 +2,8 @@
 // program's wiring:
 //   - PoserCoursCourant placing a course (forced) at a place that 0, 5 or 20
 //     placed courses of its teacher hold, which it unplaces, beside one
-//     evaluation of the same course in the same run; goal: within 3
-//     evaluations plus 1 per blocker;
+//     evaluation of the same course on the same state, timed in turns, each
+//     the best of its rounds; goal: within 3 evaluations plus 1 per blocker;
 //   - the compaction of a father whose 2, 10 or 50 children are alike (all
 //     merge, then the last dissolves into the father): p50 and p99.
 // At the end one line per figure:
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BasePlanningBench.h"
+#include "MesureRatios.h"
 #include "network/bases/NetControleBase.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/entities/CommandesCours.h"
@@ -64,27 +65,24 @@ void ToutSupprimer() {
 
 void BM_PoserSurGenants(benchmark::State& state) {
   const int genants = int(state.range(0));
-  double meilleurPoser = 0, meilleureEvaluation = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
+  TNumeroArticle c;
+  auto preparer = [&] {
     ToutSupprimer();
-    const TNumeroArticle c = NouveauCours(Semaines::Tous(), -1);
+    c = NouveauCours(Semaines::Tous(), -1);
     for (int i = 0; i < genants; ++i) NouveauCours(Semaines::De({i + 1}), 0);
-    TModuleCours& cours = *ModuleCours();
-    cours.AllerACours(c);
-    state.ResumeTiming();
-    auto debut = Horloge::now();
+    // As the placing command does, the course is evaluated before it is placed.
+    ModuleCours()->AllerACours(c);
     CalculerValeursPlacesCoursCourant(false, true, true, false, 0, false, PonderationsParDefaut, Semaines::Tous());
-    const double evaluation = Secondes(debut);
-    cours.AllerACours(c);
-    debut = Horloge::now();
-    PoserCoursCourant(0, kEtatPose, 1, 0, Semaines::Tous(), TOptionsPoser{}, Semaines::Tous(), nullptr, true);
-    const double poser = Secondes(debut);
-    meilleurPoser = meilleurPoser == 0 ? poser : std::min(meilleurPoser, poser);
-    meilleureEvaluation = meilleureEvaluation == 0 ? evaluation : std::min(meilleureEvaluation, evaluation);
+    ModuleCours()->AllerACours(c);
+  };
+  const auto [evaluation, poser] = mesure_ratios::MesurerPaire(
+      state, preparer,
+      [] { CalculerValeursPlacesCoursCourant(false, true, true, false, 0, false, PonderationsParDefaut, Semaines::Tous()); },
+      [] { PoserCoursCourant(0, kEtatPose, 1, 0, Semaines::Tous(), TOptionsPoser{}, Semaines::Tous(), nullptr, true); });
+  if (state.iterations() > 0) {
+    g_evaluation[genants] = evaluation;
+    g_poser[genants] = poser;
   }
-  g_poser[genants] = meilleurPoser;
-  g_evaluation[genants] = meilleureEvaluation;
 }
 
 void BM_CompacterFamille(benchmark::State& state) {

@@ -472,6 +472,52 @@ void Graines() {
   Graine("memo-creer-modifier-supprimer",
          {{MC_MemoCours, 0x0001, 0, Chaine("rappel")}, {MC_MemoCours, 0x0002, 1, Chaine("autre")},
           {MC_MemoCours, 0x0003, 1}});
+  {
+    // The placing commands on course 102 (independent, to place, weeks 1-4
+    // of the mask 0x1F, one place long): placing, length, locks, unplacing,
+    // states, modes, splitting, compaction and its resources.
+    const Octets w{0x1F, 0, 0, 0, 0, 0, 0}, w1{0x02, 0, 0, 0, 0, 0, 0};
+    const Octets liste = Entiers({1, 102});
+    auto placer = [&](std::int32_t place, std::uint8_t diagnostics, std::uint8_t forcer) {
+      return Concat({Entiers({place}), Octets{2}, w, Octets{diagnostics, forcer, 0, 0, 0}, w});
+    };
+    Graine("cours-placer-allonger-deposer",
+           {{MC_Cours, 0x0213, 102, placer(0, 0, 0)},
+            {MC_Cours, 0x0211, 102, Concat({Entiers({2}), Octets{1, 0}, w})},
+            {MC_Cours, 0x0282, 102},
+            {MC_Cours, 0x0280, 102, Concat({Octets{0, 0x22}, w})},
+            {MC_Cours, 0x0284, 102},
+            {MC_Cours, 0x0280, 102, Concat({Octets{0, 0}, w})},
+            {MC_Cours, 0x0213, 102, placer(1, 1, 1)}});
+    Graine("cours-etats-listes",
+           {{MC_Cours, 0x0288, 102}, {MC_Cours, 0x0287, 0, liste}, {MC_Cours, 0x0289, 0, liste},
+            {MC_Cours, 0x0286, 102}, {MC_Cours, 0x028a, 102}, {MC_Cours, 0x0283, 0, liste},
+            {MC_Cours, 0x0285, 0, liste}, {MC_Cours, 0x028b, 0, liste}});
+    Graine("cours-modes-fractionner",
+           {{MC_Cours, 0x021b, 102, Octets{1, 2}},
+            {MC_Cours, 0x0214, 102, Octets{0}},
+            {MC_Cours, 0x0207, 102, Octets{0}},
+            {MC_Cours, 0x021c, 0, Concat({Octets{1, 1}, liste})},
+            {MC_Cours, 0x0215, 0, Concat({Octets{0}, liste})},
+            {MC_Cours, 0x0208, 0, Concat({Octets{1}, liste})},
+            {MC_Cours, 0x0402, 102, Concat({w1, Entiers({1}), w})},
+            {MC_Cours, 0x0401, 0, liste}});
+    Graine("cours-ressources",
+           {{MC_Cours, 0x0501, 102, Concat({Entiers({4480}), w, Octets{0, 0, 0, 0, 0}, Octets{1}})},
+            {MC_Cours, 0x0503, 102, Concat({Entiers({4480}), w, w, Octets{0, 0}, Entiers({0}), Octets{0}})},
+            {MC_Cours, 0x0502, 0,
+             Concat({Entiers({3920}), Octets{1}, w, Octets{0, 0, 0, 0}, Entiers({1}), liste, Entiers({1, 4480})})},
+            {MC_Cours, 0x0502, 0, Concat({Entiers({6160}), Octets{0}, w, Octets{1, 0, 0, 0}, Entiers({1}), liste, Entiers({0})})},
+            {MC_Cours, 0x0400, 102}});
+    Graine("cours-listes-duree-depose",
+           {{MC_Cours, 0x0212, 0, Concat({Entiers({2}), Octets{0, 0}, w, Octets{0, 0, 0}, liste})},
+            {MC_Cours, 0x0213, 102, placer(0, 0, 0)},
+            {MC_Cours, 0x0281, 0, Concat({Octets{0, 0}, w, liste})}});
+    Graine("cours-placement-consultation",
+           {{MC_Cours, 0x0213, 102, placer(0, 0, 0)}, {MC_Cours, 0x0282, 102},
+            {MC_Cours, 0x0501, 102, Concat({Entiers({4480}), w, Octets{0, 0, 0, 0, 0}, Octets{1}})}},
+           kConsultation);
+  }
   Graine("consultation-suppressions", {{MC_Ressource, 0x0300, 5040}, {MC_Eleve, 0x0300, 536, Octets{0}}},
          kConsultation);
   Graine("consultation-tables", {{MC_Civilite, 0x0100, 0, Chaine("Ing")}, {MC_Ponderation, 0x0100, 0, Entiers({30000})},

@@ -14,8 +14,10 @@
 #include "planning/placement/ContextePlacement.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/Groupes.h"
+#include "planning/tables/Ponderation.h"
 #include "planning/tables/RelationCours.h"
 #include "planning/tables/RelationParenteCours.h"
+#include "planning/tables/TypologieCours.h"
 #include "platform/rtl/Collation.h"
 
 namespace {
@@ -50,6 +52,16 @@ std::string TexteMemo(TNumeroArticle n) {
   TCurseurSauve garde(&Cours());
   Cours().AllerACours(n);
   return memos->MemoCoursSurUneLigne(0);
+}
+
+// Whether record `a` of the table comes before record `b` in the table's
+// first key; none (0) or a missing record is outside the order and is
+// neither taken nor replaced.
+bool AvantDansOrdrePrincipal(TModuleTable* module, std::int32_t a, std::int32_t b) {
+  if (!module || !module->Table() || a == b || a <= 0 || b <= 0) return false;
+  const std::int32_t pa = XiPositionArticle(module->Table(), std::uint32_t(a), 1);
+  const std::int32_t pb = XiPositionArticle(module->Table(), std::uint32_t(b), 1);
+  return pa != 0 && pb != 0 && pa < pb;
 }
 
 std::int32_t NombreRessources(TNumeroArticle n) {
@@ -444,10 +456,13 @@ void TCompactageCours::RecalculerCoursPere() {
       p.Proprietaire = c.Proprietaire;
       memo = TexteMemo(f);
     } else {
-      // The record first in its table wins (the lower record number).
-      if (c.Typologie != 0 && c.Typologie < p.Typologie) p.Typologie = c.Typologie;
-      if (c.Ponderation != 0 && c.Ponderation < p.Ponderation) p.Ponderation = c.Ponderation;
-      if (c.PonderationT2 != 0 && c.PonderationT2 < p.PonderationT2) p.PonderationT2 = c.PonderationT2;
+      // The record that comes first in its table's main order wins: the
+      // typology of the first name, the weighting of the smallest value.
+      TModuleTypologieCours* typologies = ModuleTypologieCours();
+      TModulePonderation* ponderations = ModulePonderation();
+      if (AvantDansOrdrePrincipal(typologies, c.Typologie, p.Typologie)) p.Typologie = c.Typologie;
+      if (AvantDansOrdrePrincipal(ponderations, c.Ponderation, p.Ponderation)) p.Ponderation = c.Ponderation;
+      if (AvantDansOrdrePrincipal(ponderations, c.PonderationT2, p.PonderationT2)) p.PonderationT2 = c.PonderationT2;
       const std::string texte = TexteMemo(f);
       if (ComparerTexteLocaleSansCasse(texte, memo) > 0) memo = texte;
     }

@@ -389,22 +389,25 @@ bool TCommandesCours::FractionnerCours(const Semaines& w, std::int32_t n, const 
 
 bool TCommandesCours::ExecuterMode(TRequete& r) {
   TLecteurParametres l(r.Bloc);
+  // Each list code follows its single code, whose parity varies (0x0207 and
+  // 0x021b are odd, 0x0214 even): the pairs are named, not computed.
+  std::uint32_t simple = r.Code;
+  if (r.Code == CM_MODIFIER_MOBILITE_LISTE_COURS) simple = CM_MODIFIER_MOBILITE_COURS;
+  if (r.Code == CM_MODIFIER_FRACTIONNEMENT_LISTE_COURS) simple = CM_MODIFIER_FRACTIONNEMENT_COURS;
+  if (r.Code == CM_MODIFIER_MODE_LISTE_COURS) simple = CM_MODIFIER_MODE_COURS;
+  const bool liste = simple != r.Code;
   std::uint8_t premier = 0, mode = 0;
   if (!l.Octet(premier)) return false;
-  const bool modeCours = (r.Code & ~1u) == CM_MODIFIER_MODE_COURS;
-  if (modeCours && !l.Octet(mode)) return false;
+  if (simple == CM_MODIFIER_MODE_COURS && !l.Octet(mode)) return false;
   TModuleCours* cours = Cours();
   auto appliquer = [&] {
-    switch (r.Code & ~1u) {
+    switch (simple) {
       case CM_MODIFIER_MOBILITE_COURS: return ModifierMobiliteCours(premier);
       case CM_MODIFIER_FRACTIONNEMENT_COURS: return ModifierFractionnementCours(premier != 0);
-      default: return ModifierModeCours(premier != 0, mode);
+      case CM_MODIFIER_MODE_COURS: return ModifierModeCours(premier != 0, mode);
+      default: return false;
     }
   };
-  // The single codes are even, the list codes odd, but for the split
-  // (0x0207 single, 0x0208 list).
-  const bool liste = r.Code == CM_MODIFIER_FRACTIONNEMENT_LISTE_COURS || r.Code == CM_MODIFIER_MOBILITE_LISTE_COURS ||
-                     r.Code == CM_MODIFIER_MODE_LISTE_COURS;
   if (!liste) {
     TCurseurSauve garde(cours);
     return cours->AllerACours(r.Cours) && appliquer();

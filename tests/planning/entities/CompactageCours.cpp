@@ -14,6 +14,8 @@
 #include "kernel/values/Version.h"
 #include "network/bases/NetGlobales.h"
 #include "planning/base/TablesBase.h"
+#include "planning/tables/Ponderation.h"
+#include "planning/tables/TypologieCours.h"
 
 using namespace essai_commandes_cours;
 
@@ -274,6 +276,40 @@ TEST_F(Compactage, LaFusionReporteRessourcesSemainesEtVerrou) {
   EXPECT_EQ(f.Etat, kEtatPose) << "the father's state is its children's dominant one (2 over 1)";
   EXPECT_EQ(f.NombreSemaines, 5);
   EXPECT_EQ(f.Duree, 2) << "the first child gives its length";
+}
+
+// The rebuilt father takes the first child's typology and weighting unless
+// a later child's come first in their tables' main order (the typology's
+// name, the weighting's value), whatever their record numbers.
+TEST_F(Compactage, LePereReconstruitPrendTypologieEtPonderationPremieresDansLeurOrdre) {
+  PreparerFamille();
+  TModuleTypologieCours& typologies = *ModuleTypologieCours();
+  ASSERT_TRUE(typologies.CreerTypologieCours("Zeta", ST_Cours));
+  const std::int32_t td = std::int32_t(typologies.NumeroCourant().Valeur);
+  ASSERT_TRUE(typologies.CreerTypologieCours("Alpha", ST_Cours));
+  const std::int32_t option = std::int32_t(typologies.NumeroCourant().Valeur);
+  ASSERT_GT(option, td) << "the later record comes first by name";
+  TModulePonderation& ponderations = *ModulePonderation();
+  const std::int32_t reference = std::int32_t(ponderations.NumeroPonderationReference().Valeur);
+  ASSERT_TRUE(ponderations.CreerPonderation(1));
+  const std::int32_t petite = std::int32_t(ponderations.NumeroCourant().Valeur);
+  ASSERT_GT(petite, reference);
+  // A and K alike (they merge), B of the later records.
+  for (std::int32_t id : {A, K})
+    Changer(id, [&](TArticleCours& c) {
+      c.Typologie = td;
+      c.Ponderation = reference;
+    });
+  Changer(B, [&](TArticleCours& c) {
+    c.Typologie = option;
+    c.Ponderation = petite;
+  });
+  EXPECT_TRUE(CompacterCours(F));
+  EXPECT_EQ(FilsDe(F), (std::vector<std::int32_t>{A, B}));
+  TArticleCours f{};
+  ASSERT_TRUE(Lire(F, f));
+  EXPECT_EQ(f.Typologie, option);
+  EXPECT_EQ(f.Ponderation, petite);
 }
 
 // Children that differ only by their placement stay apart, and the final

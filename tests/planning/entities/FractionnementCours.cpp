@@ -5,6 +5,8 @@
 // of a child, by request and by a placement on part of the weeks.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "OutilsCommandesCours.h"
 #include "planning/entities/PlacementCours.h"
 
@@ -78,6 +80,141 @@ TEST_F(Fractionnement, LesModesAutorisesSelonLeFractionnementEtLaMobilite) {
     ASSERT_TRUE(cours.AllerA(TIdentifiant(SEUL)));
     EXPECT_EQ(commandes.ModesMobiliteAutorises(), c.modes);
   }
+}
+
+// The modes of a father and of a child over their split mode, mobility,
+// state and their children's placement: father 102 (five weeks to hold,
+// weeks 1-5) with 204 and 306; the states and weeks of the children are
+// given per case.
+struct CasModesFamille {
+  const char* nom;
+  std::int32_t cours;
+  std::uint8_t mobilite, fractionnement, etat;
+  std::int32_t nombreSemaines;
+  // The children's states and weeks.
+  std::uint8_t etat204, etat306;
+  Semaines domaine204, domaine306;
+  std::uint8_t modes;
+};
+
+TEST_F(Fractionnement, LesModesAutorisesDUnPereEtDUnFilsSelonSesFilsPlaces) {
+  const Semaines s23 = Semaines::De({2, 3});
+  const std::uint8_t P = kEtatPose, N = kEtatAPoser;
+  const std::int32_t pere = 102, fils = 204;
+  const std::vector<CasModesFamille> cas = {
+      {"PereFixeEntier", pere, 0, 0, P, 5, P, N, s12, s35, 0b010},
+      {"PereFixeFractionne", pere, 0, 1, P, 5, P, N, s12, s35, 0b110},
+      // Mobile: back to fixed weeks only when placed, or with fewer than
+      // two children to place.
+      {"PereMobilePlace", pere, 1, 0, P, 5, N, N, s12, s35, 0b001},
+      {"PereMobileNonPlaceUnFilsAPlacer", pere, 1, 0, N, 5, P, N, s12, s35, 0b001},
+      {"PereMobileNonPlaceDeuxFilsAPlacer", pere, 1, 0, N, 5, N, N, s12, s35, 0b000},
+      {"PereMobileFractionneNonPlaceDeuxFilsAPlacer", pere, 1, 1, N, 5, N, N, s12, s35, 0b100},
+      // Mobile split: its other modes need enough weeks and children whose
+      // placed weeks do not overlap; fixed weeks again only when placed.
+      {"PereFractionMobileNonPlace", pere, 1, 2, N, 5, P, N, s12, s35, 0b010},
+      {"PereFractionMobilePlace", pere, 1, 2, P, 5, P, N, s12, s35, 0b011},
+      {"PereFractionMobileFilsPlacesQuiSeChevauchent", pere, 1, 2, P, 5, P, P, s12, s23, 0b000},
+      {"PereFractionMobileChevauchementDUnFilsAPlacer", pere, 1, 2, P, 5, P, N, s12, s23, 0b011},
+      {"PereFractionMobileTropPeuDeSemaines", pere, 1, 2, P, 6, P, N, s12, s35, 0b000},
+      // A child: back to fixed weeks when its potential holds just its weeks.
+      {"FilsMobileToutesSesSemaines", fils, 1, 0, P, 5, P, N, s12, s35, 0b001},
+      {"FilsMobileMoinsDeSemaines", fils, 1, 0, P, 2, P, N, s12, s35, 0b000},
+      {"FilsFixe", fils, 0, 0, P, 2, P, N, s12, s35, 0b010},
+  };
+  TCommandesCours& commandes = *CommandesCours();
+  for (const CasModesFamille& c : cas) {
+    SCOPED_TRACE(c.nom);
+    Changer(204, [&](TArticleCours& a) {
+      a.Etat = c.etat204;
+      a.Domaine = c.domaine204;
+    });
+    Changer(306, [&](TArticleCours& a) {
+      a.Etat = c.etat306;
+      a.Domaine = c.domaine306;
+    });
+    Changer(c.cours, [&](TArticleCours& a) {
+      a.Mobilite = c.mobilite;
+      a.Fractionnement = c.fractionnement;
+      a.Etat = c.etat;
+      a.NombreSemaines = c.nombreSemaines;
+      if (c.cours == fils) a.Domaine = c.domaine204;
+    });
+    TModuleCours& cours = *ModuleCours();
+    TPositionSauvee garde(cours.Table());
+    ASSERT_TRUE(cours.AllerA(TIdentifiant(c.cours)));
+    EXPECT_EQ(commandes.ModesMobiliteAutorises(), c.modes);
+  }
+}
+
+// The mode command alone: an independent course goes to mobile split (the
+// split set first, then the mobility), then back to fixed weeks split over
+// weeks (the mobility first); asking what it has, mobile split without the
+// split, turning a father's split off, or a child: False, nothing changed.
+TEST_F(Fractionnement, LaCommandeDeModeChangeSplitEtMobiliteDansLOrdre) {
+  auto bloc = [](std::uint8_t fractionne, std::uint8_t mode) { return OctetsV{fractionne, mode}; };
+  EXPECT_EQ(Requete(CM_MODIFIER_MODE_COURS, SEUL, bloc(1, 2)), OctetsV{1});
+  EXPECT_EQ(CoursDe(SEUL).Fractionnement, 2);
+  EXPECT_EQ(CoursDe(SEUL).Mobilite, 1);
+  EXPECT_TRUE(CoursDe(SEUL).Domaine.EstVide()) << "a mobile course to place holds no week yet";
+  EXPECT_EQ(Requete(CM_MODIFIER_MODE_COURS, SEUL, bloc(1, 0)), OctetsV{1});
+  EXPECT_EQ(CoursDe(SEUL).Fractionnement, 1);
+  EXPECT_EQ(CoursDe(SEUL).Mobilite, 0);
+  EXPECT_EQ(CoursDe(SEUL).Domaine, s15);
+  EXPECT_EQ(Requete(CM_MODIFIER_MODE_COURS, SEUL, bloc(0, 0)), OctetsV{1}) << "an independent course may drop its split";
+  EXPECT_EQ(CoursDe(SEUL).Fractionnement, 0);
+
+  Changer(PERE, [](TArticleCours& a) { a.Fractionnement = 1; });
+  const TArticleCours pere = CoursDe(PERE), seul = CoursDe(SEUL), fils = CoursDe(FILS);
+  const std::vector<std::tuple<const char*, std::int32_t, OctetsV>> refus = {
+      {"RienNeChange", SEUL, bloc(0, 0)},
+      {"FractionMobileSansSplit", SEUL, bloc(0, 2)},
+      {"SplitDUnPereRetire", PERE, bloc(0, 0)},
+      {"UnFils", FILS, bloc(1, 1)},
+      {"ModeInconnu", SEUL, bloc(1, 3)},
+      {"CoursInconnu", 9999, bloc(1, 1)},
+  };
+  for (const auto& [nom, id, b] : refus) {
+    SCOPED_TRACE(nom);
+    serveur.modifications.clear();
+    EXPECT_EQ(Requete(CM_MODIFIER_MODE_COURS, std::uint32_t(id), b), OctetsV{0});
+    EXPECT_TRUE(serveur.modifications.empty());
+  }
+  for (const auto& [avant, id] : {std::pair{pere, PERE}, std::pair{seul, SEUL}, std::pair{fils, FILS}}) {
+    EXPECT_EQ(CoursDe(id).Fractionnement, avant.Fractionnement) << id;
+    EXPECT_EQ(CoursDe(id).Mobilite, avant.Mobilite) << id;
+  }
+
+  // A father in mobile split leaves it only while its placed children's
+  // weeks do not overlap.
+  Changer(PERE, [](TArticleCours& a) {
+    a.Mobilite = 1;
+    a.Fractionnement = 2;
+  });
+  Changer(FILS2, [](TArticleCours& a) {
+    a.Etat = kEtatPose;
+    a.Domaine = Semaines::De({2, 3});
+  });
+  EXPECT_EQ(Requete(CM_MODIFIER_MODE_COURS, PERE, bloc(1, 1)), OctetsV{0});
+  EXPECT_EQ(CoursDe(PERE).Fractionnement, 2);
+}
+
+// The split command alone: a father split over weeks gives its children
+// the split and their own weeks as potential, and holds its potential; the
+// list form turns it off on the father, passing over a child and a course
+// already whole.
+TEST_F(Fractionnement, LeFractionnementDUnPerePasseASesFilsEtLaListeSauteUnFils) {
+  EXPECT_EQ(Requete(CM_MODIFIER_FRACTIONNEMENT_COURS, PERE, OctetsV{1}), OctetsV{1});
+  for (std::int32_t id : {PERE, FILS, FILS2}) EXPECT_EQ(CoursDe(id).Fractionnement, 1) << id;
+  EXPECT_EQ(CoursDe(FILS).Potentiel, s12);
+  EXPECT_EQ(CoursDe(FILS2).Potentiel, s35);
+  EXPECT_EQ(CoursDe(PERE).Domaine, s15);
+  EXPECT_EQ(Requete(CM_MODIFIER_FRACTIONNEMENT_COURS, PERE, OctetsV{1}), OctetsV{0}) << "already split";
+
+  const OctetsV r = Requete(CM_MODIFIER_FRACTIONNEMENT_LISTE_COURS, 0, Cat({OctetsV{0}, Liste({FILS, PERE, SEUL})}));
+  EXPECT_EQ(r, Cat({OctetsV{1}, Liste({PERE})}));
+  for (std::int32_t id : {PERE, FILS, FILS2}) EXPECT_EQ(CoursDe(id).Fractionnement, 0) << id;
+  EXPECT_EQ(CoursDe(SEUL).Mobilite, 0) << "the split command changes no mobility";
 }
 
 // Mobility on and off an independent course to place: on, its weeks are

@@ -5,6 +5,8 @@
 // list, the state commands, and adding, removing and replacing resources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "OutilsCommandesCours.h"
 #include "planning/entities/CompactageCours.h"
 #include "planning/entities/PlacementCours.h"
@@ -191,6 +193,54 @@ TEST_F(PlacementCours, LaDureeGranditOuLaPlaceLibreLePermet) {
   EXPECT_EQ(commandes.VerifierPlacementCours(TNumeroArticle(), 4, true, s15, false), 16);
 }
 
+// The placement check's codes, each in the order of its conditions: no
+// course (16), no right (17), a length of none or past the day (15), a
+// course locked against the requester (4), a length the places around do
+// not allow (2), a change on part of the course (1), else 0.
+struct CasVerification {
+  const char* nom;
+  std::int32_t cours;
+  std::int32_t duree;
+  bool garderFin;
+  Semaines semaines;
+  const char* requerant;
+  std::int32_t code;
+};
+
+TEST_F(PlacementCours, LaVerificationDuPlacementDonneSonCodeDansLOrdre) {
+  Changer(SEUL, [](TArticleCours& c) {
+    c.ModeAcces = 1;
+    c.Proprietaire.Affecter("ZZZ");
+  });
+  const std::vector<CasVerification> cas = {
+      {"CoursInconnu", 9999, 3, false, s15, "ADM", 16},
+      {"SansDroit", POSE, 0, false, s15, "CON", 17},
+      {"DureeNulle", POSE, 0, false, s15, "ADM", 15},
+      {"PlusLongQueLaJournee", POSE, 99, false, s15, "ADM", 15},
+      {"VerrouilleContreLeRequerant", SEUL, 99, false, s15, "MOD", 15},
+      {"VerrouilleContreLeRequerantDureePossible", SEUL, 3, false, s15, "MOD", 4},
+      {"VerrouillePourSonAdministrateur", SEUL, 3, false, s15, "ADM", 0},
+      {"PlacesAvantPrises", POSE, 3, true, s15, "ADM", 2},
+      {"UnFils", FILS, 2, false, s15, "ADM", 1},
+      {"UnePartieDesSemainesDuCoursPlace", POSE, 3, false, s12, "ADM", 1},
+      {"UnePartieDesSemainesDuCoursAPlacer", NU, 3, false, s12, "ADM", 1},
+      {"ToutLeCours", POSE, 3, false, s15, "ADM", 0},
+  };
+  TCommandesCours& commandes = *CommandesCours();
+  for (const CasVerification& c : cas) {
+    SCOPED_TRACE(c.nom);
+    requerants.code = c.requerant;
+    ContexteRequete().CodeUtilisateurCourant = std::string_view(c.requerant);
+    ContexteRequete().CodeRequeteCourante = CM_MODIFIER_DUREE_COURS;
+    const std::int32_t code = commandes.VerifierPlacementCours(ModuleCours()->Numero(TIdentifiant(c.cours)), c.duree,
+                                                               c.garderFin, c.semaines, false);
+    ContexteRequete().CodeRequeteCourante = 0;
+    requerants.code = "ADM";
+    ContexteRequete().CodeUtilisateurCourant = std::string_view("ADM");
+    EXPECT_EQ(code, c.code);
+  }
+}
+
 // Unplacing: a placed course answers True; one to place, or a locked one
 // whose state is protected, False; a failed course is unplaced even when
 // its weeks miss the asked ones.
@@ -217,6 +267,59 @@ TEST_F(PlacementCours, DeposerUneListeRepondLeCoursQuiPorteLeFilsFusionne) {
   EXPECT_EQ(CoursDe(PERE).Parente, kCoursSimple);
   EXPECT_EQ(CoursDe(PERE).Etat, kEtatAPoser);
   EXPECT_EQ(r, Cat({OctetsV{1}, Liste({PERE, POSE})}));
+}
+
+// Unplacing a father unplaces its children and compacts the family: the
+// child unplaced joins its sibling to place and the father stands alone;
+// with the child's lock protected nothing is unplaced and the family stays.
+TEST_F(PlacementCours, DeposerUnPereDeposeSesFilsPuisCompacte) {
+  Changer(FILS, [](TArticleCours& c) { c.Etat = kEtatImpose; });
+  Requete(CM_DEPOSER_COURS, PERE, BlocDepose(kBitsEtatsVerrouilles, s15));
+  EXPECT_EQ(CoursDe(FILS).Etat, kEtatImpose);
+  EXPECT_EQ(FilsDe(PERE), (std::vector<std::int32_t>{FILS, FILS2}));
+
+  Requete(CM_DEPOSER_COURS, PERE, BlocDepose(0, s15));
+  EXPECT_FALSE(Existe(FILS));
+  EXPECT_FALSE(Existe(FILS2));
+  const TArticleCours pere = CoursDe(PERE);
+  EXPECT_EQ(pere.Parente, kCoursSimple);
+  EXPECT_EQ(pere.Etat, kEtatAPoser);
+  EXPECT_EQ(pere.Place, NonPlace());
+}
+
+// The length of a list: each course whose weeks meet the asked ones and
+// that may take the length changes; the answer counts and lists them.
+struct CasDureeListe {
+  const char* nom;
+  std::int32_t duree;
+  std::uint8_t garderFin;
+  Semaines semaines;
+  std::vector<std::int32_t> changes;
+};
+
+TEST_F(PlacementCours, LaDureeDUneListeCompteEtListeLesCoursChanges) {
+  const std::vector<CasDureeListe> cas = {
+      // 510 cannot grow backwards (its teacher is at 3-4 on weeks 1-2).
+      {"GarderLaFin", 3, 1, s15, {NU}},
+      {"GarderLeDebut", 4, 0, s15, {POSE, NU}},
+      {"SemainesHorsDesCours", 4, 0, Semaines::De({30}), {}},
+      {"PlusLongQueLaJournee", 99, 0, s15, {}},
+  };
+  for (const CasDureeListe& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const TArticleCours pose = CoursDe(POSE), nu = CoursDe(NU);
+    const OctetsV r = Requete(CM_MODIFIER_DUREE_LISTE_COURS, 0,
+                              Cat({Entier(c.duree), OctetsV{c.garderFin, 0}, Semaine(c.semaines), OctetsV(3, 0),
+                                   Liste({POSE, NU, 9999})}));
+    OctetsV liste = Entier(std::int32_t(c.changes.size()));
+    for (std::int32_t id : c.changes) liste = Cat({liste, Entier(id)});
+    EXPECT_EQ(r, Cat({OctetsV{1}, Entier(std::int32_t(c.changes.size())), liste}));
+    for (const auto& [id, avant] : {std::pair{POSE, pose}, std::pair{NU, nu}}) {
+      const bool change = std::find(c.changes.begin(), c.changes.end(), id) != c.changes.end();
+      EXPECT_EQ(CoursDe(id).Duree, change ? c.duree : avant.Duree) << id;
+      EXPECT_EQ(CoursDe(id).Place, avant.Place) << id << ": the start kept";
+    }
+  }
 }
 
 // The state commands, single form: each from its states only.
@@ -281,14 +384,66 @@ TEST_F(PlacementCours, AjouterRetirerEtRemplacerDesRessources) {
     EXPECT_TRUE(Presence(id, prof).EstVide());
     EXPECT_FALSE(Presence(id, classe).EstVide());
   }
-  // More repetitions than the resolution has candidates: refused.
-  const OctetsV trop = Cat({Entier(C), OctetsV{1}, Semaine(Semaines::Tous()), OctetsV{0, 0, 0, 0}, Entier(101),
-                            Liste({SEUL}), Liste({P})});
-  serveur.modifications.clear();
-  EXPECT_EQ(Requete(CM_REMPLACER_RESSOURCES_COURS, 0, trop), OctetsV{0});
-  EXPECT_TRUE(serveur.modifications.empty());
 }
 
+
+// A resource added to a father goes to each child on the weeks it holds; replacing the teacher by the class in a child changes that child
+// alone, in the father every child, and the answer names the course asked.
+TEST_F(PlacementCours, RessourcesAjouteesEtRemplaceesSurUnPereEtSurUnFils) {
+  const OctetsV ajout = Cat({Entier(C), Semaine(Semaines::Tous()), OctetsV{0, 0, 0, 0, 0}, OctetsV{0}});
+  EXPECT_EQ(Requete(CM_AJOUTER_RESSOURCE_COURS_COURANT, PERE, ajout), OctetsV{1});
+  for (std::int32_t id : {FILS, FILS2}) EXPECT_EQ(Presence(id, classe), CoursDe(id).Domaine) << id;
+  ASSERT_EQ(Requete(CM_RETIRER_RESSOURCE_COURS_COURANT, PERE,
+                    Cat({Entier(C), Semaine(Semaines::Tous()), Semaine(Semaines::Tous()), OctetsV{0, 0}, Entier(0),
+                         OctetsV{1}})),
+            OctetsV{1});
+  for (std::int32_t id : {FILS, FILS2}) EXPECT_TRUE(Presence(id, classe).EstVide()) << id;
+
+  auto remplacer = [&](std::int32_t cours) {
+    return Requete(CM_REMPLACER_RESSOURCES_COURS, 0,
+                   Cat({Entier(P), OctetsV{1}, Semaine(Semaines::Tous()), OctetsV{0, 0, 0, 0}, Entier(1),
+                        Liste({cours}), Liste({C})}));
+  };
+  EXPECT_EQ(remplacer(FILS), Cat({OctetsV{1}, Liste({FILS})}));
+  EXPECT_TRUE(Presence(FILS, prof).EstVide());
+  EXPECT_EQ(InterSemaines(Presence(FILS, classe), s12), s12);
+  EXPECT_EQ(Presence(FILS2, prof), Semaines::De({3, 4, 5})) << "the sibling keeps its teacher";
+  EXPECT_TRUE(Presence(FILS2, classe).EstVide());
+
+  EXPECT_EQ(remplacer(PERE), Cat({OctetsV{1}, Liste({PERE})}));
+  for (std::int32_t id : {FILS, FILS2}) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(Presence(id, prof).EstVide());
+    EXPECT_EQ(InterSemaines(Presence(id, classe), CoursDe(id).Domaine), CoursDe(id).Domaine);
+  }
+}
+
+// A replacement block that asks too many repetitions, whose lists count
+// more than its bytes hold, or that names an unknown old resource: False,
+// nothing changed, nothing broadcast.
+TEST_F(PlacementCours, UnRemplacementMalFormeEstRefuseSansRienChanger) {
+  auto bloc = [&](std::int32_t ancienne, std::int32_t repetitions, const OctetsV& cours, const OctetsV& nouvelles) {
+    return Cat({Entier(ancienne), OctetsV{1}, Semaine(Semaines::Tous()), OctetsV{0, 0, 0, 0}, Entier(repetitions), cours,
+                nouvelles});
+  };
+  const std::vector<std::pair<const char*, OctetsV>> cas = {
+      {"TropDeRepetitions", bloc(P, 101, Liste({SEUL}), Liste({C}))},
+      {"RepetitionsNegatives", bloc(P, -1, Liste({SEUL}), Liste({C}))},
+      {"ListeDeCoursAuDelaDesOctets", bloc(P, 1, Cat({Entier(1000), Entier(SEUL)}), Liste({C}))},
+      {"ListeDeRessourcesAuDelaDesOctets", bloc(P, 1, Liste({SEUL}), Cat({Entier(1000), Entier(C)}))},
+      {"AncienneRessourceInconnue", bloc(99999, 1, Liste({SEUL}), Liste({C}))},
+      {"NiAncienneNiNouvelle", bloc(0, 1, Liste({SEUL}), Liste({}))},
+  };
+  const Semaines prof408 = Presence(SEUL, prof), classe408 = Presence(SEUL, classe);
+  for (const auto& [nom, b] : cas) {
+    SCOPED_TRACE(nom);
+    serveur.modifications.clear();
+    EXPECT_EQ(Requete(CM_REMPLACER_RESSOURCES_COURS, 0, b), OctetsV{0});
+    EXPECT_TRUE(serveur.modifications.empty());
+    EXPECT_EQ(Presence(SEUL, prof), prof408);
+    EXPECT_EQ(Presence(SEUL, classe), classe408);
+  }
+}
 
 // A resource added to a mobile child takes its father's potential weeks.
 TEST_F(PlacementCours, UneRessourceAjouteeAUnFilsPrendLePotentielDuPere) {

@@ -156,7 +156,7 @@ TEntreeEvaluation EntreeDuCours(const ModeleBase& b, std::size_t numero) {
   e.DureeServiceDemiPension = b.ServiceDemiPension;
   e.GenresRessourcesDemiPension = 29;
   e.Cours = std::int32_t(numero) + 1;
-  e.Parente = 2;
+  e.Parente = c.Parente;
   e.Duree = c.Duree;
   e.Matiere = c.Matiere;
   e.Domaine = c.Domaine;
@@ -197,6 +197,8 @@ TEntreeEvaluation EntreeDuCours(const ModeleBase& b, std::size_t numero) {
     if (avecSites && b.Sites.Actifs) l.Sites = sitesDe(r.Cours, true, false);
     l.Relation = relation + 1;
     l.Cours = r.Cours + 1;
+    l.Parente = k.Parente;
+    l.FilsDuCoursEvalue = k.Parente == 1 && k.Pere == std::int32_t(numero);
     l.Etat = k.Etat;
     l.Place = k.Place;
     l.Duree = k.Duree;

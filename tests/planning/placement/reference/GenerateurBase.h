@@ -37,6 +37,9 @@ struct ModeleBase {
     TMasqueSemaines Domaine = 0, Potentiel = 0;
     bool Protege = false;
     std::vector<TPlageEvaluation> Plages;
+    // A family: 0 father, 1 child (its father's index in Pere), 2 alone.
+    std::uint8_t Parente = 2;
+    std::int32_t Pere = -1;
   };
   struct Ressource {
     std::uint8_t Genre = 0;
