@@ -213,12 +213,8 @@ const std::set<std::string> kPasEncoreDansLaGalerie = {
     "TFicheProfilsUtilisateurs",
     "TFrameListeProfilsServeur",
     "TPasswordDlgSkinee",
-    "TSVConfirmation",
     "TSVDecoSelec",
-    "TSVInformation",
     "TSVSelecAvecHandlers",
-    "TSVSkinBoiteDeDialogue",
-    "TSVTraductionEditeur",
 };
 
 TEST_F(Galerie, ChaqueFenetreDesCouchesAUnEtatDansLaGalerie) {

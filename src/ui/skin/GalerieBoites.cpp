@@ -2,6 +2,7 @@
 // gallery: the message boxes of each style, the question with choices, the
 // skinned list with its strip, counts and levels, a selection window with
 // ticks, and a help page.
+#include <QLabel>
 #include <QPainter>
 
 #include <memory>
@@ -188,9 +189,48 @@ std::unique_ptr<QWidget> Aide() {
   return planche;
 }
 
+// The boxes a layer's message takes when it hosts a control of its own:
+// information, confirmation and the general box around a small frame, and
+// the translation editor as a frame in design mode.
+std::unique_ptr<QWidget> BoitesHebergeantes() {
+  auto planche = std::make_unique<TPlancheBoites>(QSize(940, 420));
+  auto cadre = [](const char* texte) -> TFabriqueCadre {
+    return [texte](QWidget* parent) -> TSVFrame* {
+      auto* c = new TSVFrame(parent);
+      (new QLabel(QString::fromLatin1(texte), c))->move(16, 16);
+      return c;
+    };
+  };
+  auto taille = [](TSVCustomBoiteDeDialogue& boite) {
+    boite.SetClientWidth(420);
+    boite.SetClientHeight(90);
+  };
+  auto info = TSVInformation::Creer(cadre("Trois cours ont ete places."), &SkinDialogues());
+  taille(*info);
+  planche->Poser(*info, QPoint(10, 10));
+  auto confirmation = TSVConfirmation::Creer(EnsembleBoutons({SVBYes, SVBNo}),
+                                             cadre("Placer les cours sur les semaines libres ?"), &SkinDialogues());
+  taille(*confirmation);
+  planche->Poser(*confirmation, QPoint(480, 10));
+  auto generale = TSVCustomBoiteDeDialogue::Creer<TSVSkinBoiteDeDialogue>(
+      EnsembleBoutons({SVBOK, SVBCancel}), QStringLiteral("Exportation"), cadre("Le dossier d'export est vide."),
+      nullptr, &SkinDialogues());
+  taille(*generale);
+  planche->Poser(*generale, QPoint(10, 210));
+  TSVTraductionEditeur editeur(nullptr, &SkinDialogues());
+  editeur.ModeEditeur = SVMConception;
+  editeur.resize(440, 180);
+  editeur.SetTypeCourant(SVAucun);
+  editeur.SetTitre(QStringLiteral("Texte de la page"));
+  editeur.SetTexteRiche(QStringLiteral("<p><b>Cours</b> de la semaine 12 : <i>trois seances</i> placees.</p>"));
+  planche->Poser(editeur, QPoint(480, 210));
+  return planche;
+}
+
 }  // namespace
 
 void EnregistrerEcransBoites() {
+  EnregistrerEcran("skin-boites-hebergeantes", BoitesHebergeantes);
   EnregistrerEcran("skin-boites-messages", Messages);
   EnregistrerEcran("skin-panneau-choix", Choix);
   EnregistrerEcran("skin-liste", Liste);
