@@ -495,15 +495,30 @@ void TClesTextes::Construire(TypeEnteteXi* e, const std::vector<std::uint32_t>& 
   totaux.assign(textes.size(), 0);
   if (textes.empty()) return;
   debuts.reserve(numeros.size() * textes.size() + 1);
+  // The same text in a row (an owner, the user of the last change) has the
+  // same key: it is copied from the record before rather than made again.
+  std::vector<const std::uint8_t*> precedents(textes.size(), nullptr);
+  // Where the key of each text of the record before starts, and its length.
+  std::vector<std::pair<std::size_t, std::size_t>> clesPrecedentes(textes.size());
   for (std::uint32_t numero : numeros) {
     const std::uint8_t* article = Adresse(e, numero);
     for (std::size_t t = 0; t < textes.size(); ++t) {
       const std::uint8_t* champ = article + textes[t];
-      debuts.push_back(octets.size());
-      // The routine reads as many characters as the length byte says.
-      AjouterCleTexteLocale(std::string_view(reinterpret_cast<const char*>(champ) + 1, champ[0]), TTriTexte::Chaines,
-                            TCasse::Ignoree, octets);
-      totaux[t] += octets.size() - debuts.back();
+      const std::size_t debut = octets.size();
+      const std::uint8_t* precedent = precedents[t];
+      if (precedent && precedent[0] == champ[0] && std::memcmp(precedent + 1, champ + 1, champ[0]) == 0) {
+        const auto [depuis, longueur] = clesPrecedentes[t];
+        octets.resize(debut + longueur);
+        std::memcpy(octets.data() + debut, octets.data() + depuis, longueur);
+      } else {
+        // The routine reads as many characters as the length byte says.
+        AjouterCleTexteLocale(std::string_view(reinterpret_cast<const char*>(champ) + 1, champ[0]),
+                              TTriTexte::Chaines, TCasse::Ignoree, octets);
+      }
+      precedents[t] = champ;
+      clesPrecedentes[t] = {debut, octets.size() - debut};
+      debuts.push_back(debut);
+      totaux[t] += octets.size() - debut;
     }
   }
   debuts.push_back(octets.size());
@@ -515,19 +530,23 @@ struct TEntree {
   std::uint32_t Rang;  // of the record, in number order
 };
 
+// The keys of an index are followed by this many bytes of room, so that
+// eight bytes can be loaded from anywhere within a key.
+constexpr std::size_t kMargeCles = 8;
+
 // Bytes [debut + profondeur, + 8) of a key that ends at `fin`, as one
-// number, 0 past its end.
+// number, 0 past its end. One load: the keys end kMargeCles before the end
+// of `octets`, and the bytes past the key are masked off.
 std::uint64_t Tranche(const std::string& octets, std::size_t debut, std::size_t fin, std::size_t profondeur) {
-  if (debut + profondeur + 8 <= fin) {
-    std::uint64_t mot;
-    std::memcpy(&mot, octets.data() + debut + profondeur, 8);
-    if constexpr (std::endian::native == std::endian::little) mot = __builtin_bswap64(mot);
-    return mot;
-  }
-  std::uint64_t tete = 0;
-  for (std::size_t k = debut + profondeur; k < debut + profondeur + 8; ++k)
-    tete = tete << 8 | (k < fin ? std::uint8_t(octets[k]) : 0);
-  return tete;
+  const std::size_t de = debut + profondeur;
+  if (de >= fin) return 0;
+  assert(de + 8 <= octets.size());
+  std::uint64_t mot;
+  std::memcpy(&mot, octets.data() + de, 8);
+  if constexpr (std::endian::native == std::endian::little) mot = __builtin_bswap64(mot);
+  const std::size_t reste = fin - de;
+  if (reste < 8) mot &= ~std::uint64_t(0) << (8 * (8 - reste));
+  return mot;
 }
 
 // Orders entries on their eight bytes alone, keeping the order of equal ones:
@@ -617,7 +636,7 @@ void TrierSurIndex(TypeEnteteXi* e, const std::vector<TSegmentTri>& plan, const 
   const std::size_t N = numeros.size();
   const std::size_t nombreTextes = textes.totaux.size();
   octets.clear();
-  octets.resize(TailleCles(plan, textes, N));
+  octets.resize(TailleCles(plan, textes, N) + kMargeCles);
   bornes.resize(N + 1);
   char* const debut = octets.data();
   char* w = debut;
@@ -650,7 +669,7 @@ void TrierSurIndex(TypeEnteteXi* e, const std::vector<TSegmentTri>& plan, const 
     }
   }
   bornes[N] = std::size_t(w - debut);
-  assert(bornes[N] == octets.size());
+  assert(bornes[N] + kMargeCles == octets.size());
   entrees.resize(N);
   for (std::uint32_t rang = 0; rang < N; ++rang)
     entrees[rang] = {Tranche(octets, bornes[rang], bornes[rang + 1], 0), numeros[rang], rang};
@@ -689,7 +708,7 @@ struct TTamponsTri {
     std::size_t taille = 0;
     for (const std::vector<TSegmentTri>& plan : plans) taille = std::max(taille, TailleCles(plan, textes, N));
     octets.clear();
-    octets.reserve(taille);
+    octets.reserve(taille + kMargeCles);
   }
   // By swaps: a string moved from an empty one keeps its own room.
   void Liberer() {

@@ -1410,6 +1410,52 @@ TEST(TableXiChargement, UnRefusNeTientPasSesAutresCles) {
   XiDetruireTable(t);
 }
 
+// Texts that repeat from one record to the next, in two fields that change
+// at different records (and a text of the same length that differs, one that
+// differs in case alone, an empty one): every order built at once is the
+// order built record by record.
+TEST(TableXiChargement, TextesRepetesDUnArticleAuSuivantCommeArticleParArticle) {
+#pragma pack(push, 1)
+  struct Article {
+    TShortString<7> A;  // 0
+    TShortString<7> B;  // 8
+    std::uint8_t Rang;  // 16
+  };
+#pragma pack(pop)
+  auto definir = [](TypeTableXi& t) {
+    XiCreerTable(t, -1, sizeof(Article), 3);
+    const TSegmentXi a{offsetof(Article, A), sizeof(TShortString<7>), &ComparerChainesCourtes};
+    const TSegmentXi b{offsetof(Article, B), sizeof(TShortString<7>), &ComparerChainesCourtes};
+    XiDefinirCle(t, 1, false, {a});
+    XiDefinirCle(t, 2, false, {b, {offsetof(Article, Rang), 1, &ComparerOctetsInverse}});
+    XiDefinirCle(t, 3, false, {b, a});
+  };
+  const std::vector<std::pair<const char*, const char*>> articles = {
+      {"mb", "q"}, {"mb", "q"}, {"ma", "q"}, {"ma", "r"}, {"ma", "r"}, {"MB", "s"}, {"mb", "s"},
+      {"z", "s"},  {"z", ""},   {"", ""},    {"", "q"},   {"mb", "Q"}, {"mb", "Q"}, {"ab", "Q"},
+  };
+  TypeTableXi unParUn = nullptr, enUneFois = nullptr;
+  definir(unParUn);
+  definir(enUneFois);
+  XiDifererIndex(enUneFois);
+  ASSERT_TRUE(XiIndexDifferes(enUneFois));
+  for (std::size_t k = 0; k < articles.size(); ++k) {
+    Article r{};
+    r.A = articles[k].first;
+    r.B = articles[k].second;
+    r.Rang = std::uint8_t(k % 3);
+    for (TypeTableXi t : {unParUn, enUneFois}) {
+      std::memcpy(t, &r, sizeof r);
+      ASSERT_TRUE(XiInserer(t)) << k;
+    }
+  }
+  EXPECT_EQ(XiConstruireIndex(enUneFois), 0u);
+  for (std::int32_t n = 1; n <= 3; ++n) EXPECT_EQ(OrdreDe(enUneFois, n), OrdreDe(unParUn, n)) << "index " << n;
+  EXPECT_EQ(OrdreDe(enUneFois, 1), (V{10, 11, 14, 3, 4, 5, 1, 2, 6, 7, 12, 13, 8, 9})) << "case set aside";
+  XiDetruireTable(unParUn);
+  XiDetruireTable(enUneFois);
+}
+
 // Nothing waits where a key has no sort key or the table holds records.
 TEST(TableXiChargement, RienNEstDiffereSansCleDeTriNiSurUneTableRemplie) {
   TypeTableXi reels = nullptr;

@@ -75,20 +75,33 @@ void TObjetAbonnant::Notifier(TypeEventId id, TObject* parametre) {
   // left meanwhile is no longer called, one that joined waits for the next round.
   // The lists are read where they lie: a notification per record read must
   // not copy every subscriber's list.
-  std::vector<TObject*> interesses;
+  // The first few interested stay on the stack: a sender has a subscriber
+  // or two, and a notification per record read must not allocate either.
+  constexpr std::size_t kSurPile = 8;
+  TObject* premiers[kSurPile];
+  std::size_t nombre = 0;
+  std::vector<TObject*> suivants;
+  const TypeListeEventId& tous = ListeTousEvenements();
   abonnes_->Parcourir(
       [&](TObject* abonne, const TypeListeEventId& liste, void*) {
-        if (TypeListeEventId::Contient(liste, id) || liste.Ids == ListeTousEvenements().Ids)
-          interesses.push_back(abonne);
+        if (TypeListeEventId::Contient(liste, id) || liste.Ids == tous.Ids) {
+          if (nombre < kSurPile)
+            premiers[nombre++] = abonne;
+          else
+            suivants.push_back(abonne);
+        }
         return false;
       },
       nullptr);
-  for (TObject* a : interesses) {
-    if (!abonnes_->Existe(a)) continue;
+  auto prevenir = [&](TObject* a) {
+    if (!abonnes_->Existe(a)) return true;
     IAbonne* recepteur = Supports<IAbonne>(a);
-    if (!recepteur) continue;
-    if (!recepteur->RecevoirEvenement(this, id, parametre)) return;
-  }
+    return !recepteur || recepteur->RecevoirEvenement(this, id, parametre);
+  };
+  for (std::size_t i = 0; i < nombre; ++i)
+    if (!prevenir(premiers[i])) return;
+  for (TObject* a : suivants)
+    if (!prevenir(a)) return;
 }
 
 TObjetAbonne::~TObjetAbonne() { QuitterEmetteurs(this); }

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "network/sessions/PileCommandes.h"
@@ -315,6 +316,30 @@ void TModuleTable::ChampVersFichier(const TChampTable& champ, const std::uint8_t
   EcrirePetitBoutiste<std::int32_t>(destination, autre ? autre->Identifiant(numero).Valeur : 0);
 }
 
+namespace {
+
+// A form's runs are a few bytes each: copied inline, by loads of fixed
+// size that may overlap, rather than through a call per run.
+inline void CopierOctets(std::uint8_t* destination, const std::uint8_t* source, std::size_t longueur) {
+  auto copier = [&]<std::size_t N>(std::integral_constant<std::size_t, N>) {
+    std::memcpy(destination, source, N);
+    std::memcpy(destination + longueur - N, source + longueur - N, N);
+  };
+  if (longueur > 16)
+    std::memcpy(destination, source, longueur);
+  else if (longueur >= 8)
+    copier(std::integral_constant<std::size_t, 8>{});
+  else if (longueur >= 4)
+    copier(std::integral_constant<std::size_t, 4>{});
+  else if (longueur > 0) {
+    destination[0] = source[0];
+    destination[longueur / 2] = source[longueur / 2];
+    destination[longueur - 1] = source[longueur - 1];
+  }
+}
+
+}  // namespace
+
 bool TModuleTable::Deserialiser(const std::uint8_t* formeFichier, std::uint8_t* article, TIdentifiant identifiant,
                                 TypeGenreModif genre) const {
   if (genre == GM_Suppression) return true;
@@ -330,7 +355,7 @@ bool TModuleTable::Deserialiser(const std::uint8_t* formeFichier, std::uint8_t* 
   PreparerArticle(Disposition(), article, genre);
   for (const TLectureForme::TCopie& copie : lecture.Copies) {
     if (copie.Champ < 0)
-      std::memcpy(article + copie.Article, formeFichier + copie.Fichier, copie.Longueur);
+      CopierOctets(article + copie.Article, formeFichier + copie.Fichier, copie.Longueur);
     else
       ChampVersArticle(description_.Champs[std::size_t(copie.Champ)], formeFichier + copie.Fichier,
                        article + copie.Article);
