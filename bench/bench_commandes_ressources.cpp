@@ -1,5 +1,6 @@
 // The resource commands on a served base: deleting a teacher with 40
-// courses, and a class with two partitions of parts and 200 courses, each
+// courses, and a class of 30 students with two partitions of two parts
+// (each student in one part of each) and 200 courses, each
 // deletion taking its relations and writing every change to its file (p50
 // and p99, in milliseconds); then one field set on 500 teachers by the list
 // command beside 500 single commands in the same run. Goal: the list no
@@ -22,14 +23,16 @@
 #include "planning/entities/CommandesCours.h"
 #include "planning/entities/Matiere.h"
 #include "planning/tables/Cours.h"
+#include "planning/tables/Eleve.h"
 #include "planning/tables/Partition.h"
 #include "planning/tables/RelationCours.h"
+#include "planning/tables/RelationRessourceEleve.h"
 #include "planning/tables/Ressource.h"
 #include "platform/rtl/PetitBoutiste.h"
 
 namespace {
 
-constexpr int kListe = 500;
+constexpr int kListe = 500, kEleves = 30;
 
 // A server whose clients take every change and keep none.
 struct ServeurMuet : IServeurRequetes {
@@ -56,6 +59,9 @@ void Percentiles(benchmark::State& state, std::vector<double>& durees) {
 
 int g_numero = 0;
 TNumeroArticle g_matiere;
+// The students of each deleted class, made once: a class's deletion takes
+// their memberships, not the students.
+std::vector<TNumeroArticle> g_eleves;
 
 // `cours` courses of two places on weeks 1 to 52, each related to the resource.
 bool DonnerCours(TNumeroArticle ressource, int cours) {
@@ -106,8 +112,9 @@ void BM_SuppressionClasse200Cours(benchmark::State& state) {
     state.PauseTiming();
     const std::string nom = "Classe " + std::to_string(++g_numero);
     const TNumeroArticle c = r.CreerRessource(GR_Classe, nom.substr(0, 16), nom);
-    bool pret = c.Valeur != 0 && DonnerCours(c, 200);
-    // Two partitions of two parts, each part with a few courses of its own.
+    bool pret = c.Valeur != 0 && DonnerCours(c, 200) && ModuleRelationRessourceEleve()->AjouterElevesARessource(g_eleves, c);
+    // Two partitions of two parts, each part with a few courses of its own
+    // and half the students.
     for (const char* p : {"Langues", "Options"}) {
       const TNumeroArticle n = partitions.CreerPartition(p, c);
       pret = pret && n.Valeur != 0;
@@ -115,9 +122,13 @@ void BM_SuppressionClasse200Cours(benchmark::State& state) {
         const TNumeroArticle partie = r.CreerRessourceCommande(
             GR_PartieNommee, std::string(p).substr(0, 3) + std::to_string(k), std::string(p) + std::to_string(k), {}, n,
             false, 0);
-        pret = partie.Valeur != 0 && DonnerCours(partie, 5);
+        std::vector<TNumeroArticle> moitie;
+        for (std::size_t e = std::size_t(k); e < g_eleves.size(); e += 2) moitie.push_back(g_eleves[e]);
+        pret = partie.Valeur != 0 && DonnerCours(partie, 5) &&
+               ModuleRelationRessourceEleve()->AjouterElevesARessource(moitie, partie);
       }
     }
+    pret = pret && ModuleRelationRessourceEleve()->NombreElevesClasse(c) == kEleves;
     if (!pret) {
       state.SkipWithError("not made");
       break;
@@ -187,6 +198,10 @@ int main(int argc, char** argv) {
       banc.base->Controle().SetLireParametresAuVerrouillage(true);
       ModuleMatiere()->CreerMatiere("MA", "Maths");
       g_matiere = ModuleMatiere()->NumeroCourant();
+      for (int i = 0; i < kEleves; ++i) {
+        if (!ModuleEleve()->CreerEleve("Eleve " + std::to_string(i), "Prenom", 38000.0)) break;
+        g_eleves.push_back(ModuleEleve()->NumeroCourant());
+      }
       for (int i = 0; i < kListe; ++i) {
         const std::string nom = "Enseignant " + std::to_string(i);
         const TNumeroArticle n = ModuleRessource()->CreerRessource(GR_Professeur, "E" + std::to_string(i), nom);

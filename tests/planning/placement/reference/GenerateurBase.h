@@ -25,6 +25,14 @@ struct TailleBase {
   // Sites in use when above 0: rooms spread over them, some courses naming
   // their own, travel times, pauses, a forbidden travel and change maxima.
   int Sites = 0;
+  // Each class gets a partition of two parts (with no ranges of their own:
+  // a part takes its class's), to which some of the class's courses go
+  // instead of the class.
+  bool Parties = false;
+  // The first three courses of each class form a family: a father and two
+  // children, none locked or naming a site, the children with no ranges of
+  // their own (a child takes its father's).
+  bool Familles = false;
 };
 
 struct ModeleBase {
@@ -37,6 +45,9 @@ struct ModeleBase {
     TMasqueSemaines Domaine = 0, Potentiel = 0;
     bool Protege = false;
     std::vector<TPlageEvaluation> Plages;
+    // 0 a father, 1 a child (of Pere, an index in LesCours), 2 neither.
+    std::uint8_t Parente = 2;
+    std::int32_t Pere = -1;
   };
   struct Ressource {
     std::uint8_t Genre = 0;
