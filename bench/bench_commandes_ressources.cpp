@@ -3,8 +3,8 @@
 // (each student in one part of each) and 200 courses, each
 // deletion taking its relations and writing every change to its file (p50
 // and p99, in milliseconds); then one field set on 500 teachers by the list
-// command beside 500 single commands in the same run. Goal: the list no
-// slower than the single commands.
+// command and by 500 single commands, in turns in the same run, the best
+// round of each compared. Goal: the list no slower than the single commands.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -149,33 +149,46 @@ BENCHMARK(BM_SuppressionClasse200Cours)->Unit(benchmark::kMillisecond)->Iteratio
 std::vector<std::int32_t> g_professeurs;
 double g_liste = 0, g_simples = 0;
 
-// One field on the 500 teachers: the list command, or one command each.
-void ChampSurCinqCents(benchmark::State& state, bool liste, double& total) {
+// One field on the 500 teachers: the list command, or one command each;
+// the field's value changes on each call, so every call changes each record.
+void ChampSurCinqCents(bool liste, std::int32_t valeur) {
+  std::vector<std::uint8_t> p(4);
+  EcrirePetitBoutiste<std::int32_t>(p.data(), valeur);
+  if (liste) {
+    std::vector<std::uint8_t> l(4 + 4 * g_professeurs.size());
+    EcrirePetitBoutiste<std::int32_t>(l.data(), std::int32_t(g_professeurs.size()));
+    for (std::size_t i = 0; i < g_professeurs.size(); ++i)
+      EcrirePetitBoutiste<std::int32_t>(l.data() + 4 + 4 * i, g_professeurs[i]);
+    p.insert(p.end(), l.begin(), l.end());
+    ExecuterCommandeModification(CM_MODIFIER_MHJ_DU_TABLEAU_RESSOURCES, 0, std::uint32_t(p.size()), p.data());
+  } else {
+    for (std::int32_t id : g_professeurs)
+      ExecuterCommandeModification(CM_MODIFIER_MAXHEURESJOUR_RESSOURCE, std::uint32_t(id), 4, p.data());
+  }
+}
+
+// The list and the single commands timed in turns, each round alternating
+// which goes first, so that the machine's moods fall on both alike; each
+// keeps its best round.
+void BM_ListeEtCommandesSimples(benchmark::State& state) {
   std::int32_t valeur = 1;
+  int tour = 0;
   for (auto _ : state) {
-    ++valeur;
-    std::vector<std::uint8_t> p(4);
-    EcrirePetitBoutiste<std::int32_t>(p.data(), valeur);
-    const auto debut = std::chrono::steady_clock::now();
-    if (liste) {
-      std::vector<std::uint8_t> l(4 + 4 * g_professeurs.size());
-      EcrirePetitBoutiste<std::int32_t>(l.data(), std::int32_t(g_professeurs.size()));
-      for (std::size_t i = 0; i < g_professeurs.size(); ++i)
-        EcrirePetitBoutiste<std::int32_t>(l.data() + 4 + 4 * i, g_professeurs[i]);
-      p.insert(p.end(), l.begin(), l.end());
-      ExecuterCommandeModification(CM_MODIFIER_MHJ_DU_TABLEAU_RESSOURCES, 0, std::uint32_t(p.size()), p.data());
-    } else {
-      for (std::int32_t id : g_professeurs)
-        ExecuterCommandeModification(CM_MODIFIER_MAXHEURESJOUR_RESSOURCE, std::uint32_t(id), 4, p.data());
+    for (int k = 0; k < 2; ++k) {
+      const bool liste = (tour + k) % 2 == 0;
+      const auto debut = std::chrono::steady_clock::now();
+      ChampSurCinqCents(liste, ++valeur);
+      const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+      double& meilleur = liste ? g_liste : g_simples;
+      meilleur = meilleur == 0 ? t : std::min(meilleur, t);
     }
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    ++tour;
   }
   if (ModuleRessource()->ArticleCourant().Genre > GR_Nombre) state.SkipWithError("no resource");
+  state.counters["liste_ms"] = g_liste * 1e3;
+  state.counters["simples_ms"] = g_simples * 1e3;
 }
-void BM_ListeCinqCentsProfesseurs(benchmark::State& state) { ChampSurCinqCents(state, true, g_liste); }
-BENCHMARK(BM_ListeCinqCentsProfesseurs)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-void BM_CinqCentsCommandesSimples(benchmark::State& state) { ChampSurCinqCents(state, false, g_simples); }
-BENCHMARK(BM_CinqCentsCommandesSimples)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ListeEtCommandesSimples)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
 
 }  // namespace
 
@@ -211,7 +224,7 @@ int main(int argc, char** argv) {
       benchmark::RunSpecifiedBenchmarks();
       benchmark::Shutdown();
       if (g_liste > 0 && g_simples > 0)
-        std::printf("one field on 500 teachers: the list takes %.2fx the 500 single commands (goal <= 1x)\n",
+        std::printf("one field on 500 teachers, best rounds: the list takes %.2fx the 500 single commands (goal <= 1x)\n",
                     g_liste / g_simples);
     }
   }
