@@ -4,7 +4,8 @@
 // half-board, rooms on three sites with travel times, pauses, forbidden
 // travels and change maxima), the engine beside the naive reference in the same run, with
 // and without diagnostics. Each run prints p50 and p99 per course; the
-// engine's answers are compared with the reference's on every course timed.
+// engine's answers on every course timed are kept and compared with the
+// reference's once the timed courses are done.
 // Goal: under 200 microseconds per course evaluation, identical answers.
 #include <benchmark/benchmark.h>
 
@@ -68,6 +69,12 @@ void Rapporter(benchmark::State& state, const std::string& nom, std::vector<doub
   Moyennes()[nom] = somme / double(t.size());
 }
 
+// What the engine answered for a course, kept for the comparison.
+struct Reponse {
+  TValPlaces::TResultatRecherche r;
+  std::vector<TMasqueSemaines> interdites;
+};
+
 void BM_Moteur(benchmark::State& state) {
   Donnees& d = LesDonnees();
   const bool diag = state.range(0) != 0;
@@ -78,9 +85,11 @@ void BM_Moteur(benchmark::State& state) {
   local->ValPlaces = &vp;
   local->Diagnostics = &diagnostics;
   TEvaluateurContraintes moteur;
-  reference::ValPlaces rvp(g.PlacesGrille, 2);
-  reference::Diagnostics rdiag(g.PlacesGrille);
   std::vector<double> t;
+  // The answers are kept and compared with the reference's after the timed
+  // courses: a reference's evaluation between two of the engine's would
+  // leave it caches the program never leaves it.
+  std::vector<std::pair<std::size_t, Reponse>> reponses;
   std::size_t c = 0;
   for (auto _ : state) {
     const TEntreeEvaluation& e = d.entrees[c];
@@ -88,25 +97,34 @@ void BM_Moteur(benchmark::State& state) {
     TypeTableInd courantes{};
     InitialiserTableInd(courantes);
     InsererTableInd(std::uint32_t(d.base.LesCours[c].Place), courantes);
-    TValPlaces::TResultatRecherche r;
+    Reponse reponse;
     const auto debut = std::chrono::steady_clock::now();
     moteur.Evaluer(e, o, vp, diag ? &diagnostics : nullptr);
-    vp.ChercherPlaces(DomaineDe(e.Potentiel), Necessaires(e), courantes, e.Duree, TypeDomaineHebdomadaire::Vide(), g, r);
+    vp.ChercherPlaces(DomaineDe(e.Potentiel), Necessaires(e), courantes, e.Duree, TypeDomaineHebdomadaire::Vide(), g,
+                      reponse.r);
     t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count());
     LibererTableInd(courantes);
     state.PauseTiming();
-    // The same answers as the reference's, course by course.
-    reference::EvaluerContraintes(e, o, rvp, rdiag);
+    for (std::uint32_t p = 0; p < std::uint32_t(g.PlacesGrille); ++p) reponse.interdites.push_back(vp.MasqueInterdites(p));
+    reponses.emplace_back(c, std::move(reponse));
+    c = (c + 1) % d.entrees.size();
+    state.ResumeTiming();
+  }
+  // The same answers as the reference's, course by course.
+  reference::ValPlaces rvp(g.PlacesGrille, 2);
+  reference::Diagnostics rdiag(g.PlacesGrille);
+  for (const auto& [k, reponse] : reponses) {
+    const TEntreeEvaluation& e = d.entrees[k];
+    reference::EvaluerContraintes(e, Options(e, diag), rvp, rdiag);
     const auto rr = reference::ChercherPlaces(rvp, reference::SemainesDe(e.Potentiel), Necessaires(e),
-                                              {std::uint32_t(d.base.LesCours[c].Place)}, e.Duree, {}, g);
+                                              {std::uint32_t(d.base.LesCours[k].Place)}, e.Duree, {}, g);
+    const TValPlaces::TResultatRecherche& r = reponse.r;
     bool egal = r.MeilleurePlace == std::uint32_t(rr.MeilleurePlace) && r.MeilleureValeur == rr.MeilleureValeur &&
                 r.SecondeValeur == rr.SecondeValeur && r.NombrePlacesConvenables == rr.Convenables &&
                 MasqueDe(r.MeilleuresSemaines) == reference::MasqueDe(rr.MeilleuresSemaines);
     for (std::uint32_t p = 0; egal && p < std::uint32_t(g.PlacesGrille); ++p)
-      egal = vp.MasqueInterdites(p) == reference::MasqueDe(rvp.Entrees[p].Interdites);
+      egal = reponse.interdites[p] == reference::MasqueDe(rvp.Entrees[p].Interdites);
     if (!egal) ++g_ecarts;
-    c = (c + 1) % d.entrees.size();
-    state.ResumeTiming();
   }
   Rapporter(state, diag ? "moteur/1" : "moteur/0", t);
 }

@@ -29,6 +29,8 @@ inline constexpr std::uint8_t kModulesInstalles[] = {
     MC_RelationCursusModule, MC_Matiere, MC_MemoCours, MC_Calendrier, MC_RelationParenteCours,
     MC_DisponibiliteCours,
     MC_PublicationSurInternet, MC_SaisiesWeb,
+    MC_RelationMatieres, MC_RelationRessourceMatiere, MC_LibelleClasse, MC_LibelleSalle, MC_ApportMatiere,
+    MC_RelationApportPeriode,
 };
 
 }  // namespace fuzz

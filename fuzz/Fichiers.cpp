@@ -6,7 +6,7 @@
 //           an empty table; bit 1, then the table's step after a base read;
 //   the rest: the table file.
 // Each input starts from a fresh table and section, the other tables
-// holding three plain records each. Whatever the bytes, the read succeeds or
+// holding three plain records each, in memory only. Whatever the bytes, the read succeeds or
 // reports an error; the engine's orders and free numbers hold; every record
 // kept holds a slot of the file of its own, and in the newest layout reads
 // back to itself through the module's converters; a read without error kept
@@ -27,10 +27,13 @@
 #include "network/bases/NetGlobales.h"
 #include "network/bases/NetTableXi.h"
 #include "planning/base/TablesBase.h"
+#include "planning/entities/ApportMatiere.h"
+#include "planning/entities/LibelleRessource.h"
 #include "planning/tables/JourFerie.h"
 #include "planning/tables/LiensPartie.h"
 #include "planning/tables/Module.h"
 #include "planning/tables/Partition.h"
+#include "planning/tables/Quotite.h"
 #include "planning/tables/RelationFamille.h"
 #include "planning/tables/Sites.h"
 
@@ -58,7 +61,8 @@ struct Base {
 const std::map<std::uint8_t, std::int32_t>& EtapesParGenre() {
   static const std::map<std::uint8_t, std::int32_t> etapes = {
       {kGenreTableJourFerie, 16}, {kGenreTablePartition, 18}, {kGenreTableModule, 12},
-      {kGenreTableRelationFamille, 2}, {kGenreTableLiensPartie, 11}};
+      {kGenreTableRelationFamille, 2}, {kGenreTableLiensPartie, 11}, {kGenreTableQuotite, 4},
+      {kGenreTableApportMatiere, 12}, {kGenreTableLibelleClasse, 16}, {kGenreTableLibelleSalle, 16}};
   return etapes;
 }
 
@@ -192,6 +196,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   }
   for (TModuleTable* autre : modules) {
     if (autre == &module) continue;
+    // The other tables live in memory only: their records hold no slot of a
+    // file, and a step that changes them (the contributions' upgrade in the
+    // modules' step) writes nowhere, not into a section a former input left.
+    ContextePlanning().NumerosTablesXi[autre->Description().Genre] = -1;
     autre->CreerTable();
     for (std::uint32_t n = 0; n < 3; ++n) {
       fuzz::RemplirArticle(autre->Description(), autre->Table(), n);

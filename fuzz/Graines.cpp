@@ -1,9 +1,15 @@
 // Writes the seed inputs of the fuzz targets with our own writers, one file
 // per seed, under <folder>/<target>/. Each seed starts with the selector
 // byte its target reads first.
+//   fuzz_graines <folder> [prefix...]
+// With prefixes, only the seeds whose "<target>/<name>" starts with one of
+// them are written (the others, and the inputs runs found, stay as they are):
+// "fichiers/Cours-" for the files of one table, "commandes/" for every
+// command seed.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "Commandes.h"
 #include "Commun.h"
@@ -36,8 +43,13 @@
 namespace {
 
 std::string g_racine;
+std::vector<std::string> g_prefixes;
 
 void Ecrire(const std::string& cible, const std::string& nom, const fuzz::Octets& octets) {
+  const std::string chemin = cible + "/" + nom;
+  if (!g_prefixes.empty() &&
+      std::none_of(g_prefixes.begin(), g_prefixes.end(), [&](const std::string& p) { return chemin.starts_with(p); }))
+    return;
   const std::string dossier = g_racine + "/" + cible;
   ::mkdir(g_racine.c_str(), 0755);
   ::mkdir(dossier.c_str(), 0755);
@@ -525,6 +537,80 @@ void Graines() {
                                  {MC_RelationRessource, 0x0100, 0, Entiers({11760, 10080, 0})},
                                  {MC_Sites, 0x0100, 0, Concat({Chaine("Sud", 32), Entiers({0x00FF00})})}},
          kConsultation);
+  // Subject relations on the fixture's subject 228 and a new one (456).
+  const Requete physique{MC_Matiere, 0x0100, 0, Concat({Chaine("PH", 17), Chaine("Physique", 31), Octets{0}})};
+  Graine("relations-matieres-creer-supprimer",
+         {physique,
+          {MC_RelationMatieres, 0x0000},
+          {MC_RelationMatieres, 0x0100, 0, Entiers({228, 456})},
+          {MC_RelationMatieres, 0x0100, 0, Entiers({456, 228})},
+          {MC_RelationMatieres, 0x0302, 0, Entiers({456})},
+          {MC_RelationMatieres, 0x0300, 8}});
+  Graine("relations-matieres-tout-supprimer",
+         {physique, {MC_RelationMatieres, 0x0100, 0, Entiers({228, 456})}, {MC_RelationMatieres, 0x0301}},
+         kAdministrateur);
+  // Teachers 3920 and 4480, class 5040, parts 7840, 8960 (genre 3) and
+  // 10080, and the subjects.
+  Graine("relations-ressource-matiere",
+         {physique,
+          {MC_RelationRessourceMatiere, 0x0200, 0, Concat({Entiers({228}), Entiers({4, 3920, 5040, 7840, 10080})})},
+          {MC_RelationRessourceMatiere, 0x0100, 0, Concat({Octets{3, 0, 0, 0}, Entiers({8960, 456})})},
+          {MC_RelationRessourceMatiere, 0x0300, 0, Concat({Entiers({1, 228}), Entiers({2, 3920, 4480})})},
+          {MC_RelationRessourceMatiere, 0x0303, 0, Concat({Entiers({5040}), Entiers({2, 228, 456})})},
+          {MC_RelationRessourceMatiere, 0x0301, 12},
+          {MC_RelationRessourceMatiere, 0x0000}});
+  Graine("relations-ressource-matiere-tout-supprimer",
+         {{MC_RelationRessourceMatiere, 0x0200, 0, Concat({Entiers({228}), Entiers({1, 3920})})},
+          {MC_RelationRessourceMatiere, 0x0302}},
+         kAdministrateur);
+  // The 80-byte block of a label: the label (length and 73 characters), 2
+  // unused bytes, the resource.
+  const auto libelle = [](std::string_view texte, std::int32_t ressource) {
+    return Concat({Chaine(texte, 74), Octets{0, 0}, Entiers({ressource})});
+  };
+  Graine("libelles-classe-salle",
+         {{MC_LibelleClasse, 0x0000},
+          {MC_LibelleSalle, 0x0000},
+          {MC_LibelleClasse, 0x0100, 0, libelle("Sixieme A", 5040)},
+          {MC_LibelleClasse, 0x0100, 0, libelle("Groupe 1", 7840)},
+          {MC_LibelleSalle, 0x0100, 0, libelle("Laboratoire", 6160)},
+          {MC_LibelleClasse, 0x0300, 7840},
+          {MC_LibelleSalle, 0x0300, 6160},
+          {MC_LibelleSalle, 0x0100, 0, libelle("Classe", 5040)}});
+  // Contributions of subject 228 to cursus 52 (genre 0) and to module 52
+  // (genre 2), typologies 28 and 56: value, subject, typology, element, genre.
+  const auto apport = [](std::int32_t valeur, std::int32_t typologie, std::uint8_t genre) {
+    return Concat({Entiers({valeur, 228, typologie, 52}), Octets{genre, 0, 0, 0}});
+  };
+  Graine("apports-ajouter-modifier-supprimer",
+         {{MC_ApportMatiere, 0x0000},
+          {MC_ApportMatiere, 0x0100, 0, apport(3, 28, 0)},
+          {MC_ApportMatiere, 0x0100, 0, apport(2, 56, 2)},
+          {MC_ApportMatiere, 0x0100, 0, apport(1, 28, 2)},
+          {MC_ApportMatiere, 0x0200, 20, Concat({Entiers({5, 228}), Octets{0, 0, 0, 0}, Entiers({52, 28})})},
+          {MC_ApportMatiere, 0x0304, 0, apport(0, 56, 2)},
+          {MC_ApportMatiere, 0x0303, 0, Concat({Octets{2, 0, 0, 0}, Entiers({52})})},
+          {MC_ApportMatiere, 0x0302, 0, Entiers({228})}});
+  Graine("apports-dupliquer-tout-supprimer",
+         {{MC_ApportMatiere, 0x0100, 0, apport(4, 84, 0)},
+          {MC_ApportMatiere, 0x0102, 20, Entiers({52})},
+          {MC_ApportMatiere, 0x0103, 0, Concat({Octets{2, 0, 0, 0}, Entiers({52, 52})})},
+          {MC_ApportMatiere, 0x0300, 20},
+          {MC_ApportMatiere, 0x0301}});
+  // Periods of contribution 20 for class 5040 and part 7840, calendar 131:
+  // resource, contribution, calendar, value, check mark.
+  const auto periode = [](std::int32_t ressource, std::int32_t calendrier, std::int32_t valeur, std::uint8_t coche) {
+    return Concat({Entiers({ressource, 20, calendrier, valeur}), Octets{coche, 0, 0, 0}});
+  };
+  Graine("periodes-apports",
+         {{MC_ApportMatiere, 0x0100, 0, apport(3, 56, 0)},
+          {MC_RelationApportPeriode, 0x0000},
+          {MC_RelationApportPeriode, 0x0100, 0, periode(5040, 131, 3, 0)},
+          {MC_RelationApportPeriode, 0x0101, 0, periode(7840, 0, 0, 1)},
+          {MC_RelationApportPeriode, 0x0100, 0, periode(7840, 131, 6, 0)},
+          {MC_RelationApportPeriode, 0x0303, 0, Entiers({131})},
+          {MC_RelationApportPeriode, 0x0301, 0, Entiers({5040})},
+          {MC_RelationApportPeriode, 0x0302, 0, Entiers({20})}});
   Graine("administrateur-suppressions-de-tout",
          {{MC_Civilite, 0x0301}, {MC_TypologieCours, 0x0301}, {MC_StructuresParDefaut, 0x0000},
           {MC_Parametres, 0x0002, 0, Chaine("Lycee")}},
@@ -579,11 +665,12 @@ void Session() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <corpus folder> [<target>/<name prefix>...]\n", argv[0]);
     return 2;
   }
   g_racine = argv[1];
+  g_prefixes.assign(argv + 2, argv + argc);
   fuzz::DemarrerModules();
   Objets();
   Tableaux();

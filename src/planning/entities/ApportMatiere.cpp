@@ -6,7 +6,6 @@
 #include "kernel/parameters/Resultat.h"
 #include "kernel/values/Comparaisons.h"
 #include "network/bases/NetTableXi.h"
-#include "network/bases/VerificationArticle.h"
 #include "network/sessions/PileCommandes.h"
 #include "network/sessions/ReponseRequete.h"
 #include "planning/base/CodeCommande.h"
@@ -99,42 +98,13 @@ class TNetRelationApportMatiere : public TNetXiModule {
   }
 };
 
-// A failing contribution goes, with its periods; the record gone, its pass ends.
-class TVerificateurApportMatiere : public TVerificationArticle {
-  VR_CLASSE_DECLARER(TVerificateurApportMatiere, TVerificationArticle)
-  TVerificateurApportMatiere(TModuleApportMatiere* module, TErreur* (TModuleApportMatiere::*test)() const)
-      : module_(module), test_(test) {}
-
- protected:
-  TErreur* VerifierArticle(TOptionsVerificationArticle&) override { return (module_->*test_)(); }
-  TResultat* CorrigerArticle(TOptionsVerificationArticle& options) override {
-    options.Arret = true;
-    module_->SupprimerApportMatiereCourant();
-    return nullptr;
-  }
-
- private:
-  TModuleApportMatiere* module_;
-  TErreur* (TModuleApportMatiere::*test_)() const;
-};
-
-#define VR_VERIFICATEUR_APPORT(Nom, Test)                                                         \
-  class Nom : public TVerificateurApportMatiere {                                                 \
-    VR_CLASSE_DECLARER(Nom, TVerificateurApportMatiere)                                            \
-    explicit Nom(TModuleApportMatiere* module) : TVerificateurApportMatiere(module, &TModuleApportMatiere::Test) {} \
-  };
-VR_VERIFICATEUR_APPORT(TVerificateurMatiereApportMatiere, ErreurMatiere)
-VR_VERIFICATEUR_APPORT(TVerificateurTypeApportMatiere, ErreurType)
-VR_VERIFICATEUR_APPORT(TVerificateurGenreApportMatiere, ErreurGenre)
-VR_VERIFICATEUR_APPORT(TVerificateurNumeroElementApportMatiere, ErreurElement)
-#undef VR_VERIFICATEUR_APPORT
+// A failing contribution goes, with its periods (see CreerSectionPropre).
+VR_VERIFICATEUR_MODULE(TVerificateurMatiereApportMatiere)
+VR_VERIFICATEUR_MODULE(TVerificateurTypeApportMatiere)
+VR_VERIFICATEUR_MODULE(TVerificateurGenreApportMatiere)
+VR_VERIFICATEUR_MODULE(TVerificateurNumeroElementApportMatiere)
 
 VR_CLASSE_IMPL(TNetRelationApportMatiere)
-VR_CLASSE_IMPL(TVerificateurApportMatiere)
-VR_CLASSE_IMPL(TVerificateurMatiereApportMatiere)
-VR_CLASSE_IMPL(TVerificateurTypeApportMatiere)
-VR_CLASSE_IMPL(TVerificateurGenreApportMatiere)
-VR_CLASSE_IMPL(TVerificateurNumeroElementApportMatiere)
 
 // The fields of a file form, by layout; the element and typology as identifiers.
 struct TFormeApport {
@@ -264,10 +234,16 @@ std::unique_ptr<TNetXi> TModuleApportMatiere::CreerSectionPropre(TNetBase& base)
   section->Module = this;
   // The older layouts are only read.
   if (IndiceDisposition() == 2) {
-    section->AjouterVerificateur(std::make_unique<TVerificateurMatiereApportMatiere>(this));
-    section->AjouterVerificateur(std::make_unique<TVerificateurTypeApportMatiere>(this));
-    section->AjouterVerificateur(std::make_unique<TVerificateurGenreApportMatiere>(this));
-    section->AjouterVerificateur(std::make_unique<TVerificateurNumeroElementApportMatiere>(this));
+    using M = TModuleApportMatiere;
+    constexpr auto supprimer = TVerificateurModule::TReparation::Supprimer;
+    AjouterVerificateurModule<TVerificateurMatiereApportMatiere>(*section, this, &M::ErreurMatiere,
+                                                                 &M::SupprimerApportMatiereCourant, supprimer);
+    AjouterVerificateurModule<TVerificateurTypeApportMatiere>(*section, this, &M::ErreurType,
+                                                              &M::SupprimerApportMatiereCourant, supprimer);
+    AjouterVerificateurModule<TVerificateurGenreApportMatiere>(*section, this, &M::ErreurGenre,
+                                                               &M::SupprimerApportMatiereCourant, supprimer);
+    AjouterVerificateurModule<TVerificateurNumeroElementApportMatiere>(*section, this, &M::ErreurElement,
+                                                                       &M::SupprimerApportMatiereCourant, supprimer);
   }
   return section;
 }

@@ -5,7 +5,6 @@
 #include "kernel/parameters/Resultat.h"
 #include "kernel/values/Comparaisons.h"
 #include "network/bases/NetTableXi.h"
-#include "network/bases/VerificationArticle.h"
 #include "network/sessions/PileCommandes.h"
 #include "network/sessions/ReponseRequete.h"
 #include "planning/base/CodeCommande.h"
@@ -86,57 +85,15 @@ class TNetRelationApportPeriode : public TNetXiModule {
   }
 };
 
-// A check of the current period and its repair: deleted (the pass of the
-// record then ends), or mended in place.
-class TVerificateurRelationApportPeriode : public TVerificationArticle {
-  VR_CLASSE_DECLARER(TVerificateurRelationApportPeriode, TVerificationArticle)
-  enum class TReparation : std::uint8_t { Supprimer, Detacher, Decocher };
-  TVerificateurRelationApportPeriode(TModuleRelationApportPeriode* module,
-                                     TErreur* (TModuleRelationApportPeriode::*test)() const, TReparation reparation)
-      : module_(module), test_(test), reparation_(reparation) {}
-
- protected:
-  TErreur* VerifierArticle(TOptionsVerificationArticle&) override { return (module_->*test_)(); }
-  TResultat* CorrigerArticle(TOptionsVerificationArticle& options) override {
-    switch (reparation_) {
-      case TReparation::Supprimer:
-        options.Arret = true;
-        module_->SupprimerCourant();
-        break;
-      case TReparation::Detacher:
-        if (!module_->DetacherCalendrierCourant()) options.CorrectionPossible = false;
-        break;
-      case TReparation::Decocher:
-        if (!module_->DecocherCourant()) options.CorrectionPossible = false;
-        break;
-    }
-    return nullptr;
-  }
-
- private:
-  TModuleRelationApportPeriode* module_;
-  TErreur* (TModuleRelationApportPeriode::*test_)() const;
-  TReparation reparation_;
-};
-
-#define VR_VERIFICATEUR_PERIODE(Nom, Test, Reparation)                                                  \
-  class Nom : public TVerificateurRelationApportPeriode {                                               \
-    VR_CLASSE_DECLARER(Nom, TVerificateurRelationApportPeriode)                                          \
-    explicit Nom(TModuleRelationApportPeriode* module)                                                  \
-        : TVerificateurRelationApportPeriode(module, &TModuleRelationApportPeriode::Test, Reparation) {} \
-  };
-VR_VERIFICATEUR_PERIODE(TVerificateurRessourceRelationApportPeriode, ErreurRessource, TReparation::Supprimer)
-VR_VERIFICATEUR_PERIODE(TVerificateurApportMatiereRelationApportPeriode, ErreurApport, TReparation::Supprimer)
-VR_VERIFICATEUR_PERIODE(TVerificateurCalendrierRelationApportPeriode, ErreurCalendrier, TReparation::Detacher)
-VR_VERIFICATEUR_PERIODE(TVerificateurCocheRelationApportPeriode, ErreurCoche, TReparation::Decocher)
-#undef VR_VERIFICATEUR_PERIODE
+// The checks of a period; a period whose resource or contribution is gone
+// goes, a lost calendar is detached, a wrong check mark cleared (see
+// CreerSectionPropre).
+VR_VERIFICATEUR_MODULE(TVerificateurRessourceRelationApportPeriode)
+VR_VERIFICATEUR_MODULE(TVerificateurApportMatiereRelationApportPeriode)
+VR_VERIFICATEUR_MODULE(TVerificateurCalendrierRelationApportPeriode)
+VR_VERIFICATEUR_MODULE(TVerificateurCocheRelationApportPeriode)
 
 VR_CLASSE_IMPL(TNetRelationApportPeriode)
-VR_CLASSE_IMPL(TVerificateurRelationApportPeriode)
-VR_CLASSE_IMPL(TVerificateurRessourceRelationApportPeriode)
-VR_CLASSE_IMPL(TVerificateurApportMatiereRelationApportPeriode)
-VR_CLASSE_IMPL(TVerificateurCalendrierRelationApportPeriode)
-VR_CLASSE_IMPL(TVerificateurCocheRelationApportPeriode)
 
 }  // namespace
 
@@ -204,10 +161,16 @@ std::unique_ptr<TNetXi> TModuleRelationApportPeriode::CreerSectionPropre(TNetBas
   auto section = CreerNetXi<TNetRelationApportPeriode>(base, &Contexte().TablesXi[kGenreTableRelationApportPeriode],
                                                        TailleFormeFichier(), Description().Extension, false);
   section->Module = this;
-  section->AjouterVerificateur(std::make_unique<TVerificateurRessourceRelationApportPeriode>(this));
-  section->AjouterVerificateur(std::make_unique<TVerificateurApportMatiereRelationApportPeriode>(this));
-  section->AjouterVerificateur(std::make_unique<TVerificateurCalendrierRelationApportPeriode>(this));
-  section->AjouterVerificateur(std::make_unique<TVerificateurCocheRelationApportPeriode>(this));
+  using M = TModuleRelationApportPeriode;
+  using R = TVerificateurModule::TReparation;
+  AjouterVerificateurModule<TVerificateurRessourceRelationApportPeriode>(*section, this, &M::ErreurRessource,
+                                                                         &M::SupprimerCourant, R::Supprimer);
+  AjouterVerificateurModule<TVerificateurApportMatiereRelationApportPeriode>(*section, this, &M::ErreurApport,
+                                                                             &M::SupprimerCourant, R::Supprimer);
+  AjouterVerificateurModule<TVerificateurCalendrierRelationApportPeriode>(*section, this, &M::ErreurCalendrier,
+                                                                          &M::DetacherCalendrierCourant, R::Corriger);
+  AjouterVerificateurModule<TVerificateurCocheRelationApportPeriode>(*section, this, &M::ErreurCoche,
+                                                                     &M::DecocherCourant, R::Corriger);
   return section;
 }
 

@@ -1,5 +1,6 @@
 #include "planning/placement/Diagnostics.h"
 
+#include <bit>
 #include <cassert>
 
 namespace {
@@ -39,19 +40,23 @@ std::uint32_t TDiagnostic::Causes(std::uint32_t place, const TypeDomaineHebdomad
 TDiagnostics::TDiagnostics(std::int32_t places)
     : enregistrements_{std::vector<TDiagnostic::TEnregistrement>(std::size_t(places < 0 ? 0 : places)),
                        std::vector<TDiagnostic::TEnregistrement>(std::size_t(places < 0 ? 0 : places))},
-      touchee_(enregistrements_[0].size(), 0),
+      causesTouchees_(enregistrements_[0].size(), 0),
       cours_(enregistrements_[0], nullptr),
       ressources_(enregistrements_[1], nullptr),
       complete_(enregistrements_[0], &enregistrements_[1]) {}
 
 void TDiagnostics::Reinitialiser() {
   for (std::uint32_t p : touchees_) {
-    enregistrements_[0][p] = {};
-    enregistrements_[1][p] = {};
-    touchee_[p] = 0;
+    for (std::uint64_t c = causesTouchees_[p]; c; c &= c - 1) {
+      const int bit = std::countr_zero(c);
+      enregistrements_[bit >> 5][p].Causes[std::size_t(bit & 31)] = 0;
+    }
+    causesTouchees_[p] = 0;
   }
   touchees_.clear();
 }
+
+static_assert(kNombreCausesDiagnostic <= 32, "a place keeps the causes of each list in 32 bits");
 
 // One write per ban: the list it belongs to, at the cause's set.
 void TDiagnostics::AjouterDiagnosticMasque(std::uint32_t place, TMasqueSemaines semaines, std::uint8_t cause,
@@ -59,12 +64,12 @@ void TDiagnostics::AjouterDiagnosticMasque(std::uint32_t place, TMasqueSemaines 
   if (cause == kCauseAucune || cause >= kNombreCausesDiagnostic) return;
   semaines &= kToutesSemaines;
   if (!semaines) return;
-  assert(place < touchee_.size());
-  if (!touchee_[place]) {
-    touchee_[place] = 1;
-    touchees_.push_back(place);
-  }
-  enregistrements_[parRessource ? 1 : 0][place].Causes[cause] |= semaines;
+  assert(place < causesTouchees_.size());
+  const int liste = parRessource ? 1 : 0;
+  std::uint64_t& causes = causesTouchees_[place];
+  if (!causes) touchees_.push_back(place);
+  causes |= std::uint64_t(1) << (32 * liste + cause);
+  enregistrements_[liste][place].Causes[cause] |= semaines;
 }
 
 TMasqueSemaines TDiagnostics::Filtrer(TMasqueSemaines m, std::uint8_t filtre) const {

@@ -115,9 +115,13 @@ class TDiagnostics {
   TMasqueSemaines Filtrer(TMasqueSemaines m, std::uint8_t filtre) const;
   // [0] the course's own records, [1] its resources'.
   std::vector<TDiagnostic::TEnregistrement> enregistrements_[2];
-  // The places recorded since the last Reinitialiser, which alone it clears.
+  // The places recorded since the last Reinitialiser and, per place, the
+  // causes recorded there (bit c for the course's cause c, bit 32 + c for
+  // its resources'), which alone it clears: a record is 24 sets wide and a
+  // place holds a few, so that clearing whole records would cost an
+  // evaluation as much as its recording.
   std::vector<std::uint32_t> touchees_;
-  std::vector<std::uint8_t> touchee_;
+  std::vector<std::uint64_t> causesTouchees_;
   TDiagnostic cours_;
   TDiagnostic ressources_;
   TDiagnostic complete_;

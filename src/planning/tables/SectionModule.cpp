@@ -6,6 +6,14 @@
 #include "platform/rtl/PetitBoutiste.h"
 
 VR_CLASSE_IMPL(TNetXiModule)
+VR_CLASSE_IMPL(TVerificateurModule)
+
+TResultat* TVerificateurModule::CorrigerArticle(TOptionsVerificationArticle& options) {
+  // A deleted record has nothing left to check.
+  if (genre_ == TReparation::Supprimer) options.Arret = true;
+  if (!reparation_()) options.CorrectionPossible = false;
+  return nullptr;
+}
 
 TErreur* TNetXiModule::DeserialiserArticle(const std::uint8_t* formeFichier, std::uint8_t* article,
                                            TypeGenreModif genre) {

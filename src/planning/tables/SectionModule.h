@@ -5,9 +5,12 @@
 // is read. A table's own section derives from it for what differs.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 
 #include "network/bases/NetTableXi.h"
+#include "network/bases/VerificationArticle.h"
 #include "planning/tables/ModuleTable.h"
 
 class TNetXiModule : public TNetXi {
@@ -44,3 +47,42 @@ struct TReferenceForme {
 // under that context; null when every one is there.
 TErreur* ErreursReferencesForme(const TContextePlanning& contexte, const std::uint8_t* formeFichier,
                                 std::initializer_list<TReferenceForme> references, const String& contexteErreurs);
+
+// A record verifier whose check and repair are routines of its table's
+// module: a table's verifiers then differ only by their class (the name a
+// failure is reported under, see VR_VERIFICATEUR_MODULE), their check and
+// their repair. A repair that deletes the record ends the record's pass; one
+// that mends it in place has it checked again, unless it could do nothing
+// (it answers false).
+class TVerificateurModule : public TVerificationArticle {
+  VR_CLASSE_DECLARER(TVerificateurModule, TVerificationArticle)
+  enum class TReparation : std::uint8_t { Supprimer, Corriger };
+  TVerificateurModule(std::function<TErreur*()> test, std::function<bool()> reparation, TReparation genre)
+      : test_(std::move(test)), reparation_(std::move(reparation)), genre_(genre) {}
+
+ protected:
+  TErreur* VerifierArticle(TOptionsVerificationArticle&) override { return test_(); }
+  TResultat* CorrigerArticle(TOptionsVerificationArticle& options) override;
+
+ private:
+  std::function<TErreur*()> test_;
+  std::function<bool()> reparation_;
+  TReparation genre_;
+};
+
+// A verifier of class V (see VR_VERIFICATEUR_MODULE) on a module's section:
+// the module's check and repair of its current record.
+template <class V, class M, class R>
+void AjouterVerificateurModule(TNetXi& section, M* module, TErreur* (M::*test)() const, bool (R::*reparation)(),
+                               TVerificateurModule::TReparation genre) {
+  section.AjouterVerificateur(std::make_unique<V>([module, test] { return (module->*test)(); },
+                                                  [module, reparation] { return (module->*reparation)(); }, genre));
+}
+
+// A named verifier of a table, and its class's definition.
+#define VR_VERIFICATEUR_MODULE(Nom)                      \
+  class Nom : public TVerificateurModule {                \
+    VR_CLASSE_DECLARER(Nom, TVerificateurModule)          \
+    using TVerificateurModule::TVerificateurModule;       \
+  };                                                      \
+  VR_CLASSE_IMPL(Nom)

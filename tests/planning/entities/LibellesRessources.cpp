@@ -3,6 +3,9 @@
 // the rights of the labelled genre, and the completion of an older base.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+
 #include "OutilsRelationsMatieres.h"
 #include "planning/entities/LibelleRessource.h"
 
@@ -113,17 +116,56 @@ TEST_F(LibellesRessources, UnBlocCourtOuUneRessourceInconnueRepondZero) {
   EXPECT_EQ(Requete(CM_SUPPRIMER_LIBELLE_CLASSE_DE_LA_RESSOURCE, 999999), OctetsV{0});
 }
 
-TEST_F(LibellesRessources, LaCompletionDonneUnLibelleVideAChaqueClasseQuiNEnAPas) {
+// A base older than 2.0.9 may hold classes, one older than 3.0.99 rooms,
+// without a label: the step after a base's read gives each its empty label,
+// once, and leaves the others as they are.
+struct CasEtape {
+  const char* nom;
+  std::array<std::uint32_t, 3> version;
+  bool classeComplete, salleComplete;
+};
+void PrintTo(const CasEtape& c, std::ostream* os) { *os << c.nom; }
+
+class EtapeLibelles : public LibellesRessources, public ::testing::WithParamInterface<CasEtape> {
+ protected:
+  void EtapeApresLecture() {
+    const TypeVersion avant = GlobalesBase().VersionBaseCourante;
+    const auto& v = GetParam().version;
+    GlobalesBase().VersionBaseCourante = TypeVersion::De("Base", v[0], v[1], v[2], 0);
+    auto [debut, fin] = ContextePlanning().EtapesApresLecture.equal_range(16);
+    for (auto it = debut; it != fin; ++it) it->second();
+    GlobalesBase().VersionBaseCourante = avant;
+  }
+};
+
+TEST_P(EtapeLibelles, LEtapeApresLectureDonneUnLibelleVideAuxRessourcesQuiNEnOntPas) {
+  const CasEtape& c = GetParam();
   const std::int32_t classe = CreerRessource(GR_Classe, "6A");
-  TModuleLibelleRessource& l = *ModuleLibelleClasse();
-  ASSERT_TRUE(l.ChercherLibelle(NumeroRessource(classe)));
-  ASSERT_TRUE(XiSupprimer(l.Table()));
-  const std::size_t avant = Nombre(&l);
-  l.CompleterLibelles();
-  EXPECT_EQ(Nombre(&l), avant + 1);
-  EXPECT_TRUE(l.ChercherLibelle(NumeroRessource(classe)));
-  l.CompleterLibelles();
-  EXPECT_EQ(Nombre(&l), avant + 1);
+  const std::int32_t salle = CreerRessource(GR_Salle, "B12");
+  const std::int32_t autreSalle = CreerRessource(GR_Salle, "B13");
+  ASSERT_EQ(Requete(CM_AFFECTER_LIBELLE_SALLE_A_LA_RESSOURCE, 0, Bloc("Labo", autreSalle)), OctetsV{1});
+  TModuleLibelleRessource& classes = *ModuleLibelleClasse();
+  TModuleLibelleRessource& salles = *ModuleLibelleSalle();
+  for (auto [l, r] : {std::pair{&classes, classe}, std::pair{&salles, salle}}) {
+    ASSERT_TRUE(l->ChercherLibelle(NumeroRessource(r)));
+    ASSERT_TRUE(XiSupprimer(l->Table()));
+  }
+  const std::size_t nombreClasses = Nombre(&classes), nombreSalles = Nombre(&salles);
+  for (int fois = 0; fois < 2; ++fois) {
+    EtapeApresLecture();
+    EXPECT_EQ(Nombre(&classes), nombreClasses + (c.classeComplete ? 1 : 0)) << fois;
+    EXPECT_EQ(Nombre(&salles), nombreSalles + (c.salleComplete ? 1 : 0)) << fois;
+  }
+  EXPECT_EQ(classes.ChercherLibelle(NumeroRessource(classe)), c.classeComplete);
+  if (c.classeComplete) EXPECT_EQ(classes.ArticleCourant().Libelle.Vue(), "");
+  EXPECT_EQ(salles.ChercherLibelle(NumeroRessource(salle)), c.salleComplete);
+  ASSERT_TRUE(salles.ChercherLibelle(NumeroRessource(autreSalle)));
+  EXPECT_EQ(salles.ArticleCourant().Libelle.Vue(), "Labo");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cas, EtapeLibelles,
+                         ::testing::Values(CasEtape{"Avant2_0_9", {2, 0, 8}, true, true},
+                                           CasEtape{"Avant3_0_99", {2, 0, 9}, false, true},
+                                           CasEtape{"Depuis3_0_99", {3, 0, 99}, false, false}));
 
 }  // namespace

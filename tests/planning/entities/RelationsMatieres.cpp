@@ -122,20 +122,38 @@ class RelationsRessourceMatiere : public RelationsMatieres {
   std::int32_t maths = 0, physique = 0, prof = 0, classe = 0, salle = 0;
 };
 
-TEST_F(RelationsRessourceMatiere, UneClasseLieeParLaListeGardeSonGenreEtSaRelationApresRelecture) {
-  const OctetsV r = Requete(CM_MODIFIER_RESSOURCE_MATIERE_TABLEAU, 0, Cat({Entier(maths), Liste({prof, classe})}));
+// Each genre a relation may name, the parts of both kinds included: the
+// reader finds the resource by its identifier and its genre, so a relation
+// stored under another genre than its resource's would be dropped there.
+TEST_F(RelationsRessourceMatiere, ChaqueGenreLieParLaListeGardeSonGenreEtSaRelationApresRelecture) {
+  const std::int32_t nommee = CreerPartie(classe, GR_PartieNommee, "A1");
+  const std::int32_t sansNom = CreerPartie(classe, GR_PartieSansNom, "B1");
+  ASSERT_NE(nommee, 0);
+  ASSERT_NE(sansNom, 0);
+  const OctetsV r =
+      Requete(CM_MODIFIER_RESSOURCE_MATIERE_TABLEAU, 0, Cat({Entier(maths), Liste({prof, classe, nommee, sansNom})}));
   // The answer lists the resources that gained a relation.
-  EXPECT_EQ(r, Cat({OctetsV{1}, Liste({prof, classe})}));
+  EXPECT_EQ(r, Cat({OctetsV{1}, Liste({prof, classe, nommee, sansNom})}));
   EXPECT_EQ(Requete(CM_MODIFIER_RESSOURCE_MATIERE_TABLEAU, 0, Cat({Entier(maths), Liste({prof})})),
             Cat({OctetsV{1}, Liste({})}));
   EXPECT_EQ(Requete(CM_CREER_RELATIONRESSOURCEMATIERE, 0, Bloc(GR_Classe, classe, physique)).size(), 5u);
+  EXPECT_EQ(Requete(CM_CREER_RELATIONRESSOURCEMATIERE, 0, Bloc(GR_PartieNommee, nommee, physique)).size(), 5u);
   EnregistrerEtRelire();
   const Paires p = Relations();
   // Genre byte, then 3 zero bytes: the first word is the genre.
-  EXPECT_EQ(p, (Paires{{GR_Professeur, prof, maths}, {GR_Classe, classe, maths}, {GR_Classe, classe, physique}}));
-  EXPECT_EQ(Nombre(), 3u);
-  EXPECT_EQ(ModuleRelationRessourceMatiere()->MatieresDeRessource(NumeroRessource(classe)),
+  EXPECT_EQ(p, (Paires{{GR_Professeur, prof, maths},
+                       {GR_Classe, classe, maths},
+                       {GR_PartieNommee, nommee, maths},
+                       {GR_PartieSansNom, sansNom, maths},
+                       {GR_Classe, classe, physique},
+                       {GR_PartieNommee, nommee, physique}}));
+  EXPECT_EQ(Nombre(), 6u);
+  TModuleRelationRessourceMatiere& rm = *ModuleRelationRessourceMatiere();
+  EXPECT_EQ(rm.MatieresDeRessource(NumeroRessource(classe)),
             (std::vector<TNumeroArticle>{NumeroMatiere(maths), NumeroMatiere(physique)}));
+  EXPECT_EQ(rm.MatieresDeRessource(NumeroRessource(nommee)),
+            (std::vector<TNumeroArticle>{NumeroMatiere(maths), NumeroMatiere(physique)}));
+  EXPECT_EQ(rm.MatieresDeRessource(NumeroRessource(sansNom)), std::vector<TNumeroArticle>{NumeroMatiere(maths)});
 }
 
 TEST_F(RelationsRessourceMatiere, LaSuppressionParListesRepondLesRessourcesChangees) {

@@ -4,6 +4,7 @@
 // memory: what is read, and what a record naming something absent reports.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 
 #include "BaseEntites.h"
@@ -29,10 +30,10 @@ using essai_programme::OctetsV;
 namespace {
 
 // Identifiers of the records filled in memory (record 1 of each table):
-// subject 228, cursus 52, module 104, typology "Cours" 28, class 560 and
-// teacher 1120 (records 1 and 2), calendar 131.
+// subject 228, cursus 52, module 104, typology "Cours" 28, class 560,
+// teacher 1120 and room 1680 (records 1 to 3), calendar 131.
 constexpr std::int32_t kMatiere = 228, kCursus = 52, kModule = 104, kCours = 28, kClasse = 560, kProfesseur = 1120,
-                       kCalendrier = 131;
+                       kSalle = 1680, kCalendrier = 131;
 
 template <class A>
 void Inserer(TModuleTable& m, const std::function<void(A&)>& remplir) {
@@ -70,12 +71,12 @@ class SectionsApports : public essai_section::BaseSection {
     });
     TModuleRessource& ressources = InstallerModuleRessource(*planning);
     ressources.CreerTable();
-    for (std::uint8_t genre : {GR_Classe, GR_Professeur}) {
+    for (std::uint8_t genre : {GR_Classe, GR_Professeur, GR_Salle}) {
       ressources.InitialiserRessource(genre, 0);
       auto& a = ressources.Article();
-      a.Numero = genre == GR_Classe ? kClasse : kProfesseur;
-      a.Nom = genre == GR_Classe ? "6A" : "DUPONT";
-      a.Code = genre == GR_Classe ? "6A" : "DUP";
+      a.Numero = genre == GR_Classe ? kClasse : genre == GR_Professeur ? kProfesseur : kSalle;
+      a.Nom = genre == GR_Classe ? "6A" : genre == GR_Professeur ? "DUPONT" : "B12";
+      a.Code = genre == GR_Classe ? "6A" : genre == GR_Professeur ? "DUP" : "B12";
       a.IdentifiantWeb = std::uint32_t(a.Numero);
       ASSERT_TRUE(XiInserer(ressources.Table()));
     }
@@ -237,21 +238,38 @@ TEST_F(SectionsRessourceMatiere, LaRessourceSeTrouveParSonGenreEtUneMatiereAbsen
   EXPECT_EQ((std::array<std::uint32_t, 3>{a.Genre, a.Ressource, a.Matiere}), (std::array<std::uint32_t, 3>{0, 2, 0}));
 }
 
-class SectionsLibelles : public SectionsApports {
+// Both label tables share one layout: the resource, the label in 74 bytes
+// (length and 73 characters), 2 unused bytes.
+struct CasLibelles {
+  const char* extension;
+  bool salles;
+  std::int32_t ressource;
+};
+void PrintTo(const CasLibelles& c, std::ostream* os) { *os << c.extension; }
+
+class SectionsLibelles : public SectionsApports, public ::testing::WithParamInterface<CasLibelles> {
  protected:
-  SectionsLibelles() : SectionsApports(".LCL") {}
+  SectionsLibelles() : SectionsApports(GetParam().extension) {}
 };
 
-TEST_F(SectionsLibelles, UnLibelleSeLitSurQuatreVingtsOctetsEtCeluiDUneRessourceAbsenteNon) {
+TEST_P(SectionsLibelles, UnLibelleSeLitSurQuatreVingtsOctetsEtCeluiDUneRessourceAbsenteNon) {
   Remplir();
-  TModuleLibelleRessource& l = InstallerModuleLibelleRessource(*planning, false);
-  Lire(l, FichierTable(80, {Cat({Entier(kClasse), Fixe("Sixieme A", 73), OctetsV{0, 0}}),
-                            Cat({Entier(999), Fixe("Perdu", 73), OctetsV{0, 0}})}));
+  TModuleLibelleRessource& l = InstallerModuleLibelleRessource(*planning, GetParam().salles);
+  // A full label: 73 characters, the length byte saying so.
+  const std::string plein(73, 'L');
+  OctetsV libelle(74, 0);
+  libelle[0] = 73;
+  std::memcpy(libelle.data() + 1, plein.data(), plein.size());
+  Lire(l, FichierTable(80, {Cat({Entier(GetParam().ressource), libelle, OctetsV{0, 0}}),
+                            Cat({Entier(999), OctetsV{5, 'P', 'e', 'r', 'd', 'u'}, OctetsV(68 + 2, 0)})}));
   ASSERT_EQ(XiNombreArticles(l.Table()), 1u);
   TArticleLibelleRessource a{};
   ASSERT_TRUE(XiLireArticle(l.Table(), 1, &a));
-  EXPECT_EQ(a.Ressource, 1u);
-  EXPECT_EQ(a.Libelle.Vue(), "Sixieme A");
+  EXPECT_EQ(a.Ressource, GetParam().salles ? 3u : 1u);
+  EXPECT_EQ(a.Libelle.Vue(), plein);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cas, SectionsLibelles,
+                         ::testing::Values(CasLibelles{".LCL", false, kClasse}, CasLibelles{".LSL", true, kSalle}));
 
 }  // namespace

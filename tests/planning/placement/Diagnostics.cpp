@@ -59,6 +59,13 @@ TEST(Diagnostics, LesFiltresGardentLesSemainesDemandees) {
   TypeDomaineHebdomadaire f;
   d.SemainesFeries(0, 0, f);
   EXPECT_TRUE(f.EstVide());
+  // Both lists cleared, every cause; a place recorded again after the
+  // clearing is cleared again.
+  EXPECT_EQ(d.ListeComplete().Causes(0, Dom(kToutesSemaines)), 0u);
+  d.AjouterDiagnosticMasque(0, Sem({5}), 1, true, 0, 0);
+  EXPECT_EQ(d.ListeRessources().MasqueCause(0, 1), Sem({5}));
+  d.Reinitialiser();
+  EXPECT_EQ(d.ListeComplete().Causes(0, Dom(kToutesSemaines)), 0u);
 }
 
 // The values record only while diagnostics are on: a later evaluation with

@@ -3,8 +3,8 @@
 // the tables: subjects with their maxima, resources in the model's order
 // with their room groups and ranges, courses and relations laid out as
 // files and read back (course k of the model is slot k + 1, identifier
-// (k + 1) x 102), course ranges, locked courses, holidays, half-board and
-// spacing, sites
+// (k + 1) x 102), families as their file, parts in their class's partition,
+// course ranges, locked courses, holidays, half-board and spacing, sites
 // with their rooms, courses, travel records and settings; the subjects
 // related as the generator relates them. For the tests of the
 // engine and of the layers that reuse generated bases.
@@ -18,6 +18,8 @@
 #include "planning/tables/DisponibiliteCours.h"
 #include "planning/tables/DisponibiliteRessource.h"
 #include "planning/tables/JourFerie.h"
+#include "planning/tables/Partition.h"
+#include "planning/tables/RelationParenteCours.h"
 #include "planning/tables/RelationRessource.h"
 #include "planning/tables/Sites.h"
 #include "network/sessions/ContexteRequete.h"
@@ -57,12 +59,22 @@ class BaseEcrite : public BaseEntites {
       ASSERT_TRUE(XiModifier(m.Table()));
       entites.indices[std::int32_t(m.Numero(TIdentifiant(id)).Valeur)] = std::int32_t(i);
     }
-    // Resources, in the model's order, with their room groups.
+    // Resources, in the model's order, with their room groups; a part in
+    // its class's partition, made with the class's first part.
     TModuleRessource& r = *ModuleRessource();
     std::vector<TNumeroArticle> numeros(b.Ressources.size());
+    std::map<std::int32_t, TNumeroArticle> partitions;
     for (std::size_t i = 0; i < b.Ressources.size(); ++i) {
       const auto& x = b.Ressources[i];
-      numeros[i] = r.CreerRessource(x.Genre, "R" + std::to_string(i), "Ressource " + std::to_string(i));
+      if (x.Genre == GR_PartieNommee && x.Classe >= 0) {
+        TNumeroArticle& partition = partitions[x.Classe];
+        if (!partition.Valeur) partition = ModulePartition()->CreerPartition("Groupes", numeros[std::size_t(x.Classe)]);
+        ASSERT_NE(partition.Valeur, 0u);
+        numeros[i] = r.CreerRessourceCommande(x.Genre, "R" + std::to_string(i), "Ressource " + std::to_string(i), {},
+                                              partition, false, 0);
+      } else {
+        numeros[i] = r.CreerRessource(x.Genre, "R" + std::to_string(i), "Ressource " + std::to_string(i));
+      }
       ASSERT_NE(numeros[i].Valeur, 0u);
       TPositionSauvee garde(r.Table());
       ASSERT_TRUE(r.AllerARessource(numeros[i]));
@@ -76,11 +88,17 @@ class BaseEcrite : public BaseEntites {
         ASSERT_TRUE(ModuleDisponibiliteRessource()->AjouterIndisponibilite(numeros[i], p.Premiere, p.Derniere,
                                                                            DomaineDe(p.Semaines), p.Genre));
     }
-    // Courses and relations as files, read back.
-    OctetsV crs(kTailleFormeCours, 0xFF), rlc(kTailleFormeRelationCours, 0xFF);
-    for (const auto& c : b.LesCours) {
+    // Courses, relations and families as files, read back.
+    OctetsV crs(kTailleFormeCours, 0xFF), rlc(kTailleFormeRelationCours, 0xFF),
+        rpc(kTailleFormeRelationParenteCours, 0xFF);
+    for (std::size_t k = 0; k < b.LesCours.size(); ++k) {
+      const auto& c = b.LesCours[k];
       OctetsV f(kTailleFormeCours, 0);
-      f[0] = kCoursSimple;
+      f[0] = c.Parente;
+      if (c.Pere >= 0) {
+        const OctetsV famille = Cat({Entier((c.Pere + 1) * kTailleFormeCours), Entier(std::int32_t(k + 1) * kTailleFormeCours)});
+        rpc.insert(rpc.end(), famille.begin(), famille.end());
+      }
       f[1] = c.Etat;
       std::memcpy(f.data() + 2, DomaineDe(c.Domaine).Octets, 7);
       std::memcpy(f.data() + 9, DomaineDe(c.Potentiel).Octets, 7);
@@ -95,7 +113,7 @@ class BaseEcrite : public BaseEntites {
                                      (x.Cours + 1) * kTailleFormeCours, DomaineDe(x.Semaines));
       rlc.insert(rlc.end(), f.begin(), f.end());
     }
-    RelireAvecFichiers({{".CRS", crs}, {".RLC", rlc}});
+    RelireAvecFichiers({{".CRS", crs}, {".RLC", rlc}, {".RPC", rpc}});
     // The course ranges, the holidays and the parameters.
     TModuleCours& cours = *ModuleCours();
     // A locked course: its access mode set, owned by a user who is not the

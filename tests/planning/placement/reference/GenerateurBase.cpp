@@ -114,6 +114,27 @@ ModeleBase GenererBase(std::uint32_t graine, const TailleBase& taille) {
       relier(n, professeurs[t.g() % professeurs.size()], c.Potentiel);
       relier(n, t.Un(5) ? groupes[t.g() % groupes.size()] : salles[t.g() % salles.size()], c.Potentiel);
     }
+  if (taille.Parties) {
+    // Drawn apart, so that a base without parts stays what it was.
+    Tirage u{std::mt19937(graine * 104729u + 11)};
+    for (std::int32_t classe : classes) {
+      std::int32_t parties[2];
+      for (std::int32_t& p : parties) {
+        ModeleBase::Ressource r;
+        r.Genre = 3;
+        r.Classe = classe;
+        r.MaxJour = u.Un(3) ? u.Entre(4, 16) : 0;
+        r.MaxHebdo = u.Un(3) ? u.Entre(20, 400) : 0;
+        b.Ressources.push_back(r);
+        p = std::int32_t(b.Ressources.size() - 1);
+      }
+      for (ModeleBase::Relation& r : b.Relations)
+        if (r.Ressource == classe && u.Un(4)) r.Ressource = parties[u.g() % 2];
+    }
+    b.RelationsRessource.assign(b.Ressources.size(), {});
+    for (std::size_t i = 0; i < b.Relations.size(); ++i)
+      b.RelationsRessource[std::size_t(b.Relations[i].Ressource)].push_back(std::int32_t(i));
+  }
   b.RelationsCours.resize(b.LesCours.size());
   for (std::size_t i = 0; i < b.Relations.size(); ++i) b.RelationsCours[std::size_t(b.Relations[i].Cours)].push_back(std::int32_t(i));
   b.SiteRessource.assign(b.Ressources.size(), 0);
@@ -143,6 +164,22 @@ ModeleBase GenererBase(std::uint32_t graine, const TailleBase& taille) {
     for (std::size_t c = 0; c < b.LesCours.size(); ++c)
       if (u.Un(10)) b.SiteCours[c] = u.Entre(1, taille.Sites);
   }
+  if (taille.Familles && taille.CoursParClasse >= 3)
+    for (std::size_t classe = 0; classe < classes.size(); ++classe) {
+      const std::size_t pere = classe * std::size_t(taille.CoursParClasse);
+      for (std::size_t k = pere; k < pere + 3; ++k) {
+        ModeleBase::Cours& c = b.LesCours[k];
+        c.Protege = false;
+        b.SiteCours[k] = 0;
+        if (k == pere) {
+          c.Parente = 0;
+        } else {
+          c.Parente = 1;
+          c.Pere = std::int32_t(pere);
+          c.Plages.clear();
+        }
+      }
+    }
   return b;
 }
 
@@ -163,7 +200,7 @@ TEntreeEvaluation EntreeDuCours(const ModeleBase& b, std::size_t numero) {
   e.Potentiel = c.Potentiel;
   e.MaxHeuresJourMatiere = b.MaximaMatieres[std::size_t(c.Matiere)].first;
   e.MaxHeuresHebdoMatiere = b.MaximaMatieres[std::size_t(c.Matiere)].second;
-  e.PlagesCours = c.Plages;
+  e.PlagesCours = c.Pere >= 0 ? b.LesCours[std::size_t(c.Pere)].Plages : c.Plages;
   e.JoursFeries = b.JoursFeries;
   // The sites of a course over all its weeks: its own over its placed
   // (potential) weeks, or those of its rooms, with the rooms when asked.
@@ -238,9 +275,16 @@ TEntreeEvaluation EntreeDuCours(const ModeleBase& b, std::size_t numero) {
     x.MaxHeuresJour = res.MaxJour;
     x.MaxHeuresHebdo = res.MaxHebdo;
     x.SemainesRelation = r.Semaines;
-    x.Plages = res.Plages;
+    // A part: its class's ranges, its class's courses before its own.
+    const bool partie = (res.Genre == 3 || res.Genre == 4) && res.Classe >= 0;
+    x.Plages = partie ? b.Ressources[std::size_t(res.Classe)].Plages : res.Plages;
     const bool personne = res.Genre == 0 || res.Genre == 2 || res.Genre == 3 || res.Genre == 4;
+    if (partie) coursDe(res.Classe, x.Cours, true);
     coursDe(r.Ressource, x.Cours, personne);
+    // A named part: the courses of every part of its class's partition.
+    if (res.Genre == 3 && res.Classe >= 0)
+      for (std::size_t p = 0; p < b.Ressources.size(); ++p)
+        if (b.Ressources[p].Genre == 3 && b.Ressources[p].Classe == res.Classe) coursDe(std::int32_t(p), x.CoursParties);
     if (res.Genre == 2)
       for (std::size_t p = 0; p < b.Ressources.size(); ++p)
         if (b.Ressources[p].Classe == r.Ressource) coursDe(std::int32_t(p), x.Cours, true);
