@@ -1,6 +1,11 @@
 // Every text the administration frames show comes from the language module:
-// no column header, button, check box or label of a frame is left empty.
+// no column header, button, check box or label of a frame is left empty; and
+// each title band that has a help page carries the help button that opens it;
+// and every frame renders in the gallery.
 #include <QLabel>
+#include <QTest>
+
+#include <filesystem>
 
 #include "EcransEssai.h"
 #include "app/window/ecrans/CadreAffectations.h"
@@ -10,9 +15,14 @@
 #include "app/window/ecrans/CadreProfilsUtilisateurs.h"
 #include "app/window/ecrans/CadrePanneauSecurite.h"
 #include "app/PlanificationBase.h"
+#include "app/window/ecrans/GalerieAdministration.h"
+#include "platform/ui/Galerie.h"
+#include "support/DossierTemporaire.h"
 #include "ui/skin/BoutonSkin.h"
 #include "ui/skin/CaseACocher.h"
+#include "ui/skin/BoutonImage.h"
 #include "ui/skin/GroupBox.h"
+#include "ui/skin/PanelTitre.h"
 
 namespace {
 
@@ -50,6 +60,70 @@ TEST_F(TextesCadres, ChaqueTexteDesCadresVientDuModuleDeLangue) {
   Verifier(Montrer<TFicheListesAffectationUtilisateurs>(640, 400, Base(), Client()));
   Verifier(Montrer<TFichePanneauControleSecuriteClientServeur>(480, 460, application->ParametresSecurite()));
   Verifier(Montrer<TFicheParametreSecuriteClientServeur>(660, 580, application->ParametresSecurite(), [] {}));
+}
+
+TEST_F(TextesCadres, LeBoutonDAideDuBandeauOuvreLaPageDeSonEcran) {
+  std::vector<String> pages;
+  HookAfficherAide = [&](const String& identifiant) { pages.push_back(identifiant); };
+  struct TRemise {
+    ~TRemise() { HookAfficherAide = nullptr; }
+  } remise;
+  ASSERT_TRUE(Base().ChercherUtilisateurParCode("ADM"));
+  struct TCas {
+    std::function<TCadreAdministration&()> montrer;
+    const char* bandeau;
+    const char* page;  // null: a band without help
+  };
+  const TCas cas[] = {
+      {[&]() -> TCadreAdministration& { return Montrer<TFicheListeUtilisateurs>(600, 320, Base(), Client()); },
+       "PanelTitreListe", "MFicheUtilisateurs"},
+      {[&]() -> TCadreAdministration& { return Montrer<TFicheProfilsUtilisateurs>(800, 460, Base(), Client()); },
+       "PanelTitreListe", "MFicheProfilsUtilisation"},
+      {[&]() -> TCadreAdministration& { return Montrer<TFicheProfilsUtilisateurs>(800, 460, Base(), Client()); },
+       "PanelTitreAutorisations", "MFicheProfil"},
+      {[&]() -> TCadreAdministration& {
+         return Montrer<TFicheListesAffectationUtilisateurs>(640, 400, Base(), Client());
+       },
+       "PanelTitreListe", "MFicheAffectationUtilisateurs"},
+      {[&]() -> TCadreAdministration& {
+         return Montrer<TFicheParametreSecuriteClientServeur>(660, 580, application->ParametresSecurite(), [] {});
+       },
+       "PanelTitreListe", "MFicheParametresSecurite"},
+      {[&]() -> TCadreAdministration& {
+         return Montrer<TFrameListeProfilsServeur>(600, 320, Base(), Client(), false);
+       },
+       "PanelTitreListe", nullptr},
+  };
+  for (const TCas& k : cas) {
+    TCadreAdministration& c = k.montrer();
+    SCOPED_TRACE(c.objectName().toStdString() + " " + k.bandeau);
+    TSVSkinPanelTitre* bandeau = nullptr;
+    for (auto* t : Enfants<TSVSkinPanelTitre>(c))
+      if (t->objectName() == k.bandeau) bandeau = t;
+    ASSERT_NE(bandeau, nullptr);
+    if (!k.page) {
+      EXPECT_FALSE(bandeau->BoutonAide());
+      continue;
+    }
+    ASSERT_TRUE(bandeau->BoutonAide());
+    // The button lies on the band, where a click reaches it.
+    EXPECT_TRUE(bandeau->rect().contains(bandeau->BoutonAideControle()->geometry()));
+    pages.clear();
+    QTest::mouseClick(bandeau->BoutonAideControle(), Qt::LeftButton);
+    EXPECT_EQ(pages, std::vector<String>{k.page});
+  }
+}
+
+TEST_F(TextesCadres, ChaqueCadreSeRendDansLaGalerie) {
+  EnregistrerEcransAdministration(Base(), Client(), application->ParametresSecurite());
+  TDossierTemporaire sortie;
+  EXPECT_EQ(RendreGalerie(sortie.Chemin()), std::vector<String>{});
+  for (const char* nom : {"admin-profils-serveur", "admin-utilisateurs", "admin-groupes", "admin-groupes-diplomes",
+                          "admin-groupes-salles", "admin-affectations", "admin-panneau-securite",
+                          "admin-parametres-securite"})
+    EXPECT_TRUE(std::filesystem::exists(sortie.Chemin() + "/" + nom + ".png")) << nom;
+  // Made and shown, no frame refused anything.
+  EXPECT_TRUE(boites.empty());
 }
 
 }  // namespace
