@@ -192,10 +192,10 @@ void TFicheEnvoieBaseAsssitance::Copier() {
 
 void TFicheEnvoieBaseAsssitance::VerifierBase() {
   if (verificationBase_ || TerminerSaisieEnCours(false)) return;
-  // The focus gone to another window (a box, the file dialog): checked when
-  // it moves within the form, or by "Envoyer".
+  // The focus gone to another window (a box, the file dialog) or the form
+  // going: checked when it moves within the form, or by "Envoyer".
   QWidget* vers = QApplication::focusWidget();
-  if (vers && vers->window() != window()) return;
+  if (!isVisible() || !isActiveWindow() || (vers && vers->window() != window())) return;
   verificationBase_ = true;
   const String chemin = Trim(Texte(*EditNomFichier));
   if (chemin.empty() || TFile::Existe(chemin)) {
