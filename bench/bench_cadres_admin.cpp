@@ -46,8 +46,10 @@
 #include "platform/loop/BoucleMessages.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/PontBoucleQt.h"
+#include "platform/ui/TexteQt.h"
 #include "database/ModulesDatabase.h"
 #include "database/translation/ChangementDeLangue.h"
+#include "database/translation/Dictionnaire.h"
 #include "kernel/objects/Modules.h"
 #include "network/ModulesNetwork.h"
 #include "network/users/BaseUtilisateurs.h"
@@ -297,6 +299,10 @@ int main(int argc, char** argv) {
   modules.Initialiser(ModulesPlanningBase());
   // The program's texts, as the window shows them.
   TListeNotifiables::ChangerModule(VR_SOURCE_DIR "/data/langues/Francais.xml", String(), nullptr);
+  DefinirTraducteurUi([](const String& cle, String& texte) {
+    texte = TraduireCle(cle);
+    return !texte.empty();
+  });
   DemarrerKit();
   benchmark::RegisterBenchmark("ActualisationListeUtilisateurs", Actualisation)
       ->Iterations(50)
