@@ -1,11 +1,15 @@
 // Every text the administration frames show comes from the language module:
 // no column header, button, check box or label of a frame is left empty; and
 // each title band that has a help page carries the help button that opens it;
-// and every frame renders in the gallery.
+// every key that the frames, the services' windows and their models hand to
+// the translation has its text; and every frame renders in the gallery.
 #include <QLabel>
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "EcransEssai.h"
 #include "app/window/ecrans/CadreAffectations.h"
@@ -124,6 +128,28 @@ TEST_F(TextesCadres, ChaqueCadreSeRendDansLaGalerie) {
     EXPECT_TRUE(std::filesystem::exists(sortie.Chemin() + "/" + nom + ".png")) << nom;
   // Made and shown, no frame refused anything.
   EXPECT_TRUE(boites.empty());
+}
+
+TEST_F(TextesCadres, ChaqueCleTraduiteParLesEcransALeTexteDuModuleDeLangue) {
+  // The keys written as the first argument of the translating calls, in the
+  // sources of the frames, their models and the services with their windows:
+  // a key without text would show an empty box or label.
+  const std::regex appel(R"re(\b(?:TraduireCle|TexteCle|T|Refuser)\(\s*"([A-Za-z0-9_]+)"\s*[,)])re");
+  std::size_t cles = 0;
+  for (const char* dossier : {"/src/app/window/ecrans", "/src/app/admin", "/src/services", "/src/services/window"})
+    for (const auto& entree : std::filesystem::directory_iterator(std::string(VR_SOURCE_DIR) + dossier)) {
+      if (entree.path().extension() != ".cpp") continue;
+      std::ifstream fichier(entree.path());
+      std::stringstream texte;
+      texte << fichier.rdbuf();
+      const std::string source = texte.str();
+      for (std::sregex_iterator it(source.begin(), source.end(), appel), fin; it != fin; ++it) {
+        ++cles;
+        EXPECT_FALSE(TraduireCle((*it)[1].str()).empty())
+            << entree.path().filename().string() << " : " << (*it)[1].str();
+      }
+    }
+  EXPECT_GT(cles, 100u);
 }
 
 }  // namespace
