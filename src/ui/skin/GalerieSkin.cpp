@@ -341,7 +341,9 @@ std::unique_ptr<QWidget> Puces() {
   static TSVbsSkinData sansPuce;
   if (sansPuce.Vide()) {
     TContenuSkin contenu;
-    contenu.Descriptions.push_back(TDescriptionSkin{.Nom = "button"});
+    TDescriptionSkin bouton;
+    bouton.Nom = "button";
+    contenu.Descriptions.push_back(bouton);
     String erreur;
     sansPuce.ChargerContenu(contenu, "galerie", erreur);
     sansPuce.SetSkinJeuxCouleurs(JeuxCouleursPredefinis()[kJeuDefaut]);
