@@ -1,5 +1,6 @@
 #include "services/window/FicheEnvoiBaseAssistance.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 
 #include "database/translation/Dictionnaire.h"
@@ -9,12 +10,30 @@
 #include "ui/skin/BoutonSkin.h"
 #include "ui/skin/CaseACocher.h"
 #include "ui/skin/Memos.h"
+#include "ui/kit/Saisies.h"
 #include "ui/skin/SaisiesPack.h"
 
 namespace {
 
 QString T(const char* cle) { return VersQString(TraduireCle(cle)); }
 constexpr int kLongueurChamp = 200;
+
+// A field of one line: Enter goes to the form, a pasted text keeps its first
+// line, at most 200 characters.
+TSVSkinMemoScrollBars* UneLigne(const char* nom) {
+  auto* m = new TSVSkinMemoScrollBars();
+  m->SetNom(QString::fromLatin1(nom));
+  m->setObjectName(nom);
+  TMemoArrondi& memo = m->Memo();
+  memo.NombreMaxLignes = 1;
+  memo.MaxLength = kLongueurChamp;
+  memo.WantReturns = false;
+  memo.SetWantTabs(false);
+  memo.SetWordWrap(false);
+  return m;
+}
+
+String Texte(TSVSkinMemoScrollBars& m) { return m.Texte(); }
 
 }  // namespace
 
@@ -39,12 +58,7 @@ void TFicheEnvoieBaseAsssitance::InitialiserFiche() {
     champ->setGeometry(x0 + 190, y, 340, hauteur);
     y += hauteur + 6;
   };
-  auto edition = [](const char* nom) {
-    auto* e = new TSVbsSkinEdit();
-    e->setObjectName(nom);
-    e->Edition().setMaxLength(kLongueurChamp);
-    return e;
-  };
+  auto edition = [](const char* nom) { return UneLigne(nom); };
   EditEmailDest = edition("EditEmailDest");
   ligne("LabelMailDest", "EcrAffEnvoiBaseAssistanceEMailDestinataire", true, EditEmailDest);
   EditContact = edition("EditContact");
@@ -95,31 +109,41 @@ void TFicheEnvoieBaseAsssitance::InitialiserFiche() {
   BtnValider->SetCaption(T("EcrAffEnvoiBaseAssistanceEnvoyer"));
   BtnValider->setGeometry(x0 + 430, y, 100, 25);
 
-  EditEmailDest->SetText(VersQString(courrier_.Destinataire));
-  EditContact->SetText(VersQString(courrier_.Contact));
+  EditEmailDest->SetTexte(courrier_.Destinataire);
+  EditContact->SetTexte(courrier_.Contact);
   EditTelephone->SetText(VersQString(TCourrierAssistanceVR::TelephonePourSaisie(courrier_.Telephone)));
-  EditNomExpediteur->SetText(VersQString(courrier_.Expediteur));
-  EditNomEtablissement->SetText(VersQString(courrier_.Etablissement));
+  EditNomExpediteur->SetTexte(courrier_.Expediteur);
+  EditNomEtablissement->SetTexte(courrier_.Etablissement);
   String description;
   for (const String& l : courrier_.Description) description += (description.empty() ? "" : "\n") + l;
   MemoDescription->SetTexte(description);
-  EditNomFichier->SetText(VersQString(courrier_.CheminBase));
+  EditNomFichier->SetTexte(courrier_.CheminBase);
   RBDirect->SetChecked(courrier_.LigneDirecte);
   RBStandard->SetChecked(!courrier_.LigneDirecte);
 
-  QObject::connect(&EditEmailDest->Edition(), &QLineEdit::textChanged, this, [this] { DireEnvoi(); });
-  QObject::connect(&EditTelephone->Edition(), &QLineEdit::editingFinished, this, [this] { ValiderTelephone(); });
+  EditEmailDest->OnChange = [this](TSVSkinMemoScrollBars&) { DireEnvoi(); };
+  EditNomFichier->OnChange = EditEmailDest->OnChange;
+  EditNomFichier->OnExit = [this](TSVSkinMemoScrollBars&) { VerifierBase(); };
+  // Enter in the telephone also goes on to the contact.
+  QObject::connect(&EditTelephone->Edition(), &QLineEdit::editingFinished, this, [this] {
+    if (!TerminerSaisieEnCours(false)) ValiderTelephone();
+  });
+  QObject::connect(&EditTelephone->Edition(), &QLineEdit::returnPressed, this, [this] {
+    if (TerminerSaisieEnCours(false)) return;
+    ValiderTelephone();
+    EditContact->Memo().setFocus(Qt::TabFocusReason);
+  });
   RBDirect->OnClick = [this](TSVCustomCBRB&) { courrier_.LigneDirecte = true; };
   RBStandard->OnClick = [this](TSVCustomCBRB&) { courrier_.LigneDirecte = false; };
   BtnParcourir->OnClick = [this](TSVbsSkinButton&) {
-    const String actuel = DepuisQString(EditNomFichier->Text());
+    const String actuel = Trim(EditNomFichier->Texte());
     String choisi;
     if (DialogueOuvrir(TraduireCle("EcrAffEnvoiBaseAssistanceBaseAEnvoyer"),
                        TraduireCle("EcrAffEnvoiBaseAssistanceBases") + " VARDELLO (*.SMP)|*.SMP|" +
                            TraduireCle("EcrAffEnvoiBaseAssistanceBases") + " VARDELLO (*.Tmp)|*.Tmp",
                        TPath::Dossier(actuel), choisi)) {
       courrier_.CheminBase = choisi;
-      EditNomFichier->SetText(VersQString(choisi));
+      RemplacerTexteMemo(*EditNomFichier, choisi);
       DireEnvoi();
     }
   };
@@ -136,8 +160,8 @@ std::int32_t TFicheEnvoieBaseAsssitance::Executer() { return boucle_.Executer(*t
 
 // What goes and to whom, before anything goes.
 void TFicheEnvoieBaseAsssitance::DireEnvoi() {
-  const String base = DepuisQString(EditNomFichier->Text());
-  const String dest = DepuisQString(EditEmailDest->Text());
+  const String base = Trim(EditNomFichier->Texte());
+  const String dest = Trim(EditEmailDest->Texte());
   LabelEnvoi->setText(VersQString(TraduireCle("EcrAffEnvoiBaseAssistanceCeQuiPart") + " " +
                                   (base.empty() ? String("-") : TPath::NomFichier(base)) + " (zip) \xE0 " +
                                   (dest.empty() ? String("-") : dest)));
@@ -149,10 +173,10 @@ void TFicheEnvoieBaseAsssitance::ValiderTelephone() {
 }
 
 void TFicheEnvoieBaseAsssitance::Copier() {
-  courrier_.Destinataire = Trim(DepuisQString(EditEmailDest->Text()));
-  courrier_.Contact = DepuisQString(EditContact->Text());
-  courrier_.Expediteur = DepuisQString(EditNomExpediteur->Text());
-  courrier_.Etablissement = DepuisQString(EditNomEtablissement->Text());
+  courrier_.Destinataire = Trim(Texte(*EditEmailDest));
+  courrier_.Contact = Texte(*EditContact);
+  courrier_.Expediteur = Texte(*EditNomExpediteur);
+  courrier_.Etablissement = Texte(*EditNomEtablissement);
   ValiderTelephone();
   courrier_.Description.clear();
   const String texte = MemoDescription->Texte();
@@ -163,7 +187,28 @@ void TFicheEnvoieBaseAsssitance::Copier() {
     if (fin == String::npos) break;
     debut = fin + (texte.compare(fin, 2, "\r\n") == 0 ? 2 : 1);
   }
-  courrier_.CheminBase = Trim(DepuisQString(EditNomFichier->Text()));
+  courrier_.CheminBase = Trim(Texte(*EditNomFichier));
+}
+
+void TFicheEnvoieBaseAsssitance::VerifierBase() {
+  if (verificationBase_ || TerminerSaisieEnCours(false)) return;
+  // The focus gone to another window (a box, the file dialog) or the form
+  // going: checked when it moves within the form, or by "Envoyer".
+  QWidget* vers = QApplication::focusWidget();
+  if (!isVisible() || !isActiveWindow() || (vers && vers->window() != window())) return;
+  verificationBase_ = true;
+  const String chemin = Trim(Texte(*EditNomFichier));
+  if (chemin.empty() || TFile::Existe(chemin)) {
+    courrier_.CheminBase = chemin;
+  } else if (vers != BtnAnnuler) {
+    // Leaving for "Annuler" asks nothing: the form is going.
+    AfficherMessage(true, TraduireCle("EcrAffEnvoiBaseAssistanceVerifiezNom"),
+                    TraduireCle("EcrAffEnvoiBaseAssistanceBaseInexistante"), GenreMessageInformation2, BoutonOk);
+    EditNomFichier->Memo().setFocus(Qt::OtherFocusReason);
+  }
+  RemplacerTexteMemo(*EditNomFichier, courrier_.CheminBase);
+  DireEnvoi();
+  verificationBase_ = false;
 }
 
 bool TFicheEnvoieBaseAsssitance::Valider() {
@@ -177,8 +222,8 @@ bool TFicheEnvoieBaseAsssitance::Valider() {
     return false;
   }
   AfficherMessage(true, TraduireCle("EcrAffEnvoiBaseAssistanceUnDesChamps"), titre, GenreMessageInformation2, BoutonOk);
-  QWidget* champs[] = {&MemoDescription->Memo(), &EditNomEtablissement->Edition(), &EditNomExpediteur->Edition(),
-                       &EditTelephone->Edition(), &EditEmailDest->Edition()};
+  QWidget* champs[] = {&MemoDescription->Memo(), &EditNomEtablissement->Memo(), &EditNomExpediteur->Memo(),
+                       &EditTelephone->Edition(), &EditEmailDest->Memo()};
   if (code >= 2 && code <= 6) champs[code - 2]->setFocus();
   return false;
 }

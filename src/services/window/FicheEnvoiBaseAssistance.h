@@ -4,7 +4,9 @@
 // establishment, the problem's description and the base to send. It says
 // before "Envoyer" what goes and to whom: the base's files, zipped, to the
 // recipient typed. "Envoyer" closes only once the entry passes its checks,
-// each refusal focusing its field.
+// each refusal focusing its field. The names and addresses are typed on one
+// line each (a pasted text keeps its first line), so nothing typed there can
+// break a mail header.
 #include <QLabel>
 
 #include "platform/ui/BoucleModale.h"
@@ -14,7 +16,6 @@
 class TSVSkinMemoScrollBars;
 class TSVSkinRadioButton;
 class TSVbsSkinButton;
-class TSVbsSkinEdit;
 class TSVbsSkinMaskEdit;
 
 class TFicheEnvoieBaseAsssitance : public TSVSkinFormArrondie {
@@ -28,13 +29,17 @@ class TFicheEnvoieBaseAsssitance : public TSVSkinFormArrondie {
   bool Valider();
   // The telephone typed, as the mail keeps it and the field shows it again.
   void ValiderTelephone();
+  // Leaving the base's field: the path is kept when it is empty or names a
+  // file; otherwise a box says so and the field takes the focus back, unless
+  // the focus went to "Annuler". The field then shows the path kept.
+  void VerifierBase();
 
-  TSVbsSkinEdit *EditEmailDest = nullptr, *EditContact = nullptr, *EditNomExpediteur = nullptr;
+  TSVSkinMemoScrollBars *EditEmailDest = nullptr, *EditContact = nullptr, *EditNomExpediteur = nullptr;
   TSVbsSkinMaskEdit* EditTelephone = nullptr;
   TSVSkinRadioButton *RBDirect = nullptr, *RBStandard = nullptr;
-  TSVbsSkinEdit* EditNomEtablissement = nullptr;
+  TSVSkinMemoScrollBars* EditNomEtablissement = nullptr;
   TSVSkinMemoScrollBars* MemoDescription = nullptr;
-  TSVbsSkinEdit* EditNomFichier = nullptr;
+  TSVSkinMemoScrollBars* EditNomFichier = nullptr;
   TSVbsSkinButton *BtnParcourir = nullptr, *BtnAnnuler = nullptr, *BtnValider = nullptr;
   QLabel* LabelEnvoi = nullptr;
 
@@ -43,6 +48,7 @@ class TFicheEnvoieBaseAsssitance : public TSVSkinFormArrondie {
   void DireEnvoi();
   TCourrierAssistanceVR& courrier_;
   TBoucleModale boucle_;
+  bool verificationBase_ = false;
 };
 
 // Puts the form behind the services' request for the support mail.

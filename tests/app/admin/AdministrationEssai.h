@@ -52,14 +52,13 @@ class AdministrationEssai : public ::testing::Test {
     }
     PreparerControleur();
     if (HasFatalFailure()) return;
-    controleur = std::make_unique<TSvControleur>(baseControleur, &boucle);
-    controleur->Activer();
-    ASSERT_TRUE(controleur->TcpActif());
+    const std::uint16_t portControleur = DemarrerControleur();
+    ASSERT_NE(portControleur, 0);
 
     registre.SetRacine(CleReglagesServeur(kCle));
     registre.EcrireEntierMachine("Activer Recherche UDP", 0);
     registre.EcrireChaineMachine("Parametres Ip Fixe", "127.0.0.1");
-    registre.EcrireChaineMachine("Port TCP Controleur", IntToStr(controleur->TcpServeur()->PortEcoute()));
+    registre.EcrireChaineMachine("Port TCP Controleur", IntToStr(portControleur));
     registre.EcrireChaineMachine("CodeService", "SRV");
     registre.EcrireChaineMachine("LoginService", "service");
     registre.EcrireEntierMachine("ProfilServeur", 10);
@@ -110,6 +109,14 @@ class AdministrationEssai : public ::testing::Test {
   // The controller's base as read, before it serves: a test's fixture
   // changes what the file cannot say.
   virtual void PreparerControleur() {}
+
+  // Starts the controller on the base read and answers its TCP port (0 when
+  // it does not serve): its logic in this process, or a fixture's own.
+  virtual std::uint16_t DemarrerControleur() {
+    controleur = std::make_unique<TSvControleur>(baseControleur, &boucle);
+    controleur->Activer();
+    return controleur->TcpActif() ? std::uint16_t(controleur->TcpServeur()->PortEcoute()) : 0;
+  }
 
   TBaseUtilisateurs& Base() { return *BaseUtilisateursProcessus(); }
   TClientBaseUtilisateurs& Client() { return *ClientBaseUtilisateursProcessus(); }

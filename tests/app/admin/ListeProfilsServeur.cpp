@@ -2,11 +2,9 @@
 // rows following the profiles that come back.
 #include "app/admin/ListeProfilsServeur.h"
 
-#include <arpa/inet.h>
-
 #include <cstring>
 
-#include "AdministrationEssai.h"
+#include "ProfilsServeurEssai.h"
 #include "app/CommandesBase.h"
 
 namespace {
@@ -16,30 +14,9 @@ using essai_administration::CodeFichier;
 using L = TModeleListeProfilsServeur;
 using essai_serveur_principal::ApplicationServeurEssai;
 
-// Profiles: Lycee (10, served here: loaded), Annexe (11, free, no machine),
-// Archives (12, in service on another machine), Distant (13, free, bound to
-// another machine). ADM administers 10; DIR may administer, PRF may not.
-class ListeProfils : public AdministrationEssai {
+// The profiles of ProfilsServeurEssai.
+class ListeProfils : public essai_administration::ProfilsServeurEssai<AdministrationEssai> {
  public:
-  void SetUp() override {
-    lignesEnPlus = "utilisateur 6 SPR superviseur " + CodeFichier("spr") + " 1 Superviseur\n"
-                   "utilisateur 8 DIR directeur - 1 Directeur\n"
-                   "profil 11 " + ApplicationServeurEssai::PortLibre(11) + " Annexe\n"
-                   "profil 12 " + ApplicationServeurEssai::PortLibre(12) + " Archives\n"
-                   "profil 13 " + ApplicationServeurEssai::PortLibre(13) + " Distant\n";
-    AdministrationEssai::SetUp();
-  }
-  void PreparerControleur() override {
-    for (std::int32_t numero : {12, 13}) {
-      ASSERT_TRUE(baseControleur.ChercherProfilServeur(numero));
-      TypeProfilServeur p = baseControleur.ProfilCourant();
-      p.NomHote = numero == 12 ? "autre" : "ailleurs";
-      p.Machine[1] = ::inet_addr(numero == 12 ? "10.1.2.3" : "10.9.9.9");
-      p.FichierBase = "/srv/bases/" + p.Nom.Chaine() + ".SMP";
-      p.PlanningCharge = p.BaseEnService = numero == 12;
-      ASSERT_TRUE(baseControleur.ModifierProfilServeurLocal(p));
-    }
-  }
   std::unique_ptr<L> Liste(const char* ouvreur, bool modeService = false) {
     EXPECT_TRUE(Base().ChercherUtilisateurParCode(ouvreur));
     auto liste = std::make_unique<L>(Base(), Client(), modeService);
@@ -50,9 +27,6 @@ class ListeProfils : public AdministrationEssai {
     for (std::int32_t i = 0; i < l.Lignes(); ++i)
       if (l.TexteCellule(i, L::Nom) == nom) return i;
     return -1;
-  }
-  const TypeProfilServeur* Controleur(std::int32_t numero) {
-    return baseControleur.ChercherProfilServeur(numero) ? &baseControleur.ProfilCourant() : nullptr;
   }
   bool Revenu(std::int32_t numero) {
     return Attendre([&] {

@@ -1,10 +1,13 @@
-// The support form: a base path that names no file blocks "Envoyer", the
-// required fields are asked in their order each with its focus, the
-// telephone shows its pairs, the form says what goes and to whom, and
-// "Annuler" sends nothing and leaves no temporary folder.
+// The support form: a base path that names no file blocks "Envoyer", and
+// leaving its field for another says so, the required fields are asked in
+// their order each with its focus, the telephone shows its pairs and Enter
+// goes on to the contact, the names and addresses stay on one line, the
+// form says what goes and to whom, and "Annuler" sends nothing and leaves no
+// temporary folder.
 #include "services/window/FicheEnvoiBaseAssistance.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <QTimer>
 
@@ -56,25 +59,24 @@ class FicheAssistance : public BaseServices {
 
 TEST_F(FicheAssistance, LesChampsRequisSontDemandesDansLeurOrdreAvecLeurFocus) {
   auto& f = *fiche;
-  f.EditNomFichier->SetText(VersQString(Chemin("Absente.SMP")));
+  RemplacerTexteMemo(*f.EditNomFichier, Chemin("Absente.SMP"));
   const String titre = TexteCle("EcrAffEnvoiBaseAssistanceEnvoiImpossible") + " : ";
   EXPECT_FALSE(f.Valider());
   ASSERT_EQ(boites.size(), 1u);
   EXPECT_EQ(boites[0], titre + TexteCle("EcrAffEnvoiBaseAssistanceLaBaseDeDonnees"));
-  f.EditNomFichier->SetText(QString());
-  for (QLineEdit* e : {&f.EditEmailDest->Edition(), &f.EditNomEtablissement->Edition(),
-                       &f.EditNomExpediteur->Edition(), &f.EditTelephone->Edition()})
-    e->clear();
+  for (TSVSkinMemoScrollBars* m : {f.EditNomFichier, f.EditEmailDest, f.EditNomEtablissement, f.EditNomExpediteur})
+    m->Vider();
+  f.EditTelephone->Edition().clear();
   struct TEtape {
     QWidget* champ;
     std::function<void()> remplir;
   };
   const std::vector<TEtape> etapes = {
       {&f.MemoDescription->Memo(), [&] { f.MemoDescription->SetTexte("La base ne s'ouvre plus"); }},
-      {&f.EditNomEtablissement->Edition(), [&] { f.EditNomEtablissement->SetText(QStringLiteral("Lycee")); }},
-      {&f.EditNomExpediteur->Edition(), [&] { f.EditNomExpediteur->SetText(QStringLiteral("Martin")); }},
+      {&f.EditNomEtablissement->Memo(), [&] { f.EditNomEtablissement->SetTexte("Lycee"); }},
+      {&f.EditNomExpediteur->Memo(), [&] { f.EditNomExpediteur->SetTexte("Martin"); }},
       {&f.EditTelephone->Edition(), [&] { f.EditTelephone->SetText(QStringLiteral("0102030405")); }},
-      {&f.EditEmailDest->Edition(), [&] { f.EditEmailDest->SetText(QStringLiteral("sav@x.test")); }},
+      {&f.EditEmailDest->Memo(), [&] { f.EditEmailDest->SetTexte("sav@x.test"); }},
   };
   for (std::size_t i = 0; i < etapes.size(); ++i) {
     SCOPED_TRACE(i);
@@ -94,6 +96,84 @@ TEST_F(FicheAssistance, LesChampsRequisSontDemandesDansLeurOrdreAvecLeurFocus) {
   // The form says what goes, and to whom, before it goes.
   EXPECT_NE(f.LabelEnvoi->text().indexOf(QStringLiteral("sav@x.test")), -1);
   EXPECT_NE(f.LabelEnvoi->text().indexOf(QStringLiteral("zip")), -1);
+}
+
+TEST_F(FicheAssistance, EntreeDansLeTelephoneLeRangeParPairesEtPasseAuContact) {
+  auto& f = *fiche;
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  QLineEdit& tel = f.EditTelephone->Edition();
+  tel.setFocus();
+  tel.clear();
+  QTest::keyClicks(&tel, QStringLiteral("0102030405"));
+  QTest::keyClick(&tel, Qt::Key_Return);
+  EXPECT_EQ(courrier.Telephone, "0102030405");
+  // Shown again in pairs by the field's mask.
+  EXPECT_EQ(tel.text(), QStringLiteral("01 02 03 04 05 "));
+  EXPECT_EQ(courrier.TelephoneFormate(), "01 02 03 04 05 ");
+  EXPECT_EQ(QApplication::focusWidget(), &f.EditContact->Memo());
+}
+
+TEST_F(FicheAssistance, QuitterLeChampDeLaBaseGardeUnCheminExistantEtDitLesAutres) {
+  auto& f = *fiche;
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  EcrireFichier(Chemin("Autre.SMP"), "base");
+  struct TCas {
+    String tape;
+    bool versAnnuler;  // else the focus goes to the contact
+    bool boite;
+    String garde;      // the mail's path afterwards, shown in the field
+  };
+  const TCas cas[] = {
+      {"  " + Chemin("Autre.SMP") + " ", false, false, Chemin("Autre.SMP")},
+      {Chemin("Absente.SMP"), false, true, Chemin("Autre.SMP")},
+      {Chemin("Absente.SMP"), true, false, Chemin("Autre.SMP")},
+      {"", false, false, ""},
+  };
+  for (const TCas& k : cas) {
+    SCOPED_TRACE(k.tape + (k.versAnnuler ? " -> Annuler" : ""));
+    boites.clear();
+    f.EditNomFichier->Memo().setFocus();
+    f.EditNomFichier->SetTexte(k.tape);
+    if (k.versAnnuler) {
+      f.BtnAnnuler->setFocus();
+    } else {
+      f.EditContact->Memo().setFocus();
+    }
+    QCoreApplication::processEvents();
+    if (k.boite) {
+      ASSERT_EQ(boites.size(), 1u);
+      EXPECT_EQ(boites[0], TexteCle("EcrAffEnvoiBaseAssistanceBaseInexistante") + " : " +
+                               TexteCle("EcrAffEnvoiBaseAssistanceVerifiezNom"));
+      EXPECT_EQ(QApplication::focusWidget(), &f.EditNomFichier->Memo());
+    } else {
+      EXPECT_TRUE(boites.empty());
+    }
+    EXPECT_EQ(courrier.CheminBase, k.garde);
+    EXPECT_EQ(f.EditNomFichier->Texte(), k.garde);
+  }
+}
+
+TEST_F(FicheAssistance, LesNomsEtAdressesRestentSurUneLigne) {
+  auto& f = *fiche;
+  for (TSVSkinMemoScrollBars* m : {f.EditEmailDest, f.EditContact, f.EditNomExpediteur, f.EditNomEtablissement}) {
+    SCOPED_TRACE(m->objectName().toStdString());
+    m->Vider();
+    // A pasted header line stays out; Enter adds no line.
+    QApplication::clipboard()->setText(QStringLiteral("sav@x.test\r\nBcc: autre@x.test"));
+    m->Memo().Coller();
+    QTest::keyClick(&m->Memo(), Qt::Key_Return);
+    EXPECT_EQ(m->Texte(), "sav@x.test");
+  }
+  f.MemoDescription->Vider();
+  f.MemoDescription->SetTexte("a");
+  f.EditEmailDest->SetTexte("sav@x.test");
+  f.EditNomEtablissement->SetTexte("Lycee");
+  f.EditNomExpediteur->SetTexte("Martin");
+  f.EditTelephone->SetText(QStringLiteral("0102030405"));
+  EXPECT_TRUE(f.Valider());
+  EXPECT_EQ(courrier.Destinataire, "sav@x.test");
 }
 
 TEST_F(FicheAssistance, AnnulerNEnvoieRienEtNeLaissePasDeDossierTemporaire) {

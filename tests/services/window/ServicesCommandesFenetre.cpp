@@ -1,16 +1,21 @@
 // The base commands' services with their windows: the mail settings command
 // and the backup settings command each show their window, and the window's
-// "Annuler" / "Fermer" ends the command without storing anything new.
+// "Annuler" / "Fermer" ends the command without storing anything new; every
+// services window renders in the gallery.
 #include "services/window/ServicesCommandesFenetre.h"
 
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
+
 #include "OutilsServices.h"
 #include "database/translation/ChangementDeLangue.h"
 #include "services/window/DialogueParametresInternet.h"
 #include "services/window/FicheArchivageEtSauvegarde.h"
+#include "services/window/GalerieServices.h"
+#include "platform/ui/Galerie.h"
 #include "support/DossierTemporaire.h"
 #include "ui/kit/InstallationKit.h"
 #include "ui/skin/BoutonSkin.h"
@@ -72,6 +77,15 @@ TEST_F(ServicesFenetre, LesCommandesMontrentLeursFenetresEtLAnnulationNeStockeRi
   services.ParametrerSauvegardes();
   EXPECT_TRUE(fermer.vu);
   EXPECT_TRUE(planning->Parametres.Sauvegarde.Egal(avant));
+}
+
+TEST_F(ServicesFenetre, ChaqueFenetreDesServicesSeRendDansLaGalerie) {
+  EnregistrerEcransServices();
+  TDossierTemporaire sortie;
+  EXPECT_EQ(RendreGalerie(sortie.Chemin()), std::vector<String>{});
+  for (const char* nom : {"services-exportation-auto", "services-parametres-internet", "services-envoi-assistance",
+                          "services-archivage-sauvegarde"})
+    EXPECT_TRUE(std::filesystem::exists(sortie.Chemin() + "/" + nom + ".png")) << nom;
 }
 
 }  // namespace

@@ -44,6 +44,11 @@ TCadreAdministration::TCadreAdministration(QWidget* parent, TSVbsSkinData* skin,
 
 TZytStringList& TCadreAdministration::Liste() { return ListeSkin->Liste(); }
 
+void TCadreAdministration::DonnerAide(TSVSkinPanelTitre& titre, const char* identifiant) {
+  titre.SetIdentifiantAide(identifiant);
+  titre.SetBoutonAide(true);
+}
+
 std::int32_t TCadreAdministration::LigneModele(std::int32_t ligneGrille) {
   const std::int32_t l = ligneGrille - lignesFixes_;
   return l >= 0 && ligneGrille < Liste().RowCount() ? l : -1;

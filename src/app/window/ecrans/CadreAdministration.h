@@ -75,6 +75,9 @@ class TCadreAdministration : public TSVSkinFrame, public IActualisable {
   // The side lists the frames only read from: one header row, no creation
   // row, the skin's colours; the list named `nom`.
   static TZytStringList& PreparerListeLecture(TSVSkinListe& hote, const char* nom);
+  // A title band with its help button, which shows the help page of that
+  // identifier.
+  static void DonnerAide(TSVSkinPanelTitre& titre, const char* identifiant);
   // The list's shade behind a cell that is not selected.
   void Ombrer(QPainter& p, const QRect& r);
   // A colour of the list's skin set (the default set without a skin).

@@ -28,6 +28,7 @@ TFicheListesAffectationUtilisateurs::TFicheListesAffectationUtilisateurs(QWidget
                            false),
       modele_(std::make_unique<TModeleAffectations>(base, client)) {
   setObjectName("FicheListesAffectationUtilisateurs");
+  DonnerAide(*PanelTitreListe, "MFicheAffectationUtilisateurs");
   TZytStringList& l = Liste();
   l.setObjectName("ListeProfilsUtilEtUtil");
   l.SetZytOptions(TZytOptions{AvecSuppression});

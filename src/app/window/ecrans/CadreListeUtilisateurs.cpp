@@ -29,6 +29,7 @@ TFicheListeUtilisateurs::TFicheListeUtilisateurs(QWidget* parent, TBaseUtilisate
     : TCadreAdministration(parent, skin, "SupConstUtilisateurs1", 1, true),
       modele_(std::make_unique<M>(base, client)) {
   setObjectName("FicheListeUtilisateurs");
+  DonnerAide(*PanelTitreListe, "MFicheUtilisateurs");
   TZytStringList& l = Liste();
   l.setObjectName("ListeUtilisateurs");
   l.SetZytOptions(TZytOptions{AvecMultiSelec, AvecCreation, AvecSuppression, AvecModification});

@@ -32,6 +32,7 @@ TFicheParametreSecuriteClientServeur::TFicheParametreSecuriteClientServeur(
     TSVbsSkinData* skin)
     : TCadreAdministration(parent, skin, "EcrParametreSecuriteClientServeurParametreDeSecurite", 1, false) {
   setObjectName("FicheParametreSecuriteClientServeur");
+  DonnerAide(*PanelTitreListe, "MFicheParametresSecurite");
   // The frame's own list is unused here: the address lists are its own.
   ListeSkin->hide();
 

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cstring>
+
 #include "database/translation/Dictionnaire.h"
 #include "network/users/ArticlesUtilisateurs.h"
 #include "platform/ui/TexteQt.h"
@@ -38,6 +40,40 @@ const std::map<std::string, const char*> kTitresBoites = {
     {"GBAutorisationCursusModif", "SupConstAutorisationsCursusModif"},
 };
 
+// The headings and notes of the group boxes whose rights fall into parts:
+// a heading goes before the check box named, a note (no check box named)
+// after the last one.
+struct TIntertitre {
+  const char* boite;
+  const char* avant;
+  const char* nom;
+  const char* cle;
+};
+constexpr TIntertitre kIntertitres[] = {
+    {"GBAutorisationDiplomeModif", "SBCreerDiplome1", "LabelDiplomes", "SupConstDiplomes2"},
+    {"GBAutorisationDiplomeModif", "SBCreerTD1", "LabelTDEtOptions", "SupConstTDEtOptions"},
+    {"GBAutorisationDiplomeModif", "SBCreerEleve1", "LabelEtudiants", "EcrLstSelectionEleves"},
+    {"GBAutorisationSalleModif", "SBReserversalleModif1", "LabelGestionSalles",
+     "EcrListeProfilsUtilisateurGestionSallesCours"},
+    {"GBAutorisationSalleModif", nullptr, "LabelSalleModif", "EcrListeProfilsUtilisateurExplication"},
+    {"GBAutorisationCoursModif", "SBRechercheSalleModif1", "LabelGestionSalles2",
+     "EcrListeProfilsUtilisateurGestionSallesCours"},
+    {"GBAutorisationCoursModif", nullptr, "LabelCoursModif", "EcrListeProfilsUtilisateurExplication"},
+};
+
+QLabel* Intertitre(QWidget* boite, const TIntertitre& t) {
+  auto* label = new QLabel(VersQString(TraduireCle(t.cle)), boite);
+  label->setObjectName(t.nom);
+  if (t.avant) {
+    QFont gras = label->font();
+    gras.setBold(true);
+    label->setFont(gras);
+  } else {
+    label->setWordWrap(true);
+  }
+  return label;
+}
+
 std::int32_t LigneDuGroupe(M& modele, std::int32_t numero) {
   for (std::int32_t l = 0; l < modele.Lignes(); ++l)
     if (modele.NumeroGroupe(l) == numero) return l;
@@ -51,6 +87,7 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs(QWidget* parent, TBaseUtili
     : TCadreAdministration(parent, skin, "SupConstProfils_dutilisation2", 1, true),
       modele_(std::make_unique<M>(base, client)) {
   setObjectName("FicheProfilsUtilisateurs");
+  DonnerAide(*PanelTitreListe, "MFicheProfilsUtilisation");
   TZytStringList& l = Liste();
   l.setObjectName("ListeProfilsUtilisateurs");
   l.SetZytOptions(TZytOptions{AvecCreation, AvecSuppression, AvecModification});
@@ -104,6 +141,7 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs(QWidget* parent, TBaseUtili
 
   PanelTitreAutorisations = new TSVSkinPanelTitre(PanelPrincipal);
   PanelTitreAutorisations->setObjectName("PanelTitreAutorisations");
+  DonnerAide(*PanelTitreAutorisations, "MFicheProfil");
   PanelDetailsAutorisations = new TSVSkinPanel(PanelPrincipal);
   PanelDetailsAutorisations->setObjectName("PanelDetailsAutorisations");
   ListeCategorie = new TSVSkinListe(PanelDetailsAutorisations);
@@ -141,13 +179,15 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs(QWidget* parent, TBaseUtili
       if (auto t = kTitresBoites.find(categorie.BoiteGroupe); t != kTitresBoites.end())
         boite->SetCaption(VersQString(TraduireCle(t->second)));
       boite->hide();
-      int y = 22;
+      std::vector<QWidget*>& contenu = contenus_[boite];
       for (const M::TCase& c : categorie.Cases) {
+        for (const TIntertitre& t : kIntertitres)
+          if (t.avant && std::strcmp(t.boite, categorie.BoiteGroupe) == 0 && std::strcmp(t.avant, c.Nom) == 0)
+            contenu.push_back(Intertitre(boite, t));
         auto* caseACocher = new TSVSkinCheckBox(boite);
         caseACocher->setObjectName(c.Nom);
         caseACocher->SetCaption(VersQString(M::TexteCase(c)));
-        caseACocher->setGeometry(10, y, 300, kHauteurCase - 4);
-        y += kHauteurCase;
+        contenu.push_back(caseACocher);
         const std::uint8_t droit = c.Droit;
         caseACocher->OnClick = [this, droit](TSVCustomCBRB& cb) {
           if (remplissage_ || !cb.isEnabled()) return;
@@ -156,6 +196,8 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs(QWidget* parent, TBaseUtili
         };
         if (skin) caseACocher->SetSkin(skin);
       }
+      for (const TIntertitre& t : kIntertitres)
+        if (!t.avant && std::strcmp(t.boite, categorie.BoiteGroupe) == 0) contenu.push_back(Intertitre(boite, t));
       if (skin) boite->SetSkin(skin);
       boites_[{consultation, k}] = boite;
     }
@@ -321,7 +363,53 @@ void TFicheProfilsUtilisateurs::DisposerCadre() {
   const int hCategories = std::max(0, PanelDetailsAutorisations->height() - hDeconnexion - 10);
   ListeCategorie->setGeometry(0, 0, 160, hCategories);
   const int xBoites = ListeCategorie->LargeurNecessaire() + 10;
-  for (auto& [cle, boite] : boites_)
+  for (auto& [cle, boite] : boites_) {
     boite->setGeometry(xBoites, 0, std::max(0, largeur - xBoites), std::min(hCategories, 250));
+    PlacerContenu(*boite);
+  }
   GBDeconnexionAutomatique->setGeometry(0, hCategories + 10, largeur, hDeconnexion);
+}
+
+// The box's headings, check boxes and notes down one column, or two when
+// one is not high enough: the second starts at the heading (or else the
+// check box) that would pass the bottom, so that a heading stays with its
+// check boxes.
+void TFicheProfilsUtilisateurs::PlacerContenu(QWidget& boite) {
+  const std::vector<QWidget*>& contenu = contenus_[&boite];
+  const int haut = 22, bas = boite.height() - 6, marge = 10;
+  auto hauteur = [](QWidget* w, int largeur) {
+    auto* label = dynamic_cast<QLabel*>(w);
+    if (!label) return kHauteurCase;
+    return (label->wordWrap() ? label->heightForWidth(largeur) : label->sizeHint().height()) + 4;
+  };
+  const int pleine = std::max(0, boite.width() - 2 * marge);
+  int total = haut;
+  for (QWidget* w : contenu) total += hauteur(w, pleine);
+  const bool deux = total > bas;
+  const int largeur = deux ? std::max(0, (boite.width() - 3 * marge) / 2) : pleine;
+  // Where the second column starts.
+  std::size_t coupure = contenu.size();
+  if (deux) {
+    int y = haut;
+    std::size_t dernierTitre = 0;
+    for (std::size_t i = 0; i < contenu.size(); ++i) {
+      auto* label = dynamic_cast<QLabel*>(contenu[i]);
+      if (label && !label->wordWrap()) dernierTitre = i;
+      y += hauteur(contenu[i], largeur);
+      if (y > bas) {
+        coupure = dernierTitre > 0 ? dernierTitre : i;
+        break;
+      }
+    }
+  }
+  int x = marge, y = haut;
+  for (std::size_t i = 0; i < contenu.size(); ++i) {
+    if (i == coupure) {
+      x += largeur + marge;
+      y = haut;
+    }
+    const int h = hauteur(contenu[i], largeur);
+    contenu[i]->setGeometry(x, y, largeur, h - 4);
+    y += h;
+  }
 }

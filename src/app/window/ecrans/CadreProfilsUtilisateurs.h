@@ -8,6 +8,7 @@
 #include <QLabel>
 
 #include <map>
+#include <vector>
 #include <memory>
 
 #include "app/admin/ProfilsUtilisateurs.h"
@@ -49,11 +50,14 @@ class TFicheProfilsUtilisateurs : public TCadreAdministration {
   void Remplir();
   void SelectionnerGroupes();
   void MontrerCategorie();
+  void PlacerContenu(QWidget& boite);
   const std::array<TModeleProfilsUtilisateurs::TCategorie, 7>& Categories() const;
   bool Consultation() const;
 
   std::unique_ptr<TModeleProfilsUtilisateurs> modele_;
   // (consultation, category) -> its group box.
   std::map<std::pair<bool, std::int32_t>, TSVSkinGroupBox*> boites_;
+  // Each group box's headings, check boxes and notes, in their order.
+  std::map<QWidget*, std::vector<QWidget*>> contenus_;
   bool remplissage_ = false;
 };

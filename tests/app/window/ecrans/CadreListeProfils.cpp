@@ -5,9 +5,8 @@
 // deletions, and an entry whose profile the controller deletes meanwhile.
 #include "app/window/ecrans/CadreListeProfils.h"
 
-#include <arpa/inet.h>
-
 #include "EcransEssai.h"
+#include "../../admin/ProfilsServeurEssai.h"
 #include "platform/ui/Couleurs.h"
 #include "platform/ui/TexteQt.h"
 #include "ui/skin/BoutonSkin.h"
@@ -20,30 +19,9 @@ using essai_serveur_principal::ApplicationServeurEssai;
 using L = TModeleListeProfilsServeur;
 using namespace essai_ecrans;
 
-// Profiles: Lycee (10, served here: loaded), Annexe (11, free, no machine),
-// Archives (12, in service on another machine), Distant (13, free, bound to
-// another machine). SPR and DIR may create; PRF may not.
-class CadreProfils : public EcransEssai {
+// The profiles of ProfilsServeurEssai.
+class CadreProfils : public essai_administration::ProfilsServeurEssai<EcransEssai> {
  public:
-  void SetUp() override {
-    lignesEnPlus = "utilisateur 6 SPR superviseur " + CodeFichier("spr") + " 1 Superviseur\n"
-                   "utilisateur 8 DIR directeur - 1 Directeur\n"
-                   "profil 11 " + ApplicationServeurEssai::PortLibre(11) + " Annexe\n"
-                   "profil 12 " + ApplicationServeurEssai::PortLibre(12) + " Archives\n"
-                   "profil 13 " + ApplicationServeurEssai::PortLibre(13) + " Distant\n";
-    EcransEssai::SetUp();
-  }
-  void PreparerControleur() override {
-    for (std::int32_t numero : {12, 13}) {
-      ASSERT_TRUE(baseControleur.ChercherProfilServeur(numero));
-      TypeProfilServeur p = baseControleur.ProfilCourant();
-      p.NomHote = numero == 12 ? "autre" : "ailleurs";
-      p.Machine[1] = ::inet_addr(numero == 12 ? "10.1.2.3" : "10.9.9.9");
-      p.FichierBase = "/srv/bases/" + p.Nom.Chaine() + ".SMP";
-      p.PlanningCharge = p.BaseEnService = numero == 12;
-      ASSERT_TRUE(baseControleur.ModifierProfilServeurLocal(p));
-    }
-  }
   TFrameListeProfilsServeur& Cadre(const char* ouvreur) {
     EXPECT_TRUE(Base().ChercherUtilisateurParCode(ouvreur));
     auto& c = Montrer<TFrameListeProfilsServeur>(600, 320, Base(), Client(), false);
@@ -61,13 +39,6 @@ class CadreProfils : public EcransEssai {
   }
   static QPoint Cellule(TFrameListeProfilsServeur& c, const char* colonne, const char* profil) {
     return Centre(c.Liste(), Colonne(c, colonne), Ligne(c, profil));
-  }
-  // The controller's profile of that number, null when it has none.
-  const TypeProfilServeur* Controleur(std::int32_t numero) {
-    return baseControleur.ChercherProfilServeur(numero) ? &baseControleur.ProfilCourant() : nullptr;
-  }
-  const TypeProfilServeur* ControleurParNom(const char* nom) {
-    return baseControleur.ChercherProfilServeurParNom(nom) ? &baseControleur.ProfilCourant() : nullptr;
   }
   // What the main window does when the records have come back.
   void Revenir(TFrameListeProfilsServeur& c, const std::function<bool()>& condition) {

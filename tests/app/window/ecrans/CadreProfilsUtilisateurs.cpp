@@ -2,7 +2,8 @@
 // used group kept to the supervisor and its deletion warned in two parts,
 // unchecking exclusive use taking automatic placement and room distribution
 // with it, the delay typed in minutes and stored in seconds, and the
-// categories following the kind switched in place.
+// categories following the kind switched in place; the rights boxes' check
+// boxes under their headings, none over another, at any size.
 #include "app/window/ecrans/CadreProfilsUtilisateurs.h"
 
 #include <QTest>
@@ -29,9 +30,9 @@ class CadreGroupes : public EcransEssai {
                    "groupe 4 modification Libres\n";
     EcransEssai::SetUp();
   }
-  TFicheProfilsUtilisateurs& Cadre(const char* ouvreur) {
+  TFicheProfilsUtilisateurs& Cadre(const char* ouvreur, int largeur = 800, int hauteur = 460) {
     EXPECT_TRUE(Base().ChercherUtilisateurParCode(ouvreur));
-    return Montrer<TFicheProfilsUtilisateurs>(800, 460, Base(), Client());
+    return Montrer<TFicheProfilsUtilisateurs>(largeur, hauteur, Base(), Client());
   }
   static std::int32_t Ligne(TFicheProfilsUtilisateurs& c, const char* nom) {
     for (std::int32_t i = 0; i < c.Modele().Lignes(); ++i)
@@ -171,6 +172,49 @@ TEST_F(CadreGroupes, BasculerLeGenreFaitPasserLesCategoriesDeSeptACinqEtRetourSu
     ASSERT_EQ(categories.NombreLignesSelectionnees(), 1);
     EXPECT_EQ(categories.LigneSelectionnee(1), 1);
     EXPECT_NE(c.BoiteVisible(), nullptr);
+  }
+}
+
+TEST_F(CadreGroupes, LesCasesDesDroitsTiennentSousLeursIntertitresSansSeChevaucher) {
+  // A heading and the first check box of its part.
+  const std::pair<const char*, const char*> intertitres[] = {
+      {"LabelDiplomes", "SBCreerDiplome1"},          {"LabelTDEtOptions", "SBCreerTD1"},
+      {"LabelEtudiants", "SBCreerEleve1"},           {"LabelGestionSalles", "SBReserversalleModif1"},
+      {"LabelGestionSalles2", "SBRechercheSalleModif1"},
+  };
+  // The usual size, and one too low for a column of the students' rights.
+  for (const QSize taille : {QSize(800, 460), QSize(700, 300)}) {
+    SCOPED_TRACE(taille.height());
+    auto& c = Cadre("SPR", taille.width(), taille.height());
+    std::map<QString, QRect> places;
+    for (TSVSkinGroupBox* boite : Enfants<TSVSkinGroupBox>(*c.PanelDetailsAutorisations)) {
+      if (boite == c.GBDeconnexionAutomatique) continue;
+      SCOPED_TRACE(boite->objectName().toStdString());
+      std::vector<QWidget*> contenu;
+      for (QWidget* w : boite->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (dynamic_cast<TSVSkinCheckBox*>(w) || dynamic_cast<QLabel*>(w)) contenu.push_back(w);
+      ASSERT_FALSE(contenu.empty());
+      for (std::size_t i = 0; i < contenu.size(); ++i) {
+        const QRect r = contenu[i]->geometry();
+        places[contenu[i]->objectName()] = r;
+        EXPECT_FALSE(r.isEmpty()) << contenu[i]->objectName().toStdString();
+        // Under the box's caption, inside its frame.
+        EXPECT_TRUE(boite->rect().adjusted(0, 18, 0, 0).contains(r)) << contenu[i]->objectName().toStdString();
+        for (std::size_t j = 0; j < i; ++j)
+          EXPECT_FALSE(r.intersects(contenu[j]->geometry()))
+              << contenu[i]->objectName().toStdString() << " / " << contenu[j]->objectName().toStdString();
+      }
+    }
+    for (const auto& [titre, premiere] : intertitres) {
+      SCOPED_TRACE(titre);
+      ASSERT_TRUE(places.count(titre) && places.count(premiere));
+      EXPECT_EQ(places[premiere].left(), places[titre].left());
+      EXPECT_GT(places[premiere].top(), places[titre].top());
+      EXPECT_LE(places[premiere].top() - places[titre].bottom(), 10);
+    }
+    // The notes close their boxes, under every check box.
+    EXPECT_GE(places["LabelSalleModif"].top(), places["SBRechercheSalleCoursModif1"].bottom());
+    EXPECT_GE(places["LabelCoursModif"].top(), places["SBGestionSalleCoursModif1"].bottom());
   }
 }
 

@@ -1,6 +1,15 @@
 // Every text the administration frames show comes from the language module:
-// no column header, button, check box or label of a frame is left empty.
+// no column header, button, check box or label of a frame is left empty; and
+// each title band that has a help page carries the help button that opens it;
+// every key that the frames, the services' windows and their models hand to
+// the translation has its text; and every frame renders in the gallery.
 #include <QLabel>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "EcransEssai.h"
 #include "app/window/ecrans/CadreAffectations.h"
@@ -10,9 +19,14 @@
 #include "app/window/ecrans/CadreProfilsUtilisateurs.h"
 #include "app/window/ecrans/CadrePanneauSecurite.h"
 #include "app/PlanificationBase.h"
+#include "app/window/ecrans/GalerieAdministration.h"
+#include "platform/ui/Galerie.h"
+#include "support/DossierTemporaire.h"
 #include "ui/skin/BoutonSkin.h"
 #include "ui/skin/CaseACocher.h"
+#include "ui/skin/BoutonImage.h"
 #include "ui/skin/GroupBox.h"
+#include "ui/skin/PanelTitre.h"
 
 namespace {
 
@@ -50,6 +64,92 @@ TEST_F(TextesCadres, ChaqueTexteDesCadresVientDuModuleDeLangue) {
   Verifier(Montrer<TFicheListesAffectationUtilisateurs>(640, 400, Base(), Client()));
   Verifier(Montrer<TFichePanneauControleSecuriteClientServeur>(480, 460, application->ParametresSecurite()));
   Verifier(Montrer<TFicheParametreSecuriteClientServeur>(660, 580, application->ParametresSecurite(), [] {}));
+}
+
+TEST_F(TextesCadres, LeBoutonDAideDuBandeauOuvreLaPageDeSonEcran) {
+  std::vector<String> pages;
+  HookAfficherAide = [&](const String& identifiant) { pages.push_back(identifiant); };
+  struct TRemise {
+    ~TRemise() { HookAfficherAide = nullptr; }
+  } remise;
+  ASSERT_TRUE(Base().ChercherUtilisateurParCode("ADM"));
+  struct TCas {
+    std::function<TCadreAdministration&()> montrer;
+    const char* bandeau;
+    const char* page;  // null: a band without help
+  };
+  const TCas cas[] = {
+      {[&]() -> TCadreAdministration& { return Montrer<TFicheListeUtilisateurs>(600, 320, Base(), Client()); },
+       "PanelTitreListe", "MFicheUtilisateurs"},
+      {[&]() -> TCadreAdministration& { return Montrer<TFicheProfilsUtilisateurs>(800, 460, Base(), Client()); },
+       "PanelTitreListe", "MFicheProfilsUtilisation"},
+      {[&]() -> TCadreAdministration& { return Montrer<TFicheProfilsUtilisateurs>(800, 460, Base(), Client()); },
+       "PanelTitreAutorisations", "MFicheProfil"},
+      {[&]() -> TCadreAdministration& {
+         return Montrer<TFicheListesAffectationUtilisateurs>(640, 400, Base(), Client());
+       },
+       "PanelTitreListe", "MFicheAffectationUtilisateurs"},
+      {[&]() -> TCadreAdministration& {
+         return Montrer<TFicheParametreSecuriteClientServeur>(660, 580, application->ParametresSecurite(), [] {});
+       },
+       "PanelTitreListe", "MFicheParametresSecurite"},
+      {[&]() -> TCadreAdministration& {
+         return Montrer<TFrameListeProfilsServeur>(600, 320, Base(), Client(), false);
+       },
+       "PanelTitreListe", nullptr},
+  };
+  for (const TCas& k : cas) {
+    TCadreAdministration& c = k.montrer();
+    SCOPED_TRACE(c.objectName().toStdString() + " " + k.bandeau);
+    TSVSkinPanelTitre* bandeau = nullptr;
+    for (auto* t : Enfants<TSVSkinPanelTitre>(c))
+      if (t->objectName() == k.bandeau) bandeau = t;
+    ASSERT_NE(bandeau, nullptr);
+    if (!k.page) {
+      EXPECT_FALSE(bandeau->BoutonAide());
+      continue;
+    }
+    ASSERT_TRUE(bandeau->BoutonAide());
+    // The button lies on the band, where a click reaches it.
+    EXPECT_TRUE(bandeau->rect().contains(bandeau->BoutonAideControle()->geometry()));
+    pages.clear();
+    QTest::mouseClick(bandeau->BoutonAideControle(), Qt::LeftButton);
+    EXPECT_EQ(pages, std::vector<String>{k.page});
+  }
+}
+
+TEST_F(TextesCadres, ChaqueCadreSeRendDansLaGalerie) {
+  EnregistrerEcransAdministration(Base(), Client(), application->ParametresSecurite());
+  TDossierTemporaire sortie;
+  EXPECT_EQ(RendreGalerie(sortie.Chemin()), std::vector<String>{});
+  for (const char* nom : {"admin-profils-serveur", "admin-utilisateurs", "admin-groupes", "admin-groupes-diplomes",
+                          "admin-groupes-salles", "admin-affectations", "admin-panneau-securite",
+                          "admin-parametres-securite"})
+    EXPECT_TRUE(std::filesystem::exists(sortie.Chemin() + "/" + nom + ".png")) << nom;
+  // Made and shown, no frame refused anything.
+  EXPECT_TRUE(boites.empty());
+}
+
+TEST_F(TextesCadres, ChaqueCleTraduiteParLesEcransALeTexteDuModuleDeLangue) {
+  // The keys written as the first argument of the translating calls, in the
+  // sources of the frames, their models and the services with their windows:
+  // a key without text would show an empty box or label.
+  const std::regex appel(R"re(\b(?:TraduireCle|TexteCle|T|Refuser)\(\s*"([A-Za-z0-9_]+)"\s*[,)])re");
+  std::size_t cles = 0;
+  for (const char* dossier : {"/src/app/window/ecrans", "/src/app/admin", "/src/services", "/src/services/window"})
+    for (const auto& entree : std::filesystem::directory_iterator(std::string(VR_SOURCE_DIR) + dossier)) {
+      if (entree.path().extension() != ".cpp") continue;
+      std::ifstream fichier(entree.path());
+      std::stringstream texte;
+      texte << fichier.rdbuf();
+      const std::string source = texte.str();
+      for (std::sregex_iterator it(source.begin(), source.end(), appel), fin; it != fin; ++it) {
+        ++cles;
+        EXPECT_FALSE(TraduireCle((*it)[1].str()).empty())
+            << entree.path().filename().string() << " : " << (*it)[1].str();
+      }
+    }
+  EXPECT_GT(cles, 100u);
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+#include "app/window/ecrans/GalerieAdministration.h"
+
+#include "app/window/ecrans/CadreAffectations.h"
+#include "app/window/ecrans/CadreListeProfils.h"
+#include "app/window/ecrans/CadreListeUtilisateurs.h"
+#include "app/window/ecrans/CadrePanneauSecurite.h"
+#include "app/window/ecrans/CadreParametresSecurite.h"
+#include "app/window/ecrans/CadreProfilsUtilisateurs.h"
+#include "network/users/BaseUtilisateurs.h"
+#include "platform/ui/Galerie.h"
+#include "ui/kit/ListeChaines.h"
+
+namespace {
+
+// A frame of that size, made once the supervisor is the users table's
+// current record (the frames take the opening user from it).
+template <class TCadre, class TFaire>
+TFabriqueEcran Cadre(TBaseUtilisateurs& base, int largeur, int hauteur, TFaire faire) {
+  return [&base, largeur, hauteur, faire]() -> std::unique_ptr<QWidget> {
+    base.ChercherUtilisateurParCode(kCodeSuperviseur);
+    std::unique_ptr<TCadre> cadre = faire();
+    cadre->resize(largeur, hauteur);
+    return cadre;
+  };
+}
+
+}  // namespace
+
+void EnregistrerEcransAdministration(TBaseUtilisateurs& base, TClientBaseUtilisateurs& client,
+                                     TClassParametreSecuriteClientServeur& securite) {
+  TBaseUtilisateurs* b = &base;
+  TClientBaseUtilisateurs* c = &client;
+  TClassParametreSecuriteClientServeur* s = &securite;
+  EnregistrerEcran("admin-profils-serveur", Cadre<TFrameListeProfilsServeur>(base, 640, 300, [b, c] {
+                     return std::make_unique<TFrameListeProfilsServeur>(nullptr, *b, *c, false);
+                   }));
+  EnregistrerEcran("admin-utilisateurs", Cadre<TFicheListeUtilisateurs>(base, 520, 300, [b, c] {
+                     return std::make_unique<TFicheListeUtilisateurs>(nullptr, *b, *c);
+                   }));
+  // The groups with the rights of the first group that is not the
+  // administration's, in each category that has headings.
+  for (const auto& [nom, categorie] : {std::pair{"admin-groupes", 0}, std::pair{"admin-groupes-diplomes", 3},
+                                       std::pair{"admin-groupes-salles", 4}}) {
+    const std::int32_t k = categorie;
+    EnregistrerEcran(nom, Cadre<TFicheProfilsUtilisateurs>(base, 800, 460, [b, c, k] {
+                       auto cadre = std::make_unique<TFicheProfilsUtilisateurs>(nullptr, *b, *c);
+                       TModeleProfilsUtilisateurs& m = cadre->Modele();
+                       for (std::int32_t l = 0; l < m.Lignes(); ++l) {
+                         if (m.Ombree(l)) continue;
+                         cadre->Liste().SelectionnerSeuleSansDemander(cadre->LigneGrille(l));
+                         m.Selectionner({l});
+                         m.SelectionnerCategorie(k);
+                         break;
+                       }
+                       cadre->Actualiser();
+                       return cadre;
+                     }));
+  }
+  EnregistrerEcran("admin-affectations", Cadre<TFicheListesAffectationUtilisateurs>(base, 640, 400, [b, c] {
+                     return std::make_unique<TFicheListesAffectationUtilisateurs>(nullptr, *b, *c);
+                   }));
+  EnregistrerEcran("admin-panneau-securite", Cadre<TFichePanneauControleSecuriteClientServeur>(base, 480, 460, [s] {
+                     return std::make_unique<TFichePanneauControleSecuriteClientServeur>(nullptr, *s);
+                   }));
+  EnregistrerEcran("admin-parametres-securite", Cadre<TFicheParametreSecuriteClientServeur>(base, 660, 580, [s] {
+                     return std::make_unique<TFicheParametreSecuriteClientServeur>(nullptr, *s, [] {});
+                   }));
+}
