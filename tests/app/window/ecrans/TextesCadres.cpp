@@ -1,6 +1,7 @@
 // Every text the administration frames show comes from the language module:
 // no column header, button, check box or label of a frame is left empty; and
-// each title band that has a help page carries the help button that opens it;
+// each title band that has a help page carries the help button that opens it,
+// and the page ships with the program;
 // every key that the frames, the services' windows and their models hand to
 // the translation has its text; and every frame renders in the gallery.
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include "ui/skin/BoutonSkin.h"
 #include "ui/skin/CaseACocher.h"
 #include "ui/skin/BoutonImage.h"
+#include "ui/skin/EditeurRiche.h"
 #include "ui/skin/GroupBox.h"
 #include "ui/skin/PanelTitre.h"
 
@@ -115,6 +117,13 @@ TEST_F(TextesCadres, LeBoutonDAideDuBandeauOuvreLaPageDeSonEcran) {
     pages.clear();
     QTest::mouseClick(bandeau->BoutonAideControle(), Qt::LeftButton);
     EXPECT_EQ(pages, std::vector<String>{k.page});
+    // The page ships with the program, whole and titled.
+    TSVTraductionEditeur page(nullptr, nullptr, true);
+    String erreur;
+    EXPECT_TRUE(LireDescriptionAide(std::string(VR_SOURCE_DIR) + "/data/aide/" + k.page + ".txt", page, erreur))
+        << erreur;
+    EXPECT_FALSE(page.Titre().trimmed().isEmpty());
+    EXPECT_EQ(page.TypeCourant(), SVAide);
   }
 }
 
