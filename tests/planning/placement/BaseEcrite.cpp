@@ -51,7 +51,7 @@ void BaseEcriteComparee::Comparer(int sites) {
   ASSERT_FALSE(HasFatalFailure());
   TEvaluateurContraintes moteur;
   // What the base holds of families and parts, as the tables read it.
-  int peres = 0, fils = 0, parties = 0, coursParties = 0;
+  int peres = 0, fils = 0, parties = 0, partiesSansNom = 0, coursParties = 0;
   for (std::size_t k = 0; k < b.LesCours.size(); ++k) {
     SCOPED_TRACE(k);
     ASSERT_TRUE(ModuleCours()->AllerA(TIdentifiant(std::int32_t(k + 1) * kTailleFormeCours)));
@@ -76,6 +76,7 @@ void BaseEcriteComparee::Comparer(int sites) {
         fils += x.Cours[j].FilsDuCoursEvalue ? 1 : 0;
       }
       parties += x.Genre == GR_PartieNommee ? 1 : 0;
+      partiesSansNom += x.Genre == GR_PartieSansNom ? 1 : 0;
       coursParties += int(x.CoursParties.size());
     }
     peres += lue.Parente == kCoursPere ? 1 : 0;
@@ -96,6 +97,7 @@ void BaseEcriteComparee::Comparer(int sites) {
   EXPECT_EQ(peres, taille.Classes);
   EXPECT_GT(fils, 0);
   EXPECT_GT(parties, 0);
+  EXPECT_GT(partiesSansNom, 0);
   EXPECT_GT(coursParties, 0);
 }
 

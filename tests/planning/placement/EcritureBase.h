@@ -59,16 +59,27 @@ class BaseEcrite : public BaseEntites {
       ASSERT_TRUE(XiModifier(m.Table()));
       entites.indices[std::int32_t(m.Numero(TIdentifiant(id)).Valeur)] = std::int32_t(i);
     }
-    // Resources, in the model's order, with their room groups; a part in
-    // its class's partition, made with the class's first part.
+    // Resources, in the model's order, with their room groups; a named part
+    // in its class's partition, an unnamed part in its class's unnamed
+    // partition, each partition made with its first part.
     TModuleRessource& r = *ModuleRessource();
     std::vector<TNumeroArticle> numeros(b.Ressources.size());
-    std::map<std::int32_t, TNumeroArticle> partitions;
+    std::map<std::int32_t, TNumeroArticle> partitions, partitionsSansNom;
     for (std::size_t i = 0; i < b.Ressources.size(); ++i) {
       const auto& x = b.Ressources[i];
-      if (x.Genre == GR_PartieNommee && x.Classe >= 0) {
-        TNumeroArticle& partition = partitions[x.Classe];
-        if (!partition.Valeur) partition = ModulePartition()->CreerPartition("Groupes", numeros[std::size_t(x.Classe)]);
+      if (EstPartie(x.Genre) && x.Classe >= 0) {
+        const TNumeroArticle classe = numeros[std::size_t(x.Classe)];
+        TNumeroArticle partition;
+        if (x.Genre == GR_PartieNommee) {
+          TNumeroArticle& nommee = partitions[x.Classe];
+          if (!nommee.Valeur) nommee = ModulePartition()->CreerPartition("Groupes", classe);
+          partition = nommee;
+        } else {
+          // The class's unnamed partition: the one without a name.
+          TNumeroArticle& sansNom = partitionsSansNom[x.Classe];
+          if (!sansNom.Valeur) sansNom = ModulePartition()->CreerPartition("", classe);
+          partition = sansNom;
+        }
         ASSERT_NE(partition.Valeur, 0u);
         numeros[i] = r.CreerRessourceCommande(x.Genre, "R" + std::to_string(i), "Ressource " + std::to_string(i), {},
                                               partition, false, 0);

@@ -118,10 +118,11 @@ ModeleBase GenererBase(std::uint32_t graine, const TailleBase& taille) {
     // Drawn apart, so that a base without parts stays what it was.
     Tirage u{std::mt19937(graine * 104729u + 11)};
     for (std::int32_t classe : classes) {
-      std::int32_t parties[2];
-      for (std::int32_t& p : parties) {
+      std::int32_t parties[3];
+      for (std::size_t k = 0; k < 3; ++k) {
+        std::int32_t& p = parties[k];
         ModeleBase::Ressource r;
-        r.Genre = 3;
+        r.Genre = k < 2 ? 3 : 4;
         r.Classe = classe;
         r.MaxJour = u.Un(3) ? u.Entre(4, 16) : 0;
         r.MaxHebdo = u.Un(3) ? u.Entre(20, 400) : 0;
@@ -129,7 +130,7 @@ ModeleBase GenererBase(std::uint32_t graine, const TailleBase& taille) {
         p = std::int32_t(b.Ressources.size() - 1);
       }
       for (ModeleBase::Relation& r : b.Relations)
-        if (r.Ressource == classe && u.Un(4)) r.Ressource = parties[u.g() % 2];
+        if (r.Ressource == classe && u.Un(4)) r.Ressource = parties[u.g() % 3];
     }
     b.RelationsRessource.assign(b.Ressources.size(), {});
     for (std::size_t i = 0; i < b.Relations.size(); ++i)

@@ -25,9 +25,9 @@ struct TailleBase {
   // Sites in use when above 0: rooms spread over them, some courses naming
   // their own, travel times, pauses, a forbidden travel and change maxima.
   int Sites = 0;
-  // Each class gets a partition of two parts (with no ranges of their own:
-  // a part takes its class's), to which some of the class's courses go
-  // instead of the class.
+  // Each class gets a partition of two parts and one part of its unnamed
+  // partition (with no ranges of their own: a part takes its class's), to
+  // which some of the class's courses go instead of the class.
   bool Parties = false;
   // The first three courses of each class form a family: a father and two
   // children, none locked or naming a site, the children with no ranges of
