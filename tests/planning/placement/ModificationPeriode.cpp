@@ -143,18 +143,31 @@ class Periodes : public BasePeriodes {
     XiLireArticle(ModuleCours()->Table(), c.Valeur, &a);
     return a;
   }
+  static std::vector<TNumeroArticle> Fils(TNumeroArticle pere) {
+    std::vector<TNumeroArticle> fils;
+    TCurseurSauve garde(ModuleCours());
+    if (!ModuleCours()->AllerACours(pere)) return fils;
+    ModuleRelationParenteCours()->ParcourirCoursFils([&] {
+      fils.push_back(ModuleCours()->NumeroCourant());
+      return false;
+    });
+    return fils;
+  }
+  // The weeks of a resource's first relation with a course (empty: none).
+  static Semaines Presence(TNumeroArticle cours, TNumeroArticle ressource) {
+    TModuleRelationCours& relations = *ModuleRelationCours();
+    TCurseurSauve garde(&relations);
+    if (!relations.AllerANiemeRelationRessourceCours(cours, ressource, 1)) return Semaines{};
+    return relations.ArticleCourant().Semaines;
+  }
 };
 
 // A placed course that only loses weeks keeps its place; its resources
 // lose the weeks when asked. One that gains weeks is placed again at the
-// same place, the added weeks kept only where nothing forbids them (its
-// teacher is taken there in week 12).
+// same place on the added weeks that nothing forbids there (its teacher is
+// taken there in week 12): the course now counts ten weeks, so the week
+// left over stays to place in a part split beside the placed one.
 TEST_F(Periodes, UnCoursPlaceGardeSaPlaceEtNeGagneQueLesSemainesLibres) {
-  // Since the placing commands plugged the real engine, placing the course
-  // again at its place on its kept weeks and week 11 (week 12 rightly found
-  // forbidden there) is refused and the course stays unplaced: to be settled
-  // between the period change and the engine's placing before this holds.
-  GTEST_SKIP() << "placing again after a period change is refused by the engine";
   K = Cours({});
   Relation(K, P, Suite(1, 10));
   const TNumeroArticle autre = Cours({.domaine = Semaines::De({12}), .place = 4});
@@ -168,15 +181,28 @@ TEST_F(Periodes, UnCoursPlaceGardeSaPlaceEtNeGagneQueLesSemainesLibres) {
   EXPECT_EQ(Article(K).Domaine, Suite(1, 8));
   EXPECT_EQ(Article(K).Place, 4);
   EXPECT_TRUE(EtatCoursPlace(Article(K).Etat));
+  EXPECT_EQ(Presence(K, P), Suite(1, 8));
 
   TypeModificationPeriodeCours ajout = AjoutDomaine(Suite(11, 12));
   ajout.PlaceCible = ModuleCours()->PlaceCoursNonPlace();
-  EXPECT_EQ(Changer(ajout, {Id(K)})[0], 1);
-  const TArticleCours a = Article(K);
-  EXPECT_EQ(a.Place, 4);
-  EXPECT_TRUE(EtatCoursPlace(a.Etat));
-  EXPECT_TRUE(a.Domaine.Contient(11));
-  EXPECT_FALSE(a.Domaine.Contient(12)) << "its teacher is taken there";
+  const OctetsV r2 = Changer(ajout, {Id(K)});
+  ASSERT_EQ(r2.size(), 1u + 52 + 12 + 8);
+  EXPECT_EQ(r2[0], 1);
+  EXPECT_EQ(OctetsV(r2.begin() + 53, r2.end()), Plus(Liste({Id(K)}), Liste({}))) << "not a failure";
+  const TArticleCours k = Article(K);
+  EXPECT_EQ(k.Parente, kCoursPere);
+  EXPECT_EQ(k.NombreSemaines, 10);
+  const std::vector<TNumeroArticle> fils = Fils(K);
+  ASSERT_EQ(fils.size(), 2u);
+  const TArticleCours a = Article(fils[0]), b = Article(fils[1]);
+  const TArticleCours& place = EtatCoursPlace(a.Etat) ? a : b;
+  const TArticleCours& reste = EtatCoursPlace(a.Etat) ? b : a;
+  EXPECT_TRUE(EtatCoursPlace(place.Etat));
+  EXPECT_EQ(place.Place, 4);
+  EXPECT_EQ(place.Domaine, UnionSemaines(Suite(1, 8), Semaines::De({11})));
+  EXPECT_FALSE(EtatCoursPlace(reste.Etat)) << "its teacher is taken in week 12";
+  EXPECT_EQ(reste.Potentiel, Semaines::De({12}));
+  EXPECT_EQ(reste.NombreSemaines, 1);
 }
 
 // A refused course goes to the failure list of the answer; the others are
