@@ -6,6 +6,8 @@
 // the right nothing is done and nothing answers success.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "BasePeriodes.h"
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/placement/ModificationPeriode.h"
@@ -203,6 +205,63 @@ TEST_F(Periodes, UnCoursPlaceGardeSaPlaceEtNeGagneQueLesSemainesLibres) {
   EXPECT_FALSE(EtatCoursPlace(reste.Etat)) << "its teacher is taken in week 12";
   EXPECT_EQ(reste.Potentiel, Semaines::De({12}));
   EXPECT_EQ(reste.NombreSemaines, 1);
+}
+
+// With a target place and only weeks added, the course is placed again at
+// its place on its own weeks, and the part split off for the added weeks
+// goes to the target place.
+TEST_F(Periodes, LesSemainesAjouteesVontALaPlaceCible) {
+  ASSERT_GE(ContextePlanning().Grille.PlacesParJour, 8);
+  K = Cours({});
+  Relation(K, P, Suite(1, 10));
+  TypeModificationPeriodeCours ajout = AjoutDomaine(Suite(11, 12));
+  ajout.PlaceCible = 6;
+  EXPECT_EQ(Changer(ajout, {Id(K)})[0], 1);
+  EXPECT_EQ(Article(K).Parente, kCoursPere);
+  EXPECT_EQ(Article(K).Etat, kEtatPose);
+  std::map<std::int32_t, Semaines> parPlace;
+  for (TNumeroArticle f : Fils(K)) {
+    const TArticleCours a = Article(f);
+    EXPECT_TRUE(EtatCoursPlace(a.Etat));
+    parPlace[a.Place] = a.Domaine;
+  }
+  EXPECT_EQ(parPlace, (std::map<std::int32_t, Semaines>{{4, Suite(1, 10)}, {6, Suite(11, 12)}}));
+}
+
+// A mobile child's siblings share its potential weeks: the weeks added to
+// and taken from one child's reach the other, with its resource, and the
+// father follows; each child keeps its own count.
+TEST_F(Periodes, LesFreresDUnFilsMobilePartagentSesSemainesPossibles) {
+  const Semaines dix = Suite(1, 10);
+  const auto mobile = [&](std::uint8_t parente, std::int32_t nombre) {
+    const TNumeroArticle c = Cours({.parente = parente, .etat = kEtatAPoser, .domaine = Semaines{}, .place = -1,
+                                    .mobilite = 1, .potentiel = &dix});
+    XiAccederArticle(ModuleCours()->Table(), c.Valeur);
+    ModuleCours()->Article().NombreSemaines = nombre;
+    EXPECT_TRUE(ModuleCours()->Reecrire());
+    return c;
+  };
+  const TNumeroArticle pere = mobile(kCoursPere, 6), a = mobile(kCoursFils, 3), b = mobile(kCoursFils, 3);
+  Famille(pere, a);
+  Famille(pere, b);
+  Relation(a, P, dix);
+  Relation(b, C, dix);
+  TypeModificationPeriodeCours m;
+  m.AjoutPotentiel = Suite(11, 12);
+  m.RetraitPotentiel = Semaines::De({1});
+  m.RetraitRessources = true;
+  m.PlaceCible = ModuleCours()->PlaceCoursNonPlace();
+  EXPECT_EQ(Changer(m, {Id(a)})[0], 1);
+  const Semaines attendues = Suite(2, 12);
+  for (TNumeroArticle f : {a, b, pere}) {
+    SCOPED_TRACE(f.Valeur);
+    EXPECT_EQ(Article(f).Potentiel, attendues);
+  }
+  EXPECT_EQ(Article(a).NombreSemaines, 3);
+  EXPECT_EQ(Article(b).NombreSemaines, 3);
+  EXPECT_EQ(Article(pere).NombreSemaines, 6);
+  EXPECT_EQ(Presence(a, P), attendues);
+  EXPECT_EQ(Presence(b, C), attendues) << "the sibling's resource follows";
 }
 
 // A refused course goes to the failure list of the answer; the others are
