@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BasePlanningBench.h"
+#include "MeilleurDesTours.h"
 #include "network/bases/NetControleBase.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/entities/CommandesCours.h"
@@ -69,17 +70,7 @@ std::vector<std::uint8_t> BlocSuppression() {
 
 void Mesurer(benchmark::State& state, const char* nom, const std::function<void()>& preparer,
              const std::function<void()>& travail) {
-  // The best run: the one a shared machine disturbed least.
-  double meilleur = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    preparer();
-    state.ResumeTiming();
-    const auto debut = std::chrono::steady_clock::now();
-    travail();
-    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-    meilleur = meilleur == 0 ? t : std::min(meilleur, t);
-  }
+  const double meilleur = meilleur_des_tours::MesurerMeilleur(state, preparer, travail);
   if (state.iterations() > 0) g_temps[nom] = meilleur;
 }
 
@@ -90,31 +81,18 @@ using TTravailListe = std::function<void(const std::vector<std::int32_t>&)>;
 
 // A list command and its single commands, timed in turns on equal states (1,000
 // new courses made before each timing; with `toutSupprimer`, every course taken
-// away after it), each round alternating which goes first: the table's growth
-// and the machine's moods fall on both alike. Each keeps its best round.
+// away after it). Each keeps its best round.
 void MesurerPaire(benchmark::State& state, const char* nomListe, const TTravailListe& liste, const char* nomUn,
                   const TTravailListe& unParUn, bool toutSupprimer) {
-  double meilleurs[2] = {0, 0};
-  int tour = 0;
-  for (auto _ : state) {
-    for (int k = 0; k < 2; ++k) {
-      const int quel = (tour + k) % 2;
-      state.PauseTiming();
-      const std::vector<std::int32_t> ids = CreerCours(Matiere1(), kListe);
-      state.ResumeTiming();
-      const auto debut = std::chrono::steady_clock::now();
-      (quel == 0 ? liste : unParUn)(ids);
-      const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-      meilleurs[quel] = meilleurs[quel] == 0 ? t : std::min(meilleurs[quel], t);
-      state.PauseTiming();
-      if (toutSupprimer) Executer(CM_SUPPRIMER_TOUS_COURS, 0, {});
-      state.ResumeTiming();
-    }
-    ++tour;
-  }
+  std::vector<std::int32_t> ids;
+  const auto [tListe, tUn] = meilleur_des_tours::MesurerPaire(
+      state, [&] { ids = CreerCours(Matiere1(), kListe); }, [&] { liste(ids); }, [&] { unParUn(ids); },
+      [&] {
+        if (toutSupprimer) Executer(CM_SUPPRIMER_TOUS_COURS, 0, {});
+      });
   if (state.iterations() > 0) {
-    g_temps[nomListe] = meilleurs[0];
-    g_temps[nomUn] = meilleurs[1];
+    g_temps[nomListe] = tListe;
+    g_temps[nomUn] = tUn;
   }
 }
 

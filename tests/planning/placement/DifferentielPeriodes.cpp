@@ -1,5 +1,6 @@
-// Scripted period changes on generated bases, through module 0x1c's command
-// as a client sends it, judged by the naive reference: every course that a
+// Scripted period changes and room-group resolutions on generated bases,
+// judged by the naive reference. A period change goes through module
+// 0x1c's command as a client sends it: every course that a
 // change placed anew (its place or its weeks moved, or a part split off)
 // has none of the weeks it holds anew there forbidden by the reference's
 // evaluation of the base as it stands afterwards, and a course changed
@@ -11,6 +12,7 @@
 #include <random>
 
 #include "EcritureBase.h"
+#include "planning/placement/GenerationSalles.h"
 #include "planning/placement/LectureEvaluation.h"
 #include "planning/placement/ModificationPeriode.h"
 #include "planning/placement/SemainesMasque.h"
@@ -92,6 +94,7 @@ class DifferentielPeriodes : public BaseEcrite {
   }
 
   void Derouler(std::uint32_t graine);
+  void Resoudre(std::uint32_t graine);
 
   reference::ModeleBase modele;
 };
@@ -172,9 +175,59 @@ void DifferentielPeriodes::Derouler(std::uint32_t graine) {
   EXPECT_GT(replaces, 0);
 }
 
+// Each room group of the base resolved into its rooms: the reference finds
+// no course forbidden at its place in a week it was not forbidden before
+// (a room given for a group copy is free there; an occupant evicted keeps
+// the group).
+void DifferentielPeriodes::Resoudre(std::uint32_t graine) {
+  Preparer(graine);
+  ASSERT_FALSE(HasFatalFailure());
+  std::map<std::uint32_t, TMasqueSemaines> avant;
+  for (const auto& [n, e] : Photo())
+    if (EtatCoursPlace(e.etat)) avant[n] = InterditesSelonLaReference(TNumeroArticle(n));
+  // The groups and their rooms.
+  std::map<std::uint32_t, std::vector<std::uint32_t>> groupes;
+  {
+    TModuleRessource& r = *ModuleRessource();
+    TCurseurSauve garde(&r);
+    std::vector<std::pair<std::uint32_t, bool>> salles;
+    r.Parcourir([&] {
+      const TArticleRessource& a = r.ArticleCourant();
+      if (a.Genre == GR_Salle) salles.push_back({r.NumeroCourant().Valeur, a.NombreSalles > 1});
+      return false;
+    });
+    for (const auto& [s, groupe] : salles) {
+      if (groupe) {
+        groupes[s];
+      } else if (const TNumeroArticle g = ModuleRelationRessource()->GroupeDeSallesDeSalle(TNumeroArticle(s));
+                 g.Valeur != 0) {
+        groupes[g.Valeur].push_back(s);
+      }
+    }
+  }
+  ASSERT_FALSE(groupes.empty());
+  int resolues = 0;
+  for (const auto& [g, salles] : groupes) {
+    const TResultatGenerationSalles r = GenererSallesDuGroupeDeSalles(TNumeroArticle(g), salles, Semaines::Tous());
+    if (r.Resolue) ++resolues;
+  }
+  int juges = 0;
+  for (const auto& [n, e] : Photo()) {
+    if (!EtatCoursPlace(e.etat)) continue;
+    const auto ancien = avant.find(n);
+    const TMasqueSemaines interdites = InterditesSelonLaReference(TNumeroArticle(n));
+    ++juges;
+    EXPECT_EQ(interdites & ~(ancien == avant.end() ? 0 : ancien->second), 0u)
+        << "course " << n << " at " << e.place << " on " << TMethodesDomaine::DomaineEnBits(e.domaine);
+  }
+  EXPECT_GT(resolues, 0);
+  EXPECT_GT(juges, 0);
+}
+
 class GrainesPeriodes : public DifferentielPeriodes, public ::testing::WithParamInterface<std::uint32_t> {};
 
 TEST_P(GrainesPeriodes, ChaqueCoursPlaceDeNouveauEstValideSelonLaReference) { Derouler(GetParam()); }
+TEST_P(GrainesPeriodes, LaResolutionDesGroupesNAjouteAucunConflitSelonLaReference) { Resoudre(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Bases, GrainesPeriodes, ::testing::Values(7u, 31u, 101u));
 

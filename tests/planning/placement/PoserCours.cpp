@@ -48,9 +48,10 @@ struct CompactageEssai : ICompactagePlacement {
 
 class PoserProgramme : public PlacementProgramme {
  protected:
-  PoserProgramme() { DefinirCompactagePlacement(&compactage); }
+  PoserProgramme() : installee(CompactagePlacement()) { DefinirCompactagePlacement(&compactage); }
   ~PoserProgramme() override {
-    DefinirCompactagePlacement(nullptr);
+    // The program's own compaction back for the tests that follow.
+    DefinirCompactagePlacement(installee);
     ContextePlacement().PlacementManuelEnCours = false;
   }
   bool Poser(std::int32_t slot, std::uint8_t etat, std::int32_t place, const Semaines& semaines, bool force = false,
@@ -64,6 +65,7 @@ class PoserProgramme : public PlacementProgramme {
     CalculerValeursPlacesCoursCourant(false, true, false, false, 0, false, PonderationsParDefaut, Semaines::Tous());
   }
   static std::int32_t NonPlace() { return ContextePlanning().Grille.PlacesGrille; }
+  ICompactagePlacement* installee;
   CompactageEssai compactage;
 };
 
