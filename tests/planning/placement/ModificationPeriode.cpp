@@ -228,6 +228,26 @@ TEST_F(Periodes, LesSemainesAjouteesVontALaPlaceCible) {
   EXPECT_EQ(parPlace, (std::map<std::int32_t, Semaines>{{4, Suite(1, 10)}, {6, Suite(11, 12)}}));
 }
 
+// A course unplaced for the change and placed again nowhere (its teacher
+// holds the target place in the added weeks) is a failure: answer 0, in
+// the failure list, and left to place.
+TEST_F(Periodes, UnCoursQuiNeSePlaceNullePartVaDansLesEchecs) {
+  ASSERT_GE(ContextePlanning().Grille.PlacesParJour, 10);
+  K = Cours({});
+  Relation(K, P, Suite(1, 10));
+  const TNumeroArticle autre = Cours({.domaine = Suite(11, 12), .place = 8});
+  Relation(autre, P, Suite(11, 12));
+  TypeModificationPeriodeCours m = AjoutDomaine(Suite(11, 12));
+  m.RetraitDomaine = Semaines::De({10});
+  m.PlaceCible = 8;
+  const OctetsV r = Changer(m, {Id(K)});
+  ASSERT_EQ(r.size(), 1u + 52 + 8 + 12);
+  EXPECT_EQ(r[0], 0);
+  EXPECT_EQ(OctetsV(r.begin() + 53, r.end()), Plus(Liste({}), Liste({Id(K)})));
+  EXPECT_FALSE(EtatCoursPlace(Article(K).Etat));
+  EXPECT_EQ(Article(autre).Place, 8) << "the other course keeps its place";
+}
+
 // A mobile child's siblings share its potential weeks: the weeks added to
 // and taken from one child's reach the other, with its resource, and the
 // father follows; each child keeps its own count.
