@@ -161,8 +161,8 @@ void BM_SemainesLibresListe(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_ChangementDePeriode)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Resolution)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangementDePeriode)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resolution)->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SemainesLibresListe)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 void Ratio(const char* quoi, const char* nom, const char* pair, double but) {
