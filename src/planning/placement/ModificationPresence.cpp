@@ -505,8 +505,8 @@ class TPresencesCoursPeriodes final : public IPresencesCours {
   bool ModifierPresenceCoursCourant(TypeModificationPresence& m) override { return ::ModifierPresenceCoursCourant(m); }
   Semaines SemainesLibresCoursCourant(bool avecIndisponibilites, const Semaines& semaines, std::int32_t marge,
                                       std::uint32_t relationIgnoree) override {
-    return InterSemaines(::SemainesLibresCoursCourant(avecIndisponibilites, semaines, marge, TNumeroArticle(relationIgnoree)),
-                         semaines);
+    const TNumeroArticle ignoree(relationIgnoree);
+    return InterSemaines(::SemainesLibresCoursCourant(avecIndisponibilites, semaines, marge, ignoree), semaines);
   }
   Semaines SemainesPresenceRessourceCours() override { return ::SemainesPresenceRessourceCours(); }
 };

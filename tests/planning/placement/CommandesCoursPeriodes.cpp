@@ -123,6 +123,22 @@ INSTANTIATE_TEST_SUITE_P(
                       CasRessource{"RemplacementEntierRefuse", kRemplacerRessources, 0, Suite(1, 10), Semaines{}}),
     [](const ::testing::TestParamInfo<CasRessource>& i) { return i.param.nom; });
 
+// A room group taking a single room's place must keep a room over for the
+// copy it gains: where other courses hold all three of its rooms at the
+// course's place (week 3), the single room stays.
+TEST_F(CommandesPeriodes, UnGroupeDeSallesNeRemplaceQueLaOuUneSalleResteLibre) {
+  K = Cours({});
+  Relation(K, S, Suite(1, 10));
+  for (TNumeroArticle salle : {R1, R2, R3})
+    Relation(Cours({.domaine = Semaines::De({3}), .place = 4}), salle, Semaines::De({3}));
+  EXPECT_EQ(Requete(kRemplacerRessources, 0,
+                    Cat({Entier(IdR(S)), OctetsV{0}, Semaine(Semaines::Tous()), OctetsV{1, 0, 0, 0}, Entier(1),
+                         Paquet({Id(K)}), Paquet({IdR(G)})})),
+            Cat({OctetsV{1}, Paquet({Id(K)})}));
+  EXPECT_EQ(Presence(K, S), Semaines::De({3}));
+  EXPECT_EQ(Presence(K, G), UnionSemaines(Suite(1, 2), Suite(4, 10)));
+}
+
 // Taking weeks out of a placed course (a partial deletion) goes through
 // the period layer: the course keeps its place, its teacher loses the
 // weeks, which are marked as changed for the teacher.

@@ -149,7 +149,8 @@ void DifferentielPeriodes::Derouler(std::uint32_t graine) {
       ASSERT_TRUE(XiLireArticle(ModuleCours()->Table(), k, &c));
       if (c.Parente == kCoursPere) continue;
       // The weeks it holds anew at its place: all of them at a new place.
-      const bool memePlace = ancien != avant.end() && EtatCoursPlace(ancien->second.etat) && ancien->second.place == f.place;
+      const bool memePlace =
+          ancien != avant.end() && EtatCoursPlace(ancien->second.etat) && ancien->second.place == f.place;
       const TMasqueSemaines nouvelles = MasqueDe(memePlace ? f.domaine.Moins(ancien->second.domaine) : f.domaine);
       if (!nouvelles) continue;
       ++replaces;
