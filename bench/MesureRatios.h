@@ -42,6 +42,24 @@ struct Chrono {
   std::chrono::steady_clock::time_point debut = std::chrono::steady_clock::now();
 };
 
+using TTravail = std::function<void()>;
+
+// The best run of one piece of work, in seconds (0 without a run): each run
+// prepared untimed, the one a shared machine disturbed least kept.
+inline double MesurerMeilleur(benchmark::State& state, const TTravail& preparer, const TTravail& travail) {
+  double meilleur = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    preparer();
+    state.ResumeTiming();
+    const auto debut = std::chrono::steady_clock::now();
+    travail();
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    meilleur = meilleur == 0 ? t : std::min(meilleur, t);
+  }
+  return meilleur;
+}
+
 // Two pieces of work timed in turns on equal states, each round alternating
 // which goes first: `preparer` makes the state before each (untimed), `apres`
 // undoes what the work left (untimed). The growth of the tables and the

@@ -70,17 +70,7 @@ std::vector<std::uint8_t> BlocSuppression() {
 
 void Mesurer(benchmark::State& state, const char* nom, const std::function<void()>& preparer,
              const std::function<void()>& travail) {
-  // The best run: the one a shared machine disturbed least.
-  double meilleur = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    preparer();
-    state.ResumeTiming();
-    const auto debut = std::chrono::steady_clock::now();
-    travail();
-    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-    meilleur = meilleur == 0 ? t : std::min(meilleur, t);
-  }
+  const double meilleur = mesure_ratios::MesurerMeilleur(state, preparer, travail);
   if (state.iterations() > 0) g_temps[nom] = meilleur;
 }
 

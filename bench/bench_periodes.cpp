@@ -1,15 +1,16 @@
 // Period changes, free weeks and the resolution of a room group on a base
 // of 500 placed courses (25 teachers, a room group of 20 rooms, each course
-// with its teacher and one copy of the group), served through the
-// dispatcher:
+// with its teacher, 400 of them with one copy of the group), served
+// through the dispatcher:
 //   - a period change adding a week to the 500 courses (each unplaced and
-//     placed again) beside evaluating the same 500 courses in the same
-//     run; goal within 3x;
+//     placed again) beside evaluating the same 500 courses, timed in turns
+//     on courses made anew before each timing, best round of each; goal
+//     within 3x;
 //   - the free weeks of a teacher over the list of the 500 courses: p50
 //     and p99 of one list;
 //   - resolving the group with 100 candidates (its 20 rooms and 80 rooms
-//     of no group) over the 500 courses, with its number of passes; goal
-//     within 10x of the 500 evaluations.
+//     of no group) over the 500 courses, with its number of passes, timed
+//     the same way beside the 500 evaluations; goal within 10x.
 // At the end, one line per goal:
 //   <what>: <ratio>x <peer> (goal <= <n>x)
 #include <benchmark/benchmark.h>
@@ -22,6 +23,8 @@
 #include <vector>
 
 #include "BasePlanningBench.h"
+#include "MesureRatios.h"
+#include "network/bases/NetControleBase.h"
 #include "planning/base/ContextePlanning.h"
 #include "planning/entities/CommandesCours.h"
 #include "planning/entities/Matiere.h"
@@ -52,8 +55,10 @@ TypeDomaineHebdomadaire Suite(int a, int b) {
   return s;
 }
 
-// The 500 courses, placed: course i at place i mod 40 of the first days,
-// teacher i mod 25, weeks 1 to 50; any earlier ones taken away first.
+// The 500 courses, placed where nothing forbids them: course i with teacher
+// t = i mod 25 at place i / 25 (each teacher at 20 places of its own), weeks
+// 1 to 50, and one copy of the group for t below 20 (20 copies at a place,
+// as many as the group has rooms); any earlier ones taken away first.
 void PreparerCours() {
   TModuleCours& cours = *ModuleCours();
   TModuleRelationCours& relations = *ModuleRelationCours();
@@ -69,48 +74,46 @@ void PreparerCours() {
     const TNumeroArticle c = cours.NumeroCourant();
     XiAccederArticle(cours.Table(), c.Valeur);
     cours.Article().Etat = kEtatPose;
-    cours.Article().Place = (i * 3) % std::min(places, 40);
+    cours.Article().Place = (i / kProfesseurs) % std::min(places, 40);
     cours.Reecrire();
     relations.AjouterRessourceAuCours(c, g_professeurs[std::size_t(i % kProfesseurs)], semaines);
-    relations.AjouterRessourceAuCours(c, g_groupe, semaines);
+    if (i % kProfesseurs < kSallesGroupe) relations.AjouterRessourceAuCours(c, g_groupe, semaines);
     g_cours.push_back(c);
   }
 }
 
 std::vector<std::uint8_t> Liste(const std::vector<TNumeroArticle>& cours) {
   const std::vector<std::uint8_t> tampon = ModuleCours()->EmballerIdentifiants(cours);
-  std::vector<std::uint8_t> o(4);
+  std::vector<std::uint8_t> o(4 + tampon.size());
   EcrirePetitBoutiste<std::int32_t>(o.data(), std::int32_t(tampon.size()));
-  o.insert(o.end(), tampon.begin(), tampon.end());
+  std::copy(tampon.begin(), tampon.end(), o.begin() + 4);
   return o;
 }
 
-template <class F>
-void Mesurer(benchmark::State& state, const char* nom, F&& travail) {
-  double meilleur = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    PreparerCours();
-    state.ResumeTiming();
-    const auto debut = std::chrono::steady_clock::now();
-    travail();
-    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-    meilleur = meilleur == 0 ? t : std::min(meilleur, t);
-  }
-  if (state.iterations() > 0) g_temps[nom] = meilleur;
+void Evaluer500() {
+  for (TNumeroArticle c : g_cours)
+    if (ModuleCours()->AllerACours(c))
+      CalculerValeursPlacesCoursCourant(false, true, false, false, 0, false, PonderationsParDefaut,
+                                        TypeDomaineHebdomadaire::Tous());
 }
 
-void BM_Evaluations(benchmark::State& state) {
-  Mesurer(state, "500 evaluations", [] {
-    for (TNumeroArticle c : g_cours)
-      if (ModuleCours()->AllerACours(c))
-        CalculerValeursPlacesCoursCourant(false, true, false, false, 0, false, PonderationsParDefaut,
-                                          TypeDomaineHebdomadaire::Tous());
-  });
+// A piece of work and the 500 evaluations, in turns on the 500 courses made
+// anew before each timing.
+void MesurerContreEvaluations(benchmark::State& state, const char* nom, const char* evaluations,
+                              const mesure_ratios::TTravail& travail,
+                              const mesure_ratios::TTravail& apres = [] {}) {
+  const auto [t, e] = mesure_ratios::MesurerPaire(state, PreparerCours, travail, Evaluer500, apres);
+  if (state.iterations() > 0) {
+    g_temps[nom] = t;
+    g_temps[evaluations] = e;
+  }
 }
+
+// The courses that a period change adding week 51 left placed with it.
+int g_placesAvec51 = 0;
 
 void BM_ChangementDePeriode(benchmark::State& state) {
-  Mesurer(state, "changement de periode", [] {
+  MesurerContreEvaluations(state, "changement de periode", "500 evaluations (periode)", [] {
     TypeModificationPeriodeCours m;
     m.AjoutDomaine = TypeDomaineHebdomadaire::De({51});
     m.PlaceCible = ModuleCours()->PlaceCoursNonPlace();
@@ -120,11 +123,19 @@ void BM_ChangementDePeriode(benchmark::State& state) {
     bloc.insert(bloc.end(), l.begin(), l.end());
     bloc.insert(bloc.end(), vide.begin(), vide.end());
     ContextePlanning().Commandes.ExecuterCommandeModification(0x801c0200, 0, std::uint32_t(bloc.size()), bloc.data());
+  }, [] {
+    // Untimed, after either: the evaluations leave no week 51.
+    int n = 0;
+    for (TNumeroArticle c : g_cours)
+      if (ModuleCours()->AllerACours(c) && EtatCoursPlace(ModuleCours()->ArticleCourant().Etat) &&
+          ModuleCours()->ArticleCourant().Domaine.Contient(51))
+        ++n;
+    g_placesAvec51 = std::max(g_placesAvec51, n);
   });
 }
 
 void BM_Resolution(benchmark::State& state) {
-  Mesurer(state, "resolution", [] {
+  MesurerContreEvaluations(state, "resolution", "500 evaluations (resolution)", [] {
     std::vector<std::uint32_t> candidates;
     for (TNumeroArticle s : g_salles) candidates.push_back(s.Valeur);
     g_passes = GenererSallesDuGroupeDeSalles(g_groupe, candidates, TypeDomaineHebdomadaire::Tous()).Passes;
@@ -150,9 +161,8 @@ void BM_SemainesLibresListe(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Evaluations)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChangementDePeriode)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Resolution)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangementDePeriode)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resolution)->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SemainesLibresListe)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 void Ratio(const char* quoi, const char* nom, const char* pair, double but) {
@@ -172,6 +182,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "no base\n");
       code = 1;
     } else {
+      // Served: every change reaches the table's file at once, and a new
+      // course gets its identifier there, which the command's lists name.
+      banc.base->Controle().SetLireParametresAuVerrouillage(true);
       TModuleRessource& r = *ModuleRessource();
       for (int i = 0; i < kProfesseurs; ++i) {
         const std::string code = "P" + std::to_string(i);
@@ -192,8 +205,9 @@ int main(int argc, char** argv) {
       benchmark::RunSpecifiedBenchmarks();
       benchmark::Shutdown();
       std::printf("resolution of a 20-room group over 500 courses: %d passes\n", g_passes);
-      Ratio("period change of 500 placed courses", "changement de periode", "500 evaluations", 3);
-      Ratio("resolution of a 20-room group, 100 candidates", "resolution", "500 evaluations", 10);
+      std::printf("period change adding week 51: %d of %d courses placed with it\n", g_placesAvec51, kCours);
+      Ratio("period change of 500 placed courses", "changement de periode", "500 evaluations (periode)", 3);
+      Ratio("resolution of a 20-room group, 100 candidates", "resolution", "500 evaluations (resolution)", 10);
     }
   }
   TerminerBasePlanningBench(modules);

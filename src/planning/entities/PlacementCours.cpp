@@ -13,6 +13,7 @@
 #include "planning/entities/ProtectionCours.h"
 #include "planning/placement/ContextePlacement.h"
 #include "planning/placement/Diagnostics.h"
+#include "planning/placement/ModificationPeriode.h"
 #include "planning/placement/Placement.h"
 #include "planning/placement/PresencesCours.h"
 #include "planning/placement/ValPlaces.h"
@@ -116,10 +117,23 @@ bool TPlacementCommandes::FractionnerCours(const Semaines& semaines) {
   return cours->AllerACours(TNumeroArticle(std::uint32_t(premier)));
 }
 
-void TPlacementCommandes::RecalculerCoursPereDepuisFils() { CompactageCours().RecalculerCoursPere(); }
+// The father's weeks, potential weeks and count from its children, then
+// its presences: the period layer's rebuild.
+void TPlacementCommandes::RecalculerCoursPereDepuisFils() { ::RecalculerCoursPereDepuisFils(); }
 
+// The period layer's change: checked on a copy, carried to the course's
+// resources (they lose the weeks taken out) and its family; a course that
+// stays placed keeps its place.
 void TPlacementCommandes::ModifierPeriodeCours(const TModificationPeriodeCours& modification) {
-  if (TCommandesCours* commandes = CommandesCours()) commandes->EcrirePeriodeCoursCourant(modification);
+  TModuleCours* cours = ModuleCours();
+  if (!cours || !cours->Table()) return;
+  TypeModificationPeriodeCours m;
+  m.RetraitDomaine = modification.RetraitDomaine;
+  m.RetraitPotentiel = modification.RetraitPotentiel;
+  m.NouveauNombreSemaines = modification.NouveauNombreSemaines;
+  m.RetraitRessources = true;
+  m.PlaceCible = cours->PlaceCoursNonPlace();
+  ModifierPeriodeCoursCourantPlace(m);
 }
 
 void TPlacementCommandes::VerifierGroupesCoursCourant() { ::VerifierGroupesCoursCourant(true); }
@@ -716,9 +730,17 @@ std::vector<TNumeroArticle> TCommandesCours::RemplacerDansListe(TNumeroArticle a
     if (nouvelle.Valeur != 0) {
       const Semaines r = InterSemaines(InterSemaines(semainesAncienne, w), potentielPere);
       if (!ressources->AllerARessource(nouvelle)) continue;
+      // A room group must keep one room over for the copy it gains; any
+      // other resource's own presence in the course does not count against
+      // it (it already holds those weeks there).
+      const TArticleRessource& n = ressources->ArticleCourant();
+      const std::int32_t marge = (n.Genre == GR_Salle && n.NombreSalles > 1) ? 1 : 0;
       cours->AllerACours(c);
-      f = PresencesCours().SemainesLibresCoursCourant(true, r, 1, relationAncienne);
+      f = PresencesCours().SemainesLibresCoursCourant(true, r, marge, relationAncienne);
       libreToutAuLong = f == r;
+      // Without partial weeks the new resource takes the course whole or
+      // not at all: the old one is never taken out for nothing.
+      if (!libreToutAuLong && b == 0) continue;
     }
     const Semaines potentiel = (article.Parente == kCoursFils && article.Mobilite) ? potentielPere : article.Potentiel;
     Semaines x = InterSemaines(InterSemaines(f, w), potentiel);

@@ -154,23 +154,34 @@ void RecalculerCoursPereDepuisFils() {
   TModuleRelationParenteCours* parentes = ModuleRelationParenteCours();
   if (!parentes || !parentes->Table()) return;
   TCurseurSauve garde(&cours);
-  if (!parentes->AllerAuCoursPere() || cours.ArticleCourant().Parente != kCoursPere) return;
+  // From a child, its father; a father is rebuilt itself.
+  if (cours.NumeroCourant().Valeur == 0) return;
+  if (cours.ArticleCourant().Parente != kCoursPere && !parentes->AllerAuCoursPere()) return;
+  if (cours.ArticleCourant().Parente != kCoursPere) return;
   Semaines domaine{}, potentiel{};
   std::int32_t nombre = 0;
+  // The state follows the children too: one of them may have gone (a
+  // deleted child) or changed state while compaction was held off.
+  std::uint8_t etat = kEtatNonPlacable;
+  bool fils = false;
   parentes->ParcourirCoursFils([&] {
     const TArticleCours& f = cours.ArticleCourant();
     domaine = UnionSemaines(domaine, f.Domaine);
     potentiel = UnionSemaines(potentiel, f.Potentiel);
     nombre += f.NombreSemaines;
+    etat = EtatCoursDominant(etat, f.Etat);
+    fils = true;
     return false;
   });
   const TNumeroArticle pere = cours.NumeroCourant();
   XiAccederArticle(cours.Table(), pere.Valeur);
   TArticleCours& p = cours.Article();
-  if (!(p.Domaine == domaine) || !(p.Potentiel == potentiel) || p.NombreSemaines != nombre) {
+  if (!fils) etat = p.Etat;
+  if (!(p.Domaine == domaine) || !(p.Potentiel == potentiel) || p.NombreSemaines != nombre || p.Etat != etat) {
     p.Domaine = domaine;
     p.Potentiel = potentiel;
     p.NombreSemaines = nombre;
+    p.Etat = etat;
     cours.Reecrire();
   }
   RecalculerPresencesCoursCourant();
@@ -231,6 +242,39 @@ void AppliquerModificationPeriodeCoursCourant(const TypeModificationPeriodeCours
   }
 }
 
+// The siblings of a mobile child share its potential weeks: each takes the
+// same potential change, with its resources. Their weeks and counts are
+// their own and stay as they are.
+void AppliquerAuxFreres(TNumeroArticle fils, const TypeModificationPeriodeCours& m) {
+  if (m.AjoutPotentiel.EstVide() && m.RetraitPotentiel.EstVide()) return;
+  TModuleCours& cours = *ModuleCours();
+  TModuleRelationParenteCours* parentes = ModuleRelationParenteCours();
+  if (!parentes || !parentes->Table() || !cours.AllerACours(fils)) return;
+  std::vector<TNumeroArticle> freres;
+  {
+    TCurseurSauve garde(&cours);
+    if (!parentes->AllerAuCoursPere()) return;
+    parentes->ParcourirCoursFils([&] {
+      if (cours.NumeroCourant() != fils) freres.push_back(cours.NumeroCourant());
+      return false;
+    });
+  }
+  for (TNumeroArticle f : freres) {
+    if (!cours.AllerACours(f)) continue;
+    const TArticleCours frere = cours.ArticleCourant();
+    if (!frere.Mobilite) continue;
+    TypeModificationPeriodeCours p;
+    p.AjoutPotentiel = m.AjoutPotentiel.Moins(frere.Potentiel);
+    p.RetraitPotentiel = InterSemaines(m.RetraitPotentiel, frere.Potentiel);
+    p.RetraitRessources = m.RetraitRessources;
+    // A sibling's placed weeks stay in its potential weeks.
+    if (EtatCoursPlace(frere.Etat)) p.RetraitPotentiel = p.RetraitPotentiel.Moins(frere.Domaine);
+    if (p.AjoutPotentiel.EstVide() && p.RetraitPotentiel.EstVide()) continue;
+    AppliquerModificationPeriodeCoursCourant(p);
+  }
+  cours.AllerACours(fils);
+}
+
 }  // namespace
 
 bool ModifierPeriodeCoursCourantPlace(TypeModificationPeriodeCours m) {
@@ -263,7 +307,8 @@ bool ModifierPeriodeCoursCourantPlace(TypeModificationPeriodeCours m) {
       cours.AllerACours(n);
     }
     AppliquerModificationPeriodeCoursCourant(m);
-    if (c.Parente == kCoursFils) RecalculerCoursPereDepuisFils();
+    if (c.Parente == kCoursFils && c.Mobilite) AppliquerAuxFreres(n, m);
+    if (c.Parente == kCoursFils && cours.AllerACours(n)) RecalculerCoursPereDepuisFils();
     if (deplacer && cours.AllerACours(n)) {
       const Semaines gardees = m.SansAnciennesSemaines ? Semaines{} : anciennes.Moins(m.RetraitDomaine);
       Semaines ajoutees = m.AjoutDomaine;
@@ -279,9 +324,17 @@ bool ModifierPeriodeCoursCourantPlace(TypeModificationPeriodeCours m) {
           ajoutees = ajoutees.Moins(feries);
         }
       }
+      // Placing on fewer weeks than the course now counts splits it: the
+      // part placed is current afterwards, the rest (the weeks nothing
+      // could take) stays to place as its sibling.
+      bool pose = false;
+      TResultPoserCoursCourant parties;
       const auto poser = [&](std::int32_t place, const Semaines& semaines) {
         if (semaines.EstVide()) return true;
-        return PoserCoursCourant(0, c.Etat, 0, place, semaines, options, semaines, nullptr, false);
+        parties = TResultPoserCoursCourant{};
+        const bool fait = PoserCoursCourant(0, c.Etat, 0, place, semaines, options, semaines, &parties, false);
+        pose = pose || fait;
+        return fait;
       };
       if (m.PlaceCible == nonPlace) {
         replace = poser(c.Place, UnionSemaines(gardees, ajoutees));
@@ -289,13 +342,17 @@ bool ModifierPeriodeCoursCourantPlace(TypeModificationPeriodeCours m) {
         replace = poser(m.PlaceCible, ajoutees);
       } else {
         replace = poser(c.Place, gardees);
+        // The added weeks went with the part split off the kept ones.
+        if (parties.SecondCours != 0) cours.AllerACours(TNumeroArticle(std::uint32_t(parties.SecondCours)));
         replace = poser(m.PlaceCible, ajoutees) && replace;
       }
-      // A course unplaced for the change that is not placed again failed.
-      if (cours.AllerACours(n) && !EtatCoursPlace(cours.ArticleCourant().Etat)) replace = false;
+      // A course unplaced for the change and placed again nowhere failed.
+      if (!pose) replace = false;
     }
   }
-  if (c.Parente != kCoursSimple && cours.AllerACours(n))
+  // The family compacted, the course being a father now when a placing
+  // split it.
+  if (cours.AllerACours(n) && cours.ArticleCourant().Parente != kCoursSimple)
     if (ICompactagePlacement* compactage = CompactagePlacement()) compactage->CompacterCoursCourant(false, 0);
   return replace;
 }

@@ -49,6 +49,7 @@ bool ModifierPeriodeCoursCourantPlace(TypeModificationPeriodeCours m);
 // list for `echecs`. The result of the last existing course.
 bool ModifierPeriodeListeCours(TypeModificationPeriodeCours& m, std::vector<TNumeroArticle>& cours,
                                std::vector<TNumeroArticle>& echecs);
-// The father of the current child rebuilt from its children: weeks and
-// potential weeks their unions, number of weeks their sum, presences.
+// The father of the current child (or the current father) rebuilt from its
+// children: weeks and potential weeks their unions, number of weeks their
+// sum, presences.
 void RecalculerCoursPereDepuisFils();

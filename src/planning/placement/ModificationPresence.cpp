@@ -117,6 +117,12 @@ bool AppliquerModificationRelation(TNumeroArticle relation, const Semaines& ajou
   }
   const Semaines nouvelles = UnionSemaines(a.Semaines, s).Moins(retrait);
   if (nouvelles == a.Semaines || !relations.AllerARelation(relation)) return false;
+  // Weeks a resource loses are changed weeks of its timetable too: marked
+  // while the relation still holds them.
+  if (!a.Semaines.Moins(nouvelles).EstVide()) {
+    Marquer();
+    if (!relations.AllerARelation(relation)) return false;
+  }
   if (nouvelles.EstVide() && (k.Mobilite || k.Parente == kCoursSimple))
     relations.SupprimerRelationCoursCourante();
   else
@@ -489,7 +495,32 @@ bool Executer(std::uint32_t code, std::uint32_t valeur, TLecteurParametres& lect
 
 }  // namespace
 
+namespace {
+
+// The course commands' presence questions, answered by this layer: real
+// free weeks (other courses at the course's place, unavailable places, the
+// rooms left in a room group) in place of the plain default's.
+class TPresencesCoursPeriodes final : public IPresencesCours {
+ public:
+  bool ModifierPresenceCoursCourant(TypeModificationPresence& m) override { return ::ModifierPresenceCoursCourant(m); }
+  Semaines SemainesLibresCoursCourant(bool avecIndisponibilites, const Semaines& semaines, std::int32_t marge,
+                                      std::uint32_t relationIgnoree) override {
+    const TNumeroArticle ignoree(relationIgnoree);
+    return InterSemaines(::SemainesLibresCoursCourant(avecIndisponibilites, semaines, marge, ignoree), semaines);
+  }
+  Semaines SemainesPresenceRessourceCours() override { return ::SemainesPresenceRessourceCours(); }
+};
+
+TPresencesCoursPeriodes g_presencesCours;
+
+}  // namespace
+
 void EnregistrerExecuteurDomaine(bool enregistrer) {
+  // Installed with the module's executor, withdrawn with it.
+  if (enregistrer)
+    DefinirPresencesCours(&g_presencesCours);
+  else if (&PresencesCours() == &g_presencesCours)
+    DefinirPresencesCours(nullptr);
   if (!ContextePlanningExiste()) return;
   if (!enregistrer) {
     ContextePlanning().Commandes.EnregistrerExecuteur(MC_Domaine, nullptr);

@@ -50,5 +50,6 @@ void ModifierPresenceListeCours(TModificationPresence& m, std::vector<TNumeroArt
 // weeks where the resource is free.
 void CompleterPresencesCoursMobiles();
 
-// Module 0x1c's executor registered in the dispatcher (and withdrawn).
+// Module 0x1c's executor registered in the dispatcher (and withdrawn), with
+// this layer's answers to the course commands' presence questions.
 void EnregistrerExecuteurDomaine(bool enregistrer);

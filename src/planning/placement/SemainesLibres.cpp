@@ -172,29 +172,34 @@ class TCalculSemainesLibres {
     const TNumeroArticle q = ressources_.NumeroCourant();
     const std::int32_t nombreSalles = ressources_.ArticleCourant().NombreSalles;
     const std::int32_t nonPlace = cours_.PlaceCoursNonPlace();
+    // The grid is read only at K's places: a course not placed needs none
+    // (the copies margin alone judges its weeks).
+    const bool place = k_.Place < nonPlace;
     // The caller's year grid, if any, is given back.
-    std::unique_ptr<TypeGrilleAnnee> sauvee = std::move(contexte.GrilleOccupation);
-    CalculerOccupationRessource(contexte, true, demandees_, [&] {
-      TypeGrilleAnnee& annee = *contexte.GrilleOccupation;
-      relations_.ParcourirCoursSallesLiees(
-          [&] {
-            const TArticleCours& c = cours_.ArticleCourant();
-            const TArticleRelationCours& rel = relations_.ArticleCourant();
-            if (Ignoree(ignorees_, relations_.NumeroCourant().Valeur) || c.Parente == kCoursPere ||
-                c.Place == nonPlace || c.Duree <= 0 || c.Provisoire)
+    std::unique_ptr<TypeGrilleAnnee> sauvee;
+    if (place) {
+      sauvee = std::move(contexte.GrilleOccupation);
+      CalculerOccupationRessource(contexte, true, demandees_, [&] {
+        TypeGrilleAnnee& annee = *contexte.GrilleOccupation;
+        relations_.ParcourirCoursSallesLiees(
+            [&] {
+              const TArticleCours& c = cours_.ArticleCourant();
+              const TArticleRelationCours& rel = relations_.ArticleCourant();
+              if (Ignoree(ignorees_, relations_.NumeroCourant().Valeur) || c.Parente == kCoursPere ||
+                  c.Place == nonPlace || c.Duree <= 0 || c.Provisoire)
+                return false;
+              const Semaines w = InterSemaines(InterSemaines(demandees_, c.Domaine), rel.Semaines);
+              for (int i = 1; i <= 52; ++i) {
+                if (!w.Contient(i)) continue;
+                auto& grille = annee.Grilles[std::size_t(i)];
+                const std::int32_t fin = std::min(c.Place + c.Duree, std::int32_t(grille.size()));
+                for (std::int32_t j = std::max(c.Place, 0); j < fin; ++j) ++grille[std::size_t(j)];
+              }
               return false;
-            const Semaines w = InterSemaines(InterSemaines(demandees_, c.Domaine), rel.Semaines);
-            for (int i = 1; i <= 52; ++i) {
-              if (!w.Contient(i)) continue;
-              auto& grille = annee.Grilles[std::size_t(i)];
-              for (std::int32_t j = std::max(c.Place, 0); j < c.Place + c.Duree && j < std::int32_t(grille.size()); ++j)
-                ++grille[std::size_t(j)];
-            }
-            return false;
-          },
-          true, false, false, demandees_);
-    });
-    const TypeGrilleAnnee& annee = *contexte.GrilleOccupation;
+            },
+            true, false, false, demandees_);
+      });
+    }
     for (int i = 1; i <= 52; ++i) {
       if (!demandees_.Contient(i)) continue;
       std::int32_t plafond = nombreSalles;
@@ -206,8 +211,8 @@ class TCalculSemainesLibres {
         }
         plafond = nombreSalles - marge_;
       }
-      if (k_.Place >= nonPlace) continue;
-      const auto& grille = annee.Grilles[std::size_t(i)];
+      if (!place) continue;
+      const auto& grille = contexte.GrilleOccupation->Grilles[std::size_t(i)];
       for (std::int32_t j = std::max(k_.Place, 0); j <= Fin() && j < std::int32_t(grille.size()); ++j) {
         const TypeCasePlace cellule = grille[std::size_t(j)];
         if ((avecIndisponibilites_ && (cellule & kBitIndisponible)) ||
@@ -217,6 +222,7 @@ class TCalculSemainesLibres {
         }
       }
     }
+    if (!place) return;
     LibererOccupationRessource(contexte);
     contexte.GrilleOccupation = std::move(sauvee);
   }

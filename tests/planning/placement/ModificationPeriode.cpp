@@ -6,6 +6,8 @@
 // the right nothing is done and nothing answers success.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "BasePeriodes.h"
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/placement/ModificationPeriode.h"
@@ -143,18 +145,31 @@ class Periodes : public BasePeriodes {
     XiLireArticle(ModuleCours()->Table(), c.Valeur, &a);
     return a;
   }
+  static std::vector<TNumeroArticle> Fils(TNumeroArticle pere) {
+    std::vector<TNumeroArticle> fils;
+    TCurseurSauve garde(ModuleCours());
+    if (!ModuleCours()->AllerACours(pere)) return fils;
+    ModuleRelationParenteCours()->ParcourirCoursFils([&] {
+      fils.push_back(ModuleCours()->NumeroCourant());
+      return false;
+    });
+    return fils;
+  }
+  // The weeks of a resource's first relation with a course (empty: none).
+  static Semaines Presence(TNumeroArticle cours, TNumeroArticle ressource) {
+    TModuleRelationCours& relations = *ModuleRelationCours();
+    TCurseurSauve garde(&relations);
+    if (!relations.AllerANiemeRelationRessourceCours(cours, ressource, 1)) return Semaines{};
+    return relations.ArticleCourant().Semaines;
+  }
 };
 
 // A placed course that only loses weeks keeps its place; its resources
 // lose the weeks when asked. One that gains weeks is placed again at the
-// same place, the added weeks kept only where nothing forbids them (its
-// teacher is taken there in week 12).
+// same place on the added weeks that nothing forbids there (its teacher is
+// taken there in week 12): the course now counts ten weeks, so the week
+// left over stays to place in a part split beside the placed one.
 TEST_F(Periodes, UnCoursPlaceGardeSaPlaceEtNeGagneQueLesSemainesLibres) {
-  // Since the placing commands plugged the real engine, placing the course
-  // again at its place on its kept weeks and week 11 (week 12 rightly found
-  // forbidden there) is refused and the course stays unplaced: to be settled
-  // between the period change and the engine's placing before this holds.
-  GTEST_SKIP() << "placing again after a period change is refused by the engine";
   K = Cours({});
   Relation(K, P, Suite(1, 10));
   const TNumeroArticle autre = Cours({.domaine = Semaines::De({12}), .place = 4});
@@ -168,15 +183,105 @@ TEST_F(Periodes, UnCoursPlaceGardeSaPlaceEtNeGagneQueLesSemainesLibres) {
   EXPECT_EQ(Article(K).Domaine, Suite(1, 8));
   EXPECT_EQ(Article(K).Place, 4);
   EXPECT_TRUE(EtatCoursPlace(Article(K).Etat));
+  EXPECT_EQ(Presence(K, P), Suite(1, 8));
 
   TypeModificationPeriodeCours ajout = AjoutDomaine(Suite(11, 12));
   ajout.PlaceCible = ModuleCours()->PlaceCoursNonPlace();
+  const OctetsV r2 = Changer(ajout, {Id(K)});
+  ASSERT_EQ(r2.size(), 1u + 52 + 12 + 8);
+  EXPECT_EQ(r2[0], 1);
+  EXPECT_EQ(OctetsV(r2.begin() + 53, r2.end()), Plus(Liste({Id(K)}), Liste({}))) << "not a failure";
+  const TArticleCours k = Article(K);
+  EXPECT_EQ(k.Parente, kCoursPere);
+  EXPECT_EQ(k.NombreSemaines, 10);
+  const std::vector<TNumeroArticle> fils = Fils(K);
+  ASSERT_EQ(fils.size(), 2u);
+  const TArticleCours a = Article(fils[0]), b = Article(fils[1]);
+  const TArticleCours& place = EtatCoursPlace(a.Etat) ? a : b;
+  const TArticleCours& reste = EtatCoursPlace(a.Etat) ? b : a;
+  EXPECT_TRUE(EtatCoursPlace(place.Etat));
+  EXPECT_EQ(place.Place, 4);
+  EXPECT_EQ(place.Domaine, UnionSemaines(Suite(1, 8), Semaines::De({11})));
+  EXPECT_FALSE(EtatCoursPlace(reste.Etat)) << "its teacher is taken in week 12";
+  EXPECT_EQ(reste.Potentiel, Semaines::De({12}));
+  EXPECT_EQ(reste.NombreSemaines, 1);
+}
+
+// With a target place and only weeks added, the course is placed again at
+// its place on its own weeks, and the part split off for the added weeks
+// goes to the target place.
+TEST_F(Periodes, LesSemainesAjouteesVontALaPlaceCible) {
+  ASSERT_GE(ContextePlanning().Grille.PlacesParJour, 8);
+  K = Cours({});
+  Relation(K, P, Suite(1, 10));
+  TypeModificationPeriodeCours ajout = AjoutDomaine(Suite(11, 12));
+  ajout.PlaceCible = 6;
   EXPECT_EQ(Changer(ajout, {Id(K)})[0], 1);
-  const TArticleCours a = Article(K);
-  EXPECT_EQ(a.Place, 4);
-  EXPECT_TRUE(EtatCoursPlace(a.Etat));
-  EXPECT_TRUE(a.Domaine.Contient(11));
-  EXPECT_FALSE(a.Domaine.Contient(12)) << "its teacher is taken there";
+  EXPECT_EQ(Article(K).Parente, kCoursPere);
+  EXPECT_EQ(Article(K).Etat, kEtatPose);
+  std::map<std::int32_t, Semaines> parPlace;
+  for (TNumeroArticle f : Fils(K)) {
+    const TArticleCours a = Article(f);
+    EXPECT_TRUE(EtatCoursPlace(a.Etat));
+    parPlace[a.Place] = a.Domaine;
+  }
+  EXPECT_EQ(parPlace, (std::map<std::int32_t, Semaines>{{4, Suite(1, 10)}, {6, Suite(11, 12)}}));
+}
+
+// A course unplaced for the change and placed again nowhere (its teacher
+// holds the target place in the added weeks) is a failure: answer 0, in
+// the failure list, and left to place.
+TEST_F(Periodes, UnCoursQuiNeSePlaceNullePartVaDansLesEchecs) {
+  ASSERT_GE(ContextePlanning().Grille.PlacesParJour, 10);
+  K = Cours({});
+  Relation(K, P, Suite(1, 10));
+  const TNumeroArticle autre = Cours({.domaine = Suite(11, 12), .place = 8});
+  Relation(autre, P, Suite(11, 12));
+  TypeModificationPeriodeCours m = AjoutDomaine(Suite(11, 12));
+  m.RetraitDomaine = Semaines::De({10});
+  m.PlaceCible = 8;
+  const OctetsV r = Changer(m, {Id(K)});
+  ASSERT_EQ(r.size(), 1u + 52 + 8 + 12);
+  EXPECT_EQ(r[0], 0);
+  EXPECT_EQ(OctetsV(r.begin() + 53, r.end()), Plus(Liste({}), Liste({Id(K)})));
+  EXPECT_FALSE(EtatCoursPlace(Article(K).Etat));
+  EXPECT_EQ(Article(autre).Place, 8) << "the other course keeps its place";
+}
+
+// A mobile child's siblings share its potential weeks: the weeks added to
+// and taken from one child's reach the other, with its resource, and the
+// father follows; each child keeps its own count.
+TEST_F(Periodes, LesFreresDUnFilsMobilePartagentSesSemainesPossibles) {
+  const Semaines dix = Suite(1, 10);
+  const auto mobile = [&](std::uint8_t parente, std::int32_t nombre) {
+    const TNumeroArticle c = Cours({.parente = parente, .etat = kEtatAPoser, .domaine = Semaines{}, .place = -1,
+                                    .mobilite = 1, .potentiel = &dix});
+    XiAccederArticle(ModuleCours()->Table(), c.Valeur);
+    ModuleCours()->Article().NombreSemaines = nombre;
+    EXPECT_TRUE(ModuleCours()->Reecrire());
+    return c;
+  };
+  const TNumeroArticle pere = mobile(kCoursPere, 6), a = mobile(kCoursFils, 3), b = mobile(kCoursFils, 3);
+  Famille(pere, a);
+  Famille(pere, b);
+  Relation(a, P, dix);
+  Relation(b, C, dix);
+  TypeModificationPeriodeCours m;
+  m.AjoutPotentiel = Suite(11, 12);
+  m.RetraitPotentiel = Semaines::De({1});
+  m.RetraitRessources = true;
+  m.PlaceCible = ModuleCours()->PlaceCoursNonPlace();
+  EXPECT_EQ(Changer(m, {Id(a)})[0], 1);
+  const Semaines attendues = Suite(2, 12);
+  for (TNumeroArticle f : {a, b, pere}) {
+    SCOPED_TRACE(f.Valeur);
+    EXPECT_EQ(Article(f).Potentiel, attendues);
+  }
+  EXPECT_EQ(Article(a).NombreSemaines, 3);
+  EXPECT_EQ(Article(b).NombreSemaines, 3);
+  EXPECT_EQ(Article(pere).NombreSemaines, 6);
+  EXPECT_EQ(Presence(a, P), attendues);
+  EXPECT_EQ(Presence(b, C), attendues) << "the sibling's resource follows";
 }
 
 // A refused course goes to the failure list of the answer; the others are
