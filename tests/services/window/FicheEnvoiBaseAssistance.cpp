@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "OutilsServices.h"
 #include "database/translation/ChangementDeLangue.h"
@@ -183,23 +184,30 @@ TEST_F(FicheAssistance, AnnulerNEnvoieRienEtNeLaissePasDeDossierTemporaire) {
   const std::string sauve = ancien ? ancien : "";
   ::setenv("TMPDIR", temporaire.Chemin().c_str(), 1);
   InstallerFicheEnvoiBaseAssistance();
-  // Once the form is up (inside its own loop): note it, then "Annuler";
-  // until then the action waits for the next turn of the loop.
+  // Once the form is up (inside its own loop): note it, then "Annuler",
+  // clicked again at each turn of the loop until the form has gone (a click
+  // that comes before the form is laid out and active is lost, and the form
+  // would wait for ever). The chain stops with the test.
   bool vu = false;
-  std::function<void()> annuler = [&] {
+  auto fini = std::make_shared<bool>(false);
+  std::function<void()> annuler = [&, fini] {
+    if (*fini) return;
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* f = dynamic_cast<TFicheEnvoieBaseAsssitance*>(w);
       if (!f || !f->isVisible()) continue;
-      vu = true;
-      // The temporary folder exists while the form is open.
-      EXPECT_FALSE(std::filesystem::is_empty(temporaire.Chemin()));
+      if (!vu) {
+        vu = true;
+        // The temporary folder exists while the form is open.
+        EXPECT_FALSE(std::filesystem::is_empty(temporaire.Chemin()));
+      }
       QTest::mouseClick(f->BtnAnnuler, Qt::LeftButton);
-      return;
+      break;
     }
     QTimer::singleShot(10, qApp, annuler);
   };
   QTimer::singleShot(10, qApp, annuler);
   EXPECT_FALSE(EnvoyerBaseAssistance());
+  *fini = true;
   if (ancien) ::setenv("TMPDIR", sauve.c_str(), 1); else ::unsetenv("TMPDIR");
   EXPECT_TRUE(vu);
   EXPECT_TRUE(std::filesystem::is_empty(temporaire.Chemin()));
