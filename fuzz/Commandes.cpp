@@ -84,6 +84,7 @@
 #include "planning/tables/SousFamille.h"
 #include "planning/tables/Statut.h"
 #include "planning/tables/TypologieCours.h"
+#include "planning/tables/PublicationSurInternet.h"
 #include "platform/rtl/Chaine.h"
 #include "platform/rtl/PetitBoutiste.h"
 #include "support/EnregistrementsUtilisateurs.h"
@@ -520,6 +521,11 @@ std::vector<std::vector<std::int32_t>> Identifiants() {
 // What the files hold is what the tables hold: the base read from them has
 // the same records, by identifier.
 void ComparerAuxFichiers(Etat& e) {
+  // Every read rebuilds the publication tree, and nodes a client made under
+  // names the tree does not hold go then: the tree is rebuilt here first, as
+  // the read will, so that what is compared is what a read keeps.
+  if (TModulePublicationSurInternet* publication = ModulePublicationSurInternet())
+    publication->CreerParDefautPublicationSurInternet();
   const auto memoire = Identifiants();
   ApplicationBase().FichierBase().Consultation = true;
   FermerBase();

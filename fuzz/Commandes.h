@@ -30,7 +30,7 @@ inline constexpr std::uint8_t kModulesInstalles[] = {
     MC_DisponibiliteCours,
     MC_PublicationSurInternet, MC_SaisiesWeb,
     MC_RelationMatieres, MC_RelationRessourceMatiere, MC_LibelleClasse, MC_LibelleSalle, MC_ApportMatiere,
-    MC_RelationApportPeriode,
+    MC_RelationApportPeriode, MC_Domaine, MC_GroupeDeSalles,
 };
 
 }  // namespace fuzz

@@ -25,6 +25,9 @@
 #include "Session.h"
 #include "TablesPlanning.h"
 #include "database/ModulesDatabase.h"
+#include "planning/tables/GroupeDeSalles.h"
+#include "planning/placement/ModificationPeriode.h"
+#include "planning/placement/ModificationPresence.h"
 #include "database/translation/AnalyseTraductions.h"
 #include "kernel/arrays/Arrays.h"
 #include "kernel/coding/Codage.h"
@@ -611,6 +614,39 @@ void Graines() {
           {MC_RelationApportPeriode, 0x0303, 0, Entiers({131})},
           {MC_RelationApportPeriode, 0x0301, 0, Entiers({5040})},
           {MC_RelationApportPeriode, 0x0302, 0, Entiers({20})}});
+  {
+    // Module 0x1c on the fixture's course 102: its weeks widened by 11 and
+    // 12, then its class's presence in it changed; each block is followed
+    // by the list of courses and an empty list of the courses left out.
+    const auto listes = Concat({Entiers({8, 1, 102}), Entiers({4, 0})});
+    TypeModificationPeriodeCours periode;
+    periode.AjoutDomaine = TypeDomaineHebdomadaire::De({11, 12});
+    periode.PlaceCible = -1;
+    std::vector<std::uint8_t> blocPeriode;
+    EcrireModificationPeriodeCours(periode, blocPeriode);
+    TModificationPresence presence;
+    presence.RetraitSemaines = TypeDomaineHebdomadaire::De({3});
+    presence.AjoutSemaines = TypeDomaineHebdomadaire::De({11});
+    presence.SemainesPartielles = true;
+    std::vector<std::uint8_t> blocPresence;
+    EcrireModificationPresence(presence, blocPresence);
+    Graine("periodes-presences",
+           {{MC_Domaine, 0x0200, 0, Concat({Octets(blocPeriode.begin(), blocPeriode.end()), listes})},
+            {MC_Domaine, 0x0202, 1680, Concat({Octets(blocPresence.begin(), blocPresence.end()), listes})},
+            {MC_Domaine, 0x0201, 1680, Concat({Octets(blocPresence.begin(), blocPresence.end()), listes})}});
+    // Module 0x24: the blank room put in a group, the group added to course
+    // 102 on weeks 1 to 8, then its rooms generated and dissociated.
+    Octets generation(kTailleBlocGenerationSalles, 0);
+    const Octets entete = Entiers({3360, 1, 3360});
+    std::copy(entete.begin(), entete.end(), generation.begin());
+    generation[408] = 0xFE;
+    Graine("groupes-de-salles",
+           {{MC_GroupeDeSalles, 0x0100, 3360, Entiers({3360})},
+            {MC_GroupeDeSalles, 0x0101, 3360, Entiers({3360})},
+            {MC_GroupeDeSalles, 0x0400, 102, Concat({Entiers({3360}), Octets{0xFE, 0x01, 0, 0, 0, 0, 0}})},
+            {MC_GroupeDeSalles, 0x0501, 0, generation},
+            {MC_GroupeDeSalles, 0x0500, 102, Entiers({3360})}});
+  }
   Graine("administrateur-suppressions-de-tout",
          {{MC_Civilite, 0x0301}, {MC_TypologieCours, 0x0301}, {MC_StructuresParDefaut, 0x0000},
           {MC_Parametres, 0x0002, 0, Chaine("Lycee")}},
