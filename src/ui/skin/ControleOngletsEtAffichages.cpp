@@ -14,34 +14,6 @@ namespace {
 constexpr int kPasPlacementMs = 10;
 // The room the current tab keeps for each display button.
 constexpr int kCoteBouton = 18;
-
-// The five faces of a display button (normal, disabled, pressed, down,
-// hot). A picture five times as wide as high is those faces already; any
-// other is the one face of the display, centred on a button of the room's
-// size, on the display's transparent colour: washed out when disabled and
-// one pixel lower right when pressed.
-QImage BandeBouton(const QImage& image, TColor transparente) {
-  if (image.width() == 5 * image.height()) return image;
-  const int cote = std::max({kCoteBouton, image.width(), image.height()});
-  const QImage source = image.convertToFormat(QImage::Format_ARGB32);
-  QImage bande(5 * cote, cote, QImage::Format_ARGB32);
-  bande.fill(CouleurQt(transparente));
-  const QPoint coin((cote - source.width()) / 2, (cote - source.height()) / 2);
-  const QRgb cle = CouleurQt(transparente).rgb();
-  for (int face = 0; face < 5; ++face) {
-    const QPoint decalage = coin + QPoint(face * cote, 0) + (face == 2 ? QPoint(1, 1) : QPoint());
-    for (int y = 0; y < source.height(); ++y)
-      for (int x = 0; x < source.width(); ++x) {
-        QRgb p = source.pixel(x, y);
-        if (qAlpha(p) == 0) continue;
-        if (face == 1 && (p & 0xFFFFFF) != (cle & 0xFFFFFF))
-          p = qRgb((qRed(p) + 255) / 2, (qGreen(p) + 255) / 2, (qBlue(p) + 255) / 2);
-        const QPoint ou = decalage + QPoint(x, y);
-        if (ou.x() < (face + 1) * cote && ou.y() < cote) bande.setPixel(ou, p);
-      }
-  }
-  return bande;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -259,7 +231,7 @@ void TSVControleOngletsEtAffichages::CreerBoutonsAffichages(TGraphicOnglet* ongl
     bouton->SetTransparent(affichage->ImageTransparente);
     bouton->SetTransparentColor(affichage->CouleurTransparente);
     if (affichage->ImagePng() && !affichage->ImagePng()->isNull())
-      bouton->SetImage(BandeBouton(*affichage->ImagePng(), affichage->CouleurTransparente));
+      bouton->SetImage(FacesBouton(*affichage->ImagePng(), affichage->CouleurTransparente, kCoteBouton));
     bouton->setToolTip(VersQString(affichage->Conseil));
     bouton->GroupIndex = 1;
     bouton->SetEnfonce(affichage->EstCourant());
