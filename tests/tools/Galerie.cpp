@@ -213,8 +213,6 @@ const std::set<std::string> kPasEncoreDansLaGalerie = {
     "TFicheProfilsUtilisateurs",
     "TFrameListeProfilsServeur",
     "TPasswordDlgSkinee",
-    "TSVDecoSelec",
-    "TSVSelecAvecHandlers",
 };
 
 TEST_F(Galerie, ChaqueFenetreDesCouchesAUnEtatDansLaGalerie) {

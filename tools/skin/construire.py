@@ -22,12 +22,13 @@ sys.path.insert(0, os.path.join(RACINE, "tools", "images"))
 from dessiner import Image, TONS, BLANC, NOIR, FUCHSIA  # noqa: E402
 
 
-def arrondi(im, x0, y0, x1, y1, fond, bord):
-    """A rectangle with one-pixel cut corners, filled, framed."""
+def arrondi(im, x0, y0, x1, y1, fond, bord, coin=FUCHSIA):
+    """A rectangle with one-pixel cut corners, filled, framed; the corners
+    take the colour `coin` (transparent by default)."""
     im.rect(x0, y0, x1, y1, fond)
     im.cadre(x0, y0, x1, y1, bord)
     for x, y in ((x0, y0), (x1 - 1, y0), (x0, y1 - 1), (x1 - 1, y1 - 1)):
-        im.point(x, y, FUCHSIA)
+        im.point(x, y, coin)
 
 
 def bouton():
@@ -46,21 +47,51 @@ def masque_bouton():
     return im
 
 
-def defilement():
-    # Track tone 0, thumb tone 3, arrows tone 5; the last 16 x 16 is the
-    # disabled arrow (tone 0 on white).
-    im = Image(80, 16)
-    im.rect(0, 0, 16, 16, TONS[0])
-    arrondi(im, 16, 0, 32, 16, TONS[3], TONS[4])
-    for n, x0 in enumerate((32, 48)):
-        arrondi(im, x0, 0, x0 + 16, 16, TONS[1], TONS[4])
-        for i in range(4):
-            if n == 0:
-                im.rect(x0 + 6 + i, 5 + i, x0 + 7 + i, 11 - i, TONS[5])
-            else:
-                im.rect(x0 + 9 - i, 5 + i, x0 + 10 - i, 11 - i, TONS[5])
-    im.rect(64, 0, 80, 16, BLANC)
-    im.cadre(64, 0, 80, 16, TONS[0])
+# Scroll bars, one picture per direction, drawn for a vertical bar and
+# turned for a horizontal one. Three strips of E wide: the bar (its start
+# arrow, the track, its end arrow, E long each; the arrows stay whole and
+# the track stretches along the bar), the thumb, and the disabled bar. The
+# bar draws these pictures as they are: the cut corners take the track's
+# colour, not the transparent one.
+E = 17
+
+
+def fleche(im, x0, y0, fond, bord, trait, vers_le_haut, coin):
+    """An arrow button of E x E whose glyph points up (or down)."""
+    arrondi(im, x0, y0, x0 + E, y0 + E, fond, bord, coin)
+    for i in range(5):
+        y = y0 + (6 + i if vers_le_haut else 10 - i)
+        im.rect(x0 + 8 - i, y, x0 + 9 + i, y + 1, trait)
+
+
+def piste(im, x0, y0, fond, bord):
+    im.rect(x0, y0, x0 + E, y0 + E, fond)
+    im.rect(x0, y0, x0 + 1, y0 + E, bord)
+    im.rect(x0 + E - 1, y0, x0 + E, y0 + E, bord)
+
+
+def defilement_vertical():
+    # Enabled: arrows tone 1 framed tone 4 with a tone-5 glyph, track tone 0
+    # edged tone 2, thumb tone 3 framed tone 4. Disabled: white arrows
+    # framed tone 1 with a tone-2 glyph, a white track edged tone 1.
+    im = Image(3 * E, 3 * E)
+    fleche(im, 0, 0, TONS[1], TONS[4], TONS[5], True, TONS[0])
+    piste(im, 0, E, TONS[0], TONS[2])
+    fleche(im, 0, 2 * E, TONS[1], TONS[4], TONS[5], False, TONS[0])
+    arrondi(im, E, 0, 2 * E, 3 * E, TONS[3], TONS[4], TONS[0])
+    fleche(im, 2 * E, 0, BLANC, TONS[1], TONS[2], True, BLANC)
+    piste(im, 2 * E, E, BLANC, TONS[1])
+    fleche(im, 2 * E, 2 * E, BLANC, TONS[1], TONS[2], False, BLANC)
+    return im
+
+
+def defilement_horizontal():
+    # The vertical picture turned: up becomes left, down right.
+    v = defilement_vertical()
+    im = Image(v.h, v.l)
+    for y in range(v.h):
+        for x in range(v.l):
+            im.point(y, x, v.p[y][x])
     return im
 
 
@@ -91,7 +122,8 @@ def saisie():
 IMAGES = {
     "bouton": bouton,
     "boutonmask": masque_bouton,
-    "defilement": defilement,
+    "defilementh": defilement_horizontal,
+    "defilementv": defilement_vertical,
     "jauge": jauge,
     "puces": puces,
     "saisie": saisie,

@@ -5,11 +5,37 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
+
 #include "platform/ui/DessinTexte.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/ProtectionQt.h"
 #include "ui/skin/Dessin.h"
 #include "ui/skin/SkinData.h"
+
+QImage FacesBouton(const QImage& image, TColor transparente, int cote) {
+  if (image.isNull() || image.width() == 5 * image.height()) return image;
+  const int l = std::max(cote, image.width()), h = std::max(cote, image.height());
+  const QImage source = image.convertToFormat(QImage::Format_ARGB32);
+  QImage bande(5 * l, h, QImage::Format_ARGB32);
+  bande.fill(CouleurQt(transparente));
+  const QPoint coin((l - source.width()) / 2, (h - source.height()) / 2);
+  const QRgb cle = CouleurQt(transparente).rgb() & 0xFFFFFF;
+  for (int face = 0; face < 5; ++face) {
+    // Normal, disabled, pressed, down, hot.
+    const QPoint decalage = coin + (face == 2 ? QPoint(1, 1) : QPoint());
+    for (int y = 0; y < source.height(); ++y)
+      for (int x = 0; x < source.width(); ++x) {
+        QRgb p = source.pixel(x, y);
+        if (qAlpha(p) == 0) continue;
+        if (face == 1 && (p & 0xFFFFFF) != cle)
+          p = qRgba((qRed(p) + 255) / 2, (qGreen(p) + 255) / 2, (qBlue(p) + 255) / 2, qAlpha(p));
+        const QPoint ou = decalage + QPoint(x, y);
+        if (ou.x() < l && ou.y() < h) bande.setPixel(ou + QPoint(face * l, 0), p);
+      }
+  }
+  return bande;
+}
 
 TSVFlatBoutonImage::TSVFlatBoutonImage(QWidget* parent) : QWidget(parent) {
   resize(20, 20);
@@ -30,7 +56,9 @@ void TSVFlatBoutonImage::SetImage(const QImage& image) {
   Rendre();
 }
 
-void TSVFlatBoutonImage::ChargerImage(const String& nom) { SetImage(::ChargerImage(nom)); }
+void TSVFlatBoutonImage::ChargerImage(const String& nom) {
+  SetImage(FacesBouton(::ChargerImage(nom), couleurTransparente_));
+}
 
 void TSVFlatBoutonImage::ReappliquerImage() { SetImage(QImage(bande_)); }
 
@@ -51,7 +79,10 @@ void TSVFlatBoutonImage::Rendre() {
   {
     QPainter p(&face_);
     const int k = NumeroImage();
-    p.drawImage(QPoint(0, 0), bande_, QRect(k * width(), 0, width(), height()));
+    // A face is a fifth of the strip, whatever size the button was given
+    // since: a button made smaller or larger shows the same picture.
+    const int l = bande_.width() / 5;
+    p.drawImage(QPoint(0, 0), bande_, QRect(k * l, 0, std::min(l, width()), std::min(bande_.height(), height())));
     p.setFont(font());
     p.setPen(palette().color(QPalette::WindowText));
     TSVEcrireTexte::EcrireTexte(p, face_.rect(), DT_CENTER | DT_VCENTER | DT_SINGLELINE, caption_);

@@ -13,6 +13,14 @@
 #include "platform/ui/Couleurs.h"
 #include "platform/rtl/Chaine.h"
 
+// The five faces of a flat image button from a picture drawn as a single
+// face, as the project's pictures are: the picture centred on faces of
+// `cote` pixels (or of its own size when larger), on the transparent
+// colour, washed out when disabled and one pixel lower right when pressed.
+// A picture five times as wide as high is the faces already and comes back
+// as it is; a null picture too.
+QImage FacesBouton(const QImage& image, TColor transparente = 0xFF00FF, int cote = 0);
+
 class TSVFlatBoutonImage : public QWidget {
  public:
   explicit TSVFlatBoutonImage(QWidget* parent = nullptr);
@@ -20,7 +28,8 @@ class TSVFlatBoutonImage : public QWidget {
   // The strip: the button takes its height and a fifth of its width. A null
   // image frees the strip.
   void SetImage(const QImage& image);
-  // The project's picture of that name (a 2 x 2 picture when missing).
+  // The project's picture of that name made into the five faces (a 2 x 2
+  // picture when missing).
   void ChargerImage(const String& nom);
   // After the strip was changed in place.
   void ReappliquerImage();

@@ -12,7 +12,9 @@
 
 namespace {
 constexpr int kPasPlacementMs = 10;
-}
+// The room the current tab keeps for each display button.
+constexpr int kCoteBouton = 18;
+}  // namespace
 
 // ---------------------------------------------------------------------------
 TGraphicOnglet::TGraphicOnglet(TSVControleOngletsEtAffichages& controle, TObjetAffichage& objet)
@@ -228,7 +230,8 @@ void TSVControleOngletsEtAffichages::CreerBoutonsAffichages(TGraphicOnglet* ongl
     auto* bouton = new TSVFlatBoutonImageOptim(this);
     bouton->SetTransparent(affichage->ImageTransparente);
     bouton->SetTransparentColor(affichage->CouleurTransparente);
-    if (affichage->ImagePng() && !affichage->ImagePng()->isNull()) bouton->SetImage(*affichage->ImagePng());
+    if (affichage->ImagePng() && !affichage->ImagePng()->isNull())
+      bouton->SetImage(FacesBouton(*affichage->ImagePng(), affichage->CouleurTransparente, kCoteBouton));
     bouton->setToolTip(VersQString(affichage->Conseil));
     bouton->GroupIndex = 1;
     bouton->SetEnfonce(affichage->EstCourant());

@@ -2,9 +2,12 @@
 // The navigation bar of the main window: the tabs of a work group, coloured
 // from its colour set (c0 light .. c6 dark), and beside the current tab one
 // small image button per display of that tab; a click on a button makes its
-// display current. Unless asked at once, the buttons appear one after another
-// 10 ms apart on the loop's clock; meanwhile (PlacementBoutonsEnCours) no tab
-// and no display can be activated.
+// display current. A display's picture is either the button's five faces
+// side by side or a single picture, from which the bar makes the faces on a
+// button of the room the current tab keeps for it (18 pixels). Unless asked
+// at once, the buttons appear one after another 10 ms apart on the loop's
+// clock; meanwhile (PlacementBoutonsEnCours) no tab and no display can be
+// activated.
 #include <memory>
 #include <vector>
 

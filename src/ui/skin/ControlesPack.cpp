@@ -336,7 +336,16 @@ void TSVbsSkinScrollBar::Peindre(QPainter& p) {
     }
     DessinerRetaille(p, image, d->Normal.VersQRect(), rect(), *d);
     const QRect curseur = d->Client.EstVide() ? QRect() : d->Client.VersQRect();
-    if (!curseur.isEmpty() && Dernier() > min_) p.drawImage(Curseur(), image, curseur);
+    if (!curseur.isEmpty() && Dernier() > min_) {
+      // The thumb stretches along the bar with its rounded ends kept.
+      TDescriptionSkin bouts;
+      const int b = std::min(3, std::min(curseur.width(), curseur.height()) / 2);
+      bouts.ModeRetaillage = genre_ == TScrollBarKind::sbVertical ? 3 : 2;
+      bouts.CoinHautGauche = QPoint(b, b);
+      bouts.CoinHautDroit = QPoint(curseur.width() - b, b);
+      bouts.CoinBasGauche = QPoint(b, curseur.height() - b);
+      DessinerRetaille(p, image, curseur, Curseur(), bouts);
+    }
     return;
   }
   // The plain look.

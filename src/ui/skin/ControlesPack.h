@@ -127,9 +127,12 @@ enum class TScrollBarKind : std::uint8_t { sbHorizontal, sbVertical };
 // The scroll bar: two arrows, a track and a thumb whose length shows the
 // page. The position stays within Min .. Max - PageSize + 1 (Max with no
 // page). OnChange runs when the user moves the position (arrows, track,
-// thumb), not when the program sets it. While disabled a skinned bar draws
-// the description's disabled picture stretched along the bar (modes 2 and
-// 3), its ends kept.
+// thumb), not when the program sets it. A skinned bar draws the
+// description's normal picture by its resize mode (our skin's bars keep
+// their arrows whole at the ends and stretch the track between them) and
+// the client rectangle as the thumb, stretched along the bar with its ends
+// kept. While disabled it draws the description's disabled picture
+// stretched along the bar (modes 2 and 3), its ends kept.
 class TSVbsSkinScrollBar : public TControleSkinPack {
  public:
   explicit TSVbsSkinScrollBar(QWidget* parent = nullptr, TScrollBarKind genre = TScrollBarKind::sbVertical);

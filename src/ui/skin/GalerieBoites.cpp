@@ -1,9 +1,11 @@
 // The dialog boxes, lists and rich texts of the skinned layer in the
 // gallery: the message boxes of each style, the question with choices, the
 // skinned list with its strip, counts and levels, a selection window with
-// ticks, and a help page.
+// ticks, one decorated and not waited for, and a help page.
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 
 #include <memory>
 
@@ -174,6 +176,62 @@ std::unique_ptr<QWidget> Selection() {
   return fenetre;
 }
 
+// The decorating frame of a selection window: a line of its own above the
+// list, the rows and the choices made before.
+class TFenetreGalerieDecoSelec : public TSVDecoSelec {
+ public:
+  TFenetreGalerieDecoSelec() : TSVDecoSelec(nullptr, &SkinDialogues()) {
+    resize(260, 28);
+    (new QLabel(QStringLiteral("Professeurs a prevenir du changement de salle :"), this))->move(8, 7);
+  }
+  bool Valider(TSVSelec&, const std::vector<std::int32_t>&) override { return true; }
+  bool Remplir(TSVSelec&, std::vector<std::int32_t>& s, std::int32_t, std::int32_t& n) override {
+    n = 7;
+    s = {1, 4};
+    return false;
+  }
+};
+
+// A window that is not waited for, with its texts from routines and the
+// decorating frame on top. It frees itself when it closes and gives the
+// frame back first: the picture is taken, the window closed and freed, and
+// the frame goes with this routine.
+std::unique_ptr<QWidget> SelectionDecoree() {
+  static const char* const noms[] = {"Martin", "Bernard", "Dubois", "Thomas", "Robert", "Richard", "Petit"};
+  auto* fenetre = new TSVSelecAvecHandlers(
+      QStringLiteral("Professeurs"), &SkinDialogues(), {},
+      [](TSVSelec&, std::int32_t colonne, std::int32_t ligne, bool, QFont&, QBrush&, QRect&, int& format,
+         QString& texte) {
+        if (ligne < 0) texte = colonne == 0 ? QStringLiteral("Nom") : QStringLiteral("Heures");
+        else if (colonne == 0) texte = QString::fromLatin1(noms[ligne % 7]);
+        else texte = QString::number(12 + ligne * 2);
+        format = colonne == 1 ? 1 : 0;
+      },
+      nullptr, nullptr);
+  TFenetreGalerieDecoSelec deco;
+  // A window still there at the end (a failure on the way, or one that did
+  // not free itself on closing) is freed here, the frame taken off it first;
+  // the screen then fails.
+  struct TReste {
+    QPointer<TSVSelec> fenetre;
+    QWidget& cadre;
+    ~TReste() {
+      if (!fenetre) return;
+      cadre.setParent(nullptr);
+      delete fenetre.data();
+    }
+  } reste{fenetre, deco};
+  fenetre->DefinirLargeursColonnes({170, 70});
+  fenetre->DefinirHauteursEntetes({1.0});
+  deco.Executer(*fenetre, OS_NonBloquante | OS_MultiSelection, false);
+  auto planche = std::make_unique<TPlancheBoites>(fenetre->size() + QSize(20, 20));
+  planche->Poser(*fenetre, QPoint(10, 10));
+  fenetre->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (reste.fenetre) return nullptr;
+  return planche;
+}
+
 std::unique_ptr<QWidget> Aide() {
   auto editeur = std::make_unique<TSVTraductionEditeur>(nullptr, &SkinDialogues(), true);
   editeur->SetTitre(QStringLiteral("Aide : la grille de la semaine"));
@@ -235,5 +293,6 @@ void EnregistrerEcransBoites() {
   EnregistrerEcran("skin-panneau-choix", Choix);
   EnregistrerEcran("skin-liste", Liste);
   EnregistrerEcran("skin-selection", Selection);
+  EnregistrerEcran("skin-selection-decoree", SelectionDecoree);
   EnregistrerEcran("skin-page-aide", Aide);
 }

@@ -80,8 +80,8 @@ std::unique_ptr<QWidget> JeuxCouleurs() {
 }
 
 std::unique_ptr<QWidget> ImagesRecolorees() {
-  const char* noms[] = {"bouton", "defilement", "jauge", "puces", "saisie", "boutonmask"};
-  return std::make_unique<TPlanche>(QSize(420, kNombreJeuxCouleurs * 90 + 8), [noms](QPainter& p) {
+  const char* noms[] = {"bouton", "defilementv", "defilementh", "jauge", "puces", "saisie", "boutonmask"};
+  return std::make_unique<TPlanche>(QSize(460, kNombreJeuxCouleurs * 90 + 8), [noms](QPainter& p) {
     p.setFont(PoliceEcran("Arial", 8));
     for (int j = 0; j < kNombreJeuxCouleurs; ++j) {
       TSVbsSkinData& skin = SkinEnJeu(j);

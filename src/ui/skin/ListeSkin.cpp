@@ -407,7 +407,7 @@ void TSVSkinListe::ChoisirTriMenu(int numero) {
 
 TSVFlatBoutonImage* TSVSkinListe::CreerBouton(const String& nom) {
   auto* b = new TSVFlatBoutonImage(ascenseurV_);
-  QImage image = ChargerImage(nom);
+  QImage image = FacesBouton(ChargerImage(nom), b->TransparentColor());
   if (TSVbsSkinData* skin = skinnable_.GetSVSkinData())
     RecolorerImage(image, JeuxCouleursPredefinis()[kJeuListe], skin->SkinJeuxCouleurs());
   b->SetImage(image);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "platform/ui/Images.h"
 #include "ui/skin/BoutonImage.h"
 #include "ui/skin/PuceTitre.h"
 #include "ui/skin/SkinData.h"
@@ -63,6 +64,40 @@ TEST(BoutonImage, LaBandeDonneLaTailleEtLImageSuitInactifEnfoncePresseSurvol) {
   b.setEnabled(true);
   b.SetImage(QImage());
   EXPECT_TRUE(b.BandeImages().isNull());
+}
+
+TEST(BoutonImage, UnBoutonRetailleMontreToujoursLaFaceDeSonEtat) {
+  QWidget parent;
+  TSVFlatBoutonImage b(&parent);
+  b.SetImage(Bande());
+  b.resize(15, 15);
+  b.GroupIndex = 1;
+  b.SetEnfonce(true);
+  EXPECT_EQ(b.Face().pixel(7, 7) & 0xFFFFFF, kCouleurs[3]);
+  b.setEnabled(false);
+  EXPECT_EQ(b.Face().pixel(7, 7) & 0xFFFFFF, kCouleurs[1]);
+}
+
+TEST(BoutonImage, UneImageDuProjetDevientLesCinqFacesDUnBoutonDeSaTaille) {
+  // Our pictures are single faces: the button takes the picture's size and
+  // shows the whole picture, not a fifth of it.
+  QWidget parent;
+  TSVFlatBoutonImage b(&parent);
+  b.ChargerImage("ClefPourListe");
+  EXPECT_EQ(b.size(), QSize(16, 16));
+  EXPECT_EQ(b.BandeImages().size(), QSize(80, 16));
+  const QImage seule = ChargerImage("ClefPourListe");
+  int visibles = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      if ((seule.pixel(x, y) & 0xFFFFFF) != 0xFF00FF) {
+        ++visibles;
+        EXPECT_EQ(b.Face().pixel(x, y), seule.pixel(x, y) | 0xFF000000) << x << "," << y;
+      }
+  EXPECT_GT(visibles, 8);
+  // A strip of five faces, a null picture: as they are.
+  EXPECT_EQ(FacesBouton(Bande()), Bande());
+  EXPECT_TRUE(FacesBouton(QImage()).isNull());
 }
 
 TEST(BoutonImage, DansUnGroupeCliquerBEnfonceBEtReleveA) {

@@ -325,6 +325,44 @@ TEST_F(Navigation, LOngletCourantFaitPlaceAuxBoutonsEtLesAutresMontrentTroisCarr
   }
 }
 
+TEST_F(Navigation, UneImageSeuleDonneLesCinqFacesDUnBoutonDeLaPlaceQueLOngletGarde) {
+  // A 16 x 16 blue picture whose top-left pixel is the transparent colour.
+  QImage seule(16, 16, QImage::Format_RGB32);
+  seule.fill(QColor(0, 0, 255));
+  seule.setPixelColor(0, 0, QColor(255, 0, 255));
+  for (TAffichage* affichage : {onglets[0]->Affichages().Affichage(0), onglets[0]->Affichages().Affichage(1),
+                                onglets[0]->Affichages().Affichage(2)})
+    affichage->DefinirImage(&seule);
+  barre->setEnabled(false);
+  barre->setEnabled(true);
+  ASSERT_EQ(barre->Boutons().size(), 3u);
+  TGraphicOnglet& a = Onglet(0);
+  for (auto* bouton : barre->Boutons()) {
+    EXPECT_EQ(bouton->size(), QSize(18, 18));
+    EXPECT_LE(bouton->geometry().right(), a.geometry().right()) << "every button within the current tab";
+  }
+  // The faces side by side, 18 apart: the picture one pixel in, washed out
+  // when disabled, one pixel lower right when pressed; around it nothing.
+  const QImage& bande = barre->Boutons()[1]->BandeImages();
+  ASSERT_EQ(bande.size(), QSize(90, 18));
+  struct Cas {
+    int face, x, y;
+    QRgb attendue;  // 0: transparent
+  };
+  for (const Cas& c : {Cas{0, 0, 0, 0}, Cas{0, 1, 1, 0}, Cas{0, 2, 1, qRgb(0, 0, 255)}, Cas{0, 16, 16, qRgb(0, 0, 255)},
+                       Cas{0, 17, 17, 0}, Cas{1, 2, 1, qRgb(127, 127, 255)}, Cas{2, 2, 1, 0},
+                       Cas{2, 3, 2, qRgb(0, 0, 255)}, Cas{2, 17, 17, qRgb(0, 0, 255)}, Cas{3, 9, 9, qRgb(0, 0, 255)},
+                       Cas{4, 9, 9, qRgb(0, 0, 255)}}) {
+    SCOPED_TRACE(testing::Message() << "face " << c.face << " at " << c.x << "," << c.y);
+    const QRgb p = bande.pixel(18 * c.face + c.x, c.y);
+    if (c.attendue == 0) EXPECT_EQ(qAlpha(p), 0);
+    else EXPECT_EQ(p, c.attendue);
+  }
+  for (TAffichage* affichage : {onglets[0]->Affichages().Affichage(0), onglets[0]->Affichages().Affichage(1),
+                                onglets[0]->Affichages().Affichage(2)})
+    affichage->DefinirImage(&bande);
+}
+
 TEST_F(Navigation, UnAffichageQuiRefuseLaisseLeBoutonPrecedentEnfonce) {
   TAffichage* deux = onglets[0]->Affichages().Affichage(1);
   TAffichage* trois = onglets[0]->Affichages().Affichage(2);

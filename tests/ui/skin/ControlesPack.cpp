@@ -145,6 +145,57 @@ TEST_F(JaugeSkin, SansSaDescriptionLeControleResteSimpleEtLeDitUneFois) {
   DefinirJournalUi(nullptr);
 }
 
+// The default skin's bars: each direction has its description, arrows that
+// point to their ends, the thumb and the track, in the set's tones.
+TEST_F(JaugeSkin, UneBarreDeChaqueSensTrouveSaDescriptionEtDessineSesFlechesDuSkin) {
+  std::vector<String> lignes;
+  DefinirJournalUi([&](const String& ligne) { lignes.push_back(ligne); });
+  const auto& tons = JeuxCouleursPredefinis()[kJeuReference].Couleurs;
+  const auto ton = [&](int i) { return CouleurQt(tons[std::size_t(i)]).rgb() & 0xFFFFFF; };
+  for (TScrollBarKind genre : {TScrollBarKind::sbVertical, TScrollBarKind::sbHorizontal}) {
+    const bool vertical = genre == TScrollBarKind::sbVertical;
+    SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+    TSVbsSkinScrollBar barre(nullptr, genre);
+    barre.resize(vertical ? QSize(17, 120) : QSize(120, 17));
+    barre.SetRange(0, 100, 10, 0);
+    barre.SVSkinInformations().SetSVSkinData(&skin);
+    ASSERT_TRUE(barre.Skinne());
+    EXPECT_EQ(barre.Description()->Nom, vertical ? "vscrollbar" : "hscrollbar");
+    const QImage image = barre.grab().toImage();
+    // The glyph's extent across the bar, slice by slice along it: an arrow
+    // narrows towards the end it points to.
+    const auto etendues = [&](const QRect& fleche) {
+      std::vector<int> n;
+      const int longueur = vertical ? fleche.height() : fleche.width();
+      const int largeur = vertical ? fleche.width() : fleche.height();
+      for (int i = 0; i < longueur; ++i) {
+        int k = 0;
+        for (int j = 0; j < largeur; ++j) {
+          const QPoint pt =
+              vertical ? QPoint(fleche.left() + j, fleche.top() + i) : QPoint(fleche.left() + i, fleche.top() + j);
+          if ((image.pixel(pt) & 0xFFFFFF) == ton(5)) ++k;
+        }
+        if (k > 0) n.push_back(k);
+      }
+      return n;
+    };
+    const std::vector<int> debut = etendues(barre.FlecheDebut()), fin = etendues(barre.FlecheFin());
+    ASSERT_GE(debut.size(), 3u);
+    ASSERT_GE(fin.size(), 3u);
+    EXPECT_LT(debut.front(), debut.back()) << "the start arrow points to the start";
+    EXPECT_GT(fin.front(), fin.back()) << "the end arrow points to the end";
+    // The thumb at the start of the track, the track after it.
+    const QPoint curseur = barre.Curseur().center();
+    const QRect piste = barre.Piste();
+    const QPoint loin =
+        vertical ? QPoint(piste.center().x(), piste.bottom() - 4) : QPoint(piste.right() - 4, piste.center().y());
+    EXPECT_EQ(image.pixel(curseur) & 0xFFFFFF, ton(3));
+    EXPECT_EQ(image.pixel(loin) & 0xFFFFFF, ton(0));
+  }
+  EXPECT_EQ(lignes, std::vector<String>{});
+  DefinirJournalUi(nullptr);
+}
+
 TEST_F(JaugeSkin, UnControleSkinneALaRegionDeSonGenreEtChaqueLiaisonLePrevient) {
   TSVbsSkinGauge jauge;
   TSVbsSkinComboBox combo;

@@ -141,7 +141,7 @@ TEST(FichierSkin, LeSkinCompileSeRelitEtNommeSesDescriptionsSansEgardALaCasse) {
   ASSERT_TRUE(LireContenuSkin(f.readAll(), kNomFichierSkin, contenu, erreur)) << erreur;
   TSVbsSkinData skin;
   ASSERT_TRUE(skin.ChargerContenu(contenu, kNomFichierSkin, erreur)) << erreur;
-  for (const char* nom : {"button", "scrollbar", "gauge", "puce", "edit", "combobox"}) {
+  for (const char* nom : {"button", "vscrollbar", "hscrollbar", "gauge", "puce", "edit", "combobox"}) {
     const int i = skin.IndiceDescription(nom);
     ASSERT_GE(i, 0) << nom;
     EXPECT_FALSE(skin.ImageDescription(*skin.Description(i)).isNull()) << nom;

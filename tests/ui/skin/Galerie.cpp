@@ -18,7 +18,7 @@ TEST(GalerieSkin, LesEcransDuSkinSeRendentDansLaGalerie) {
                           "skin-bandeaux-titre", "skin-forme-arrondie", "skin-boutons-pack",
                           "skin-patience-progression", "skin-patience-infinie", "skin-memos", "skin-fiche-patience",
                           "skin-jauges-infinies", "skin-menus", "skin-boites-messages", "skin-panneau-choix",
-                          "skin-liste", "skin-selection", "skin-page-aide"})
+                          "skin-liste", "skin-selection", "skin-selection-decoree", "skin-page-aide"})
     EXPECT_TRUE(std::filesystem::exists(sortie.Chemin() + "/" + nom + ".png")) << nom;
 }
 
