@@ -201,17 +201,9 @@ const std::set<std::string> kPasEncoreDansLaGalerie = {
     "TEcranIdentificationServeur",
     "TEcranMotDePasse",
     "TFenetrePrincipale",
-    "TFicheArchivageEtSauvegarde",
-    "TFicheEnvoieBaseAsssitance",
-    "TFicheListeUtilisateurs",
-    "TFicheListesAffectationUtilisateurs",
     "TFicheNombreBases",
-    "TFichePanneauControleSecuriteClientServeur",
-    "TFicheParametreSecuriteClientServeur",
     "TFicheParametresAutorisations",
     "TFicheParametresServeur",
-    "TFicheProfilsUtilisateurs",
-    "TFrameListeProfilsServeur",
     "TPasswordDlgSkinee",
 };
 
