@@ -364,9 +364,14 @@ bool TCommandesCours::FractionnerCours(const Semaines& w, std::int32_t n, const 
       cours->AllerACours(numero);
       TArticleCours& a = cours->Article();
       a.NombreSemaines = compte;
+      // The weeks given away are those of the potential outside the split
+      // weeks before the potential loses its siblings' weeks: the new sibling
+      // is one of them now, and its weeks would otherwise stay here too
+      // (held twice, one more than the course's count).
+      const Semaines donnees = Moins(a.Potentiel, d);
       if (a.Fractionnement != 2)
         if (TModuleRelationParenteCours* p = Parentes()) a.Potentiel = Moins(a.Potentiel, p->DomaineCoursFreres());
-      a.Domaine = Moins(a.Domaine, Moins(a.Potentiel, d));
+      a.Domaine = Moins(a.Domaine, donnees);
       const bool mobile = a.Mobilite != 0;
       if (!mobile) a.Potentiel = a.Domaine;
       cours->Reecrire();

@@ -287,6 +287,30 @@ TEST_F(Fractionnement, UnFilsSeFractionneEtGardeLaSemaineDemandee) {
   EXPECT_EQ(FilsDe(PERE), (std::vector<std::int32_t>{FILS, FILS2, frere}));
 }
 
+// A placed course split twice, the second time a child of the first split
+// on one of its weeks: the child keeps that week alone and the week it gives
+// away goes to its new sibling only; no week is held by two children.
+TEST_F(Fractionnement, UnFilsPlaceFractionneNeGardePasLaSemaineQuIlDonne) {
+  const OctetsV r = Requete(CM_FRACTIONNER_COURS, POSE, BlocFractionnement(s12, 2, Semaines::Tous()));
+  ASSERT_EQ(r.size(), 9u);
+  const std::int32_t partie = LirePetitBoutiste<std::int32_t>(r.data() + 1);
+  ASSERT_EQ(CoursDe(partie).Domaine, s12);
+  const OctetsV r2 = Requete(CM_FRACTIONNER_COURS, partie, BlocFractionnement(Semaines::De({1}), 1, Semaines::Tous()));
+  ASSERT_EQ(r2.size(), 9u);
+  const std::int32_t frere = LirePetitBoutiste<std::int32_t>(r2.data() + 5);
+  EXPECT_EQ(CoursDe(partie).Domaine, Semaines::De({1}));
+  EXPECT_EQ(CoursDe(partie).NombreSemaines, 1);
+  EXPECT_EQ(CoursDe(frere).Domaine, Semaines::De({2}));
+  Semaines tenues{};
+  for (const std::int32_t fils : FilsDe(POSE)) {
+    const TArticleCours c = CoursDe(fils);
+    EXPECT_TRUE(InterSemaines(tenues, c.Domaine).EstVide()) << "a week held twice, course " << fils;
+    EXPECT_EQ(TMethodesDomaine::NombreSemaines(c.Domaine), c.NombreSemaines) << fils;
+    tenues = UnionSemaines(tenues, c.Domaine);
+  }
+  EXPECT_EQ(tenues, Semaines::De({1, 2, 3, 4}));
+}
+
 // Nothing would remain, or no such course: refused, nothing changed.
 TEST_F(Fractionnement, UnFractionnementSansResteEstRefuse) {
   const std::size_t avant = NombreCours();
