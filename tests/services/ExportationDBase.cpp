@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "BaseExport.h"
 #include "planning/tables/ComposantesGroupe.h"
+#include "planning/tables/Eleve.h"
+#include "planning/tables/RelationRessourceEleve.h"
 #include "services/FichierDBase.h"
 #include "support/AccesFichiersDefaillant.h"
 
@@ -296,6 +300,69 @@ TEST_F(Exportation, EnfantPlaceAmeneTousLesEnfantsPlacesDeSonPere) {
   ASSERT_EQ(cours.Enregistrements, 2) << cours.Sortie;
   std::set<std::string> places = {cours.Valeur(0, "PLACE"), cours.Valeur(1, "PLACE")};
   EXPECT_EQ(places, (std::set<std::string>{"2", "4"}));
+}
+
+// ZYT_ELEVE as its bytes: each student's class and groups as positions in
+// the resources' order (genre, partition, name...), the IGk fields as many
+// as the groups when the file is described, the export's own group among
+// them. The resources: the default teacher and "Prof" (1, 2), the default
+// group, "_GR_00000" holding C1 and "_GR_00001" that the export makes for C1
+// and C2 (3, 4, 5), the default class, "Classe 1" and "Classe 2" (6, 7, 8).
+TEST_F(Exportation, EleveClasseEtGroupesEnPositionsDesRessources) {
+  const Semaines s1 = Semaines::De({1});
+  Preparer({SlotCours(kCoursSimple, kEtatPose, s1, 2, 1, 0)}, {{1, '1', s1}, {1, '2', s1}});
+  TModuleRessource& r = *ModuleRessource();
+  const TNumeroArticle g0 = r.CreerRessource(GR_Groupe, "_GR_00000", "_GR_00000", "");
+  ASSERT_TRUE(AjouterComposanteAuGroupe(ContextePlanning(), C1, g0));
+  TModuleEleve& eleves = *ModuleEleve();
+  TModuleRelationRessourceEleve& liens = *ModuleRelationRessourceEleve();
+  // Key 2 takes them by name: Ardant in C1, Bernard in C2, Collin in none.
+  for (const auto& [nom, classe] : {std::pair{"Collin", TNumeroArticle()}, std::pair{"Ardant", C1},
+                                    std::pair{"Bernard", C2}}) {
+    ASSERT_TRUE(eleves.CreerEleve(nom, "E", PremiereDate()));
+    if (classe.Valeur != 0) ASSERT_TRUE(liens.CreerRelationRessourceEleve(classe, eleves.NumeroCourant()));
+  }
+  serveur.modifications.clear();
+  std::vector<TGroupeEtComposition> compositions;
+  ASSERT_TRUE(Exporter(PremiereDate(), compositions));
+  ASSERT_EQ(compositions.size(), 1u);
+  ASSERT_EQ(compositions[0].Nom, "_GR_00001");
+
+  std::ifstream f(dossierExport + "/ZYT_ELEVE.DBF", std::ios::binary);
+  const std::string octets((std::istreambuf_iterator<char>(f)), {});
+  // 11 fields and IG1 to IG3, the descriptors ended by 0D 00; each record:
+  // the deletion mark, then IDENT 6,
+  // NOM 25, PRENOM 25, NNA 16, DATEN 8, LIEUN 30, NAT 30, SEXE 1, RED 1,
+  // MAIL 60, ICLASSE 6 (at 203) and the IGk of 6 each (at 209, 215, 221).
+  const std::size_t entete = 32 + 32 * 14 + 2, longueur = 227;
+  ASSERT_EQ(octets.size(), entete + 3 * longueur + 1);
+  EXPECT_EQ(std::uint8_t(octets[8]) | std::uint8_t(octets[9]) << 8, int(entete));
+  EXPECT_EQ(std::uint8_t(octets[10]) | std::uint8_t(octets[11]) << 8, int(longueur));
+  EXPECT_EQ(octets.substr(32 + 32 * 11, 3), "IG1");
+  EXPECT_EQ(octets.substr(32 + 32 * 13, 3), "IG3");
+  struct Attendu {
+    const char* ident;
+    const char* nom;
+    const char* iclasse;
+    const char* groupes;  // IG1 IG2 IG3
+  };
+  const Attendu attendus[] = {
+      // C1's groups by record number: "_GR_00000", then the export's own.
+      {"     1", "Ardant", "     7", "     4     5      "},
+      {"     2", "Bernard", "     8", "     5            "},
+      // No class: position 0, no group.
+      {"     3", "Collin", "     0", "                  "},
+  };
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string e = octets.substr(entete + i * longueur, longueur);
+    EXPECT_EQ(e[0], ' ') << i;
+    EXPECT_EQ(e.substr(1, 6), attendus[i].ident) << i;
+    EXPECT_EQ(e.substr(7, 25), std::string(attendus[i].nom) + std::string(25 - std::strlen(attendus[i].nom), ' '))
+        << i;
+    EXPECT_EQ(e.substr(203, 6), attendus[i].iclasse) << i;
+    EXPECT_EQ(e.substr(209, 18), attendus[i].groupes) << i;
+  }
+  EXPECT_EQ(octets.back(), '\x1A');
 }
 
 TEST_F(Exportation, FichierQuiEchoueArreteLesSuivantsEtLeDitSansToucherLaBase) {

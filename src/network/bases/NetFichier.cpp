@@ -416,6 +416,14 @@ TErreur* TNetFichier::Sauver(const TMemoryStream& octets, bool etaitOuvert, bool
     if (avecDonnees)
       for (std::int32_t i = 0; i < NombreDonnees(); ++i) (Donnee(i)->*etape)(valeur);
   };
+  if (std::vector<TImageFichierBase>* image = base_ ? base_->ImageEnCours() : nullptr) {
+    // An image of the base: the bytes are the file's, kept in memory; the
+    // data hear of them as of a save made.
+    image->push_back({extension_, octets.Octets()});
+    donnees(&TCustomNetDonnee::ApresEnregistrementFichier, true);
+    donnees(&TCustomNetDonnee::ApresPublicationFichier, true);
+    return nullptr;
+  }
   if (!groupe) {
     bool enregistre = false;
     TErreur* erreur = Enregistrer(octets, etaitOuvert, &enregistre);
