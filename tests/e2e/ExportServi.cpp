@@ -94,8 +94,10 @@ TEST_F(ExportServi, ClientConnecteServiPendantLExportEtNeRecoitRienDeSonTravail)
   EXPECT_EQ(Lignes(sortie, "diffusion"), 0) << sortie;
 
   if (!essai_dbf::DbfreadPresent()) GTEST_SKIP() << "python3-dbfread absent";
+  // The checkout, from this file's own path (tests/e2e/).
+  const std::string source = fs::path(__FILE__).parent_path().parent_path().parent_path().string();
   const auto lire = [&](const std::string& table) {
-    return essai_dbf::LireDbf(VR_SOURCE_DIR, dossier + "/ZYT_" + table + ".DBF");
+    return essai_dbf::LireDbf(source, dossier + "/ZYT_" + table + ".DBF");
   };
   // Without a placed course: no course, no course relation, no group made.
   for (const char* table : {"COURS", "RELATIONCOURS"}) {

@@ -348,6 +348,15 @@ TErreur* TNetBase::EcrireImage(std::vector<TImageFichierBase>& image) {
     erreur = fichier->Ecrire(nullptr);
   }
   image_ = nullptr;
+  // The files written in the image are not the base's: every datum puts
+  // back the layout of the base's own files, as after a save that failed.
+  // Until now each file written after another saw the other's new layout,
+  // so that the identifiers one file holds of another's records agree
+  // within the image.
+  for (std::int32_t i = 0; i < NombreFichiers(); ++i) {
+    TNetFichier* fichier = Fichier(i);
+    for (std::int32_t d = 0; d < fichier->NombreDonnees(); ++d) fichier->Donnee(d)->ApresPublicationFichier(false);
+  }
   if (erreur) image.clear();
   return erreur;
 }

@@ -170,9 +170,10 @@ class TNetBase : public TObjetEvent {
   TErreur* TerminerEnregistrement(bool valider);
   // Every file built as a save writes it (Ecrire), in order, the control
   // file first, into `image` instead of onto the disk: nothing on disk is
-  // touched, no lock is taken and the work session goes on. The data take
-  // the layout of the write as after a save (a caller that wants its
-  // records as they were keeps the tables aside around it, SauverTables).
+  // touched, no lock is taken and the work session goes on. Within the
+  // image the records' identifiers are those of the write, as within one
+  // save of several files; at its end every table has the layout of the
+  // base's own files back (the identifiers its records and clients know).
   // On an error the image is left empty.
   TErreur* EcrireImage(std::vector<TImageFichierBase>& image);
   // Where the files being written go while EcrireImage runs; null otherwise.

@@ -130,11 +130,7 @@ bool EnregistrerCopieBaseReseau(const String& cible) {
     TypeVersion lue;
     const bool conversion = AutreVersion(lue);
     if (conversion) PrendreVersion(*base, TSupNetBase::VersionParDefaut());
-    erreur = base->SauverTables();
-    if (!erreur) {
-      erreur = base->EcrireImage(image);
-      erreur = Premiere(erreur, base->RestaurerTables(false));
-    }
+    erreur = base->EcrireImage(image);
     if (conversion) PrendreVersion(*base, lue);
   }
   g_copieEnCours = false;

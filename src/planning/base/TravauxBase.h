@@ -14,9 +14,8 @@ bool EnregistrerBaseSousAttente();
 
 // The copy of the open base at `cible` (a full name): the image of its
 // files (TNetBase::EcrireImage) built on the loop in the current version,
-// the tables put back as they were (the open base's records keep the
-// identifiers of its own files) and the work session left as it was, since a
-// copy is not a save; then, off the loop, the files already at that name
+// the records then keeping the identifiers of the base's own files, and the
+// work session left as it was, since a copy is not a save; then, off the loop, the files already at that name
 // kept as its "_ancien" files and the image written there as one save
 // (EnregistrerImageBase). The loop serves meanwhile: what changes the base
 // then is not in the copy, which is the base as it was when the copy began.

@@ -5,11 +5,14 @@
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <thread>
 
 #include "OutilsVieBase.h"
 #include "kernel/traces/Traceur.h"
+#include "planning/tables/Lieu.h"
+#include "planning/tables/Pays.h"
 #include "platform/files/AccesFichiers.h"
 #include "platform/loop/BoucleMessages.h"
 #include "platform/loop/Horloge.h"
@@ -277,6 +280,60 @@ TEST_F(Sauvegardes, UnChangementPendantLEcritureEstServiEtLaCopieGardeLEtatDuDeb
   // The copy left the open base as it was: its name, its files.
   EXPECT_EQ(base->Nom(), Chemin("Lycee.SMP"));
   EXPECT_TRUE(messages.empty());
+}
+
+// The copy's files are written packed: with a country deleted since the
+// last save, the later ones take new slots in the copy, and a place names
+// its country by the slot the country has in the copy's own file. The open
+// base keeps the slots of its own files, by which its clients know them.
+TEST_F(Sauvegardes, LaCopieTasseSesFichiersEtLaBaseGardeSesIdentifiants) {
+  TModulePays& pays = *ModulePays();
+  TModuleLieu& lieux = *ModuleLieu();
+  ASSERT_TRUE(pays.CreerPays("Autriche", "autrichienne", "AT"));
+  const TNumeroArticle autriche = pays.NumeroCourant();
+  ASSERT_TRUE(pays.CreerPays("Chili", "chilienne", "CL"));
+  const TNumeroArticle chili = pays.NumeroCourant();
+  ASSERT_TRUE(lieux.CreerLieu("Santiago"));
+  ASSERT_TRUE(lieux.ModifierPaysLieuCourant(chili));
+  ASSERT_TRUE(EnregistrerLaBase());
+  // Identifiers are given by the save.
+  ASSERT_TRUE(pays.AllerA(pays.Identifiant(autriche)));
+  ASSERT_TRUE(pays.SupprimerCourant());
+  const auto identifiants = [&] {
+    std::map<std::uint32_t, std::int32_t> vus;
+    pays.Parcourir([&] {
+      vus[pays.NumeroCourant().Valeur] = pays.IdentifiantCourant().Valeur;
+      return false;
+    });
+    lieux.Parcourir([&] {
+      vus[0x80000000u | lieux.NumeroCourant().Valeur] = lieux.IdentifiantCourant().Valeur;
+      return false;
+    });
+    return vus;
+  };
+  const auto avant = identifiants();
+  const TIdentifiant chiliAvant = pays.Identifiant(chili);
+  planning->Parametres.Sauvegarde.Repertoire.Affecter(Chemin("sauv"));
+  ASSERT_TRUE(SauvegarderEtArchiverBase(true));
+  EXPECT_EQ(identifiants(), avant);
+  EXPECT_EQ(pays.Identifiant(chili), chiliAvant);
+
+  // The copy opened as a base: Santiago is still in Chile.
+  ASSERT_TRUE(EnregistrerLaBase());
+  ASSERT_TRUE(LireLaBase(Chemin("sauv/Lycee_SAUV.SMP")));
+  TModulePays& relus = *ModulePays();
+  TModuleLieu& lieuxRelus = *ModuleLieu();
+  std::string paysDeSantiago;
+  lieuxRelus.Parcourir([&] {
+    if (lieuxRelus.ArticleCourant().Libelle.Chaine() != "Santiago") return false;
+    const TNumeroArticle p(lieuxRelus.ArticleCourant().Pays);
+    relus.Parcourir([&] {
+      if (relus.NumeroCourant() == p) paysDeSantiago = relus.ArticleCourant().Nom.Chaine();
+      return false;
+    });
+    return true;
+  });
+  EXPECT_EQ(paysDeSantiago, "Chili");
 }
 
 // Refuses to make the files named with `fragment` (ENOSPC), passing the
