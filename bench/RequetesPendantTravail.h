@@ -1,18 +1,33 @@
 #pragma once
-// Answer times of clients that each keep one request in flight, first with
-// the server idle, then while a piece of work runs in it (a backup, an
-// archive, an export): the p99 of each and the longest answer during the
-// work, for the benchmarks of work that must not stall the server's loop.
+// What the benchmarks of work that must not stall the server's loop share (a
+// backup, an archive, an export, a packing, a mail, the morning peak): the
+// program around a server holding a generated planning base in a child
+// process (ExecuterBancServeur), and the two measures of its clients'
+// answer times, first with the server idle, then while the work runs:
+//   - MesurerRequetesPendantTravail: clients in this process, each keeping
+//     one request in flight, while work that a request starts runs until a
+//     condition holds (files appear): their p99 and the longest answer;
+//   - MesurerAvecSonde: a prober in a process of its own (so that its work
+//     is not counted as the server's), beside background clients in another
+//     (LancerClientsFond), while a routine of the bench runs the work.
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "BasePlanningBench.h"
 #include "SessionBench.h"
+#include "planning/base/ContextePlanning.h"
+#include "planning/base/VieBase.h"
 #include "platform/loop/BoucleMessages.h"
 
 struct TResultatsTravail {
@@ -91,4 +106,123 @@ inline bool MesurerRequetesPendantTravail(benchmark::State& state, const TMesure
   }
   state.SetIterationTime(r.travailSecondes);
   return true;
+}
+
+// The work's time and the prober's p99 idle (`auRepos` requests one after
+// the other), then while `travail` runs (it answers whether the work went).
+inline bool MesurerAvecSonde(std::uint16_t port, int auRepos, const std::function<bool()>& travail,
+                             TResultatsTravail& r) {
+  ProcessusSonde sonde;
+  if (!sonde.Lancer(port, auRepos)) {
+    sonde.Arreter();
+    return false;
+  }
+  sonde.Ordre('I');
+  r.p99Repos = sonde.Resultat();
+  sonde.Ordre('P');
+  const auto debut = std::chrono::steady_clock::now();
+  const bool fait = travail();
+  r.travailSecondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+  sonde.Ordre('S');
+  r.p99Travail = sonde.Resultat();
+  sonde.Arreter();
+  return fait && r.p99Repos > 0 && r.p99Travail > 0;
+}
+
+// A request whose answer ends the work, from a client of its own: True when
+// it was answered within the bound.
+inline bool EnvoyerEtAttendre(std::uint16_t port, std::uint32_t code, std::chrono::seconds borne) {
+  TBoucleMessages boucle;
+  ClientRequetes demandeur(boucle, port);
+  demandeur.continuer = false;
+  if (!Pomper(boucle, [&] { return demandeur.Connecte(); })) return false;
+  demandeur.Envoyer(code);
+  return Pomper(boucle, [&] { return !demandeur.enVol; }, borne);
+}
+
+// Clients in a process of their own: each sends, waits for its answer,
+// sends again, until killed.
+inline pid_t LancerClientsFond(std::uint16_t port, int nombre) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  TBoucleMessages boucle;
+  std::vector<std::unique_ptr<ClientRequetes>> clients;
+  for (int i = 0; i < nombre; ++i) clients.push_back(std::make_unique<ClientRequetes>(boucle, port));
+  for (;;) {
+    if (boucle.TraiterMessages() == 0) boucle.AttendreEvenement(10);
+    for (auto& c : clients)
+      if (c->Connecte() && !c->enVol) c->Envoyer();
+  }
+}
+
+// Where the running bench program's server listens, and its folder.
+struct TEtatBanc {
+  std::uint16_t port = 0;
+  std::string dossier;
+};
+inline TEtatBanc g_banc;
+
+// A bench program around a server holding a generated base: what differs
+// from one to the next.
+struct TBancServeur {
+  const char* nom = "";             // the folder's name and the messages'
+  const char* base = "Bench.SMP";   // in the folder
+  bool racine = false;              // the folder is the server's root of folders
+  // More modules, after every layer's up to the planning entities.
+  std::function<void(TExecuteurModules&)> modules;
+  // With the base open (also its parent process's): its records, its files.
+  std::function<bool()> generer;
+  // The server in a child process (LancerServeurBanc); its port, 0 when it
+  // did not start.
+  std::function<std::uint16_t(pid_t&)> lancer;
+  // Peers the bench needs before the server (a mail server): false when
+  // they did not start; `arreter` stops them at the end.
+  std::function<bool()> demarrer;
+  std::function<void()> arreter;
+  int clientsFond = 0;  // clients in a process of their own (LancerClientsFond)
+  // After the benchmarks: the lines that compare their figures.
+  std::function<void()> rapport;
+};
+
+// The program: the modules, the base opened or made in a folder of its own
+// and generated, the peers, the server and the background clients started,
+// the benchmarks of the command line run, the report, and every process
+// stopped. 1 when a step before the benchmarks failed.
+inline int ExecuterBancServeur(int argc, char** argv, const TBancServeur& b) {
+  TExecuteurModules modules;
+  PreparerBasePlanningBench(modules);
+  if (b.modules) b.modules(modules);
+  int code = 0;
+  {
+    TBaseBench banc(b.nom);
+    g_banc.dossier = banc.dossier;
+    if (b.racine) ContextePlanning().Parametres.RacineDossiers = banc.dossier;
+    bool cree = false;
+    pid_t serveur = -1, fond = -1;
+    const auto echec = [&](const char* quoi) {
+      std::fprintf(stderr, "bench_%s: %s\n", b.nom, quoi);
+      code = 1;
+    };
+    if (!OuvrirOuCreerBase(banc.dossier + "/" + b.base, cree) || (b.generer && !b.generer())) {
+      echec("the base could not be generated");
+    } else if (b.demarrer && !b.demarrer()) {
+      echec("a peer did not start");
+    } else if ((g_banc.port = b.lancer(serveur)) == 0) {
+      echec("the server did not start");
+    } else {
+      if (b.clientsFond > 0) fond = LancerClientsFond(g_banc.port, b.clientsFond);
+      benchmark::Initialize(&argc, argv);
+      benchmark::RunSpecifiedBenchmarks();
+      benchmark::Shutdown();
+      if (b.rapport) b.rapport();
+    }
+    for (const pid_t p : {fond, serveur})
+      if (p > 0) {
+        ::kill(p, SIGKILL);
+        ::waitpid(p, nullptr, 0);
+      }
+    if (b.arreter) b.arreter();
+  }
+  TerminerBasePlanningBench(modules);
+  return code;
 }

@@ -16,21 +16,16 @@
 //   requests while packing, p99: <r>x idle p99 (goal <= 3x)
 //   requests while searching 10000 folders, p99: <r>x idle p99 (goal <= 3x)
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "BasePlanningBench.h"
-#include "SessionBench.h"
+#include "RequetesPendantTravail.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetGlobales.h"
 #include "planning/base/TablesBase.h"
@@ -52,7 +47,6 @@ constexpr std::chrono::seconds kBorne{600};  // packing or searching at most
 
 using Horloge = std::chrono::steady_clock;
 
-std::string g_dossier;
 TBoucleMessages* g_boucle = nullptr;
 
 // The server's application: its pending messages are its loop's.
@@ -69,10 +63,10 @@ class TSessionServeur : public TSessionBanc {
     OnExecutionRequete = [](TSvClientServeur* s, std::int32_t n, std::uint32_t code, std::uint32_t,
                             const std::uint8_t*, std::uint32_t) {
       if (code == kCodeCompacter) {
-        ExecuterArchivageZip(g_dossier + "/Bench.SMP", g_dossier + "/Bench.zip", kModeArchivage, true);
+        ExecuterArchivageZip(g_banc.dossier + "/Bench.SMP", g_banc.dossier + "/Bench.zip", kModeArchivage, true);
       } else if (code == kCodeRechercher) {
         TRechercheBase recherche;
-        recherche.DefinirDossierDepart(g_dossier + "/arbre");
+        recherche.DefinirDossierDepart(g_banc.dossier + "/arbre");
         recherche.Rechercher();
       }
       Repondre(s, n);
@@ -91,65 +85,26 @@ std::uint16_t LancerServeur(pid_t& enfant) {
   });
 }
 
-// The 99 clients: each sends, waits for its answer, sends again, until killed.
-pid_t LancerClientsFond(std::uint16_t port) {
-  const pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  TBoucleMessages boucle;
-  std::vector<std::unique_ptr<ClientRequetes>> clients;
-  for (int i = 0; i < kClientsFond; ++i) clients.push_back(std::make_unique<ClientRequetes>(boucle, port));
-  for (;;) {
-    if (boucle.TraiterMessages() == 0) boucle.AttendreEvenement(10);
-    for (auto& c : clients)
-      if (c->Connecte() && !c->enVol) c->Envoyer();
-  }
-}
-
 struct Resultats {
-  double compactageSecondes = 0;
+  TResultatsTravail compactage, recherche;
   double libzipSecondes = 0;
-  double p99ReposCompactage = 0, p99Compactage = 0;
-  double p99ReposRecherche = 0, p99Recherche = 0;
   std::int64_t octetsBase = 0;
 } g_resultats;
 
-std::uint16_t g_port = 0;
-
-// While the server runs the request `code`: its time, the prober's p99 idle
-// then during it.
-bool Mesurer(std::uint32_t code, double& secondes, double& p99Repos, double& p99Pendant) {
-  ProcessusSonde sonde;
-  if (!sonde.Lancer(g_port, kRequetesAuRepos)) {
-    sonde.Arreter();
-    return false;
-  }
-  sonde.Ordre('I');
-  p99Repos = sonde.Resultat();
-  TBoucleMessages boucle;
-  ClientRequetes demandeur(boucle, g_port);
-  demandeur.continuer = false;
-  bool ok = Pomper(boucle, [&] { return demandeur.Connecte(); });
-  sonde.Ordre('P');
-  const auto debut = Horloge::now();
-  if (ok) {
-    demandeur.Envoyer(code);
-    ok = Pomper(boucle, [&] { return !demandeur.enVol; }, kBorne);
-  }
-  secondes = std::chrono::duration<double>(Horloge::now() - debut).count();
-  sonde.Ordre('S');
-  p99Pendant = sonde.Resultat();
-  sonde.Arreter();
-  return ok && p99Repos > 0 && p99Pendant > 0;
+// While the server runs the request `code`, to its answer: its time, the
+// prober's p99 idle then during it.
+bool Mesurer(std::uint32_t code, TResultatsTravail& r) {
+  return MesurerAvecSonde(g_banc.port, kRequetesAuRepos, [code] { return EnvoyerEtAttendre(g_banc.port, code, kBorne); },
+                          r);
 }
 
 void BM_CompacterPendantLesRequetes(benchmark::State& state) {
   for (auto _ : state) {
-    if (!Mesurer(kCodeCompacter, g_resultats.compactageSecondes, g_resultats.p99ReposCompactage,
-                 g_resultats.p99Compactage)) {
+    if (!Mesurer(kCodeCompacter, g_resultats.compactage)) {
       state.SkipWithError("the packing run failed");
       return;
     }
-    state.SetIterationTime(g_resultats.compactageSecondes);
+    state.SetIterationTime(g_resultats.compactage.travailSecondes);
   }
 }
 BENCHMARK(BM_CompacterPendantLesRequetes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
@@ -157,9 +112,9 @@ BENCHMARK(BM_CompacterPendantLesRequetes)->Unit(benchmark::kMillisecond)->UseMan
 // The peer: the same files added to an archive with libzip directly.
 void BM_LibzipDirectement(benchmark::State& state) {
   std::vector<std::string> fichiers;
-  for (const String& f : ListerFichiersBase(g_dossier + "/Bench.SMP")) fichiers.push_back(f);
+  for (const String& f : ListerFichiersBase(g_banc.dossier + "/Bench.SMP")) fichiers.push_back(f);
   for (auto _ : state) {
-    const std::string cible = g_dossier + "/pair.zip";
+    const std::string cible = g_banc.dossier + "/pair.zip";
     std::filesystem::remove(cible);
     const auto debut = Horloge::now();
     int erreur = 0;
@@ -190,12 +145,11 @@ BENCHMARK(BM_LibzipDirectement)->Unit(benchmark::kMillisecond)->UseManualTime()-
 
 void BM_RechercherPendantLesRequetes(benchmark::State& state) {
   for (auto _ : state) {
-    double secondes = 0;
-    if (!Mesurer(kCodeRechercher, secondes, g_resultats.p99ReposRecherche, g_resultats.p99Recherche)) {
+    if (!Mesurer(kCodeRechercher, g_resultats.recherche)) {
       state.SkipWithError("the search run failed");
       return;
     }
-    state.SetIterationTime(secondes);
+    state.SetIterationTime(g_resultats.recherche.travailSecondes);
   }
 }
 BENCHMARK(BM_RechercherPendantLesRequetes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
@@ -211,11 +165,11 @@ bool Generer() {
     texte += "Cours " + std::to_string(x % 100000) + " salle " + std::to_string(x % 997) + ";\n";
   }
   for (int i = 0; i < kFichiersAnnexes; ++i) {
-    std::ofstream f(g_dossier + "/Bench.A" + std::to_string(i), std::ios::binary);
+    std::ofstream f(g_banc.dossier + "/Bench.A" + std::to_string(i), std::ios::binary);
     f << texte;
   }
-  g_resultats.octetsBase = TailleFichiersBase(g_dossier + "/Bench.SMP");
-  std::vector<std::string> niveau = {g_dossier + "/arbre"};
+  g_resultats.octetsBase = TailleFichiersBase(g_banc.dossier + "/Bench.SMP");
+  std::vector<std::string> niveau = {g_banc.dossier + "/arbre"};
   std::filesystem::create_directory(niveau[0]);
   int faits = 0;
   while (faits < kDossiers) {
@@ -234,44 +188,24 @@ bool Generer() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  TExecuteurModules modules;
-  PreparerBasePlanningBench(modules);
-  int code = 0;
-  {
-    TBaseBench banc("archives");
-    g_dossier = banc.dossier;
-    bool cree = false;
-    pid_t serveur = -1, fond = -1;
-    if (!OuvrirOuCreerBase(g_dossier + "/Bench.SMP", cree) || !Generer()) {
-      std::fprintf(stderr, "bench_archives: the base could not be generated\n");
-      code = 1;
-    } else if ((g_port = LancerServeur(serveur)) == 0) {
-      std::fprintf(stderr, "bench_archives: the server did not start\n");
-      code = 1;
-    } else {
-      fond = LancerClientsFond(g_port);
-      benchmark::Initialize(&argc, argv);
-      benchmark::RunSpecifiedBenchmarks();
-      benchmark::Shutdown();
-      std::printf("base: %.1f MB\n", double(g_resultats.octetsBase) / 1e6);
-      if (g_resultats.compactageSecondes > 0 && g_resultats.libzipSecondes > 0)
-        std::printf("packing a 100 MB base: %.2fx libzip directly (goal <= 1.5x)\n",
-                    g_resultats.compactageSecondes / g_resultats.libzipSecondes);
-      if (g_resultats.p99ReposCompactage > 0 && g_resultats.p99Compactage > 0)
-        std::printf("requests while packing, p99: %.2fx idle p99 (goal <= 3x; %.0f us against %.0f us)\n",
-                    g_resultats.p99Compactage / g_resultats.p99ReposCompactage, g_resultats.p99Compactage,
-                    g_resultats.p99ReposCompactage);
-      if (g_resultats.p99ReposRecherche > 0 && g_resultats.p99Recherche > 0)
-        std::printf("requests while searching %d folders, p99: %.2fx idle p99 (goal <= 3x; %.0f us against %.0f us)\n",
-                    kDossiers, g_resultats.p99Recherche / g_resultats.p99ReposRecherche, g_resultats.p99Recherche,
-                    g_resultats.p99ReposRecherche);
-    }
-    for (const pid_t p : {fond, serveur})
-      if (p > 0) {
-        ::kill(p, SIGKILL);
-        ::waitpid(p, nullptr, 0);
-      }
-  }
-  TerminerBasePlanningBench(modules);
-  return code;
+  TBancServeur b;
+  b.nom = "archives";
+  b.generer = &Generer;
+  b.lancer = &LancerServeur;
+  b.clientsFond = kClientsFond;
+  b.rapport = [] {
+    const Resultats& r = g_resultats;
+    std::printf("base: %.1f MB\n", double(r.octetsBase) / 1e6);
+    if (r.compactage.travailSecondes > 0 && r.libzipSecondes > 0)
+      std::printf("packing a 100 MB base: %.2fx libzip directly (goal <= 1.5x)\n",
+                  r.compactage.travailSecondes / r.libzipSecondes);
+    if (r.compactage.p99Repos > 0 && r.compactage.p99Travail > 0)
+      std::printf("requests while packing, p99: %.2fx idle p99 (goal <= 3x; %.0f us against %.0f us)\n",
+                  r.compactage.p99Travail / r.compactage.p99Repos, r.compactage.p99Travail, r.compactage.p99Repos);
+    if (r.recherche.p99Repos > 0 && r.recherche.p99Travail > 0)
+      std::printf("requests while searching %d folders, p99: %.2fx idle p99 (goal <= 3x; %.0f us against %.0f us)\n",
+                  kDossiers, r.recherche.p99Travail / r.recherche.p99Repos, r.recherche.p99Travail,
+                  r.recherche.p99Repos);
+  };
+  return ExecuterBancServeur(argc, argv, b);
 }

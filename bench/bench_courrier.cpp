@@ -25,12 +25,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "BasePlanningBench.h"
-#include "SessionBench.h"
+#include "RequetesPendantTravail.h"
 #include "planning/base/IdentiteProduit.h"
 #include "planning/base/VieBase.h"
 #include "platform/loop/BoucleMessages.h"
@@ -50,8 +47,8 @@ constexpr std::chrono::seconds kBorne{600};
 
 using Horloge = std::chrono::steady_clock;
 
-std::string g_dossier;
 std::uint16_t g_portSmtp = 0;
+pid_t g_smtp = -1;
 TBoucleMessages* g_boucle = nullptr;
 bool g_envoye = false;
 
@@ -80,7 +77,7 @@ std::uint16_t LancerServeur(pid_t& enfant) {
     static TApplicationBench application;
     application.FichierBase().Charge = true;
     application.FichierBase().NomFichier = "Bench.SMP";
-    application.FichierBase().Repertoire = g_dossier;
+    application.FichierBase().Repertoire = g_banc.dossier;
     DefinirApplicationBase(&application);
     HookIdentiteProduit = &InitialiserIdentiteProduit;
     HookFicheEnvoiBaseAssistance = [](TCourrierAssistanceVR& c) {
@@ -94,19 +91,6 @@ std::uint16_t LancerServeur(pid_t& enfant) {
   });
 }
 
-pid_t LancerClientsFond(std::uint16_t port) {
-  const pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  TBoucleMessages boucle;
-  std::vector<std::unique_ptr<ClientRequetes>> clients;
-  for (int i = 0; i < kClientsFond; ++i) clients.push_back(std::make_unique<ClientRequetes>(boucle, port));
-  for (;;) {
-    if (boucle.TraiterMessages() == 0) boucle.AttendreEvenement(10);
-    for (auto& c : clients)
-      if (c->Connecte() && !c->enVol) c->Envoyer();
-  }
-}
-
 // The SMTP server in a child process: its port, 0 when it did not start.
 std::uint16_t LancerServeurSmtp(pid_t& enfant) {
   int tube[2];
@@ -116,8 +100,8 @@ std::uint16_t LancerServeurSmtp(pid_t& enfant) {
     ::dup2(tube[1], 1);
     ::close(tube[0]);
     const std::string script = VR_SOURCE_DIR "/tests/tools/serveur_smtp.py";
-    const std::string courriels = g_dossier + "/courriels";
-    const std::string cert = g_dossier + "/cert.pem", cle = g_dossier + "/cle.pem";
+    const std::string courriels = g_banc.dossier + "/courriels";
+    const std::string cert = g_banc.dossier + "/cert.pem", cle = g_banc.dossier + "/cle.pem";
     ::execl("/usr/bin/python3", "python3", script.c_str(), courriels.c_str(), "--tls", cert.c_str(), cle.c_str(),
             static_cast<char*>(nullptr));
     ::_exit(127);
@@ -139,11 +123,9 @@ std::string Corps(int i) {
 
 struct Resultats {
   double lotSecondes = 0, smtplibSecondes = 0;
-  double p99Repos = 0, p99Envoi = 0, envoiSecondes = 0;
+  TResultatsTravail envoi;
   std::int64_t octetsBase = 0;
 } g_resultats;
-
-std::uint16_t g_port = 0;
 
 void BM_LotDeCentCourriers(benchmark::State& state) {
   for (auto _ : state) {
@@ -168,7 +150,7 @@ BENCHMARK(BM_LotDeCentCourriers)->Unit(benchmark::kMillisecond)->UseManualTime()
 
 // The peer: the same mails, one session, STARTTLS, timed inside Python.
 void BM_SmtplibCentCourriers(benchmark::State& state) {
-  const std::string script = g_dossier + "/pair.py";
+  const std::string script = g_banc.dossier + "/pair.py";
   {
     std::ofstream f(script);
     f << "import smtplib, ssl, time\n"
@@ -205,39 +187,20 @@ BENCHMARK(BM_SmtplibCentCourriers)->Unit(benchmark::kMillisecond)->UseManualTime
 
 void BM_AssistancePendantLesRequetes(benchmark::State& state) {
   for (auto _ : state) {
-    ProcessusSonde sonde;
-    if (!sonde.Lancer(g_port, kRequetesAuRepos)) {
-      sonde.Arreter();
-      state.SkipWithError("the prober did not start");
-      return;
-    }
-    sonde.Ordre('I');
-    g_resultats.p99Repos = sonde.Resultat();
-    TBoucleMessages boucle;
-    ClientRequetes demandeur(boucle, g_port);
-    demandeur.continuer = false;
-    bool ok = Pomper(boucle, [&] { return demandeur.Connecte(); });
-    sonde.Ordre('P');
-    const auto debut = Horloge::now();
-    if (ok) {
-      demandeur.Envoyer(kCodeAssistance);
-      ok = Pomper(boucle, [&] { return !demandeur.enVol; }, kBorne);
-    }
-    g_resultats.envoiSecondes = std::chrono::duration<double>(Horloge::now() - debut).count();
-    sonde.Ordre('S');
-    g_resultats.p99Envoi = sonde.Resultat();
-    sonde.Arreter();
+    const bool ok = MesurerAvecSonde(
+        g_banc.port, kRequetesAuRepos, [] { return EnvoyerEtAttendre(g_banc.port, kCodeAssistance, kBorne); },
+        g_resultats.envoi);
     // The batches above left their mails in the folder too: the support mail
     // is the one that holds the base.
     bool arrive = false;
-    for (const auto& e : std::filesystem::directory_iterator(g_dossier + "/courriels"))
+    for (const auto& e : std::filesystem::directory_iterator(g_banc.dossier + "/courriels"))
       if (e.path().extension() == ".eml" && e.file_size() >= std::uintmax_t(kFichiersAnnexes * kTailleAnnexe))
         arrive = true;
     if (!ok || !arrive) {
       state.SkipWithError("the support mail did not arrive whole");
       return;
     }
-    state.SetIterationTime(g_resultats.envoiSecondes);
+    state.SetIterationTime(g_resultats.envoi.travailSecondes);
   }
 }
 BENCHMARK(BM_AssistancePendantLesRequetes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
@@ -245,6 +208,8 @@ BENCHMARK(BM_AssistancePendantLesRequetes)->Unit(benchmark::kMillisecond)->UseMa
 // Side files of bytes that do not compress, so that the attachment keeps
 // the base's size.
 bool Generer() {
+  ::setenv("VR_REGISTRE_UTILISATEUR", (g_banc.dossier + "/registre").c_str(), 1);
+  ::setenv("SSL_CERT_FILE", (g_banc.dossier + "/cert.pem").c_str(), 1);
   std::string octets(kTailleAnnexe, '\0');
   std::uint32_t x = 2463534242u;
   for (int i = 0; i < kFichiersAnnexes; ++i) {
@@ -252,74 +217,59 @@ bool Generer() {
       x ^= x << 13, x ^= x >> 17, x ^= x << 5;
       c = char(x);
     }
-    std::ofstream f(g_dossier + "/Bench.A" + std::to_string(i), std::ios::binary);
+    std::ofstream f(g_banc.dossier + "/Bench.A" + std::to_string(i), std::ios::binary);
     f << octets;
   }
-  g_resultats.octetsBase = TailleFichiersBase(g_dossier + "/Bench.SMP");
-  std::filesystem::create_directory(g_dossier + "/courriels");
+  g_resultats.octetsBase = TailleFichiersBase(g_banc.dossier + "/Bench.SMP");
+  std::filesystem::create_directory(g_banc.dossier + "/courriels");
   const std::string certificat = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout '" +
-                                 g_dossier + "/cle.pem' -out '" + g_dossier +
+                                 g_banc.dossier + "/cle.pem' -out '" + g_banc.dossier +
                                  "/cert.pem' -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 "
                                  ">/dev/null 2>&1";
   return std::system(certificat.c_str()) == 0;
 }
 
+// The SMTP server, and the server's mail settings pointing at it.
+bool DemarrerSmtp() {
+  if ((g_portSmtp = LancerServeurSmtp(g_smtp)) == 0) {
+    std::fprintf(stderr, "bench_courrier: the SMTP server did not start (python3-aiosmtpd)\n");
+    return false;
+  }
+  TypeParametresInternet p;
+  p.Renseigne = true;
+  p.NomServeur = "127.0.0.1";
+  p.PortIpServeur = g_portSmtp;
+  p.NomExpediteur = "N";
+  p.AdresseExpediteur = "a@x.test";
+  EcrireParametresInternet(p);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  TExecuteurModules modules;
-  PreparerBasePlanningBench(modules);
-  int code = 0;
-  {
-    TBaseBench banc("courrier");
-    g_dossier = banc.dossier;
-    ::setenv("VR_REGISTRE_UTILISATEUR", (g_dossier + "/registre").c_str(), 1);
-    ::setenv("SSL_CERT_FILE", (g_dossier + "/cert.pem").c_str(), 1);
-    bool cree = false;
-    pid_t serveur = -1, fond = -1, smtp = -1;
-    if (!OuvrirOuCreerBase(g_dossier + "/Bench.SMP", cree) || !Generer()) {
-      std::fprintf(stderr, "bench_courrier: the base could not be generated\n");
-      code = 1;
-    } else if ((g_portSmtp = LancerServeurSmtp(smtp)) == 0) {
-      std::fprintf(stderr, "bench_courrier: the SMTP server did not start (python3-aiosmtpd)\n");
-      code = 1;
-    } else {
-      TypeParametresInternet p;
-      p.Renseigne = true;
-      p.NomServeur = "127.0.0.1";
-      p.PortIpServeur = g_portSmtp;
-      p.NomExpediteur = "N";
-      p.AdresseExpediteur = "a@x.test";
-      EcrireParametresInternet(p);
-      if ((g_port = LancerServeur(serveur)) == 0) {
-        std::fprintf(stderr, "bench_courrier: the server did not start\n");
-        code = 1;
-      } else {
-        fond = LancerClientsFond(g_port);
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        std::printf("base: %.1f MB\n", double(g_resultats.octetsBase) / 1e6);
-        if (g_resultats.lotSecondes > 0 && g_resultats.smtplibSecondes > 0)
-          std::printf("100 mails in one session: %.2fx Python's smtplib (goal <= 2x)\n",
-                      g_resultats.lotSecondes / g_resultats.smtplibSecondes);
-        if (g_resultats.p99Repos > 0 && g_resultats.p99Envoi > 0)
-          std::printf("requests while a support mail with a 50 MB base goes out, p99: %.2fx idle p99 (goal <= 3x; "
-                      "%.0f us against %.0f us, the sending %.1f s)\n",
-                      g_resultats.p99Envoi / g_resultats.p99Repos, g_resultats.p99Envoi, g_resultats.p99Repos,
-                      g_resultats.envoiSecondes);
-      }
+  TBancServeur b;
+  b.nom = "courrier";
+  b.generer = &Generer;
+  b.demarrer = &DemarrerSmtp;
+  b.arreter = [] {
+    if (g_smtp > 0) {
+      ::kill(g_smtp, SIGTERM);
+      ::waitpid(g_smtp, nullptr, 0);
     }
-    for (const pid_t p : {fond, serveur})
-      if (p > 0) {
-        ::kill(p, SIGKILL);
-        ::waitpid(p, nullptr, 0);
-      }
-    if (smtp > 0) {
-      ::kill(smtp, SIGTERM);
-      ::waitpid(smtp, nullptr, 0);
-    }
-  }
-  TerminerBasePlanningBench(modules);
-  return code;
+  };
+  b.lancer = &LancerServeur;
+  b.clientsFond = kClientsFond;
+  b.rapport = [] {
+    const Resultats& r = g_resultats;
+    std::printf("base: %.1f MB\n", double(r.octetsBase) / 1e6);
+    if (r.lotSecondes > 0 && r.smtplibSecondes > 0)
+      std::printf("100 mails in one session: %.2fx Python's smtplib (goal <= 2x)\n", r.lotSecondes / r.smtplibSecondes);
+    if (r.envoi.p99Repos > 0 && r.envoi.p99Travail > 0)
+      std::printf("requests while a support mail with a 50 MB base goes out, p99: %.2fx idle p99 (goal <= 3x; "
+                  "%.0f us against %.0f us, the sending %.1f s)\n",
+                  r.envoi.p99Travail / r.envoi.p99Repos, r.envoi.p99Travail, r.envoi.p99Repos,
+                  r.envoi.travailSecondes);
+  };
+  return ExecuterBancServeur(argc, argv, b);
 }

@@ -14,20 +14,13 @@
 // At the end, one line:
 //   requests during an export, p99: <r>x idle p99 (goal <= 3x)
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "BasePlanningBench.h"
 #include "RequetesPendantTravail.h"
 #include "SessionBench.h"
 #include "app/PlanificationBase.h"
@@ -82,14 +75,11 @@ class TSessionExport : public TSessionBanc {
 
 TResultatsTravail g_resultats;
 
-std::uint16_t g_port = 0;
-std::string g_dossier;
-
 void BM_RequetesPendantExport(benchmark::State& state) {
   for (auto _ : state) {
-    const std::string dernier = g_dossier + "/export/ZYT_ELEVE.DBF";
+    const std::string dernier = g_banc.dossier + "/export/ZYT_ELEVE.DBF";
     TMesureTravail m;
-    m.port = g_port;
+    m.port = g_banc.port;
     m.clients = kClients;
     m.repos = kRepos;
     m.borne = kBorne;
@@ -109,48 +99,27 @@ bool Generer() {
     if (!pays->CreerPays("Pays " + std::to_string(i), "Nationalite " + std::to_string(i), "P")) return false;
   for (int i = 0; i < kLieux; ++i)
     if (!lieux->CreerLieu("Lieu " + std::to_string(i))) return false;
-  return EnregistrerLaBase();
+  if (!EnregistrerLaBase()) return false;
+  std::filesystem::create_directories(g_banc.dossier + "/export");
+  g_resultats.octetsBase = TailleFichiersBase(g_banc.dossier + "/Bench.SMP");
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  TExecuteurModules modules;
-  PreparerBasePlanningBench(modules);
-  modules.Initialiser(ModulesServices());
-  int code = 0;
-  {
-    TBaseBench banc("export");
-    g_dossier = banc.dossier;
-    bool cree = false;
-    pid_t serveur = -1;
-    ContextePlanning().Parametres.RacineDossiers = banc.dossier;
-    if (!OuvrirOuCreerBase(banc.dossier + "/Bench.SMP", cree) || !Generer()) {
-      std::fprintf(stderr, "bench_export_requetes: the base could not be generated\n");
-      code = 1;
-    } else {
-      std::filesystem::create_directories(banc.dossier + "/export");
-      g_resultats.octetsBase = TailleFichiersBase(banc.dossier + "/Bench.SMP");
-      if ((g_port = LancerServeurBanc<TSessionExport>(serveur)) == 0) {
-        std::fprintf(stderr, "bench_export_requetes: the server did not start\n");
-        code = 1;
-      } else {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        std::printf("base: %.1f MB of files; the export took %.2f s under load; longest answer %.0f ms\n",
-                    double(g_resultats.octetsBase) / 1e6, g_resultats.travailSecondes, g_resultats.maxTravail / 1000);
-        if (g_resultats.p99Repos > 0 && g_resultats.p99Travail > 0)
-          std::printf(
-              "requests during an export, p99: %.2fx idle p99 (goal <= 3x; %.0f us against %.0f us)\n",
-              g_resultats.p99Travail / g_resultats.p99Repos, g_resultats.p99Travail, g_resultats.p99Repos);
-      }
-    }
-    if (serveur > 0) {
-      ::kill(serveur, SIGKILL);
-      ::waitpid(serveur, nullptr, 0);
-    }
-  }
-  TerminerBasePlanningBench(modules);
-  return code;
+  TBancServeur b;
+  b.nom = "export";
+  b.racine = true;
+  b.modules = [](TExecuteurModules& modules) { modules.Initialiser(ModulesServices()); };
+  b.generer = &Generer;
+  b.lancer = [](pid_t& serveur) { return LancerServeurBanc<TSessionExport>(serveur); };
+  b.rapport = [] {
+    std::printf("base: %.1f MB of files; the export took %.2f s under load; longest answer %.0f ms\n",
+                double(g_resultats.octetsBase) / 1e6, g_resultats.travailSecondes, g_resultats.maxTravail / 1000);
+    if (g_resultats.p99Repos > 0 && g_resultats.p99Travail > 0)
+      std::printf("requests during an export, p99: %.2fx idle p99 (goal <= 3x; %.0f us against %.0f us)\n",
+                  g_resultats.p99Travail / g_resultats.p99Repos, g_resultats.p99Travail, g_resultats.p99Repos);
+  };
+  return ExecuterBancServeur(argc, argv, b);
 }

@@ -18,20 +18,15 @@
 //   morning peak, 100 whole bases: <r>x zlib once per client (goal <= 3x)
 //   requests during the morning peak, p99: <r>x idle p99 (goal <= 3x)
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "BasePlanningBench.h"
-#include "SessionBench.h"
+#include "RequetesPendantTravail.h"
 #include "network/transport/CommunicationTcpClient.h"
 #include "network/bases/NetBase.h"
 #include "network/bases/NetGlobales.h"
@@ -101,59 +96,43 @@ class TSessionReceveur : public TSvClientServeur {
 // --- the figures of the run
 
 struct Resultats {
-  double pointeSecondes = 0;
+  TResultatsTravail pointe;
   double zlibSecondes = 0;
-  double p99Repos = 0;
-  double p99Pointe = 0;
   std::int64_t octetsFlux = 0;
   std::int64_t octetsCompresses = 0;
 } g_resultats;
 
-std::uint16_t g_port = 0;
-
 void BM_PointeDuMatin(benchmark::State& state) {
   for (auto _ : state) {
-    ProcessusSonde sonde;
-    if (!sonde.Lancer(g_port, kRequetesAuRepos)) {
-      sonde.Arreter();
-      state.SkipWithError("the prober did not start");
-      return;
-    }
-    sonde.Ordre('I');
-    g_resultats.p99Repos = sonde.Resultat();
-    TBoucleMessages boucle;
-    std::vector<std::unique_ptr<TSessionReceveur>> receveurs;
-    sonde.Ordre('P');
-    const auto debut = Horloge::now();
-    for (int i = 0; i < kClients; ++i) {
-      receveurs.push_back(std::make_unique<TSessionReceveur>(boucle, g_port));
-      receveurs.back()->Activer(kGenreTcp);
-    }
-    const bool toutes = Pomper(
-        boucle,
-        [&] {
-      bool fini = true;
-      for (auto& r : receveurs) {
-        if (!r->demande && r->Client().IdentConnexion != 0) {
-          r->demande = true;
-          r->Tcp()->DemanderStream(r->Tcp()->DestinataireConnexion(0), StreamBase);
-        }
-        fini = fini && r->recue;
+    const bool toutes = MesurerAvecSonde(g_banc.port, kRequetesAuRepos, [] {
+      TBoucleMessages boucle;
+      std::vector<std::unique_ptr<TSessionReceveur>> receveurs;
+      for (int i = 0; i < kClients; ++i) {
+        receveurs.push_back(std::make_unique<TSessionReceveur>(boucle, g_banc.port));
+        receveurs.back()->Activer(kGenreTcp);
       }
-      return fini;
-        },
-        kBorne);
-    g_resultats.pointeSecondes = std::chrono::duration<double>(Horloge::now() - debut).count();
-    sonde.Ordre('S');
-    g_resultats.p99Pointe = sonde.Resultat();
-    g_resultats.octetsCompresses = receveurs.empty() ? 0 : receveurs.front()->taille;
-    sonde.Arreter();
-    receveurs.clear();
+      const bool recues = Pomper(
+          boucle,
+          [&] {
+            bool fini = true;
+            for (auto& r : receveurs) {
+              if (!r->demande && r->Client().IdentConnexion != 0) {
+                r->demande = true;
+                r->Tcp()->DemanderStream(r->Tcp()->DestinataireConnexion(0), StreamBase);
+              }
+              fini = fini && r->recue;
+            }
+            return fini;
+          },
+          kBorne);
+      g_resultats.octetsCompresses = receveurs.empty() ? 0 : receveurs.front()->taille;
+      return recues;
+    }, g_resultats.pointe);
     if (!toutes) {
       state.SkipWithError("a client did not get its base");
       return;
     }
-    state.SetIterationTime(g_resultats.pointeSecondes);
+    state.SetIterationTime(g_resultats.pointe.travailSecondes);
   }
 }
 BENCHMARK(BM_PointeDuMatin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
@@ -200,37 +179,21 @@ bool Generer() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  TExecuteurModules modules;
-  PreparerBasePlanningBench(modules);
-  int code = 0;
-  {
-    TBaseBench banc("pointe");
-    bool cree = false;
-    pid_t serveur = -1;
-    if (!OuvrirOuCreerBase(banc.dossier + "/Pointe.SMP", cree) || !Generer()) {
-      std::fprintf(stderr, "bench_pointe_matin: the base could not be generated\n");
-      code = 1;
-    } else if ((g_port = LancerServeurBanc<TSessionPlanning>(serveur)) == 0) {
-      std::fprintf(stderr, "bench_pointe_matin: the server did not start\n");
-      code = 1;
-    } else {
-      benchmark::Initialize(&argc, argv);
-      benchmark::RunSpecifiedBenchmarks();
-      benchmark::Shutdown();
-      std::printf("whole-base stream: %.1f MB, %.1f MB deflated\n", double(g_resultats.octetsFlux) / 1e6,
-                  double(g_resultats.octetsCompresses) / 1e6);
-      if (g_resultats.pointeSecondes > 0 && g_resultats.zlibSecondes > 0)
-        std::printf("morning peak, %d whole bases: %.2fx zlib once per client (goal <= 3x)\n", kClients,
-                    g_resultats.pointeSecondes / g_resultats.zlibSecondes);
-      if (g_resultats.p99Repos > 0 && g_resultats.p99Pointe > 0)
-        std::printf("requests during the morning peak, p99: %.2fx idle p99 (goal <= 3x; %.0f us against %.0f us)\n",
-                    g_resultats.p99Pointe / g_resultats.p99Repos, g_resultats.p99Pointe, g_resultats.p99Repos);
-    }
-    if (serveur > 0) {
-      ::kill(serveur, SIGKILL);
-      ::waitpid(serveur, nullptr, 0);
-    }
-  }
-  TerminerBasePlanningBench(modules);
-  return code;
+  TBancServeur b;
+  b.nom = "pointe";
+  b.base = "Pointe.SMP";
+  b.generer = &Generer;
+  b.lancer = [](pid_t& serveur) { return LancerServeurBanc<TSessionPlanning>(serveur); };
+  b.rapport = [] {
+    const Resultats& r = g_resultats;
+    std::printf("whole-base stream: %.1f MB, %.1f MB deflated\n", double(r.octetsFlux) / 1e6,
+                double(r.octetsCompresses) / 1e6);
+    if (r.pointe.travailSecondes > 0 && r.zlibSecondes > 0)
+      std::printf("morning peak, %d whole bases: %.2fx zlib once per client (goal <= 3x)\n", kClients,
+                  r.pointe.travailSecondes / r.zlibSecondes);
+    if (r.pointe.p99Repos > 0 && r.pointe.p99Travail > 0)
+      std::printf("requests during the morning peak, p99: %.2fx idle p99 (goal <= 3x; %.0f us against %.0f us)\n",
+                  r.pointe.p99Travail / r.pointe.p99Repos, r.pointe.p99Travail, r.pointe.p99Repos);
+  };
+  return ExecuterBancServeur(argc, argv, b);
 }

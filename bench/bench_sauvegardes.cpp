@@ -9,23 +9,18 @@
 // program does, and its backup and archive timers are the program's own
 // (TPlanificationBase), armed by a request of the bench for moments 1.5 s
 // ahead; the bench waits for the archive copy and the backup copy to appear.
+// The copies are images of the base written off the loop: the longest
+// answer during them is the time the loop takes to build an image.
 //
 // At the end, one line:
 //   requests during a backup and an archive, p99: <r>x idle p99 (goal <= 3x)
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "BasePlanningBench.h"
 #include "RequetesPendantTravail.h"
 #include "SessionBench.h"
 #include "app/PlanificationBase.h"
@@ -53,11 +48,13 @@ constexpr std::chrono::seconds kBorne{600};
 
 
 // The server: every request answered at once; the bench's own request arms
-// the backup and archive timers for moments just ahead.
+// the backup and archive timers for moments just ahead. The copies' workers
+// report to this loop, the current one.
 class TSessionSauvegardes : public TSessionBanc {
  public:
   explicit TSessionSauvegardes(TBoucleMessages& boucle)
       : TSessionBanc(boucle), planification_(boucle, ContextePlanning().Parametres) {
+    DefinirBoucleCourante(&boucle);
     OnExecutionRequete = [this](TSvClientServeur* s, std::int32_t n, std::uint32_t code, std::uint32_t,
                                 const std::uint8_t*, std::uint32_t) {
       Repondre(s, n);
@@ -82,13 +79,10 @@ class TSessionSauvegardes : public TSessionBanc {
 
 TResultatsTravail g_resultats;
 
-std::uint16_t g_port = 0;
-std::string g_dossier;
-
 void BM_RequetesPendantSauvegardeEtArchivage(benchmark::State& state) {
   for (auto _ : state) {
-    const std::string sauvegarde = g_dossier + "/Sauvegardes/Bench_SAUV.SMP";
-    const std::string archives = g_dossier + "/Archives";
+    const std::string sauvegarde = g_banc.dossier + "/Sauvegardes/Bench_SAUV.SMP";
+    const std::string archives = g_banc.dossier + "/Archives";
     auto archive = [&] {
       std::error_code ec;
       for (const auto& d : std::filesystem::directory_iterator(archives, ec))
@@ -96,7 +90,7 @@ void BM_RequetesPendantSauvegardeEtArchivage(benchmark::State& state) {
       return false;
     };
     TMesureTravail m;
-    m.port = g_port;
+    m.port = g_banc.port;
     m.clients = kClients;
     m.repos = kRepos;
     m.borne = kBorne;
@@ -119,52 +113,29 @@ bool Generer() {
     if (!lieux->CreerLieu("Lieu " + std::to_string(i))) return false;
   for (int i = 0; i < kModalites; ++i)
     if (!modalites->CreerModaliteAdmission("Modalite " + std::to_string(i))) return false;
-  return EnregistrerLaBase();
+  if (!EnregistrerLaBase()) return false;
+  TParametresBase& p = ContextePlanning().Parametres;
+  p.Sauvegarde.Repertoire.Affecter("Sauvegardes");
+  p.Archivage.Repertoire.Affecter("Archives");
+  p.Sauvegarde.Active = p.Archivage.Active = false;
+  g_resultats.octetsBase = TailleFichiersBase(g_banc.dossier + "/Bench.SMP");
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  TExecuteurModules modules;
-  PreparerBasePlanningBench(modules);
-  int code = 0;
-  {
-    TBaseBench banc("sauvegardes");
-    g_dossier = banc.dossier;
-    bool cree = false;
-    pid_t serveur = -1;
-    ContextePlanning().Parametres.RacineDossiers = banc.dossier;
-    if (!OuvrirOuCreerBase(banc.dossier + "/Bench.SMP", cree) || !Generer()) {
-      std::fprintf(stderr, "bench_sauvegardes: the base could not be generated\n");
-      code = 1;
-    } else {
-      TParametresBase& p = ContextePlanning().Parametres;
-      p.Sauvegarde.Repertoire.Affecter("Sauvegardes");
-      p.Archivage.Repertoire.Affecter("Archives");
-      p.Sauvegarde.Active = p.Archivage.Active = false;
-      g_resultats.octetsBase = TailleFichiersBase(banc.dossier + "/Bench.SMP");
-      if ((g_port = LancerServeurBanc<TSessionSauvegardes>(serveur)) == 0) {
-        std::fprintf(stderr, "bench_sauvegardes: the server did not start\n");
-        code = 1;
-      } else {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        // The copies are written on the loop: the requests that arrive during
-        // one wait for it whole, which the longest answer shows.
-        std::printf("base: %.1f MB of files; backup and archive took %.2f s under load; longest answer %.0f ms\n",
-                    double(g_resultats.octetsBase) / 1e6, g_resultats.travailSecondes, g_resultats.maxTravail / 1000);
-        if (g_resultats.p99Repos > 0 && g_resultats.p99Travail > 0)
-          std::printf(
-              "requests during a backup and an archive, p99: %.2fx idle p99 (goal <= 3x; %.0f us against %.0f us)\n",
-              g_resultats.p99Travail / g_resultats.p99Repos, g_resultats.p99Travail, g_resultats.p99Repos);
-      }
-    }
-    if (serveur > 0) {
-      ::kill(serveur, SIGKILL);
-      ::waitpid(serveur, nullptr, 0);
-    }
-  }
-  TerminerBasePlanningBench(modules);
-  return code;
+  TBancServeur b;
+  b.nom = "sauvegardes";
+  b.racine = true;
+  b.generer = &Generer;
+  b.lancer = [](pid_t& serveur) { return LancerServeurBanc<TSessionSauvegardes>(serveur); };
+  b.rapport = [] {
+    std::printf("base: %.1f MB of files; backup and archive took %.2f s under load; longest answer %.0f ms\n",
+                double(g_resultats.octetsBase) / 1e6, g_resultats.travailSecondes, g_resultats.maxTravail / 1000);
+    if (g_resultats.p99Repos > 0 && g_resultats.p99Travail > 0)
+      std::printf("requests during a backup and an archive, p99: %.2fx idle p99 (goal <= 3x; %.0f us against %.0f us)\n",
+                  g_resultats.p99Travail / g_resultats.p99Repos, g_resultats.p99Travail, g_resultats.p99Repos);
+  };
+  return ExecuterBancServeur(argc, argv, b);
 }

@@ -2,7 +2,9 @@
 // the export every two hours into a folder under the base's, another moves
 // the test server's clock by two hours, and the export writes its 19 files
 // while a third client, connected throughout, keeps sending requests: each
-// is answered, and that client receives nothing of the export's work.
+// is answered, and that client receives nothing of the export's work. The
+// base has no placed course: the course files are empty, the others whole
+// as an independent reader finds them.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "e2e/TroisProcessus.h"
+#include "services/LectureDbf.h"
 #include "support/Processus.h"
 
 namespace {
@@ -89,6 +92,35 @@ TEST_F(ExportServi, ClientConnecteServiPendantLExportEtNeRecoitRienDeSonTravail)
   // No course is placed: the export makes no group, so the witness hears of
   // nothing at all but the other clients' requests beginning and ending.
   EXPECT_EQ(Lignes(sortie, "diffusion"), 0) << sortie;
+
+  if (!essai_dbf::DbfreadPresent()) GTEST_SKIP() << "python3-dbfread absent";
+  // The checkout, from this file's own path (tests/e2e/).
+  const std::string source = fs::path(__FILE__).parent_path().parent_path().parent_path().string();
+  const auto lire = [&](const std::string& table) {
+    return essai_dbf::LireDbf(source, dossier + "/ZYT_" + table + ".DBF");
+  };
+  // Without a placed course: no course, no course relation, no group made.
+  for (const char* table : {"COURS", "RELATIONCOURS"}) {
+    const essai_dbf::FichierLu lu = lire(table);
+    EXPECT_TRUE(lu.Lu) << table << lu.Sortie;
+    EXPECT_EQ(lu.Enregistrements, 0) << table;
+    EXPECT_TRUE(lu.Valeurs.empty()) << table;
+  }
+  // The other 17 read whole; those the base always has records for hold
+  // them (its default subject, teacher, group and class, its hour labels).
+  for (const char* table : {"MATIERE", "CIVILITE", "DISCIPLINE", "PONDERATION", "PROFESSEUR", "GROUPE", "CLASSE",
+                            "PARTITION", "PARTIE", "SALLE", "RELATIONRESSOURCE", "JOURFERIE", "CONSTANTE",
+                            "LIBELLEHEURE", "LIEU", "PAYS", "ELEVE"}) {
+    const essai_dbf::FichierLu lu = lire(table);
+    EXPECT_TRUE(lu.Lu) << table << lu.Sortie;
+    EXPECT_EQ(std::size_t(lu.Enregistrements), lu.Valeurs.size()) << table;
+  }
+  EXPECT_EQ(lire("CONSTANTE").Enregistrements, 1);
+  for (const char* table : {"MATIERE", "PROFESSEUR", "CLASSE", "LIBELLEHEURE"})
+    EXPECT_GT(lire(table).Enregistrements, 0) << table;
+  const essai_dbf::FichierLu groupes = lire("GROUPE");
+  for (const auto& valeurs : groupes.Valeurs)
+    for (const std::string& v : valeurs) EXPECT_EQ(v.rfind("_GR_", 0), std::string::npos) << v;
 }
 
 }  // namespace

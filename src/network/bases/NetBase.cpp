@@ -338,6 +338,29 @@ TErreur* TNetBase::Ecrire(IFormatter* ecrivain) {
   return erreur;
 }
 
+TErreur* TNetBase::EcrireImage(std::vector<TImageFichierBase>& image) {
+  image.clear();
+  image_ = &image;
+  TErreur* erreur = nullptr;
+  for (std::int32_t i = 0; i < NombreFichiers() && !erreur; ++i) {
+    TNetFichier* fichier = Fichier(i);
+    Notifier(EvenementEcritureFichierBase, fichier);
+    erreur = fichier->Ecrire(nullptr);
+  }
+  image_ = nullptr;
+  // The files written in the image are not the base's: every datum puts
+  // back the layout of the base's own files, as after a save that failed.
+  // Until now each file written after another saw the other's new layout,
+  // so that the identifiers one file holds of another's records agree
+  // within the image.
+  for (std::int32_t i = 0; i < NombreFichiers(); ++i) {
+    TNetFichier* fichier = Fichier(i);
+    for (std::int32_t d = 0; d < fichier->NombreDonnees(); ++d) fichier->Donnee(d)->ApresPublicationFichier(false);
+  }
+  if (erreur) image.clear();
+  return erreur;
+}
+
 void TNetBase::DebuterEnregistrement() {
   if (niveauEnregistrement_++ > 0) return;
   enregistrementAbandonne_ = false;
@@ -478,29 +501,50 @@ std::vector<String> ListerFichiersBase(const String& nomBase) {
   return FichiersNommesComme(nomBase, &ExtensionDeBase);
 }
 
+namespace {
+
+// The files of the base at `nomBase` copied as one save to the base named
+// `nouveau` (a full name), the files there that the base
+// has not removed with it; nothing when no base is there. The text of the
+// failure, empty when all went (no object of the system is made: copies of
+// a base run off the loop too).
+String CopierFichiersBase(const String& nomBase, const String& nouveau) {
+  const String racine = nouveau.substr(0, nouveau.size() - TPath::Extension(nouveau).size());
+  switch (fichiers::TerminerEnregistrementInterrompu(fichiers::RacineDe(TFile::CheminComplet(nomBase)))) {
+    case fichiers::TReprise::Occupee:
+      return Format("La base %s est en cours d'enregistrement par un autre programme"_cp, {nomBase});
+    case fichiers::TReprise::Echouee:
+      return Format("L'enregistrement interrompu de la base %s ne peut être terminé (%s)"_cp,
+                    {nomBase, String(std::strerror(errno))});
+    default: break;
+  }
+  const std::vector<String> sources = ListerFichiersBase(nomBase);
+  // No base there: nothing to keep, and what is at the new name stays.
+  if (sources.empty()) return String();
+  fichiers::TEnregistrementGroupe groupe(racine);
+  std::set<String> copiees;
+  for (const String& source : sources) {
+    const String cible = racine + TPath::Extension(source);
+    if (cible == source) continue;
+    if (!groupe.Copier(source, cible)) return Format("Erreur de copie du fichier %s en %s", {source, cible});
+    copiees.insert(ExtensionMajuscule(cible));
+  }
+  for (const String& ancien : ListerFichiersBase(nouveau))
+    if (!copiees.contains(ExtensionMajuscule(ancien))) groupe.Supprimer(ancien);
+  if (!groupe.Valider())
+    return Format("Erreur de copie des fichiers de %s en %s (%s : %s)",
+                  {nomBase, nouveau, groupe.FichierEchoue(), String(std::strerror(groupe.Erreur()))});
+  return String();
+}
+
+}  // namespace
+
 TErreur* TransfererFichiersBase(const String& nomBase, const String& nouveauNom, bool renommer) {
   const String nouveau = TFile::CheminComplet(nouveauNom);
   const String racine = nouveau.substr(0, nouveau.size() - TPath::Extension(nouveau).size());
   if (!renommer) {
-    if (TErreur* erreur = TerminerEnregistrementBase(nomBase)) return erreur;
-    const std::vector<String> sources = ListerFichiersBase(nomBase);
-    // No base there: nothing to keep, and what is at the new name stays.
-    if (sources.empty()) return nullptr;
-    fichiers::TEnregistrementGroupe groupe(racine);
-    std::set<String> copiees;
-    for (const String& source : sources) {
-      const String cible = racine + TPath::Extension(source);
-      if (cible == source) continue;
-      if (!groupe.Copier(source, cible))
-        return new TErreur(Format("Erreur de copie du fichier %s en %s", {source, cible}));
-      copiees.insert(ExtensionMajuscule(cible));
-    }
-    for (const String& ancien : ListerFichiersBase(nouveau))
-      if (!copiees.contains(ExtensionMajuscule(ancien))) groupe.Supprimer(ancien);
-    if (!groupe.Valider())
-      return new TErreur(Format("Erreur de copie des fichiers de %s en %s (%s : %s)",
-                                {nomBase, nouveau, groupe.FichierEchoue(), String(std::strerror(groupe.Erreur()))}));
-    return nullptr;
+    const String echec = CopierFichiersBase(nomBase, nouveau);
+    return echec.empty() ? nullptr : new TErreur(echec);
   }
   for (const String& source : ListerFichiersBase(nomBase)) {
     const String cible = racine + TPath::Extension(source);
@@ -509,6 +553,44 @@ TErreur* TransfererFichiersBase(const String& nomBase, const String& nouveauNom,
       return new TErreur(Format("Erreur de renommage du fichier %s en %s", {source, cible}));
   }
   return nullptr;
+}
+
+String EnregistrerImageBase(const std::vector<TImageFichierBase>& image, const String& nomBase) {
+  const String cible = TFile::CheminComplet(nomBase);
+  const String racine = fichiers::RacineDe(cible);
+  if (image.empty()) return Format("La base %s n'a aucun fichier à écrire"_cp, {cible});
+  String ancien = cible;
+  TFile::NomAncien(ancien);
+  const bool existait = TFile::Existe(cible);
+  // What was at that name stays whole in its "_ancien" files; without them
+  // nothing is written.
+  if (String echec = CopierFichiersBase(cible, ancien); !echec.empty()) return echec;
+  fichiers::TEnregistrementGroupe groupe(racine);
+  std::set<String> ecrites;
+  for (std::size_t i = 0; i < image.size(); ++i) {
+    // The control file takes the target's own extension, as a base renamed
+    // to it would.
+    const String fichier = i == 0 && !TPath::Extension(cible).empty() ? cible : racine + image[i].Extension;
+    fichiers::TOptionsPublication options;
+    // The base bears its name from its control file on: it comes last, and
+    // a new base's takes a name that nobody took meanwhile.
+    options.Dernier = i == 0;
+    options.Absente = i == 0 && !existait;
+    const auto& octets = image[i].Octets;
+    if (!groupe.Ajouter(fichier, std::string_view(reinterpret_cast<const char*>(octets.data()), octets.size()), 0644,
+                        std::move(options)))
+      break;
+    ecrites.insert(ExtensionMajuscule(fichier));
+  }
+  // What another base had at this name and the copy does not write.
+  for (const String& fichier : ListerFichiersBase(cible))
+    if (!ecrites.contains(ExtensionMajuscule(fichier))) groupe.Supprimer(fichier);
+  if (!groupe.Valider())
+    return Format("TNetBase.Ecrire : Impossible d'enregistrer la base %s (%s : %s)"_cp,
+                  {cible, groupe.FichierEchoue(), String(std::strerror(groupe.Erreur()))});
+  if (!existait)
+    for (const String& fichier : ListerFichiersBase(ancien)) fichiers::AccesFichiers().Supprimer(fichier);
+  return String();
 }
 
 TErreur* TerminerEnregistrementBase(const String& nomBase) {

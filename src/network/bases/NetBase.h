@@ -78,6 +78,13 @@ class TOptionsVerificationBase : public TOptionsVerification {
   TArrayOfBit Tables;
 };
 
+// One file of a base as a save writes it on disk: its extension (with its
+// dot) and its bytes.
+struct TImageFichierBase {
+  String Extension;
+  std::vector<std::uint8_t> Octets;
+};
+
 class TNetBase : public TObjetEvent {
   VR_CLASSE_DECLARER(TNetBase, TObjetEvent)
   using TFabriqueControle = TNetControleBase* (*)(TNetBase* base, const TClasseFormatter& classeFormatter);
@@ -161,6 +168,16 @@ class TNetBase : public TObjetEvent {
   // of the base (Ecrire) ends the work session once it is made.
   void DebuterEnregistrement();
   TErreur* TerminerEnregistrement(bool valider);
+  // Every file built as a save writes it (Ecrire), in order, the control
+  // file first, into `image` instead of onto the disk: nothing on disk is
+  // touched, no lock is taken and the work session goes on. Within the
+  // image the records' identifiers are those of the write, as within one
+  // save of several files; at its end every table has the layout of the
+  // base's own files back (the identifiers its records and clients know).
+  // On an error the image is left empty.
+  TErreur* EcrireImage(std::vector<TImageFichierBase>& image);
+  // Where the files being written go while EcrireImage runs; null otherwise.
+  std::vector<TImageFichierBase>* ImageEnCours() const { return image_; }
   fichiers::TEnregistrementGroupe* EnregistrementEnCours() const { return enregistrement_.get(); }
   // The next save made replaces another base at the base's name: the
   // files named like it that the save does not write (what the other base
@@ -265,6 +282,7 @@ class TNetBase : public TObjetEvent {
   bool enregistrementAbandonne_ = false;
   bool enregistrementComplet_ = false;  // a whole write of the base is in it
   bool remplacerAutreBase_ = false;
+  std::vector<TImageFichierBase>* image_ = nullptr;
   // Each datum held, as the publisher it is: a datum being freed is known
   // by that address alone.
   std::vector<std::pair<TObjetAbonnant*, TCustomNetDonnee*>> emetteurs_;
@@ -290,6 +308,16 @@ TErreur* TransfererFichiersBase(const String& nomBase, const String& nouveauNom,
 TErreur* TerminerEnregistrementBase(const String& nomBase);
 // To the base's "_ancien" name.
 TErreur* TransfererFichiersBaseVersAncien(const String& nomBase, bool renommer);
+// The image of a base (EcrireImage) saved as the base of that file name, as
+// a copy of a base is: what was at that name first kept whole as its
+// "_ancien" files (without them nothing is written), then every file of the
+// image written there as one save, its control file last, the files of the
+// other base that the image has not removed with it; a new base there also
+// leaves no "_ancien" files behind. The text of the first failure, empty
+// when the copy was made; the files at that name are then the old ones or
+// the new ones, whole. Touches no object of the system: it may run off the
+// loop while the base goes on changing.
+String EnregistrerImageBase(const std::vector<TImageFichierBase>& image, const String& nomBase);
 // Each listed file added to the archive.
 void ZipperFichiersBase(const String& nomBase, TCompresseurZip& compresseur);
 // Each listed file deleted; failures are ignored. True.

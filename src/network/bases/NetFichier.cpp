@@ -405,6 +405,15 @@ TErreur* TNetFichier::Ecrire(IFormatter* destination) {
       if (!erreur) erreur = ErreurDe(Format("%s : Erreur d'écriture"_cp, {nomFichier_}), e);
     }
   }
+  if (std::vector<TImageFichierBase>* image = base_ && !destination ? base_->ImageEnCours() : nullptr;
+      image && !erreur) {
+    // An image of the base: the bytes are the file's, kept in memory; the
+    // data take the layout of the write, as within a save of several files,
+    // until the image ends (TNetBase::EcrireImage).
+    image->push_back({extension_, octets->Octets()});
+    for (std::int32_t i = 0; i < NombreDonnees(); ++i) Donnee(i)->ApresEnregistrementFichier(true);
+    return nullptr;
+  }
   if (!destination && !erreur) return Envelopper(Sauver(*octets, etaitOuvert, true), contexte);
   for (std::int32_t i = 0; i < NombreDonnees(); ++i) Donnee(i)->ApresEnregistrementFichier(false);
   return Envelopper(erreur, contexte);

@@ -737,8 +737,12 @@ void TNetXi::PrendreDisposition(const TDisposition& disposition) {
   TypeTableXi table = Table();
   {
     TPositionSauvee garde(table);
+    // A record that keeps its identifier is not rewritten: a whole write of
+    // a table already packed changes none, and each rewrite moves the record
+    // in the indexes that hold its identifier.
     for (auto [numero, identifiant] : disposition.Identifiants) {
       XiAccederArticle(table, numero);
+      if (IdentifiantCourant() == identifiant) continue;
       DefinirIdentifiantCourant(identifiant);
       XiModifier(table);
     }

@@ -1,6 +1,9 @@
 #include "planning/base/TravauxBase.h"
 
+#include <exception>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "kernel/parameters/Resultat.h"
 #include "kernel/system/Dialogues.h"
@@ -11,6 +14,7 @@
 #include "network/bases/NetGlobales.h"
 #include "planning/base/TablesBase.h"
 #include "planning/base/VieBase.h"
+#include "platform/loop/TravailHorsBoucle.h"
 
 namespace {
 
@@ -43,6 +47,12 @@ class TEtatTravail {
 };
 
 bool g_copieEnCours = false;
+
+// The names that copies of this process are writing now (off the loop).
+std::set<String>& CiblesEnCours() {
+  static std::set<String> cibles;
+  return cibles;
+}
 
 // The base at that version, every section declared anew in its form: what
 // is written after that is all of one version.
@@ -100,16 +110,18 @@ bool EnregistrerBaseSousAttente() {
   return false;
 }
 
-bool EnregistrerCopieBaseReseau() {
+bool EnregistrerCopieBaseReseau(const String& cible) {
   TNetBase* base = ObtenirNetBase(0);
   if (!base || g_copieEnCours) return false;
-  g_copieEnCours = true;
+  // Two writes of one name at once would make one fail half way.
+  if (CiblesEnCours().contains(cible)) {
+    AfficherMessage(true, TexteCle("SupFichiCopieImpossibleBaseDejaUtilisee"), TexteCle("SupFichiEnregistrementBase"),
+                    GenreMessageAlerte, BoutonOk);
+    return false;
+  }
+  std::vector<TImageFichierBase> image;
   TErreur* erreur = nullptr;
-  const bool modifiee = base->Session().EstActive();
-  // The parameters in memory are the open base's: the copy's first lock
-  // must not read those of a base that was at that name before.
-  const bool chargement = GlobalesBase().ChargementBaseEnCours;
-  GlobalesBase().ChargementBaseEnCours = true;
+  g_copieEnCours = true;
   {
     TEtatTravail etat(*base);
     // The copy is written whole in the current version, as a save writes
@@ -118,30 +130,23 @@ bool EnregistrerCopieBaseReseau() {
     TypeVersion lue;
     const bool conversion = AutreVersion(lue);
     if (conversion) PrendreVersion(*base, TSupNetBase::VersionParDefaut());
-    base->Controle().SetLireParametresAuVerrouillage(true);
-    // What was at that name stays whole in its "_ancien" files; without
-    // them nothing is written.
-    erreur = TransfererFichiersBaseVersAncien(base->Nom(), false);
-    if (!erreur) erreur = base->SauverTables();
-    if (!erreur) {
-      erreur = base->Ecrire(nullptr);
-      erreur = Premiere(erreur, base->RestaurerTables(false));
-    }
+    erreur = base->EcrireImage(image);
     if (conversion) PrendreVersion(*base, lue);
   }
-  GlobalesBase().ChargementBaseEnCours = chargement;
-  // Writing the copy ended the work session, but the base's own files
-  // still lack its changes: it is given back, also while the base is
-  // served (when no session begins, every change reaching the files at
-  // once), since the changes it stood for are still not on disk.
-  if (modifiee) {
-    IControleBase& controle = base->Controle();
-    const bool lire = controle.GetLireParametresAuVerrouillage();
-    controle.SetLireParametresAuVerrouillage(false);
-    base->Session().Debuter();
-    controle.SetLireParametresAuVerrouillage(lire);
-  }
   g_copieEnCours = false;
+  if (!erreur) {
+    // From here on the copy needs nothing of the base: the loop serves
+    // while the files are written.
+    String echec;
+    CiblesEnCours().insert(cible);
+    try {
+      ExecuterHorsBoucle([&image, &cible, &echec] { echec = EnregistrerImageBase(image, cible); });
+    } catch (const std::exception& e) {
+      echec = e.what();
+    }
+    CiblesEnCours().erase(cible);
+    if (!echec.empty()) erreur = new TErreur(echec);
+  }
   if (!erreur) return true;
   SignalerEchec(erreur);
   return false;

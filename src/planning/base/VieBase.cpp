@@ -489,30 +489,13 @@ bool EnregistrerCopieBase(const String& cibleDemandee, bool demander, const Stri
     Alerte(messagePlusPlace, titre);
     return false;
   }
-  TNetControleBase& controle = base->Controle();
-  const bool verrouillee = controle.EstVerrouillee();
-  TGardeVerrou garde(controle);
-  const bool renommee = DeverrouillerEtRenommer(*base, cible);
+  // The open base keeps its name and its lock: the copy is an image of its
+  // files, written at the target off the loop.
   bool copiee = false;
-  if (renommee) {
-    // The files of what was there that the copy has not go with its save;
-    // a copy that did not go through left nothing under the target's name.
-    base->RemplacerAutreBase(true);
-    PatienterPendant(TexteCle("SupFichiCopieEnCours"), [&copiee] {
-      copiee = EnregistrerCopieBaseReseau();
-      MasquerPatienceGlobale();
-    });
-    base->RemplacerAutreBase(false);
-    if (!existait) SupprimerFichiersBase(NomAncienDe(cible));
-  }
-  base->Renommer(courant, false);
-  garde.Liberer();
-  if (verrouillee) {
-    const bool chargement = GlobalesBase().ChargementBaseEnCours;
-    GlobalesBase().ChargementBaseEnCours = true;
-    std::unique_ptr<TErreur>(controle.Verrouiller(true, kModeOuverture, 0));
-    GlobalesBase().ChargementBaseEnCours = chargement;
-  }
+  PatienterPendant(TexteCle("SupFichiCopieEnCours"), [&copiee, &cible] {
+    copiee = EnregistrerCopieBaseReseau(cible);
+    MasquerPatienceGlobale();
+  });
   // A copy job that failed has told the user why.
   return copiee;
 }

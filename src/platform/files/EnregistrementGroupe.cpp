@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 namespace fichiers {
 
@@ -142,13 +143,25 @@ void RetirerTemporairesOrphelins(const String& racine) {
 // to the end (a rename refused after the journal): their descriptor, and so
 // their lock, is kept, so that no other process carries them out under this
 // one (whose open base is the new one); this process's next save of that
-// root lets go of it and carries it out.
+// root lets go of it and carries it out. Saves run on the loop and on the
+// workers that write copies off it: the list is shared under a lock.
 std::vector<std::pair<String, int>>& JournauxTenus() {
   static std::vector<std::pair<String, int>> tenus;
   return tenus;
 }
 
+std::mutex& VerrouJournauxTenus() {
+  static std::mutex verrou;
+  return verrou;
+}
+
+void TenirJournal(const String& journal, int fd) {
+  const std::lock_guard garde(VerrouJournauxTenus());
+  JournauxTenus().emplace_back(journal, fd);
+}
+
 void LacherJournalTenu(const String& journal) {
+  const std::lock_guard garde(VerrouJournauxTenus());
   auto& tenus = JournauxTenus();
   for (auto t = tenus.begin(); t != tenus.end(); ++t)
     if (t->first == journal) {
@@ -456,7 +469,7 @@ bool TEnregistrementGroupe::Valider() {
   // would, from the journal; when that fails too, the journal stays locked
   // by this process until its next save of the root carries it out.
   if (!ok) {
-    JournauxTenus().emplace_back(NomJournal(racine_), journal_);
+    TenirJournal(NomJournal(racine_), journal_);
     journal_ = -1;
     if (TerminerEnregistrementInterrompu(racine_) == TReprise::Faite) {
       ok = true;
@@ -464,7 +477,7 @@ bool TEnregistrementGroupe::Valider() {
       std::fill(publies.begin(), publies.end(), true);
     } else if (const int fd = ::open(Os(NomJournal(racine_)).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); fd >= 0) {
       if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        JournauxTenus().emplace_back(NomJournal(racine_), fd);
+        TenirJournal(NomJournal(racine_), fd);
       else
         ::close(fd);
     }

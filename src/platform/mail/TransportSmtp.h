@@ -14,11 +14,8 @@ class TBoucleMessages;
 
 namespace courriel {
 
-// Runs the work on a worker thread and returns once it ended, the loop
-// serving meanwhile (in place without a loop: null takes the current one,
-// and none runs it here). The work must touch nothing the loop's handlers
-// may touch, and must create no temporary object of the system (the
-// collector keeps them per thread).
+// The loop helper of the same name (platform/loop/TravailHorsBoucle.h), under
+// the name the mail layer has always called it by.
 void ExecuterHorsBoucle(const std::function<void()>& travail, TBoucleMessages* boucle = nullptr);
 
 class TTransportSmtp {

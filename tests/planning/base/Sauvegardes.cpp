@@ -1,11 +1,22 @@
 #include "planning/base/Sauvegardes.h"
 
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "OutilsVieBase.h"
 #include "kernel/traces/Traceur.h"
+#include "planning/tables/Lieu.h"
+#include "planning/tables/Pays.h"
+#include "platform/files/AccesFichiers.h"
+#include "platform/loop/BoucleMessages.h"
 #include "platform/loop/Horloge.h"
+#include "support/AccesFichiersDefaillant.h"
 #include "support/DossierTemporaire.h"
 
 namespace {
@@ -192,6 +203,200 @@ TEST_F(Sauvegardes, UnDossierDeSauvegardeVideEstSignaleEtRienNEstCopie) {
   EXPECT_EQ(messages[0], TexteCle("SupArchivageEtSauvegardeRepertoireDeSauvegarde") + " " +
                              TexteCle("SupArchivageEtSauvegardeNEstPasRenseigne"));
   EXPECT_EQ(LireDossier(dossier.Chemin()), avant);
+}
+
+// The file system of the copies: the first file made in `dossier` waits
+// until the test lets it go (at most a bound, so that a lost event fails
+// instead of hanging), and the thread that made it is noted.
+class AccesQuiAttend : public fichiers::TAccesFichiersPosix {
+ public:
+  explicit AccesQuiAttend(std::string dossier) : dossier_(std::move(dossier)) { fichiers::DefinirAccesFichiers(this); }
+  ~AccesQuiAttend() override { fichiers::DefinirAccesFichiers(nullptr); }
+  int Creer(const String& chemin, std::uint32_t mode) override {
+    if (chemin.rfind(dossier_ + "/", 0) == 0) {
+      std::unique_lock verrou(mutex_);
+      if (!vu_) {
+        vu_ = true;
+        fil_ = std::this_thread::get_id();
+        attendu_ = condition_.wait_for(verrou, std::chrono::seconds(20), [this] { return libre_; });
+      }
+    }
+    return TAccesFichiersPosix::Creer(chemin, mode);
+  }
+  void Liberer() {
+    {
+      const std::lock_guard verrou(mutex_);
+      libre_ = true;
+    }
+    condition_.notify_all();
+  }
+  // Read once the copy has returned.
+  std::thread::id Fil() const { return fil_; }
+  bool Attendu() const { return attendu_; }
+
+ private:
+  std::string dossier_;
+  std::mutex mutex_;
+  std::condition_variable condition_;
+  bool vu_ = false, libre_ = false, attendu_ = false;
+  std::thread::id fil_;
+};
+
+// A backup used to be written whole on the loop: every request that came
+// meanwhile waited for its last byte (seconds for a large base). The copy is
+// now an image of the base taken when it begins, written off the loop, which
+// goes on serving: a change that arrives while the files are written is
+// served before the backup ends, and the backup holds the base as it was.
+TEST_F(Sauvegardes, UnChangementPendantLEcritureEstServiEtLaCopieGardeLEtatDuDebut) {
+  const std::string dossierCopie = Chemin("sauv");
+  planning->Parametres.Sauvegarde.Repertoire.Affecter(dossierCopie);
+  planning->Parametres.NomEtablissement.Affecter("Premier");
+  TBoucleMessages boucle;
+  DefinirBoucleCourante(&boucle);
+  AccesQuiAttend acces(dossierCopie);
+  bool servi = false, copieLaAuChangement = true;
+  const HWND fenetre = boucle.CreerFenetre([&](TMessage&) {
+    planning->Parametres.NomEtablissement.Affecter("Second");
+    servi = true;
+    copieLaAuChangement = fs::exists(dossierCopie + "/Lycee_SAUV.SMP");
+    acces.Liberer();
+  });
+  // The change is waiting when the backup begins: only a loop that serves
+  // during the write can run it before the backup returns.
+  boucle.PosterMessage(fenetre, WM_USER);
+  const bool fait = SauvegarderEtArchiverBase(true);
+  boucle.DetruireFenetre(fenetre);
+  DefinirBoucleCourante(nullptr);
+  ASSERT_TRUE(fait);
+  EXPECT_TRUE(servi);
+  EXPECT_TRUE(acces.Attendu()) << "the copy's first file waited for the change";
+  EXPECT_FALSE(copieLaAuChangement);
+  EXPECT_NE(acces.Fil(), std::this_thread::get_id()) << "the files are written off the loop";
+  const Octets copie = ParExtension(LireDossier(dossierCopie), "Lycee_SAUV");
+  ASSERT_TRUE(copie.count(".SMP"));
+  EXPECT_NE(copie.at(".SMP").find("Premier"), std::string::npos);
+  EXPECT_EQ(copie.at(".SMP").find("Second"), std::string::npos);
+  EXPECT_EQ(planning->Parametres.NomEtablissement.Chaine(), "Second");
+  // The copy left the open base as it was: its name, its files.
+  EXPECT_EQ(base->Nom(), Chemin("Lycee.SMP"));
+  EXPECT_TRUE(messages.empty());
+}
+
+// The copy's files are written packed: with a country deleted since the
+// last save, the later ones take new slots in the copy, and a place names
+// its country by the slot the country has in the copy's own file. The open
+// base keeps the slots of its own files, by which its clients know them.
+TEST_F(Sauvegardes, LaCopieTasseSesFichiersEtLaBaseGardeSesIdentifiants) {
+  TModulePays& pays = *ModulePays();
+  TModuleLieu& lieux = *ModuleLieu();
+  ASSERT_TRUE(pays.CreerPays("Autriche", "autrichienne", "AT"));
+  const TNumeroArticle autriche = pays.NumeroCourant();
+  ASSERT_TRUE(pays.CreerPays("Chili", "chilienne", "CL"));
+  const TNumeroArticle chili = pays.NumeroCourant();
+  ASSERT_TRUE(lieux.CreerLieu("Santiago"));
+  ASSERT_TRUE(lieux.ModifierPaysLieuCourant(chili));
+  ASSERT_TRUE(EnregistrerLaBase());
+  // Identifiers are given by the save.
+  ASSERT_TRUE(pays.AllerA(pays.Identifiant(autriche)));
+  ASSERT_TRUE(pays.SupprimerCourant());
+  const auto identifiants = [&] {
+    std::map<std::uint32_t, std::int32_t> vus;
+    pays.Parcourir([&] {
+      vus[pays.NumeroCourant().Valeur] = pays.IdentifiantCourant().Valeur;
+      return false;
+    });
+    lieux.Parcourir([&] {
+      vus[0x80000000u | lieux.NumeroCourant().Valeur] = lieux.IdentifiantCourant().Valeur;
+      return false;
+    });
+    return vus;
+  };
+  const auto avant = identifiants();
+  const TIdentifiant chiliAvant = pays.Identifiant(chili);
+  planning->Parametres.Sauvegarde.Repertoire.Affecter(Chemin("sauv"));
+  ASSERT_TRUE(SauvegarderEtArchiverBase(true));
+  EXPECT_EQ(identifiants(), avant);
+  EXPECT_EQ(pays.Identifiant(chili), chiliAvant);
+
+  // The copy opened as a base: Santiago is still in Chile.
+  ASSERT_TRUE(EnregistrerLaBase());
+  ASSERT_TRUE(LireLaBase(Chemin("sauv/Lycee_SAUV.SMP")));
+  TModulePays& relus = *ModulePays();
+  TModuleLieu& lieuxRelus = *ModuleLieu();
+  std::string paysDeSantiago;
+  lieuxRelus.Parcourir([&] {
+    if (lieuxRelus.ArticleCourant().Libelle.Chaine() != "Santiago") return false;
+    const TNumeroArticle p(lieuxRelus.ArticleCourant().Pays);
+    relus.Parcourir([&] {
+      if (relus.NumeroCourant() == p) paysDeSantiago = relus.ArticleCourant().Nom.Chaine();
+      return false;
+    });
+    return true;
+  });
+  EXPECT_EQ(paysDeSantiago, "Chili");
+}
+
+// Refuses to make the files named with `fragment` (ENOSPC), passing the
+// rest to the disk.
+class AccesQuiRefuse : public fichiers::TAccesFichiersPosix {
+ public:
+  explicit AccesQuiRefuse(std::string fragment) : fragment_(std::move(fragment)) {
+    fichiers::DefinirAccesFichiers(this);
+  }
+  ~AccesQuiRefuse() override { fichiers::DefinirAccesFichiers(nullptr); }
+  int Creer(const String& chemin, std::uint32_t mode) override {
+    if (chemin.find(fragment_) != String::npos) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return TAccesFichiersPosix::Creer(chemin, mode);
+  }
+
+ private:
+  std::string fragment_;
+};
+
+// A copy whose write fails off the loop is told once, and leaves the last
+// backup whole: its files as they were, and no temporary file or journal of
+// the failed copy in the folder. Failures while the last backup is kept as
+// its "_ancien" files, and while the new copy's own files are written.
+TEST_F(Sauvegardes, UneCopieQuiEchoueHorsDeLaBoucleEstSignaleeEtLaissePrecedenteEntiere) {
+  const std::string dossierCopie = Chemin("sauv");
+  planning->Parametres.Sauvegarde.Repertoire.Affecter(dossierCopie);
+  planning->Parametres.NomEtablissement.Affecter("Premier");
+  ASSERT_TRUE(SauvegarderEtArchiverBase(true));
+  const Octets avant = ParExtension(LireDossier(dossierCopie), "Lycee_SAUV");
+  ASSERT_FALSE(avant.empty());
+  planning->Parametres.NomEtablissement.Affecter("Second");
+  TBoucleMessages boucle;
+  DefinirBoucleCourante(&boucle);
+  const auto verifier = [&](const std::string& cas, bool fait) {
+    EXPECT_FALSE(fait) << cas;
+    EXPECT_EQ(messages.size(), 1u) << cas;
+    const Octets apres = LireDossier(dossierCopie);
+    EXPECT_EQ(ParExtension(apres, "Lycee_SAUV"), avant) << cas;
+    for (const auto& [nom, octets] : apres)
+      EXPECT_TRUE(nom.find(".tmp-") == std::string::npos && nom.find(".journal") == std::string::npos) << cas << nom;
+    messages.clear();
+  };
+  for (const auto etape : {fichiers::TEtape::Ecriture, fichiers::TEtape::Synchronisation, fichiers::TEtape::Renommage}) {
+    messages.clear();
+    bool fait = true;
+    {
+      TAccesFichiersDefaillant defaillant(etape);
+      fait = SauvegarderEtArchiverBase(true);
+    }
+    verifier("step " + std::to_string(int(etape)), fait);
+  }
+  {
+    // The last backup is kept as "_ancien", then the new files find no room.
+    AccesQuiRefuse refus("Lycee_SAUV.");
+    verifier("no room", SauvegarderEtArchiverBase(true));
+  }
+  DefinirBoucleCourante(nullptr);
+  // The next one goes through.
+  ASSERT_TRUE(SauvegarderEtArchiverBase(true));
+  EXPECT_NE(ParExtension(LireDossier(dossierCopie), "Lycee_SAUV").at(".SMP").find("Second"), std::string::npos);
 }
 
 // The archive folder holds these subfolders; archiving on 16 December 2026
