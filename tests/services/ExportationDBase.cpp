@@ -423,9 +423,8 @@ TEST_F(Exportation, LeFractionnementDeLExportDonneLesCoursDuFractionnementDesCom
     ASSERT_TRUE(ModuleCours()->AllerA(TIdentifiant(deuxSemaines)));
     garde = ModuleCours()->ArticleCourant();
   }
-  if (garde.Domaine != Semaines::De({1}))
-    GTEST_SKIP() << "the course command's split of a placed child keeps in its own weeks the week it gives its new "
-                    "sibling (weeks 1-2 kept, one week counted): the two paths meet once that split is mended";
+  // The child split on week 1 keeps week 1 alone.
+  ASSERT_EQ(garde.Domaine, Semaines::De({1}));
   serveur.modifications.clear();
   compositions.clear();
   ASSERT_TRUE(Exporter(PremiereDate(), compositions));
