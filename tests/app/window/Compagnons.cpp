@@ -109,7 +109,7 @@ TEST_F(Compagnons, LeNombreDeBasesNeSeValideQuAvecUnNouveauNombre) {
   fiche.ComboNombreBases().SetItemIndex(11);
   fiche.MettreAJour();
   fiche.show();
-  fiche.BoutonValider().ExecuterClic();
+  QTest::mouseClick(&fiche.BoutonValider(), Qt::LeftButton);
   EXPECT_EQ(NombreBasesMemorisees(), 12);
   EXPECT_EQ(changements, 1);
 }

@@ -364,4 +364,21 @@ TEST_F(ConnexionEssai, UnPortReserveEstGardeAvecSonAvertissementUnPortInvalideRe
   EXPECT_NE(avant, "80");
 }
 
+struct CasMasque {
+  const char* saisie;
+  const char* adresse;
+};
+
+class MasqueAdresse : public ::testing::TestWithParam<CasMasque> {};
+
+// Four groups of three digits: letters and blanks dropped, a dot moves on to
+// the next group, digits past the twelfth dropped.
+TEST_P(MasqueAdresse, TexteQuiNEstPasUneAdresseMisEnForme) {
+  EXPECT_EQ(AdresseSelonMasque(GetParam().saisie), GetParam().adresse);
+}
+
+INSTANTIATE_TEST_SUITE_P(FicheParametresServeur, MasqueAdresse,
+                         ::testing::Values(CasMasque{"10.0.0", "10.0.0."}, CasMasque{"1234567890123", "123.456.789.012"},
+                                           CasMasque{"serveur", "..."}, CasMasque{"10. 0.0.7", "10.0.0.7"}));
+
 }  // namespace
