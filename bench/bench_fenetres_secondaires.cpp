@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "app/window/ListeUtilisateursConnectes.h"
@@ -30,6 +32,7 @@
 #include "kernel/objects/Modules.h"
 #include "network/ModulesNetwork.h"
 #include "network/sessions/SvServeur.h"
+#include "network/transport/CommunicationTcpServeur.h"
 #include "network/users/BaseUtilisateurs.h"
 #include "planning/base/ModulesPlanningBase.h"
 #include "planning/base/VieBase.h"
@@ -54,6 +57,13 @@ void ConnectesMilleLignes(benchmark::State& etat) {
   TBoucleMessages boucle;
   TSvServeur serveur(nullptr, &boucle);
   TBaseUtilisateurs base;
+  // The table exists once the server listens (on loopback, any port).
+  serveur.TcpServeur()->AdresseLocale = "127.0.0.1";
+  serveur.TcpServeur()->PortLocal = "0";
+  if (!serveur.TcpServeur()->Activer()) {
+    etat.SkipWithError("the data server does not listen");
+    return;
+  }
   {
     TypeTableXi table = serveur.TableClients();
     for (std::int32_t i = 1; i <= 1000; ++i) {
@@ -115,6 +125,7 @@ void RechercheDixMilleDossiers(benchmark::State& etat) {
   {
     TFicheRechercherBase fiche;
     fiche.Recherche().DefinirDossierDepart(racine.string());
+    fiche.EditNom().setText("*.Smp");
     fiche.show();
     QApplication::processEvents();
     for (auto _ : etat) {
