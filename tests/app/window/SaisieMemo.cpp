@@ -106,3 +106,4 @@ TEST_F(SaisieMemo, LaTailleDonneeParLUtilisateurVautPourLaFenetreSuivante) {
 }
 
 }  // namespace
+
