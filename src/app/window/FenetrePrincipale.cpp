@@ -581,7 +581,12 @@ void TFenetrePrincipale::ReactiverAffichage() {
   if (affichage) AfficherAffichage(onglet->Nom, affichage->Nom, true);
 }
 
-bool TFenetrePrincipale::ActualiserFicheAdministration() { return frame_ && ActualiserEcran(frame_.data()); }
+bool TFenetrePrincipale::ActualiserFicheAdministration() {
+  // The connected users' window, while open, follows the clients as the
+  // open screen does.
+  if (connectes_) connectes_->Actualiser();
+  return frame_ && ActualiserEcran(frame_.data());
+}
 
 void TFenetrePrincipale::Actualiser(bool maintenant) {
   if (detruite_) return;
@@ -686,7 +691,6 @@ void TFenetrePrincipale::ActualiserMaintenant() {
   actions_["CmdDesEnregistrerLesServices"]->setVisible(service.Visibles);
   actions_["CmdDesEnregistrerLesServices"]->setEnabled(service.DesEnregistrerTous);
   ActualiserFicheAdministration();
-  if (connectes_) connectes_->Actualiser();
   ActualiserMenus();
   MAJBarreTitre();
 }

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/window/EcranSelec.h"
+#include "app/window/FenetrePrincipale.h"
 #include "app/window/FicheParametresServeur.h"
 #include "app/window/FicheMemo.h"
 #include "app/window/ListeUtilisateursConnectes.h"
@@ -147,6 +148,31 @@ TEST_F(ConnectesFenetre, UnUtilisateurSupprimeParLeControleurPendantQueLaFenetre
   // The teacher's row names nobody now: it may no longer be disconnected.
   for (std::int32_t l = 0; l < fenetre->Modele().Lignes(); ++l)
     EXPECT_NE(fenetre->Modele().TexteCellule(l, 4, Now()), "Professeur") << l;
+}
+
+// Through the program's wiring: the main window opens the window and, while
+// it is open, a client that connects reaches it.
+TEST_F(ConnectesFenetre, OuverteParLaFenetrePrincipaleElleSuitLesClientsQuiArrivent) {
+  TFenetrePrincipale principale(boucle, *application);
+  application->DefinirVue(std::make_unique<TVueFenetrePrincipale>(principale));
+  principale.show();
+  std::int32_t avant = -1, apres = -1;
+  std::unique_ptr<ClientBureau> nouveau;
+  test_fenetre::TSurProchaineModale surModale([&](QWidget& w) {
+    auto& f = static_cast<TFormListeUtilisateursConnectes&>(w);
+    EXPECT_EQ(principale.FenetreConnectes(), &f);
+    avant = f.Modele().Lignes();
+    nouveau = std::make_unique<ClientBureau>(boucle, application->ServeurDonnees().TcpServeur()->PortEcoute());
+    nouveau->session.Activer(kGenreTcp);
+    AttendreQt([&] { return f.Modele().Lignes() == avant + 1; });
+    apres = f.Modele().Lignes();
+    QTest::mouseClick(&f.OkButton(), Qt::LeftButton);
+  });
+  principale.AfficherConnectes();
+  ASSERT_TRUE(surModale.Fait());
+  EXPECT_EQ(avant, 4);
+  EXPECT_EQ(apres, 5);
+  EXPECT_EQ(principale.FenetreConnectes(), nullptr) << "freed once closed";
 }
 
 // Profile 10 served here, administered by SRV, ADM and the supervisor;
