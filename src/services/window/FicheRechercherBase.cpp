@@ -13,7 +13,7 @@
 #include "platform/ui/Polices.h"
 #include "platform/ui/ProtectionQt.h"
 #include "platform/ui/TexteQt.h"
-#include "ui/kit/ChoixRepertoire.h"
+#include "kernel/system/Dialogues.h"
 #include "ui/skin/BoutonImage.h"
 #include "ui/skin/BoutonSkin.h"
 #include "ui/skin/GroupBox.h"
@@ -127,7 +127,7 @@ TFicheRechercherBase::TFicheRechercherBase() : recherche_(std::make_unique<TRech
   modifier_->OnClick = [this](TSVFlatBoutonImage&) {
     ProtegerQt([this] {
       String dossier = recherche_->DossierDepart();
-      if (!kit::ChoisirRepertoireParDefaut(TraduireCle("EcrRechercherBaseDans"), TraduireCle("SupConstValider"),
+      if (!ChoisirRepertoireDialogue(TraduireCle("EcrRechercherBaseDans"), TraduireCle("SupConstValider"),
                                       dossier))
         return;
       recherche_->DefinirDossierDepart(dossier);

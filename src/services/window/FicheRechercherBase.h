@@ -29,6 +29,7 @@ class TFicheRechercherBase : public TFormeKit {
   QLineEdit& EditNom() { return *editNom_; }
   QComboBox& ComboRech() { return *combo_; }
   QLineEdit& EditPath() { return *editPath_; }
+  TSVFlatBoutonImage& BtnModifier() { return *modifier_; }
   TSVbsSkinButton& Rechercher() { return *rechercher_; }
   TSVbsSkinButton& Arreter() { return *arreter_; }
   TSVbsSkinButton& OuvrirFichier() { return *ouvrir_; }

@@ -14,6 +14,7 @@
 #include "OutilsServices.h"
 #include "database/translation/Dictionnaire.h"
 #include "platform/ui/TexteQt.h"
+#include "ui/skin/BoutonImage.h"
 #include "ui/skin/BoutonSkin.h"
 #include "ui/skin/PanneauxPack.h"
 
@@ -145,6 +146,20 @@ TEST_F(FenetreRecherche, SupprSupprimeApresOuiEtRetireLaLigne) {
   EXPECT_EQ(boites[0], T("EcrRechercherBaseEcraser") + "\r" + racine + "/un/b.SMP");
   EXPECT_FALSE(fs::exists(racine + "/un/b.SMP"));
   EXPECT_EQ(Colonne(0), (std::vector<std::string>{"a.Smp", "c.smp", "d.smp"}));
+}
+
+TEST_F(FenetreRecherche, LeDossierChoisiDevientLeDepartDeLaRecherche) {
+  dossierChoisi = racine + "/un";
+  Cliquer(fiche->BtnModifier());
+  ASSERT_EQ(departs.size(), 1u);
+  EXPECT_EQ(departs[0], racine) << "the chooser starts at the start folder";
+  EXPECT_EQ(DepuisQString(fiche->EditPath().text()), racine + "/un");
+  Cliquer(fiche->Rechercher());
+  EXPECT_EQ(Colonne(0), (std::vector<std::string>{"b.SMP", "c.smp"}));
+  // Cancelled: nothing changes.
+  dossierChoisi.reset();
+  Cliquer(fiche->BtnModifier());
+  EXPECT_EQ(DepuisQString(fiche->EditPath().text()), racine + "/un");
 }
 
 }  // namespace
