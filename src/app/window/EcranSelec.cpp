@@ -87,29 +87,31 @@ std::int32_t Executer(TEcranSelec& ecran, QRect rectangle, const QRect& zone, st
   return ecran.AfficherSelection(rectangle, zone, std::move(validation));
 }
 
-// Validates the chooser after a plain click on one of its rows, once the
-// list has taken the click.
-class TClicValide : public QObject {
+// A plain left click (no Ctrl nor Shift) on a row of the chooser's list:
+// the routine gets the grid row, before the list takes the event.
+class TClicLigne : public QObject {
  public:
-  explicit TClicValide(TEcranSelec& ecran) : QObject(&ecran), ecran_(ecran) {
+  TClicLigne(TEcranSelec& ecran, QEvent::Type genre, std::function<void(std::int32_t)> routine)
+      : QObject(&ecran), ecran_(ecran), genre_(genre), routine_(std::move(routine)) {
     ecran.Liste().viewport()->installEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject*, QEvent* evenement) override {
-    if (evenement->type() != QEvent::MouseButtonRelease) return false;
+    if (evenement->type() != genre_) return false;
     auto* souris = static_cast<QMouseEvent*>(evenement);
     if (souris->button() != Qt::LeftButton || (souris->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
       return false;
     const TListCoord c = ecran_.Liste().CelluleSouris(int(souris->position().x()), int(souris->position().y()));
-    if (c.Y < 0 || c.Y >= ecran_.Liste().RowCount()) return false;
-    TEcranSelec* e = &ecran_;
-    QTimer::singleShot(0, e, [e] { ProtegerQt([e] { e->Valider(); }); });
+    if (c.Y < ecran_.Liste().FixedRows() || c.Y >= ecran_.Liste().RowCount()) return false;
+    ProtegerQt([&] { routine_(c.Y); });
     return false;
   }
 
  private:
   TEcranSelec& ecran_;
+  QEvent::Type genre_;
+  std::function<void(std::int32_t)> routine_;
 };
 
 }  // namespace
@@ -214,14 +216,13 @@ bool ChoisirAdministrateursProfil(TModeleChoixAdministrateurs& choix, QWidget& a
                    }, 2, false, 1),
                    nullptr, String());
   for (std::int32_t c = 1; c <= 3; ++c) l.Colonne(c)->Editable = false;
-  // A click on a row ticks or unticks it.
-  l.SurRequeteSelection = [&choix, &l](TZytCustomList&, TListCoord c) {
-    if (c.Y >= 1 && c.Y - 1 < std::int32_t(choix.Lignes().size())) {
-      choix.Basculer(std::size_t(c.Y - 1));
-      l.RedessinerLigne(c.Y);
+  // A click on a row ticks or unticks it (the keys only move in the list).
+  new TClicLigne(*ecran, QEvent::MouseButtonPress, [&choix, &l](std::int32_t ligne) {
+    if (ligne >= 1 && ligne - 1 < std::int32_t(choix.Lignes().size())) {
+      choix.Basculer(std::size_t(ligne - 1));
+      l.RedessinerLigne(ligne);
     }
-    return true;
-  };
+  });
   ecran->AjusterLargeur(45 + 45 + 120);
   const QRect rectangle = RectangleEcran(aCote);
   return Executer(*ecran, rectangle, EcranDe(aCote), [&choix] {
@@ -261,7 +262,10 @@ bool ChoisirUtilisateursGroupe(TModeleChoixUtilisateursGroupe& choix, QWidget& d
   };
   // A plain click on a row chooses it at once, once the list has selected
   // it (a click with Ctrl or Shift adds to the selection).
-  new TClicValide(*ecran);
+  TEcranSelec* e = ecran.get();
+  new TClicLigne(*ecran, QEvent::MouseButtonRelease, [e](std::int32_t) {
+    QTimer::singleShot(0, e, [e] { ProtegerQt([e] { e->Valider(); }); });
+  });
   const QRect rectangle = RectangleEcran(dessus);
   return Executer(*ecran, rectangle, EcranDe(dessus), valider) == 1;
 }

@@ -231,6 +231,10 @@ TEST_F(ChoixFenetre, UnClicCocheLAdministrateurEtUnUtilisateurSupprimeEntreTemps
     Clic(e.Liste(), Centre(e.Liste(), 2, Ligne(e, choix.Lignes(), "DIR", 1)));
     Clic(e.Liste(), Centre(e.Liste(), 2, Ligne(e, choix.Lignes(), "ADM", 1)));
     EXPECT_EQ(Codes(choix.Lignes()), (std::vector<String>{"ADM", "DIR+", "SRV+"}));
+    // The keys move in the list and tick nothing.
+    Touche(e.Liste(), Qt::Key_Down);
+    Touche(e.Liste(), Qt::Key_Up);
+    EXPECT_EQ(Codes(choix.Lignes()), (std::vector<String>{"ADM", "DIR+", "SRV+"}));
     // The controller deletes DIR while the chooser shows him.
     ASSERT_TRUE(Base().ChercherUtilisateur(8));
     ASSERT_TRUE(Client().SupprimerUtilisateur());
