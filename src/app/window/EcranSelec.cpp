@@ -13,6 +13,7 @@
 #include "platform/ui/Polices.h"
 #include "platform/ui/ProtectionQt.h"
 #include "platform/ui/TexteQt.h"
+#include "ui/kit/PiecesKit.h"
 #include "ui/kit/ListeChaines.h"
 #include "ui/skin/BoutonSkin.h"
 #include "ui/skin/ListeSkin.h"
@@ -50,7 +51,7 @@ TPeintreColonne Peintre(std::function<QString(std::int32_t)> texte, int marge, b
 
 TEcranSelec* CreerEcran() {
   auto* ecran = new TEcranSelec;
-  ecran->setWindowTitle(TexteCle(String("EcranSelectionEcrSelecUtilisateurs")));
+  ecran->SetCaption(TexteCle(String("EcranSelectionEcrSelecUtilisateurs")));
   ecran->BoutonValider().SetCaption(TexteCle(String("EcranSelectionSupConstValider")));
   ecran->BoutonAnnuler().SetCaption(TexteCle(String("EcranSelectionSupConstFermer")));
   return ecran;
@@ -118,7 +119,7 @@ class TClicLigne : public QObject {
 
 TEcranSelec::TEcranSelec() {
   setObjectName("ChoixUtilisateurs");
-  resize(kLargeurClient, kHauteurClient);
+  DefinirTailleClient(QSize(kLargeurClient, kHauteurClient));
   setFont(PoliceEcran("Arial", 9));
   liste_ = new TSVSkinListe(this);
   liste_->setObjectName("ListeSelection");
@@ -130,8 +131,8 @@ TEcranSelec::TEcranSelec() {
   panelBoutons_->setObjectName("PanelBoutons");
   annuler_ = new TSVbsSkinButton(panelBoutons_);
   annuler_->setObjectName("BoutonAnnuler");
-  annuler_->ModalResult = 2;
   annuler_->Cancel = true;
+  annuler_->OnClick = [this](TSVbsSkinButton&) { SetModalResult(2); };
   valider_ = new TSVbsSkinButton(panelBoutons_);
   valider_->setObjectName("BoutonValider");
   valider_->OnClick = [this](TSVbsSkinButton&) { ProtegerQt([this] { Valider(); }); };
@@ -139,19 +140,21 @@ TEcranSelec::TEcranSelec() {
 
 TZytStringList& TEcranSelec::Liste() { return liste_->Liste(); }
 
-void TEcranSelec::resizeEvent(QResizeEvent*) {
+void TEcranSelec::resizeEvent(QResizeEvent* evenement) {
+  TFicheModaleArrondie::resizeEvent(evenement);
   ProtegerQt([this] {
-    panelBoutons_->setGeometry(0, height() - kHauteurBoutons, width(), kHauteurBoutons);
-    liste_->setGeometry(0, 0, width(), height() - kHauteurBoutons);
+    const QRect c = contentsRect();
+    panelBoutons_->setGeometry(c.left(), c.bottom() + 1 - kHauteurBoutons, c.width(), kHauteurBoutons);
+    liste_->setGeometry(c.left(), c.top(), c.width(), c.height() - kHauteurBoutons);
     // Cancel takes the left half, Validate the right one.
-    const int moitie = width() / 2;
+    const int moitie = c.width() / 2;
     annuler_->setGeometry(0, 2, moitie, kHauteurBoutons - 4);
     valider_->setGeometry(moitie, 2, moitie, kHauteurBoutons - 4);
   });
 }
 
 void TEcranSelec::AjusterLargeur(std::int32_t largeurColonnes) {
-  resize(largeurColonnes + LargeurAscenseur() + 8, height());
+  DefinirTailleClient(QSize(largeurColonnes + LargeurAscenseur() + 8, TailleClient().height()));
 }
 
 QPoint TEcranSelec::Placement(QRect rectangle, const QRect& ecran) const {
@@ -184,7 +187,7 @@ bool ChoisirAdministrateursProfil(TModeleChoixAdministrateurs& choix, QWidget& a
   l.SetRowCount(1 + std::int32_t(choix.Lignes().size()));
   l.SetOptions(TListOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine});
   l.SetZytOptions(TZytOptions{AvecModification});
-  const QImage coche = ChargerImage("COCHEVERTE");
+  const QImage coche = ImageTransparente(ChargerImage("COCHEVERTE"));
   auto ligne = [&choix](std::int32_t i) -> const TLigneSelectionUtilisateur* {
     return i >= 0 && i < std::int32_t(choix.Lignes().size()) ? &choix.Lignes()[std::size_t(i)] : nullptr;
   };

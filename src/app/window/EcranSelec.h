@@ -12,14 +12,14 @@
 #include <functional>
 
 #include "app/admin/Selections.h"
-#include "ui/kit/FormeKit.h"
+#include "ui/skin/FicheModaleArrondie.h"
 #include "ui/skin/Selection.h"
 
 class TSVSkinListe;
 class TSVbsSkinButton;
 class TZytStringList;
 
-class TEcranSelec : public TFormeKit {
+class TEcranSelec : public TFicheModaleArrondie {
  public:
   TEcranSelec();
 

@@ -8,6 +8,7 @@
 #include "platform/ui/Polices.h"
 #include "platform/ui/ProtectionQt.h"
 #include "platform/ui/TexteQt.h"
+#include "ui/kit/PiecesKit.h"
 #include "ui/skin/BoutonSkin.h"
 #include "ui/skin/Memos.h"
 
@@ -41,18 +42,19 @@ TFicheMemo::TFicheMemo() {
   annuler_ = new TSVbsSkinButton(panelBoutons_);
   annuler_->setObjectName("BtnAnnule");
   annuler_->SetCaption(TexteCle(String("SaisirMemoAnnuler")));
-  annuler_->ModalResult = 2;
   annuler_->Cancel = true;
+  annuler_->OnClick = [this](TSVbsSkinButton&) { SetModalResult(2); };
   valider_ = new TSVbsSkinButton(panelBoutons_);
   valider_->setObjectName("BtnValider");
   valider_->SetCaption(TexteCle(String("SaisirMemoValider")));
-  valider_->ModalResult = 1;
   valider_->SetDefault(true);
+  valider_->OnClick = [this](TSVbsSkinButton&) { SetModalResult(1); };
   for (TSVbsSkinButton* b : {annuler_, valider_}) b->resize(90, 25);
   retaillage_ = new QLabel(this);
   retaillage_->setObjectName("ImageResize");
-  retaillage_->setPixmap(QPixmap::fromImage(ChargerImage("RetaillageFenetre")));
+  retaillage_->setPixmap(QPixmap::fromImage(ImageTransparente(ChargerImage("RetaillageFenetre"))));
   retaillage_->resize(12, 12);
+  Resizeable = true;
   resize(Memorisee());
 }
 
@@ -76,39 +78,43 @@ void TFicheMemo::Couper() {
 }
 
 void TFicheMemo::Disposer() {
-  const int largeur = width(), hauteur = height();
-  panelBoutons_->setGeometry(0, hauteur - kHauteurBoutons, largeur, kHauteurBoutons);
-  label_->setGeometry(kBord, kBord, largeur - 2 * kBord, kHauteurLabel);
-  memo_->setGeometry(kBord, kBord + kHauteurLabel, largeur - 2 * kBord,
+  // Inside the frame and the title band.
+  const QRect c = contentsRect();
+  const int largeur = c.width(), hauteur = c.height();
+  panelBoutons_->setGeometry(c.left(), c.top() + hauteur - kHauteurBoutons, largeur, kHauteurBoutons);
+  label_->setGeometry(c.left() + kBord, c.top() + kBord, largeur - 2 * kBord, kHauteurLabel);
+  memo_->setGeometry(c.left() + kBord, c.top() + kBord + kHauteurLabel, largeur - 2 * kBord,
                      std::max(0, hauteur - kHauteurBoutons - 2 * kBord - kHauteurLabel));
   aide_->move(kBord, (kHauteurBoutons - aide_->height()) / 2);
   const int y = (kHauteurBoutons - valider_->height()) / 2;
   valider_->move(largeur - kBord - valider_->width(), y);
   annuler_->move(valider_->x() - 6 - annuler_->width(), y);
-  retaillage_->move(largeur - 12, hauteur - 12);
+  retaillage_->move(c.right() + 1 - 12, c.bottom() + 1 - 12);
   retaillage_->raise();
 }
 
-void TFicheMemo::resizeEvent(QResizeEvent*) {
+void TFicheMemo::resizeEvent(QResizeEvent* evenement) {
+  TFicheModaleArrondie::resizeEvent(evenement);
   ProtegerQt([this] { Disposer(); });
 }
 
 void TFicheMemo::showEvent(QShowEvent* evenement) {
   resize(Memorisee());
   // The memo keeps 40 pixels, and the buttons' row its help text.
-  const int fixe = kHauteurBoutons + 2 * kBord + kHauteurLabel;
-  setMinimumSize(aide_->width() + 2 * kBord + annuler_->width() + valider_->width() + 6 + kBord,
+  const QMargins m = contentsMargins();
+  const int fixe = kHauteurBoutons + 2 * kBord + kHauteurLabel + m.top() + m.bottom();
+  setMinimumSize(aide_->width() + 2 * kBord + annuler_->width() + valider_->width() + 6 + kBord + m.left() + m.right(),
                  fixe + kMemoMinimum);
   if (memo_->isEnabled())
     memo_->setFocus();
   else
     annuler_->setFocus();
-  TFormeKit::showEvent(evenement);
+  TFicheModaleArrondie::showEvent(evenement);
 }
 
 void TFicheMemo::hideEvent(QHideEvent* evenement) {
   Memorisee() = size();
-  TFormeKit::hideEvent(evenement);
+  TFicheModaleArrondie::hideEvent(evenement);
 }
 
 bool TFicheMemo::eventFilter(QObject* objet, QEvent* evenement) {
@@ -133,7 +139,7 @@ bool SaisirMemo(const String& titre, const String& libelle, std::int32_t gauche,
   else
     fiche.CentrerSurFichePrincipale();
   fiche.DefinirEditable(editable);
-  fiche.setWindowTitle(VersQString(titre));
+  fiche.SetCaption(VersQString(titre));
   fiche.LabelMemo().setText(VersQString(libelle));
   fiche.DefinirLongueurMaximale(longueurMaximale);
   fiche.MemoTexte().setPlainText(VersQString(texte));

@@ -8,12 +8,12 @@
 #include <cstdint>
 
 #include "platform/rtl/Chaine.h"
-#include "ui/kit/FormeKit.h"
+#include "ui/skin/FicheModaleArrondie.h"
 
 class TSVSkinMemo;
 class TSVbsSkinButton;
 
-class TFicheMemo : public TFormeKit {
+class TFicheMemo : public TFicheModaleArrondie {
  public:
   TFicheMemo();
 

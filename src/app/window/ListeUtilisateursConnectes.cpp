@@ -11,6 +11,7 @@
 #include "platform/ui/Polices.h"
 #include "platform/ui/ProtectionQt.h"
 #include "platform/ui/TexteQt.h"
+#include "ui/kit/PiecesKit.h"
 #include "ui/kit/ListeChaines.h"
 #include "ui/skin/BoutonSkin.h"
 #include "ui/skin/ListeSkin.h"
@@ -42,12 +43,14 @@ const TDefColonne kColonnes[7] = {
 TFormListeUtilisateursConnectes::TFormListeUtilisateursConnectes(TSvServeur& serveur, TBaseUtilisateurs& base)
     : modele_(std::make_unique<TModeleUtilisateursConnectes>(serveur, base)) {
   setObjectName("FormListeUtilisateursConnectes");
-  setFixedSize(kLargeur, kHauteur);
+  DefinirTailleClient(QSize(kLargeur, kHauteur));
+  setFixedSize(size());
   setFont(PoliceEcran("Arial", 9));
-  setWindowTitle(TexteCle("SupConstListe_des_utilisateurs_connectés_à_cette8"_cp));
+  SetCaption(TexteCle("SupConstListe_des_utilisateurs_connectés_à_cette8"_cp));
+  const QPoint client = contentsRect().topLeft();
   liste_ = new TSVSkinListe(this);
   liste_->setObjectName("ListeConnexions");
-  liste_->setGeometry(1, 1, 680, 240);
+  liste_->setGeometry(client.x() + 1, client.y() + 1, 680, 240);
   TZytStringList& l = Liste();
   l.setObjectName("Connexions");
   l.SetFixedCols(0);
@@ -108,18 +111,18 @@ TFormListeUtilisateursConnectes::TFormListeUtilisateursConnectes(TSvServeur& ser
     });
   };
 
-  auto bouton = [this](const char* nom, const char* cle, int x, int largeur) {
+  auto bouton = [this, client](const char* nom, const char* cle, int x, int largeur) {
     auto* b = new TSVbsSkinButton(this);
     b->setObjectName(nom);
     b->SetCaption(TexteCle(String(cle)));
-    b->setGeometry(x, kHauteur - 31, largeur, 25);
+    b->setGeometry(client.x() + x, client.y() + kHauteur - 31, largeur, 25);
     return b;
   };
   deconnecter_ = bouton("BtnDeconnecter", "EcrUtilisateursConnectesDeconnecter", 8, 160);
   envoyer_ = bouton("BtnEnvoyerMessage", "EcrUtilisateursConnectesEnvoyermessage", 176, 160);
   ok_ = bouton("OkButton", "SupConstFermer", kLargeur - 98, 90);
-  ok_->ModalResult = 2;
   ok_->Cancel = true;
+  ok_->OnClick = [this](TSVbsSkinButton&) { SetModalResult(2); };
   deconnecter_->OnClick = [this](TSVbsSkinButton&) { ProtegerQt([this] { Deconnecter(); }); };
   envoyer_->OnClick = [this](TSVbsSkinButton&) { ProtegerQt([this] { EnvoyerMessage(); }); };
   Actualiser();
@@ -179,7 +182,7 @@ void TFormListeUtilisateursConnectes::Peindre(QPainter& p, std::int32_t colonne,
                                               bool selectionnee) {
   if (!selectionnee) p.fillRect(r, CouleurQt(TSVSkinListe::CouleurListeSkinee(Liste())));
   if (colonne == 1) {
-    p.drawImage(r.topLeft() + QPoint(2, 1), ChargerImage(modele_->ImageGenre(ligne)));
+    p.drawImage(r.topLeft() + QPoint(2, 1), ImageTransparente(ChargerImage(modele_->ImageGenre(ligne))));
     return;
   }
   const TDefColonne& d = kColonnes[colonne - 1];

@@ -10,13 +10,13 @@
 
 #include "app/admin/UtilisateursConnectes.h"
 #include "app/window/ecrans/Actualisable.h"
-#include "ui/kit/FormeKit.h"
+#include "ui/skin/FicheModaleArrondie.h"
 
 class TSVSkinListe;
 class TSVbsSkinButton;
 class TZytStringList;
 
-class TFormListeUtilisateursConnectes : public TFormeKit, public IActualisable {
+class TFormListeUtilisateursConnectes : public TFicheModaleArrondie, public IActualisable {
  public:
   TFormListeUtilisateursConnectes(TSvServeur& serveur, TBaseUtilisateurs& base);
   ~TFormListeUtilisateursConnectes() override;

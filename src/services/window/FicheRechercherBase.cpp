@@ -13,6 +13,7 @@
 #include "platform/ui/Polices.h"
 #include "platform/ui/ProtectionQt.h"
 #include "platform/ui/TexteQt.h"
+#include "ui/kit/PiecesKit.h"
 #include "kernel/system/Dialogues.h"
 #include "ui/skin/BoutonImage.h"
 #include "ui/skin/BoutonSkin.h"
@@ -29,10 +30,15 @@ constexpr int kRoleChemin = Qt::UserRole + 1;
 
 TFicheRechercherBase::TFicheRechercherBase() : recherche_(std::make_unique<TRechercheBase>()) {
   setObjectName("FicheRechercherBase");
-  setFixedSize(kLargeur, kHauteur);
+  DefinirTailleClient(QSize(kLargeur, kHauteur));
+  setFixedSize(size());
   setFont(PoliceEcran("Arial", 9));
-  setWindowTitle(Cle("EcrRechercheBaseRechercheDeBase"));
-  auto* groupe = new TSVGroupBox(this);
+  SetCaption(Cle("EcrRechercheBaseRechercheDeBase"));
+  // The controls lie on the client area, inside the frame and the band.
+  client_ = new QWidget(this);
+  client_->setObjectName("Client");
+  client_->setGeometry(contentsRect());
+  auto* groupe = new TSVGroupBox(client_);
   groupe->setObjectName("GroupBox1");
   groupe->SetCaption(" " + Cle("EcrRechercherBaseRechFichiers") + " ");
   groupe->setGeometry(8, 8, kLargeur - 16, 88);
@@ -70,13 +76,13 @@ TFicheRechercherBase::TFicheRechercherBase() : recherche_(std::make_unique<TRech
   arreter_->setGeometry(groupe->width() - 112, 50, 100, 25);
   arreter_->setEnabled(false);
 
-  auto* label4 = new QLabel(Cle("EcrRechercherBaseResultats"), this);
+  auto* label4 = new QLabel(Cle("EcrRechercherBaseResultats"), client_);
   label4->setObjectName("Label4");
   label4->setGeometry(8, 104, 100, 18);
-  trouve_ = new QLabel(this);
+  trouve_ = new QLabel(client_);
   trouve_->setObjectName("PanelTrouve");
   trouve_->setGeometry(110, 104, kLargeur - 118, 18);
-  liste_ = new TSVbsSkinListView(this);
+  liste_ = new TSVbsSkinListView(client_);
   liste_->setObjectName("ListeRecherche");
   liste_->setGeometry(8, 126, kLargeur - 16, kHauteur - 126 - 70);
   liste_->setRootIsDecorated(false);
@@ -93,18 +99,18 @@ TFicheRechercherBase::TFicheRechercherBase() : recherche_(std::make_unique<TRech
   liste_->viewport()->installEventFilter(this);
   DisposerColonnes();
 
-  ouvrir_ = new TSVbsSkinButton(this);
+  ouvrir_ = new TSVbsSkinButton(client_);
   ouvrir_->setObjectName("OuvrirFichier");
   ouvrir_->SetCaption(Cle("EcrRechercherBaseOuvrirFichier"));
   ouvrir_->setGeometry(kLargeur - 220, kHauteur - 60, 100, 25);
   ouvrir_->setEnabled(false);
-  annuler_ = new TSVbsSkinButton(this);
+  annuler_ = new TSVbsSkinButton(client_);
   annuler_->setObjectName("Annuler");
   annuler_->SetCaption(Cle("SupConstAnnuler"));
   annuler_->setGeometry(kLargeur - 112, kHauteur - 60, 100, 25);
-  annuler_->ModalResult = 2;
   annuler_->Cancel = true;
-  verrouillage_ = new QLabel(Cle("EcrRechercheBaseVerrouillageAutoInactif"), this);
+  annuler_->OnClick = [this](TSVbsSkinButton&) { SetModalResult(2); };
+  verrouillage_ = new QLabel(Cle("EcrRechercheBaseVerrouillageAutoInactif"), client_);
   verrouillage_->setObjectName("PanelverrouillageAuto");
   verrouillage_->setFont(PoliceEcran("Arial", 9, true));
   verrouillage_->setGeometry(8, kHauteur - 28, kLargeur - 16, 20);
@@ -151,8 +157,12 @@ void TFicheRechercherBase::DisposerColonnes() {
   liste_->setColumnWidth(0, reste / 3);
 }
 
-void TFicheRechercherBase::resizeEvent(QResizeEvent*) {
-  ProtegerQt([this] { DisposerColonnes(); });
+void TFicheRechercherBase::resizeEvent(QResizeEvent* evenement) {
+  TFicheModaleArrondie::resizeEvent(evenement);
+  ProtegerQt([this] {
+    if (client_) client_->setGeometry(contentsRect());
+    DisposerColonnes();
+  });
 }
 
 QTreeWidgetItem* TFicheRechercherBase::Element(const TLigneRecherche& ligne, bool trie) {
@@ -164,8 +174,8 @@ QTreeWidgetItem* TFicheRechercherBase::Element(const TLigneRecherche& ligne, boo
   element->setText(3, VersQString(DateHeureEnTexte(ligne.Date)));
   element->setData(0, kRoleChemin, VersQString(ligne.Chemin()));
   // One picture of ours per kind: a base's control file, or any other file.
-  static const QIcon base(QPixmap::fromImage(ChargerImage("RechercheFichierBase")));
-  static const QIcon autre(QPixmap::fromImage(ChargerImage("RechercheFichierAutre")));
+  static const QIcon base(QPixmap::fromImage(ImageTransparente(ChargerImage("RechercheFichierBase"))));
+  static const QIcon autre(QPixmap::fromImage(ImageTransparente(ChargerImage("RechercheFichierAutre"))));
   element->setIcon(0, UpperCaseAscii(ligne.Nom).find(".SMP") != String::npos ? base : autre);
   return element;
 }

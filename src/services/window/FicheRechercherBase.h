@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "services/RechercherBase.h"
-#include "ui/kit/FormeKit.h"
+#include "ui/skin/FicheModaleArrondie.h"
 
 class QComboBox;
 class QLabel;
@@ -20,7 +20,7 @@ class TSVbsSkinButton;
 class TSVbsSkinListView;
 class TSVFlatBoutonImage;
 
-class TFicheRechercherBase : public TFormeKit {
+class TFicheRechercherBase : public TFicheModaleArrondie {
  public:
   TFicheRechercherBase();
   ~TFicheRechercherBase() override;
@@ -57,6 +57,7 @@ class TFicheRechercherBase : public TFormeKit {
   std::int64_t LigneSelectionnee() const;
 
   std::unique_ptr<TRechercheBase> recherche_;
+  QWidget* client_ = nullptr;
   QLineEdit* editNom_ = nullptr;
   QComboBox* combo_ = nullptr;
   QLineEdit* editPath_ = nullptr;

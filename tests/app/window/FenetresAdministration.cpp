@@ -88,7 +88,7 @@ class ConnectesFenetre : public FenetresEssai {
 };
 
 TEST_F(ConnectesFenetre, UneLigneParClientEtLesBoutonsSuiventLaSelection) {
-  EXPECT_EQ(fenetre->size(), QSize(683, 276));
+  EXPECT_EQ(fenetre->TailleClient(), QSize(683, 276));
   ASSERT_EQ(Liste().RowCount(), 1 + 4);
   const std::int32_t largeurs[] = {20, 150, 60, 120, 200, 35};
   for (int c = 0; c < 6; ++c) EXPECT_EQ(Liste().LargeurColonne(c + 1), largeurs[c]) << c + 1;
