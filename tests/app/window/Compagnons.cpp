@@ -61,7 +61,7 @@ TEST_F(Compagnons, UneBoitePostaleSansTexteNeLaissePasDeTrouEntreSocieteEtVille)
   int ecartPlein = 0;
   {
     TAboutBox boite;
-    EXPECT_EQ(boite.size(), QSize(345, 410));
+    EXPECT_EQ(boite.TailleClient(), QSize(345, 410));
     ecartPlein = boite.Libelle("Ville")->y() - boite.Libelle("Societe")->y();
     EXPECT_FALSE(boite.Libelle("BoitePostale")->isHidden());
   }
