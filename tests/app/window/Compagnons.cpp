@@ -143,7 +143,7 @@ TEST_F(Compagnons, EnConversionSansCaseCFALesBoutonsRemontentEtLaFicheRaccourcit
   EXPECT_FALSE(a.GroupBoxCFA().isHidden());
   EXPECT_TRUE(b.GroupBoxCFA().isHidden());
   EXPECT_EQ(a.OKBtn().y() - b.OKBtn().y(), hauteurCfa);
-  EXPECT_EQ(a.size(), QSize(411, 325));
+  EXPECT_EQ(a.TailleClient(), QSize(411, 325));
 }
 
 TEST_F(Compagnons, SansJourOuvreLaGrilleEstRefuseeEtLaFicheResteOuverte) {
