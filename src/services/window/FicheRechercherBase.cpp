@@ -256,6 +256,11 @@ void TFicheRechercherBase::OuvrirSelection() {
   if (recherche_->Ouvrir(std::size_t(ligne))) SetModalResult(1);
 }
 
+void TFicheRechercherBase::closeEvent(QCloseEvent* evenement) {
+  recherche_->Arreter();
+  TFicheModaleArrondie::closeEvent(evenement);
+}
+
 bool TFicheRechercherBase::eventFilter(QObject* objet, QEvent* evenement) {
   // The columns share the list's width each time it changes.
   if (objet == liste_->viewport() && evenement->type() == QEvent::Resize) {

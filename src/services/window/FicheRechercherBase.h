@@ -49,6 +49,8 @@ class TFicheRechercherBase : public TFicheModaleArrondie {
 
  protected:
   void resizeEvent(QResizeEvent* evenement) override;
+  // Closed (its band's button, Escape) while it walks: the walk ends too.
+  void closeEvent(QCloseEvent* evenement) override;
   bool eventFilter(QObject* objet, QEvent* evenement) override;
 
  private:

@@ -98,6 +98,15 @@ TEST_F(FenetreRecherche, ArreterPendantLaMarcheGardeLesFichiersTrouvesEtLeDit) {
   EXPECT_TRUE(fiche->Annuler().isEnabled());
 }
 
+TEST_F(FenetreRecherche, FermerLaFenetrePendantLaMarcheLArrete) {
+  pendantLaMarche = [&] {
+    if (pompes == 1) fiche->close();
+  };
+  Cliquer(fiche->Rechercher());
+  EXPECT_EQ(Colonne(0), (std::vector<std::string>{"a.Smp"})) << "ended after the folder in progress";
+  EXPECT_EQ(pompes, 1);
+}
+
 TEST_F(FenetreRecherche, UneColonneCliqueeDeuxFoisTriePareil) {
   Cliquer(fiche->Rechercher());
   EXPECT_EQ(Colonne(0), (std::vector<std::string>{"a.Smp", "b.SMP", "c.smp", "d.smp"})) << "by name as they come";
