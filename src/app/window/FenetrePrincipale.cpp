@@ -403,7 +403,7 @@ void TFenetrePrincipale::Construire() {
   onglets_->setGeometry(0, kHauteurPanelPrincipal - onglets_->height(), kLargeurClient - 70, onglets_->height());
   boutonVerrou_ = new TSVFlatBoutonImage(panelPrincipal_);
   boutonVerrou_->setObjectName("BoutonVerrou");
-  boutonVerrou_->ChargerImage("VerrouillerApplication");
+  boutonVerrou_->ChargerImageSeule("VerrouillerApplication");
   boutonVerrou_->move(kLargeurClient - 60, kHauteurPanelPrincipal - 50);
   boutonVerrou_->setToolTip(Cle("EslPrincipalVerrouillageAppli"));
   boutonVerrou_->OnClick = [this](TSVFlatBoutonImage&) { ProtegerQt([&] { CliquerVerrou(); }); };
@@ -607,13 +607,13 @@ void TFenetrePrincipale::ActualiserMaintenant() {
   ++actualisations_;
   // 1. The lock.
   if (verrouille_) {
-    boutonVerrou_->ChargerImage("VerrouillerApplicationDeverrouiller");
+    boutonVerrou_->ChargerImageSeule("VerrouillerApplicationDeverrouiller");
     fiche_.Administrateur().AdministrateurConnecte = 0;
     LibererFrame();
     imageVerrou_->show();
     imageVerrou_->raise();
   } else {
-    boutonVerrou_->ChargerImage("VerrouillerApplication");
+    boutonVerrou_->ChargerImageSeule("VerrouillerApplication");
     imageVerrou_->hide();
   }
   const TEtatFenetreServeur etat = EtatFenetre(fiche_);

@@ -64,7 +64,7 @@ TFicheRechercherBase::TFicheRechercherBase() : recherche_(std::make_unique<TRech
   editPath_->setGeometry(80, 52, 390, 21);
   modifier_ = new TSVFlatBoutonImage(groupe);
   modifier_->setObjectName("BtnModifier");
-  modifier_->ChargerImage("Btn3Points");
+  modifier_->ChargerImageSeule("Btn3Points");
   modifier_->move(476, 52);
   rechercher_ = new TSVbsSkinButton(groupe);
   rechercher_->setObjectName("Rechercher");

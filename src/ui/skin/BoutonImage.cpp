@@ -32,6 +32,25 @@ void TSVFlatBoutonImage::SetImage(const QImage& image) {
 
 void TSVFlatBoutonImage::ChargerImage(const String& nom) { SetImage(::ChargerImage(nom)); }
 
+void TSVFlatBoutonImage::ChargerImageSeule(const String& nom) {
+  const QImage image = ::ChargerImage(nom).convertToFormat(QImage::Format_ARGB32);
+  QImage grisee = image;
+  for (int y = 0; y < grisee.height(); ++y)
+    for (int x = 0; x < grisee.width(); ++x) {
+      const QRgb p = grisee.pixel(x, y);
+      // The transparent fuchsia stays what it is.
+      if ((p & 0xFFFFFF) == 0xFF00FF) continue;
+      const int g = (qGray(p) + 2 * 192) / 3;
+      grisee.setPixel(x, y, qRgba(g, g, g, qAlpha(p)));
+    }
+  QImage bande(image.width() * 5, image.height(), QImage::Format_ARGB32);
+  QPainter peintre(&bande);
+  peintre.setCompositionMode(QPainter::CompositionMode_Source);
+  for (int i = 0; i < 5; ++i) peintre.drawImage(i * image.width(), 0, i == 1 ? grisee : image);
+  peintre.end();
+  SetImage(bande);
+}
+
 void TSVFlatBoutonImage::ReappliquerImage() { SetImage(QImage(bande_)); }
 
 int TSVFlatBoutonImage::NumeroImage() const {

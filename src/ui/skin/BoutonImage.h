@@ -22,6 +22,9 @@ class TSVFlatBoutonImage : public QWidget {
   void SetImage(const QImage& image);
   // The project's picture of that name (a 2 x 2 picture when missing).
   void ChargerImage(const String& nom);
+  // One picture for every state: the strip made of five copies of it, the
+  // disabled one greyed; the button takes the picture's size.
+  void ChargerImageSeule(const String& nom);
   // After the strip was changed in place.
   void ReappliquerImage();
   QImage& BandeImages() { return bande_; }

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "platform/ui/Images.h"
 #include "ui/skin/BoutonImage.h"
 #include "ui/skin/PuceTitre.h"
 #include "ui/skin/SkinData.h"
@@ -63,6 +64,31 @@ TEST(BoutonImage, LaBandeDonneLaTailleEtLImageSuitInactifEnfoncePresseSurvol) {
   b.setEnabled(true);
   b.SetImage(QImage());
   EXPECT_TRUE(b.BandeImages().isNull());
+}
+
+// A single picture (not a strip of five) serves every state at its own
+// size, the disabled state greyed.
+TEST(BoutonImage, UneImageSeuleGardeSaTailleEtSeGriseInactive) {
+  QWidget parent;
+  TSVFlatBoutonImage b(&parent);
+  b.ChargerImageSeule("VerrouillerApplication");
+  const QImage image = ChargerImage("VerrouillerApplication");
+  EXPECT_EQ(b.size(), image.size());
+  EXPECT_EQ(b.BandeImages().size(), QSize(5 * image.width(), image.height()));
+  // Some opaque pixel of the picture: as drawn when enabled, grey when not.
+  QPoint p(-1, -1);
+  for (int y = 0; y < image.height() && p.x() < 0; ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) != 0xFF00FF && qRed(image.pixel(x, y)) != qBlue(image.pixel(x, y))) {
+        p = QPoint(x, y);
+        break;
+      }
+  ASSERT_GE(p.x(), 0);
+  EXPECT_EQ(b.Face().pixel(p), image.pixel(p));
+  b.setEnabled(false);
+  const QRgb grise = b.Face().pixel(p);
+  EXPECT_EQ(qRed(grise), qBlue(grise));
+  EXPECT_EQ(qRed(grise), qGreen(grise));
 }
 
 TEST(BoutonImage, DansUnGroupeCliquerBEnfonceBEtReleveA) {
