@@ -22,12 +22,16 @@
 #include "services/ModulesServices.h"
 #include "platform/rtl/Chaine.h"
 #ifdef VR_FENETRE
+#include "app/window/FenetrePrincipale.h"
 #include "app/window/ProgrammeFenetre.h"
+#include "services/window/ServicesCommandesFenetre.h"
 #endif
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strncmp(argv[1], "--fenetre", 9) == 0) {
 #ifdef VR_FENETRE
+    // The window's commands reach the services' windows through these.
+    DefinirFabriqueServicesCommandes([] { return std::make_unique<TServicesCommandesFenetre>(); });
     return ExecuterProgrammeFenetre(argc, argv, &InstallerModulesServeur);
 #else
     std::fprintf(stderr, "%s\n",

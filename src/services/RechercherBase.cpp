@@ -92,8 +92,9 @@ void TRechercheBase::Ajouter(TLigneRecherche ligne) {
                                       [](const TLigneRecherche& a, const TLigneRecherche& b) {
                                         return ComparerCourts(a.Nom, b.Nom) < 0;
                                       });
-  lignes_.insert(place, std::move(ligne));
+  const auto ajoutee = lignes_.insert(place, std::move(ligne));
   ++fichiers_;
+  if (SurFichier) SurFichier(*ajoutee);
 }
 
 void TRechercheBase::ParcourirDossier(const String& dossier, std::vector<String>* sousDossiers) {
@@ -118,6 +119,7 @@ void TRechercheBase::ParcourirDossier(const String& dossier, std::vector<String>
     }
   }
   ++dossiers_;
+  if (SurDossier) SurDossier();
 }
 
 bool TRechercheBase::Rechercher() {

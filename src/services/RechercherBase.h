@@ -16,6 +16,7 @@
 //   3. stopped: as 1, the counters' text telling that the walk was stopped.
 // Invariant: every row is a regular file found under the start folder.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/rtl/Chaine.h"
@@ -64,6 +65,11 @@ class TRechercheBase {
   // A walk in progress ends after the folder in progress.
   void Arreter() { arret_ = true; }
   bool EnCours() const { return enCours_; }
+
+  // Told of each file found (its row already in Lignes()) and of the end of
+  // each folder: the window shows the walk as it goes.
+  std::function<void(const TLigneRecherche& ligne)> SurFichier;
+  std::function<void()> SurDossier;
 
   const std::vector<TLigneRecherche>& Lignes() const { return lignes_; }
   std::int32_t FichiersTrouves() const { return fichiers_; }

@@ -11,8 +11,15 @@
 // through the message hook as any layer does: "message ouvert" once the
 // skinned message box shows (with its class and caption), then "cadre du
 // message : x y width height" (its place on the screen), "message ferme"
-// once the call has returned.
+// once the call has returned. The code 0x800E0F12 opens the main window's
+// connected-users window and drives it as a user does: it writes one line
+// per row ("ligne <code> <user>"), clicks the rows of the user "PRF", sends
+// them the text "Salle 12" typed in the memo window with Enter, disconnects
+// them after one confirmation answered yes ("confirmation" once asked),
+// then closes the window ("connectes fermee").
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -21,6 +28,9 @@
 #include <cstring>
 
 #include "app/ProgrammeServeur.h"
+#include "app/window/FenetrePrincipale.h"
+#include "app/window/FicheMemo.h"
+#include "app/window/ListeUtilisateursConnectes.h"
 #include "app/window/ProgrammeFenetre.h"
 #include "planning/base/CodeCommande.h"
 #include "planning/base/ContextePlanning.h"
@@ -31,6 +41,10 @@
 #include "kernel/system/Dialogues.h"
 #include "ui/skin/BoiteDialogue.h"
 #include "ui/skin/CadreMessage.h"
+#include "ui/kit/ListeChaines.h"
+#include "ui/skin/BoutonSkin.h"
+#include "ui/skin/Memos.h"
+#include "platform/loop/Horloge.h"
 
 namespace {
 
@@ -52,7 +66,79 @@ class TTemoinBoites : public QObject {
   }
 };
 
+// A press and a release of the left button at a point of the widget.
+void Cliquer(QWidget& w, QPoint p) {
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, QPointF(p), w.mapToGlobal(QPointF(p)), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &e);
+  }
+}
+void Cliquer(QWidget& w) { Cliquer(w, w.rect().center()); }
+
+// Runs an action from the loop once a window of class F shows.
+template <class F>
+class TQuandMontree : public QObject {
+ public:
+  explicit TQuandMontree(std::function<void(F&)> action) : action_(std::move(action)) { qApp->installEventFilter(this); }
+  ~TQuandMontree() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* objet, QEvent* e) override {
+    if (e->type() == QEvent::Show && action_)
+      if (auto* f = dynamic_cast<F*>(objet)) {
+        auto action = std::move(action_);
+        action_ = nullptr;
+        QPointer<QWidget> garde(f);
+        QMetaObject::invokeMethod(
+            this, [action, garde, f] { if (garde) action(*f); }, Qt::QueuedConnection);
+      }
+    return false;
+  }
+
+ private:
+  std::function<void(F&)> action_;
+};
+
+void Ecrire(const std::string& ligne) {
+  std::printf("%s\n", ligne.c_str());
+  std::fflush(stdout);
+}
+
+bool PiloterConnectes() {
+  TFenetrePrincipale* principale = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = dynamic_cast<TFenetrePrincipale*>(w)) principale = f;
+  if (!principale) return false;
+  TQuandMontree<TFicheMemo> memo([](TFicheMemo& f) {
+    f.MemoTexte().setPlainText("Salle 12");
+    QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(&f.MemoTexte(), &entree);
+  });
+  TQuandMontree<TFormListeUtilisateursConnectes> connectes([](TFormListeUtilisateursConnectes& f) {
+    TModeleUtilisateursConnectes& m = f.Modele();
+    TZytStringList& liste = f.Liste();
+    for (std::int32_t l = 0; l < m.Lignes(); ++l) {
+      Ecrire("ligne " + Cp1252VersUtf8(m.TexteCellule(l, 3, Now())) + " " + Cp1252VersUtf8(m.TexteCellule(l, 4, Now())));
+      if (m.TexteCellule(l, 3, Now()) == "PRF") Cliquer(*liste.viewport(), liste.RectangleCellule(2, l + 1).center());
+    }
+    Cliquer(f.BtnEnvoyerMessage());
+    const THookAfficherMessage avant = HookAfficherMessage;
+    HookAfficherMessage = [](bool, const String&, const String&, std::uint8_t, std::uint8_t, TObject*, bool) {
+      Ecrire("confirmation");
+      return mrOui;
+    };
+    Cliquer(f.BtnDeconnecter());
+    HookAfficherMessage = avant;
+    Cliquer(f.OkButton());
+  });
+  principale->AfficherConnectes();
+  Ecrire("connectes fermee");
+  return true;
+}
+
 bool ExecuterBoite(std::uint32_t code, std::uint32_t valeur, std::uint32_t taille, const std::uint8_t* octets) {
+  if (code == CodeCommande(MC_Matiere, 0x0F12)) return PiloterConnectes();
   if (code == CodeCommande(MC_Matiere, 0x0F11)) {
     TTemoinBoites temoin;
     qApp->installEventFilter(&temoin);

@@ -1108,6 +1108,37 @@ TEST_F(TroisProcessusFenetre, UnMessageDuSystemeMontreLaBoiteSkinneeEtSeFermeSeu
   EXPECT_TRUE(serveur->AttendreLigne("message ferme")) << Journaux();
 }
 
+// The connected-users window of the running program, driven in it as a
+// user does (the request 0x800E0F12): it lists both clients; the teacher's
+// row clicked, the text typed in the memo window reaches the teacher, and
+// one confirmation disconnects him, told he was disconnected by the
+// administrator (cause 2); the administrator's own client stays.
+TEST_F(TroisProcessusFenetre, LaFenetreDesConnectesListeLesClientsLeurEnvoieUnTexteEtLesDeconnecte) {
+  auto debut = [](const std::string& prefixe) {
+    return [prefixe](const std::string& l) { return l.rfind(prefixe, 0) == 0; };
+  };
+  auto aVu = [](TProcessus& p, const std::function<bool(const std::string&)>& condition) {
+    return std::any_of(p.Lignes().begin(), p.Lignes().end(), condition);
+  };
+  TProcessus& professeur =
+      Client(kProfesseur, {"--delai", "30000", "login", "attendre", "message", "1", "attendre", "deconnexion"});
+  ASSERT_TRUE(professeur.AttendreLigne(debut("login "))) << Journaux();
+  TProcessus& administrateur =
+      Client(kAdministrateur, {"--delai", "30000", "login", "requete", "0x800e0f12", "0", "-", "reponse", "01"});
+  ASSERT_TRUE(serveur->AttendreLigne("connectes fermee")) << Journaux();
+  EXPECT_TRUE(aVu(*serveur, debut("ligne PRF "))) << Journaux();
+  EXPECT_TRUE(aVu(*serveur, debut("ligne ADM "))) << Journaux();
+  EXPECT_EQ(std::count(serveur->Lignes().begin(), serveur->Lignes().end(), std::string("confirmation")), 1)
+      << Journaux();
+  ASSERT_EQ(professeur.AttendreFin(), 0) << Journaux();
+  EXPECT_TRUE(aVu(professeur, [](const std::string& l) {
+    return l.rfind("message ", 0) == 0 && l.find("Salle 12") != std::string::npos;
+  })) << Journaux();
+  EXPECT_TRUE(professeur.AVu("deconnexion 2")) << Journaux();
+  ASSERT_EQ(administrateur.AttendreFin(), 0) << Journaux();
+  EXPECT_FALSE(aVu(administrateur, debut("deconnexion"))) << Journaux();
+}
+
 // SIGTERM while a box is open: the box closes as cancelled, the program
 // runs its end and exits with 0 (checked by the fixture's end).
 TEST_F(TroisProcessusFenetre, SigtermPendantUneBoiteLaFermeEnAnnulationEtFinitAZero) {

@@ -203,6 +203,8 @@ IMAGES = {
     "AffichageListe": lambda: (lambda im: ([im.rect(2, 3 + 4 * i, 14, 5 + 4 * i, TONS[5]) for i in range(3)], im)[-1])(Image(16, 16)),
     "AffichageProfilAutorisation": lambda: personne(16, 16, TONS[5]),
     "AffichageAffectation": lambda: (lambda im: (im.coller(personne(10, 16, TONS[4]), 0, 0), im.coller(personne(10, 16, TONS[6]), 6, 0), im)[-1])(Image(16, 16)),
+    "RechercheFichierBase": lambda: (lambda im: (im.rect(3, 1, 12, 14, BLANC), im.cadre(3, 1, 12, 14, TONS[6]), im.rect(5, 5, 10, 6, TONS[5]), im.rect(5, 8, 10, 9, TONS[5]), im.rect(5, 11, 10, 12, TONS[5]), im)[-1])(Image(16, 16)),
+    "RechercheFichierAutre": lambda: (lambda im: (im.rect(3, 1, 12, 14, BLANC), im.cadre(3, 1, 12, 14, TONS[2]), im)[-1])(Image(16, 16)),
     "AffichageParametres": lambda: (lambda im: (im.disque(8, 8, 6, TONS[5]), im.disque(8, 8, 2.5, FUCHSIA), im)[-1])(Image(16, 16)),
 }
 

@@ -13,18 +13,23 @@
 
 TAboutBox::TAboutBox() {
   setObjectName("AboutBox");
-  setFixedSize(345, 410);
+  DefinirTailleClient(QSize(345, 410));
+  setFixedSize(size());
   setFont(PoliceEcran("Arial", 9));
-  setWindowTitle(TexteCle(String("SupConstA_propos2")));
-  auto* logo = new QLabel(this);
+  SetCaption(TexteCle(String("SupConstA_propos2")));
+  // The content lies on the client area, inside the frame and the band.
+  auto* client = new QWidget(this);
+  client->setObjectName("Client");
+  client->setGeometry(contentsRect());
+  auto* logo = new QLabel(client);
   logo->setObjectName("ImageLogo");
   logo->setGeometry(2, 8, 340, 120);
   logo->setScaledContents(true);
   logo->setPixmap(QPixmap::fromImage(ChargerImage("APropos_VRServeur")));
   TypeVersion version{};
   InitialiserIdentiteProduit(version);
-  auto ligne = [this](const char* nom, const QString& texte, int y, bool gras = false) {
-    auto* l = new QLabel(texte, this);
+  auto ligne = [client](const char* nom, const QString& texte, int y, bool gras = false) {
+    auto* l = new QLabel(texte, client);
     l->setObjectName(nom);
     l->setFont(PoliceEcran("Arial", gras ? 10 : 9, gras));
     l->setGeometry(16, y, 313, 18);
@@ -61,12 +66,12 @@ TAboutBox::TAboutBox() {
     lien->setPalette(p);
     lien->installEventFilter(this);
   }
-  ok_ = new TSVbsSkinButton(this);
+  ok_ = new TSVbsSkinButton(client);
   ok_->setObjectName("OkButton");
   ok_->SetCaption(TexteCle(String("SupConstFermer1")));
   ok_->setGeometry(345 / 2 - 40, 410 - 36, 80, 26);
-  ok_->ModalResult = 1;
   ok_->Cancel = true;
+  ok_->OnClick = [this](TSVbsSkinButton&) { SetModalResult(1); };
   ok_->SetDefault(true);
 }
 

@@ -4,11 +4,11 @@
 // click (http or https, and mailto), through the screens' link opener.
 #include <QLabel>
 
-#include "ui/kit/FormeKit.h"
+#include "ui/skin/FicheModaleArrondie.h"
 
 class TSVbsSkinButton;
 
-class TAboutBox : public TFormeKit {
+class TAboutBox : public TFicheModaleArrondie {
  public:
   TAboutBox();
   QLabel* Libelle(const char* nom) const;

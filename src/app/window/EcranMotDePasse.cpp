@@ -15,12 +15,17 @@
 
 TEcranMotDePasse::TEcranMotDePasse(TBaseUtilisateurs& base, TClientBaseUtilisateurs& client) : modele_(base, client) {
   setObjectName("ChangementMotDePasse");
-  setFixedSize(201, 249);
+  DefinirTailleClient(QSize(201, 249));
+  setFixedSize(size());
   setFont(PoliceEcran("Arial", 9));
-  setWindowTitle(TexteCle(String("EcrMotDePasseTitreFenetre")));
+  SetCaption(TexteCle(String("EcrMotDePasseTitreFenetre")));
+  // The content lies on the client area, inside the frame and the band.
+  auto* zone = new QWidget(this);
+  zone->setObjectName("Client");
+  zone->setGeometry(contentsRect());
   int y = 10;
-  auto libelle = [this, &y](const char* nom, const char* cle) {
-    auto* l = new QLabel(TexteCle(String(cle)) + " :", this);
+  auto libelle = [zone, &y](const char* nom, const char* cle) {
+    auto* l = new QLabel(TexteCle(String(cle)) + " :", zone);
     l->setObjectName(nom);
     l->setGeometry(12, y, 180, 16);
     y += 18;
@@ -31,22 +36,22 @@ TEcranMotDePasse::TEcranMotDePasse(TBaseUtilisateurs& base, TClientBaseUtilisate
     y += 28;
   };
   libelle("LUserName", "EcrMotDePasseTCodeUtilisateur");
-  code_ = new TSVbsSkinEdit(this);
+  code_ = new TSVbsSkinEdit(zone);
   placer(code_, "PUserName");
   code_->Edition().setMaxLength(3);
   QFont gras = code_->Edition().font();
   gras.setBold(true);
   code_->Edition().setFont(gras);
   libelle("LOldPassword", "EcrMotDePasseOldMotDePasse");
-  ancien_ = new TSVbsSkinPasswordEdit(this);
+  ancien_ = new TSVbsSkinPasswordEdit(zone);
   placer(ancien_, "POldPassword");
   libelle("LNewPassword", "EcrMotDePasseNewMotDePasse");
-  nouveau_ = new TSVbsSkinPasswordEdit(this);
+  nouveau_ = new TSVbsSkinPasswordEdit(zone);
   placer(nouveau_, "PNewPassword");
   libelle("LConfirmation", "EcrMotDePasseConfirmation");
-  confirmation_ = new TSVbsSkinPasswordEdit(this);
+  confirmation_ = new TSVbsSkinPasswordEdit(zone);
   placer(confirmation_, "PConfirmation");
-  annuler_ = new TSVbsSkinButton(this);
+  annuler_ = new TSVbsSkinButton(zone);
   annuler_->setObjectName("BAnnuler");
   annuler_->SetCaption(TexteCle(String("SupConstAnnuler")));
   annuler_->setGeometry(12, 249 - 34, 84, 26);
@@ -55,7 +60,7 @@ TEcranMotDePasse::TEcranMotDePasse(TBaseUtilisateurs& base, TClientBaseUtilisate
     modele_.Annuler();
     SetModalResult(2);
   };
-  valider_ = new TSVbsSkinButton(this);
+  valider_ = new TSVbsSkinButton(zone);
   valider_->setObjectName("BValider");
   valider_->SetCaption(TexteCle(String("SupConstValider")));
   valider_->setGeometry(201 - 96, 249 - 34, 84, 26);

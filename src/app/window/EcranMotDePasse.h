@@ -7,14 +7,14 @@
 #include <memory>
 
 #include "app/admin/MotDePasseEcran.h"
-#include "ui/kit/FormeKit.h"
+#include "ui/skin/FicheModaleArrondie.h"
 
 class TSVbsSkinButton;
 class TSVbsSkinEdit;
 class TSVbsSkinPasswordEdit;
 class QLineEdit;
 
-class TEcranMotDePasse : public TFormeKit {
+class TEcranMotDePasse : public TFicheModaleArrondie {
  public:
   TEcranMotDePasse(TBaseUtilisateurs& base, TClientBaseUtilisateurs& client);
   ~TEcranMotDePasse() override;

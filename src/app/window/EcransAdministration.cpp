@@ -1,6 +1,7 @@
 #include "app/window/EcransAdministration.h"
 
 #include "app/FormServeurPrincipalNouveau.h"
+#include "app/window/EcranSelec.h"
 #include "app/window/EcransAffichages.h"
 #include "app/window/ecrans/CadreAffectations.h"
 #include "app/window/ecrans/CadreListeProfils.h"
@@ -30,11 +31,18 @@ void EnregistrerEcransAdministration() {
     TBaseUtilisateurs* base = BaseUtilisateursProcessus();
     TClientBaseUtilisateurs* client = ClientBaseUtilisateursProcessus();
     if (!base || !client) return nullptr;
-    return new TFrameListeProfilsServeur(parent, *base, *client, fiche.ModeService);
+    auto* frame = new TFrameListeProfilsServeur(parent, *base, *client, fiche.ModeService);
+    frame->ChoisirAdministrateurs = &ChoisirAdministrateursProfil;
+    return frame;
   });
   EnregistrerEcranAffichage("UTLS", "LST_UTIL", FrameUtilisateurs<TFicheListeUtilisateurs>());
   EnregistrerEcranAffichage("UTLS", "LST_PRF_UTIL", FrameUtilisateurs<TFicheProfilsUtilisateurs>());
-  EnregistrerEcranAffichage("UTLS", "AFF_UTL", FrameUtilisateurs<TFicheListesAffectationUtilisateurs>());
+  EnregistrerEcranAffichage("UTLS", "AFF_UTL", [](QWidget* parent, TFormServeurPrincipalNouveau& fiche) -> QWidget* {
+    auto* frame = static_cast<TFicheListesAffectationUtilisateurs*>(
+        FrameUtilisateurs<TFicheListesAffectationUtilisateurs>()(parent, fiche));
+    if (frame) frame->ChoisirUtilisateursGroupe = &ChoisirUtilisateursGroupe;
+    return frame;
+  });
   EnregistrerEcranAffichage("PRM_SECR", "LISTE", [](QWidget* parent, TFormServeurPrincipalNouveau& fiche) -> QWidget* {
     TFormServeurPrincipalNouveau* forme = &fiche;
     // An applied change re-arms the connection recording at its level's pace.

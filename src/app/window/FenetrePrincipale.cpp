@@ -8,6 +8,8 @@
 #include "app/BasesRecentes.h"
 #include "app/CommandesService.h"
 #include "app/window/FicheNombreBases.h"
+#include "app/window/EcranSelec.h"
+#include "app/window/ListeUtilisateursConnectes.h"
 #include "app/window/APropos.h"
 #include "app/window/EcranMotDePasse.h"
 #include "app/window/EcransAffichages.h"
@@ -172,9 +174,19 @@ TEtatFenetreServeur EtatFenetre(TFormServeurPrincipalNouveau& fiche) {
   return e;
 }
 
+namespace {
+TFabriqueServicesCommandes& FabriqueServices() {
+  static TFabriqueServicesCommandes fabrique;
+  return fabrique;
+}
+}  // namespace
+
+void DefinirFabriqueServicesCommandes(TFabriqueServicesCommandes fabrique) { FabriqueServices() = std::move(fabrique); }
+
 TFenetrePrincipale::TFenetrePrincipale(TBoucleMessages& boucle, TFormServeurPrincipalNouveau& fiche)
     : boucle_(boucle), fiche_(fiche) {
   setObjectName("FormServeurPrincipalNouveau");
+  if (FabriqueServices()) services_ = FabriqueServices()();
   commandes_ = std::make_unique<TCommandesBase>(fiche_, *this);
   actualisateur_ = std::make_unique<TActualisateurDAffichageServeur>(*this);
   groupe_ = std::make_unique<TGroupeDeTravailVR>("PRINCIPAL");
@@ -569,7 +581,12 @@ void TFenetrePrincipale::ReactiverAffichage() {
   if (affichage) AfficherAffichage(onglet->Nom, affichage->Nom, true);
 }
 
-bool TFenetrePrincipale::ActualiserFicheAdministration() { return frame_ && ActualiserEcran(frame_.data()); }
+bool TFenetrePrincipale::ActualiserFicheAdministration() {
+  // The connected users' window, while open, follows the clients as the
+  // open screen does.
+  if (connectes_) connectes_->Actualiser();
+  return frame_ && ActualiserEcran(frame_.data());
+}
 
 void TFenetrePrincipale::Actualiser(bool maintenant) {
   if (detruite_) return;
@@ -749,6 +766,51 @@ void TFenetrePrincipale::CliquerVerrou() {
 bool TFenetrePrincipale::ParametrerGrille(TSaisieGrille& saisie) { return ParametrerGrilleHoraire(saisie); }
 
 void TFenetrePrincipale::ModifierMotDePasse() { ModifierMotDePasseUtilisateur(); }
+
+std::int32_t TFenetrePrincipale::ChoisirPlanning() {
+  TBaseUtilisateurs* base = BaseUtilisateursProcessus();
+  if (!base) return 0;
+  return ::ChoisirPlanning(*base, 0, geometry(), true, false);
+}
+
+void TFenetrePrincipale::AfficherConnectes() {
+  if (connectes_) return;
+  TBaseUtilisateurs* base = BaseUtilisateursProcessus();
+  if (!base) return;
+  // Freed when it closes; the window's refresh reaches it meanwhile.
+  std::unique_ptr<TFormListeUtilisateursConnectes> fenetre(
+      new TFormListeUtilisateursConnectes(fiche_.ServeurDonnees(), *base));
+  connectes_ = fenetre.get();
+  fenetre->CentrerSurFichePrincipale();
+  fenetre->ShowModal();
+}
+
+bool TFenetrePrincipale::ChoisirBase(String& chemin, bool conversion) {
+  return services_ ? services_->ChoisirBase(chemin, conversion) : false;
+}
+void TFenetrePrincipale::RechercherBase() {
+  if (!services_) return;
+  // The automatic lock stays off while the search window is open.
+  const bool avant = verrouillageAuto_;
+  DefinirVerrouillageAuto(false);
+  services_->RechercherBase();
+  if (!detruite_) DefinirVerrouillageAuto(avant);
+}
+void TFenetrePrincipale::ParametrerSauvegardes() {
+  if (services_) services_->ParametrerSauvegardes();
+}
+std::int32_t TFenetrePrincipale::VerifierBase(std::int32_t mode) { return services_ ? services_->VerifierBase(mode) : -1; }
+bool TFenetrePrincipale::ParametrerExportAuto(TypeParametresExportAutoQuellar& parametres) {
+  return services_ ? services_->ParametrerExportAuto(parametres) : false;
+}
+bool TFenetrePrincipale::ParametrerMessagerie() { return services_ ? services_->ParametrerMessagerie() : false; }
+void TFenetrePrincipale::EnvoyerBaseAssistance() {
+  if (services_) services_->EnvoyerBaseAssistance();
+}
+bool TFenetrePrincipale::ArchiverBaseEnZip(std::int32_t mode, bool baseOuverte, String& baseRecuperee) {
+  return services_ ? services_->ArchiverBaseEnZip(mode, baseOuverte, baseRecuperee)
+                   : IServicesCommandes::ArchiverBaseEnZip(mode, baseOuverte, baseRecuperee);
+}
 
 bool TFenetrePrincipale::ExecuterCommande(TCommandeBase commande, std::int32_t argument) {
   // A command first ends an in-place entry, and does nothing more when one ran.

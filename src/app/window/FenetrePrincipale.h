@@ -24,6 +24,7 @@
 
 #include "app/CommandesBase.h"
 #include "app/window/DialoguesLogin.h"
+#include "app/window/ListeUtilisateursConnectes.h"
 #include "app/FormServeurPrincipalNouveau.h"
 #include "app/VueServeurPrincipal.h"
 #include "ui/skin/ActionDifferee.h"
@@ -55,6 +56,13 @@ class TActualisateurDAffichageServeur : public TActionDifferee {
  private:
   TFenetrePrincipale& fenetre_;
 };
+
+// What the commands ask of the services' windows (the mail and backup
+// settings, the support form, the base search, the archives): the program
+// gives a maker, and each window makes its own services from it. Without
+// one the services answer "not available".
+using TFabriqueServicesCommandes = std::function<std::unique_ptr<IServicesCommandes>()>;
+void DefinirFabriqueServicesCommandes(TFabriqueServicesCommandes fabrique);
 
 class TFenetrePrincipale : public QWidget, public IServicesCommandes {
  public:
@@ -93,9 +101,23 @@ class TFenetrePrincipale : public QWidget, public IServicesCommandes {
   // The lock button's click.
   void CliquerVerrou();
 
-  // --- the dialogs the commands open
+  // --- the dialogs the commands open: the window's own, and the services'
+  // windows through the services the window made.
   bool ParametrerGrille(TSaisieGrille& saisie) override;
   void ModifierMotDePasse() override;
+  std::int32_t ChoisirPlanning() override;
+  // The connected users' window, modal; refreshed with the window meanwhile.
+  void AfficherConnectes() override;
+  TFormListeUtilisateursConnectes* FenetreConnectes() const { return connectes_; }
+  bool ChoisirBase(String& chemin, bool conversion) override;
+  void RechercherBase() override;
+  void ParametrerSauvegardes() override;
+  std::int32_t VerifierBase(std::int32_t mode) override;
+  bool ParametrerExportAuto(TypeParametresExportAutoQuellar& parametres) override;
+  bool ParametrerMessagerie() override;
+  void EnvoyerBaseAssistance() override;
+  bool ArchiverBaseEnZip(std::int32_t mode, bool baseOuverte, String& baseRecuperee) override;
+  IServicesCommandes* Services() const { return services_.get(); }
 
   // --- commands: each ends an in-place entry first (and does nothing more
   // when one ran), then goes through the commands' guard.
@@ -139,7 +161,9 @@ class TFenetrePrincipale : public QWidget, public IServicesCommandes {
 
   TBoucleMessages& boucle_;
   TFormServeurPrincipalNouveau& fiche_;
+  std::unique_ptr<IServicesCommandes> services_;
   std::unique_ptr<TCommandesBase> commandes_;
+  QPointer<TFormListeUtilisateursConnectes> connectes_;
   std::unique_ptr<TGroupeDeTravailVR> groupe_;
   std::unique_ptr<TActualisateurDAffichageServeur> actualisateur_;
   class TGardeActivite;

@@ -11,36 +11,41 @@
 
 TFicheNombreBases::TFicheNombreBases() {
   setObjectName("FicheNombreBases");
-  setFixedSize(334, 85);
+  DefinirTailleClient(QSize(334, 85));
+  setFixedSize(size());
+  // The content lies on the client area, inside the frame and the band.
+  auto* client = new QWidget(this);
+  client->setObjectName("Client");
+  client->setGeometry(contentsRect());
   setFont(PoliceEcran("Arial", 9));
-  setWindowTitle(TexteCle(String("ReouvertureBasesParametrage")));
-  auto* nombre = new QLabel(TexteCle(String("ReouvertureBasesNBPrecedentesBases")), this);
+  SetCaption(TexteCle(String("ReouvertureBasesParametrage")));
+  auto* nombre = new QLabel(TexteCle(String("ReouvertureBasesNBPrecedentesBases")), client);
   nombre->setObjectName("LabelNombreBases");
   nombre->setGeometry(12, 14, 120, 16);
-  auto* afficher = new QLabel(TexteCle(String("ReouvertureBasesAfficherMenuRouvrir")), this);
+  auto* afficher = new QLabel(TexteCle(String("ReouvertureBasesAfficherMenuRouvrir")), client);
   afficher->setObjectName("LabelAfficherMenuRouvrir");
   afficher->setGeometry(190, 14, 140, 16);
-  combo_ = new TSVbsSkinComboBox(this);
+  combo_ = new TSVbsSkinComboBox(client);
   combo_->setObjectName("ComboNombreBases");
   combo_->setGeometry(135, 10, 50, 21);
   for (int i = 1; i <= 20; ++i) combo_->Items.push_back(QString::number(i));
   combo_->SetItemIndex(NombreBasesMemorisees() - 1);
   combo_->OnChange = [this](TSVbsSkinComboBox&) { ProtegerQt([this] { MettreAJour(); }); };
-  annuler_ = new TSVbsSkinButton(this);
+  annuler_ = new TSVbsSkinButton(client);
   annuler_->setObjectName("BtnAnnuler");
   annuler_->SetCaption(TexteCle(String("ReouvertureBasesAnnuler")));
   annuler_->setGeometry(334 - 176, 50, 78, 24);
   annuler_->Cancel = true;
-  annuler_->ModalResult = 2;
-  valider_ = new TSVbsSkinButton(this);
+  annuler_->OnClick = [this](TSVbsSkinButton&) { SetModalResult(2); };
+  valider_ = new TSVbsSkinButton(client);
   valider_->setObjectName("BtnValider");
   valider_->SetCaption(TexteCle(String("ReouvertureBasesValider")));
   valider_->setGeometry(334 - 90, 50, 78, 24);
-  valider_->ModalResult = 1;
   valider_->OnClick = [this](TSVbsSkinButton&) {
     ProtegerQt([this] {
       DefinirNombreBasesMemorisees(combo_->ItemIndex() + 1);
       if (SurChangementNombreBases) SurChangementNombreBases();
+      SetModalResult(1);
     });
   };
   MettreAJour();

@@ -3,12 +3,12 @@
 // keeps. "Valider" stays disabled while the chosen number is the current one.
 #include <functional>
 
-#include "ui/kit/FormeKit.h"
+#include "ui/skin/FicheModaleArrondie.h"
 
 class TSVbsSkinButton;
 class TSVbsSkinComboBox;
 
-class TFicheNombreBases : public TFormeKit {
+class TFicheNombreBases : public TFicheModaleArrondie {
  public:
   TFicheNombreBases();
   TSVbsSkinComboBox& ComboNombreBases() { return *combo_; }

@@ -59,14 +59,17 @@ void TListeJoursOuvres::mousePressEvent(QMouseEvent* evenement) {
 TFicheParametresAutorisations::TFicheParametresAutorisations(TSaisieGrille& saisie) : saisie_(saisie) {
   setObjectName("FicheParametresAutorisations");
   setFont(PoliceEcran("Arial", 9));
-  setWindowTitle(TexteCle(String("EcrParamTitreFenetre")));
-  auto* groupeJours = new TSVSkinGroupBox(this);
+  SetCaption(TexteCle(String("EcrParamTitreFenetre")));
+  // The content lies on the client area, inside the frame and the band.
+  auto* client = new QWidget(this);
+  client->setObjectName("Client");
+  auto* groupeJours = new TSVSkinGroupBox(client);
   groupeJours->setObjectName("GroupBox3");
   groupeJours->SetCaption(TexteCle(String("EcrParamChoixJoursOuvre")));
   groupeJours->setGeometry(12, 10, 387, 60);
   jours_ = new TListeJoursOuvres(groupeJours, saisie_);
   jours_->move(28, 24);
-  auto* groupeHeures = new TSVSkinGroupBox(this);
+  auto* groupeHeures = new TSVSkinGroupBox(client);
   groupeHeures->setObjectName("GroupBox1");
   groupeHeures->SetCaption(TexteCle(String("EcrParamChoixPlageHoraire")));
   groupeHeures->setGeometry(12, 78, 387, 56);
@@ -76,7 +79,7 @@ TFicheParametresAutorisations::TFicheParametresAutorisations(TSaisieGrille& sais
   for (int h = 2; h <= 24; ++h) heures_->Items.push_back(QString::number(h) + " " + TexteCle(String("SupConstHeures")));
   heures_->DropDownCount = 16;
   heures_->SetItemIndex(saisie_.HeuresParJour - 2);
-  auto* groupePas = new TSVSkinGroupBox(this);
+  auto* groupePas = new TSVSkinGroupBox(client);
   groupePas->setObjectName("GroupBox2");
   groupePas->SetCaption(TexteCle(String("EcrParamChoixPasHoraire")));
   groupePas->setGeometry(12, 142, 387, 56);
@@ -89,7 +92,7 @@ TFicheParametresAutorisations::TFicheParametresAutorisations(TSaisieGrille& sais
     pas_[std::size_t(i)]->setGeometry(28 + 88 * i, 24, 84, 20);
     pas_[std::size_t(i)]->SetChecked(kPlacesParHeure[std::size_t(i)] == saisie_.PlacesParHeure);
   }
-  groupeCfa_ = new TSVSkinGroupBox(this);
+  groupeCfa_ = new TSVSkinGroupBox(client);
   groupeCfa_->setObjectName("GroupBoxCFA");
   groupeCfa_->SetCaption(TexteCle(String("SupConstCFA")));
   groupeCfa_->setGeometry(12, 206, 387, kHauteurCfa - 6);
@@ -106,19 +109,21 @@ TFicheParametresAutorisations::TFicheParametresAutorisations(TSaisieGrille& sais
     hautBoutons -= kHauteurCfa;
     hauteur -= kHauteurCfa;
   }
-  annuler_ = new TSVbsSkinButton(this);
+  annuler_ = new TSVbsSkinButton(client);
   annuler_->setObjectName("CancelBtn");
   annuler_->SetCaption(TexteCle(String("SupConstAnnuler")));
   annuler_->setGeometry(411 - 190, hautBoutons, 84, 26);
   annuler_->Cancel = true;
-  annuler_->ModalResult = 2;
-  ok_ = new TSVbsSkinButton(this);
+  annuler_->OnClick = [this](TSVbsSkinButton&) { SetModalResult(2); };
+  ok_ = new TSVbsSkinButton(client);
   ok_->setObjectName("OKBtn");
   ok_->SetCaption(TexteCle(String("SupConstValider")));
   ok_->setGeometry(411 - 100, hautBoutons, 84, 26);
   ok_->SetDefault(true);
   ok_->OnClick = [this](TSVbsSkinButton&) { ProtegerQt([this] { Valider(); }); };
-  setFixedSize(411, hauteur);
+  DefinirTailleClient(QSize(411, hauteur));
+  setFixedSize(size());
+  client->setGeometry(contentsRect());
 }
 
 void TFicheParametresAutorisations::Valider() {

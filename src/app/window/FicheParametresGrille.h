@@ -10,7 +10,7 @@
 #include <array>
 
 #include "app/ParametresGrille.h"
-#include "ui/kit/FormeKit.h"
+#include "ui/skin/FicheModaleArrondie.h"
 
 class TSVbsSkinButton;
 class TSVbsSkinComboBox;
@@ -34,7 +34,7 @@ class TListeJoursOuvres : public QWidget {
   TSaisieGrille& saisie_;
 };
 
-class TFicheParametresAutorisations : public TFormeKit {
+class TFicheParametresAutorisations : public TFicheModaleArrondie {
  public:
   explicit TFicheParametresAutorisations(TSaisieGrille& saisie);
 

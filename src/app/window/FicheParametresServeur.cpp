@@ -1,6 +1,7 @@
 #include "app/window/FicheParametresServeur.h"
 
 #include <arpa/inet.h>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 #include "app/FormServeurPrincipalNouveau.h"
@@ -180,12 +181,21 @@ void TFicheParametresServeur::SaisirAdresse() {
   if (::inet_pton(AF_INET, texte.c_str(), &lue) == 1 || ::inet_pton(AF_INET6, texte.c_str(), &lue) == 1) {
     controleur.SetAdresseIpServeur(texte);
   } else {
-    String sansBlancs;
-    for (char c : texte)
-      if (c != ' ') sansBlancs += c;
-    controleur.SetAdresseIpServeur(sansBlancs);
+    controleur.SetAdresseIpServeur(AdresseSelonMasque(texte));
   }
   ActualiserEcran();
+}
+
+String AdresseSelonMasque(const String& texte) {
+  // The edit of four groups of three digits: what does not fit is dropped,
+  // a dot moves on to the next group.
+  QLineEdit masque;
+  masque.setInputMask(MasqueEditionQt(QStringLiteral("!000\\.000\\.000\\.000;1;_")));
+  masque.setText(VersQString(texte));
+  String forme;
+  for (char c : DepuisQString(masque.text()))
+    if (c != ' ' && c != '_') forme += c;
+  return forme;
 }
 
 void TFicheParametresServeur::Defaut() {

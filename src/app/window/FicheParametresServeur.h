@@ -19,6 +19,10 @@ class TSVGaugeInfinie;
 class TSVSkinRadioButton;
 class TSVPanelArrondi;
 
+// A typed address that is not an IP address, shaped as the address edit's
+// mask "!000\.000\.000\.000" shapes it, blanks removed.
+String AdresseSelonMasque(const String& texte);
+
 class TFicheParametresServeur : public QWidget, public IEcranAffichage {
  public:
   TFicheParametresServeur(QWidget* parent, TFormServeurPrincipalNouveau& fiche);

@@ -13,6 +13,7 @@
 #include "app/window/EcransAdministration.h"
 #include "app/window/FenetrePrincipale.h"
 #include "app/window/HabillageFenetre.h"
+#include "app/window/SrvFicheSelection.h"
 #include "database/translation/Dictionnaire.h"
 #include "platform/rtl/Programme.h"
 #include "platform/ui/DemarrageFenetre.h"
@@ -34,6 +35,8 @@ void ExecuterBoucleFenetre(TBoucleMessages& boucle, TFormServeurPrincipalNouveau
   // The administration frames are the screens of their displays.
   EnregistrerEcransAdministration();
   TFenetrePrincipale fenetre(boucle, serveur);
+  // The application's plain selection window lives as long as the window.
+  TSrvFicheSelection selection;
   // The object's calls reach the window from now on; once the window is
   // gone they reach nothing.
   serveur.DefinirVue(std::make_unique<TVueFenetrePrincipale>(fenetre));

@@ -4,6 +4,7 @@
 #include "services/window/FicheArchivageEtSauvegarde.h"
 #include "services/window/FicheEnvoiBaseAssistance.h"
 #include "services/window/FicheExportationAutoQuellar.h"
+#include "services/window/FicheRechercherBase.h"
 
 TServicesCommandesFenetre::TServicesCommandesFenetre() {
   InstallerDialogueParametresInternet();
@@ -20,6 +21,8 @@ void TServicesCommandesFenetre::ParametrerSauvegardes() {
   auto fiche = TSVCustomFormArrondie::Creer<TFicheArchivageEtSauvegarde>();
   fiche->Executer();
 }
+
+void TServicesCommandesFenetre::RechercherBase() { AfficherRechercherBase(); }
 
 bool TServicesCommandesFenetre::ParametrerExportAuto(TypeParametresExportAutoQuellar& parametres) {
   auto fiche = TSVCustomFormArrondie::Creer<TFicheExportationAutoQuellar>();

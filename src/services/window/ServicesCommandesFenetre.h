@@ -10,6 +10,8 @@ class TServicesCommandesFenetre : public TServicesCommandes {
   TServicesCommandesFenetre();
   ~TServicesCommandesFenetre() override;
   void ParametrerSauvegardes() override;
+  // The search window for base files, modal.
+  void RechercherBase() override;
   // Whatever the dialog's result, its record goes back (a record equal to
   // the base's changes nothing): True.
   bool ParametrerExportAuto(TypeParametresExportAutoQuellar& parametres) override;

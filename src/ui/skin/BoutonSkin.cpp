@@ -376,7 +376,11 @@ void TSVbsSkinButton::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     if (canFocused_ && !hasFocus()) {
       setFocus(Qt::MouseFocusReason);
-      if (!hasFocus()) return;
+      // Refused when the control that had the focus took it back (an entry
+      // that may not be left). A window that is not the active one (under
+      // test, or behind another) still makes the button its focus child:
+      // that is no refusal, and the click goes on.
+      if (!hasFocus() && window()->focusWidget() != this) return;
     }
     Appuyer();
   });

@@ -61,7 +61,7 @@ TEST_F(Compagnons, UneBoitePostaleSansTexteNeLaissePasDeTrouEntreSocieteEtVille)
   int ecartPlein = 0;
   {
     TAboutBox boite;
-    EXPECT_EQ(boite.size(), QSize(345, 410));
+    EXPECT_EQ(boite.TailleClient(), QSize(345, 410));
     ecartPlein = boite.Libelle("Ville")->y() - boite.Libelle("Societe")->y();
     EXPECT_FALSE(boite.Libelle("BoitePostale")->isHidden());
   }
@@ -109,7 +109,7 @@ TEST_F(Compagnons, LeNombreDeBasesNeSeValideQuAvecUnNouveauNombre) {
   fiche.ComboNombreBases().SetItemIndex(11);
   fiche.MettreAJour();
   fiche.show();
-  fiche.BoutonValider().ExecuterClic();
+  QTest::mouseClick(&fiche.BoutonValider(), Qt::LeftButton);
   EXPECT_EQ(NombreBasesMemorisees(), 12);
   EXPECT_EQ(changements, 1);
 }
@@ -143,7 +143,7 @@ TEST_F(Compagnons, EnConversionSansCaseCFALesBoutonsRemontentEtLaFicheRaccourcit
   EXPECT_FALSE(a.GroupBoxCFA().isHidden());
   EXPECT_TRUE(b.GroupBoxCFA().isHidden());
   EXPECT_EQ(a.OKBtn().y() - b.OKBtn().y(), hauteurCfa);
-  EXPECT_EQ(a.size(), QSize(411, 325));
+  EXPECT_EQ(a.TailleClient(), QSize(411, 325));
 }
 
 TEST_F(Compagnons, SansJourOuvreLaGrilleEstRefuseeEtLaFicheResteOuverte) {

@@ -132,7 +132,7 @@ TEST_F(DialoguesLoginEssai, LIdentificationDuServeurRemetLaRouteAZeroQuandElleEs
   EXPECT_TRUE(ecran.isVisible());
   EXPECT_EQ(ecran.EditLogin().Text(), "SPR");
   EXPECT_TRUE(ecran.EditMotDePasse().Edition().text().isEmpty());
-  ecran.BoutonAnnuler().ExecuterClic();
+  QTest::mouseClick(&ecran.BoutonAnnuler(), Qt::LeftButton);
   EXPECT_FALSE(ecran.isVisible());
   EXPECT_EQ(application->Etat(), TEtatServeur::SuspendreRecherche);
 }
@@ -143,7 +143,7 @@ TEST_F(DialoguesLoginEssai, ValiderLIdentificationTransmetLeLoginEnCapitales) {
   ecran.Montrer();
   ecran.EditLogin().SetText("adm");
   ecran.EditMotDePasse().Edition().setText("ADM1");
-  ecran.BoutonValider().ExecuterClic();
+  QTest::mouseClick(&ecran.BoutonValider(), Qt::LeftButton);
   EXPECT_FALSE(ecran.BoutonValider().isEnabled());
   EXPECT_EQ(application->LoginConnexion(), "ADM");
   EXPECT_EQ(ClientBaseUtilisateursProcessus()->CodeIdentification(), "ADM");

@@ -364,4 +364,59 @@ TEST_F(ConnexionEssai, UnPortReserveEstGardeAvecSonAvertissementUnPortInvalideRe
   EXPECT_NE(avant, "80");
 }
 
+// The services the program gives the window: each command that needs one
+// reaches it; the base search runs with the automatic lock off.
+TEST_F(FenetrePrincipaleEssai, LesServicesDonnesParLeProgrammeRecoiventLesCommandesEtLaRechercheSuspendLeVerrou) {
+  struct Services : IServicesCommandes {
+    std::vector<std::string> appels;
+    std::function<void()> pendantRecherche;
+    void RechercherBase() override {
+      appels.push_back("recherche");
+      if (pendantRecherche) pendantRecherche();
+    }
+    bool ParametrerMessagerie() override {
+      appels.push_back("messagerie");
+      return true;
+    }
+    void ParametrerSauvegardes() override { appels.push_back("sauvegardes"); }
+  };
+  Services* services = nullptr;
+  fenetre.reset();
+  DefinirFabriqueServicesCommandes([&] {
+    auto s = std::make_unique<Services>();
+    services = s.get();
+    return s;
+  });
+  fenetre = std::make_unique<TFenetrePrincipale>(boucle, *application);
+  DefinirFabriqueServicesCommandes(nullptr);
+  ASSERT_NE(services, nullptr);
+  ASSERT_EQ(fenetre->Services(), services);
+  bool verrouPendant = true;
+  services->pendantRecherche = [&] { verrouPendant = fenetre->VerrouillageAuto(); };
+  ASSERT_TRUE(fenetre->VerrouillageAuto());
+  fenetre->RechercherBase();
+  EXPECT_FALSE(verrouPendant);
+  EXPECT_TRUE(fenetre->VerrouillageAuto()) << "back on afterwards";
+  EXPECT_TRUE(fenetre->ParametrerMessagerie());
+  fenetre->ParametrerSauvegardes();
+  EXPECT_EQ(services->appels, (std::vector<std::string>{"recherche", "messagerie", "sauvegardes"}));
+}
+
+struct CasMasque {
+  const char* saisie;
+  const char* adresse;
+};
+
+class MasqueAdresse : public ::testing::TestWithParam<CasMasque> {};
+
+// Four groups of three digits: letters and blanks dropped, a dot moves on to
+// the next group, digits past the twelfth dropped.
+TEST_P(MasqueAdresse, TexteQuiNEstPasUneAdresseMisEnForme) {
+  EXPECT_EQ(AdresseSelonMasque(GetParam().saisie), GetParam().adresse);
+}
+
+INSTANTIATE_TEST_SUITE_P(FicheParametresServeur, MasqueAdresse,
+                         ::testing::Values(CasMasque{"10.0.0", "10.0.0."}, CasMasque{"1234567890123", "123.456.789.012"},
+                                           CasMasque{"serveur", "..."}, CasMasque{"10. 0.0.7", "10.0.0.7"}));
+
 }  // namespace

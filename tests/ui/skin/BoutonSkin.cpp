@@ -141,6 +141,59 @@ TEST(BoutonSkin, GroupeRadioEnfonceReleveLesAutresEtCliqueAussitot) {
   }
 }
 
+// An entry that may not be left: it takes the focus back as it loses it.
+class SaisieGardee : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  void focusOutEvent(QFocusEvent* e) override {
+    QLineEdit::focusOutEvent(e);
+    setFocus();
+  }
+};
+
+struct CasFocus {
+  const char* nom;
+  bool active;         // the button's window is the active one
+  bool saisieGardee;   // an entry there keeps the focus
+  int clics;
+};
+
+class BoutonFocus : public ::testing::TestWithParam<CasFocus> {};
+
+// A press asks the focus first: only a control that takes it back stops
+// the click; a window that is not the active one (behind another, or under
+// test offscreen) clicks as the active one does.
+TEST_P(BoutonFocus, LeClicNEstRefuseQueSiLeFocusEstRepris) {
+  const CasFocus& c = GetParam();
+  QWidget fond;
+  fond.resize(200, 100);
+  auto* b = new TSVbsSkinButton(&fond);
+  b->setGeometry(10, 10, 75, 26);
+  int clics = 0;
+  b->OnClick = [&](TSVbsSkinButton&) { ++clics; };
+  QLineEdit* saisie = c.saisieGardee ? new SaisieGardee(&fond) : new QLineEdit(&fond);
+  saisie->setGeometry(10, 50, 100, 20);
+  QWidget autre;
+  if (c.active) {
+    Montrer(fond);
+  } else {
+    Montrer(autre);
+    fond.show();
+    ASSERT_FALSE(fond.isActiveWindow());
+  }
+  saisie->setFocus();
+  QTest::mouseClick(b, Qt::LeftButton);
+  EXPECT_EQ(clics, c.clics);
+}
+
+INSTANTIATE_TEST_SUITE_P(BoutonSkin, BoutonFocus,
+                         ::testing::Values(CasFocus{"FenetreActive", true, false, 1},
+                                           CasFocus{"FenetreInactive", false, false, 1},
+                                           CasFocus{"SaisieQuiGardeLeFocus", true, true, 0}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
 TEST(BoutonSkin, AppuyeEtRelacheAuDehorsIlRemonteSansCliquer) {
   QWidget fond;
   fond.resize(200, 100);
