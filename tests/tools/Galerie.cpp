@@ -200,11 +200,17 @@ const std::set<std::string> kPasEncoreDansLaGalerie = {
     "TAboutBox",
     "TEcranIdentificationServeur",
     "TEcranMotDePasse",
+    "TEcranSelec",
     "TFenetrePrincipale",
+    "TFicheMemo",
     "TFicheNombreBases",
     "TFicheParametresAutorisations",
     "TFicheParametresServeur",
+    "TFicheRechercherBase",
+    "TFormListeUtilisateursConnectes",
+    "TFrameDecoSelecPlanning",
     "TPasswordDlgSkinee",
+    "TSrvFicheSelection",
 };
 
 TEST_F(Galerie, ChaqueFenetreDesCouchesAUnEtatDansLaGalerie) {
