@@ -50,16 +50,27 @@ std::size_t TClassCryptageClientServeur::THachageCle::operator()(const String& c
 }
 
 TClassCryptageClientServeur::TAesPrepare& TClassCryptageClientServeur::PreparerAes() {
+  if (dernier_ && Cle == *dernierCle_) return *dernier_;
   auto it = aesParCle_.find(Cle);
-  if (it != aesParCle_.end()) return *it->second;
-  if (aesParCle_.size() >= kClesGardees) aesParCle_.clear();
+  if (it != aesParCle_.end()) {
+    dernierCle_ = &it->first;
+    dernier_ = it->second.get();
+    return *dernier_;
+  }
+  if (aesParCle_.size() >= kClesGardees) {
+    dernier_ = nullptr;
+    aesParCle_.clear();
+  }
   auto prepare = std::make_unique<TAesPrepare>();
   const crypto::TCleAes128 cle = crypto::Md5(std::string_view(Cle));
   const std::vector<std::uint8_t> zero(16, 0);
   const auto bloc = crypto::Aes128Ecb(cle, zero, true);
   std::copy(bloc.begin(), bloc.end(), prepare->Compteur.begin());
   prepare->Aes.DefinirCle(cle);
-  return *aesParCle_.emplace(Cle, std::move(prepare)).first->second;
+  const auto place = aesParCle_.emplace(Cle, std::move(prepare)).first;
+  dernierCle_ = &place->first;
+  dernier_ = place->second.get();
+  return *dernier_;
 }
 
 void TypeReglageCryptage::DefinirCle(const String& cle) {

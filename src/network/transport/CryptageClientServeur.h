@@ -91,6 +91,10 @@ class TClassCryptageClientServeur : public TObject {
     std::size_t operator()(const String& cle) const;
   };
   std::unordered_map<String, std::unique_ptr<TAesPrepare>, THachageCle> aesParCle_;
+  // The last key's set-up: a client ciphers with one key per direction, a
+  // server answers the connection it reads. Both point into the table.
+  const String* dernierCle_ = nullptr;
+  TAesPrepare* dernier_ = nullptr;
 
   const std::uint8_t* entree_ = nullptr;
   std::int32_t longueurEntree_ = 0;
