@@ -440,12 +440,14 @@ bool TCommunicationTcpServeur::DonneesConnexion(net::TSocketTcp* socket, TypeSen
 bool TCommunicationTcpServeur::AdresseAutorisee(net::TSocketTcp* socket, const sockaddr_in& adresse) {
   // A connection told to go reads nothing more; its bytes are dropped so that
   // they neither reach a handler nor signal again.
-  if (ChercherClientSocket(socket) && EnFermeture(ClientCourant(table_).IdentConnexion)) {
+  // One search of the socket's record serves both checks.
+  const std::int32_t numero = ChercherClientSocket(socket) ? ClientCourant(table_).IdentConnexion : 0;
+  if (numero != 0 && EnFermeture(numero)) {
     JeterReception(*socket);
     return false;
   }
   if (!BlackListe || BlackListe->AdresseNumeriqueAutorisee(ntohl(adresse.sin_addr.s_addr))) {
-    connexionLue_ = ChercherClientSocket(socket) ? ClientCourant(table_).IdentConnexion : 0;
+    connexionLue_ = numero;
     return true;
   }
   if (ChercherClientSocket(socket)) FermerClient(MDA_AdresseIpBlacklistee, BlackListe->DureeBlackListageDistant);
