@@ -103,7 +103,9 @@ bool TCommunicationTcp::DesactiverCommunication(TypeModeDeconnexionApplicatif ca
 // --- the inactivity timer
 
 void TCommunicationTcp::ArreterTimerInactivite() {
-  if (boucle_ && fenetre_) boucle_->KillTimer(fenetre_, kTimerInactivite);
+  // Only RelancerTimerInactivite sets the timer: one never armed costs no
+  // search of the loop's timers at every socket event.
+  if (timerArme_ && boucle_ && fenetre_) boucle_->KillTimer(fenetre_, kTimerInactivite);
   timerArme_ = false;
 }
 
