@@ -21,7 +21,8 @@
 // Without redis-server (scripts/bench installs it), the server's figures
 // alone are printed. With VR_BANC_PROFIL set, the server's served change and
 // broadcast run 40 and 15 times longer, for a profiler attached to either
-// process.
+// process; VR_BANC_LANCEUR (words separated by spaces, such as
+// "valgrind --tool=callgrind") runs the server under that program.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -498,6 +499,18 @@ int main(int argc, char** argv) {
   {
     TEnvironnement environnement;
     g_environnement = &environnement;
+    if (const char* lanceur = std::getenv("VR_BANC_LANCEUR")) {
+      std::string mot;
+      for (const char* c = lanceur;; ++c) {
+        if (*c && *c != ' ') {
+          mot += *c;
+          continue;
+        }
+        if (!mot.empty()) environnement.lanceur.push_back(mot);
+        mot.clear();
+        if (!*c) break;
+      }
+    }
     if (!environnement.Demarrer(VR_PROGRAMME_CONTROLEUR, VR_PROGRAMME_SERVEUR)) {
       std::fprintf(stderr, "bench_serveur: the controller and the server did not start\n%s%s",
                    environnement.controleur ? environnement.controleur->Sortie().c_str() : "",

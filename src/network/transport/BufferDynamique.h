@@ -43,6 +43,9 @@ class TBufferDynamique : public TObject {
   void Referencer() { ++References; }
   void Liberer();
   std::int32_t References = 1;
+  // Set while the transport holds the buffer (one reference) in its list of
+  // sends for the end of the loop's pass: a buffer is listed once.
+  bool EnvoiRassemble = false;
 
   // The bytes kept by every buffer given the same counter (not owned; it
   // must outlive the buffer or be taken back with nullptr).

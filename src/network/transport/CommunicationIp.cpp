@@ -194,6 +194,18 @@ bool TCommunicationIp::ConstruireTrame(std::span<const std::uint8_t> message, st
   return true;
 }
 
+namespace {
+
+// The key text of a setting, written only when it differs from the cipher's
+// (a connection's frames come one after the other under the same key).
+void DefinirCleCryptage(TClassCryptageClientServeur& cryptage, const TypeReglageCryptage& reglage) {
+  const std::size_t n = std::min<std::size_t>(reglage.LongueurCle, sizeof reglage.Cle);
+  if (cryptage.Cle.size() != n || std::memcmp(cryptage.Cle.data(), reglage.Cle, n) != 0)
+    cryptage.Cle.assign(reglage.Cle, n);
+}
+
+}  // namespace
+
 bool TCommunicationIp::ChiffrerTrame(std::vector<std::uint8_t>& trame, const TypeReglageCryptage& reglage) {
   if (reglage.Mode != 2) return reglage.Mode == 1;
   return ChiffrerTrame(trame, reglage, crypto::Md5(std::span<const std::uint8_t>(trame)));
@@ -203,8 +215,7 @@ bool TCommunicationIp::ChiffrerTrame(std::vector<std::uint8_t>& trame, const Typ
                                      const crypto::TDigestMd5& empreinte) {
   if (reglage.Mode == 1) return true;
   if (reglage.Mode != 2) return false;
-  // Assigned in place: the key's text is not built again for every frame.
-  Cryptage->Cle.assign(reglage.Cle, std::min<std::size_t>(reglage.LongueurCle, sizeof reglage.Cle));
+  DefinirCleCryptage(*Cryptage, reglage);
   Cryptage->Sens = 0;
   Cryptage->DefinirEntree(trame.data(), std::int32_t(trame.size()));
   const std::int32_t t = Cryptage->TailleSortie();
@@ -223,7 +234,7 @@ bool TCommunicationIp::ChiffrerTrame(std::vector<std::uint8_t>& trame, const Typ
 bool TCommunicationIp::DechiffrerTrame(std::span<const std::uint8_t> charge, const TypeReglageCryptage& reglage,
                                        std::vector<std::uint8_t>& interne) {
   if (reglage.Mode != 2) return false;
-  Cryptage->Cle.assign(reglage.Cle, std::min<std::size_t>(reglage.LongueurCle, sizeof reglage.Cle));
+  DefinirCleCryptage(*Cryptage, reglage);
   return Cryptage->Dechiffrer(charge, interne);
 }
 

@@ -67,6 +67,10 @@ TCommunicationTcp::~TCommunicationTcp() {
   if (Actif) TCommunicationTcp::DesactiverCommunication(MDA_Aucun);
   if (boucle_ && avantAttente_) boucle_->RetirerAvantAttente(avantAttente_);
   if (boucle_ && fenetre_) boucle_->DetruireFenetre(fenetre_);
+  for (const TEnvoiRassemble& envoi : aEnvoyer_) {
+    envoi.Buffer->EnvoiRassemble = false;
+    envoi.Buffer->Liberer();
+  }
 }
 
 // --- activation
@@ -99,7 +103,9 @@ bool TCommunicationTcp::DesactiverCommunication(TypeModeDeconnexionApplicatif ca
 // --- the inactivity timer
 
 void TCommunicationTcp::ArreterTimerInactivite() {
-  if (boucle_ && fenetre_) boucle_->KillTimer(fenetre_, kTimerInactivite);
+  // Only RelancerTimerInactivite sets the timer: one never armed costs no
+  // search of the loop's timers at every socket event.
+  if (timerArme_ && boucle_ && fenetre_) boucle_->KillTimer(fenetre_, kTimerInactivite);
   timerArme_ = false;
 }
 
@@ -358,9 +364,11 @@ void TCommunicationTcp::EcrireConnexion(net::TSocketTcp* socket, TBufferDynamiqu
   attente.Ajouter(octets, n);
   if (n >= kTailleRassemblee || !avantAttente_)
     EnvoyerEnAttente(socket);
-  else if (vide) {
+  else if (vide && !attente.EnvoiRassemble) {
     if (aEnvoyer_.empty()) boucle_->DemanderAvantAttente(avantAttente_);
-    aEnvoyer_.push_back(socket);
+    attente.Referencer();
+    attente.EnvoiRassemble = true;
+    aEnvoyer_.push_back({socket, &attente});
   }
   const bool deborde = attente.Disponible() > std::size_t(kTailleMaximumTrame);
   attente.Liberer();
@@ -377,18 +385,35 @@ void TCommunicationTcp::EnvoyerEnAttente(net::TSocketTcp* socket) {
     attente.Vider();
 }
 
+bool TCommunicationTcp::BufferEnvoiActuel(net::TSocketTcp* socket, TBufferDynamique* buffer) {
+  TDonneesConnexion donnees;
+  return DonneesConnexion(socket, SensEnvoi, donnees) && donnees.Buffer == buffer;
+}
+
+void TCommunicationTcp::EnvoyerRassemble(const TEnvoiRassemble& envoi) {
+  TBufferDynamique& attente = *envoi.Buffer;
+  attente.EnvoiRassemble = false;
+  if (!attente.EstVide() && BufferEnvoiActuel(envoi.Socket, &attente)) {
+    net::TSocketTcp& socket = *envoi.Socket;
+    // A failed send loses what waits; the error event reports the failure.
+    if (socket.Handle() < 0 || !socket.Connecte() || !attente.EnvoyerEnBlocsVers(socket, kTailleBlocEnvoi))
+      attente.Vider();
+  }
+  attente.Liberer();
+}
+
 void TCommunicationTcp::EnvoyerRassembles() {
   if (aEnvoyer_.empty()) return;
-  std::vector<net::TSocketTcp*> sockets;
-  sockets.swap(aEnvoyer_);
+  std::vector<TEnvoiRassemble> envois;
+  envois.swap(aEnvoyer_);
   // A send may close a connection, whose handler may write to others: they
   // join the next list. Each pass starts one connection further, so that a
   // broadcast leaves no connection always last.
-  const std::size_t debut = rotation_++ % sockets.size();
-  for (std::size_t k = 0; k < sockets.size(); ++k) EnvoyerEnAttente(sockets[(debut + k) % sockets.size()]);
+  const std::size_t debut = rotation_++ % envois.size();
+  for (std::size_t k = 0; k < envois.size(); ++k) EnvoyerRassemble(envois[(debut + k) % envois.size()]);
   if (aEnvoyer_.empty()) {
-    sockets.clear();
-    aEnvoyer_.swap(sockets);
+    envois.clear();
+    aEnvoyer_.swap(envois);
   }
 }
 

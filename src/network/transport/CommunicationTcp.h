@@ -246,6 +246,11 @@ class TCommunicationTcp : public TCommunicationIp {
   virtual void EnvoiTermine(net::TSocketTcp* socket);
   // The largest message data a frame read on the socket may inflate to.
   virtual std::int32_t TailleMessageMaximum(net::TSocketTcp* socket);
+  // Whether `buffer` is still the send buffer of the socket's connection
+  // (the connection and its socket are still there). Every gathered send
+  // asks it: a subclass whose buffers go with their sockets answers without
+  // a search.
+  virtual bool BufferEnvoiActuel(net::TSocketTcp* socket, TBufferDynamique* buffer);
   // The socket of a connection number as DonneesConnexion gives it; null when
   // gone.
   virtual net::TSocketTcp* SocketConnexion(std::int32_t connexion);
@@ -391,10 +396,16 @@ class TCommunicationTcp : public TCommunicationIp {
   // they are served; the 0 ms timer that serves them runs only when the loop
   // has nothing else to do, so every other socket event goes first.
   std::vector<std::int32_t> enAttente_;
-  // Sockets whose buffer took bytes while empty in this pass, to send as the
-  // loop is about to wait; a socket gone by then is found in no connection
-  // and skipped (its address is only compared, never followed).
-  std::vector<net::TSocketTcp*> aEnvoyer_;
+  // Connections whose buffer took bytes while empty in this pass, to send as
+  // the loop is about to wait. Each holds a reference to its buffer, so the
+  // buffer outlives its connection; BufferEnvoiActuel says whether the
+  // connection is still there before its socket is followed.
+  struct TEnvoiRassemble {
+    net::TSocketTcp* Socket = nullptr;
+    TBufferDynamique* Buffer = nullptr;
+  };
+  std::vector<TEnvoiRassemble> aEnvoyer_;
+  void EnvoyerRassemble(const TEnvoiRassemble& envoi);
   std::size_t rotation_ = 0;  // where the next pass's sends start
   std::int32_t avantAttente_ = 0;
 };

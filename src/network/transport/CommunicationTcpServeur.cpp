@@ -440,12 +440,14 @@ bool TCommunicationTcpServeur::DonneesConnexion(net::TSocketTcp* socket, TypeSen
 bool TCommunicationTcpServeur::AdresseAutorisee(net::TSocketTcp* socket, const sockaddr_in& adresse) {
   // A connection told to go reads nothing more; its bytes are dropped so that
   // they neither reach a handler nor signal again.
-  if (ChercherClientSocket(socket) && EnFermeture(ClientCourant(table_).IdentConnexion)) {
+  // One search of the socket's record serves both checks.
+  const std::int32_t numero = ChercherClientSocket(socket) ? ClientCourant(table_).IdentConnexion : 0;
+  if (numero != 0 && EnFermeture(numero)) {
     JeterReception(*socket);
     return false;
   }
   if (!BlackListe || BlackListe->AdresseNumeriqueAutorisee(ntohl(adresse.sin_addr.s_addr))) {
-    connexionLue_ = ChercherClientSocket(socket) ? ClientCourant(table_).IdentConnexion : 0;
+    connexionLue_ = numero;
     return true;
   }
   if (ChercherClientSocket(socket)) FermerClient(MDA_AdresseIpBlacklistee, BlackListe->DureeBlackListageDistant);
@@ -470,30 +472,45 @@ bool TCommunicationTcpServeur::TraiterOrdreReseau(const sockaddr_in& adresse, co
 
 void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& destinataire, std::vector<std::uint8_t>& trame) {
   if (!table_) return;
-  const std::vector<std::uint32_t> articles = ArticlesDestinataires(table_, destinataire);
-  if (articles.empty()) return;
+  // The connections are taken in one walk of the table, each with what its
+  // send needs: its socket, its buffer (held, so that it outlives a
+  // connection closed meanwhile) and its setting. A relayed client has no
+  // socket.
+  cibles_.clear();
+  ParcourirDestinataires(table_, destinataire, [this](const TypeClient& client) {
+    if (!client.Socket || !client.BufferEnvoi) return;
+    client.BufferEnvoi->Referencer();
+    cibles_.push_back({client.Socket, client.BufferEnvoi, client.CryptageEnvoi});
+  });
+  if (cibles_.empty()) return;
+  std::vector<TCibleEnvoi> cibles;
+  cibles.swap(cibles_);
   ArreterTimerInactivite();
   // One digest of the plain frame for every connection, and one buffer
   // enciphered again for each.
   std::optional<crypto::TDigestMd5> empreinte;
-  std::vector<std::uint8_t> chiffree;
+  // A send that closes its connection moves the current record: the
+  // caller's is kept.
   XiEmpilerPosition(table_);
-  for (std::uint32_t article : articles) {
-    if (!XiAccederArticle(table_, article)) continue;
-    // The record at hand gives the connection's socket, setting and buffer:
-    // no search by socket per frame. A relayed client has no socket.
-    const TypeClient& client = ClientCourant(table_);
-    net::TSocketTcp* socket = client.Socket;
-    TBufferDynamique* attente = client.BufferEnvoi;
-    if (!socket || !attente || socket->Handle() < 0 || !socket->Connecte()) continue;
-    if (client.CryptageEnvoi.Mode == 2 && !empreinte) empreinte = crypto::Md5(std::span<const std::uint8_t>(trame));
-    chiffree.assign(trame.begin(), trame.end());
-    if (!(client.CryptageEnvoi.Mode == 2 ? ChiffrerTrame(chiffree, client.CryptageEnvoi, *empreinte)
-                                         : ChiffrerTrame(chiffree, client.CryptageEnvoi)))
-      continue;
-    EcrireConnexion(socket, *attente, chiffree.data(), chiffree.size());
+  for (const TCibleEnvoi& cible : cibles) {
+    // A buffer held by nothing else belongs to a connection gone meanwhile,
+    // its socket with it.
+    net::TSocketTcp* socket = cible.Socket;
+    if (cible.Buffer->References > 1 && socket->Handle() >= 0 && socket->Connecte()) {
+      if (cible.Reglage.Mode == 2 && !empreinte) empreinte = crypto::Md5(std::span<const std::uint8_t>(trame));
+      chiffree_.assign(trame.begin(), trame.end());
+      if (cible.Reglage.Mode == 2 ? ChiffrerTrame(chiffree_, cible.Reglage, *empreinte)
+                                  : ChiffrerTrame(chiffree_, cible.Reglage))
+        EcrireConnexion(socket, *cible.Buffer, chiffree_.data(), chiffree_.size());
+    }
+    cible.Buffer->Liberer();
   }
   XiDepilerPosition(table_);
+  // The list is kept for the next frame, unless a send made one meanwhile.
+  if (cibles_.empty()) {
+    cibles.clear();
+    cibles_.swap(cibles);
+  }
   RelancerTimerInactivite();
 }
 
@@ -539,6 +556,10 @@ net::TSocketTcp* TCommunicationTcpServeur::SocketConnexion(std::int32_t connexio
   if (!ChercherClient(connexion)) return nullptr;
   const TypeClient& client = ClientCourant(table_);
   return client.IdentConnexionPorteuse == client.IdentConnexion ? client.Socket : nullptr;
+}
+
+bool TCommunicationTcpServeur::BufferEnvoiActuel(net::TSocketTcp*, TBufferDynamique* buffer) {
+  return buffer->References > 1;
 }
 
 void TCommunicationTcpServeur::ApresLecture(std::int32_t connexion, const sockaddr_in& adresse,

@@ -193,6 +193,10 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   void LibererStreamEmission(std::int32_t connexion) override;
   std::int32_t TailleMessageMaximum(net::TSocketTcp* socket) override;
   net::TSocketTcp* SocketConnexion(std::int32_t connexion) override;
+  // A record keeps its send buffer's reference until it goes, in the same
+  // step as its socket: a buffer that another reference than the gathered
+  // send's still holds belongs to a connection whose socket is there.
+  bool BufferEnvoiActuel(net::TSocketTcp* socket, TBufferDynamique* buffer) override;
   void ApresLecture(std::int32_t connexion, const sockaddr_in& adresse, const TBilanLecture& bilan) override;
   void VerifierTramesFigees() override;
 
@@ -239,6 +243,15 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
 
   std::unique_ptr<net::TSocketServeurTcp> socketServeur_;
   TypeTableXi table_ = nullptr;
+  // A frame's connections and its enciphered copy, kept from frame to frame
+  // so that a broadcast allocates nothing.
+  struct TCibleEnvoi {
+    net::TSocketTcp* Socket;
+    TBufferDynamique* Buffer;  // one reference held while listed
+    TypeReglageCryptage Reglage;
+  };
+  std::vector<TCibleEnvoi> cibles_;
+  std::vector<std::uint8_t> chiffree_;
   // The direct connection whose bytes are being read, for the origin check.
   std::int32_t connexionLue_ = 0;
   // Connections told to go whose send buffer is still draining; each has a

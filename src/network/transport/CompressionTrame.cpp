@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 TCompressionTrame::TCompressionTrame() {
   deflatePret_ = deflateInit(&deflate_, 9) == Z_OK;
@@ -15,11 +16,22 @@ TCompressionTrame::~TCompressionTrame() {
 }
 
 namespace {
-// FNV-1a of the bytes picks a place.
+// A hash of the bytes, eight at a time (every frame received and every small
+// message sent asks it), picks a place.
 std::size_t Place(std::span<const std::uint8_t> octets, std::size_t places) {
-  std::uint32_t h = 2166136261u;
-  for (std::uint8_t o : octets) h = (h ^ o) * 16777619u;
-  return h & (places - 1);
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ octets.size();
+  const std::uint8_t* p = octets.data();
+  std::size_t reste = octets.size();
+  for (; reste >= 8; p += 8, reste -= 8) {
+    std::uint64_t mot;
+    std::memcpy(&mot, p, 8);
+    h = (h ^ mot) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  std::uint64_t fin = 0;
+  if (reste > 0) std::memcpy(&fin, p, reste);
+  h = (h ^ fin) * 0xC4CEB9FE1A85EC53ull;
+  return std::size_t(h ^ (h >> 29)) & (places - 1);
 }
 }  // namespace
 

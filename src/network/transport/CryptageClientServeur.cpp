@@ -19,19 +19,58 @@ std::mt19937& Aleatoire() {
 
 std::int32_t LongueurBloc(std::int32_t n) { return n - n % 16 + kCroissanceChiffrement; }
 
+// The tail bytes of a block are padding that no peer reads: a generator of
+// a few instructions per draw serves them (every frame to every connection
+// draws them), seeded from the system's entropy.
+std::uint64_t TirageQueue() {
+  thread_local std::uint64_t etat = (std::uint64_t(std::random_device{}()) << 32) ^ std::random_device{}();
+  // splitmix64
+  std::uint64_t z = (etat += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
 }  // namespace
 
+std::size_t TClassCryptageClientServeur::THachageCle::operator()(const String& cle) const {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ cle.size();
+  const char* p = cle.data();
+  std::size_t reste = cle.size();
+  for (; reste >= 8; p += 8, reste -= 8) {
+    std::uint64_t mot;
+    std::memcpy(&mot, p, 8);
+    h = (h ^ mot) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  std::uint64_t fin = 0;
+  std::memcpy(&fin, p, reste);
+  h = (h ^ fin) * 0xC4CEB9FE1A85EC53ull;
+  return std::size_t(h ^ (h >> 29));
+}
+
 TClassCryptageClientServeur::TAesPrepare& TClassCryptageClientServeur::PreparerAes() {
+  if (dernier_ && Cle == *dernierCle_) return *dernier_;
   auto it = aesParCle_.find(Cle);
-  if (it != aesParCle_.end()) return *it->second;
-  if (aesParCle_.size() >= kClesGardees) aesParCle_.clear();
+  if (it != aesParCle_.end()) {
+    dernierCle_ = &it->first;
+    dernier_ = it->second.get();
+    return *dernier_;
+  }
+  if (aesParCle_.size() >= kClesGardees) {
+    dernier_ = nullptr;
+    aesParCle_.clear();
+  }
   auto prepare = std::make_unique<TAesPrepare>();
   const crypto::TCleAes128 cle = crypto::Md5(std::string_view(Cle));
   const std::vector<std::uint8_t> zero(16, 0);
   const auto bloc = crypto::Aes128Ecb(cle, zero, true);
   std::copy(bloc.begin(), bloc.end(), prepare->Compteur.begin());
   prepare->Aes.DefinirCle(cle);
-  return *aesParCle_.emplace(Cle, std::move(prepare)).first->second;
+  const auto place = aesParCle_.emplace(Cle, std::move(prepare)).first;
+  dernierCle_ = &place->first;
+  dernier_ = place->second.get();
+  return *dernier_;
 }
 
 void TypeReglageCryptage::DefinirCle(const String& cle) {
@@ -57,7 +96,9 @@ std::int32_t TClassCryptageClientServeur::TailleSortie() const {
 std::uint8_t* TClassCryptageClientServeur::Travail(std::size_t besoin) {
   // A stream of similar frames allocates once; a run of smaller needs lets
   // the buffer shrink back after 50 calls.
-  if (besoin >= travail_.size()) {
+  if (besoin == travail_.size()) {
+    appelsPlusPetits_ = 0;
+  } else if (besoin > travail_.size()) {
     travail_.assign(besoin, 0);
     appelsPlusPetits_ = 0;
   } else if (++appelsPlusPetits_ > 50) {
@@ -84,11 +125,11 @@ void TClassCryptageClientServeur::Chiffrer(std::uint8_t* sortie, const crypto::T
   const std::int32_t n = longueurEntree_;
   const std::int32_t t = LongueurBloc(n);
   const std::size_t corps = std::size_t(t - kTailleEnteteBlocCryptage);
-  // Four draws of 32 bits give the 16 tail bytes, each from 0 to 254.
+  // Two draws of 64 bits give the 16 tail bytes, each from 0 to 254.
   std::uint8_t queue[16];
-  for (std::size_t i = 0; i < 16; i += 4) {
-    std::uint32_t tirage = Aleatoire()();
-    for (std::size_t k = 0; k < 4; ++k, tirage >>= 8) queue[i + k] = std::uint8_t((tirage & 0xFF) % 255);
+  for (std::size_t i = 0; i < 16; i += 8) {
+    std::uint64_t tirage = TirageQueue();
+    for (std::size_t k = 0; k < 8; ++k, tirage >>= 8) queue[i + k] = std::uint8_t((tirage & 0xFF) % 255);
   }
   // The input is read whole before anything is written: the output may lie
   // over it.

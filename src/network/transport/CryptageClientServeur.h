@@ -84,7 +84,17 @@ class TClassCryptageClientServeur : public TObject {
   };
   static constexpr std::size_t kClesGardees = 1024;
   TAesPrepare& PreparerAes();
-  std::unordered_map<String, std::unique_ptr<TAesPrepare>> aesParCle_;
+  // Key texts are some fifty bytes that differ anywhere: a hash that takes
+  // them eight bytes at a time. Not declared noexcept, so that the table
+  // keeps each key's hash and compares texts only on equal hashes.
+  struct THachageCle {
+    std::size_t operator()(const String& cle) const;
+  };
+  std::unordered_map<String, std::unique_ptr<TAesPrepare>, THachageCle> aesParCle_;
+  // The last key's set-up: a client ciphers with one key per direction, a
+  // server answers the connection it reads. Both point into the table.
+  const String* dernierCle_ = nullptr;
+  TAesPrepare* dernier_ = nullptr;
 
   const std::uint8_t* entree_ = nullptr;
   std::int32_t longueurEntree_ = 0;

@@ -154,9 +154,11 @@ bool ConnexionPhysique(TypeTableXi table, std::int32_t numero) {
   return false;
 }
 
-std::vector<std::uint32_t> ArticlesDestinataires(TypeTableXi table, const TypeInfosEchange& destinataire) {
-  std::vector<std::uint32_t> numeros;
-  if (!table) return numeros;
+namespace {
+
+template <class F>
+void VisiterDestinataires(TypeTableXi table, const TypeInfosEchange& destinataire, F&& visiteur) {
+  if (!table) return;
   switch (destinataire.Genre) {
     case 0:
     case 1:
@@ -166,20 +168,39 @@ std::vector<std::uint32_t> ArticlesDestinataires(TypeTableXi table, const TypeIn
       Parcourir(table, CLE_CLIENT_IDENT, CleDepart(), [&](std::uint32_t numero, const TypeClient& client) {
         if (client.IdentConnexionPorteuse == client.IdentConnexion && client.IdentConnexion != destinataire.Numero &&
             (!connectesSeulement || client.EtatLogin < kEtatLoginConnecte))
-          numeros.push_back(numero);
+          visiteur(numero, client);
         return true;
       });
       break;
     }
     case 2:
       XiEmpilerPosition(table);
-      if (ConnexionPhysique(table, destinataire.Numero)) numeros.push_back(XiNumeroCourant(table));
+      if (ConnexionPhysique(table, destinataire.Numero)) {
+        const TypeClient client = ClientCourant(table);
+        const std::uint32_t numero = XiNumeroCourant(table);
+        XiDepilerPosition(table);
+        visiteur(numero, client);
+        return;
+      }
       XiDepilerPosition(table);
       break;
     default:
       break;
   }
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> ArticlesDestinataires(TypeTableXi table, const TypeInfosEchange& destinataire) {
+  std::vector<std::uint32_t> numeros;
+  VisiterDestinataires(table, destinataire,
+                       [&](std::uint32_t numero, const TypeClient&) { numeros.push_back(numero); });
   return numeros;
+}
+
+void ParcourirDestinataires(TypeTableXi table, const TypeInfosEchange& destinataire,
+                            const std::function<void(const TypeClient&)>& visiteur) {
+  VisiterDestinataires(table, destinataire, [&](std::uint32_t, const TypeClient& client) { visiteur(client); });
 }
 
 std::vector<std::uint32_t> ArticlesPortes(TypeTableXi table, std::int32_t porteuse) {

@@ -22,6 +22,7 @@
 #include <netinet/in.h>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <type_traits>
 #include <vector>
@@ -157,6 +158,10 @@ bool ConnexionPhysique(TypeTableXi table, std::int32_t numero);
 // numbered; 1 and 4: the same, logged in only; 2: the direct connection that
 // carries the one numbered; 5 and above: none. The current record is kept.
 std::vector<std::uint32_t> ArticlesDestinataires(TypeTableXi table, const TypeInfosEchange& destinataire);
+// The same connections, each handed to the visitor as a copy of its record
+// (one walk, no second read of each record). The current record is kept.
+void ParcourirDestinataires(TypeTableXi table, const TypeInfosEchange& destinataire,
+                           const std::function<void(const TypeClient&)>& visiteur);
 
 // The record numbers of the clients carried by the numbered connection (not
 // itself), in key 6 order. The current record is kept.

@@ -1,8 +1,8 @@
 #include "network/transport/TraceProtocole.h"
 
 #include <cstring>
-#include <deque>
 #include <memory>
+#include <vector>
 
 #include "kernel/values/Comparaisons.h"
 #include "network/transport/CommunicationIp.h"
@@ -16,19 +16,23 @@ std::unique_ptr<TFicheProtocole> g_fiche;
 // a message in the table costs a search in its order and, once it is full, a
 // deletion: every received message would pay them while nobody looks. They
 // are filed when the table is read, in the order they came, by the same rule;
-// more than the table keeps would leave it anyway.
-std::deque<TypeTraceProtocole> g_aRanger;
+// more than the table keeps would leave it anyway. They wait in a ring of
+// the table's size, made once: recording a message allocates nothing.
+std::vector<TypeTraceProtocole> g_aRanger;
+std::size_t g_premier = 0;  // the oldest waiting
+std::size_t g_nombre = 0;
 
 void Ranger() {
   if (!g_table) return;
-  for (const TypeTraceProtocole& t : g_aRanger) {
+  for (std::size_t k = 0; k < g_nombre; ++k) {
+    const TypeTraceProtocole& t = g_aRanger[(g_premier + k) % g_aRanger.size()];
     while (XiNombreArticles(g_table) > kMaximumTraceProtocole - 1) {
       if (!XiAccederAuPremier(g_table, 1) || !XiSupprimer(g_table)) break;
     }
     std::memcpy(g_table, &t, sizeof t);
     XiInserer(g_table);
   }
-  g_aRanger.clear();
+  g_premier = g_nombre = 0;
 }
 }  // namespace
 
@@ -46,6 +50,7 @@ void CreerTableTraceProtocole() {
 
 void LibererTableTraceProtocole() {
   g_aRanger.clear();
+  g_premier = g_nombre = 0;
   g_fiche.reset();
   if (g_table) XiDetruireTable(g_table);
   g_table = nullptr;
@@ -54,8 +59,16 @@ void LibererTableTraceProtocole() {
 void TracerMessageProtocole(const TypeInfosMessage& infos, const sockaddr_in& adresse, std::int32_t origine,
                             std::uint8_t sens) {
   if (!g_table) return;
-  if (g_aRanger.size() >= kMaximumTraceProtocole) g_aRanger.pop_front();
-  TypeTraceProtocole& t = g_aRanger.emplace_back();
+  if (g_aRanger.empty()) g_aRanger.resize(kMaximumTraceProtocole);
+  std::size_t place;
+  if (g_nombre < g_aRanger.size()) {
+    place = (g_premier + g_nombre++) % g_aRanger.size();
+  } else {
+    // Full: the oldest goes.
+    place = g_premier;
+    g_premier = (g_premier + 1) % g_aRanger.size();
+  }
+  TypeTraceProtocole& t = g_aRanger[place];
   t.Heure = Now();
   t.Code = infos.Code;
   t.Nom = infos.Nom;

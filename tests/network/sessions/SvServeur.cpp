@@ -246,6 +246,32 @@ TEST_F(Session, LeDemandeurRecoitLaReponseLAutreLaDiffusionEtTousDebutEtFin) {
   EXPECT_EQ(contexte->CodeUtilisateurCourant.Chaine(), "SPR");
 }
 
+// Requests written together come in one read and their answers leave in one
+// send: each request still gets exactly one answer, in the order asked, each
+// between its own beginning and end, and the other client sees every change
+// in that order.
+TEST_F(Session, DesRequetesEcritesEnsembleOntChacuneUneReponseDansLOrdre) {
+  ClientEssai& a = Connecter("AAA");
+  ClientEssai& b = Connecter("BBB");
+  commande = [](std::uint32_t code, std::uint32_t valeur, std::uint32_t, const std::uint8_t*) {
+    TCommandeEnCours enCours(code);
+    DiffuserModificationArticle(0, 3, std::int32_t(valeur), Octets({"01"}));
+    RepondreRequete(code, 1, OctetsV{std::uint8_t(valeur)}, false);
+    return true;
+  };
+  for (std::uint32_t valeur : {11u, 12u, 13u, 14u}) a.tcp.EnvoyerRequete(a.tcp.DestinataireConnexion(0), kCode, valeur, {});
+  ASSERT_TRUE(Attendre([&] { return a.journal.size() >= 16 && b.journal.size() >= 12; }));
+  Synchroniser();
+  Journal attenduA, attenduB;
+  for (int valeur : {11, 12, 13, 14}) {
+    attenduA.insert(attenduA.end(), {"debut", "modif " + std::to_string(valeur), "reponse", "fin"});
+    attenduB.insert(attenduB.end(), {"debut", "modif " + std::to_string(valeur), "fin"});
+  }
+  EXPECT_EQ(a.journal, attenduA);
+  EXPECT_EQ(b.journal, attenduB);
+  EXPECT_EQ(a.reponses, (std::vector<OctetsV>{{1, 11}, {1, 12}, {1, 13}, {1, 14}}));
+}
+
 TEST_F(Session, UneRequeteDiffuseeEstRejoueeParTousLesClientsDontLeDemandeur) {
   ClientEssai& a = Connecter("AAA");
   ClientEssai& b = Connecter("BBB");

@@ -59,6 +59,7 @@ class Pair {
     ASSERT_EQ(socket_.Envoyer(octets.data(), std::int32_t(octets.size())), std::int32_t(octets.size()));
   }
   void Fermer() { socket_.Fermer(); }
+  const OctetsV& Octets() const { return octets_; }
   // Forgets what came so far.
   void Oublier() { octets_.clear(); }
 
@@ -1145,3 +1146,32 @@ INSTANTIATE_TEST_SUITE_P(ServeurTcp, RemplacementDeDescripteur,
                                            CasRemplacement{"ServeurQuiFerme", false, true},
                                            CasRemplacement{"ServeurQuiFermeDesPairsQuiParlent", true, true}),
                          [](const auto& info) { return std::string(info.param.nom); });
+
+// A broadcast waits in each connection's buffer until the loop is about to
+// wait; a connection that goes in that same pass (its record and socket
+// freed by then) is left out, and the others still get every message once,
+// in the order written.
+TEST_F(ServeurTcp, UnePasseQuiFermeUneConnexionApresUneDiffusionLaLivreAuxAutresDansLOrdre) {
+  constexpr std::int32_t kPremier = 0x7FFF03, kSecond = 0x7FFF04;
+  Pair& partant = Connecter();
+  const std::int32_t numeroPartant = Dernier();
+  Pair& premier = Connecter();
+  Pair& dernier = Connecter();
+  serveur->EnvoyerOrdre(TCommunicationTcpServeur::DestinataireToutesConnexions(), kPremier, 3, "abc");
+  serveur->FermerClientNumero(numeroPartant, MDA_Aucun, 0);
+  serveur->EnvoyerOrdre(TCommunicationTcpServeur::DestinataireToutesConnexions(), kSecond, 2, "de");
+  ASSERT_TRUE(Attendre([&] { return partant.ferme && NombreClients() == 2; }));
+  Synchroniser();
+  for (Pair* p : {&premier, &dernier}) {
+    ASSERT_EQ(p->De(kPremier).size(), 1u);
+    ASSERT_EQ(p->De(kSecond).size(), 1u);
+    EXPECT_EQ(p->De(kPremier)[0].Donnees(), OctetsV({'a', 'b', 'c'}));
+    // The messages come in the order they were written.
+    std::vector<std::int32_t> recus;
+    for (const OctetsV& m : tcp_test::Messages(p->Octets()))
+      if (const std::int32_t code = tcp_test::CodeDe(m); code == kPremier || code == kSecond || code == kMarque)
+        recus.push_back(code);
+    EXPECT_EQ(recus, (std::vector<std::int32_t>{kPremier, kSecond, kMarque}));
+  }
+  EXPECT_TRUE(partant.De(kSecond).empty());
+}

@@ -95,6 +95,31 @@ TEST(CryptageClientServeur, LeTamponDeTravailRetrecitApres50AppelsPlusPetits) {
   EXPECT_LT(c.CapaciteTravail(), grand);
 }
 
+// The 16 bytes after a block's plain bytes are drawn afresh for every block,
+// each from 0 to 254. The key stream is the same for every block of a key,
+// so a block of 32 zero bytes gives the stream under the tail of a block of
+// 16 zero bytes.
+TEST(CryptageClientServeur, LaQueueDeChaqueBlocEstTireeDeZeroA254) {
+  TClassCryptageClientServeur c;
+  c.Cle = "cle de queue";
+  const auto flot = c.Chiffrer(std::vector<std::uint8_t>(32, 0));
+  std::set<int> vus;
+  std::set<std::vector<std::uint8_t>> queues;
+  for (int i = 0; i < 400; ++i) {
+    const auto bloc = c.Chiffrer(std::vector<std::uint8_t>(16, 0));
+    ASSERT_EQ(bloc.size(), 56u);
+    std::vector<std::uint8_t> queue(16);
+    for (std::size_t k = 0; k < 16; ++k) queue[k] = bloc[24 + 16 + k] ^ flot[24 + 16 + k];
+    for (std::uint8_t o : queue) {
+      ASSERT_LE(o, 254);
+      vus.insert(o);
+    }
+    queues.insert(queue);
+  }
+  EXPECT_EQ(vus.size(), 255u) << "some tail values never drawn";
+  EXPECT_EQ(queues.size(), 400u) << "a tail drawn twice";
+}
+
 TEST(CryptageClientServeur, PlacerOctetsAuxPositionsDesCinqBitsBas) {
   std::array<std::uint8_t, 16> octets, positions;
   for (std::uint8_t i = 0; i < 16; ++i) {
