@@ -94,8 +94,8 @@ TEST_F(ExportServi, ClientConnecteServiPendantLExportEtNeRecoitRienDeSonTravail)
   EXPECT_EQ(Lignes(sortie, "diffusion"), 0) << sortie;
 
   if (!essai_dbf::DbfreadPresent()) GTEST_SKIP() << "python3-dbfread absent";
-  // The checkout, from this file's own path (tests/e2e/).
-  const std::string source = fs::path(__FILE__).parent_path().parent_path().parent_path().string();
+  // The checkout (this file's path may be relative to the build folder).
+  const std::string source = VR_SOURCE_DIR;
   const auto lire = [&](const std::string& table) {
     return essai_dbf::LireDbf(source, dossier + "/ZYT_" + table + ".DBF");
   };
