@@ -31,6 +31,9 @@
 #include "planning/tables/RelationCours.h"
 #include "planning/tables/RelationParenteCours.h"
 #include "planning/tables/RelationRessource.h"
+#include "planning/tables/LiensPartie.h"
+#include "planning/tables/Partition.h"
+#include "planning/tables/ProtectionRessource.h"
 #include "planning/tables/Ressource.h"
 #include "platform/loop/Horloge.h"
 #include "platform/rtl/Format.h"
@@ -106,6 +109,7 @@ void Supprimer(TModuleTable& table, std::uint32_t code) {
 }
 
 constexpr std::uint32_t kCodeSuppressionRessource = 0x80110300;
+constexpr std::uint32_t kCodeSuppressionAccesSalle = 0x80200300;
 
 TModuleDisponibilite* TableDisponibilites(bool ressources) {
   if (ressources) return ModuleDisponibiliteRessource();
@@ -495,7 +499,50 @@ void TVerificationBase::VerifierRelationsCours() {
       1);
 }
 
-void TVerificationBase::VerifierRelationsRessources() {}
+namespace {
+
+// Whether a member of that genre may stand in a container of that genre
+// (the same resource counted as its own member where it may).
+bool MembreValide(std::uint8_t conteneur, std::uint8_t membre, bool memeRessource) {
+  switch (conteneur) {
+    case GR_Professeur:
+      return memeRessource;
+    case GR_Groupe:
+      return memeRessource || membre == GR_Classe || EstPartie(membre);
+    case GR_Classe:
+      return memeRessource || EstPartie(membre);
+    case GR_PartieNommee:
+    case GR_PartieSansNom:
+      return EstPartie(membre);
+    case GR_Salle:
+      return membre == GR_Salle;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+void TVerificationBase::VerifierRelationsRessources() {
+  TModuleRelationRessource* relations = ModuleRelationRessource();
+  TModuleRessource* ressources = ModuleRessource();
+  if (!relations || !relations->Table() || !ressources || !ressources->Table()) return;
+  TCurseurSauve garde(ressources);
+  relations->Parcourir(
+      [&] {
+        const TArticleRelationRessource r = relations->ArticleCourant();
+        // An absent resource reads as a teacher.
+        const std::uint8_t conteneur = ressources->GenreRessource(TNumeroArticle(r.Ressource1));
+        const std::uint8_t membre = ressources->GenreRessource(TNumeroArticle(r.Ressource2));
+        if (MembreValide(conteneur, membre, r.Ressource1 == r.Ressource2)) return false;
+        // The code goes on the relation's container.
+        ressources->AllerARessource(TNumeroArticle(r.Ressource1));
+        SignalerAnomalie(AN_RelationRessourceInvalide, CA_Ressource, false);
+        if (Reparer) Supprimer(*relations, CM_SUPPRIMER_RELATION_RESSOURCES);
+        return Arreter();
+      },
+      1);
+}
 
 void TVerificationBase::VerifierRessources() {
   TModuleRessource* ressources = ModuleRessource();
@@ -564,6 +611,29 @@ void TVerificationBase::VerifierRessources() {
       }
     }
     if (Arreter()) return;
+    // A class has its partition without a name, where its unnamed parts go.
+    if (a.Genre == GR_Classe && !ressources->EstRessourceParDefaut())
+      if (TModulePartition* partitions = ModulePartition(); partitions && partitions->Table()) {
+        TCurseurSauve gardePartitions(partitions);
+        if (!partitions->AllerAPartitionDeClasseParNom(n, "")) {
+          SignalerAnomalie(AN_ClasseSansPartitionVide, CA_Ressource);
+          if (Reparer) partitions->CreerPartition("", n);
+          ressources->AllerARessource(n);
+        }
+      }
+    if (Arreter()) return;
+    // A named resource other than a part is its own member.
+    if (TModuleRelationRessource* liens = ModuleRelationRessource();
+        liens && liens->Table() && !ressources->ArticleCourant().Nom.Vide() && !EstPartie(a.Genre)) {
+      TCurseurSauve gardeLiens(liens);
+      if (!liens->AllerARelationEntre(n, n)) {
+        ressources->AllerARessource(n);
+        SignalerAnomalie(AN_RelationRessourceInvalide, CA_Ressource);
+        if (Reparer) liens->CreerRelationRessource(n, n);
+      }
+      ressources->AllerARessource(n);
+    }
+    if (Arreter()) return;
     // A first name belongs to teachers only: on any other resource it is
     // the verification's marker to clear.
     if (a.Genre != GR_Professeur && ressources->ArticleCourant().Prenom.Longueur != 0) {
@@ -581,17 +651,73 @@ void TVerificationBase::VerifierRessources() {
       }
     }
     if (Arreter()) return;
-    if (a.Genre == GR_Salle && a.Proprietaire.Longueur == 0 && ressources->ArticleCourant().Protection == 1) {
-      SignalerAnomalie(AN_ProtectionInvalide, CA_Ressource);
-      if (Reparer) {
-        ressources->Article().Protection = 0;
-        TEcrituresVerification::ReecrireArticle(*ressources);
+    if (a.Genre == GR_Salle && a.Proprietaire.Longueur == 0) {
+      if (ressources->ArticleCourant().Protection == 1) {
+        SignalerAnomalie(AN_ProtectionInvalide, CA_Ressource);
+        if (Reparer) {
+          ressources->Article().Protection = 0;
+          TEcrituresVerification::ReecrireArticle(*ressources);
+        }
+      }
+      // A room nobody owns has no list of who may use it.
+      if (TModuleProtectionRessource* acces = ModuleProtectionRessource(); acces && acces->Table()) {
+        std::vector<std::uint32_t> entrees;
+        acces->Parcourir([&] {
+          if (acces->ArticleCourant().Ressource == n.Valeur) entrees.push_back(XiNumeroCourant(acces->Table()));
+          return false;
+        });
+        for (std::uint32_t e : entrees) {
+          if (!Continuer && e != entrees.front()) break;
+          ressources->AllerARessource(n);
+          SignalerAnomalie(AN_ProtectionInvalide, CA_Ressource);
+          if (!Reparer) continue;
+          TPositionSauvee gardeAcces(acces->Table());
+          if (XiAccederArticle(acces->Table(), e)) Supprimer(*acces, kCodeSuppressionAccesSalle);
+        }
+        ressources->AllerARessource(n);
       }
     }
   }
 }
 
-void TVerificationBase::VerifierLiensParties() {}
+void TVerificationBase::VerifierLiensParties() {
+  TModuleLiensPartie* liens = ModuleLiensPartie();
+  TModuleRessource* ressources = ModuleRessource();
+  TModuleRelationRessource* relations = ModuleRelationRessource();
+  if (!liens || !liens->Table() || !ressources || !relations) return;
+  TCurseurSauve garde(ressources);
+  // The class a resource belongs to: itself for a class, its attachment
+  // for a part, none otherwise.
+  const auto classe = [&](TNumeroArticle n) {
+    const std::uint8_t genre = ressources->GenreRessource(n);
+    if (genre == GR_Classe) return n;
+    if (!EstPartie(genre)) return TNumeroArticle();
+    const TNumeroArticle c = relations->RessourceDeRattachement(n);
+    return ressources->GenreRessource(c) == GR_Classe ? c : TNumeroArticle();
+  };
+  std::vector<std::pair<TNumeroArticle, TNumeroArticle>> liste;
+  liens->ParcourirLiensFiltres([](const TArticleLienPartie&) { return true; },
+                               [&] {
+                                 const TArticleLienPartie& l = liens->ArticleCourant();
+                                 liste.emplace_back(TNumeroArticle(l.Premiere), TNumeroArticle(l.Seconde));
+                               });
+  for (auto [a, b] : liste) {
+    const TNumeroArticle ca = classe(a), cb = classe(b);
+    const bool dansSaClasse = (ressources->GenreRessource(a) == GR_Classe && cb == a) ||
+                              (ressources->GenreRessource(b) == GR_Classe && ca == b);
+    if (dansSaClasse || ca == cb) continue;
+    // Managed by students, classes may be linked to one another: only a
+    // pair the links refuse in itself is wrong then.
+    if (ContextePlanning().Parametres.GestionParEleves) {
+      const std::int32_t etat = liens->EtatLien(a, b);
+      if (etat != EL_GenreExclu && etat != EL_Inexistant) continue;
+    }
+    ressources->AllerARessource(a);
+    SignalerAnomalie(AN_LienPartiesInvalide, CA_Ressource, false);
+    if (Reparer) liens->SupprimerLienPartie(a, b, true);
+    if (Arreter()) return;
+  }
+}
 
 void TVerificationBase::VerifierRelationsMatieres() {
   TModuleRelationMatieres* relations = ModuleRelationMatieres();

@@ -6,6 +6,7 @@
 // information and the verification of old bases as they are read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -18,7 +19,9 @@
 #include "planning/entities/ProtectionCours.h"
 #include "planning/entities/VerificationBase.h"
 #include "planning/tables/DisponibiliteCours.h"
+#include "planning/tables/Partition.h"
 #include "planning/tables/RelationParenteCours.h"
+#include "planning/tables/RelationRessource.h"
 #include "platform/loop/Horloge.h"
 
 using namespace essai_commandes_cours;
@@ -39,8 +42,10 @@ class Verification : public BaseCours {
     EnregistrerEtRelire();
     matiere = CreerMatiere("MA", "Maths");
     TModuleRessource& r = *ModuleRessource();
-    prof = r.CreerRessource(GR_Professeur, "P", "Prof", "");
-    classe = r.CreerRessource(GR_Classe, "C", "Classe", "");
+    // Through their commands: each with its relation to itself, the class
+    // with its partition without a name.
+    prof = r.CreerRessourceCommande(GR_Professeur, "P", "Prof", "", TNumeroArticle(), false, 0);
+    classe = r.CreerRessourceCommande(GR_Classe, "C", "Classe", "", TNumeroArticle(), false, 0);
     P = r.Identifiant(prof).Valeur;
     C = r.Identifiant(classe).Valeur;
     const std::int32_t m = matiere;
@@ -315,8 +320,9 @@ TEST_F(Verification, RessourcesDefaillantes) {
   PreparerSaine();
   TModuleRessource& r = *ModuleRessource();
   const TNumeroArticle sansNom = r.CreerRessource(GR_Salle, "S1", "", "");
-  const TNumeroArticle partition = r.CreerRessource(GR_Professeur, "Q", "Autre", "");
-  const TNumeroArticle marquee = r.CreerRessource(GR_Classe, "D", "Classe D", "");
+  const TNumeroArticle partition =
+      r.CreerRessourceCommande(GR_Professeur, "Q", "Autre", "", TNumeroArticle(), false, 0);
+  const TNumeroArticle marquee = r.CreerRessourceCommande(GR_Classe, "D", "Classe D", "", TNumeroArticle(), false, 0);
   const TNumeroArticle homonyme = r.CreerRessource(GR_Classe, "C", "Classe", "");  // same as C but its code
   ASSERT_NE(sansNom.Valeur, 0u);
   ASSERT_NE(partition.Valeur, 0u);
@@ -380,6 +386,34 @@ TEST_F(Verification, UneRessourceDUnGenreInconnuEstSupprimeeEnMode0) {
   EXPECT_EQ(AnomaliesDeRessource(n), Anomalie(AN_GenreInvalide));
   EXPECT_EQ(Verifier(0, true)[0], 1);
   EXPECT_FALSE(XiArticleExiste(ModuleRessource()->Table(), n.Valeur));
+}
+
+TEST_F(Verification, RelationsEntreRessources) {
+  PreparerSaine();
+  TModuleRessource& r = *ModuleRessource();
+  TModuleRelationRessource& liens = *ModuleRelationRessource();
+  const TNumeroArticle salle = r.CreerRessourceCommande(GR_Salle, "S", "Salle", "", TNumeroArticle(), false, 0);
+  // Made by the server alone: no relation to itself, no partition.
+  const TNumeroArticle seul = r.CreerRessource(GR_Professeur, "Q", "Seul", "");
+  const TNumeroArticle classeNue = r.CreerRessource(GR_Classe, "D", "Classe D", "");
+  // A teacher holding a room.
+  ASSERT_NE(liens.CreerRelationRessource(prof, salle).Valeur, 0u);
+  TModulePartition& partitions = *ModulePartition();
+
+  EXPECT_EQ(Verifier(1, true), Cat({OctetsV{1}, Liste({})})) << "no course is invalid";
+  EXPECT_EQ(AnomaliesDeRessource(prof), Anomalie(AN_RelationRessourceInvalide)) << "on the container";
+  EXPECT_EQ(AnomaliesDeRessource(salle), 0u);
+  EXPECT_EQ(AnomaliesDeRessource(seul), Anomalie(AN_RelationRessourceInvalide));
+  EXPECT_EQ(AnomaliesDeRessource(classeNue),
+            Anomalie(AN_RelationRessourceInvalide) | Anomalie(AN_ClasseSansPartitionVide));
+  EXPECT_TRUE(liens.RessourcesEnRelation(prof, salle));
+
+  EXPECT_EQ(Verifier(0, true)[0], 1);
+  EXPECT_FALSE(liens.RessourcesEnRelation(prof, salle));
+  EXPECT_TRUE(liens.AllerARelationEntre(seul, seul));
+  EXPECT_TRUE(liens.AllerARelationEntre(classeNue, classeNue));
+  EXPECT_TRUE(partitions.AllerAPartitionDeClasseParNom(classeNue, ""));
+  EXPECT_EQ(Verifier(1, true)[0], 0);
 }
 
 // --- base-wide passes
@@ -447,6 +481,58 @@ TEST_F(Verification, LAccesLimiteDUnCoursFilsEstSupprimeEnMode0) {
   EXPECT_EQ(Verifier(0, true)[0], 1);
   EXPECT_EQ(XiNombreArticles(protections.Table()), 0u);
   EXPECT_EQ(Diffusions(Table(kGenreTableProtectionCours)).back(), 2) << "the deletion broadcast";
+}
+
+// --- bases older than 6.0.7, verified as they are read
+
+class LectureAncienneBase : public Verification {
+ protected:
+  // The saved base made one of 6.0.6 (its version words in the control
+  // file), then read again.
+  void RelireEn606() {
+    ASSERT_TRUE(EnregistrerLaBase());
+    application.FichierBase().Consultation = true;
+    FermerBase();
+    application.FichierBase().Consultation = false;
+    const OctetsV courante = {6, 0, 0, 0, 7, 0}, ancienne = {6, 0, 0, 0, 6, 0};
+    OctetsV controle = Fichier(".SMP");
+    const auto debut = std::search(controle.begin(), controle.end(), courante.begin(), courante.end());
+    ASSERT_NE(debut, controle.end());
+    std::copy(ancienne.begin(), ancienne.end(), debut);
+    outils::EcrireDisque(Chemin(".SMP"), controle);
+    messages.clear();
+    ASSERT_TRUE(LireLaBase(Chemin()));
+    Servir();
+  }
+  bool ReparationAnnoncee() const {
+    return std::find(messages.begin(), messages.end(), TexteCle("SupFichiReparationBaseNecessaire")) != messages.end();
+  }
+};
+
+TEST_F(LectureAncienneBase, UneBaseDefaillanteEstRepareeALaLectureEtLeRapportEcritAcoteDElle) {
+  PreparerSaine();
+  AbimerCours(SEUL, [](TArticleCours& c) { c.ModeAcces = 1; });
+  RelireEn606();
+  EXPECT_EQ(LireCours(SEUL).ModeAcces, 0);
+  EXPECT_TRUE(ReparationAnnoncee());
+  EXPECT_TRUE(base->Session().EstActive()) << "the base counts as changed";
+  const OctetsV log = outils::LireDisque(Chemin(".LOG"));
+  const String texte(log.begin(), log.end());
+  EXPECT_NE(texte.find("Réparation de la base \"Base\" (v.6.0.6."_cp), String::npos) << texte;
+  EXPECT_NE(texte.find("\tProtectionInvalide\r\n"), String::npos) << texte;
+}
+
+TEST_F(LectureAncienneBase, UneBaseSaineEstLueSansRapportNiAnnonce) {
+  PreparerSaine();
+  THorlogeManuelle horloge(EncoderDateHeure(2026, 12, 18, 9));
+  DefinirHorloge(&horloge);
+  RelireEn606();
+  DefinirHorloge(nullptr);
+  EXPECT_FALSE(ReparationAnnoncee());
+  EXPECT_TRUE(outils::LireDisque(Chemin(".LOG")).empty());
+  EXPECT_EQ(LireCours(SEUL).Duree, 2);
+  EXPECT_EQ(VerificationBase().InfosVerification().DateDerniereVerification, EncoderDateHeure(2026, 12, 18, 9))
+      << "it was verified all the same";
 }
 
 // --- rights
