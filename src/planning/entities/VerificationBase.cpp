@@ -622,9 +622,9 @@ void TVerificationBase::VerifierRessources() {
         }
       }
     if (Arreter()) return;
-    // A named resource other than a part is its own member.
+    // A named resource is its own member.
     if (TModuleRelationRessource* liens = ModuleRelationRessource();
-        liens && liens->Table() && !ressources->ArticleCourant().Nom.Vide() && !EstPartie(a.Genre)) {
+        liens && liens->Table() && !ressources->ArticleCourant().Nom.Vide()) {
       TCurseurSauve gardeLiens(liens);
       if (!liens->AllerARelationEntre(n, n)) {
         ressources->AllerARessource(n);

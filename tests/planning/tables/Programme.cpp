@@ -626,18 +626,30 @@ TEST_F(EtapesApresLecture, AvantLa209LesRelationsEntrePartiesDeGenresDifferentsP
   ASSERT_TRUE(LireLaBase(Chemin()));
   TModuleRelationRessource* module = ModuleRelationRessource();
   ASSERT_NE(module, nullptr);
-  ASSERT_EQ(XiNombreArticles(module->Table()), 3u);
+  // The relations between two resources: the verification of bases below
+  // 6.0.7, which these steps run too, gives each named resource the
+  // relation to itself that the file above left out.
+  const auto entreDeux = [module] {
+    std::size_t n = 0;
+    module->ParcourirRelationsRessource([&] {
+      if (module->ArticleCourant().Ressource1 != module->ArticleCourant().Ressource2) ++n;
+      return false;
+    });
+    return n;
+  };
+  ASSERT_EQ(entreDeux(), 3u);
   // From 2.0.9 they stay (below 4.0.99 they would become links between
   // parts, a later step).
   ApresLectureVersion(4, 0, 99);
-  EXPECT_EQ(XiNombreArticles(module->Table()), 3u);
+  EXPECT_EQ(entreDeux(), 3u);
   // Below 2.0.9 they go before that later step could turn them into links.
   ApresLectureVersion(2, 0, 8);
-  ASSERT_EQ(XiNombreArticles(module->Table()), 1u);
+  ASSERT_EQ(entreDeux(), 1u);
   ASSERT_NE(ModuleLiensPartie(), nullptr);
   EXPECT_EQ(XiNombreArticles(ModuleLiensPartie()->Table()), 0u);
   module->ParcourirRelationsRessource([&] {
-    EXPECT_EQ(module->ArticleCourant().Genre1, GR_Groupe);
+    if (module->ArticleCourant().Ressource1 != module->ArticleCourant().Ressource2)
+      EXPECT_EQ(module->ArticleCourant().Genre1, GR_Groupe);
     return false;
   });
 }
