@@ -33,6 +33,8 @@
 #include "planning/tables/RelationRessource.h"
 #include "planning/tables/LiensPartie.h"
 #include "planning/tables/Partition.h"
+#include "planning/tables/Famille.h"
+#include "planning/tables/RelationFamille.h"
 #include "planning/tables/ProtectionRessource.h"
 #include "planning/tables/Ressource.h"
 #include "platform/loop/Horloge.h"
@@ -455,9 +457,56 @@ void TVerificationBase::VerifierProtectionsCours() {
 }
 
 void TVerificationBase::VerifierFamilles() {
-  // The families' own cleaning runs with the record verifiers; the kinds
-  // of elements are checked by the families' relations themselves when
-  // they are read.
+  TModuleRelationFamille* relations = ModuleRelationFamille();
+  TModuleRessource* ressources = ModuleRessource();
+  TContextePlanning& contexte = ContextePlanning();
+  if (!relations || !relations->Table() || !ressources) return;
+  // A relation whose element does not fit its family goes; its element is
+  // looked up in the table of its family's kind (a student, a cursus or a
+  // module is never read as a resource, which would take it for a teacher
+  // and delete a sound relation). Kinds 7 and above are left to the
+  // families' own cleaning.
+  const auto convient = [&](const TArticleRelationFamille& r, std::uint8_t genreFamille) {
+    if (r.Element == 0) return true;
+    auto* table = dynamic_cast<TModuleTable*>(contexte.Modules[GenreTableElementFamille(genreFamille)].get());
+    if (!table || !table->Table() || !XiArticleExiste(table->Table(), r.Element)) return false;
+    if (GenreTableElementFamille(genreFamille) != GT_Ressources) return true;
+    switch (ressources->GenreRessource(TNumeroArticle(r.Element))) {
+      case GR_Professeur:
+        return genreFamille == GF_Professeurs;
+      case GR_Classe:
+        return genreFamille == GF_Classes;
+      case GR_Salle:
+        return genreFamille == GF_Salles;
+      default:
+        return true;
+    }
+  };
+  relations->Parcourir([&] {
+    const TArticleRelationFamille r = relations->ArticleCourant();
+    const std::uint8_t genreFamille = relations->GenreFamille(TNumeroArticle(r.Famille));
+    if (genreFamille < 7 && !convient(r, genreFamille)) Supprimer(*relations, CM_SUPPRIMER_RELATION_FAMILLE);
+    return false;
+  });
+  // Then a relation equal, on its element and family, to the one before it.
+  std::vector<std::uint32_t> doublons;
+  std::uint32_t element = 0, famille = 0;
+  bool premier = true;
+  relations->Parcourir(
+      [&] {
+        const TArticleRelationFamille& r = relations->ArticleCourant();
+        if (!premier && r.Element == element && r.Famille == famille)
+          doublons.push_back(XiNumeroCourant(relations->Table()));
+        premier = false;
+        element = r.Element;
+        famille = r.Famille;
+        return false;
+      },
+      1);
+  for (std::uint32_t n : doublons) {
+    TPositionSauvee garde(relations->Table());
+    if (XiAccederArticle(relations->Table(), n)) Supprimer(*relations, CM_SUPPRIMER_RELATION_FAMILLE);
+  }
 }
 
 // --- passes 7 to 12

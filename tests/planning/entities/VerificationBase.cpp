@@ -19,7 +19,9 @@
 #include "planning/entities/ProtectionCours.h"
 #include "planning/entities/VerificationBase.h"
 #include "planning/tables/DisponibiliteCours.h"
+#include "planning/tables/Famille.h"
 #include "planning/tables/Partition.h"
+#include "planning/tables/RelationFamille.h"
 #include "planning/tables/RelationParenteCours.h"
 #include "planning/tables/RelationRessource.h"
 #include "platform/loop/Horloge.h"
@@ -209,6 +211,33 @@ TEST_F(Verification, LaListeDonneLePereDUnFilsInvalide) {
   EXPECT_EQ(AnomaliesDe(FILS2), Anomalie(AN_DureeInvalide)) << "the code stays on the child";
   // Without the list flag the answer carries no bytes.
   EXPECT_EQ(Verifier(1, false), OctetsV{1});
+}
+
+TEST_F(Verification, LeMode2SArreteAuPremierCoursInvalide) {
+  PreparerSaine();
+  AbimerCours(SEUL, [](TArticleCours& c) { c.Duree = 0; });
+  AbimerCours(NU, [](TArticleCours& c) { c.Duree = 0; });
+  EXPECT_EQ(Verifier(2, true), Cat({OctetsV{1}, Liste({})})) << "no list in mode 2";
+  EXPECT_EQ(VerificationBase().NombreAnomaliesCours, 1);
+  EXPECT_EQ(AnomaliesDe(SEUL) | AnomaliesDe(NU), Anomalie(AN_DureeInvalide));
+  EXPECT_TRUE(AnomaliesDe(SEUL) == 0 || AnomaliesDe(NU) == 0) << "one course only";
+  EXPECT_EQ(Verifier(1, true), Cat({OctetsV{1}, Liste({SEUL, NU})}));
+}
+
+TEST_F(Verification, LesSeancesDUnPereSontBorneesA999) {
+  PreparerSaine();
+  // The child to place, mobile, with 1200 sessions; the father follows
+  // its mobile child.
+  AbimerCours(FILS2, [](TArticleCours& c) {
+    c.Mobilite = 1;
+    c.NombreSemaines = 1200;
+  });
+  AbimerCours(PERE, [](TArticleCours& c) { c.Mobilite = 1; });
+  EXPECT_EQ(Verifier(0, true)[0], 1);
+  EXPECT_EQ(LireCours(PERE).NombreSemaines, 999) << "2 placed + 997 others";
+  EXPECT_EQ(LireCours(FILS2).NombreSemaines, 997);
+  EXPECT_TRUE(LireCours(FILS2).Domaine.EstVide()) << "a mobile child to place holds no week";
+  EXPECT_EQ(LireCours(FILS).NombreSemaines, 2);
 }
 
 TEST_F(Verification, UnCoursSansPotentielNiPresenceEstSupprimeEnMode0) {
@@ -533,6 +562,27 @@ TEST_F(LectureAncienneBase, UneBaseSaineEstLueSansRapportNiAnnonce) {
   EXPECT_EQ(LireCours(SEUL).Duree, 2);
   EXPECT_EQ(VerificationBase().InfosVerification().DateDerniereVerification, EncoderDateHeure(2026, 12, 18, 9))
       << "it was verified all the same";
+}
+
+TEST_F(Verification, UneRelationDeFamilleQuiNeConvientPasPartDansTousLesModes) {
+  PreparerSaine();
+  TModuleFamille& familles = *ModuleFamille();
+  ASSERT_TRUE(familles.CreerFamille(GF_Professeurs, "Lettres"));
+  const TNumeroArticle lettres = familles.NumeroCourant();
+  TModuleRelationFamille& relations = *ModuleRelationFamille();
+  const auto inserer = [&](TNumeroArticle element) {
+    relations.ViderArticle();
+    auto* r = reinterpret_cast<TArticleRelationFamille*>(relations.Table());
+    r->Element = element.Valeur;
+    r->Famille = lettres.Valeur;
+    ASSERT_TRUE(TEcrituresVerification::InsererArticle(relations));
+  };
+  inserer(prof);
+  inserer(classe);  // a class among teachers
+  ASSERT_EQ(XiNombreArticles(relations.Table()), 2u);
+  EXPECT_EQ(Verifier(2, true), Cat({OctetsV{0}, Liste({})})) << "no code, even in stop mode";
+  EXPECT_EQ(XiNombreArticles(relations.Table()), 1u);
+  ASSERT_TRUE(relations.Parcourir([&] { return relations.ArticleCourant().Element == prof.Valeur; }));
 }
 
 // --- rights
