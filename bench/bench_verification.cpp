@@ -120,6 +120,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_verification: the base could not be laid\n");
         code = 1;
       } else {
+        std::printf("base: %u courses, %u course-resource relations\n", XiNombreArticles(ModuleCours()->Table()),
+                    XiNombreArticles(ModuleRelationCours()->Table()));
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
