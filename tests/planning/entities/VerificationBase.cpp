@@ -20,7 +20,9 @@
 #include "planning/entities/VerificationBase.h"
 #include "planning/tables/DisponibiliteCours.h"
 #include "planning/tables/Famille.h"
+#include "planning/tables/LiensPartie.h"
 #include "planning/tables/Partition.h"
+#include "planning/tables/ProtectionRessource.h"
 #include "planning/tables/RelationFamille.h"
 #include "planning/tables/RelationParenteCours.h"
 #include "planning/tables/RelationRessource.h"
@@ -442,6 +444,69 @@ TEST_F(Verification, RelationsEntreRessources) {
   EXPECT_TRUE(liens.AllerARelationEntre(seul, seul));
   EXPECT_TRUE(liens.AllerARelationEntre(classeNue, classeNue));
   EXPECT_TRUE(partitions.AllerAPartitionDeClasseParNom(classeNue, ""));
+  EXPECT_EQ(Verifier(1, true)[0], 0);
+}
+
+TEST_F(Verification, UneSalleSansProprietaireNeGardeNiMarqueNiListeDAcces) {
+  PreparerSaine();
+  TModuleRessource& r = *ModuleRessource();
+  const TNumeroArticle salle = r.CreerRessourceCommande(GR_Salle, "S", "Salle", "", TNumeroArticle(), false, 0);
+  // Nobody's room (no owner code), yet marked and listed.
+  AbimerRessource(salle, [](TArticleRessource& a) {
+    a.Proprietaire = std::string_view();
+    a.Protection = 1;
+  });
+  TModuleProtectionRessource& acces = *ModuleProtectionRessource();
+  for (const char* qui : {"ABC", "DEF"}) {
+    acces.ViderArticle();
+    auto* e = reinterpret_cast<TArticleAccesLimite*>(acces.Table());
+    e->Genre = GR_Salle;
+    e->Ressource = salle.Valeur;
+    e->Nature = 1;
+    e->Texte = std::string_view(qui);
+    ASSERT_TRUE(TEcrituresVerification::InsererArticle(acces));
+  }
+  EXPECT_EQ(Verifier(1, true)[0], 1);
+  EXPECT_EQ(AnomaliesDeRessource(salle), Anomalie(AN_ProtectionInvalide));
+  EXPECT_EQ(VerificationBase().NombreAnomaliesRessources, 3) << "the mark and each entry";
+  EXPECT_EQ(XiNombreArticles(acces.Table()), 2u);
+  EXPECT_EQ(Verifier(0, true)[0], 1);
+  TArticleRessource a{};
+  ASSERT_TRUE(XiLireArticle(r.Table(), salle.Valeur, &a));
+  EXPECT_EQ(a.Protection, 0);
+  EXPECT_EQ(XiNombreArticles(acces.Table()), 0u);
+}
+
+TEST_F(Verification, UnLienEntrePartiesDeDeuxClassesPartSansGestionParEleves) {
+  PreparerSaine();
+  TModuleRessource& r = *ModuleRessource();
+  TModulePartition& partitions = *ModulePartition();
+  const auto partie = [&](TNumeroArticle classeDe, const char* nom) {
+    const TNumeroArticle partition = partitions.CreerPartition("Langues", classeDe);
+    EXPECT_NE(partition.Valeur, 0u);
+    return r.CreerRessourceCommande(GR_PartieNommee, nom, nom, "", partition, false, 0);
+  };
+  const TNumeroArticle autre = r.CreerRessourceCommande(GR_Classe, "D", "Classe D", "", TNumeroArticle(), false, 0);
+  const TNumeroArticle a = partie(classe, "Latin"), b = partie(autre, "Grec");
+  ASSERT_NE(a.Valeur, 0u);
+  ASSERT_NE(b.Valeur, 0u);
+  TModuleLiensPartie& liens = *ModuleLiensPartie();
+  for (auto [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+    liens.ViderArticle();
+    auto* l = reinterpret_cast<TArticleLienPartie*>(liens.Table());
+    l->Premiere = x.Valeur;
+    l->Seconde = y.Valeur;
+    ASSERT_TRUE(TEcrituresVerification::InsererArticle(liens));
+  }
+  ASSERT_FALSE(ContextePlanning().Parametres.GestionParEleves);
+  EXPECT_EQ(Verifier(1, true), Cat({OctetsV{1}, Liste({})}));
+  EXPECT_EQ(VerificationBase().AnomaliesBase, Anomalie(AN_LienPartiesInvalide));
+  EXPECT_EQ(AnomaliesDeRessource(a) | AnomaliesDeRessource(b), Anomalie(AN_LienPartiesInvalide))
+      << "on one end of the link";
+  EXPECT_TRUE(liens.ExisteLien(a, b));
+  EXPECT_EQ(Verifier(0, true)[0], 1);
+  EXPECT_FALSE(liens.ExisteLien(a, b));
+  EXPECT_FALSE(liens.ExisteLien(b, a));
   EXPECT_EQ(Verifier(1, true)[0], 0);
 }
 
