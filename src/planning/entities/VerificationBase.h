@@ -172,6 +172,10 @@ class TVerificationBase {
   void VerifierFractionnementCours(std::uint8_t fractionnement);
   void VerifierMobiliteCours(std::uint8_t mobilite);
   void VerifierProtectionCours(std::uint8_t modeAcces, const String& proprietaire);
+  // The current course-resource relation given that week set: kept when it
+  // is not empty and (for a course without mobility) meets the course's
+  // weeks, else the relation goes.
+  void VerifierDomaineRelationCours(const TypeDomaineHebdomadaire& semaines);
 
  private:
   friend class TPassesCours;

@@ -12,6 +12,7 @@
 #include "planning/entities/CompactageCours.h"
 #include "planning/entities/EcrituresVerification.h"
 #include "planning/entities/VerificationBase.h"
+#include "planning/placement/PresencesPeres.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/Groupes.h"
 #include "planning/tables/RelationCours.h"
@@ -130,6 +131,22 @@ void TVerificationBase::VerifierProtectionCours(std::uint8_t modeAcces, const St
   a.ModeAcces = modeAcces;
   a.Proprietaire = std::string_view(proprietaire);
   cours->Reecrire();
+}
+
+void TVerificationBase::VerifierDomaineRelationCours(const Semaines& semaines) {
+  TModuleCours* cours = ModuleCours();
+  TModuleRelationCours* relations = ModuleRelationCours();
+  if (!cours || !relations || relations->NumeroCourant().Valeur == 0) return;
+  const TArticleCours c = cours->ArticleCourant();
+  const std::uint8_t code = c.Parente == kCoursFils ? AN_DomaineRelationFilsInvalide : AN_DomaineRelationInvalide;
+  if (!semaines.EstVide() && (c.Mobilite || SemainesSeRencontrent(semaines, c.Domaine))) {
+    if (!Differe(semaines, relations->ArticleCourant().Semaines)) return;
+    SignalerAnomalie(code, CA_Cours);
+    if (Reparer) relations->ModifierPresenceRessourceCours(semaines);
+    return;
+  }
+  SignalerAnomalie(code, CA_Cours);
+  if (Reparer) relations->SupprimerRelationCoursCourante();
 }
 
 // --- the course check
@@ -479,10 +496,69 @@ void TVerificationBase::VerifierCoursCourant() {
     revenir();
   }
 
+  // The presences of a child's family follow the child's relations.
+  const auto recalculerFamille = [&] {
+    if (!revenir() || cours.ArticleCourant().Parente != kCoursFils) return;
+    const TNumeroArticle pere = parentes->NumeroCoursPere();
+    if (pere.Valeur != 0 && Existe(cours, pere.Valeur) && cours.AllerACours(pere)) RecalculerPresencesCoursCourant();
+    revenir();
+  };
+
   // 8.2 The groups of a course that is not a father.
   if (cours.ArticleCourant().Parente != kCoursPere && VerifierGroupesCoursCourant(Reparer)) {
     revenir();
     SignalerAnomalie(AN_RelationCoursInvalide, CA_Cours);
+    recalculerFamille();
+  }
+  if (!revenir()) return;
+
+  if (cours.ArticleCourant().Parente == kCoursPere) {
+    // 8.3 Each relation of a father holds the weeks of its children's
+    // relations of the same resource and rank.
+    const std::vector<TNumeroArticle> fils = FilsDe(cours, *parentes, numero);
+    std::vector<std::uint32_t> siennes;
+    relations->ParcourirRelationsCours(numero, [&] {
+      siennes.push_back(XiNumeroCourant(relations->Table()));
+      return false;
+    });
+    for (std::uint32_t n : siennes) {
+      TPositionSauvee garde(relations->Table());
+      if (!XiAccederArticle(relations->Table(), n)) continue;
+      Semaines attendues{};
+      for (TNumeroArticle f : fils) {
+        if (attendues == Semaines::Tous()) break;
+        TPositionSauvee gardeFils(relations->Table());
+        if (relations->RepositionnerRelationSurCours(f))
+          attendues = UnionSemaines(attendues, relations->ArticleCourant().Semaines);
+      }
+      XiAccederArticle(relations->Table(), n);
+      if (!Differe(Coupees(attendues), Coupees(relations->ArticleCourant().Semaines))) continue;
+      revenir();
+      SignalerAnomalie(AN_RelationCoursInvalide, CA_Cours);
+      if (Reparer) {
+        XiAccederArticle(relations->Table(), n);
+        relations->ModifierPresenceRessourceCours(attendues);
+      }
+    }
+  } else if (relations->NombreRessourcesCours() > 0) {
+    // 8.4 Each relation cut to the weeks the course may take.
+    const TArticleCours c = cours.ArticleCourant();
+    Semaines reference = c.Potentiel;
+    if (c.Parente == kCoursFils && c.Mobilite) reference = parentes->PotentielCoursPere();
+    std::vector<std::uint32_t> siennes;
+    relations->ParcourirRelationsCours(numero, [&] {
+      siennes.push_back(XiNumeroCourant(relations->Table()));
+      return false;
+    });
+    for (std::uint32_t n : siennes) {
+      TPositionSauvee garde(relations->Table());
+      if (!revenir() || !XiAccederArticle(relations->Table(), n)) continue;
+      const TypeAnomalies avant = AnomaliesBase;
+      VerifierDomaineRelationCours(InterSemaines(relations->ArticleCourant().Semaines, reference));
+      if (AnomaliesBase != avant && !Continuer) break;
+    }
+    // 8.5 A repaired child's family follows it.
+    if (Reparer) recalculerFamille();
   }
   revenir();
 }

@@ -322,8 +322,74 @@ TEST_F(Verification, DeuxRelationsDUnProfesseurDansUnCoursSeFondentEnUne) {
     if (relations.ArticleCourant().Ressource == prof.Valeur) semaines = relations.ArticleCourant().Semaines;
     return false;
   });
-  EXPECT_EQ(semaines, Semaines::De({1, 2, 3, 4, 5, 20, 21, 22}));
+  EXPECT_EQ(semaines, s15) << "merged, then cut to the course's weeks";
 }
+
+struct CasRelation {
+  const char* nom;
+  std::int32_t cours;
+  bool classe;  // the class's relation, else the teacher's
+  Semaines abimees;
+  std::uint8_t code;
+  std::int32_t liste;  // the course listed
+  bool supprimee;
+  Semaines reparees;
+};
+
+class DefautsRelations : public Verification, public ::testing::WithParamInterface<CasRelation> {
+ protected:
+  // The weeks of the relation of that course and resource; false when it has none.
+  bool SemainesRelation(std::int32_t id, TNumeroArticle ressource, Semaines& semaines) {
+    TModuleCours& cours = *ModuleCours();
+    TModuleRelationCours& relations = *ModuleRelationCours();
+    TPositionSauvee garde(cours.Table());
+    if (!cours.AllerA(TIdentifiant(id))) return false;
+    bool trouvee = false;
+    relations.ParcourirRelationsCours(cours.NumeroCourant(), [&] {
+      if (relations.ArticleCourant().Ressource != ressource.Valeur) return false;
+      semaines = relations.ArticleCourant().Semaines;
+      return trouvee = true;
+    });
+    return trouvee;
+  }
+};
+
+TEST_P(DefautsRelations, LaRelationEstRecoupeeOuSupprimeeEnMode0) {
+  const CasRelation& cas = GetParam();
+  PreparerSaine();
+  const TNumeroArticle ressource = cas.classe ? classe : prof;
+  {
+    TModuleCours& cours = *ModuleCours();
+    TModuleRelationCours& relations = *ModuleRelationCours();
+    ASSERT_TRUE(cours.AllerA(TIdentifiant(cas.cours)));
+    const bool trouvee = relations.ParcourirRelationsCours(cours.NumeroCourant(), [&] {
+      if (relations.ArticleCourant().Ressource != ressource.Valeur) return false;
+      relations.Article().Semaines = cas.abimees;
+      return TEcrituresVerification::ReecrireArticle(relations);
+    });
+    ASSERT_TRUE(trouvee);
+  }
+  EXPECT_EQ(Verifier(1, true), Cat({OctetsV{1}, Liste({cas.liste})}));
+  EXPECT_TRUE(AnomaliesDe(cas.cours) & Anomalie(cas.code));
+  Semaines s{};
+  ASSERT_TRUE(SemainesRelation(cas.cours, ressource, s));
+  EXPECT_EQ(s, cas.abimees);
+  EXPECT_EQ(Verifier(0, true)[0], 1);
+  EXPECT_EQ(SemainesRelation(cas.cours, ressource, s), !cas.supprimee);
+  if (!cas.supprimee) EXPECT_EQ(s, cas.reparees);
+  EXPECT_EQ(Verifier(1, true)[0], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, DefautsRelations,
+    ::testing::Values(
+        CasRelation{"SemainesHorsDuCours", 408, true, Semaines::De({1, 2, 3, 4, 5, 10}), AN_DomaineRelationInvalide, 408,
+                    false, s15},
+        CasRelation{"AucuneSemaineDuCours", 408, true, Semaines::De({20, 21}), AN_DomaineRelationInvalide, 408, true, {}},
+        CasRelation{"SemainesHorsDuFils", 204, false, Semaines::De({1, 2, 7}), AN_DomaineRelationFilsInvalide, 102,
+                    false, s12},
+        CasRelation{"PereQuiNeSuitPasSesFils", 102, false, s14, AN_RelationCoursInvalide, 102, false, s15}),
+    [](const ::testing::TestParamInfo<CasRelation>& i) { return std::string(i.param.nom); });
 
 TEST_F(Verification, UneRelationDontLaRessourceAEteEffaceeEstSupprimeeEnMode0) {
   PreparerSaine();
