@@ -287,6 +287,10 @@ void TVerificationBase::ExecuterTests() {
       [this] { VerifierRessources(); },
       [this] { VerifierLiensParties(); },
       [this] { VerifierRelationsMatieres(); },
+      [this] {
+        std::vector<TNumeroArticle> superposes, relations;
+        VerifierSuperpositionsCours(Reparer, superposes, relations);
+      },
   };
   for (const auto& passe : passes) {
     passe();

@@ -157,6 +157,12 @@ class TVerificationBase {
   void VerifierRessources();
   void VerifierLiensParties();
   void VerifierRelationsMatieres();
+  // The superposition pass: a class and a resource linked to it, or two
+  // linked parts, present in a course in the same weeks. The two lists are
+  // the courses found superposed on their resources' other courses and
+  // their relations (see the note in VerificationCours.cpp).
+  void VerifierSuperpositionsCours(bool reparer, std::vector<TNumeroArticle>& superposes,
+                                   std::vector<TNumeroArticle>& relationsSuperposees);
 
   // --- the checks of one course (VerificationCours.cpp)
   void VerifierCoursCourant();

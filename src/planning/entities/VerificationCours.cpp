@@ -15,6 +15,8 @@
 #include "planning/placement/PresencesPeres.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/Groupes.h"
+#include "planning/tables/LiensPartie.h"
+#include "planning/tables/RelationRessource.h"
 #include "planning/tables/RelationCours.h"
 #include "planning/tables/RelationParenteCours.h"
 #include "planning/tables/Ressource.h"
@@ -561,4 +563,128 @@ void TVerificationBase::VerifierCoursCourant() {
     if (Reparer) recalculerFamille();
   }
   revenir();
+}
+
+// --- the superposition pass
+//
+// Built: a class and a resource linked to it (its parts, and the resources
+// of other classes linked to it), and two linked parts, present in a course
+// in the same weeks. Not built: the courses whose resources are taken by
+// other courses (the occupation test of each relation and the unplacing of
+// the courses found), so the two lists stay empty.
+
+void TVerificationBase::VerifierSuperpositionsCours(bool reparer, std::vector<TNumeroArticle>& /*superposes*/,
+                                                    std::vector<TNumeroArticle>& /*relationsSuperposees*/) {
+  TModuleCours* module = ModuleCours();
+  TModuleRelationCours* relations = ModuleRelationCours();
+  TModuleRessource* ressources = ModuleRessource();
+  TModuleRelationRessource* liensRessources = ModuleRelationRessource();
+  TModuleRelationParenteCours* parentes = ModuleRelationParenteCours();
+  if (!module || !module->Table() || !relations || !ressources || !liensRessources || !parentes) return;
+  TModuleLiensPartie* liensParties = ModuleLiensPartie();
+  TModuleCours& cours = *module;
+  TCurseurSauve gardeCours(&cours);
+  TCurseurSauve gardeRessources(ressources);
+  std::vector<TNumeroArticle> numeros;
+  cours.Parcourir(
+      [&] {
+        if (cours.ArticleCourant().Parente != kCoursPere) numeros.push_back(cours.NumeroCourant());
+        return false;
+      },
+      0);
+  for (TNumeroArticle n : numeros) {
+    if (!Existe(cours, n.Valeur) || !cours.AllerACours(n)) continue;
+    TSansMarquage sansMarquage(cours);
+    // The weeks of a resource in the course, and its relations there.
+    const auto relationsDe = [&](TNumeroArticle x) {
+      std::vector<std::uint32_t> liste;
+      relations->ParcourirRelationsRessourceCours(x, n, [&] {
+        liste.push_back(XiNumeroCourant(relations->Table()));
+        return false;
+      });
+      return liste;
+    };
+    const auto presence = [&](TNumeroArticle x) {
+      Semaines w{};
+      for (std::uint32_t r : relationsDe(x)) {
+        TArticleRelationCours a{};
+        if (XiLireArticle(relations->Table(), r, &a)) w = UnionSemaines(w, a.Semaines);
+      }
+      return Coupees(w);
+    };
+    const auto retirer = [&](TNumeroArticle x, const Semaines& c) {
+      for (std::uint32_t r : relationsDe(x)) {
+        TPositionSauvee garde(relations->Table());
+        if (!cours.AllerACours(n) || !XiAccederArticle(relations->Table(), r)) continue;
+        const Semaines avant = relations->ArticleCourant().Semaines;
+        if (Differe(avant.Moins(c), avant)) relations->ModifierPresenceRessourceCours(avant.Moins(c));
+      }
+    };
+    bool trouve = false;
+    const auto signaler = [&] {
+      cours.AllerACours(n);
+      SignalerAnomalie(AN_Superposition, CA_Cours);
+      trouve = true;
+    };
+    std::vector<TNumeroArticle> classes, parties;
+    relations->ParcourirRelationsCours(n, [&] {
+      const TArticleRelationCours& r = relations->ArticleCourant();
+      std::vector<TNumeroArticle>& l = r.Genre == GR_Classe ? classes : parties;
+      if ((r.Genre == GR_Classe || EstPartie(r.Genre)) &&
+          std::find(l.begin(), l.end(), TNumeroArticle(r.Ressource)) == l.end())
+        l.push_back(TNumeroArticle(r.Ressource));
+      return false;
+    });
+    std::stable_sort(parties.begin(), parties.end(), [&](TNumeroArticle a, TNumeroArticle b) {
+      return ressources->GenreRessource(a) < ressources->GenreRessource(b);
+    });
+    bool arret = false;
+    // 1. A class and what is linked to it.
+    for (TNumeroArticle k : classes) {
+      if (arret) break;
+      const Semaines w = presence(k);
+      std::vector<TNumeroArticle> liees;
+      if (ressources->AllerARessource(k))
+        liensRessources->ParcourirRessourcesLiees(true, [&] {
+          liees.push_back(ressources->NumeroCourant());
+          return false;
+        });
+      for (TNumeroArticle x : liees) {
+        const Semaines c = InterSemaines(w, presence(x));
+        if (c.EstVide()) continue;
+        signaler();
+        if (reparer) retirer(x, c);
+        if (!Continuer) {
+          arret = true;
+          break;
+        }
+      }
+    }
+    // 2. Two linked parts.
+    for (TNumeroArticle p : parties) {
+      if (arret || !liensParties) break;
+      Semaines w = presence(p);
+      for (TNumeroArticle x : liensParties->Liees(p)) {
+        if (w.EstVide()) break;
+        const Semaines c = InterSemaines(w, presence(x));
+        if (c.EstVide()) continue;
+        signaler();
+        if (reparer) {
+          retirer(x, c);
+          w = w.Moins(c);
+        }
+        if (!Continuer) {
+          arret = true;
+          break;
+        }
+      }
+    }
+    // 3. A repaired child's family follows it.
+    if (reparer && trouve && Existe(cours, n.Valeur) && cours.AllerACours(n) &&
+        cours.ArticleCourant().Parente == kCoursFils) {
+      const TNumeroArticle pere = parentes->NumeroCoursPere();
+      if (pere.Valeur != 0 && Existe(cours, pere.Valeur) && cours.AllerACours(pere)) RecalculerPresencesCoursCourant();
+    }
+    if (Arreter()) return;
+  }
 }

@@ -576,6 +576,85 @@ TEST_F(Verification, UnLienEntrePartiesDeDeuxClassesPartSansGestionParEleves) {
   EXPECT_EQ(Verifier(1, true)[0], 0);
 }
 
+// --- superpositions
+
+class Superpositions : public Verification {
+ protected:
+  // Two parts of the class C in one named partition, and SEUL's relation
+  // with each over those weeks (through the table's own write).
+  void Preparer(const Semaines& latin, const Semaines& grec) {
+    PreparerSaine();
+    TModuleRessource& r = *ModuleRessource();
+    const TNumeroArticle partition = ModulePartition()->CreerPartition("Langues", classe);
+    ASSERT_NE(partition.Valeur, 0u);
+    a = r.CreerRessourceCommande(GR_PartieNommee, "LAT", "Latin", "", partition, false, 0);
+    b = r.CreerRessourceCommande(GR_PartieNommee, "GRE", "Grec", "", partition, false, 0);
+    ASSERT_NE(a.Valeur, 0u);
+    ASSERT_NE(b.Valeur, 0u);
+    TModuleCours& cours = *ModuleCours();
+    ASSERT_TRUE(cours.AllerA(TIdentifiant(SEUL)));
+    seul = cours.NumeroCourant();
+    TModuleRelationCours& relations = *ModuleRelationCours();
+    for (auto [partie, semaines] : {std::pair{a, latin}, std::pair{b, grec}}) {
+      if (semaines.EstVide()) continue;
+      relations.ViderArticle();
+      TArticleRelationCours& x = relations.Article();
+      x.Ressource = partie.Valeur;
+      x.Cours = seul.Valeur;
+      x.Genre = GR_PartieNommee;
+      x.Semaines = semaines;
+      ASSERT_TRUE(TEcrituresVerification::InsererArticle(relations));
+    }
+  }
+  Semaines Presence(TNumeroArticle x) {
+    Semaines w{};
+    TModuleRelationCours& relations = *ModuleRelationCours();
+    relations.ParcourirRelationsRessourceCours(x, seul, [&] {
+      w = UnionSemaines(w, relations.ArticleCourant().Semaines);
+      return false;
+    });
+    return w;
+  }
+  TNumeroArticle a, b, seul;
+};
+
+TEST_F(Superpositions, UneClasseEtSaPartieDansLesMemesSemaines) {
+  // The class C is in SEUL on weeks 1-5; its part Latin too on weeks 4-5.
+  Preparer(Semaines::De({4, 5}), {});
+  EXPECT_EQ(Verifier(1, true), Cat({OctetsV{1}, Liste({SEUL})}));
+  EXPECT_EQ(AnomaliesDe(SEUL), Anomalie(AN_Superposition));
+  EXPECT_EQ(Presence(a), Semaines::De({4, 5}));
+  EXPECT_EQ(Verifier(0, true)[0], 1);
+  EXPECT_TRUE(Presence(a).EstVide()) << "the part leaves the weeks the class holds";
+  EXPECT_EQ(Presence(classe), s15);
+  EXPECT_EQ(Verifier(1, true)[0], 0);
+}
+
+TEST_F(Superpositions, DeuxPartiesLieesDansLesMemesSemaines) {
+  // Latin on weeks 1-3, Grec on weeks 3-5, linked: week 3 twice. The class
+  // leaves the course so that only the link counts.
+  Preparer(Semaines::De({1, 2, 3}), Semaines::De({3, 4, 5}));
+  {
+    TModuleRelationCours& relations = *ModuleRelationCours();
+    ASSERT_TRUE(relations.ParcourirRelationsRessourceCours(classe, seul, [&] {
+      return TEcrituresVerification::EffacerArticle(relations);
+    }));
+    TModuleLiensPartie& liens = *ModuleLiensPartie();
+    for (auto [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+      liens.ViderArticle();
+      auto* l = reinterpret_cast<TArticleLienPartie*>(liens.Table());
+      l->Premiere = x.Valeur;
+      l->Seconde = y.Valeur;
+      ASSERT_TRUE(TEcrituresVerification::InsererArticle(liens));
+    }
+  }
+  EXPECT_EQ(Verifier(1, true)[0], 1);
+  EXPECT_TRUE(AnomaliesDe(SEUL) & Anomalie(AN_Superposition));
+  EXPECT_EQ(Verifier(0, true)[0], 1);
+  EXPECT_FALSE(SemainesSeRencontrent(Presence(a), Presence(b))) << "week 3 once";
+  EXPECT_EQ(UnionSemaines(Presence(a), Presence(b)), s15);
+}
+
 // --- base-wide passes
 
 struct CasPlages {
