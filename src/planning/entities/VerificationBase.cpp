@@ -687,6 +687,51 @@ void TVerificationBase::VerifierRessources() {
       ressources->AllerARessource(n);
     }
     if (Arreter()) return;
+    if (TModuleRelationRessource* liens = ModuleRelationRessource(); liens && liens->Table()) {
+      // A named part belongs to its partition's class: no other class holds
+      // it, and its class does.
+      if (EstPartie(a.Genre) && !ressources->ArticleCourant().Nom.Vide()) {
+        const TNumeroArticle classeDeLaPartie = liens->RessourceDeRattachement(n);
+        std::vector<std::uint32_t> etrangeres;
+        liens->Parcourir([&] {
+          const TArticleRelationRessource& r = liens->ArticleCourant();
+          if (r.Ressource2 == n.Valeur && r.Ressource1 != classeDeLaPartie.Valeur &&
+              ressources->GenreRessource(TNumeroArticle(r.Ressource1)) == GR_Classe)
+            etrangeres.push_back(XiNumeroCourant(liens->Table()));
+          return false;
+        });
+        for (std::uint32_t e : etrangeres) {
+          ressources->AllerARessource(n);
+          SignalerAnomalie(AN_RelationRessourceInvalide, CA_Ressource);
+          TPositionSauvee garde(liens->Table());
+          if (Reparer && XiAccederArticle(liens->Table(), e)) Supprimer(*liens, CM_SUPPRIMER_RELATION_RESSOURCES);
+          if (!Continuer) break;
+        }
+        if (classeDeLaPartie.Valeur != 0 && !Arreter()) {
+          TCurseurSauve gardeLiens(liens);
+          if (!liens->AllerARelationEntre(classeDeLaPartie, n)) {
+            ressources->AllerARessource(n);
+            SignalerAnomalie(AN_RelationRessourceInvalide, CA_Ressource);
+            if (Reparer) liens->CreerRelationRessource(classeDeLaPartie, n);
+          }
+        }
+        ressources->AllerARessource(n);
+      }
+      // A room of a room group is on the group's site.
+      if (a.Genre == GR_Salle && !Arreter()) {
+        const TNumeroArticle groupe = liens->GroupeDeSallesDeSalle(n);
+        if (groupe.Valeur != 0) {
+          const TNumeroArticle site = ressources->SiteDeSalle(groupe);
+          ressources->AllerARessource(n);
+          if (site.Valeur != ressources->ArticleCourant().Site) {
+            SignalerAnomalie(AN_RelationRessourceInvalide, CA_Ressource);
+            if (Reparer) ressources->ModifierSiteRessourceCourante(site);
+          }
+        }
+        ressources->AllerARessource(n);
+      }
+    }
+    if (Arreter()) return;
     // A first name belongs to teachers only: on any other resource it is
     // the verification's marker to clear.
     if (a.Genre != GR_Professeur && ressources->ArticleCourant().Prenom.Longueur != 0) {

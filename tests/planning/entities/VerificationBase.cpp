@@ -576,6 +576,27 @@ TEST_F(Verification, UnLienEntrePartiesDeDeuxClassesPartSansGestionParEleves) {
   EXPECT_EQ(Verifier(1, true)[0], 0);
 }
 
+TEST_F(Verification, UnePartieAppartientASaClasseEtASaClasseSeule) {
+  PreparerSaine();
+  TModuleRessource& r = *ModuleRessource();
+  TModuleRelationRessource& liens = *ModuleRelationRessource();
+  const TNumeroArticle partition = ModulePartition()->CreerPartition("Langues", classe);
+  const TNumeroArticle latin = r.CreerRessourceCommande(GR_PartieNommee, "LAT", "Latin", "", partition, false, 0);
+  const TNumeroArticle autre = r.CreerRessourceCommande(GR_Classe, "D", "Classe D", "", TNumeroArticle(), false, 0);
+  ASSERT_NE(latin.Valeur, 0u);
+  // Its class's relation gone, another class holding it instead.
+  ASSERT_TRUE(liens.AllerARelationEntre(classe, latin));
+  ASSERT_TRUE(TEcrituresVerification::EffacerArticle(liens));
+  ASSERT_NE(liens.CreerRelationRessource(autre, latin).Valeur, 0u);
+  EXPECT_EQ(Verifier(1, true), Cat({OctetsV{1}, Liste({})}));
+  EXPECT_EQ(AnomaliesDeRessource(latin), Anomalie(AN_RelationRessourceInvalide));
+  EXPECT_EQ(VerificationBase().NombreAnomaliesRessources, 2) << "one per fault";
+  EXPECT_EQ(Verifier(0, true)[0], 1);
+  EXPECT_TRUE(liens.RessourcesEnRelation(classe, latin));
+  EXPECT_FALSE(liens.RessourcesEnRelation(autre, latin));
+  EXPECT_EQ(Verifier(1, true)[0], 0);
+}
+
 // --- superpositions
 
 class Superpositions : public Verification {

@@ -626,13 +626,17 @@ TEST_F(EtapesApresLecture, AvantLa209LesRelationsEntrePartiesDeGenresDifferentsP
   ASSERT_TRUE(LireLaBase(Chemin()));
   TModuleRelationRessource* module = ModuleRelationRessource();
   ASSERT_NE(module, nullptr);
-  // The relations between two resources: the verification of bases below
-  // 6.0.7, which these steps run too, gives each named resource the
-  // relation to itself that the file above left out.
+  // The relations between two resources, other than a class holding its
+  // own part: the verification of bases below 6.0.7, which these steps run
+  // too, gives each named resource the relation to itself and each part its
+  // class's relation, which the file above left out.
   const auto entreDeux = [module] {
     std::size_t n = 0;
     module->ParcourirRelationsRessource([&] {
-      if (module->ArticleCourant().Ressource1 != module->ArticleCourant().Ressource2) ++n;
+      const TArticleRelationRessource r = module->ArticleCourant();
+      if (r.Ressource1 != r.Ressource2 && module->RessourceDeRattachement(TNumeroArticle(r.Ressource2)).Valeur !=
+                                              r.Ressource1)
+        ++n;
       return false;
     });
     return n;
@@ -648,8 +652,10 @@ TEST_F(EtapesApresLecture, AvantLa209LesRelationsEntrePartiesDeGenresDifferentsP
   ASSERT_NE(ModuleLiensPartie(), nullptr);
   EXPECT_EQ(XiNombreArticles(ModuleLiensPartie()->Table()), 0u);
   module->ParcourirRelationsRessource([&] {
-    if (module->ArticleCourant().Ressource1 != module->ArticleCourant().Ressource2)
-      EXPECT_EQ(module->ArticleCourant().Genre1, GR_Groupe);
+    const TArticleRelationRessource r = module->ArticleCourant();
+    if (r.Ressource1 != r.Ressource2 && module->RessourceDeRattachement(TNumeroArticle(r.Ressource2)).Valeur !=
+                                            r.Ressource1)
+      EXPECT_EQ(r.Genre1, GR_Groupe);
     return false;
   });
 }
