@@ -828,6 +828,9 @@ TEST_F(Verification, LaReparationEstReserveeALAdministrateur) {
   requerants.code = "CON";  // consultation only
   EXPECT_EQ(Verifier(1, true), OctetsV{0});
   EXPECT_EQ(Verifier(2, true), OctetsV{0});
+  const OctetsV avant = outils::LireDisque(CheminLogDebug());
+  EXPECT_EQ(Requete(CM_ECRIRE_RAPPORT_REPARATION), OctetsV{0}) << "nor write the report";
+  EXPECT_EQ(outils::LireDisque(CheminLogDebug()), avant);
   requerants.code = "ADM";
   EXPECT_EQ(Verifier(3), OctetsV{0}) << "no mode 3";
   EXPECT_EQ(LireCours(SEUL).Duree, 0);
