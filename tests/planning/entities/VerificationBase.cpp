@@ -890,8 +890,7 @@ TEST_F(Verification, LeRapportNommeLesCodesTrouvesDansLOrdre) {
   const std::size_t fin1 = texte.find("\r\n");
   ASSERT_NE(fin1, String::npos);
   const String ligne1 = texte.substr(0, fin1);
-  EXPECT_EQ(ligne1.rfind("Réparation de la base \"Base\" (v."_cp, 0), 0u) << ligne1;
-  EXPECT_NE(ligne1.find(" effectuée le 18/12/2026 à 10:11:12 :"_cp), String::npos) << ligne1;
+  EXPECT_EQ(ligne1, "Réparation de la base \"Base\" (v.6.0.7.2) par VARDELLO 2008 - 0.7.2 effectuée le 18/12/2026 à 10:11:12 :"_cp);
   EXPECT_EQ(texte.substr(fin1), "\r\n" + String(ligne1.size(), '-') + "\r\n\tDureeInvalide\t\r\n");
 }
 
