@@ -1,5 +1,8 @@
 #include "services/ServicesCommandes.h"
 
+#include <vector>
+
+#include "planning/entities/VerificationBase.h"
 #include "services/ArchivageZip.h"
 #include "services/CourrierAssistance.h"
 #include "services/ParametresInternet.h"
@@ -13,4 +16,13 @@ bool TServicesCommandes::ArchiverBaseEnZip(std::int32_t mode, bool baseOuverte, 
   // Set only by a restore that went through: the base the command opens.
   baseRecuperee = ChoixArchivageZip().BaseRecuperee;
   return fait;
+}
+
+std::int32_t TServicesCommandes::VerifierBase(std::int32_t mode) {
+  if (mode < 0 || mode > 2) return -1;
+  TVerificationBase& verification = VerificationBase();
+  std::vector<TNumeroArticle> liste;
+  verification.VerifierBase(std::uint8_t(mode), true, &liste);
+  return verification.NombreAnomaliesCours + verification.NombreAnomaliesRessources +
+         verification.NombreAnomaliesGlobales;
 }

@@ -11,4 +11,7 @@ class TServicesCommandes : public IServicesCommandes {
   bool ParametrerMessagerie() override;
   void EnvoyerBaseAssistance() override;
   bool ArchiverBaseEnZip(std::int32_t mode, bool baseOuverte, String& baseRecuperee) override;
+  // The consistency tests of the open base under the wait screen; the
+  // number of anomalies recorded.
+  std::int32_t VerifierBase(std::int32_t mode) override;
 };

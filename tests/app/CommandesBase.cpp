@@ -658,6 +658,12 @@ TEST_F(CommandesDesServices, LesParametresDeMessagerieValidesSontRangesEtUnRefus
   EXPECT_EQ(lus.NomServeur, "127.0.0.1");
 }
 
+TEST_F(CommandesDesServices, LaVerificationDUneBaseSaineNeTrouveAucunDefaut) {
+  ASSERT_TRUE(commandes->Executer(TCommandeBase::VerifierBase, "ADM")) << Journal();
+  EXPECT_NE(std::find(journal.begin(), journal.end(), TexteCle("EcrMenusAucunDefautsDetectes")), journal.end())
+      << Journal();
+}
+
 TEST_F(CommandesDesServices, LeFormulaireDAssistanceProposeLaBaseOuverte) {
   std::vector<String> proposees;
   HookFicheEnvoiBaseAssistance = [&](TCourrierAssistanceVR& courrier) {

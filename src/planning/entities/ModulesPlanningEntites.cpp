@@ -21,6 +21,7 @@
 #include "planning/entities/RelationApportPeriode.h"
 #include "planning/entities/RelationPartition.h"
 #include "planning/entities/RelationRessourceMatiere.h"
+#include "planning/entities/VerificationBase.h"
 #include "planning/placement/GenerationSalles.h"
 #include "planning/placement/ModificationPresence.h"
 #include "planning/tables/Cours.h"
@@ -133,6 +134,13 @@ void FinaliserCommandesCours() { DebrancherCommandesCours(ContextePlanning()); }
 void InitialiserPlacementCours() { BrancherPlacementCours(ContextePlanning()); }
 void FinaliserPlacementCours() { DebrancherPlacementCours(ContextePlanning()); }
 
+// The consistency tests walk every table and call the course operations:
+// they come once everything else is in.
+void InitialiserTests() { BrancherVerificationBase(ContextePlanning()); }
+void FinaliserTests() {
+  if (ContextePlanningExiste()) DebrancherVerificationBase(ContextePlanning());
+}
+
 const TModule kModules[] = {
     {"SupMatiere", &InitialiserMatiere, &FinaliserMatiere},
     {"SupRelationMatieres", &InitialiserRelationMatieres, &FinaliserRelationMatieres},
@@ -151,6 +159,7 @@ const TModule kModules[] = {
     {"SupDomaine", &InitialiserDomaine, &FinaliserDomaine},
     {"SupCommandesCours", &InitialiserCommandesCours, &FinaliserCommandesCours},
     {"SupPlacementCours", &InitialiserPlacementCours, &FinaliserPlacementCours},
+    {"SupTests", &InitialiserTests, &FinaliserTests},
 };
 
 }  // namespace

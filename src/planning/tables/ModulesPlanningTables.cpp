@@ -135,7 +135,7 @@ void InitialiserPartition() {
     TModuleRessource* ressources = ModuleRessource();
     if (!partitions || !ressources) return;
     ressources->ParcourirRessourcesDuGenre(GR_Classe, [partitions] {
-      partitions->AlternerCouleursParties();
+      partitions->AlternerCouleursParties(true);
       return false;
     });
   });

@@ -182,7 +182,7 @@ bool TModulePartition::ParcourirPartitionsDeClasse(std::uint8_t genre, const std
   return false;
 }
 
-void TModulePartition::AlternerCouleursParties() {
+void TModulePartition::AlternerCouleursParties(bool siChangee) {
   TModuleRessource* r = Ressources();
   TypeTableXi table = Table();
   if (!r || !r->Table() || !table || r->NumeroCourant().Valeur == 0 || r->ArticleCourant().Genre != GR_Classe) return;
@@ -191,17 +191,19 @@ void TModulePartition::AlternerCouleursParties() {
   std::int32_t courante = kCouleurSansNom;
   for (TNumeroArticle p : PartitionsDeClasse(classe, GR_PartieNommee)) {
     if (!XiAccederArticle(table, p.Valeur)) continue;
+    const std::int32_t avant = ArticleCourant().Couleur;
     if (NombrePartiesPartitionCourante() > 0) {
       courante = courante == kCouleurSarcelle ? kCouleurPourpre : kCouleurSarcelle;
       reinterpret_cast<TArticlePartition*>(table)->Couleur = courante;
     }
-    Reecrire();
+    if (!siChangee || ArticleCourant().Couleur != avant) Reecrire();
   }
   for (TNumeroArticle p : PartitionsDeClasse(classe, GR_PartieSansNom)) {
     if (!XiAccederArticle(table, p.Valeur)) continue;
+    const std::int32_t avant = ArticleCourant().Couleur;
     reinterpret_cast<TArticlePartition*>(table)->Couleur = kCouleurSansNom;
     courante = kCouleurSarcelle;
-    Reecrire();
+    if (!siChangee || avant != kCouleurSansNom) Reecrire();
   }
 }
 

@@ -87,8 +87,10 @@ class TModulePartition : public TModuleTable {
   bool ParcourirPartitionsDeClasse(std::uint8_t genre, const std::function<bool()>& action);
 
   // The colours of the partitions of the current resource, a class; no
-  // code of its own.
-  void AlternerCouleursParties();
+  // code of its own. Each partition is rewritten, unless `siChangee` asks
+  // to leave those whose colour stays (a base just read, which would
+  // otherwise count as changed).
+  void AlternerCouleursParties(bool siChangee = false);
 
   // The record number of the new partition, 0 when refused; it answers
   // the requester as its command.

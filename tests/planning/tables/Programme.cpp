@@ -626,18 +626,36 @@ TEST_F(EtapesApresLecture, AvantLa209LesRelationsEntrePartiesDeGenresDifferentsP
   ASSERT_TRUE(LireLaBase(Chemin()));
   TModuleRelationRessource* module = ModuleRelationRessource();
   ASSERT_NE(module, nullptr);
-  ASSERT_EQ(XiNombreArticles(module->Table()), 3u);
+  // The relations between two resources, other than a class holding its
+  // own part: the verification of bases below 6.0.7, which these steps run
+  // too, gives each named resource the relation to itself and each part its
+  // class's relation, which the file above left out.
+  const auto entreDeux = [module] {
+    std::size_t n = 0;
+    module->ParcourirRelationsRessource([&] {
+      const TArticleRelationRessource r = module->ArticleCourant();
+      if (r.Ressource1 != r.Ressource2 && module->RessourceDeRattachement(TNumeroArticle(r.Ressource2)).Valeur !=
+                                              r.Ressource1)
+        ++n;
+      return false;
+    });
+    return n;
+  };
+  ASSERT_EQ(entreDeux(), 3u);
   // From 2.0.9 they stay (below 4.0.99 they would become links between
   // parts, a later step).
   ApresLectureVersion(4, 0, 99);
-  EXPECT_EQ(XiNombreArticles(module->Table()), 3u);
+  EXPECT_EQ(entreDeux(), 3u);
   // Below 2.0.9 they go before that later step could turn them into links.
   ApresLectureVersion(2, 0, 8);
-  ASSERT_EQ(XiNombreArticles(module->Table()), 1u);
+  ASSERT_EQ(entreDeux(), 1u);
   ASSERT_NE(ModuleLiensPartie(), nullptr);
   EXPECT_EQ(XiNombreArticles(ModuleLiensPartie()->Table()), 0u);
   module->ParcourirRelationsRessource([&] {
-    EXPECT_EQ(module->ArticleCourant().Genre1, GR_Groupe);
+    const TArticleRelationRessource r = module->ArticleCourant();
+    if (r.Ressource1 != r.Ressource2 && module->RessourceDeRattachement(TNumeroArticle(r.Ressource2)).Valeur !=
+                                            r.Ressource1)
+      EXPECT_EQ(r.Genre1, GR_Groupe);
     return false;
   });
 }
