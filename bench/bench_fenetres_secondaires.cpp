@@ -176,16 +176,8 @@ void RafaleDeDemandes(benchmark::State& etat) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::unsetenv("DISPLAY");
-  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argcQt = 1;
-  static char* argvQt[] = {argv[0], nullptr};
-  String erreur;
-  auto application = CreerApplicationFenetre(argcQt, argvQt, erreur);
-  if (!application) {
-    std::fprintf(stderr, "%s\n", erreur.c_str());
-    return 2;
-  }
+  auto application = CreerApplicationHorsEcran(argv[0]);
+  if (!application) return 2;
   TExecuteurModules modules;
   modules.Initialiser(ModulesKernel());
   modules.Initialiser(ModulesDatabase());

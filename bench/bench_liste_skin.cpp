@@ -203,16 +203,8 @@ void FileBoites(benchmark::State& etat) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::unsetenv("DISPLAY");
-  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argcQt = 1;
-  static char* argvQt[] = {argv[0], nullptr};
-  String erreur;
-  auto application = CreerApplicationFenetre(argcQt, argvQt, erreur);
-  if (!application) {
-    std::fprintf(stderr, "%s\n", erreur.c_str());
-    return 2;
-  }
+  auto application = CreerApplicationHorsEcran(argv[0]);
+  if (!application) return 2;
   benchmark::RegisterBenchmark("PeintureListeSkin", Peinture)->Arg(100)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("MoletteListeSkin", Molette)->Iterations(500)->UseManualTime()->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("ClicListeSkin", Clic)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -121,16 +121,8 @@ void Extension(benchmark::State& etat) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::unsetenv("DISPLAY");
-  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argcQt = 1;
-  static char* argvQt[] = {argv[0], nullptr};
-  String erreur;
-  auto application = CreerApplicationFenetre(argcQt, argvQt, erreur);
-  if (!application) {
-    std::fprintf(stderr, "%s\n", erreur.c_str());
-    return 2;
-  }
+  auto application = CreerApplicationHorsEcran(argv[0]);
+  if (!application) return 2;
   benchmark::RegisterBenchmark("Peinture", Peinture)->Arg(100)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Molette", Molette)->Iterations(500)->UseManualTime()->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Extension", Extension)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);

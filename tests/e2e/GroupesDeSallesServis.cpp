@@ -15,6 +15,7 @@ namespace {
 
 using essai_trois::kAdministrateur;
 using essai_trois::kProfesseur;
+using essai_trois::Hex;
 using essai_trois::TroisProcessus;
 using test_processus::TProcessus;
 
@@ -25,13 +26,6 @@ class GroupesDeSallesServis : public TroisProcessus {
     nomBase = registre.Chemin() + "/Lycee.SMP";
   }
 };
-
-std::string Hex(const std::string& octets) {
-  static const char* kChiffres = "0123456789abcdef";
-  std::string t;
-  for (unsigned char c : octets) t += {kChiffres[c >> 4], kChiffres[c & 15]};
-  return t;
-}
 
 std::string Entier(std::int32_t v) {
   std::string o(4, '\0');

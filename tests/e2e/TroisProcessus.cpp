@@ -41,6 +41,7 @@ const char* const kProgrammeClient = VR_PROGRAMME_CLIENT;
 
 namespace {
 
+using essai_trois::Hex;
 using essai_trois::TroisProcessus;
 using namespace essai_trois;
 using test_processus::TProcessus;
@@ -424,13 +425,6 @@ std::string FormePays(const std::string& code, const std::string& nom) {
   forme[35] = char(nom.size());
   forme.replace(36, nom.size(), nom);
   return forme;
-}
-
-std::string Hex(const std::string& octets) {
-  static const char* kChiffres = "0123456789abcdef";
-  std::string t;
-  for (unsigned char c : octets) t += {kChiffres[c >> 4], kChiffres[c & 15]};
-  return t;
 }
 
 // The publication settings of the served base: a node of the tree every

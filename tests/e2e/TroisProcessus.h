@@ -42,6 +42,14 @@ constexpr Compte kService{"SRV", "service", "srv-secret"};
 constexpr Compte kEssai{"ESS", "essai", "ess-secret"};
 constexpr std::int32_t kProfil = 10;
 
+// Bytes as the test client writes them: two lowercase hexadecimal digits each.
+inline std::string Hex(const std::string& octets) {
+  static const char* kChiffres = "0123456789abcdef";
+  std::string t;
+  for (unsigned char c : octets) t += {kChiffres[c >> 4], kChiffres[c & 15]};
+  return t;
+}
+
 class TroisProcessus : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -16,6 +16,7 @@ namespace {
 
 using essai_trois::kAdministrateur;
 using essai_trois::kProfesseur;
+using essai_trois::Hex;
 using essai_trois::TroisProcessus;
 using test_processus::TProcessus;
 
@@ -26,13 +27,6 @@ class VerificationServie : public TroisProcessus {
     nomBase = registre.Chemin() + "/Lycee.SMP";
   }
 };
-
-std::string Hex(const std::string& octets) {
-  static const char* kChiffres = "0123456789abcdef";
-  std::string t;
-  for (unsigned char c : octets) t += {kChiffres[c >> 4], kChiffres[c & 15]};
-  return t;
-}
 
 // The 92-byte creation block of a room with a code and no name.
 std::string CreationSalleSansNom(const std::string& code) {

@@ -19,6 +19,7 @@
 #include "platform/ui/DemarrageFenetre.h"
 #include "platform/ui/PontBoucleQt.h"
 #include "platform/ui/TexteQt.h"
+#include "ui/kit/FormeKit.h"
 #include "ui/kit/InstallationKit.h"
 
 namespace {
@@ -46,6 +47,8 @@ void ExecuterBoucleFenetre(TBoucleMessages& boucle, TFormServeurPrincipalNouveau
     }
     ~TTraitementFenetres() { DefinirTraitementMessagesFenetres(nullptr); }
   } traitement(pont);
+  // The main window opens centred on its screen, as its layout asks.
+  CentrerSurFenetreActive(fenetre);
   fenetre.show();
   pont.Executer();
   // The loop has ended: every window goes from the screen before the

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -118,5 +119,16 @@ std::unique_ptr<QApplication> CreerApplicationFenetre(int& argc, char** argv, St
     QApplication::setEffectEnabled(effet, false);
   erreur = ChargerPolices(DossierPolices());
   if (!erreur.empty()) return nullptr;
+  return application;
+}
+
+std::unique_ptr<QApplication> CreerApplicationHorsEcran(char* programme) {
+  ::unsetenv("DISPLAY");
+  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char* argv[] = {programme, nullptr};
+  String erreur;
+  auto application = CreerApplicationFenetre(argc, argv, erreur);
+  if (!application) std::fprintf(stderr, "%s\n", Cp1252VersUtf8(erreur).c_str());
   return application;
 }

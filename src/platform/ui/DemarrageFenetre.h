@@ -19,3 +19,9 @@ String VerifierAffichage();
 // Makes the application (argc stays referenced by Qt: give a lasting one).
 // On failure answers null and the line in `erreur`.
 std::unique_ptr<QApplication> CreerApplicationFenetre(int& argc, char** argv, String& erreur);
+
+// The application of a program that draws off any screen (the benchmarks):
+// no display is used and the offscreen platform is taken unless
+// QT_QPA_PLATFORM names another; Qt gets the program's name alone. On failure
+// the line goes to standard error and null is answered.
+std::unique_ptr<QApplication> CreerApplicationHorsEcran(char* programme);

@@ -29,15 +29,18 @@ void TFormeKit::closeEvent(QCloseEvent* evenement) {
   evenement->accept();
 }
 
-void TFormeKit::CentrerSurFichePrincipale() {
+void CentrerSurFenetreActive(QWidget& fenetre) {
   QRect zone;
-  if (QWidget* active = QApplication::activeWindow(); active && active != this)
+  if (QWidget* active = QApplication::activeWindow(); active && active != &fenetre)
     zone = active->frameGeometry();
-  else if (QScreen* ecran = screen() ? screen() : QApplication::primaryScreen())
+  else if (QScreen* ecran = fenetre.screen() ? fenetre.screen() : QApplication::primaryScreen())
     zone = ecran->geometry();
   if (zone.isEmpty()) return;
-  move(zone.left() + (zone.width() - width()) / 2, zone.top() + (zone.height() - height()) / 2);
+  fenetre.move(zone.left() + (zone.width() - fenetre.width()) / 2,
+               zone.top() + (zone.height() - fenetre.height()) / 2);
 }
+
+void TFormeKit::CentrerSurFichePrincipale() { CentrerSurFenetreActive(*this); }
 
 TFormeKit* TFormeKit::FormeDe(QWidget* controle) {
   return controle ? dynamic_cast<TFormeKit*>(controle->window()) : nullptr;

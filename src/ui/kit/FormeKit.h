@@ -11,6 +11,10 @@
 #include "platform/ui/BoucleModale.h"
 #include "platform/ui/ClavierForme.h"
 
+// Centres a window on the active window, or on its screen when it is the
+// active one or none is.
+void CentrerSurFenetreActive(QWidget& fenetre);
+
 class TFormeKit : public QWidget {
  public:
   explicit TFormeKit(QWidget* parent = nullptr, Qt::WindowFlags drapeaux = Qt::Dialog);

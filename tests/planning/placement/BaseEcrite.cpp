@@ -31,17 +31,8 @@ TEST_F(BaseEcriteComparee, ChaqueCoursLuParLesTablesEvalueCommeLeModele) { Compa
 TEST_F(BaseEcriteComparee, AvecDesSitesChaqueCoursEvalueCommeLeModele) { Comparer(3); }
 
 void BaseEcriteComparee::Comparer(int sites) {
-  EnregistrerEtRelire();
+  reference::TailleBase taille = TaillePetiteBaseEcrite(4);
   const TGrillePlaces& grille = ContextePlanning().Grille;
-  reference::TailleBase taille;
-  taille.Jours = grille.NombreJours;
-  taille.PlacesParJour = grille.PlacesParJour;
-  taille.Classes = 3;
-  taille.CoursParClasse = 8;
-  taille.Professeurs = 4;
-  taille.Salles = 8;
-  taille.SallesParGroupe = 4;
-  taille.PourFichiers = true;
   taille.Sites = sites;
   taille.Parties = true;
   taille.Familles = true;

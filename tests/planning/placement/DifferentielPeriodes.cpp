@@ -31,17 +31,8 @@ struct Etat {
 class DifferentielPeriodes : public BaseEcrite {
  protected:
   void Preparer(std::uint32_t graine) {
-    EnregistrerEtRelire();
+    reference::TailleBase taille = TaillePetiteBaseEcrite(4);
     const TGrillePlaces& grille = ContextePlanning().Grille;
-    reference::TailleBase taille;
-    taille.Jours = grille.NombreJours;
-    taille.PlacesParJour = grille.PlacesParJour;
-    taille.Classes = 3;
-    taille.CoursParClasse = 8;
-    taille.Professeurs = 4;
-    taille.Salles = 8;
-    taille.SallesParGroupe = 4;
-    taille.PourFichiers = true;
     modele = reference::GenererBase(graine, taille);
     modele.Geometrie.PlaceDemiJournee = grille.PlacesParJour / 2;
     Ecrire(modele);

@@ -42,6 +42,25 @@ class BaseEcrite : public BaseEntites {
     if (ContextePlacement().Entites == &entites) ContextePlacement().Entites = precedentes;
   }
 
+  // The size of a small generated base on the open base's grid (saved and
+  // read again first, so that the grid is the one read), to be written
+  // through the tables: three classes of eight courses, eight rooms in groups
+  // of four.
+  reference::TailleBase TaillePetiteBaseEcrite(int professeurs) {
+    EnregistrerEtRelire();
+    const TGrillePlaces& grille = ContextePlanning().Grille;
+    reference::TailleBase taille;
+    taille.Jours = grille.NombreJours;
+    taille.PlacesParJour = grille.PlacesParJour;
+    taille.Classes = 3;
+    taille.CoursParClasse = 8;
+    taille.Professeurs = professeurs;
+    taille.Salles = 8;
+    taille.SallesParGroupe = 4;
+    taille.PourFichiers = true;
+    return taille;
+  }
+
   // The model written into the open base; the slot of each course is its index + 1.
   void Ecrire(reference::ModeleBase& b) {
     TContextePlanning& ctx = ContextePlanning();

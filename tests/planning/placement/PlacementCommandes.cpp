@@ -136,17 +136,8 @@ class CommandesContreReference : public BaseEcrite, public ::testing::WithParamI
 };
 
 void CommandesContreReference::Derouler(std::uint32_t graine, int pas) {
-  EnregistrerEtRelire();
+  reference::TailleBase taille = TaillePetiteBaseEcrite(3);
   const TGrillePlaces& grille = ContextePlanning().Grille;
-  reference::TailleBase taille;
-  taille.Jours = grille.NombreJours;
-  taille.PlacesParJour = grille.PlacesParJour;
-  taille.Classes = 3;
-  taille.CoursParClasse = 8;
-  taille.Professeurs = 3;
-  taille.Salles = 8;
-  taille.SallesParGroupe = 4;
-  taille.PourFichiers = true;
   reference::ModeleBase b = reference::GenererBase(graine, taille);
   b.Geometrie.PlaceDemiJournee = grille.PlacesParJour / 2;
   // The requester may change every course; a course's own ranges would go
