@@ -17,6 +17,7 @@
 #include "kernel/objects/Modules.h"
 #include "kernel/system/Dialogues.h"
 #include "network/ModulesNetwork.h"
+#include "network/bases/NetControleBase.h"
 #include "network/bases/NetGlobales.h"
 #include "planning/base/TablesBase.h"
 #include "planning/base/VieBase.h"

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "BasePlanningBench.h"
+#include "BancBaseServie.h"
 #include "MesureRatios.h"
 #include "network/bases/NetControleBase.h"
 #include "planning/base/ContextePlanning.h"
@@ -181,28 +181,16 @@ void Ratio(const char* quoi, const char* nom, const char* pair, double but) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  TExecuteurModules modules;
-  PreparerBasePlanningBench(modules);
-  int code = 0;
-  {
-    TBaseBench banc("commandes-cours");
-    if (!CreerNouvelleBase(banc.dossier + "/Bench.SMP")) {
-      std::fprintf(stderr, "bench_commandes_cours: no base\n");
-      code = 1;
-    } else {
-      // Served: every change reaches the table's file at once.
-      banc.base->Controle().SetLireParametresAuVerrouillage(true);
-      ModuleMatiere()->CreerMatiere("MA", "Maths");
-      g_matiere = ModuleMatiere()->NumeroCourant();
-      g_professeur = ModuleRessource()->CreerRessource(GR_Professeur, "P", "Prof", "");
-      benchmark::Initialize(&argc, argv);
-      benchmark::RunSpecifiedBenchmarks();
-      benchmark::Shutdown();
-      Ratio("duplicating a list of 1000 courses", "dupliquer liste", "dupliquer un par un", 1);
-      Ratio("deleting a list of 1000 courses", "supprimer liste", "supprimer un par un", 1);
-      Ratio("deleting 400 subjects of 10000 courses", "supprimer matieres", "supprimer leurs cours", 2);
-    }
-  }
-  TerminerBasePlanningBench(modules);
-  return code;
+  return ExecuterBancBaseServie(
+      argc, argv, "commandes-cours",
+      [] {
+        ModuleMatiere()->CreerMatiere("MA", "Maths");
+        g_matiere = ModuleMatiere()->NumeroCourant();
+        g_professeur = ModuleRessource()->CreerRessource(GR_Professeur, "P", "Prof", "");
+      },
+      [] {
+        Ratio("duplicating a list of 1000 courses", "dupliquer liste", "dupliquer un par un", 1);
+        Ratio("deleting a list of 1000 courses", "supprimer liste", "supprimer un par un", 1);
+        Ratio("deleting 400 subjects of 10000 courses", "supprimer matieres", "supprimer leurs cours", 2);
+      });
 }

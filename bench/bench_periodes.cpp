@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "BasePlanningBench.h"
+#include "BancBaseServie.h"
 #include "MesureRatios.h"
 #include "network/bases/NetControleBase.h"
 #include "planning/base/ContextePlanning.h"
@@ -173,43 +173,30 @@ void Ratio(const char* quoi, const char* nom, const char* pair, double but) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  TExecuteurModules modules;
-  PreparerBasePlanningBench(modules);
-  int code = 0;
-  {
-    TBaseBench banc("periodes");
-    if (!CreerNouvelleBase(banc.dossier + "/Bench.SMP")) {
-      std::fprintf(stderr, "no base\n");
-      code = 1;
-    } else {
-      // Served: every change reaches the table's file at once, and a new
-      // course gets its identifier there, which the command's lists name.
-      banc.base->Controle().SetLireParametresAuVerrouillage(true);
-      TModuleRessource& r = *ModuleRessource();
-      for (int i = 0; i < kProfesseurs; ++i) {
-        const std::string code = "P" + std::to_string(i);
-        g_professeurs.push_back(r.CreerRessource(GR_Professeur, code, code));
-      }
-      g_groupe = r.CreerRessource(GR_Salle, "G", "Groupe");
-      r.AllerARessource(g_groupe);
-      XiAccederArticle(r.Table(), g_groupe.Valeur);
-      r.Article().NombreSalles = kSallesGroupe;
-      XiModifier(r.Table());
-      for (int i = 0; i < kSallesGroupe + kAutresSalles; ++i) {
-        const std::string code = "S" + std::to_string(i);
-        g_salles.push_back(r.CreerRessource(GR_Salle, code, code));
-        if (i < kSallesGroupe) ModuleRelationRessource()->CreerRelationRessource(g_groupe, g_salles.back());
-      }
-      PreparerCours();
-      benchmark::Initialize(&argc, argv);
-      benchmark::RunSpecifiedBenchmarks();
-      benchmark::Shutdown();
-      std::printf("resolution of a 20-room group over 500 courses: %d passes\n", g_passes);
-      std::printf("period change adding week 51: %d of %d courses placed with it\n", g_placesAvec51, kCours);
-      Ratio("period change of 500 placed courses", "changement de periode", "500 evaluations (periode)", 3);
-      Ratio("resolution of a 20-room group, 100 candidates", "resolution", "500 evaluations (resolution)", 10);
-    }
-  }
-  TerminerBasePlanningBench(modules);
-  return code;
+  return ExecuterBancBaseServie(
+      argc, argv, "periodes",
+      [] {
+        TModuleRessource& r = *ModuleRessource();
+        for (int i = 0; i < kProfesseurs; ++i) {
+          const std::string code = "P" + std::to_string(i);
+          g_professeurs.push_back(r.CreerRessource(GR_Professeur, code, code));
+        }
+        g_groupe = r.CreerRessource(GR_Salle, "G", "Groupe");
+        r.AllerARessource(g_groupe);
+        XiAccederArticle(r.Table(), g_groupe.Valeur);
+        r.Article().NombreSalles = kSallesGroupe;
+        XiModifier(r.Table());
+        for (int i = 0; i < kSallesGroupe + kAutresSalles; ++i) {
+          const std::string code = "S" + std::to_string(i);
+          g_salles.push_back(r.CreerRessource(GR_Salle, code, code));
+          if (i < kSallesGroupe) ModuleRelationRessource()->CreerRelationRessource(g_groupe, g_salles.back());
+        }
+        PreparerCours();
+      },
+      [] {
+        std::printf("resolution of a 20-room group over 500 courses: %d passes\n", g_passes);
+        std::printf("period change adding week 51: %d of %d courses placed with it\n", g_placesAvec51, kCours);
+        Ratio("period change of 500 placed courses", "changement de periode", "500 evaluations (periode)", 3);
+        Ratio("resolution of a 20-room group, 100 candidates", "resolution", "500 evaluations (resolution)", 10);
+      });
 }

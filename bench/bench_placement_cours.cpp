@@ -17,7 +17,7 @@
 #include <map>
 #include <vector>
 
-#include "BasePlanningBench.h"
+#include "BancBaseServie.h"
 #include "MesureRatios.h"
 #include "network/bases/NetControleBase.h"
 #include "planning/base/ContextePlanning.h"
@@ -125,30 +125,19 @@ double Centile(std::vector<double> v, double q) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  TExecuteurModules modules;
-  PreparerBasePlanningBench(modules);
-  int code = 0;
-  {
-    TBaseBench banc("placement-cours");
-    if (!CreerNouvelleBase(banc.dossier + "/Bench.SMP")) {
-      std::fprintf(stderr, "bench_placement_cours: no base\n");
-      code = 1;
-    } else {
-      banc.base->Controle().SetLireParametresAuVerrouillage(true);
-      ModuleMatiere()->CreerMatiere("MA", "Maths");
-      g_matiere = ModuleMatiere()->NumeroCourant();
-      g_professeur = ModuleRessource()->CreerRessource(GR_Professeur, "P", "Prof", "");
-      benchmark::Initialize(&argc, argv);
-      benchmark::RunSpecifiedBenchmarks();
-      benchmark::Shutdown();
-      for (const auto& [k, poser] : g_poser)
-        if (g_evaluation[k] > 0)
-          std::printf("placing over %d blockers: %.2fx an evaluation (goal <= %dx)\n", k, poser / g_evaluation[k], 3 + k);
-      for (const auto& [n, temps] : g_compactage)
-        std::printf("compacting %d children: p50 %.0f us, p99 %.0f us\n", n, 1e6 * Centile(temps, 0.5),
-                    1e6 * Centile(temps, 0.99));
-    }
-  }
-  TerminerBasePlanningBench(modules);
-  return code;
+  return ExecuterBancBaseServie(
+      argc, argv, "placement-cours",
+      [] {
+        ModuleMatiere()->CreerMatiere("MA", "Maths");
+        g_matiere = ModuleMatiere()->NumeroCourant();
+        g_professeur = ModuleRessource()->CreerRessource(GR_Professeur, "P", "Prof", "");
+      },
+      [] {
+        for (const auto& [k, poser] : g_poser)
+          if (g_evaluation[k] > 0)
+            std::printf("placing over %d blockers: %.2fx an evaluation (goal <= %dx)\n", k, poser / g_evaluation[k], 3 + k);
+        for (const auto& [n, temps] : g_compactage)
+          std::printf("compacting %d children: p50 %.0f us, p99 %.0f us\n", n, 1e6 * Centile(temps, 0.5),
+                      1e6 * Centile(temps, 0.99));
+      });
 }
