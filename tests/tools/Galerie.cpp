@@ -197,13 +197,10 @@ std::set<std::string> FenetresDesCouches() {
 // its screen joins the gallery (the test fails while a listed window is
 // already shown).
 const std::set<std::string> kPasEncoreDansLaGalerie = {
-    "TAboutBox",
     "TEcranIdentificationServeur",
     "TEcranMotDePasse",
     "TEcranSelec",
     "TFenetrePrincipale",
-    "TFicheMemo",
-    "TFicheNombreBases",
     "TFicheParametresAutorisations",
     "TFicheParametresServeur",
     "TFicheRechercherBase",

@@ -14,10 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/window/GalerieFenetre.h"
 #include "app/window/ecrans/GalerieAdministration.h"
 #include "controleur/FichierUtilisateurs.h"
 #include "database/ModulesDatabase.h"
 #include "database/translation/ChangementDeLangue.h"
+#include "database/translation/Dictionnaire.h"
 #include "kernel/objects/Modules.h"
 #include "network/ModulesNetwork.h"
 #include "network/transport/ParametreSecuriteClientServeur.h"
@@ -28,6 +30,7 @@
 #include "platform/rtl/Programme.h"
 #include "platform/ui/DemarrageFenetre.h"
 #include "platform/ui/Galerie.h"
+#include "platform/ui/TexteQt.h"
 #include "services/window/GalerieServices.h"
 #include "ui/kit/GalerieKit.h"
 #include "ui/kit/InstallationKit.h"
@@ -93,6 +96,11 @@ int main(int argc, char** argv) {
     modules.Initialiser(ModulesNetwork());
     modules.Initialiser(ModulesPlanningBase());
     if (!ChangerLangue(0)) std::fprintf(stderr, "vr-ecrans : aucun module de langue pres du programme\n");
+    // The screens' own texts by key, as the window program gives them.
+    DefinirTraducteurUi([](const String& cle, String& texte) {
+      texte = TraduireCle(cle);
+      return !texte.empty();
+    });
     CreerBaseUtilisateurs();
     CreerClientBaseUtilisateurs();
     if (!LireUtilisateurs(kUtilisateurs, *BaseUtilisateursProcessus(), erreur)) {
@@ -109,6 +117,7 @@ int main(int argc, char** argv) {
     EnregistrerEcransOnglets();
     EnregistrerEcransServices();
     EnregistrerEcransAdministration(*BaseUtilisateursProcessus(), *ClientBaseUtilisateursProcessus(), securite);
+    EnregistrerEcransFenetre();
     auto echecs = RendreGalerie(dossier);
     if (reel)
       for (String& e : CapturerGalerieReelle(dossier + "/reel")) echecs.push_back("reel : " + e);
@@ -116,6 +125,7 @@ int main(int argc, char** argv) {
     for (const String& e : echecs) std::fprintf(stderr, "%s\n", Cp1252VersUtf8(e).c_str());
     std::printf("%zu ecrans dans %s\n", EcransGalerie().size() - echecs.size(), dossier.c_str());
     code = echecs.empty() ? 0 : 1;
+    DefinirTraducteurUi(nullptr);
     LibererClientBaseUtilisateurs();
     LibererBaseUtilisateurs();
   }
