@@ -198,7 +198,6 @@ std::set<std::string> FenetresDesCouches() {
 // already shown).
 const std::set<std::string> kPasEncoreDansLaGalerie = {
     "TEcranIdentificationServeur",
-    "TEcranMotDePasse",
     "TEcranSelec",
     "TFenetrePrincipale",
     "TFicheParametresAutorisations",
@@ -206,7 +205,6 @@ const std::set<std::string> kPasEncoreDansLaGalerie = {
     "TFicheRechercherBase",
     "TFormListeUtilisateursConnectes",
     "TFrameDecoSelecPlanning",
-    "TPasswordDlgSkinee",
     "TSrvFicheSelection",
 };
 

@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     EnregistrerEcransOnglets();
     EnregistrerEcransServices();
     EnregistrerEcransAdministration(*BaseUtilisateursProcessus(), *ClientBaseUtilisateursProcessus(), securite);
-    EnregistrerEcransFenetre();
+    EnregistrerEcransFenetre(*BaseUtilisateursProcessus(), *ClientBaseUtilisateursProcessus());
     auto echecs = RendreGalerie(dossier);
     if (reel)
       for (String& e : CapturerGalerieReelle(dossier + "/reel")) echecs.push_back("reel : " + e);
