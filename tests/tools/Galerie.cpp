@@ -202,7 +202,6 @@ const std::set<std::string> kPasEncoreDansLaGalerie = {
     "TFenetrePrincipale",
     "TFicheParametresAutorisations",
     "TFicheParametresServeur",
-    "TFicheRechercherBase",
     "TFormListeUtilisateursConnectes",
     "TFrameDecoSelecPlanning",
     "TSrvFicheSelection",

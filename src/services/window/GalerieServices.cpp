@@ -1,5 +1,6 @@
 #include "services/window/GalerieServices.h"
 
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include "planning/base/ContextePlanning.h"
@@ -8,6 +9,7 @@
 #include "services/window/FicheArchivageEtSauvegarde.h"
 #include "services/window/FicheEnvoiBaseAssistance.h"
 #include "services/window/FicheExportationAutoQuellar.h"
+#include "services/window/FicheRechercherBase.h"
 
 namespace {
 
@@ -68,5 +70,11 @@ void EnregistrerEcransServices() {
   EnregistrerEcran("services-envoi-assistance", EcranEnvoiAssistance);
   EnregistrerEcran("services-archivage-sauvegarde", EcranArchivage);
   EnregistrerEcran("services-exportation-auto", EcranExportationAuto);
+  EnregistrerEcran("services-recherche-base", [] {
+    auto fiche = std::make_unique<TFicheRechercherBase>();
+    // A folder named here: the one the window starts from varies by run.
+    fiche->EditPath().setText(QStringLiteral("/srv/vardello/bases"));
+    return fiche;
+  });
   EnregistrerEcran("services-parametres-internet", EcranParametresInternet);
 }
