@@ -96,7 +96,7 @@ constexpr QRgb kTitreInformation = 0x99CC99;
 // comes on top of it, cut to its rounded corners by the X server (the
 // corners show what lies beneath, the square top-left corner its border);
 // another client is answered meanwhile, each request once; the box gone,
-// the window is as it was and the server still serves (the fixture's end
+// its title is off the screen and the server still serves (the fixture's end
 // then stops it with SIGTERM and expects status 0).
 TEST_F(EcranReel, FenetreEtBoiteSurLEcranEtRequetesServiesPendantLaBoite) {
   // The window on screen, then settled: two captures alike.
@@ -135,9 +135,15 @@ TEST_F(EcranReel, FenetreEtBoiteSurLEcranEtRequetesServiesPendantLaBoite) {
 
   ASSERT_EQ(ouvreur.AttendreFin(), 0) << Journaux();
   ASSERT_TRUE(serveur->AttendreLigne("message ferme")) << Journaux();
-  const QRect place(boite.x, boite.y, boite.largeur, boite.hauteur);
-  const QImage apres = AttendreEcran([&](const QImage& e) { return e.copy(place) == avant.copy(place); }, 5s);
-  EXPECT_TRUE(apres.copy(place) == avant.copy(place)) << "the box left a trace on the screen";
+  // The box gone: no pixel of its title band is left (what lies beneath
+  // may have changed meanwhile: the window shows the clients that came).
+  const auto titreVisible = [&](const QImage& e) {
+    for (int x = boite.x; x <= droite; ++x)
+      if (Pixel(e, x, boite.y + 10) == kTitreInformation) return true;
+    return false;
+  };
+  const QImage apres = AttendreEcran([&](const QImage& e) { return !titreVisible(e); }, 5s);
+  EXPECT_FALSE(titreVisible(apres)) << "the box left a trace on the screen";
   TProcessus& dernier = Client(kProfesseur, Requetes(2));
   ASSERT_EQ(dernier.AttendreFin(), 0) << Journaux();
   EXPECT_EQ(Reponses(dernier), 2) << Journaux();

@@ -164,6 +164,18 @@ String TDocumentXml::EnOctets(const String& encodage, bool indente) const {
   int taille = 0;
   xmlDocDumpFormatMemoryEnc(doc_, &tampon, &taille, encodage.c_str(), indente ? 1 : 0);
   if (!tampon) throw EXmlErreur("Encodage XML inconnu : " + encodage);
+  // libxml2's encoder has written a long name of characters the page holds
+  // cut in the middle of a character, and said nothing: what is written in
+  // another encoding than UTF-8 is read back once, and refused rather than
+  // written when it does not parse.
+  if (strcasecmp(encodage.c_str(), "UTF-8") != 0) {
+    xmlDoc* relu = xmlReadMemory(reinterpret_cast<const char*>(tampon), taille, nullptr, nullptr, kOptionsAnalyse);
+    if (!relu) {
+      xmlFree(tampon);
+      throw EXmlErreur("Document XML impossible à écrire en "_cp + encodage);
+    }
+    xmlFreeDoc(relu);
+  }
   String r(reinterpret_cast<const char*>(tampon), std::size_t(taille));
   xmlFree(tampon);
   return r;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
 #include "platform/rtl/Flux.h"
 
@@ -116,6 +117,26 @@ TEST(DocumentXml, NomHorsDeWindows1252RefuseALEcritureEn1252) {
     const String utf8 = document->EnOctets("UTF-8", false);
     EXPECT_NO_THROW(TDocumentXml::Analyser(utf8)) << utf8;
   }
+  // A document found by the fuzzer, whose long attribute name of characters
+  // the page holds libxml2's encoder fails to write (it wrote the name cut in
+  // the middle of a character): refused, not written unparsable; in UTF-8 it
+  // writes and reads back.
+  const std::string trouvaille =
+      "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<chaines>\n\xFF\xFF\xFF\xFF\xFF$" + std::string(27, '\xFF') +
+      "ot;\">Tex>\n  <chaine cl" + std::string(6, '\xC7') + "\xFF\xFFINTERNAL" + std::string(12, '\xFF') +
+      "\xC7\xC7\xC7RRR" + std::string(119, '\x80') + "RRRRRR\xD2" + std::string(15, 'R') + std::string(83, '\xD2') +
+      std::string(40, 'R') + std::string(19, '\xC7') + "e=\"V" + std::string(17, '\xFF') +
+      "ide\">\n    <sous>profond</sous>\n  </chaine>\n</chaines>\n";
+  const auto long_ = TDocumentXml::Analyser(trouvaille);
+  String ecrit;
+  bool refuse = false;
+  try {
+    ecrit = long_->EnOctets("windows-1252", false);
+  } catch (const EXmlErreur&) {
+    refuse = true;
+  }
+  if (!refuse) EXPECT_NO_THROW(TDocumentXml::Analyser(ecrit)) << "written, but does not parse";
+  EXPECT_NO_THROW(TDocumentXml::Analyser(long_->EnOctets("UTF-8", false)));
   // A text or an attribute value outside the page takes a reference and reads back.
   const auto valeur = TDocumentXml::Analyser(
       "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<chaines a=\"\xE5\">\xE5</chaines>");
