@@ -13,6 +13,7 @@
 #include "planning/base/LecteurParametres.h"
 #include "planning/entities/Matiere.h"
 #include "planning/entities/MemoCours.h"
+#include "planning/entities/SemainesCommandes.h"
 #include "planning/tables/Ponderation.h"
 #include "planning/tables/RelationCours.h"
 #include "planning/tables/RelationParenteCours.h"
@@ -22,24 +23,10 @@
 
 namespace {
 
-using Semaines = TypeDomaineHebdomadaire;
-
-Semaines Moins(const Semaines& a, const Semaines& b) {
-  Semaines r{};
-  for (std::size_t i = 0; i < 7; ++i) r.Octets[i] = std::uint8_t(a.Octets[i] & ~b.Octets[i]);
-  return r;
-}
-
-std::int32_t Compte(const Semaines& s) { return TMethodesDomaine::NombreSemaines(s); }
-
-// A week set read from a block: the weeks beyond 1 to 52 mean nothing.
-bool LireSemaines(TLecteurParametres& lecteur, Semaines& semaines) {
-  std::span<const std::uint8_t> octets;
-  if (!lecteur.Octets(7, octets)) return false;
-  std::memcpy(semaines.Octets, octets.data(), 7);
-  semaines = InterSemaines(semaines, Semaines::Tous());
-  return true;
-}
+using semaines_commandes::Compte;
+using semaines_commandes::LireSemaines;
+using semaines_commandes::Moins;
+using semaines_commandes::Semaines;
 
 bool Existe(TModuleTable* module, TNumeroArticle numero) {
   return module && module->Table() && numero.Valeur != 0 && XiArticleExiste(module->Table(), numero.Valeur);

@@ -9,6 +9,7 @@
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/LecteurParametres.h"
 #include "planning/entities/CommandesCours.h"
+#include "planning/entities/SemainesCommandes.h"
 #include "planning/entities/CompactageCours.h"
 #include "planning/entities/MemoCours.h"
 #include "planning/entities/PlacementCours.h"
@@ -19,22 +20,10 @@
 
 namespace {
 
-using Semaines = TypeDomaineHebdomadaire;
-
-Semaines Moins(const Semaines& a, const Semaines& b) {
-  Semaines r{};
-  for (std::size_t i = 0; i < 7; ++i) r.Octets[i] = std::uint8_t(a.Octets[i] & ~b.Octets[i]);
-  return r;
-}
-std::int32_t Compte(const Semaines& s) { return TMethodesDomaine::NombreSemaines(s); }
-
-bool LireSemaines(TLecteurParametres& lecteur, Semaines& semaines) {
-  std::span<const std::uint8_t> octets;
-  if (!lecteur.Octets(7, octets)) return false;
-  std::memcpy(semaines.Octets, octets.data(), 7);
-  semaines = InterSemaines(semaines, Semaines::Tous());
-  return true;
-}
+using semaines_commandes::Compte;
+using semaines_commandes::LireSemaines;
+using semaines_commandes::Moins;
+using semaines_commandes::Semaines;
 
 std::uint8_t ModeMobilite(const TArticleCours& c) {
   return std::uint8_t((c.Mobilite ? 1 : 0) + (c.Fractionnement == 2 ? 1 : 0));
