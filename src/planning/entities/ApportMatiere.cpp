@@ -70,14 +70,6 @@ TDescriptionTable Construire() {
   return d;
 }
 
-TModuleTable* Voisin(std::uint8_t genre) {
-  return ContextePlanningExiste() ? dynamic_cast<TModuleTable*>(ContextePlanning().Modules[genre].get()) : nullptr;
-}
-
-bool Existe(TModuleTable* module, std::uint32_t numero) {
-  return module && module->Poignee() && numero != 0 && XiArticleExiste(module->Poignee(), numero);
-}
-
 // The typology "Cours" that older records take; 0 when there is none.
 TNumeroArticle TypologieCours() {
   TModuleTypologieCours* t = ModuleTypologieCours();
@@ -142,7 +134,7 @@ const TDescriptionTable& DescriptionApportMatiere() {
 }
 
 TModuleTable* TModuleApportMatiere::TableElement(std::uint8_t genre) const {
-  return Voisin(genre == 0 ? GT_Cursus : genre == kGenreApportClasse ? GT_Ressources : GT_Modules);
+  return ModuleTableDuGenre(genre == 0 ? GT_Cursus : genre == kGenreApportClasse ? GT_Ressources : GT_Modules);
 }
 
 // --- reading and writing
@@ -252,14 +244,14 @@ std::unique_ptr<TNetXi> TModuleApportMatiere::CreerSectionPropre(TNetBase& base)
 
 TErreur* TModuleApportMatiere::ErreurMatiere() const {
   const A& a = ArticleCourant();
-  if (Existe(ModuleMatiere(), a.Matiere)) return nullptr;
+  if (ArticleExiste(ModuleMatiere(), a.Matiere)) return nullptr;
   return new TErreur("Impossible d'accèder à la matière no = "_cp + IntToStr(a.Matiere));
 }
 
 TErreur* TModuleApportMatiere::ErreurType() const {
   const A& a = ArticleCourant();
   TModuleTypologieCours* t = ModuleTypologieCours();
-  if (!Existe(t, a.Typologie)) return new TErreur("Impossible d'accèder au type no = "_cp + IntToStr(a.Typologie));
+  if (!ArticleExiste(t, a.Typologie)) return new TErreur("Impossible d'accèder au type no = "_cp + IntToStr(a.Typologie));
   if (t->GenreTypologie(TNumeroArticle(a.Typologie)) == ST_Aucune)
     return new TErreur("Structure de type incompatible avec l'apport matière"_cp);
   return nullptr;
@@ -273,7 +265,7 @@ TErreur* TModuleApportMatiere::ErreurGenre() const {
 TErreur* TModuleApportMatiere::ErreurElement() const {
   const A& a = ArticleCourant();
   if (a.Genre != 0 && a.Genre != 2) return nullptr;
-  if (Existe(TableElement(a.Genre), a.Element)) return nullptr;
+  if (ArticleExiste(TableElement(a.Genre), a.Element)) return nullptr;
   return new TErreur((a.Genre == 0 ? "Impossible d'accèder au cursus no = "_cp : "Impossible d'accèder au module no = "_cp) +
                      IntToStr(a.Element));
 }
@@ -354,7 +346,7 @@ bool TModuleApportMatiere::ConflitApportMatiere(TNumeroArticle matiere, TNumeroA
                                                 std::span<const TNumeroArticle> cursus) const {
   TypeTableXi table = Poignee();
   if (!table) return false;
-  const bool typologieExiste = Existe(ModuleTypologieCours(), typologie.Valeur);
+  const bool typologieExiste = ArticleExiste(ModuleTypologieCours(), typologie.Valeur);
   const auto conflit = [&](std::uint8_t genre, std::uint32_t element, std::uint32_t t) {
     bool trouve = false;
     A depart{};
@@ -367,7 +359,7 @@ bool TModuleApportMatiere::ConflitApportMatiere(TNumeroArticle matiere, TNumeroA
     });
     return trouve;
   };
-  if (Existe(ModuleMatiere(), matiere.Valeur) && typologieExiste)
+  if (ArticleExiste(ModuleMatiere(), matiere.Valeur) && typologieExiste)
     for (TNumeroArticle c : cursus)
       if (conflit(0, c.Valeur, typologie.Valeur)) return true;
   TModuleRelationCursusModule* relations = ModuleRelationCursusModule();
@@ -386,9 +378,9 @@ bool TModuleApportMatiere::ConflitApportMatiere(TNumeroArticle matiere, TNumeroA
 bool TModuleApportMatiere::CreerApportMatiere(std::int32_t valeur, TNumeroArticle matiere, TNumeroArticle element,
                                               TNumeroArticle typologie, std::uint8_t genre) {
   TypeTableXi table = Table();
-  if (!table || (genre != 0 && genre != 2) || !Existe(ModuleMatiere(), matiere.Valeur) ||
-      !Existe(TableElement(genre), element.Valeur) ||
-      (typologie.Valeur != 0 && !Existe(ModuleTypologieCours(), typologie.Valeur)))
+  if (!table || (genre != 0 && genre != 2) || !ArticleExiste(ModuleMatiere(), matiere.Valeur) ||
+      !ArticleExiste(TableElement(genre), element.Valeur) ||
+      (typologie.Valeur != 0 && !ArticleExiste(ModuleTypologieCours(), typologie.Valeur)))
     return false;
   TCommandeEnCours enCours(CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT);
   A cle{};
@@ -424,7 +416,7 @@ bool TModuleApportMatiere::DupliquerApportMatiere(TNumeroArticle element) {
   if (courant == 0 || !XiArticleExiste(table, courant)) return false;
   A a{};
   XiLireArticle(table, courant, &a);
-  if (!Existe(TableElement(a.Genre), element.Valeur)) return false;
+  if (!ArticleExiste(TableElement(a.Genre), element.Valeur)) return false;
   TCommandeEnCours enCours(CM_DUPLIQUER_APPORT_MATIERE);
   // The copy keeps the rule of one contribution per subject and typology
   // within a cursus and its modules.
@@ -643,8 +635,8 @@ void TModuleApportMatiere::AffecterTypologieApportModuleCourant() {
 
 void TModuleApportMatiere::ConvertirApportsMatiere() {
   TypeTableXi table = Table();
-  auto* cursusTable = dynamic_cast<TModuleCursus*>(Voisin(GT_Cursus));
-  auto* modules = dynamic_cast<TModuleModule*>(Voisin(GT_Modules));
+  auto* cursusTable = dynamic_cast<TModuleCursus*>(ModuleTableDuGenre(GT_Cursus));
+  auto* modules = dynamic_cast<TModuleModule*>(ModuleTableDuGenre(GT_Modules));
   TModuleRessource* ressources = ModuleRessource();
   TModuleRelationCursusModule* relations = ModuleRelationCursusModule();
   if (!table || !cursusTable || !modules || !ressources || !relations || !cursusTable->Table() || !modules->Table())

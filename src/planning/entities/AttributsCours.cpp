@@ -84,10 +84,6 @@ TModuleTable* ModuleReference(TContextePlanning& contexte, std::size_t membre) {
   }
 }
 
-bool Existe(TModuleTable* module, TNumeroArticle numero) {
-  return module && module->Table() && numero.Valeur != 0 && XiArticleExiste(module->Table(), numero.Valeur);
-}
-
 void RepondreNumero(std::uint32_t code, bool resultat, TModuleCours& cours) {
   std::uint8_t numero[4] = {};
   if (cours.Table()) std::memcpy(numero, cours.Table(), 4);
@@ -152,7 +148,7 @@ bool TCommandesCours::ModifierAttributCours(std::size_t membre, TNumeroArticle v
   TCommandeEnCours enCours(m.Code);
   TModuleTable* reference = ModuleReference(contexte_, membre);
   TCurseurSauve gardeReference(reference);
-  if (m.Verifie && !(membre == MTypologie && valeur.Valeur == 0) && !Existe(reference, valeur)) return false;
+  if (m.Verifie && !(membre == MTypologie && valeur.Valeur == 0) && !ArticleExiste(reference, valeur)) return false;
 
   const TArticleCours c = cours->ArticleCourant();
   const TNumeroArticle numero = cours->NumeroCourant();
@@ -213,7 +209,7 @@ void TCommandesCours::ModifierAttributListeCours(std::size_t membre, std::vector
   TCurseurSauve garde(cours);
   TModuleTable* reference = ModuleReference(contexte_, membre);
   TCurseurSauve gardeReference(reference);
-  if (m.Verifie && !(membre == MTypologie && valeur.Valeur == 0) && !Existe(reference, valeur)) return;
+  if (m.Verifie && !(membre == MTypologie && valeur.Valeur == 0) && !ArticleExiste(reference, valeur)) return;
   std::vector<TNumeroArticle> cours_;
   cours_.swap(liste);
   for (TNumeroArticle n : cours_) {

@@ -28,10 +28,6 @@ using semaines_commandes::LireSemaines;
 using semaines_commandes::Moins;
 using semaines_commandes::Semaines;
 
-bool Existe(TModuleTable* module, TNumeroArticle numero) {
-  return module && module->Table() && numero.Valeur != 0 && XiArticleExiste(module->Table(), numero.Valeur);
-}
-
 std::map<const TContextePlanning*, std::unique_ptr<TCommandesCours>>& Instances() {
   static std::map<const TContextePlanning*, std::unique_ptr<TCommandesCours>> instances;
   return instances;
@@ -289,7 +285,7 @@ bool TCommandesCours::CreerCours(TNumeroArticle matiere, std::int32_t duree, std
   if (!cours || !cours->Table() || duree <= 0) return false;
   TCommandeEnCours enCours(CM_CREER_COURS);
   TModuleMatiere* matieres = Matieres();
-  if (!Existe(matieres, matiere)) return false;
+  if (!ArticleExiste(matieres, matiere)) return false;
   cours->InitialiserCours();
   TArticleCours& c = cours->Article();
   c.Matiere = std::int32_t(matiere.Valeur);

@@ -58,14 +58,6 @@ TDescriptionTable Construire() {
   return d;
 }
 
-TModuleTable* Voisin(std::uint8_t genre) {
-  return ContextePlanningExiste() ? dynamic_cast<TModuleTable*>(ContextePlanning().Modules[genre].get()) : nullptr;
-}
-
-bool Existe(TModuleTable* module, std::uint32_t numero) {
-  return module && module->Poignee() && numero != 0 && XiArticleExiste(module->Poignee(), numero);
-}
-
 // The kind of a contribution's typology (1, the course kind, when it has none).
 std::uint8_t GenreTypologieApport(std::uint32_t apport) {
   TModuleApportMatiere* apports = ModuleApportMatiere();
@@ -109,9 +101,9 @@ TErreur* TModuleRelationApportPeriode::ErreursForme(const std::uint8_t* formeFic
   const auto erreur = [&](const String& texte) {
     TErreur::AjouterDans(new TErreur(texte), resultat, "Export TNetRelationApportPeriode");
   };
-  TModuleTable* ressources = Voisin(GT_Ressources);
-  TModuleTable* apports = Voisin(kGenreTableApportMatiere);
-  TModuleTable* calendriers = Voisin(GT_Calendriers);
+  TModuleTable* ressources = ModuleTableDuGenre(GT_Ressources);
+  TModuleTable* apports = ModuleTableDuGenre(kGenreTableApportMatiere);
+  TModuleTable* calendriers = ModuleTableDuGenre(GT_Calendriers);
   if (!ressources || ressources->Numero(TIdentifiant(LirePetitBoutiste<std::int32_t>(formeFichier))).Valeur == 0)
     erreur("Impossible d'accéder à la ressource"_cp);
   if (!apports || apports->Numero(TIdentifiant(LirePetitBoutiste<std::int32_t>(formeFichier + 4))).Valeur == 0)
@@ -124,9 +116,9 @@ TErreur* TModuleRelationApportPeriode::ErreursForme(const std::uint8_t* formeFic
 
 bool TModuleRelationApportPeriode::ApresDeserialisation(const std::uint8_t* formeFichier, std::uint8_t* article,
                                                         TypeGenreModif) const {
-  TModuleTable* ressources = Voisin(GT_Ressources);
-  TModuleTable* apports = Voisin(kGenreTableApportMatiere);
-  TModuleTable* calendriers = Voisin(GT_Calendriers);
+  TModuleTable* ressources = ModuleTableDuGenre(GT_Ressources);
+  TModuleTable* apports = ModuleTableDuGenre(kGenreTableApportMatiere);
+  TModuleTable* calendriers = ModuleTableDuGenre(GT_Calendriers);
   if (!ressources || !apports || !calendriers) return false;
   auto& a = *reinterpret_cast<A*>(article);
   a.Ressource = ressources->Numero(TIdentifiant(LirePetitBoutiste<std::int32_t>(formeFichier))).Valeur;
@@ -141,9 +133,9 @@ bool TModuleRelationApportPeriode::ApresDeserialisation(const std::uint8_t* form
 
 bool TModuleRelationApportPeriode::ApresSerialisation(const std::uint8_t* article, std::uint8_t* formeFichier,
                                                       TypeGenreModif) const {
-  TModuleTable* ressources = Voisin(GT_Ressources);
-  TModuleTable* apports = Voisin(kGenreTableApportMatiere);
-  TModuleTable* calendriers = Voisin(GT_Calendriers);
+  TModuleTable* ressources = ModuleTableDuGenre(GT_Ressources);
+  TModuleTable* apports = ModuleTableDuGenre(kGenreTableApportMatiere);
+  TModuleTable* calendriers = ModuleTableDuGenre(GT_Calendriers);
   if (!ressources || !apports || !calendriers) return false;
   const auto& a = *reinterpret_cast<const A*>(article);
   std::memset(formeFichier, 0, kTailleFormeRelationApportPeriode);
@@ -179,7 +171,7 @@ std::unique_ptr<TNetXi> TModuleRelationApportPeriode::CreerSectionPropre(TNetBas
 TErreur* TModuleRelationApportPeriode::ErreurRessource() const {
   const A& a = ArticleCourant();
   TModuleRessource* ressources = ModuleRessource();
-  if (!ressources || !Existe(ressources, a.Ressource))
+  if (!ressources || !ArticleExiste(ressources, a.Ressource))
     return new TErreur("Impossible d'accèder à la ressource no = "_cp + IntToStr(a.Ressource));
   const std::uint8_t genre = ressources->GenreRessource(TNumeroArticle(a.Ressource));
   if (genre < GR_Classe || genre > GR_PartieSansNom) return new TErreur("Genre de ressource incompatible");
@@ -188,13 +180,13 @@ TErreur* TModuleRelationApportPeriode::ErreurRessource() const {
 
 TErreur* TModuleRelationApportPeriode::ErreurApport() const {
   const A& a = ArticleCourant();
-  if (Existe(Voisin(kGenreTableApportMatiere), a.Apport)) return nullptr;
+  if (ArticleExiste(ModuleTableDuGenre(kGenreTableApportMatiere), a.Apport)) return nullptr;
   return new TErreur("Impossible d'accèder à l'apport matière no = "_cp + IntToStr(a.Apport));
 }
 
 TErreur* TModuleRelationApportPeriode::ErreurCalendrier() const {
   const A& a = ArticleCourant();
-  if (a.Calendrier == 0 || Existe(Voisin(GT_Calendriers), a.Calendrier)) return nullptr;
+  if (a.Calendrier == 0 || ArticleExiste(ModuleTableDuGenre(GT_Calendriers), a.Calendrier)) return nullptr;
   return new TErreur("Impossible d'accèder au calendrier no ="_cp + IntToStr(a.Calendrier));
 }
 
@@ -287,9 +279,9 @@ bool TModuleRelationApportPeriode::CreerRelationApportPeriode(TNumeroArticle res
                                                               TNumeroArticle calendrier, std::int32_t valeur) {
   TypeTableXi table = Table();
   TModuleRessource* ressources = ModuleRessource();
-  if (!table || !ressources || !Existe(ressources, ressource.Valeur) ||
-      !Existe(Voisin(kGenreTableApportMatiere), apport.Valeur) ||
-      (calendrier.Valeur != 0 && !Existe(Voisin(GT_Calendriers), calendrier.Valeur)))
+  if (!table || !ressources || !ArticleExiste(ressources, ressource.Valeur) ||
+      !ArticleExiste(ModuleTableDuGenre(kGenreTableApportMatiere), apport.Valeur) ||
+      (calendrier.Valeur != 0 && !ArticleExiste(ModuleTableDuGenre(GT_Calendriers), calendrier.Valeur)))
     return false;
   TCommandeEnCours enCours(CM_CREER_RELATION_APPORT_PERIODE);
   TPositionSauvee garde(table);
@@ -332,8 +324,8 @@ bool TModuleRelationApportPeriode::CreerRelationApportPeriode(TNumeroArticle res
 bool TModuleRelationApportPeriode::CreerRelationApportPeriodeCoche(TNumeroArticle ressource, TNumeroArticle apport,
                                                                    std::uint8_t coche) {
   TypeTableXi table = Table();
-  if (!table || !Existe(Voisin(GT_Ressources), ressource.Valeur) ||
-      !Existe(Voisin(kGenreTableApportMatiere), apport.Valeur))
+  if (!table || !ArticleExiste(ModuleTableDuGenre(GT_Ressources), ressource.Valeur) ||
+      !ArticleExiste(ModuleTableDuGenre(kGenreTableApportMatiere), apport.Valeur))
     return false;
   TCommandeEnCours enCours(CM_CREER_RELATION_APPORT_PERIODE_COCHE);
   TPositionSauvee garde(table);
@@ -386,9 +378,9 @@ void TModuleRelationApportPeriode::CopierRelationsApportPeriode(TNumeroArticle s
 
 bool TModuleRelationApportPeriode::ExecuterAutreCommande(std::uint32_t code, std::uint32_t,
                                                          TLecteurParametres& lecteur) {
-  TModuleTable* ressources = Voisin(GT_Ressources);
-  TModuleTable* apports = Voisin(kGenreTableApportMatiere);
-  TModuleTable* calendriers = Voisin(GT_Calendriers);
+  TModuleTable* ressources = ModuleTableDuGenre(GT_Ressources);
+  TModuleTable* apports = ModuleTableDuGenre(kGenreTableApportMatiere);
+  TModuleTable* calendriers = ModuleTableDuGenre(GT_Calendriers);
   if (!Table() || !ressources || !apports || !calendriers) return false;
   switch (code) {
     case CM_CREER_RELATION_APPORT_PERIODE:

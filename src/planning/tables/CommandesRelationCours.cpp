@@ -18,10 +18,6 @@
 
 namespace {
 
-bool Existe(TModuleTable* module, TNumeroArticle numero) {
-  return module && module->Table() && numero.Valeur != 0 && XiArticleExiste(module->Table(), numero.Valeur);
-}
-
 // A week set read from a request: the weeks beyond 1 to 52 mean nothing.
 bool LireSemaines(TLecteurParametres& lecteur, TypeDomaineHebdomadaire& semaines) {
   std::span<const std::uint8_t> octets;
@@ -48,7 +44,7 @@ bool TModuleRelationCours::AjouterRessourceAuCours(TNumeroArticle cours, TNumero
   TCommandeEnCours enCours(CM_AJOUTER_RESSOURCE_COURS);
   bool resultat = false;
   if (table) ViderArticle();
-  if (table && Existe(moduleCours, cours) && Existe(ressources, ressource)) {
+  if (table && ArticleExiste(moduleCours, cours) && ArticleExiste(ressources, ressource)) {
     TCurseurSauve gardeCours(moduleCours);
     TCurseurSauve gardeRessource(ressources);
     moduleCours->AllerACours(cours);
@@ -85,7 +81,7 @@ bool TModuleRelationCours::AjouterPresenceRessourceCours(TNumeroArticle cours, T
   TModuleCours* moduleCours = Cours();
   TModuleRessource* ressources = Ressources();
   TCommandeEnCours enCours(CM_AJOUTER_PRESENCE_RESSOURCE_COURS);
-  if (!table || !Existe(moduleCours, cours) || !Existe(ressources, ressource)) return false;
+  if (!table || !ArticleExiste(moduleCours, cours) || !ArticleExiste(ressources, ressource)) return false;
   TCurseurSauve gardeCours(moduleCours);
   TCurseurSauve gardeRessource(ressources);
   TCurseurSauve gardeRelation(this);
@@ -202,7 +198,7 @@ bool TModuleRelationCours::RetirerRessourceCours(TNumeroArticle cours, TNumeroAr
   TModuleCours* moduleCours = Cours();
   TModuleRessource* ressources = Ressources();
   TCommandeEnCours enCours(CM_RETIRER_RESSOURCE_COURS);
-  if (!table || !Existe(moduleCours, cours) || !Existe(ressources, ressource)) return false;
+  if (!table || !ArticleExiste(moduleCours, cours) || !ArticleExiste(ressources, ressource)) return false;
   TCurseurSauve gardeRelation(this);
   if (AllerANiemeRelationRessourceCours(cours, ressource, 1)) RetirerRessourceDuCours(false, semainesGardees);
   return false;
@@ -276,7 +272,7 @@ bool TModuleRelationCours::DupliquerRessourcesCours(TNumeroArticle source, TNume
 bool TModuleRelationCours::CoursVerrouille(TNumeroArticle cours) {
   if (!ChangementDemandeParClient() || !Exterieur) return false;
   TModuleCours* moduleCours = Cours();
-  if (!Existe(moduleCours, cours)) return false;
+  if (!ArticleExiste(moduleCours, cours)) return false;
   TCurseurSauve garde(moduleCours);
   moduleCours->AllerACours(cours);
   return Exterieur->CoursProtege();

@@ -107,6 +107,14 @@ TypeTableXi TModuleTable::Table() const {
 
 TypeTableXi TModuleTable::Poignee() const { return contexte_.TablesXi[description_.Genre]; }
 
+TModuleTable* ModuleTableDuGenre(std::uint8_t genre) {
+  return ContextePlanningExiste() ? dynamic_cast<TModuleTable*>(ContextePlanning().Modules[genre].get()) : nullptr;
+}
+
+bool ArticleExiste(const TModuleTable* module, std::uint32_t numero) {
+  return module && numero != 0 && module->Poignee() && XiArticleExiste(module->Poignee(), numero);
+}
+
 std::uint32_t TModuleTable::Code(std::uint16_t operation) const {
   return CodeCommande(description_.Module, operation);
 }

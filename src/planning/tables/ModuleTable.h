@@ -439,3 +439,12 @@ class TCurseurSauve {
  private:
   TModuleTable* module_;
 };
+
+// The open context's table module of that kind; null without a context or
+// when the kind holds no table module.
+TModuleTable* ModuleTableDuGenre(std::uint8_t genre);
+// False for a missing module, a table not created yet and the empty number.
+bool ArticleExiste(const TModuleTable* module, std::uint32_t numero);
+inline bool ArticleExiste(const TModuleTable* module, TNumeroArticle numero) {
+  return ArticleExiste(module, numero.Valeur);
+}
