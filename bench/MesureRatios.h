@@ -90,14 +90,34 @@ inline std::pair<double, double> MesurerPaire(benchmark::State& state, const std
   return {meilleurs[0], meilleurs[1]};
 }
 
-// A goal of 0: a figure printed beside the others, with no goal of its own.
+// A time for a person: the unit that keeps three figures or so.
+inline std::string Duree(double secondes) {
+  char texte[32];
+  if (secondes >= 1)
+    std::snprintf(texte, sizeof texte, "%.3g s", secondes);
+  else if (secondes >= 1e-3)
+    std::snprintf(texte, sizeof texte, "%.3g ms", secondes * 1e3);
+  else
+    std::snprintf(texte, sizeof texte, "%.3g us", secondes * 1e6);
+  return texte;
+}
+
+// The ratio of two recorded times with both figures beside it, so that a
+// ratio can be read against what each side took. A goal of 0: a figure
+// printed beside the others, with no goal of its own.
 inline void Ratio(const char* quoi, const std::string& a, const char* pair, const std::string& b, double but) {
   auto& t = Temps();
   if (!t.count(a) || !t.count(b) || t[b] <= 0) return;
+  const std::string figures = Duree(t[a]) + " against " + Duree(t[b]);
   if (but > 0)
-    std::printf("%s: %.2fx %s (goal <= %gx)\n", quoi, t[a] / t[b], pair, but);
+    std::printf("%s: %.2fx %s (goal <= %gx), %s\n", quoi, t[a] / t[b], pair, but, figures.c_str());
   else
-    std::printf("%s: %.2fx %s (beside, no goal)\n", quoi, t[a] / t[b], pair);
+    std::printf("%s: %.2fx %s (beside, no goal), %s\n", quoi, t[a] / t[b], pair, figures.c_str());
+}
+
+// The same where the peer's record names itself.
+inline void Ratio(const char* quoi, const std::string& a, const std::string& b, double but) {
+  Ratio(quoi, a, b.c_str(), b, but);
 }
 
 // The bytes written to a temporary file beside `chemin`, synced, renamed over

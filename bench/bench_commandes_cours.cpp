@@ -30,7 +30,6 @@ namespace {
 
 constexpr int kListe = 1000, kMatieres = 400, kCoursParMatiere = 25;
 
-std::map<std::string, double> g_temps;
 TNumeroArticle g_professeur;
 
 bool Executer(std::uint32_t code, std::uint32_t valeur, const std::vector<std::uint8_t>& bloc) {
@@ -71,7 +70,7 @@ std::vector<std::uint8_t> BlocSuppression() {
 void Mesurer(benchmark::State& state, const char* nom, const std::function<void()>& preparer,
              const std::function<void()>& travail) {
   const double meilleur = mesure_ratios::MesurerMeilleur(state, preparer, travail);
-  if (state.iterations() > 0) g_temps[nom] = meilleur;
+  if (state.iterations() > 0) mesure_ratios::Temps()[nom] = meilleur;
 }
 
 TNumeroArticle g_matiere;
@@ -91,8 +90,8 @@ void MesurerPaire(benchmark::State& state, const char* nomListe, const TTravailL
         if (toutSupprimer) Executer(CM_SUPPRIMER_TOUS_COURS, 0, {});
       });
   if (state.iterations() > 0) {
-    g_temps[nomListe] = meilleurListe;
-    g_temps[nomUn] = meilleurUn;
+    mesure_ratios::Temps()[nomListe] = meilleurListe;
+    mesure_ratios::Temps()[nomUn] = meilleurUn;
   }
 }
 
@@ -173,11 +172,6 @@ BENCHMARK(BM_Supprimer)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SupprimerMatieres)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SupprimerLeursCours)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void Ratio(const char* quoi, const char* nom, const char* pair, double but) {
-  if (g_temps.count(nom) && g_temps.count(pair) && g_temps[pair] > 0)
-    std::printf("%s: %.2fx %s (goal <= %gx)\n", quoi, g_temps[nom] / g_temps[pair], pair, but);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,8 +183,8 @@ int main(int argc, char** argv) {
         g_professeur = ModuleRessource()->CreerRessource(GR_Professeur, "P", "Prof", "");
       },
       [] {
-        Ratio("duplicating a list of 1000 courses", "dupliquer liste", "dupliquer un par un", 1);
-        Ratio("deleting a list of 1000 courses", "supprimer liste", "supprimer un par un", 1);
-        Ratio("deleting 400 subjects of 10000 courses", "supprimer matieres", "supprimer leurs cours", 2);
+        mesure_ratios::Ratio("duplicating a list of 1000 courses", "dupliquer liste", "dupliquer un par un", 1);
+        mesure_ratios::Ratio("deleting a list of 1000 courses", "supprimer liste", "supprimer un par un", 1);
+        mesure_ratios::Ratio("deleting 400 subjects of 10000 courses", "supprimer matieres", "supprimer leurs cours", 2);
       });
 }

@@ -44,7 +44,6 @@ namespace {
 
 constexpr int kCours = 500, kProfesseurs = 25, kSallesGroupe = 20, kAutresSalles = 80;
 
-std::map<std::string, double> g_temps;
 std::vector<TNumeroArticle> g_cours, g_professeurs, g_salles;
 TNumeroArticle g_groupe;
 std::int32_t g_passes = 0;
@@ -104,8 +103,8 @@ void MesurerContreEvaluations(benchmark::State& state, const char* nom, const ch
                               const mesure_ratios::TTravail& apres = [] {}) {
   const auto [t, e] = mesure_ratios::MesurerPaire(state, PreparerCours, travail, Evaluer500, apres);
   if (state.iterations() > 0) {
-    g_temps[nom] = t;
-    g_temps[evaluations] = e;
+    mesure_ratios::Temps()[nom] = t;
+    mesure_ratios::Temps()[evaluations] = e;
   }
 }
 
@@ -165,11 +164,6 @@ BENCHMARK(BM_ChangementDePeriode)->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resolution)->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SemainesLibresListe)->Iterations(50)->Unit(benchmark::kMillisecond);
 
-void Ratio(const char* quoi, const char* nom, const char* pair, double but) {
-  if (g_temps.count(nom) && g_temps.count(pair) && g_temps[pair] > 0)
-    std::printf("%s: %.2fx %s (goal <= %gx)\n", quoi, g_temps[nom] / g_temps[pair], pair, but);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,7 +190,7 @@ int main(int argc, char** argv) {
       [] {
         std::printf("resolution of a 20-room group over 500 courses: %d passes\n", g_passes);
         std::printf("period change adding week 51: %d of %d courses placed with it\n", g_placesAvec51, kCours);
-        Ratio("period change of 500 placed courses", "changement de periode", "500 evaluations (periode)", 3);
-        Ratio("resolution of a 20-room group, 100 candidates", "resolution", "500 evaluations (resolution)", 10);
+        mesure_ratios::Ratio("period change of 500 placed courses", "changement de periode", "500 evaluations (periode)", 3);
+        mesure_ratios::Ratio("resolution of a 20-room group, 100 candidates", "resolution", "500 evaluations (resolution)", 10);
       });
 }
