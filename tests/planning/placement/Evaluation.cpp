@@ -26,6 +26,13 @@ struct DeuxEvaluations {
     }
     return m.Ecart();
   }
+  // The start places the engine forbids in week 1, in order.
+  std::vector<std::uint32_t> InterditesSemaine1() const {
+    std::vector<std::uint32_t> interdites;
+    for (std::uint32_t p = 0; p < std::uint32_t(entree.Geometrie.PlacesGrille); ++p)
+      if (m.moteur.MasqueInterdites(p) & Sem({1})) interdites.push_back(p);
+    return interdites;
+  }
   const TEntreeEvaluation& entree;
   DeuxMoteurs m;
   TEvaluateurContraintes moteur;
@@ -106,10 +113,7 @@ TEST_P(Contraintes, LesDeuxMoteursInterdisentLesPlacesAttendues) {
   const CasContrainte& c = GetParam();
   DeuxEvaluations d(c.entree);
   EXPECT_EQ(d.Evaluer(c.options), "");
-  std::vector<std::uint32_t> interdites;
-  for (std::uint32_t p = 0; p < std::uint32_t(c.entree.Geometrie.PlacesGrille); ++p)
-    if (d.m.moteur.MasqueInterdites(p) & Sem({1})) interdites.push_back(p);
-  EXPECT_EQ(interdites, c.interdites);
+  EXPECT_EQ(d.InterditesSemaine1(), c.interdites);
   const std::uint32_t causes = d.m.diag.CausesPlace(c.place, Dom(Sem({1})));
   if (c.cause)
     EXPECT_TRUE(causes & (1u << c.cause)) << "causes " << causes;
@@ -267,10 +271,7 @@ TEST_P(Sites, LesDeuxMoteursInterdisentLesPlacesAttendues) {
   const CasSite& c = GetParam();
   DeuxEvaluations d(c.entree);
   EXPECT_EQ(d.Evaluer(c.options), "");
-  std::vector<std::uint32_t> interdites;
-  for (std::uint32_t p = 0; p < std::uint32_t(c.entree.Geometrie.PlacesGrille); ++p)
-    if (d.m.moteur.MasqueInterdites(p) & Sem({1})) interdites.push_back(p);
-  EXPECT_EQ(interdites, c.interdites);
+  EXPECT_EQ(d.InterditesSemaine1(), c.interdites);
   const std::uint32_t causes = d.m.diag.CausesPlace(c.place, Dom(Sem({1})));
   if (c.cause) EXPECT_TRUE(causes & (1u << c.cause)) << "causes " << causes;
   if (c.absente) EXPECT_FALSE(causes & (1u << c.absente)) << "causes " << causes;
