@@ -272,8 +272,10 @@ TEST_F(ChoixFenetre, AnnulerNEnvoieRien) {
 
 TEST_F(ChoixFenetre, LePlanningChoisiEstUnProfilQueNulServeurNUtiliseEtLeCourantNeDonneRien) {
   std::vector<QString> lignes;
+  int hauteur = 0;
   SurChoixPlanningAffiche = [&](TSVSelec& f, TFrameDecoSelecPlanning& deco) {
     for (std::int32_t l = -1; l < f.NombreLignes; ++l) lignes.push_back(VersQString(deco.Modele().Texte(l)));
+    hauteur = f.height();
     TZytStringList& liste = f.ListeChoix->Liste();
     Clic(liste, Centre(liste, 1, liste.FixedRows()));
     QTest::mouseClick(f.BoutonValider, Qt::LeftButton);
@@ -281,6 +283,11 @@ TEST_F(ChoixFenetre, LePlanningChoisiEstUnProfilQueNulServeurNUtiliseEtLeCourant
   // Profile 10 is served here: only the annex is offered.
   EXPECT_EQ(ChoisirPlanning(Base(), 0, QRect(100, 100, 300, 300), true, false), 11);
   EXPECT_EQ(lignes, (std::vector<QString>{TexteCle(String("ListeProfilsServeurLabel")), "Annexe"}));
+  // The decorator shows nothing of its own: the window is as tall as its
+  // title, its row and its buttons (an empty frame once pushed the rows
+  // down a window 370 high).
+  EXPECT_GT(hauteur, 0);
+  EXPECT_LT(hauteur, 150);
   EXPECT_EQ(ChoisirPlanning(Base(), 11, QRect(100, 100, 300, 300), true, false), 0) << "the current one";
 }
 
