@@ -145,6 +145,8 @@ bool TServeurGalerie::Connecter(String& erreur) {
   registre.EcrireChaineMachine("CodeService", e.codeService);
   registre.EcrireChaineMachine("LoginService", e.codeService + "login");
   registre.EcrireEntierMachine("ProfilServeur", e.profil);
+  // No base: its path, under the gallery's folder, would show in the
+  // window and differ from one run to the next.
   if (TErreur* refus = EnregistrerMotDePasseService(kCle, e.motDePasseService)) {
     erreur = refus->LeMessage();
     delete refus;

@@ -241,6 +241,12 @@ QAction* TFenetrePrincipale::AjouterCommande(TSVPopupMenu& menu, const std::stri
 void TFenetrePrincipale::ConstruireMenus() {
   menu_ = new TSVMainMenu(this);
   menu_->setObjectName("MenuServeur");
+  // Captions in the text colour over a light gradient of the window's colour
+  // set: the menu's own white captions showed nothing on its white bar, nor
+  // on the white start of its drop-downs' gradient to black. The drop-downs
+  // take these values as they are added.
+  menu_->FontColor = 0x000000;
+  menu_->EndGradientColor = JeuxCouleursPredefinis()[kJeuSkinServeur].Couleurs[1];
   auto commande = [this](TCommandeBase c, std::int32_t argument = 0) {
     return [this, c, argument] { ExecuterCommande(c, argument); };
   };

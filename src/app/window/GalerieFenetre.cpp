@@ -1,5 +1,6 @@
 #include "app/window/GalerieFenetre.h"
 
+#include <QMenu>
 #include <QPainter>
 
 #include <memory>
@@ -24,6 +25,7 @@
 #include "platform/ui/TexteQt.h"
 #include "ui/kit/ListeChaines.h"
 #include "ui/skin/Memos.h"
+#include "ui/skin/Menus.h"
 #include "ui/skin/Selection.h"
 
 namespace {
@@ -35,6 +37,13 @@ class TPhotoFenetre : public QWidget {
   explicit TPhotoFenetre(QWidget& fenetre) : image_(RendreImage(fenetre)) {
     resize(image_.size());
     if (!fenetre.mask().isEmpty()) setMask(fenetre.mask());
+  }
+  // A window with another one over it (a menu that dropped down) at that
+  // place, with its shape.
+  void Poser(QWidget& dessus, QPoint ou) {
+    QPainter p(&image_);
+    if (!dessus.mask().isEmpty()) p.setClipRegion(dessus.mask().translated(ou));
+    p.drawImage(ou, dessus.grab().toImage());
   }
 
  protected:
@@ -158,6 +167,24 @@ void EnregistrerEcransServeur(TBoucleMessages& boucle, TFormServeurPrincipalNouv
     fenetre->Actualiser(true);
     fenetre->AfficherAffichage("UTLS", "LST_UTIL", true);
     return fenetre;
+  });
+  // The same with its File menu dropped down, as a person opens it.
+  EnregistrerEcran("fenetre-principale-menu-fichier", [b, f, connecter]() -> std::unique_ptr<QWidget> {
+    if (!connecter()) return nullptr;
+    TFenetrePrincipale fenetre(*b, *f);
+    fenetre.Actualiser(true);
+    fenetre.AfficherAffichage("UTLS", "LST_UTIL", true);
+    fenetre.show();
+    QAction* action = fenetre.Action("FileMenu");
+    QMenu* fichier = action ? action->menu() : nullptr;
+    if (!fichier) return nullptr;
+    TSVMainMenu& barre = fenetre.MenuServeur();
+    const QPoint sous = barre.mapTo(&fenetre, barre.actionGeometry(action).bottomLeft() + QPoint(0, 1));
+    auto photo = std::make_unique<TPhotoFenetre>(fenetre);
+    fichier->popup(fenetre.mapToGlobal(sous));
+    photo->Poser(*fichier, sous);
+    fichier->hide();
+    return photo;
   });
   // The data server's clients: two desktop clients, the web front end's
   // guest and a station not identified yet; the first two selected.

@@ -5,6 +5,9 @@
 // window shows it, the choosers' clicks and validation, their place on the
 // list's screen.
 #include <QScreen>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QTest>
 
 #include "app/window/EcranSelec.h"
@@ -92,6 +95,12 @@ TEST_F(ConnectesFenetre, UneLigneParClientEtLesBoutonsSuiventLaSelection) {
   ASSERT_EQ(Liste().RowCount(), 1 + 4);
   const std::int32_t largeurs[] = {20, 150, 60, 120, 200, 35};
   for (int c = 0; c < 6; ++c) EXPECT_EQ(Liste().LargeurColonne(c + 1), largeurs[c]) << c + 1;
+  // The time connected shows whole, its margins of 5 aside, and every
+  // column fits beside the scroll bar.
+  EXPECT_GE(Liste().LargeurColonne(7) - 10, QFontMetrics(Liste().font()).horizontalAdvance("02:05:00"));
+  int total = 0;
+  for (int c = 1; c <= 7; ++c) total += Liste().LargeurColonne(c);
+  EXPECT_LE(total + QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent), fenetre->ListeConnexions().width());
   EXPECT_FALSE(fenetre->BtnDeconnecter().isEnabled());
   EXPECT_FALSE(fenetre->BtnEnvoyerMessage().isEnabled());
   Choisir(1);
