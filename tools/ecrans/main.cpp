@@ -25,6 +25,7 @@
 #include "database/translation/ChangementDeLangue.h"
 #include "database/translation/Dictionnaire.h"
 #include "ecrans/ServeurGalerie.h"
+#include "kernel/parameters/Resultat.h"
 #include "kernel/system/Registre.h"
 #include "kernel/objects/Modules.h"
 #include "network/ModulesNetwork.h"
@@ -73,6 +74,24 @@ constexpr const char* kUtilisateurs =
     "affectation 102 10 2 4\n"
     "affectation 103 11 3 5\n"
     "affectation 104 11 1 7\n";
+// The security rules of the frames: forbidden and privileged ranges, the
+// web front end's and the web service's addresses, the filtering of the
+// applications on, and two rules between kinds of peers.
+constexpr const char* kSecurite =
+    "version 1.0;NiveauSecurite:3;BOOLEAN:GererParInterdiction:1;BOOLEAN:FiltrageDesApplications:1;"
+    "IP:192.168.10.1:192.168.10.40:ParametreSecuriteClientServeur_AdressePrivilegiee:"
+    "ParametreSecuriteClientServeur_Aucune;"
+    "IP:192.168.20.5:192.168.20.5:ParametreSecuriteClientServeur_AdressePrivilegiee:"
+    "ParametreSecuriteClientServeur_Aucune;"
+    "IP:10.8.0.1:10.8.0.255:ParametreSecuriteClientServeur_AdresseInderdite:ParametreSecuriteClientServeur_Aucune;"
+    "IP:10.9.4.17:10.9.4.17:ParametreSecuriteClientServeur_AdresseInderdite:ParametreSecuriteClientServeur_Aucune;"
+    "IP:172.16.5.10:172.16.5.10:ParametreSecuriteClientServeur_AdresseServeurHttp:"
+    "ParametreSecuriteClientServeur_Aucune;"
+    "IP:172.16.5.20:172.16.5.21:ParametreSecuriteClientServeur_AdresseServiceWeb:"
+    "ParametreSecuriteClientServeur_Aucune;"
+    "IP:::ParametreSecuriteClientServeur_AdresseServeur:ParametreSecuriteClientServeur_AdresseServeurHttp;"
+    "IP:::ParametreSecuriteClientServeur_AdresseServeurHttp:ParametreSecuriteClientServeur_AdresseClient";
+
 // The administrator's password: no picture, list or trace of the run may
 // show it.
 constexpr const char* kMotDePasseAdministrateur = "secret";
@@ -163,6 +182,13 @@ int main(int argc, char** argv) {
       return 2;
     }
     TClassParametreSecuriteClientServeur securite;
+    // Its rules file goes with the settings.
+    securite.Dossier = reglages.string();
+    if (TErreur* refus = securite.Appliquer(kSecurite)) {
+      std::fprintf(stderr, "vr-ecrans : regles de securite : %s\n", Cp1252VersUtf8(refus->LeMessage()).c_str());
+      delete refus;
+      return 2;
+    }
     // The first profile is the one served here.
     DefinirNumeroProfilServeurCourant(10);
     // The main window's object, logged in (by the first screen that needs

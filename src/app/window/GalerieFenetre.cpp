@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <memory>
+#include <tuple>
 
 #include "app/ParametresGrille.h"
 #include "app/admin/Selections.h"
@@ -160,14 +161,20 @@ void EnregistrerEcransServeur(TBoucleMessages& boucle, TFormServeurPrincipalNouv
     fenetre->AfficherAffichage("PRM_CNX", "LISTE", true);
     return fenetre;
   });
-  // Logged in, the profile served, on the users' list.
-  EnregistrerEcran("fenetre-principale-connectee", [b, f, connecter]() -> std::unique_ptr<QWidget> {
-    if (!connecter()) return nullptr;
-    auto fenetre = std::make_unique<TFenetrePrincipale>(*b, *f);
-    fenetre->Actualiser(true);
-    fenetre->AfficherAffichage("UTLS", "LST_UTIL", true);
-    return fenetre;
-  });
+  // Logged in, the profile served, on the users' list, then on the
+  // security rules.
+  for (const auto& [nom, onglet, affichage] :
+       {std::tuple{"fenetre-principale-connectee", "UTLS", "LST_UTIL"},
+        std::tuple{"fenetre-principale-securite", "PRM_SECR", "LISTE"}}) {
+    const String o = onglet, a = affichage;
+    EnregistrerEcran(nom, [b, f, connecter, o, a]() -> std::unique_ptr<QWidget> {
+      if (!connecter()) return nullptr;
+      auto fenetre = std::make_unique<TFenetrePrincipale>(*b, *f);
+      fenetre->Actualiser(true);
+      fenetre->AfficherAffichage(o, a, true);
+      return fenetre;
+    });
+  }
   // The same with its File menu dropped down, as a person opens it.
   EnregistrerEcran("fenetre-principale-menu-fichier", [b, f, connecter]() -> std::unique_ptr<QWidget> {
     if (!connecter()) return nullptr;
