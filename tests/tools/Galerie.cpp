@@ -151,7 +151,7 @@ TEST_F(Galerie, LesImagesChoisiesRestentDansLaToleranceDeLeurReference) {
                               << reference.width() << " x " << reference.height();
     EXPECT_LE(e.partHorsTolerance, 0.005) << nom << " (look at it, then scripts/ecrans --accepter)";
   }
-  EXPECT_GE(references, 6u);
+  EXPECT_GE(references, 7u);
 }
 
 // The test of the test: the check boxes drawn with another colour set fail
