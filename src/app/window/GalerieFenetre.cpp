@@ -57,6 +57,13 @@ class TPhotoFenetre : public QWidget {
   QImage image_;
 };
 
+// The user the object logged in as, the users table's current record: the
+// frames take the opening user there.
+void DesignerUtilisateurConnecte(TFormServeurPrincipalNouveau& fiche) {
+  if (TBaseUtilisateurs* base = BaseUtilisateursProcessus())
+    base->ChercherUtilisateurParCode(fiche.LoginConnexion().substr(0, 3));
+}
+
 // A list of the screen beside which a chooser opens: the chooser places
 // itself by it.
 QWidget& ListeAppelante() {
@@ -169,6 +176,9 @@ void EnregistrerEcransServeur(TBoucleMessages& boucle, TFormServeurPrincipalNouv
     const String o = onglet, a = affichage;
     EnregistrerEcran(nom, [b, f, connecter, o, a]() -> std::unique_ptr<QWidget> {
       if (!connecter()) return nullptr;
+      // The frames open as the user logged in, the users table's current
+      // record again (the screens before left another one there).
+      DesignerUtilisateurConnecte(*f);
       auto fenetre = std::make_unique<TFenetrePrincipale>(*b, *f);
       fenetre->Actualiser(true);
       fenetre->AfficherAffichage(o, a, true);
@@ -178,6 +188,7 @@ void EnregistrerEcransServeur(TBoucleMessages& boucle, TFormServeurPrincipalNouv
   // The same with its File menu dropped down, as a person opens it.
   EnregistrerEcran("fenetre-principale-menu-fichier", [b, f, connecter]() -> std::unique_ptr<QWidget> {
     if (!connecter()) return nullptr;
+    DesignerUtilisateurConnecte(*f);
     TFenetrePrincipale fenetre(*b, *f);
     fenetre.Actualiser(true);
     fenetre.AfficherAffichage("UTLS", "LST_UTIL", true);
