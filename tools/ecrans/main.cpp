@@ -19,6 +19,7 @@
 
 #include "app/window/EcransAdministration.h"
 #include "app/window/GalerieFenetre.h"
+#include "app/window/HabillageFenetre.h"
 #include "app/window/ecrans/GalerieAdministration.h"
 #include "controleur/FichierUtilisateurs.h"
 #include "database/ModulesDatabase.h"
@@ -46,6 +47,7 @@
 #include "ui/kit/InstallationKit.h"
 #include "ui/skin/GalerieOnglets.h"
 #include "ui/skin/GalerieSkin.h"
+#include "ui/skin/SkinsApplication.h"
 
 namespace {
 
@@ -204,6 +206,14 @@ int main(int argc, char** argv) {
     };
     EnregistrerEcransPlateformeUi();
     DemarrerKit();
+    // The application's four skin data, as the server with its window makes
+    // them at start (the compiled-in skin): the main window's in the server's
+    // colour set, the dialogs' in theirs.
+    THabillageFenetre habillage;
+    DefinirHabillageApplication(&habillage);
+    for (int numero = 0; numero < 4; ++numero) habillage.CreerDonneesSkin(numero, String());
+    habillage.AppliquerJeuCouleurs(0, kJeuSkinServeur);
+    habillage.AppliquerJeuCouleurs(1, 0);
     EnregistrerEcransKit();
     EnregistrerEcransSkin();
     EnregistrerEcransOnglets();
@@ -217,6 +227,8 @@ int main(int argc, char** argv) {
     if (reel)
       for (String& e : CapturerGalerieReelle(dossier + "/reel")) echecs.push_back("reel : " + e);
     serveur.reset();
+    habillage.Terminer();
+    DefinirHabillageApplication(nullptr);
     TerminerKit();
     for (const String& e : echecs) std::fprintf(stderr, "%s\n", Cp1252VersUtf8(e).c_str());
     std::printf("%zu ecrans dans %s\n", EcransGalerie().size() - echecs.size(), dossier.c_str());

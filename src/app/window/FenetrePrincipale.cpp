@@ -484,6 +484,10 @@ void TFenetrePrincipale::Construire() {
   panelArrondi_ = new TSVSkinPanelArrondi(panelContainer_);
   panelArrondi_->setObjectName("SkinPanelArrondi");
   panelArrondi_->SetCaption(VersQString("Serveur verrouillé"_cp));
+  // It uses the application's skin data 0 (the window's colour set): the
+  // displays' frames placed in it take that skin from it. Without it they
+  // drew with the reference colours, off the window's.
+  if (TSVbsSkinData* skin = HookSkinApplication ? HookSkinApplication(0) : nullptr) panelArrondi_->SetSkin(skin);
   imageVerrou_ = new QLabel(panelArrondi_);
   imageVerrou_->setObjectName("ImageVerrou");
   imageVerrou_->setAlignment(Qt::AlignCenter);

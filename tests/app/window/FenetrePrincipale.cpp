@@ -40,6 +40,11 @@
 #include "ui/kit/Saisies.h"
 #include "ui/skin/ControleOngletsEtAffichages.h"
 #include "ui/skin/Menus.h"
+#include "ui/skin/PatienceSkin.h"
+#include "ui/skin/SkinsApplication.h"
+#include "ui/skin/JeuxCouleurs.h"
+#include "ui/skin/SkinData.h"
+#include "ui/skin/BoiteDialogue.h"
 
 namespace {
 
@@ -178,6 +183,25 @@ TEST_F(FenetrePrincipaleEssai, LesLibellesDesMenusSeLisentEtLeBoutonFicheNeCouvr
   EXPECT_LE(g.width(), g.height() + 2);
   for (const char* voisin : {"BtnOuvrirPlanning", "BtnDupliquerPlanning"})
     EXPECT_FALSE(g.intersects(fenetre->Composant(voisin)->geometry())) << voisin;
+}
+
+// The displays' frames take the application's skin data 0 from the
+// container they are put in, so they draw in the window's colour set.
+TEST_F(FenetrePrincipaleEssai, LeCadreDUnAffichagePrendLeSkinDeLaFenetre) {
+  TSVbsSkinData principal, dialogues;
+  for (TSVbsSkinData* s : {&principal, &dialogues}) s->ChargerDefaut();
+  principal.SetSkinJeuxCouleurs(JeuxCouleursPredefinis()[kJeuSkinServeur]);
+  HookSkinApplication = [&](int numero) { return numero == 0 ? &principal : &dialogues; };
+  const TFabriqueEcranAffichage avant = FabriqueEcranAffichage("PRM_SECR", "LISTE");
+  EnregistrerEcranAffichage("PRM_SECR", "LISTE",
+                            [](QWidget* parent, TFormServeurPrincipalNouveau&) -> QWidget* { return new TSVSkinFrame(parent); });
+  TFenetrePrincipale skinnee(boucle, *application);
+  HookSkinApplication = nullptr;
+  skinnee.AfficherAffichage("PRM_SECR", "LISTE", true);
+  auto* cadre = dynamic_cast<TSVSkinFrame*>(skinnee.FrameAffichee());
+  EnregistrerEcranAffichage("PRM_SECR", "LISTE", avant);
+  ASSERT_NE(cadre, nullptr);
+  EXPECT_EQ(cadre->SVSkinInformations().GetSVSkinData(), &principal);
 }
 
 TEST_F(FenetrePrincipaleEssai, SansControleurSeulLOngletDeConnexionSOuvre) {
