@@ -126,6 +126,26 @@ def personne_claire(l=16, h=16, habit=TONS[1]):
     return im
 
 
+def fiche(habit, carte, trait, dx=0, dy=0):
+    """A person holding a card: one face of the card button."""
+    im = Image(18, 18)
+    im.coller(personne(18, 18, habit), dx, dy)
+    im.rect(10 + dx, 8 + dy, 17 + dx, 17 + dy, carte)
+    im.cadre(10 + dx, 8 + dy, 17 + dx, 17 + dy, trait)
+    for y in (11, 13, 15):
+        im.ligne(12 + dx, y + dy, 15 + dx, y + dy, trait)
+    return im
+
+
+def monsieur_fiche():
+    faces = [fiche(TONS[4], BLANC, TONS[6]), fiche(TONS[1], BLANC, TONS[2]), fiche(TONS[4], BLANC, TONS[6], 1, 1),
+             fiche(TONS[5], TONS[0], TONS[6]), fiche(TONS[3], BLANC, TONS[5])]
+    im = Image(90, 18)
+    for i, face in enumerate(faces):
+        im.coller(face, 18 * i, 0)
+    return im
+
+
 def fleche_curseur(badge=None):
     im = Image(32, 32)
     pointes = [(0, 0), (0, 16), (4, 12), (7, 19), (9, 18), (6, 11), (11, 11)]
@@ -181,8 +201,9 @@ IMAGES = {
     "APropos_VRServeur": lambda: motif(340, 120, 3),
     "AccueilVRServeur": lambda: motif(320, 240, 4),
     "IconeVRServeur": lambda: motif(32, 32, 5),
-    # One picture: the flat button it stands on makes its five faces.
-    "MonsieurFiche": lambda: (lambda im: (im.rect(10, 8, 17, 17, BLANC), im.cadre(10, 8, 17, 17, TONS[6]), [im.ligne(12, y, 15, y, TONS[5]) for y in (11, 13, 15)], im)[-1])(personne(18, 18, TONS[4])),
+    # The flat button's strip of five faces, 18 x 18 each: normal, disabled,
+    # pressed, down, hot; the message boxes take face 3 as their mascot.
+    "MonsieurFiche": lambda: monsieur_fiche(),
     "CroixPourFermetureFenetre": lambda: (lambda im: (im.ligne(4, 4, 13, 13, TONS[6], 2), im.ligne(13, 4, 4, 13, TONS[6], 2), im)[-1])(Image(18, 18)),
     "OutilsPourBandeauTitre": lambda: (lambda im: (im.disque(9, 9, 6, TONS[5]), im.disque(9, 9, 2.5, FUCHSIA), im)[-1])(Image(18, 18)),
     "AfficherCoursSelection": lambda: (lambda im: (im.cadre(3, 3, 15, 15, TONS[6]), im.rect(6, 6, 12, 12, TONS[6]), im)[-1])(Image(18, 18)),
