@@ -40,6 +40,7 @@
 #include "ui/kit/Saisies.h"
 #include "ui/skin/ControleOngletsEtAffichages.h"
 #include "ui/skin/Menus.h"
+#include "ui/skin/PanelTitre.h"
 #include "ui/skin/PatienceSkin.h"
 #include "ui/skin/SkinsApplication.h"
 #include "ui/skin/JeuxCouleurs.h"
@@ -202,6 +203,13 @@ TEST_F(FenetrePrincipaleEssai, LeCadreDUnAffichagePrendLeSkinDeLaFenetre) {
   EnregistrerEcranAffichage("PRM_SECR", "LISTE", avant);
   ASSERT_NE(cadre, nullptr);
   EXPECT_EQ(cadre->SVSkinInformations().GetSVSkinData(), &principal);
+  // The connection tab's title band too, once drawn.
+  skinnee.AfficherAffichage("PRM_CNX", "LISTE", true);
+  ASSERT_NE(skinnee.FrameAffichee(), nullptr);
+  skinnee.grab();
+  auto* bande = dynamic_cast<TSVSkinPanelTitre*>(skinnee.FrameAffichee()->findChild<QWidget*>("PanelTitreListe"));
+  ASSERT_NE(bande, nullptr);
+  EXPECT_EQ(bande->SVSkinInformations().GetSVSkinData(), &principal);
 }
 
 TEST_F(FenetrePrincipaleEssai, SansControleurSeulLOngletDeConnexionSOuvre) {

@@ -146,7 +146,7 @@ TEST_F(CadreSecurite, DansLaFenetreChaqueTexteSeLitEnEntier) {
   }
   // A bullet or a box takes 16 pixels before its caption.
   for (const char* nom : {"Labelautoriservardellonet", "Labelautoriserserviceweb"}) {
-    auto* puce = c.findChild<TSVSkinPuceTitre*>(nom);
+    auto* puce = dynamic_cast<TSVSkinPuceTitre*>(c.findChild<QWidget*>(nom));
     entier(puce, puce ? puce->Caption() : QString(), 16);
   }
   // Side by side, nothing overlaps.
