@@ -185,6 +185,16 @@ void EnregistrerEcransServeur(TBoucleMessages& boucle, TFormServeurPrincipalNouv
       return fenetre;
     });
   }
+  // Locked, as three minutes without activity leave it.
+  EnregistrerEcran("fenetre-principale-verrouillee", [b, f, connecter]() -> std::unique_ptr<QWidget> {
+    if (!connecter()) return nullptr;
+    DesignerUtilisateurConnecte(*f);
+    auto fenetre = std::make_unique<TFenetrePrincipale>(*b, *f);
+    fenetre->Actualiser(true);
+    fenetre->AfficherAffichage("UTLS", "LST_UTIL", true);
+    fenetre->InactiviteEcoulee();
+    return fenetre;
+  });
   // The same with its File menu dropped down, as a person opens it.
   EnregistrerEcran("fenetre-principale-menu-fichier", [b, f, connecter]() -> std::unique_ptr<QWidget> {
     if (!connecter()) return nullptr;
