@@ -125,6 +125,18 @@ TEST_F(Galerie, AucunMotDePasseDansLesTextesNiLaTrace) {
     EXPECT_EQ(texte.find("secret"), std::string::npos);
 }
 
+// The run writes its pictures and their lists; the settings the screens
+// and the server wrote meanwhile went with it.
+TEST_F(Galerie, LeDossierNeGardeQueLesImagesEtLeurIndex) {
+  ASSERT_EQ(statuts_[0], 0) << journaux_[0];
+  for (const auto& entree : fs::directory_iterator(Dossier(0))) {
+    const std::string nom = entree.path().filename().string();
+    EXPECT_TRUE(entree.path().extension() == ".png" || nom == "liste.txt" || nom == "index.html" ||
+                nom == "classes.txt")
+        << nom;
+  }
+}
+
 TEST_F(Galerie, LesImagesChoisiesRestentDansLaToleranceDeLeurReference) {
   ASSERT_EQ(statuts_[0], 0) << journaux_[0];
   size_t references = 0;
@@ -139,7 +151,7 @@ TEST_F(Galerie, LesImagesChoisiesRestentDansLaToleranceDeLeurReference) {
                               << reference.width() << " x " << reference.height();
     EXPECT_LE(e.partHorsTolerance, 0.005) << nom << " (look at it, then scripts/ecrans --accepter)";
   }
-  EXPECT_GE(references, 6u);
+  EXPECT_GE(references, 7u);
 }
 
 // The test of the test: the check boxes drawn with another colour set fail
@@ -193,20 +205,6 @@ std::set<std::string> FenetresDesCouches() {
   return fenetres;
 }
 
-// Windows whose screens are still to be registered; each leaves the list as
-// its screen joins the gallery (the test fails while a listed window is
-// already shown).
-const std::set<std::string> kPasEncoreDansLaGalerie = {
-    "TEcranIdentificationServeur",
-    "TEcranSelec",
-    "TFenetrePrincipale",
-    "TFicheParametresAutorisations",
-    "TFicheParametresServeur",
-    "TFormListeUtilisateursConnectes",
-    "TFrameDecoSelecPlanning",
-    "TSrvFicheSelection",
-};
-
 TEST_F(Galerie, ChaqueFenetreDesCouchesAUnEtatDansLaGalerie) {
   ASSERT_EQ(statuts_[0], 0) << journaux_[0];
   std::set<std::string> montrees;
@@ -221,12 +219,7 @@ TEST_F(Galerie, ChaqueFenetreDesCouchesAUnEtatDansLaGalerie) {
   }
   const std::set<std::string> fenetres = FenetresDesCouches();
   EXPECT_GT(fenetres.size(), 20u);
-  for (const std::string& f : fenetres)
-    if (!kPasEncoreDansLaGalerie.count(f)) EXPECT_TRUE(montrees.count(f)) << f << " has no screen in the gallery";
-  for (const std::string& f : kPasEncoreDansLaGalerie) {
-    EXPECT_TRUE(fenetres.count(f)) << f << " is no window of the layers any more: take it off the list";
-    EXPECT_FALSE(montrees.count(f)) << f << " is in the gallery now: take it off the list";
-  }
+  for (const std::string& f : fenetres) EXPECT_TRUE(montrees.count(f)) << f << " has no screen in the gallery";
 }
 
 }  // namespace

@@ -116,6 +116,36 @@ def personne(l=18, h=18, habit=TONS[4]):
     return im
 
 
+def personne_claire(l=16, h=16, habit=TONS[1]):
+    """A person in light tones outlined in the darkest one."""
+    im = Image(l, h)
+    im.disque(l / 2, 5, 4.2, TONS[6])
+    im.disque(l / 2, 5, 3.2, TONS[0])
+    im.rect(l // 2 - 6, 9, l // 2 + 6, h, TONS[6])
+    im.rect(l // 2 - 5, 10, l // 2 + 5, h - 1, habit)
+    return im
+
+
+def fiche(habit, carte, trait, dx=0, dy=0):
+    """A person holding a card: one face of the card button."""
+    im = Image(18, 18)
+    im.coller(personne(18, 18, habit), dx, dy)
+    im.rect(10 + dx, 8 + dy, 17 + dx, 17 + dy, carte)
+    im.cadre(10 + dx, 8 + dy, 17 + dx, 17 + dy, trait)
+    for y in (11, 13, 15):
+        im.ligne(12 + dx, y + dy, 15 + dx, y + dy, trait)
+    return im
+
+
+def monsieur_fiche():
+    faces = [fiche(TONS[4], BLANC, TONS[6]), fiche(TONS[1], BLANC, TONS[2]), fiche(TONS[4], BLANC, TONS[6], 1, 1),
+             fiche(TONS[5], TONS[0], TONS[6]), fiche(TONS[3], BLANC, TONS[5])]
+    im = Image(90, 18)
+    for i, face in enumerate(faces):
+        im.coller(face, 18 * i, 0)
+    return im
+
+
 def fleche_curseur(badge=None):
     im = Image(32, 32)
     pointes = [(0, 0), (0, 16), (4, 12), (7, 19), (9, 18), (6, 11), (11, 11)]
@@ -171,7 +201,9 @@ IMAGES = {
     "APropos_VRServeur": lambda: motif(340, 120, 3),
     "AccueilVRServeur": lambda: motif(320, 240, 4),
     "IconeVRServeur": lambda: motif(32, 32, 5),
-    "MonsieurFiche": lambda: (lambda im: ([im.coller(personne(18, 18, TONS[2 + i]), 18 * i, 0) for i in range(4)], im)[-1])(Image(72, 18)),
+    # The flat button's strip of five faces, 18 x 18 each: normal, disabled,
+    # pressed, down, hot; the message boxes take face 3 as their mascot.
+    "MonsieurFiche": lambda: monsieur_fiche(),
     "CroixPourFermetureFenetre": lambda: (lambda im: (im.ligne(4, 4, 13, 13, TONS[6], 2), im.ligne(13, 4, 4, 13, TONS[6], 2), im)[-1])(Image(18, 18)),
     "OutilsPourBandeauTitre": lambda: (lambda im: (im.disque(9, 9, 6, TONS[5]), im.disque(9, 9, 2.5, FUCHSIA), im)[-1])(Image(18, 18)),
     "AfficherCoursSelection": lambda: (lambda im: (im.cadre(3, 3, 15, 15, TONS[6]), im.rect(6, 6, 12, 12, TONS[6]), im)[-1])(Image(18, 18)),
@@ -200,12 +232,15 @@ IMAGES = {
     "IdentificationApplicationClient": lambda: (lambda im: (im.rect(1, 2, 15, 11, TONS[5]), im.rect(3, 4, 13, 9, BLANC), im.rect(5, 12, 11, 14, TONS[5]), im)[-1])(Image(16, 16)),
     "Btn3Points": lambda: (lambda im: ([im.rect(3 + 4 * i, 7, 5 + 4 * i, 9, TONS[6]) for i in range(3)], im)[-1])(Image(16, 16)),
     "RetaillageFenetre": lambda: (lambda im: ([im.ligne(16 - k, 16, 16, 16 - k, TONS[5]) for k in (4, 8, 12)], im)[-1])(Image(17, 17)),
-    "AffichageListe": lambda: (lambda im: ([im.rect(2, 3 + 4 * i, 14, 5 + 4 * i, TONS[5]) for i in range(3)], im)[-1])(Image(16, 16)),
-    "AffichageProfilAutorisation": lambda: personne(16, 16, TONS[5]),
-    "AffichageAffectation": lambda: (lambda im: (im.coller(personne(10, 16, TONS[4]), 0, 0), im.coller(personne(10, 16, TONS[6]), 6, 0), im)[-1])(Image(16, 16)),
+    # The displays' pictures stand on their tab, in the tab's own tone 5,
+    # and on the current display's light button: light shapes outlined in
+    # the darkest tone show on both.
+    "AffichageListe": lambda: (lambda im: ([(im.rect(1, 2 + 4 * i, 15, 6 + 4 * i, TONS[6]), im.rect(2, 3 + 4 * i, 14, 5 + 4 * i, TONS[1])) for i in range(3)], im)[-1])(Image(16, 16)),
+    "AffichageProfilAutorisation": lambda: personne_claire(16, 16),
+    "AffichageAffectation": lambda: (lambda im: (im.coller(personne_claire(10, 16, TONS[0]), 0, 0), im.coller(personne_claire(10, 16, TONS[2]), 6, 0), im)[-1])(Image(16, 16)),
     "RechercheFichierBase": lambda: (lambda im: (im.rect(3, 1, 12, 14, BLANC), im.cadre(3, 1, 12, 14, TONS[6]), im.rect(5, 5, 10, 6, TONS[5]), im.rect(5, 8, 10, 9, TONS[5]), im.rect(5, 11, 10, 12, TONS[5]), im)[-1])(Image(16, 16)),
     "RechercheFichierAutre": lambda: (lambda im: (im.rect(3, 1, 12, 14, BLANC), im.cadre(3, 1, 12, 14, TONS[2]), im)[-1])(Image(16, 16)),
-    "AffichageParametres": lambda: (lambda im: (im.disque(8, 8, 6, TONS[5]), im.disque(8, 8, 2.5, FUCHSIA), im)[-1])(Image(16, 16)),
+    "AffichageParametres": lambda: (lambda im: (im.disque(8, 8, 7, TONS[6]), im.disque(8, 8, 6, TONS[1]), im.disque(8, 8, 3.5, TONS[6]), im.disque(8, 8, 2.5, FUCHSIA), im)[-1])(Image(16, 16)),
 }
 
 COULEURS_PINCEAU = {"": TONS[5], "Bleu": (0, 0, 255), "Magenta": (255, 0, 255), "Violet": (128, 0, 128),

@@ -276,7 +276,12 @@ bool ChoisirUtilisateursGroupe(TModeleChoixUtilisateursGroupe& choix, QWidget& d
 // ---------------------------------------------------------------------------
 TFrameDecoSelecPlanning::TFrameDecoSelecPlanning(TBaseUtilisateurs& base, std::int32_t courant,
                                                  bool sansProfilsEnService, bool seulementActifs)
-    : modele_(base, courant, sansProfilsEnService, seulementActifs) {}
+    : modele_(base, courant, sansProfilsEnService, seulementActifs) {
+  // It shows nothing of its own: the window's list starts under its title
+  // (a frame left at a widget's default height pushed the rows to the
+  // bottom of a tall empty window).
+  resize(width(), 0);
+}
 
 bool TFrameDecoSelecPlanning::Valider(TSVSelec&, const std::vector<std::int32_t>& selection) {
   choisie_ = selection.empty() ? -1 : selection.front();

@@ -241,6 +241,12 @@ QAction* TFenetrePrincipale::AjouterCommande(TSVPopupMenu& menu, const std::stri
 void TFenetrePrincipale::ConstruireMenus() {
   menu_ = new TSVMainMenu(this);
   menu_->setObjectName("MenuServeur");
+  // Captions in the text colour over a light gradient of the window's colour
+  // set: the menu's own white captions showed nothing on its white bar, nor
+  // on the white start of its drop-downs' gradient to black. The drop-downs
+  // take these values as they are added.
+  menu_->FontColor = 0x000000;
+  menu_->EndGradientColor = JeuxCouleursPredefinis()[kJeuSkinServeur].Couleurs[1];
   auto commande = [this](TCommandeBase c, std::int32_t argument = 0) {
     return [this, c, argument] { ExecuterCommande(c, argument); };
   };
@@ -478,6 +484,10 @@ void TFenetrePrincipale::Construire() {
   panelArrondi_ = new TSVSkinPanelArrondi(panelContainer_);
   panelArrondi_->setObjectName("SkinPanelArrondi");
   panelArrondi_->SetCaption(VersQString("Serveur verrouillé"_cp));
+  // It uses the application's skin data 0 (the window's colour set): the
+  // displays' frames placed in it take that skin from it. Without it they
+  // drew with the reference colours, off the window's.
+  if (TSVbsSkinData* skin = HookSkinApplication ? HookSkinApplication(0) : nullptr) panelArrondi_->SetSkin(skin);
   imageVerrou_ = new QLabel(panelArrondi_);
   imageVerrou_->setObjectName("ImageVerrou");
   imageVerrou_->setAlignment(Qt::AlignCenter);

@@ -33,7 +33,8 @@ TFicheParametresServeur::TFicheParametresServeur(QWidget* parent, TFormServeurPr
   fiche_.Tracer("TFicheParametresServeur.FormCreate() --->");
   resize(746, 501);
   setFont(PoliceEcran("Arial", 9));
-  auto* titreListe = new TSVPanelTitre(this);
+  // Skinned: it takes the skin of the container the window puts the frame in.
+  auto* titreListe = new TSVSkinPanelTitre(this);
   titreListe->setObjectName("PanelTitreListe");
   titreListe->setGeometry(8, 8, 730, 26);
   titreListe->SetCaption(" " + TexteCle("SupConstParamètres_de_connexion4"_cp));

@@ -35,7 +35,9 @@ const TDefColonne kColonnes[7] = {
     {120, "EcrUtilisateursConnectesUtilisateur", 5, 5},
     {200, "SupConstEtat_de_la_connexion4", 5, 5},
     {35, "EcrUtilisateursConnectesNo", 5, 5},
-    {50, "EcrUtilisateursConnectesDuree", 5, 5},
+    // Wide enough for "hh:mm:ss" within its margins (at 50 the text was cut);
+    // the list has that room beside its scroll bar.
+    {70, "EcrUtilisateursConnectesDuree", 5, 5},
 };
 
 }  // namespace

@@ -835,7 +835,16 @@ void TZytCustomList::PeindreLignesBloc(QPainter& p, std::int32_t col0, std::int3
   int yy = y0;
   for (r = lig0; r < rowCount_ && yy < limY; ++r) {
     yy += GetRowHeights(r);
-    if (hl) p.fillRect(QRect(x0, yy, x - x0, hl), ch);
+    if (hl && fixe && r + 1 < LignesTitreUnies) {
+      // Within one title area: the cells' ground between the columns' lines.
+      int xc = x0;
+      for (c = col0; c < colCount_ && xc < limX; ++c) {
+        p.fillRect(QRect(xc, yy, GetColWidths(c), hl), CouleurQt(fond));
+        xc += GetColWidths(c) + vl;
+      }
+    } else if (hl) {
+      p.fillRect(QRect(x0, yy, x - x0, hl), ch);
+    }
     yy += hl;
   }
 }
@@ -896,7 +905,9 @@ void TZytCustomList::PeindreBloc(QPainter& p, const TypeInfosDessinListe& I, std
       DrawCell(c, r, cellule, etat);
       if (DefaultZytDrawing && Ctl3D && fixe && r != ligneCreation) {
         const QColor relief = CouleurQt(clBtnHighlight);
-        p.fillRect(QRect(cellule.left(), cellule.top(), cellule.width(), 1), relief);
+        // A row within a title area has no edge of its own at its top.
+        if (r == 0 || r >= LignesTitreUnies)
+          p.fillRect(QRect(cellule.left(), cellule.top(), cellule.width(), 1), relief);
         if (options_.Contient(goFixedVertLine) || c == col0)
           p.fillRect(QRect(cellule.left(), cellule.top(), 1, cellule.height()), relief);
       }

@@ -200,6 +200,10 @@ class TZytCustomList : public QAbstractScrollArea {
   bool Editable = true;
   bool DefaultZytDrawing = true;
   bool Ctl3D = true;
+  // The first rows, this many, make one title area: no line nor relief
+  // between them, so that a title drawn over them all reads whole (0 or 1:
+  // every row on its own).
+  std::int32_t LignesTitreUnies = 0;
   bool ShowZytHint() const { return showZytHint_; }
   void SetShowZytHint(bool v) { showZytHint_ = v; }
   bool ShowZytLigne() const { return showZytLigne_; }

@@ -336,6 +336,20 @@ void TSVPopupMenu::DessinerItem(QPainter& p, const QAction& action, const QStyle
     const int gauche = droite ? r.left() + 16 : r.right() + 1 - 16 - w;
     p.drawText(QRect(gauche, r.top(), w, r.height()), ligne | Qt::AlignLeft, raccourci);
   }
+  // An item that opens a submenu shows it by an arrow at the far end, in
+  // the caption's colour: the system draws it beside an owner-drawn item,
+  // and here nothing else would.
+  if (action.menu()) {
+    const int milieu = r.top() + r.height() / 2;
+    const int pointe = droite ? r.left() + 6 : r.right() - 6;
+    const int base = droite ? pointe + 4 : pointe - 4;
+    const QPoint fleche[3] = {QPoint(base, milieu - 4), QPoint(pointe, milieu), QPoint(base, milieu + 4)};
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setBrush(CouleurQt(couleur));
+    p.drawPolygon(fleche, 3);
+    p.restore();
+  }
   const int x = droite ? r.right() + 1 - 20 : r.left() + 4;
   const bool image = !action.icon().isNull();
   const int largeurImage = image ? barre - 2 : 0;

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include <filesystem>
@@ -39,6 +40,12 @@
 #include "ui/kit/Saisies.h"
 #include "ui/skin/ControleOngletsEtAffichages.h"
 #include "ui/skin/Menus.h"
+#include "ui/skin/PanelTitre.h"
+#include "ui/skin/PatienceSkin.h"
+#include "ui/skin/SkinsApplication.h"
+#include "ui/skin/JeuxCouleurs.h"
+#include "ui/skin/SkinData.h"
+#include "ui/skin/BoiteDialogue.h"
 
 namespace {
 
@@ -141,6 +148,68 @@ TEST_F(FenetrePrincipaleEssai, ClientDe814Sur680MenusDansLOrdreEtChaqueLibelleTr
   ASSERT_NE(fenetre->FrameAffichee(), nullptr);
   EXPECT_EQ(fenetre->FrameAffichee()->objectName(), "PRM_CNX/LISTE");
   EXPECT_EQ(fenetre->FrameAffichee()->parentWidget(), fenetre->Conteneur());
+}
+
+// A person reads the menus: the bar's captions and those of a drop-down
+// stand out from what lies behind them (they were white on white), and the
+// button of the title panel is one picture wide, clear of the buttons beside
+// it (its picture of four faces once covered the first button).
+TEST_F(FenetrePrincipaleEssai, LesLibellesDesMenusSeLisentEtLeBoutonFicheNeCouvreRien) {
+  fenetre->show();
+  fenetre->Actualiser(true);
+  // Pixels much darker than the lightest of the region: captions drawn.
+  auto sombres = [](const QImage& image, QRect zone) {
+    int clair = 0, n = 0;
+    for (int y = zone.top(); y <= zone.bottom(); ++y)
+      for (int x = zone.left(); x <= zone.right(); ++x) clair = std::max(clair, qGray(image.pixel(x, y)));
+    for (int y = zone.top(); y <= zone.bottom(); ++y)
+      for (int x = zone.left(); x <= zone.right(); ++x) n += qGray(image.pixel(x, y)) < clair - 120;
+    return n;
+  };
+  QMenuBar& barre = fenetre->MenuServeur();
+  QAction* fichierAction = fenetre->Action("FileMenu");
+  const QImage imageBarre = barre.grab().toImage();
+  EXPECT_GT(sombres(imageBarre, barre.actionGeometry(fichierAction)), 20) << "the bar's File caption";
+  QMenu* fichier = fichierAction->menu();
+  fichier->popup(barre.mapToGlobal(QPoint(0, barre.height())));
+  const QImage imageMenu = fichier->grab().toImage();
+  const QRect quitter = fichier->actionGeometry(fenetre->Action("CmdQuitter"));
+  fichier->hide();
+  // The caption's start, past the side bar, where the background is at its lightest.
+  EXPECT_GT(sombres(imageMenu, quitter.adjusted(30, 0, -quitter.width() * 3 / 4, 0)), 20) << "the Quit caption";
+
+  QWidget* fiche = fenetre->Composant("BtnMFiche");
+  ASSERT_NE(fiche, nullptr);
+  const QRect g = fiche->geometry();
+  EXPECT_LE(g.width(), g.height() + 2);
+  for (const char* voisin : {"BtnOuvrirPlanning", "BtnDupliquerPlanning"})
+    EXPECT_FALSE(g.intersects(fenetre->Composant(voisin)->geometry())) << voisin;
+}
+
+// The displays' frames take the application's skin data 0 from the
+// container they are put in, so they draw in the window's colour set.
+TEST_F(FenetrePrincipaleEssai, LeCadreDUnAffichagePrendLeSkinDeLaFenetre) {
+  TSVbsSkinData principal, dialogues;
+  for (TSVbsSkinData* s : {&principal, &dialogues}) s->ChargerDefaut();
+  principal.SetSkinJeuxCouleurs(JeuxCouleursPredefinis()[kJeuSkinServeur]);
+  HookSkinApplication = [&](int numero) { return numero == 0 ? &principal : &dialogues; };
+  const TFabriqueEcranAffichage avant = FabriqueEcranAffichage("PRM_SECR", "LISTE");
+  EnregistrerEcranAffichage("PRM_SECR", "LISTE",
+                            [](QWidget* parent, TFormServeurPrincipalNouveau&) -> QWidget* { return new TSVSkinFrame(parent); });
+  TFenetrePrincipale skinnee(boucle, *application);
+  HookSkinApplication = nullptr;
+  skinnee.AfficherAffichage("PRM_SECR", "LISTE", true);
+  auto* cadre = dynamic_cast<TSVSkinFrame*>(skinnee.FrameAffichee());
+  EnregistrerEcranAffichage("PRM_SECR", "LISTE", avant);
+  ASSERT_NE(cadre, nullptr);
+  EXPECT_EQ(cadre->SVSkinInformations().GetSVSkinData(), &principal);
+  // The connection tab's title band too, once drawn.
+  skinnee.AfficherAffichage("PRM_CNX", "LISTE", true);
+  ASSERT_NE(skinnee.FrameAffichee(), nullptr);
+  skinnee.grab();
+  auto* bande = dynamic_cast<TSVSkinPanelTitre*>(skinnee.FrameAffichee()->findChild<QWidget*>("PanelTitreListe"));
+  ASSERT_NE(bande, nullptr);
+  EXPECT_EQ(bande->SVSkinInformations().GetSVSkinData(), &principal);
 }
 
 TEST_F(FenetrePrincipaleEssai, SansControleurSeulLOngletDeConnexionSOuvre) {

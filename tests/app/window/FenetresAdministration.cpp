@@ -5,6 +5,9 @@
 // window shows it, the choosers' clicks and validation, their place on the
 // list's screen.
 #include <QScreen>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QTest>
 
 #include "app/window/EcranSelec.h"
@@ -92,6 +95,12 @@ TEST_F(ConnectesFenetre, UneLigneParClientEtLesBoutonsSuiventLaSelection) {
   ASSERT_EQ(Liste().RowCount(), 1 + 4);
   const std::int32_t largeurs[] = {20, 150, 60, 120, 200, 35};
   for (int c = 0; c < 6; ++c) EXPECT_EQ(Liste().LargeurColonne(c + 1), largeurs[c]) << c + 1;
+  // The time connected shows whole, its margins of 5 aside, and every
+  // column fits beside the scroll bar.
+  EXPECT_GE(Liste().LargeurColonne(7) - 10, QFontMetrics(Liste().font()).horizontalAdvance("02:05:00"));
+  int total = 0;
+  for (int c = 1; c <= 7; ++c) total += Liste().LargeurColonne(c);
+  EXPECT_LE(total + QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent), fenetre->ListeConnexions().width());
   EXPECT_FALSE(fenetre->BtnDeconnecter().isEnabled());
   EXPECT_FALSE(fenetre->BtnEnvoyerMessage().isEnabled());
   Choisir(1);
@@ -272,8 +281,10 @@ TEST_F(ChoixFenetre, AnnulerNEnvoieRien) {
 
 TEST_F(ChoixFenetre, LePlanningChoisiEstUnProfilQueNulServeurNUtiliseEtLeCourantNeDonneRien) {
   std::vector<QString> lignes;
+  int hauteur = 0;
   SurChoixPlanningAffiche = [&](TSVSelec& f, TFrameDecoSelecPlanning& deco) {
     for (std::int32_t l = -1; l < f.NombreLignes; ++l) lignes.push_back(VersQString(deco.Modele().Texte(l)));
+    hauteur = f.height();
     TZytStringList& liste = f.ListeChoix->Liste();
     Clic(liste, Centre(liste, 1, liste.FixedRows()));
     QTest::mouseClick(f.BoutonValider, Qt::LeftButton);
@@ -281,6 +292,11 @@ TEST_F(ChoixFenetre, LePlanningChoisiEstUnProfilQueNulServeurNUtiliseEtLeCourant
   // Profile 10 is served here: only the annex is offered.
   EXPECT_EQ(ChoisirPlanning(Base(), 0, QRect(100, 100, 300, 300), true, false), 11);
   EXPECT_EQ(lignes, (std::vector<QString>{TexteCle(String("ListeProfilsServeurLabel")), "Annexe"}));
+  // The decorator shows nothing of its own: the window is as tall as its
+  // title, its row and its buttons (an empty frame once pushed the rows
+  // down a window 370 high).
+  EXPECT_GT(hauteur, 0);
+  EXPECT_LT(hauteur, 150);
   EXPECT_EQ(ChoisirPlanning(Base(), 11, QRect(100, 100, 300, 300), true, false), 0) << "the current one";
 }
 

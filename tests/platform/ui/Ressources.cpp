@@ -81,9 +81,10 @@ TEST(Images, ChaqueNomDemandeParLesEcransExiste) {
     EXPECT_TRUE(ImageExiste(nom)) << nom;
     EXPECT_GT(ChargerImage(nom).width(), 2) << nom;
   }
-  // Any case finds it; a strip of 18 x 18 pictures holds four.
+  // Any case finds it; the card button's picture is its strip of five
+  // faces of 18 x 18 (it held four once, and the button showed them all).
   EXPECT_TRUE(ImageExiste("cocheverte"));
-  EXPECT_EQ(ChargerImage("monsieurfiche").size(), QSize(72, 18));
+  EXPECT_EQ(ChargerImage("monsieurfiche").size(), QSize(90, 18));
 }
 
 // Pictures are drawn only in the reference tones, white, black and the

@@ -304,4 +304,30 @@ TEST_F(KitListe, LeDemarrageDuKitDemarreLesModulesDesListes) {
   EXPECT_FALSE(HookSaisieEnCours());
 }
 
+// The first fixed rows may make one title area: between them neither the
+// fixed line nor the lower cell's top edge, so a title drawn over them
+// reads whole; the columns' lines go on through it, the area ends with its
+// line, and without the setting every row keeps both.
+TEST_F(KitListe, LesLignesDeTitreUniesNOntNiTraitNiReliefEntreElles) {
+  constexpr TColor kFond = 0xC0E0F0;
+  for (const std::int32_t unies : {0, 2}) {
+    SCOPED_TRACE(unies);
+    auto& l = Creer<TZytDrawList>();
+    l.SetColCount(3);
+    l.SetFixedRows(3);
+    l.SetRowCount(6);
+    l.SetFixedColor(kFond);
+    l.SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine});
+    l.LignesTitreUnies = unies;
+    const QImage image = l.viewport()->grab().toImage();
+    const QRect haut = l.RectangleCellule(1, 0), bas = l.RectangleCellule(1, 1);
+    const int x = haut.center().x();
+    auto fond = [&](int px, int py) { return CouleurEcran(image.pixelColor(px, py)) == kFond; };
+    EXPECT_EQ(fond(x, haut.bottom() + 1), unies == 2) << "the line between the title rows";
+    EXPECT_EQ(fond(x, bas.top()), unies == 2) << "the lower cell's top edge";
+    EXPECT_FALSE(fond(x, bas.bottom() + 1)) << "the line under the title area";
+    EXPECT_FALSE(fond(haut.right() + 1, haut.bottom() + 1)) << "the column's line";
+  }
+}
+
 }  // namespace

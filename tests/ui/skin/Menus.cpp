@@ -206,6 +206,35 @@ TEST(Menus, UnMenuDeDroiteAGaucheMetBarreCocheEtLegendeADroiteEtLeRaccourciAGauc
   }
 }
 
+// An item that opens a submenu carries an arrow at its far end, on the side
+// the menu reads towards; a plain item has none there.
+TEST(Menus, UnItemDeSousMenuPorteSaFlecheAuBoutOppose) {
+  for (const Qt::LayoutDirection sens : {Qt::LeftToRight, Qt::RightToLeft}) {
+    SCOPED_TRACE(sens == Qt::RightToLeft ? "right to left" : "left to right");
+    TSVPopupMenu menu;
+    menu.setLayoutDirection(sens);
+    menu.Degrade = false;
+    menu.Color = 0xFFFFFF;
+    menu.BarColor = 0xFFFFFF;
+    menu.FontColor = 0x000000;
+    QAction* simple = menu.AjouterItem("Ouvrir", [] {});
+    TSVPopupMenu* outils = menu.AjouterSousMenu("Utilitaires");
+    outils->AjouterItem("Verifier", [] {});
+    const QImage image = Rendu(menu);
+    menu.hide();
+    auto sombresAuBout = [&](QAction* a) {
+      const QRect r = menu.actionGeometry(a);
+      const int x0 = sens == Qt::RightToLeft ? r.left() + 2 : r.right() - 12;
+      int n = 0;
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = x0; x < x0 + 11; ++x) n += qGray(image.pixel(x, y)) < 128;
+      return n;
+    };
+    EXPECT_GT(sombresAuBout(outils->menuAction()), 8);
+    EXPECT_EQ(sombresAuBout(simple), 0);
+  }
+}
+
 TEST(Menus, LAnimationResteAucune) {
   TSVPopupMenu menu;
   menu.SetMenuAnimation(3);

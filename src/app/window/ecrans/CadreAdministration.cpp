@@ -29,6 +29,7 @@ TCadreAdministration::TCadreAdministration(QWidget* parent, TSVbsSkinData* skin,
   l.SetFixedCols(0);
   l.SetFixedRows(lignesFixes_);
   l.SetRowCount(lignesFixes_);
+  l.LignesTitreUnies = lignesTitre;
   l.SetOptions(TListOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect});
   l.AvecCouleursSkin = true;
   // Rows are found by the grid row the list paints: no current record to
@@ -67,15 +68,19 @@ void TCadreAdministration::AjouterColonne(const String& nom, std::int32_t largeu
                                           const char* cleTitre, TPeintreCellule peindre, TEditeurCellule editer) {
   const QString entete = VersQString(TraduireCle(cleEntete));
   Entetes[nom] = entete;
-  // The title text over both title rows: each title cell draws its part of
-  // it, clipped to itself.
-  auto titre = [this, entete](TZytCustomList& liste, std::int32_t col, std::int32_t, QRect& r, TListZytDrawState) {
+  // The title text over both title rows, which make one area (no line
+  // between them): each title cell draws its part of it, clipped to itself
+  // and, below the first, to the line's place above it.
+  auto titre = [this, entete](TZytCustomList& liste, std::int32_t col, std::int32_t lig, QRect& r,
+                              TListZytDrawState) {
     QPainter* p = liste.Canvas();
     if (!p) return;
     const std::int32_t titres = lignesFixes_ - (liste.ZytOptions().Contient(AvecCreation) ? 1 : 0);
     const QRect zone = liste.RectangleCellules(col, 0, col, std::max(0, titres - 1));
     p->save();
-    p->setClipRect(r);
+    p->setClipRect(lig > 0 ? QRect(QPoint(r.left(), liste.RectangleCellules(col, lig - 1, col, lig - 1).bottom() + 1),
+                                   r.bottomRight())
+                           : r);
     QFont gras = p->font();
     gras.setBold(true);
     p->setFont(gras);

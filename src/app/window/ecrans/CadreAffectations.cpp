@@ -8,6 +8,7 @@
 #include "platform/ui/Images.h"
 #include "platform/ui/TexteQt.h"
 #include "ui/kit/ListeChaines.h"
+#include "ui/kit/PiecesKit.h"
 #include "ui/kit/Saisies.h"
 #include "ui/kit/TexteKit.h"
 #include "ui/skin/ListeSkin.h"
@@ -123,7 +124,7 @@ void TFicheListesAffectationUtilisateurs::PeindreLigne(QPainter& p, std::int32_t
   QFont gras = p.font();
   gras.setBold(true);
   p.setFont(gras);
-  p.drawImage(rangee.left() + 4, rangee.top() + 4, ChargerImage("+AjoutItem"));
+  p.drawImage(rangee.left() + 4, rangee.top() + 4, ImageTransparente(ChargerImage("+AjoutItem")));
   EcrireTexte(p, QRect(rangee.left() + 24, rangee.top() + 2, rangee.width() - 25, rangee.height() - 2),
               VersQString(modele_->TexteCellule(std::size_t(ligne), 0)), DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/Images.h"
 #include "platform/ui/TexteQt.h"
 #include "ui/kit/ListeChaines.h"
+#include "ui/kit/PiecesKit.h"
 #include "ui/kit/SaisiePort.h"
 #include "ui/kit/Saisies.h"
 #include "ui/skin/BoutonSkin.h"
@@ -174,7 +175,7 @@ void TFrameListeProfilsServeur::Peindre(QPainter& p, M::TColonne colonne, std::i
   }
   const String texte = modele_->TexteCellule(ligne, colonne);
   if (colonne == M::Etat) {
-    p.drawImage(r.left(), r.top() + 2, ChargerImage(texte));
+    p.drawImage(r.left(), r.top() + 2, ImageTransparente(ChargerImage(texte)));
     return;
   }
   if (colonne == M::Machine && !local) p.setPen(Qt::red);

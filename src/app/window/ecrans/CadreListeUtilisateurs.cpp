@@ -6,6 +6,7 @@
 #include "platform/ui/Images.h"
 #include "platform/ui/TexteQt.h"
 #include "ui/kit/ListeChaines.h"
+#include "ui/kit/PiecesKit.h"
 #include "ui/kit/Saisies.h"
 #include "ui/skin/ListeSkin.h"
 
@@ -122,7 +123,9 @@ void TFicheListeUtilisateurs::Peindre(QPainter& p, M::TColonne colonne, std::int
   if (!selectionnee && modele_->Ombree(ligne, colonne)) Ombrer(p, r);
   const String texte = modele_->TexteCellule(ligne, colonne);
   if (colonne == M::Administrateur || colonne == M::Modifiable) {
-    if (!texte.empty()) p.drawImage(r.left() + (colonne == M::Administrateur ? 7 : 0), r.top() + 2, ChargerImage(texte));
+    // The pictures stand on the cell's colour: their fuchsia is the see-through one.
+    if (!texte.empty())
+      p.drawImage(r.left() + (colonne == M::Administrateur ? 7 : 0), r.top() + 2, ImageTransparente(ChargerImage(texte)));
     return;
   }
   EcrireCellule(p, r, VersQString(texte));

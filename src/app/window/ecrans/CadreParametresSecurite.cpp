@@ -19,6 +19,11 @@
 
 namespace {
 
+// The width of a step of the level slider, and where the level's
+// description starts beside it.
+constexpr int kPasNiveau = 45;
+constexpr int kGaucheDescription = 200;
+
 using M = TModeleParametreSecurite;
 
 constexpr int kHauteurLigne = 15;
@@ -44,7 +49,7 @@ TFicheParametreSecuriteClientServeur::TFicheParametreSecuriteClientServeur(
   TrackBarNiveauSecurite->Min = 1;
   TrackBarNiveauSecurite->Max = 4;
   TrackBarNiveauSecurite->Step = 1;
-  TrackBarNiveauSecurite->setGeometry(12, 44, 160, 26);
+  TrackBarNiveauSecurite->setGeometry(12, 44, 4 * kPasNiveau, 26);
   const char* const niveaux[4][2] = {{"ZytPanelTexteNiveauDesactive", "EcrParametreSecuriteClientServeurDesactive"},
                                      {"ZytPanelTexteNiveauFaible", "EcrParametreSecuriteClientServeurFaible"},
                                      {"ZytPanelTexteNiveauMoyen", "EcrParametreSecuriteClientServeurMoyen"},
@@ -52,14 +57,16 @@ TFicheParametreSecuriteClientServeur::TFicheParametreSecuriteClientServeur(
   for (int i = 0; i < 4; ++i) {
     auto* l = new QLabel(T(niveaux[i][1]), GroupBoxNiveauSecurite);
     l->setObjectName(niveaux[i][0]);
-    l->setAlignment(Qt::AlignCenter);
-    l->setGeometry(12 + i * 40, 22, 40, 18);
+    // Each name over its step of the slider, whole: "Désactivé" is wider
+    // than a step and starts at the slider's left.
+    l->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    l->setGeometry(i == 0 ? 4 : 12 + i * kPasNiveau - 5, 22, i == 0 ? kPasNiveau + 12 : kPasNiveau + 10, 18);
     PanneauxNiveau[std::size_t(i)] = l;
   }
   auto etiquette = [this](const char* nom, int y) {
     auto* l = new QLabel(GroupBoxNiveauSecurite);
     l->setObjectName(nom);
-    l->setGeometry(190, y, 420, 18);
+    l->setGeometry(kGaucheDescription, y, 420, 18);
     return l;
   };
   LabelTitreTexteNiveauSecurite = etiquette("LabelTitreTexteNiveauSecurite", 22);
@@ -240,9 +247,10 @@ void TFicheParametreSecuriteClientServeur::MettreAJour() {
     l->setPalette(couleurs);
   }
   LabelTitreTexteNiveauSecurite->setText(VersQString(modele_->TitreNiveau()));
-  LabelProtectionDesIdentifiants->setText(VersQString("- " + modele_->TexteProtection()));
-  LabeljournalisationSaturation->setText(VersQString("- " + modele_->TexteJournalisation()));
-  LabelLimitationDuNombreDeTentative->setText(VersQString("- " + modele_->TexteLimitation()));
+  // The model's texts begin with their dash already.
+  LabelProtectionDesIdentifiants->setText(VersQString(modele_->TexteProtection()));
+  LabeljournalisationSaturation->setText(VersQString(modele_->TexteJournalisation()));
+  LabelLimitationDuNombreDeTentative->setText(VersQString(modele_->TexteLimitation()));
 
   RadioButtonadresseinterdiction->SetChecked(modele_->ParInterdiction());
   RadioButtonadresseautorisation->SetChecked(!modele_->ParInterdiction());
@@ -270,6 +278,11 @@ void TFicheParametreSecuriteClientServeur::DisposerCadre() {
   PanelTitreListe->setGeometry(bord, bord, largeur, PanelTitreListe->height());
   int y = PanelTitreListe->geometry().bottom() + 1 + 5;
   GroupBoxNiveauSecurite->setGeometry(bord, y, largeur, 104);
+  // The level's description takes the box's width: at a fixed 420 its
+  // longest line was cut.
+  for (QLabel* l : {LabelTitreTexteNiveauSecurite, LabelProtectionDesIdentifiants, LabeljournalisationSaturation,
+                    LabelLimitationDuNombreDeTentative})
+    l->resize(std::max(420, largeur - kGaucheDescription - 8), l->height());
   y += 104 + 5;
   const int moitie = (largeur - 5) / 2;
   GroupBoxPrivilegiees->setGeometry(bord, y, moitie, 150);
@@ -278,8 +291,15 @@ void TFicheParametreSecuriteClientServeur::DisposerCadre() {
   Listes[1].Liste->setGeometry(10, 64, 220, 80);
   y += 150 + 5;
   GroupBoxadressevardellonet->setGeometry(bord, y, largeur, std::max(180, height() - y - bord));
+  // The web front end's column and the web service's, each with its title
+  // whole over its list.
+  const int colonne = std::max(240, (largeur - 20) / 2);
+  for (const auto& [nom, x] : {std::pair{"Labelautoriservardellonet", 10}, std::pair{"Labelautoriserserviceweb", 10 + colonne}})
+    if (auto* puce = GroupBoxadressevardellonet->findChild<QWidget*>(nom)) puce->setGeometry(x, 24, colonne - 10, 18);
   Listes[2].Liste->setGeometry(10, 46, 220, 100);
-  Listes[4].Liste->setGeometry(250, 46, 220, 100);
+  Listes[4].Liste->setGeometry(10 + colonne, 46, 220, 100);
+  CasesRegles[3]->setGeometry(10, 150, colonne - 10, 18);
+  CasesRegles[4]->setGeometry(10 + colonne, 150, colonne - 10, 18);
   GroupBoxAdresseServeur->setGeometry(bord, y, largeur, 180);
   Listes[3].Liste->setGeometry(10, 46, 220, 100);
 }

@@ -9,6 +9,7 @@
 #include "network/users/BaseUtilisateurs.h"
 #include "platform/ui/Galerie.h"
 #include "ui/kit/ListeChaines.h"
+#include "ui/skin/ListeSkin.h"
 
 namespace {
 
@@ -56,8 +57,17 @@ void EnregistrerEcransAdministration(TBaseUtilisateurs& base, TClientBaseUtilisa
                        return cadre;
                      }));
   }
+  // The groups and users of the profile served here, as a click on its row
+  // shows them.
   EnregistrerEcran("admin-affectations", Cadre<TFicheListesAffectationUtilisateurs>(base, 640, 400, [b, c] {
-                     return std::make_unique<TFicheListesAffectationUtilisateurs>(nullptr, *b, *c);
+                     auto cadre = std::make_unique<TFicheListesAffectationUtilisateurs>(nullptr, *b, *c);
+                     TZytStringList& profils = cadre->ListeProfilsServeur->Liste();
+                     for (std::size_t l = 0; l < cadre->Modele().Profils().size(); ++l)
+                       if (cadre->Modele().ProfilServiIci(l)) {
+                         profils.SelectionnerSeuleSansDemander(std::int32_t(l) + profils.FixedRows());
+                         if (profils.SurSelection) profils.SurSelection(profils);
+                       }
+                     return cadre;
                    }));
   EnregistrerEcran("admin-panneau-securite", Cadre<TFichePanneauControleSecuriteClientServeur>(base, 480, 460, [s] {
                      return std::make_unique<TFichePanneauControleSecuriteClientServeur>(nullptr, *s);

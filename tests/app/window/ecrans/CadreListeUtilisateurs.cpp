@@ -178,4 +178,19 @@ TEST_F(CadreUtilisateurs, UnUtilisateurSupprimeParLeControleurPendantQueSonNomEs
   EXPECT_EQ(Ligne(c, L::Code, "PRF"), -1);
 }
 
+// The administrator's check and the lock of the rows stand on their cells:
+// the pictures' fuchsia is see-through, never drawn.
+TEST_F(CadreUtilisateurs, LesImagesDesCellulesLaissentVoirLeurFond) {
+  auto& c = Cadre("SPR");
+  bool images = false;
+  for (std::int32_t i = 0; i < c.Modele().Lignes(); ++i)
+    images = images || !c.Modele().TexteCellule(i, L::Administrateur).empty();
+  ASSERT_TRUE(images) << "no picture to look at";
+  const QImage image = c.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int fuchsia = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) fuchsia += (image.pixel(x, y) & 0xFFFFFF) == 0xFF00FF;
+  EXPECT_EQ(fuchsia, 0);
+}
+
 }  // namespace

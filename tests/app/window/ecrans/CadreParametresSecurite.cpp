@@ -14,6 +14,7 @@
 #include "ui/skin/GroupBox.h"
 #include "ui/skin/ListeSkin.h"
 #include "ui/skin/PanneauxPack.h"
+#include "ui/skin/PuceTitre.h"
 
 namespace {
 
@@ -122,6 +123,41 @@ TEST_F(CadreSecurite, LeCurseurA4RegleLEnregistrementA600000MsEtA1LArrete) {
   EXPECT_EQ(c.TrackBarNiveauSecurite->Value(), 1);
   EXPECT_EQ(application->Planification().IntervalleEnregistrement(), 0u);
   EXPECT_EQ(c.PanneauxNiveau[0]->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+// At the size it has in the main window, a person reads every text whole:
+// the level names over the slider, the level's description (one dash each),
+// the titles of the filtering lists and the rules beside them.
+TEST_F(CadreSecurite, DansLaFenetreChaqueTexteSeLitEnEntier) {
+  F& c = Montrer<F>(798, 465, application->ParametresSecurite(), [] {});
+  c.TrackBarNiveauSecurite->SetValue(4);
+  Pomper();
+  std::vector<QWidget*> vus;
+  auto entier = [&](QWidget* w, const QString& texte, int marge) {
+    ASSERT_NE(w, nullptr);
+    vus.push_back(w);
+    EXPECT_LE(QFontMetrics(w->font()).horizontalAdvance(texte) + marge, w->width()) << texte.toStdString();
+  };
+  for (QLabel* l : c.PanneauxNiveau) entier(l, l->text(), 0);
+  for (QLabel* l : {c.LabelProtectionDesIdentifiants, c.LabeljournalisationSaturation,
+                    c.LabelLimitationDuNombreDeTentative}) {
+    entier(l, l->text(), 0);
+    EXPECT_TRUE(l->text().startsWith("- ") && !l->text().startsWith("- -")) << l->text().toStdString();
+  }
+  // A bullet or a box takes 16 pixels before its caption.
+  for (const char* nom : {"Labelautoriservardellonet", "Labelautoriserserviceweb"}) {
+    auto* puce = dynamic_cast<TSVSkinPuceTitre*>(c.findChild<QWidget*>(nom));
+    entier(puce, puce ? puce->Caption() : QString(), 16);
+  }
+  // Side by side, nothing overlaps.
+  for (std::size_t i = 1; i < c.PanneauxNiveau.size(); ++i) {
+    const QLabel* g = c.PanneauxNiveau[i - 1];
+    const QLabel* d = c.PanneauxNiveau[i];
+    const int finTexteGauche = g->x() + (g->alignment() & Qt::AlignLeft ? 0 : (g->width() - QFontMetrics(g->font()).horizontalAdvance(g->text())) / 2) +
+                               QFontMetrics(g->font()).horizontalAdvance(g->text());
+    const int debutTexteDroit = d->x() + (d->width() - QFontMetrics(d->font()).horizontalAdvance(d->text())) / 2;
+    EXPECT_LT(finTexteGauche, debutTexteDroit) << i;
+  }
 }
 
 }  // namespace
