@@ -39,6 +39,9 @@ TSkinsApplication::TSkinsApplication(int jeuPrincipal) {
   for (int i = 0; i < kNombreSkinsApplication; ++i) {
     auto skin = std::make_unique<TSVbsSkinData>();
     skin->ChargerDefaut();
+    // The compiled-in pictures are drawn in the creation set: the first set
+    // given says so, the second recolours them.
+    skin->SetSkinJeuxCouleurs(JeuxCouleursPredefinis()[kJeuCreation]);
     skin->SetSkinJeuxCouleurs(JeuxCouleursPredefinis()[std::size_t(i == 0 ? jeuPrincipal : 0)]);
     skins_[std::size_t(i)] = std::move(skin);
   }

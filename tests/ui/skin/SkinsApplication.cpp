@@ -3,6 +3,8 @@
 // and the hooks that find them.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "kernel/system/Dialogues.h"
 #include "ui/skin/JeuxCouleurs.h"
 #include "ui/skin/PatienceSkin.h"
@@ -19,6 +21,31 @@ TEST(SkinsApplication, QuatreSkinsParNumeroSurSeptBitsDansLeursJeux) {
   ASSERT_NE(skins.DonneesSkin(0), nullptr);
   EXPECT_EQ(skins.DonneesSkin(0)->SkinJeuxCouleurs(), JeuxCouleursPredefinis()[kJeuSkinServeur]);
   for (int n : {1, 2, 3}) EXPECT_EQ(skins.DonneesSkin(n)->SkinJeuxCouleurs(), JeuxCouleursPredefinis()[0]) << n;
+}
+
+// Their pictures are drawn in their sets: the skins made at once show the
+// button as a skin drawn in the reference set and then given that set (the
+// compiled-in pictures were once left in the reference set's olive).
+TEST(SkinsApplication, LesImagesDesSkinsFaitsDUnCoupSontDansLeursJeux) {
+  TSkinsApplication skins(kJeuSkinServeur);
+  auto bouton = [](const TSVbsSkinData& skin) {
+    const TDescriptionSkin* d = skin.Description(skin.IndiceDescription("button"));
+    return d ? skin.ImageDescription(*d) : QImage();
+  };
+  for (int numero : {0, 1}) {
+    SCOPED_TRACE(numero);
+    const std::size_t jeu = numero == 0 ? std::size_t(kJeuSkinServeur) : 0;
+    TSVbsSkinData reference, attendu;
+    reference.ChargerDefaut();
+    reference.SetSkinJeuxCouleurs(JeuxCouleursPredefinis()[kJeuReference]);
+    attendu.ChargerDefaut();
+    attendu.SetSkinJeuxCouleurs(JeuxCouleursPredefinis()[kJeuReference]);
+    attendu.SetSkinJeuxCouleurs(JeuxCouleursPredefinis()[jeu]);
+    const QImage image = bouton(*skins.DonneesSkin(numero));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_FALSE(bouton(attendu) == bouton(reference)) << "the set recolours the button";
+    EXPECT_TRUE(image == bouton(attendu));
+  }
 }
 
 TEST(SkinsApplication, LesRoutinesDuSkinEntrentDansLesCrochetsEtTrouventLeSkinDesDialogues) {
