@@ -20,6 +20,7 @@
 
 #include "app/BasesRecentes.h"
 #include "app/window/EcransAffichages.h"
+#include "app/window/ecrans/GalerieAdministration.h"
 #include "app/window/FicheParametresServeur.h"
 #include "ui/kit/InstallationKit.h"
 #include "ui/skin/BoutonSkin.h"
@@ -210,6 +211,13 @@ TEST_F(FenetrePrincipaleEssai, LeCadreDUnAffichagePrendLeSkinDeLaFenetre) {
   auto* bande = dynamic_cast<TSVSkinPanelTitre*>(skinnee.FrameAffichee()->findChild<QWidget*>("PanelTitreListe"));
   ASSERT_NE(bande, nullptr);
   EXPECT_EQ(bande->SVSkinInformations().GetSVSkinData(), &principal);
+}
+
+// The gallery shows the administration frames at the size the display area
+// gives them here.
+TEST_F(FenetrePrincipaleEssai, LaZoneDesAffichagesALaTailleQueLaGalerieDonneAuxCadres) {
+  fenetre->show();
+  EXPECT_EQ(fenetre->Conteneur()->size(), QSize(kLargeurAffichage, kHauteurAffichage));
 }
 
 TEST_F(FenetrePrincipaleEssai, SansControleurSeulLOngletDeConnexionSOuvre) {
