@@ -421,7 +421,17 @@ void TFenetrePrincipale::Construire() {
   delai->setToolTip(VersQString("Délai avant verrouillage"_cp));
   composants_["PanelDelaiAvantVerrouillage"] = delai;
 
-  auto* titre = new TSVPanelArrondi(client);
+  // The title panel is a rounded skinned panel in the main skin; the
+  // ground around it is the panels' colour (a plain panel behind it: a
+  // palette given to the client would pass on to the displays' screens).
+  auto* fondTitre = new TZytPanel(client);
+  fondTitre->setObjectName("FondTitre");
+  fondTitre->setGeometry(0, kHauteurPanelPrincipal, kLargeurClient, kHauteurPanelTitre);
+  fondTitre->SetColor(jeu.Couleurs[3]);
+  fondTitre->lower();
+  auto* titre = new TSVSkinPanelArrondi(client);
+  if (HookSkinApplication)
+    if (TSVbsSkinData* skin = HookSkinApplication(0)) titre->SetSkin(skin);
   titre->setObjectName("PanelTitre");
   titre->setGeometry(8, kHauteurPanelPrincipal + 4, kLargeurClient - 16, kHauteurPanelTitre - 8);
   auto label = [this](QWidget* parent, const std::string& nom, QPoint p, const QString& texte) {
@@ -471,7 +481,13 @@ void TFenetrePrincipale::Construire() {
       ->SetCaption(Cle("VrServeurPrincipalNouveauAfficherListe"));
   bouton(titre, "BtnSauvegarde", QRect(640, yb, 140, 22), TCommandeBase::ParametresSauvegarde)
       ->SetCaption(Cle("VrServeurPrincipalNouveauModifierParametres"));
+  // The separator in the fourth colour of the main skin's set, the work
+  // group's.
   auto* separateur = new QWidget(titre);
+  separateur->setAutoFillBackground(true);
+  QPalette trait = separateur->palette();
+  trait.setColor(QPalette::Window, CouleurQt(jeu.Couleurs[3]));
+  separateur->setPalette(trait);
   separateur->setObjectName("PanelSeparateur");
   separateur->setGeometry(10, yb - 8, titre->width() - 20, 1);
   composants_["PanelSeparateur"] = separateur;

@@ -213,6 +213,30 @@ TEST_F(FenetrePrincipaleEssai, LeCadreDUnAffichagePrendLeSkinDeLaFenetre) {
   EXPECT_EQ(bande->SVSkinInformations().GetSVSkinData(), &principal);
 }
 
+// The title panel is drawn in the main skin (its inside in the skin's colour
+// 0), its separator and the ground around it in the panels' colour (the
+// set's fourth): no grey band between the green panels.
+TEST_F(FenetrePrincipaleEssai, LePanneauDuTitreEtSonSeparateurSontAuxCouleursDuSkinPrincipal) {
+  fenetre.reset();
+  TSkinsApplication skins(kJeuSkinServeur);
+  DefinirSkinsApplication(&skins);
+  fenetre = std::make_unique<TFenetrePrincipale>(boucle, *application);
+  fenetre->show();
+  fenetre->Actualiser(true);
+  const TColor c3 = JeuxCouleursPredefinis()[kJeuSkinServeur].Couleurs[3];
+  auto* titre = fenetre->findChild<QWidget*>("PanelTitre");
+  ASSERT_NE(titre, nullptr);
+  QWidget* separateur = fenetre->Composant("PanelSeparateur");
+  QWidget* client = fenetre->Composant("Client");
+  const QImage vue = client->grab().toImage();
+  auto couleur = [&](QPoint p) { return CouleurEcran(vue.pixelColor(p)); };
+  EXPECT_EQ(couleur(titre->mapTo(client, QPoint(300, 62))), skins.DonneesSkin(0)->Couleur(0));
+  EXPECT_EQ(couleur(separateur->mapTo(client, QPoint(separateur->width() / 2, 0))), c3);
+  EXPECT_EQ(couleur(QPoint(2, titre->y() + titre->height() / 2)), c3);
+  fenetre.reset();
+  DefinirSkinsApplication(nullptr);
+}
+
 // The gallery shows the administration frames at the size the display area
 // gives them here.
 TEST_F(FenetrePrincipaleEssai, LaZoneDesAffichagesALaTailleQueLaGalerieDonneAuxCadres) {
