@@ -12,7 +12,9 @@
 #include "planning/entities/CompactageCours.h"
 #include "planning/entities/EcrituresVerification.h"
 #include "planning/entities/VerificationBase.h"
+#include "planning/placement/PoserCours.h"
 #include "planning/placement/PresencesPeres.h"
+#include "planning/placement/SemainesLibres.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/Groupes.h"
 #include "planning/tables/LiensPartie.h"
@@ -92,6 +94,8 @@ VR_SETTER_COURS(VerifierNombreSeancesCours, std::int32_t, NombreSemaines, AN_Nom
 VR_SETTER_COURS(VerifierFractionnementCours, std::uint8_t, Fractionnement, AN_FractionnementInvalide,
                 AN_FractionnementInvalide)
 VR_SETTER_COURS(VerifierMobiliteCours, std::uint8_t, Mobilite, AN_MobiliteInvalide, AN_MobiliteInvalide)
+VR_SETTER_COURS(VerifierMarqueCompactabiliteCours, std::uint8_t, Options, AN_CompactabiliteInvalide,
+                AN_CompactabiliteInvalide)
 
 #undef VR_SETTER_COURS
 
@@ -107,6 +111,13 @@ void TVerificationBase::VerifierGenreCours(std::uint8_t genre) {
   // A father that stands alone was placed only through its children.
   if (c.Parente == kCoursPere && genre == kCoursSimple && EtatCoursPlace(c.Etat)) a.Etat = kEtatAPoser;
   cours->Reecrire();
+}
+
+void TVerificationBase::VerifierCompactageCours() {
+  TModuleCours* cours = ModuleCours();
+  if (!cours || cours->NumeroCourant().Valeur == 0) return;
+  SignalerAnomalie(AN_CompactageInvalide, CA_Cours);
+  if (Reparer) CompactageCours().Compacter(false, 0);
 }
 
 void TVerificationBase::VerifierEtatCours(std::uint8_t etat) {
@@ -168,11 +179,8 @@ void TVerificationBase::VerifierCoursCourant() {
 
   // 1. A father of fewer than two children is compacted again.
   if (cours.ArticleCourant().Parente == kCoursPere && parentes->NombreCoursFils() < 2) {
-    SignalerAnomalie(AN_CompactageInvalide, CA_Cours);
-    if (Reparer) {
-      CompactageCours().Compacter(false, 0);
-      if (!revenir()) return;
-    }
+    VerifierCompactageCours();
+    if (!revenir()) return;
   }
 
   // 2. Parent relations.
@@ -562,19 +570,55 @@ void TVerificationBase::VerifierCoursCourant() {
     // 8.5 A repaired child's family follows it.
     if (Reparer) recalculerFamille();
   }
+  if (!revenir()) return;
+
+  // 9. The compactability mark of the family, on the check of its father
+  // and of each child: the last of them checked sees the family as the
+  // checks of its members left it. The mark a family must hold is the one
+  // the compaction writes: its children compared by the criteria of the
+  // compactability mask, which leaves the placement out. Compared on every
+  // criterion instead, a placement difference met first would hide the
+  // difference of teaching behind it, and the check would rewrite the
+  // marks of sound families. Children that differ by nothing at all are
+  // the compaction's to merge.
+  if (cours.ArticleCourant().Parente != kCoursSimple) {
+    const TNumeroArticle pere =
+        cours.ArticleCourant().Parente == kCoursPere ? numero : parentes->NumeroCoursPere();
+    TArticleCours p{};
+    if (pere.Valeur != 0 && Existe(cours, pere.Valeur) && XiLireArticle(cours.Table(), pere.Valeur, &p) &&
+        p.Parente == kCoursPere) {
+      const std::vector<TNumeroArticle> fils = FilsDe(cours, *parentes, pere);
+      const std::uint8_t marque = TCompactageCours::MarqueCompactabilite(fils);
+      bool differents = false;
+      for (std::size_t i = 0; i + 1 < fils.size() && !differents; ++i)
+        for (std::size_t j = i + 1; j < fils.size() && !differents; ++j)
+          differents = TCompactageCours::ComparerCours(fils[i], fils[j], kMasqueFusion) != 0;
+      if (cours.AllerACours(pere)) VerifierMarqueCompactabiliteCours(marque);
+      for (TNumeroArticle f : fils) {
+        if (Arreter()) break;
+        if (Existe(cours, f.Valeur) && cours.AllerACours(f)) VerifierMarqueCompactabiliteCours(marque);
+      }
+      if (fils.size() >= 2 && !differents && !Arreter() && Existe(cours, pere.Valeur) && cours.AllerACours(pere))
+        VerifierCompactageCours();
+    }
+  }
   revenir();
 }
 
 // --- the superposition pass
 //
-// Built: a class and a resource linked to it (its parts, and the resources
-// of other classes linked to it), and two linked parts, present in a course
-// in the same weeks. Not built: the courses whose resources are taken by
-// other courses (the occupation test of each relation and the unplacing of
-// the courses found), so the two lists stay empty.
+// Two kinds of superposition: a class and a resource linked to it (its
+// parts, and the resources of other classes linked to it), or two linked
+// parts, present in one course in the same weeks (the linked resource
+// leaves those weeks); and a placed course whose resources other courses
+// occupy at its places (the course is taken off the grid). The second asks
+// the occupation test of each resource of the course, over the weeks it
+// holds there, its own relation set aside: the resource is free for the
+// course when the test sorts the course into its second list (it could
+// take every week asked) and answers every week asked as free.
 
-void TVerificationBase::VerifierSuperpositionsCours(bool reparer, std::vector<TNumeroArticle>& /*superposes*/,
-                                                    std::vector<TNumeroArticle>& /*relationsSuperposees*/) {
+void TVerificationBase::VerifierSuperpositionsCours(bool reparer, std::vector<TNumeroArticle>& superposes,
+                                                    std::vector<TNumeroArticle>& relationsSuperposees) {
   TModuleCours* module = ModuleCours();
   TModuleRelationCours* relations = ModuleRelationCours();
   TModuleRessource* ressources = ModuleRessource();
@@ -685,6 +729,44 @@ void TVerificationBase::VerifierSuperpositionsCours(bool reparer, std::vector<TN
       const TNumeroArticle pere = parentes->NumeroCoursPere();
       if (pere.Valeur != 0 && Existe(cours, pere.Valeur) && cours.AllerACours(pere)) RecalculerPresencesCoursCourant();
     }
+    if (Arreter()) return;
+
+    // 4. A placed course whose resources other courses occupy.
+    if (!Existe(cours, n.Valeur) || !cours.AllerACours(n)) continue;
+    const TArticleCours c = cours.ArticleCourant();
+    if (!EtatCoursPlace(c.Etat) || c.Provisoire == 1) continue;
+    struct TPresence {
+      TNumeroArticle relation, ressource;
+      Semaines semaines;
+    };
+    std::vector<TPresence> presences;
+    relations->ParcourirRelationsCours(n, [&] {
+      const TArticleRelationCours& r = relations->ArticleCourant();
+      if (r.Genre != GR_Groupe)
+        presences.push_back({TNumeroArticle(XiNumeroCourant(relations->Table())), TNumeroArticle(r.Ressource),
+                             InterSemaines(r.Semaines, c.Domaine)});
+      return false;
+    });
+    const std::size_t coursAvant = superposes.size(), relationsAvant = relationsSuperposees.size();
+    for (const TPresence& p : presences) {
+      if (Coupees(p.semaines).EstVide() || !ressources->AllerARessource(p.ressource) || !cours.AllerACours(n)) continue;
+      std::vector<TNumeroArticle> examines, seconde, premiere;
+      Semaines libres{};
+      SemainesLibresListeCours({n}, p.ressource, p.semaines, true, false, false, examines, seconde, premiere, libres);
+      if (!seconde.empty() || Coupees(p.semaines.Moins(libres)).EstVide()) continue;
+      if (std::find(superposes.begin(), superposes.end(), n) == superposes.end()) superposes.push_back(n);
+      relationsSuperposees.push_back(p.relation);
+      if (!Continuer) break;
+    }
+    // 6. The code, raised while the course is sure to be there: taking it
+    // off the grid may merge it into a sibling. A child lists its father.
+    if (superposes.size() == coursAvant && relationsSuperposees.size() == relationsAvant) continue;
+    if (!cours.AllerACours(n)) continue;
+    SignalerAnomalie(AN_Superposition, CA_Cours);
+    // 5. Taken off the grid over every week, its potential weeks evaluated.
+    if (reparer && cours.AllerACours(n))
+      PoserCoursCourant(0, kEtatAPoser, 1, cours.PlaceCoursNonPlace(), Semaines::Tous(), TOptionsPoser{},
+                        cours.ArticleCourant().Potentiel, nullptr, false);
     if (Arreter()) return;
   }
 }
