@@ -4,6 +4,7 @@
 // Every field is corrected through its own setter, so that a field is
 // compared, recorded and written in one place.
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "network/sessions/PileCommandes.h"
@@ -410,7 +411,14 @@ void TVerificationBase::VerifierCoursCourant() {
       TArticleCours x = cours.ArticleCourant();
       const bool place = EtatCoursPlace(x.Etat);
       Semaines potentiel = x.Domaine;
-      if (mobilite) potentiel = fractionnement == 2 ? P : (place ? UnionSemaines(P.Moins(U), x.Domaine) : P.Moins(U));
+      // The weeks the placed children hold are taken from the father's
+      // potential ones, as the compaction recomputes a mobile family's
+      // children. In a sound family the children to place hold no week,
+      // so this is the union of every child's weeks; in one being repaired
+      // they still hold the weeks this walk empties, which would strip the
+      // children to place of their potential weeks, and the next run would
+      // cut their relations to nothing.
+      if (mobilite) potentiel = fractionnement == 2 ? P : (place ? UnionSemaines(P.Moins(UP), x.Domaine) : P.Moins(UP));
       VerifierDomainePotentielCours(potentiel);
       bool supprimer = false;
       if (!mobilite || place) {
@@ -617,6 +625,68 @@ void TVerificationBase::VerifierCoursCourant() {
 // course when the test sorts the course into its second list (it could
 // take every week asked) and answers every week asked as free.
 
+namespace {
+
+// Where the placed courses take each teacher and each single room (a room
+// outside any room group): for such a resource, present once in a course,
+// the occupation test can only find the course's place taken by another
+// placed course of the resource (a father's, or one the server does not
+// write, never counts) whose places meet the course's in weeks of the
+// resource there. When none does, the resource is free and the test is
+// spared; else the test decides. Gathered once for the pass: the repairs
+// of the pass only take courses off the grid and weeks off relations, so
+// an entry gone stale can only send a course to the test.
+struct TOccupationSimple {
+  std::uint32_t cours;
+  std::int32_t premiere, derniere;
+  Semaines semaines;
+};
+using TOccupationsSimples = std::unordered_map<std::uint32_t, std::vector<TOccupationSimple>>;
+
+TOccupationsSimples OccupationsSimples(TModuleCours& cours, TModuleRelationCours& relations,
+                                       TModuleRessource& ressources, TModuleRelationRessource& liens) {
+  TOccupationsSimples occupations;
+  std::unordered_map<std::uint32_t, bool> simples;
+  const auto simple = [&](std::uint32_t r) {
+    auto [it, nouveau] = simples.try_emplace(r, false);
+    if (!nouveau) return it->second;
+    TArticleRessource a{};
+    if (!XiLireArticle(ressources.Table(), r, &a)) return false;
+    if (a.Genre == GR_Professeur) return it->second = true;
+    if (a.Genre != GR_Salle || a.NombreSalles > 1) return false;
+    const TNumeroArticle rattachement = liens.RessourceDeRattachement(TNumeroArticle(r));
+    return it->second = rattachement.Valeur == 0 || rattachement.Valeur == r;
+  };
+  TCurseurSauve garde(&ressources);
+  relations.Parcourir([&] {
+    const TArticleRelationCours& rel = relations.ArticleCourant();
+    if (!simple(rel.Ressource)) return false;
+    std::vector<TOccupationSimple>& liste = occupations[rel.Ressource];
+    TArticleCours c{};
+    if (!XiLireArticle(cours.Table(), rel.Cours, &c) || c.Parente == kCoursPere || !EtatCoursPlace(c.Etat) ||
+        c.Provisoire == 1)
+      return false;
+    liste.push_back({rel.Cours, c.Place, c.Place + c.Duree - 1, InterSemaines(rel.Semaines, c.Domaine)});
+    return false;
+  });
+  return occupations;
+}
+
+// True when the resource is one whose occupations were gathered and none
+// of its other courses takes the course's places in those weeks.
+bool LibreSansAutreCours(const TOccupationsSimples& occupations, TNumeroArticle ressource, TNumeroArticle numero,
+                         const TArticleCours& k, const Semaines& semaines) {
+  const auto it = occupations.find(ressource.Valeur);
+  if (it == occupations.end()) return false;
+  const std::int32_t fin = k.Place + k.Duree - 1;
+  for (const TOccupationSimple& o : it->second)
+    if (o.cours != numero.Valeur && o.premiere <= fin && k.Place <= o.derniere && SemainesSeRencontrent(o.semaines, semaines))
+      return false;
+  return true;
+}
+
+}  // namespace
+
 void TVerificationBase::VerifierSuperpositionsCours(bool reparer, std::vector<TNumeroArticle>& superposes,
                                                     std::vector<TNumeroArticle>& relationsSuperposees) {
   TModuleCours* module = ModuleCours();
@@ -636,6 +706,7 @@ void TVerificationBase::VerifierSuperpositionsCours(bool reparer, std::vector<TN
         return false;
       },
       0);
+  const TOccupationsSimples occupations = OccupationsSimples(cours, *relations, *ressources, *liensRessources);
   for (TNumeroArticle n : numeros) {
     if (!Existe(cours, n.Valeur) || !cours.AllerACours(n)) continue;
     TSansMarquage sansMarquage(cours);
@@ -749,7 +820,12 @@ void TVerificationBase::VerifierSuperpositionsCours(bool reparer, std::vector<TN
     });
     const std::size_t coursAvant = superposes.size(), relationsAvant = relationsSuperposees.size();
     for (const TPresence& p : presences) {
-      if (Coupees(p.semaines).EstVide() || !ressources->AllerARessource(p.ressource) || !cours.AllerACours(n)) continue;
+      if (Coupees(p.semaines).EstVide()) continue;
+      const auto memeRessource = [&](const TPresence& x) { return x.ressource == p.ressource; };
+      if (std::count_if(presences.begin(), presences.end(), memeRessource) == 1 &&
+          LibreSansAutreCours(occupations, p.ressource, n, c, p.semaines))
+        continue;
+      if (!ressources->AllerARessource(p.ressource) || !cours.AllerACours(n)) continue;
       std::vector<TNumeroArticle> examines, seconde, premiere;
       Semaines libres{};
       SemainesLibresListeCours({n}, p.ressource, p.semaines, true, false, false, examines, seconde, premiere, libres);

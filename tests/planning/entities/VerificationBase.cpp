@@ -209,6 +209,21 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const TArticleCours& c) { EXPECT_EQ(c.Place, ModuleCours()->PlaceCoursNonPlace()); }}),
     [](const ::testing::TestParamInfo<CasCours>& i) { return std::string(i.param.nom); });
 
+// A family made mobile: one repair leaves it sound, and the child to place
+// (which the repair empties of weeks) keeps its potential weeks and with
+// them its teacher.
+TEST_F(Verification, UneFamilleRendueMobileEstSaineApresUneReparation) {
+  PreparerSaine();
+  for (std::int32_t id : {PERE, FILS, FILS2}) AbimerCours(id, [](TArticleCours& c) { c.Mobilite = 1; });
+  EXPECT_EQ(Verifier(0)[0], 1);
+  EXPECT_EQ(Verifier(1, true), Cat({OctetsV{0}, Liste({})}));
+  EXPECT_TRUE(LireCours(FILS2).Domaine.EstVide());
+  EXPECT_EQ(LireCours(FILS2).Potentiel, s35);
+  EXPECT_EQ(LireCours(FILS).Potentiel, s15);
+  const std::vector<std::int32_t> ressources = RessourcesDe(FILS2);
+  EXPECT_NE(std::find(ressources.begin(), ressources.end(), P), ressources.end());
+}
+
 TEST_F(Verification, LaListeDonneLePereDUnFilsInvalide) {
   PreparerSaine();
   AbimerCours(FILS2, [](TArticleCours& c) { c.Duree = 0; });
@@ -829,10 +844,8 @@ TEST_F(MarqueCompactabilite, UneFamilleMarqueeParLeCompactageNEstPasSignalee) {
 TEST_F(MarqueCompactabilite, LaPlacementNeCachePasLaDifferenceDEnseignement) {
   PreparerSaine();
   for (std::int32_t id : {PERE, FILS, FILS2}) AbimerCours(id, [](TArticleCours& c) { c.Mobilite = 1; });
-  // The mobile family made sound first (its weeks, sessions and
-  // splitting settle over two repairs).
-  for (int i = 0; i < 3 && Verifier(0)[0] != 0; ++i) {
-  }
+  ASSERT_EQ(Verifier(0)[0], 1);
+  ASSERT_EQ(Verifier(1)[0], 0);
   ASSERT_EQ(TCompactageCours::ComparerCours(Numero(FILS), Numero(FILS2), kMasqueFusion), kDifferencePlacement)
       << "the case where the two comparisons part";
   EvaluerParLeCompactage();
