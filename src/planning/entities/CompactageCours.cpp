@@ -186,7 +186,8 @@ std::uint8_t TCompactageCours::ComparerCours(TNumeroArticle premier, TNumeroArti
 std::uint8_t TCompactageCours::MarqueCompactabilite(const std::vector<TNumeroArticle>& fils) {
   std::uint8_t d = 0;
   for (std::size_t i = 0; i + 1 < fils.size(); ++i)
-    for (std::size_t j = i + 1; j < fils.size() && d != 6; ++j) d |= ComparerCours(fils[i], fils[j], kMasqueCompactabilite);
+    for (std::size_t j = i + 1; j < fils.size() && d != 6; ++j)
+      d |= ComparerCours(fils[i], fils[j], kMasqueCompactabilite);
   return d;
 }
 

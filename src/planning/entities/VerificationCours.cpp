@@ -680,7 +680,8 @@ bool LibreSansAutreCours(const TOccupationsSimples& occupations, TNumeroArticle 
   if (it == occupations.end()) return false;
   const std::int32_t fin = k.Place + k.Duree - 1;
   for (const TOccupationSimple& o : it->second)
-    if (o.cours != numero.Valeur && o.premiere <= fin && k.Place <= o.derniere && SemainesSeRencontrent(o.semaines, semaines))
+    if (o.cours != numero.Valeur && o.premiere <= fin && k.Place <= o.derniere &&
+        SemainesSeRencontrent(o.semaines, semaines))
       return false;
   return true;
 }

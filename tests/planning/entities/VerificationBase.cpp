@@ -705,10 +705,10 @@ TEST_F(Verification, UnLienEntrePartiesDeDeuxClassesResteSousLaGestionParEleves)
   TModuleRessource& r = *ModuleRessource();
   TModulePartition& partitions = *ModulePartition();
   const TNumeroArticle autre = r.CreerRessourceCommande(GR_Classe, "D", "Classe D", "", TNumeroArticle(), false, 0);
-  const TNumeroArticle a =
-      r.CreerRessourceCommande(GR_PartieNommee, "LAT", "Latin", "", partitions.CreerPartition("Langues", classe), false, 0);
-  const TNumeroArticle b =
-      r.CreerRessourceCommande(GR_PartieNommee, "GRE", "Grec", "", partitions.CreerPartition("Langues", autre), false, 0);
+  const TNumeroArticle langues = partitions.CreerPartition("Langues", classe);
+  const TNumeroArticle languesD = partitions.CreerPartition("Langues", autre);
+  const TNumeroArticle a = r.CreerRessourceCommande(GR_PartieNommee, "LAT", "Latin", "", langues, false, 0);
+  const TNumeroArticle b = r.CreerRessourceCommande(GR_PartieNommee, "GRE", "Grec", "", languesD, false, 0);
   ASSERT_NE(a.Valeur, 0u);
   ASSERT_NE(b.Valeur, 0u);
   TModuleLiensPartie& liens = *ModuleLiensPartie();
