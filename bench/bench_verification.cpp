@@ -1,7 +1,10 @@
 // The verification of a whole sound base (3,000 courses over all weeks,
 // each with two teachers, a class and two rooms: 15,000 course-resource
-// relations) in record mode (1) and repair mode (0), beside opening the
-// same base from its files in the same run. At the end one line per mode:
+// relations; as many of them placed as the rooms allow, each at the first
+// two places where none of its resources is taken yet, so that every
+// resource of a placed course is asked whether other courses occupy it)
+// in record mode (1) and repair mode (0), beside opening the same base
+// from its files in the same run. At the end one line per mode:
 //   verifying in mode <m>: <ratio>x an open (goal <= 3x)
 #include <benchmark/benchmark.h>
 
@@ -9,11 +12,13 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "BasePlanningBench.h"
 #include "network/bases/NetControleBase.h"
+#include "planning/base/ContextePlanning.h"
 #include "planning/entities/CommandesCours.h"
 #include "planning/entities/Matiere.h"
 #include "planning/entities/VerificationBase.h"
@@ -64,13 +69,34 @@ bool Remplir() {
   const TypeDomaineHebdomadaire tout = TypeDomaineHebdomadaire::Tous();
   TModuleCours& cours = *ModuleCours();
   TModuleRelationCours& relations = *ModuleRelationCours();
+  const TGrillePlaces& grille = ContextePlanning().Grille;
+  std::vector<std::int32_t> places;
+  for (std::int32_t p = 0; p + 1 < grille.PlacesGrille; p += 2)
+    if (p % grille.PlacesParJour + 2 <= grille.PlacesParJour) places.push_back(p);
+  std::map<std::uint32_t, std::set<std::int32_t>> prises;
+  int posees = 0;
   for (int i = 0; i < 3000; ++i) {
     if (!CommandesCours()->CreerCours(matiere, 2, 52, 0, tout, tout)) return false;
     const TNumeroArticle c = cours.NumeroCourant();
-    for (TNumeroArticle x : {profs[std::size_t(i) % 150], profs[std::size_t(i + 1) % 150], classes[std::size_t(i) % 60],
-                             salles[std::size_t(i) % 30], salles[std::size_t(i + 7) % 30]})
+    const TNumeroArticle ressources[] = {profs[std::size_t(i) % 150], profs[std::size_t(i + 1) % 150],
+                                         classes[std::size_t(i) % 60], salles[std::size_t(i) % 30],
+                                         salles[std::size_t(i + 7) % 30]};
+    for (TNumeroArticle x : ressources)
       if (!relations.AjouterRessourceAuCours(c, x, tout)) return false;
+    for (std::int32_t p : places) {
+      if (std::any_of(std::begin(ressources), std::end(ressources),
+                      [&](TNumeroArticle x) { return prises[x.Valeur].count(p) != 0; }))
+        continue;
+      for (TNumeroArticle x : ressources) prises[x.Valeur].insert(p);
+      if (!cours.AllerACours(c)) return false;
+      cours.Article().Etat = kEtatPose;
+      cours.Article().Place = p;
+      if (!cours.Reecrire()) return false;
+      ++posees;
+      break;
+    }
   }
+  std::printf("placed courses: %d\n", posees);
   return EnregistrerLaBase();
 }
 

@@ -183,6 +183,14 @@ std::uint8_t TCompactageCours::ComparerCours(TNumeroArticle premier, TNumeroArti
   return 0;
 }
 
+std::uint8_t TCompactageCours::MarqueCompactabilite(const std::vector<TNumeroArticle>& fils) {
+  std::uint8_t d = 0;
+  for (std::size_t i = 0; i + 1 < fils.size(); ++i)
+    for (std::size_t j = i + 1; j < fils.size() && d != 6; ++j)
+      d |= ComparerCours(fils[i], fils[j], kMasqueCompactabilite);
+  return d;
+}
+
 void TCompactageCours::EvaluerCompactabiliteCoursCourant() {
   TModuleCours* cours = ModuleCours();
   if (!cours || !cours->Table() || cours->NumeroCourant().Valeur == 0) return;
@@ -191,9 +199,7 @@ void TCompactageCours::EvaluerCompactabiliteCoursCourant() {
   if (!AllerAuPere()) return;
   const TNumeroArticle pere = cours->NumeroCourant();
   std::vector<TNumeroArticle> fils = FilsDuPere();
-  std::uint8_t d = 0;
-  for (std::size_t i = 0; i + 1 < fils.size(); ++i)
-    for (std::size_t j = i + 1; j < fils.size() && d != 6; ++j) d |= ComparerCours(fils[i], fils[j], kMasqueCompactabilite);
+  const std::uint8_t d = MarqueCompactabilite(fils);
   cours->AllerACours(pere);
   EcrireOptions(d);
   for (TNumeroArticle f : fils)

@@ -54,6 +54,10 @@ class TCompactageCours final : public ICompactagePlacement {
   // 0, 1, 2 or 6. The cursors are kept.
   static std::uint8_t ComparerCours(TNumeroArticle premier, TNumeroArticle second, std::uint16_t masque);
 
+  // The mark of a family whose children are these, in their order: how
+  // they differ by the criteria of the compactability mask, each child
+  // compared with every later one until a difference of teaching is found.
+  static std::uint8_t MarqueCompactabilite(const std::vector<TNumeroArticle>& fils);
   // The mark of the current course's family written on the father and
   // every child; nothing for an independent course.
   void EvaluerCompactabiliteCoursCourant();

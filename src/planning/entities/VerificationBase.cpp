@@ -111,6 +111,70 @@ void Supprimer(TModuleTable& table, std::uint32_t code) {
 }
 
 constexpr std::uint32_t kCodeSuppressionRessource = 0x80110300;
+
+// The current resource rewritten; when the engine refuses it as a
+// duplicate, under its name's first 26 characters, "_" and the first
+// number from 2 to 999 that it accepts. False when none was.
+bool ReecrireSousUnNomLibre(TModuleRessource& ressources) {
+  // A refused rewrite puts the stored record back in the buffer.
+  const TArticleRessource voulu = ressources.Article();
+  if (TEcrituresVerification::ReecrireArticle(ressources)) return true;
+  const String nom = voulu.Nom.Chaine();
+  for (int k = 2; k <= 999; ++k) {
+    TArticleRessource& r = ressources.Article();
+    r = voulu;
+    r.Nom = std::string_view(nom.substr(0, 26) + "_" + std::to_string(k));
+    if (TEcrituresVerification::ReecrireArticle(ressources)) return true;
+  }
+  return false;
+}
+
+String NomRecuperation() { return "##Récupération§§"_cp; }
+
+// A part without a class taken in by the class of recovered resources
+// (the first class of that name, else one made with what a class holds:
+// its relation to itself and its partition without a name): it joins
+// that class's partition without a name (an unnamed part) or the
+// partition of the same name (a named part), and the class holds it. A
+// relation alone would not do: a part's class is its partition's, and the
+// part would be found without one at every run.
+void RecueillirPartie(TNumeroArticle partie) {
+  TModuleRessource* ressources = ModuleRessource();
+  TModuleRelationRessource* liens = ModuleRelationRessource();
+  TModulePartition* partitions = ModulePartition();
+  if (!ressources || !liens || !partitions || !partitions->Table()) return;
+  TCurseurSauve gardeRessources(ressources);
+  TCurseurSauve gardePartitions(partitions);
+  const String recuperation = NomRecuperation();
+  const std::string_view nom(recuperation);
+  TNumeroArticle classe;
+  ressources->Parcourir(
+      [&] {
+        const TArticleRessource& r = ressources->ArticleCourant();
+        if (r.Genre != GR_Classe || r.Nom.Vue() != nom) return false;
+        classe = ressources->NumeroCourant();
+        return true;
+      },
+      0);
+  if (classe.Valeur == 0) {
+    classe = ressources->CreerRessource(GR_Classe, "", nom);
+    if (classe.Valeur == 0) return;
+    liens->CreerRelationRessource(classe, classe);
+    partitions->CreerPartition("", classe);
+  }
+  const std::uint8_t genre = ressources->GenreRessource(partie);
+  const std::string_view nomPartition = genre == GR_PartieSansNom ? std::string_view() : nom;
+  if (!partitions->AllerAPartitionDeClasseParNom(classe, nomPartition) &&
+      (partitions->CreerPartition(nomPartition, classe).Valeur == 0 ||
+       !partitions->AllerAPartitionDeClasseParNom(classe, nomPartition)))
+    return;
+  const std::int32_t identifiant = partitions->ArticleCourant().IdentifiantPartition;
+  if (!ressources->AllerARessource(partie)) return;
+  ressources->Article().Partition = identifiant;
+  if (!ReecrireSousUnNomLibre(*ressources)) return;
+  TCurseurSauve gardeLiens(liens);
+  if (!liens->AllerARelationEntre(classe, partie)) liens->CreerRelationRessource(classe, partie);
+}
 constexpr std::uint32_t kCodeSuppressionAccesSalle = 0x80200300;
 
 TModuleDisponibilite* TableDisponibilites(bool ressources) {
@@ -359,15 +423,26 @@ void TVerificationBase::NormaliserDisponibilites() {
   for (bool ressources : {true, false}) {
     TModuleDisponibilite* table = TableDisponibilites(ressources);
     if (!table || !table->Table()) continue;
+    TypeTableXi t = table->Table();
+    std::vector<std::uint32_t> numeros;
     table->Parcourir([&] {
-      const TypeDomaineHebdomadaire semaines = table->ArticleCourant().Semaines;
-      const TypeDomaineHebdomadaire coupees = InterSemaines(semaines, TypeDomaineHebdomadaire::Tous());
-      if (!(coupees == semaines)) {
-        reinterpret_cast<TArticleDisponibilite*>(table->Table())->Semaines = coupees;
-        TEcrituresVerification::ReecrireArticle(*table);
-      }
+      numeros.push_back(XiNumeroCourant(t));
       return false;
     });
+    TPositionSauvee garde(t);
+    for (std::uint32_t n : numeros) {
+      if (!XiAccederArticle(t, n)) continue;
+      TArticleDisponibilite a = table->ArticleCourant();
+      // A record with nothing left to mark (no week, a reversed range)
+      // goes: the core never keeps one, and it marks no place.
+      if (!TModuleDisponibilite::FormeNormale(a)) {
+        TEcrituresVerification::EffacerArticle(*table);
+        continue;
+      }
+      if (std::memcmp(&a, &table->ArticleCourant(), sizeof a) == 0) continue;
+      *reinterpret_cast<TArticleDisponibilite*>(t) = a;
+      TEcrituresVerification::ReecrireArticle(*table);
+    }
   }
 }
 
@@ -648,7 +723,7 @@ void TVerificationBase::VerifierRessources() {
           TArticleRessource& r = ressources->Article();
           r.Nom = a.Code.Vue();
           if (!TEcrituresVerification::ReecrireArticle(*ressources)) {
-            ressources->Article().Nom = std::string_view("##Récupération§§"_cp);
+            ressources->Article().Nom = std::string_view(NomRecuperation());
             TEcrituresVerification::ReecrireArticle(*ressources);
           }
         }
@@ -691,7 +766,24 @@ void TVerificationBase::VerifierRessources() {
       // A named part belongs to its partition's class: no other class holds
       // it, and its class does.
       if (EstPartie(a.Genre) && !ressources->ArticleCourant().Nom.Vide()) {
-        const TNumeroArticle classeDeLaPartie = liens->RessourceDeRattachement(n);
+        // Its class is its partition's, when that is a class with a name;
+        // what else it is attached to holds it no longer.
+        const TNumeroArticle rattachement = liens->RessourceDeRattachement(n);
+        TArticleRessource r{};
+        const bool existe = rattachement.Valeur != 0 && XiLireArticle(t, rattachement.Valeur, &r);
+        const TNumeroArticle classeDeLaPartie =
+            existe && r.Genre == GR_Classe && !r.Nom.Vide() ? rattachement : TNumeroArticle();
+        if (existe && classeDeLaPartie.Valeur == 0) {
+          ressources->AllerARessource(n);
+          SignalerAnomalie(AN_RelationRessourceInvalide, CA_Ressource);
+          if (Reparer) {
+            TCommandeEnCours enCours(CM_SUPPRIMER_RELATIONS_ENTRE_LES_RESSOURCES);
+            TPositionSauvee gardeLiens(liens->Table());
+            for (auto [x, y] : {std::pair{rattachement, n}, std::pair{n, rattachement}})
+              if (liens->AllerARelationEntre(x, y)) Supprimer(*liens, CM_SUPPRIMER_RELATIONS_ENTRE_LES_RESSOURCES);
+          }
+          ressources->AllerARessource(n);
+        }
         std::vector<std::uint32_t> etrangeres;
         liens->Parcourir([&] {
           const TArticleRelationRessource& r = liens->ArticleCourant();
@@ -714,6 +806,10 @@ void TVerificationBase::VerifierRessources() {
             SignalerAnomalie(AN_RelationRessourceInvalide, CA_Ressource);
             if (Reparer) liens->CreerRelationRessource(classeDeLaPartie, n);
           }
+        } else if (classeDeLaPartie.Valeur == 0 && !Arreter()) {
+          ressources->AllerARessource(n);
+          SignalerAnomalie(AN_RelationRessourceInvalide, CA_Ressource);
+          if (Reparer) RecueillirPartie(n);
         }
         ressources->AllerARessource(n);
       }
@@ -737,15 +833,8 @@ void TVerificationBase::VerifierRessources() {
     if (a.Genre != GR_Professeur && ressources->ArticleCourant().Prenom.Longueur != 0) {
       SignalerAnomalie(AN_MarqueRessource, CA_Ressource);
       if (Reparer) {
-        const String nom = ressources->ArticleCourant().Nom.Chaine();
         ressources->Article().Prenom = std::string_view();
-        if (!TEcrituresVerification::ReecrireArticle(*ressources))
-          for (int k = 2; k <= 999; ++k) {
-            TArticleRessource& r = ressources->Article();
-            r.Prenom = std::string_view();
-            r.Nom = std::string_view(nom.substr(0, 26) + "_" + std::to_string(k));
-            if (TEcrituresVerification::ReecrireArticle(*ressources)) break;
-          }
+        ReecrireSousUnNomLibre(*ressources);
       }
     }
     if (Arreter()) return;

@@ -12,9 +12,9 @@
 //   2  stop: as 1, and the passes end once one anomaly was found.
 // Whatever the mode, the record verifiers of the network tables run with
 // their repairs, and the clean-ups that record no code (families whose
-// elements do not fit, availabilities out of weeks 1 to 52, subject
-// relations whose subject is gone) are made: they only take away what no
-// reading could have kept.
+// elements do not fit, availabilities brought to the form their table
+// keeps, subject relations whose subject is gone) are made: they only take
+// away what no reading could have kept.
 //
 // The anomaly sets of courses and resources live only in memory: a
 // course's in its five bytes of test values (ValeurTest, then MarqueTest),
@@ -178,6 +178,10 @@ class TVerificationBase {
   void VerifierFractionnementCours(std::uint8_t fractionnement);
   void VerifierMobiliteCours(std::uint8_t mobilite);
   void VerifierProtectionCours(std::uint8_t modeAcces, const String& proprietaire);
+  // The compactability mark of the family (code 7).
+  void VerifierMarqueCompactabiliteCours(std::uint8_t marque);
+  // The current course's family to compact again (code 6).
+  void VerifierCompactageCours();
   // The current course-resource relation given that week set: kept when it
   // is not empty and (for a course without mobility) meets the course's
   // weeks, else the relation goes.

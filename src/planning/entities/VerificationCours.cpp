@@ -4,6 +4,7 @@
 // Every field is corrected through its own setter, so that a field is
 // compared, recorded and written in one place.
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "network/sessions/PileCommandes.h"
@@ -12,7 +13,9 @@
 #include "planning/entities/CompactageCours.h"
 #include "planning/entities/EcrituresVerification.h"
 #include "planning/entities/VerificationBase.h"
+#include "planning/placement/PoserCours.h"
 #include "planning/placement/PresencesPeres.h"
+#include "planning/placement/SemainesLibres.h"
 #include "planning/tables/Cours.h"
 #include "planning/tables/Groupes.h"
 #include "planning/tables/LiensPartie.h"
@@ -92,6 +95,8 @@ VR_SETTER_COURS(VerifierNombreSeancesCours, std::int32_t, NombreSemaines, AN_Nom
 VR_SETTER_COURS(VerifierFractionnementCours, std::uint8_t, Fractionnement, AN_FractionnementInvalide,
                 AN_FractionnementInvalide)
 VR_SETTER_COURS(VerifierMobiliteCours, std::uint8_t, Mobilite, AN_MobiliteInvalide, AN_MobiliteInvalide)
+VR_SETTER_COURS(VerifierMarqueCompactabiliteCours, std::uint8_t, Options, AN_CompactabiliteInvalide,
+                AN_CompactabiliteInvalide)
 
 #undef VR_SETTER_COURS
 
@@ -107,6 +112,13 @@ void TVerificationBase::VerifierGenreCours(std::uint8_t genre) {
   // A father that stands alone was placed only through its children.
   if (c.Parente == kCoursPere && genre == kCoursSimple && EtatCoursPlace(c.Etat)) a.Etat = kEtatAPoser;
   cours->Reecrire();
+}
+
+void TVerificationBase::VerifierCompactageCours() {
+  TModuleCours* cours = ModuleCours();
+  if (!cours || cours->NumeroCourant().Valeur == 0) return;
+  SignalerAnomalie(AN_CompactageInvalide, CA_Cours);
+  if (Reparer) CompactageCours().Compacter(false, 0);
 }
 
 void TVerificationBase::VerifierEtatCours(std::uint8_t etat) {
@@ -168,11 +180,8 @@ void TVerificationBase::VerifierCoursCourant() {
 
   // 1. A father of fewer than two children is compacted again.
   if (cours.ArticleCourant().Parente == kCoursPere && parentes->NombreCoursFils() < 2) {
-    SignalerAnomalie(AN_CompactageInvalide, CA_Cours);
-    if (Reparer) {
-      CompactageCours().Compacter(false, 0);
-      if (!revenir()) return;
-    }
+    VerifierCompactageCours();
+    if (!revenir()) return;
   }
 
   // 2. Parent relations.
@@ -402,7 +411,14 @@ void TVerificationBase::VerifierCoursCourant() {
       TArticleCours x = cours.ArticleCourant();
       const bool place = EtatCoursPlace(x.Etat);
       Semaines potentiel = x.Domaine;
-      if (mobilite) potentiel = fractionnement == 2 ? P : (place ? UnionSemaines(P.Moins(U), x.Domaine) : P.Moins(U));
+      // The weeks the placed children hold are taken from the father's
+      // potential ones, as the compaction recomputes a mobile family's
+      // children. In a sound family the children to place hold no week,
+      // so this is the union of every child's weeks; in one being repaired
+      // they still hold the weeks this walk empties, which would strip the
+      // children to place of their potential weeks, and the next run would
+      // cut their relations to nothing.
+      if (mobilite) potentiel = fractionnement == 2 ? P : (place ? UnionSemaines(P.Moins(UP), x.Domaine) : P.Moins(UP));
       VerifierDomainePotentielCours(potentiel);
       bool supprimer = false;
       if (!mobilite || place) {
@@ -562,19 +578,118 @@ void TVerificationBase::VerifierCoursCourant() {
     // 8.5 A repaired child's family follows it.
     if (Reparer) recalculerFamille();
   }
+  if (!revenir()) return;
+
+  // 9. The compactability mark of the family, on the check of its father
+  // and of each child: the last of them checked sees the family as the
+  // checks of its members left it. The mark a family must hold is the one
+  // the compaction writes: its children compared by the criteria of the
+  // compactability mask, which leaves the placement out. Compared on every
+  // criterion instead, a placement difference met first would hide the
+  // difference of teaching behind it, and the check would rewrite the
+  // marks of sound families. Children that differ by nothing at all are
+  // the compaction's to merge.
+  if (cours.ArticleCourant().Parente != kCoursSimple) {
+    const TNumeroArticle pere =
+        cours.ArticleCourant().Parente == kCoursPere ? numero : parentes->NumeroCoursPere();
+    TArticleCours p{};
+    if (pere.Valeur != 0 && Existe(cours, pere.Valeur) && XiLireArticle(cours.Table(), pere.Valeur, &p) &&
+        p.Parente == kCoursPere) {
+      const std::vector<TNumeroArticle> fils = FilsDe(cours, *parentes, pere);
+      const std::uint8_t marque = TCompactageCours::MarqueCompactabilite(fils);
+      bool differents = false;
+      for (std::size_t i = 0; i + 1 < fils.size() && !differents; ++i)
+        for (std::size_t j = i + 1; j < fils.size() && !differents; ++j)
+          differents = TCompactageCours::ComparerCours(fils[i], fils[j], kMasqueFusion) != 0;
+      if (cours.AllerACours(pere)) VerifierMarqueCompactabiliteCours(marque);
+      for (TNumeroArticle f : fils) {
+        if (Arreter()) break;
+        if (Existe(cours, f.Valeur) && cours.AllerACours(f)) VerifierMarqueCompactabiliteCours(marque);
+      }
+      if (fils.size() >= 2 && !differents && !Arreter() && Existe(cours, pere.Valeur) && cours.AllerACours(pere))
+        VerifierCompactageCours();
+    }
+  }
   revenir();
 }
 
 // --- the superposition pass
 //
-// Built: a class and a resource linked to it (its parts, and the resources
-// of other classes linked to it), and two linked parts, present in a course
-// in the same weeks. Not built: the courses whose resources are taken by
-// other courses (the occupation test of each relation and the unplacing of
-// the courses found), so the two lists stay empty.
+// Two kinds of superposition: a class and a resource linked to it (its
+// parts, and the resources of other classes linked to it), or two linked
+// parts, present in one course in the same weeks (the linked resource
+// leaves those weeks); and a placed course whose resources other courses
+// occupy at its places (the course is taken off the grid). The second asks
+// the occupation test of each resource of the course, over the weeks it
+// holds there, its own relation set aside: the resource is free for the
+// course when the test sorts the course into its second list (it could
+// take every week asked) and answers every week asked as free.
 
-void TVerificationBase::VerifierSuperpositionsCours(bool reparer, std::vector<TNumeroArticle>& /*superposes*/,
-                                                    std::vector<TNumeroArticle>& /*relationsSuperposees*/) {
+namespace {
+
+// Where the placed courses take each teacher and each single room (a room
+// outside any room group): for such a resource, present once in a course,
+// the occupation test can only find the course's place taken by another
+// placed course of the resource (a father's, or one the server does not
+// write, never counts) whose places meet the course's in weeks of the
+// resource there. When none does, the resource is free and the test is
+// spared; else the test decides. Gathered once for the pass: the repairs
+// of the pass only take courses off the grid and weeks off relations, so
+// an entry gone stale can only send a course to the test.
+struct TOccupationSimple {
+  std::uint32_t cours;
+  std::int32_t premiere, derniere;
+  Semaines semaines;
+};
+using TOccupationsSimples = std::unordered_map<std::uint32_t, std::vector<TOccupationSimple>>;
+
+TOccupationsSimples OccupationsSimples(TModuleCours& cours, TModuleRelationCours& relations,
+                                       TModuleRessource& ressources, TModuleRelationRessource& liens) {
+  TOccupationsSimples occupations;
+  std::unordered_map<std::uint32_t, bool> simples;
+  const auto simple = [&](std::uint32_t r) {
+    auto [it, nouveau] = simples.try_emplace(r, false);
+    if (!nouveau) return it->second;
+    TArticleRessource a{};
+    if (!XiLireArticle(ressources.Table(), r, &a)) return false;
+    if (a.Genre == GR_Professeur) return it->second = true;
+    if (a.Genre != GR_Salle || a.NombreSalles > 1) return false;
+    const TNumeroArticle rattachement = liens.RessourceDeRattachement(TNumeroArticle(r));
+    return it->second = rattachement.Valeur == 0 || rattachement.Valeur == r;
+  };
+  TCurseurSauve garde(&ressources);
+  relations.Parcourir([&] {
+    const TArticleRelationCours& rel = relations.ArticleCourant();
+    if (!simple(rel.Ressource)) return false;
+    std::vector<TOccupationSimple>& liste = occupations[rel.Ressource];
+    TArticleCours c{};
+    if (!XiLireArticle(cours.Table(), rel.Cours, &c) || c.Parente == kCoursPere || !EtatCoursPlace(c.Etat) ||
+        c.Provisoire == 1)
+      return false;
+    liste.push_back({rel.Cours, c.Place, c.Place + c.Duree - 1, InterSemaines(rel.Semaines, c.Domaine)});
+    return false;
+  });
+  return occupations;
+}
+
+// True when the resource is one whose occupations were gathered and none
+// of its other courses takes the course's places in those weeks.
+bool LibreSansAutreCours(const TOccupationsSimples& occupations, TNumeroArticle ressource, TNumeroArticle numero,
+                         const TArticleCours& k, const Semaines& semaines) {
+  const auto it = occupations.find(ressource.Valeur);
+  if (it == occupations.end()) return false;
+  const std::int32_t fin = k.Place + k.Duree - 1;
+  for (const TOccupationSimple& o : it->second)
+    if (o.cours != numero.Valeur && o.premiere <= fin && k.Place <= o.derniere &&
+        SemainesSeRencontrent(o.semaines, semaines))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+void TVerificationBase::VerifierSuperpositionsCours(bool reparer, std::vector<TNumeroArticle>& superposes,
+                                                    std::vector<TNumeroArticle>& relationsSuperposees) {
   TModuleCours* module = ModuleCours();
   TModuleRelationCours* relations = ModuleRelationCours();
   TModuleRessource* ressources = ModuleRessource();
@@ -592,6 +707,7 @@ void TVerificationBase::VerifierSuperpositionsCours(bool reparer, std::vector<TN
         return false;
       },
       0);
+  const TOccupationsSimples occupations = OccupationsSimples(cours, *relations, *ressources, *liensRessources);
   for (TNumeroArticle n : numeros) {
     if (!Existe(cours, n.Valeur) || !cours.AllerACours(n)) continue;
     TSansMarquage sansMarquage(cours);
@@ -685,6 +801,49 @@ void TVerificationBase::VerifierSuperpositionsCours(bool reparer, std::vector<TN
       const TNumeroArticle pere = parentes->NumeroCoursPere();
       if (pere.Valeur != 0 && Existe(cours, pere.Valeur) && cours.AllerACours(pere)) RecalculerPresencesCoursCourant();
     }
+    if (Arreter()) return;
+
+    // 4. A placed course whose resources other courses occupy.
+    if (!Existe(cours, n.Valeur) || !cours.AllerACours(n)) continue;
+    const TArticleCours c = cours.ArticleCourant();
+    if (!EtatCoursPlace(c.Etat) || c.Provisoire == 1) continue;
+    struct TPresence {
+      TNumeroArticle relation, ressource;
+      Semaines semaines;
+    };
+    std::vector<TPresence> presences;
+    relations->ParcourirRelationsCours(n, [&] {
+      const TArticleRelationCours& r = relations->ArticleCourant();
+      if (r.Genre != GR_Groupe)
+        presences.push_back({TNumeroArticle(XiNumeroCourant(relations->Table())), TNumeroArticle(r.Ressource),
+                             InterSemaines(r.Semaines, c.Domaine)});
+      return false;
+    });
+    const std::size_t coursAvant = superposes.size(), relationsAvant = relationsSuperposees.size();
+    for (const TPresence& p : presences) {
+      if (Coupees(p.semaines).EstVide()) continue;
+      const auto memeRessource = [&](const TPresence& x) { return x.ressource == p.ressource; };
+      if (std::count_if(presences.begin(), presences.end(), memeRessource) == 1 &&
+          LibreSansAutreCours(occupations, p.ressource, n, c, p.semaines))
+        continue;
+      if (!ressources->AllerARessource(p.ressource) || !cours.AllerACours(n)) continue;
+      std::vector<TNumeroArticle> examines, seconde, premiere;
+      Semaines libres{};
+      SemainesLibresListeCours({n}, p.ressource, p.semaines, true, false, false, examines, seconde, premiere, libres);
+      if (!seconde.empty() || Coupees(p.semaines.Moins(libres)).EstVide()) continue;
+      if (std::find(superposes.begin(), superposes.end(), n) == superposes.end()) superposes.push_back(n);
+      relationsSuperposees.push_back(p.relation);
+      if (!Continuer) break;
+    }
+    // 6. The code, raised while the course is sure to be there: taking it
+    // off the grid may merge it into a sibling. A child lists its father.
+    if (superposes.size() == coursAvant && relationsSuperposees.size() == relationsAvant) continue;
+    if (!cours.AllerACours(n)) continue;
+    SignalerAnomalie(AN_Superposition, CA_Cours);
+    // 5. Taken off the grid over every week, its potential weeks evaluated.
+    if (reparer && cours.AllerACours(n))
+      PoserCoursCourant(0, kEtatAPoser, 1, cours.PlaceCoursNonPlace(), Semaines::Tous(), TOptionsPoser{},
+                        cours.ArticleCourant().Potentiel, nullptr, false);
     if (Arreter()) return;
   }
 }

@@ -165,6 +165,11 @@ std::vector<TPlageIndisponibilite> TModuleDisponibilite::Plages(TNumeroArticle e
 
 // --- the core
 
+bool TModuleDisponibilite::FormeNormale(A& a) {
+  a.Semaines = SemainesValides(a.Semaines);
+  return !a.Semaines.EstVide() && a.PremierePlace <= a.DernierePlace;
+}
+
 bool TModuleDisponibilite::InsererPlage(TNumeroArticle element, std::uint8_t genre, const TPlageIndisponibilite& p) {
   ViderArticle();
   A& a = *reinterpret_cast<A*>(Table());
@@ -252,8 +257,12 @@ bool TModuleDisponibilite::AjouterIndisponibilite(TNumeroArticle element, std::i
                                                   std::uint8_t genre) {
   TCommandeEnCours enCours(CM_AJOUTER_INDISPONIBILITE);
   if (!Table() || !ElementExiste(element)) return false;
-  const Semaines w = SemainesValides(semaines);
-  if (w.EstVide() || derniere < premiere) return true;
+  A ajout{};
+  ajout.PremierePlace = premiere;
+  ajout.DernierePlace = derniere;
+  ajout.Semaines = semaines;
+  if (!FormeNormale(ajout)) return true;
+  const Semaines w = ajout.Semaines;
   bool reussi = true;
   if (genre == GI_Indisponible) {
     // An unavailable place is no longer undesirable in those weeks.
@@ -286,8 +295,12 @@ bool TModuleDisponibilite::RetirerIndisponibilite(TNumeroArticle element, std::i
                                                   std::uint8_t genre) {
   TCommandeEnCours enCours(CM_RETIRER_INDISPONIBILITE);
   if (!Table() || !ElementExiste(element)) return false;
-  const Semaines w = SemainesValides(semaines);
-  if (w.EstVide() || derniere < premiere) return true;
+  A retrait{};
+  retrait.PremierePlace = premiere;
+  retrait.DernierePlace = derniere;
+  retrait.Semaines = semaines;
+  if (!FormeNormale(retrait)) return true;
+  const Semaines w = retrait.Semaines;
   return Remplacer(element, genre, premiere, derniere, [&](std::int32_t, const Semaines& s) { return s.Moins(w); },
                    {});
 }

@@ -140,6 +140,10 @@ class TModuleDisponibilite : public TModuleTable {
                                         const TAction& action);
   // The ranges of one kind of an element, by increasing first place.
   std::vector<TPlageIndisponibilite> Plages(TNumeroArticle element, std::uint8_t genre) const;
+  // One record in the form the core keeps every record in: its weeks those
+  // of 1 to 52 only. False when nothing of it is left to keep (no week, or
+  // a range that ends before it begins): the core holds no such record.
+  static bool FormeNormale(TArticleDisponibilite& article);
 
   // --- the core; each pushes its code and pops it; False when the element
   // is missing, and nothing changed

@@ -15,10 +15,12 @@
 #include "kernel/values/Version.h"
 #include "network/bases/NetGlobales.h"
 #include "planning/base/LogDebug.h"
+#include "planning/entities/CompactageCours.h"
 #include "planning/entities/EcrituresVerification.h"
 #include "planning/entities/ProtectionCours.h"
 #include "planning/entities/VerificationBase.h"
 #include "planning/tables/DisponibiliteCours.h"
+#include "planning/tables/DisponibiliteRessource.h"
 #include "planning/tables/Famille.h"
 #include "planning/tables/LiensPartie.h"
 #include "planning/tables/Partition.h"
@@ -26,6 +28,7 @@
 #include "planning/tables/RelationFamille.h"
 #include "planning/tables/RelationParenteCours.h"
 #include "planning/tables/RelationRessource.h"
+#include "planning/tables/Sites.h"
 #include "platform/loop/Horloge.h"
 
 using namespace essai_commandes_cours;
@@ -206,11 +209,29 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const TArticleCours& c) { EXPECT_EQ(c.Place, ModuleCours()->PlaceCoursNonPlace()); }}),
     [](const ::testing::TestParamInfo<CasCours>& i) { return std::string(i.param.nom); });
 
+// A family made mobile: one repair leaves it sound, and the child to place
+// (which the repair empties of weeks) keeps its potential weeks and with
+// them its teacher.
+TEST_F(Verification, UneFamilleRendueMobileEstSaineApresUneReparation) {
+  PreparerSaine();
+  for (std::int32_t id : {PERE, FILS, FILS2}) AbimerCours(id, [](TArticleCours& c) { c.Mobilite = 1; });
+  EXPECT_EQ(Verifier(0)[0], 1);
+  EXPECT_EQ(Verifier(1, true), Cat({OctetsV{0}, Liste({})}));
+  EXPECT_TRUE(LireCours(FILS2).Domaine.EstVide());
+  EXPECT_EQ(LireCours(FILS2).Potentiel, s35);
+  EXPECT_EQ(LireCours(FILS).Potentiel, s15);
+  const std::vector<std::int32_t> ressources = RessourcesDe(FILS2);
+  EXPECT_NE(std::find(ressources.begin(), ressources.end(), P), ressources.end());
+}
+
 TEST_F(Verification, LaListeDonneLePereDUnFilsInvalide) {
   PreparerSaine();
   AbimerCours(FILS2, [](TArticleCours& c) { c.Duree = 0; });
   EXPECT_EQ(Verifier(1, true), Cat({OctetsV{1}, Liste({PERE})}));
-  EXPECT_EQ(AnomaliesDe(FILS2), Anomalie(AN_DureeInvalide)) << "the code stays on the child";
+  // The code stays on the child (which, of another length, now also
+  // differs from its brother by more than the family's mark says).
+  EXPECT_TRUE(AnomaliesDe(FILS2) & Anomalie(AN_DureeInvalide));
+  EXPECT_FALSE(AnomaliesDe(PERE) & Anomalie(AN_DureeInvalide));
   // Without the list flag the answer carries no bytes.
   EXPECT_EQ(Verifier(1, false), OctetsV{1});
 }
@@ -597,6 +618,117 @@ TEST_F(Verification, UnePartieAppartientASaClasseEtASaClasseSeule) {
   EXPECT_EQ(Verifier(1, true)[0], 0);
 }
 
+// How a named part lost its class: its partition gone, or its partition
+// now held by a group (which holds the part too).
+struct CasPartieSansClasse {
+  const char* nom;
+  bool parUnGroupe;
+};
+
+class PartieSansClasse : public Verification, public ::testing::WithParamInterface<CasPartieSansClasse> {};
+
+TEST_P(PartieSansClasse, RecueillieParLaClasseDeRecuperationPuisSaine) {
+  PreparerSaine();
+  TModuleRessource& r = *ModuleRessource();
+  TModuleRelationRessource& liens = *ModuleRelationRessource();
+  TModulePartition& partitions = *ModulePartition();
+  const TNumeroArticle langues = partitions.CreerPartition("Langues", classe);
+  const TNumeroArticle latin = r.CreerRessourceCommande(GR_PartieNommee, "LAT", "Latin", "", langues, false, 0);
+  ASSERT_NE(latin.Valeur, 0u);
+  ASSERT_TRUE(liens.RessourcesEnRelation(classe, latin));
+  TNumeroArticle groupe;
+  ASSERT_TRUE(XiAccederArticle(partitions.Table(), langues.Valeur));
+  if (GetParam().parUnGroupe) {
+    groupe = r.CreerRessourceCommande(GR_Groupe, "G", "Groupe", "", TNumeroArticle(), false, 0);
+    ASSERT_NE(liens.CreerRelationRessource(groupe, latin).Valeur, 0u);
+    auto* p = reinterpret_cast<TArticlePartition*>(partitions.Table());
+    p->Classe = groupe.Valeur;
+    ASSERT_TRUE(TEcrituresVerification::ReecrireArticle(partitions));
+  } else {
+    ASSERT_TRUE(TEcrituresVerification::EffacerArticle(partitions));
+  }
+  ASSERT_NE(liens.RessourceDeRattachement(latin), classe);
+
+  EXPECT_EQ(Verifier(1, true), Cat({OctetsV{1}, Liste({})}));
+  EXPECT_EQ(AnomaliesDeRessource(latin), Anomalie(AN_RelationRessourceInvalide));
+  EXPECT_TRUE(liens.RessourcesEnRelation(classe, latin)) << "mode 1 repairs nothing";
+
+  EXPECT_EQ(Verifier(0, true)[0], 1);
+  const TNumeroArticle recuperation = liens.RessourceDeRattachement(latin);
+  TArticleRessource c{};
+  ASSERT_TRUE(XiLireArticle(r.Table(), recuperation.Valeur, &c));
+  EXPECT_EQ(c.Genre, GR_Classe);
+  EXPECT_EQ(c.Nom.Chaine(), "##Récupération§§"_cp);
+  EXPECT_TRUE(liens.AllerARelationEntre(recuperation, latin));
+  EXPECT_FALSE(liens.RessourcesEnRelation(classe, latin));
+  if (groupe.Valeur != 0) EXPECT_FALSE(liens.RessourcesEnRelation(groupe, latin));
+  ASSERT_TRUE(partitions.AllerAPartitionDePartie(latin));
+  EXPECT_EQ(partitions.ArticleCourant().Nom.Chaine(), "##Récupération§§"_cp);
+  EXPECT_EQ(Verifier(1, true)[0], 0) << "the part is found sound at the next run";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, PartieSansClasse,
+                         ::testing::Values(CasPartieSansClasse{"SansPartition", false},
+                                           CasPartieSansClasse{"PartitionDUnGroupe", true}),
+                         [](const ::testing::TestParamInfo<CasPartieSansClasse>& i) {
+                           return std::string(i.param.nom);
+                         });
+
+TEST_F(Verification, UneSalleDUnGroupeDeSallesEstSurLeSiteDuGroupe) {
+  PreparerSaine();
+  TModuleSite& sites = InstanceSites()->ModuleSites();
+  ASSERT_TRUE(sites.CreerSite("Nord", 0));
+  const TNumeroArticle nord = sites.NumeroCourant();
+  TModuleRessource& r = *ModuleRessource();
+  const TNumeroArticle labos = r.CreerRessourceCommande(GR_Salle, "LAB", "Labos", "", TNumeroArticle(), false, 0);
+  const TNumeroArticle b12 = r.CreerRessourceCommande(GR_Salle, "B12", "B12", "", TNumeroArticle(), false, 0);
+  ASSERT_NE(ModuleRelationRessource()->CreerRelationRessource(labos, b12).Valeur, 0u);
+  for (TNumeroArticle salle : {labos, b12}) {
+    ASSERT_TRUE(r.AllerARessource(salle));
+    ASSERT_TRUE(r.ModifierSiteRessourceCourante(nord));
+  }
+  EXPECT_EQ(Verifier(1, true)[0], 0) << "each room on its group's site";
+
+  AbimerRessource(b12, [](TArticleRessource& a) { a.Site = 0; });
+  EXPECT_EQ(Verifier(1, true), Cat({OctetsV{1}, Liste({})}));
+  EXPECT_EQ(AnomaliesDeRessource(b12), Anomalie(AN_RelationRessourceInvalide));
+  EXPECT_EQ(AnomaliesDeRessource(labos), 0u);
+  EXPECT_EQ(Verifier(0, true)[0], 1);
+  TArticleRessource a{};
+  ASSERT_TRUE(XiLireArticle(r.Table(), b12.Valeur, &a));
+  EXPECT_EQ(a.Site, nord.Valeur);
+  EXPECT_EQ(Verifier(1, true)[0], 0);
+}
+
+TEST_F(Verification, UnLienEntrePartiesDeDeuxClassesResteSousLaGestionParEleves) {
+  PreparerSaine();
+  TModuleRessource& r = *ModuleRessource();
+  TModulePartition& partitions = *ModulePartition();
+  const TNumeroArticle autre = r.CreerRessourceCommande(GR_Classe, "D", "Classe D", "", TNumeroArticle(), false, 0);
+  const TNumeroArticle langues = partitions.CreerPartition("Langues", classe);
+  const TNumeroArticle languesD = partitions.CreerPartition("Langues", autre);
+  const TNumeroArticle a = r.CreerRessourceCommande(GR_PartieNommee, "LAT", "Latin", "", langues, false, 0);
+  const TNumeroArticle b = r.CreerRessourceCommande(GR_PartieNommee, "GRE", "Grec", "", languesD, false, 0);
+  ASSERT_NE(a.Valeur, 0u);
+  ASSERT_NE(b.Valeur, 0u);
+  TModuleLiensPartie& liens = *ModuleLiensPartie();
+  for (auto [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+    liens.ViderArticle();
+    auto* l = reinterpret_cast<TArticleLienPartie*>(liens.Table());
+    l->Premiere = x.Valeur;
+    l->Seconde = y.Valeur;
+    ASSERT_TRUE(TEcrituresVerification::InsererArticle(liens));
+  }
+  // Links across classes live while the links follow the students: the
+  // links drop them when it is switched off.
+  TParametresBase& parametres = ContextePlanning().Parametres;
+  const bool avant = parametres.GestionParEleves;
+  parametres.GestionParEleves = true;
+  EXPECT_EQ(Verifier(0, true), Cat({OctetsV{0}, Liste({})}));
+  parametres.GestionParEleves = avant;
+  EXPECT_TRUE(liens.ExisteLien(a, b));
+}
+
 // --- superpositions
 
 class Superpositions : public Verification {
@@ -676,6 +808,118 @@ TEST_F(Superpositions, DeuxPartiesLieesDansLesMemesSemaines) {
   EXPECT_EQ(UnionSemaines(Presence(a), Presence(b)), s15);
 }
 
+// --- the compactability mark of a family
+
+class MarqueCompactabilite : public Verification {
+ protected:
+  TNumeroArticle Numero(std::int32_t id) {
+    TModuleCours& cours = *ModuleCours();
+    TPositionSauvee garde(cours.Table());
+    EXPECT_TRUE(cours.AllerA(TIdentifiant(id)));
+    return cours.NumeroCourant();
+  }
+  // The mark as the compaction itself writes it on the family.
+  void EvaluerParLeCompactage() {
+    TModuleCours& cours = *ModuleCours();
+    TPositionSauvee garde(cours.Table());
+    ASSERT_TRUE(cours.AllerA(TIdentifiant(PERE)));
+    CompactageCours().EvaluerCompactabiliteCoursCourant();
+  }
+  std::uint8_t Marque(std::int32_t id) { return LireCours(id).Options; }
+};
+
+TEST_F(MarqueCompactabilite, UneFamilleMarqueeParLeCompactageNEstPasSignalee) {
+  PreparerSaine();
+  // The second child of another weighting: a difference of description.
+  AbimerCours(FILS2, [](TArticleCours& c) { c.Ponderation = 7; });
+  EvaluerParLeCompactage();
+  ASSERT_EQ(Marque(PERE), kDifferenceDescription);
+  EXPECT_EQ(Verifier(1, true), Cat({OctetsV{0}, Liste({})}));
+}
+
+// Mobile children, one placed and one not, with other weeks of the
+// teacher: compared on every criterion the placement difference comes
+// first and hides the difference of teaching; the compaction's mark (and
+// the check's) holds it.
+TEST_F(MarqueCompactabilite, LaPlacementNeCachePasLaDifferenceDEnseignement) {
+  PreparerSaine();
+  for (std::int32_t id : {PERE, FILS, FILS2}) AbimerCours(id, [](TArticleCours& c) { c.Mobilite = 1; });
+  ASSERT_EQ(Verifier(0)[0], 1);
+  ASSERT_EQ(Verifier(1)[0], 0);
+  ASSERT_EQ(TCompactageCours::ComparerCours(Numero(FILS), Numero(FILS2), kMasqueFusion), kDifferencePlacement)
+      << "the case where the two comparisons part";
+  EvaluerParLeCompactage();
+  ASSERT_EQ(Marque(PERE), 6);
+  EXPECT_EQ(Verifier(1, true), Cat({OctetsV{0}, Liste({})}));
+  EXPECT_EQ(Marque(PERE), 6);
+}
+
+TEST_F(MarqueCompactabilite, UneMarqueFausseEstReecriteSurLePereEtChaqueFils) {
+  PreparerSaine();
+  AbimerCours(FILS, [](TArticleCours& c) { c.Options = kDifferenceEnseignement | kDifferenceDescription; });
+  EXPECT_EQ(Verifier(1, true), Cat({OctetsV{1}, Liste({PERE})}));
+  EXPECT_EQ(AnomaliesDe(FILS), Anomalie(AN_CompactabiliteInvalide));
+  EXPECT_EQ(AnomaliesDe(PERE) | AnomaliesDe(FILS2), 0u);
+  EXPECT_EQ(Marque(FILS), 6);
+  EXPECT_EQ(Verifier(0, true)[0], 1);
+  for (std::int32_t id : {PERE, FILS, FILS2}) EXPECT_EQ(Marque(id), 0) << id;
+  EXPECT_EQ(Verifier(1, true)[0], 0);
+}
+
+// Two children that differ by nothing (both to place): the compaction has
+// them to merge, and the father is left an independent course.
+TEST_F(MarqueCompactabilite, DesFilsQueRienNeDistingueSontCompactes) {
+  PreparerSaine();
+  AbimerCours(FILS, [](TArticleCours& c) {
+    c.Etat = kEtatAPoser;
+    c.Place = ModuleCours()->PlaceCoursNonPlace();
+  });
+  EXPECT_EQ(Verifier(1, true), Cat({OctetsV{1}, Liste({PERE})}));
+  EXPECT_EQ(AnomaliesDe(PERE), Anomalie(AN_CompactageInvalide));
+  EXPECT_EQ(FilsDe(PERE).size(), 2u);
+  EXPECT_EQ(Verifier(0, true)[0], 1);
+  EXPECT_TRUE(FilsDe(PERE).empty());
+  EXPECT_EQ(LireCours(PERE).Parente, kCoursSimple);
+  EXPECT_EQ(Verifier(1, true)[0], 0);
+}
+
+// --- courses whose resources other courses occupy
+
+TEST_F(Verification, DeuxCoursDUnProfesseurALaMemePlaceEnLaissentUnSeulPlace) {
+  PreparerSaine();
+  // 510 moved onto 204's place (3 and 4): the teacher twice in weeks 1-2.
+  AbimerCours(POSE, [](TArticleCours& c) { c.Place = 3; });
+  EXPECT_EQ(Verifier(1, true), Cat({OctetsV{1}, Liste({PERE, POSE})})) << "a child lists its father";
+  EXPECT_EQ(AnomaliesDe(FILS), Anomalie(AN_Superposition));
+  EXPECT_EQ(AnomaliesDe(POSE), Anomalie(AN_Superposition));
+  EXPECT_TRUE(EtatCoursPlace(LireCours(FILS).Etat)) << "mode 1 takes nothing off the grid";
+
+  serveur.modifications.clear();
+  EXPECT_EQ(Verifier(0, true), Cat({OctetsV{1}, Liste({PERE})})) << "the first met is taken off, the other is free";
+  const TArticleCours pose = LireCours(POSE);
+  EXPECT_TRUE(EtatCoursPlace(pose.Etat));
+  EXPECT_EQ(pose.Place, 3);
+  // The child unplaced (and then merged by the compaction into its
+  // brother, which nothing else tells apart).
+  TArticleCours fils{};
+  EXPECT_TRUE(!Lire(FILS, fils) || !EtatCoursPlace(fils.Etat));
+  EXPECT_FALSE(Diffusions(Table(GT_Cours)).empty());
+  EXPECT_EQ(Verifier(1, true)[0], 0);
+}
+
+TEST_F(Verification, UnCoursQueLeServeurNEcritPasNeGenePersonne) {
+  PreparerSaine();
+  AbimerCours(POSE, [](TArticleCours& c) { c.Place = 3; });
+  {
+    // In memory only, as the server keeps such a course.
+    TModuleCours& cours = *ModuleCours();
+    ASSERT_TRUE(cours.AllerA(TIdentifiant(POSE)));
+    cours.Article().Provisoire = 1;
+    XiModifier(cours.Table());
+  }
+  EXPECT_EQ(Verifier(1, true), Cat({OctetsV{0}, Liste({})}));
+}
+
 // --- base-wide passes
 
 struct CasPlages {
@@ -723,6 +967,42 @@ INSTANTIATE_TEST_SUITE_P(
                       CasPlages{"DebutCouvert", {{15, 25}, {10, 20}}, {{10, 14}, {15, 25}}},
                       CasPlages{"CoupeeEnDeux", {{12, 14}, {10, 20}}, {{10, 11}, {12, 14}, {15, 20}}}),
     [](const ::testing::TestParamInfo<CasPlages>& i) { return std::string(i.param.nom); });
+
+// Whatever the mode, and without a code: each record in the form its table
+// keeps, one with nothing left to mark gone.
+TEST_F(Verification, LesIndisponibilitesSontMisesSousLaFormeDeLeurTable) {
+  PreparerSaine();
+  TModuleDisponibiliteRessource& table = *ModuleDisponibiliteRessource();
+  Semaines horsAnnee{};
+  horsAnnee.Octets[0] = 0x01;  // week 0
+  horsAnnee.Octets[6] = 0x20;  // week 53
+  Semaines avecHorsAnnee = s12;
+  avecHorsAnnee.Octets[0] |= 0x01;
+  avecHorsAnnee.Octets[6] |= 0x20;
+  struct Plante {
+    std::int32_t premiere, derniere;
+    Semaines semaines;
+  };
+  for (const Plante& x : {Plante{20, 21, avecHorsAnnee}, Plante{25, 26, horsAnnee}, Plante{12, 10, s12},
+                          Plante{30, 31, s35}}) {
+    table.ViderArticle();
+    auto* a = reinterpret_cast<TArticleDisponibilite*>(table.Table());
+    a->Element = prof.Valeur;
+    a->Genre = GI_Indisponible;
+    a->PremierePlace = x.premiere;
+    a->DernierePlace = x.derniere;
+    a->Semaines = x.semaines;
+    ASSERT_TRUE(TEcrituresVerification::InsererArticle(table));
+  }
+  ASSERT_EQ(XiNombreArticles(table.Table()), 4u);
+  serveur.modifications.clear();
+  EXPECT_EQ(Verifier(2, true), Cat({OctetsV{0}, Liste({})})) << "no code, even in stop mode";
+  EXPECT_EQ(table.Plages(prof, GI_Indisponible),
+            (std::vector<TPlageIndisponibilite>{{20, 21, s12}, {30, 31, s35}}));
+  EXPECT_EQ(XiNombreArticles(table.Table()), 2u);
+  EXPECT_EQ(Diffusions(Table(GT_IndisponibilitesRessources)), (std::vector<std::uint8_t>{1, 2, 2}))
+      << "one rewritten, two deleted";
+}
 
 TEST_F(Verification, LAccesLimiteDUnCoursFilsEstSupprimeEnMode0) {
   PreparerSaine();
