@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cstring>
@@ -35,6 +36,11 @@ constexpr std::size_t kTailleEntete = sizeof(TypeEnteteXi);
 inline TypeEnteteXi* Entete(TypeTableXi table) {
   return std::launder(reinterpret_cast<TypeEnteteXi*>(table - kTailleEntete));
 }
+
+// Tables live on more than one thread (the server's and the workers'): the
+// counter is shared, so that a version is never given twice.
+std::atomic<std::uint64_t> g_versions{0};
+inline void NouvelleVersion(TypeEnteteXi* e) { e->Version = g_versions.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 inline std::uint8_t* Adresse(const TypeEnteteXi* e, std::uint32_t numero) {
   std::uint32_t rang = numero - 1;
@@ -782,6 +788,7 @@ bool ConstruireSansRefus(TypeEnteteXi* e, const std::vector<std::uint32_t>& nume
 // run out, the orders wait as before and the failure goes to the caller.
 void ConstruireIndex(TypeEnteteXi* e) {
   e->IndexDifferes = false;
+  NouvelleVersion(e);
   struct TFin {
     ~TFin() {
       if (g_tamponsGardes == 0) g_tamponsTri.Liberer();
@@ -897,6 +904,7 @@ inline void Indexer(TypeEnteteXi* e) {
 // numbers alone, its unique keys checked when the orders are built.
 bool InsererDiffere(TypeEnteteXi* e) {
   Materialiser(e);
+  NouvelleVersion(e);
   const std::uint32_t numero = e->NombreArticles + NombreLibres(e) + 1;
   try {
     if (!NumerosDenses(e)) e->Index[0].Ordre.Preparer();
@@ -974,6 +982,7 @@ void XiCreerTable(TypeTableXi& table, std::int32_t maximum, std::int32_t longueu
   std::memset(e->Tampon, 0, std::size_t(longueur));
   e->Index.resize(std::size_t(e->NombreIndex));
   e->Pile = std::make_unique<TPile>();
+  NouvelleVersion(e);
   table = e->Tampon;
   StatutXi = 0;
 }
@@ -1046,6 +1055,7 @@ void XiDupliquerTable(TypeTableXi table, TypeTableXi& copie) {
   c->IndexCourant = -1;
   c->PositionCourante = 0;
   Charger(c, e->NumeroCourant);
+  NouvelleVersion(c);
   copie = c->Tampon;
   StatutXi = 0;
 }
@@ -1056,6 +1066,8 @@ void XiDupliquerTable(TypeTableXi table, TypeTableXi& copie) {
 std::uint32_t XiNombreArticles(TypeTableXi table) { return table ? Entete(table)->NombreArticles : 0; }
 
 std::uint32_t XiNumeroCourant(TypeTableXi table) { return table ? Entete(table)->NumeroCourant : 0; }
+
+std::uint64_t XiVersion(TypeTableXi table) { return table ? Entete(table)->Version : 0; }
 
 bool XiArticleExiste(TypeTableXi table, std::uint32_t numero) { return EnUsage(Entete(table), numero); }
 
@@ -1236,6 +1248,7 @@ bool XiInserer(TypeTableXi table) {
     return false;
   }
   if (libre) e->Libres.Retirer(numero);
+  NouvelleVersion(e);
   std::uint8_t* article = Adresse(e, numero);
   std::memcpy(article, e->Tampon, std::size_t(e->LongueurArticle));
   e->Pages[(numero - 1) / std::uint32_t(e->ArticlesParPage)].NombreUtilises += 1;
@@ -1276,6 +1289,7 @@ bool XiModifier(TypeTableXi table) {
   // Room first: should memory run out, the table stays as it was. The order
   // of numbers does not change.
   for (std::int32_t n = 1; n < e->NombreIndex; ++n) e->Index[std::size_t(n)].Ordre.Preparer();
+  NouvelleVersion(e);
   std::uint8_t* article = Adresse(e, courant);
   for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
     TypeIndexXi& index = e->Index[std::size_t(n)];
@@ -1307,6 +1321,7 @@ bool XiSupprimer(TypeTableXi table) {
   // kept from now on (memory running out, nothing has changed yet).
   if (numero < e->NombreArticles) GarderOrdreDesNumeros(e);
   Materialiser(e);
+  NouvelleVersion(e);
   LibererNumero(e, numero);
   std::uint8_t* article = Adresse(e, numero);
   std::memcpy(e->Tampon, article, std::size_t(e->LongueurArticle));

@@ -116,6 +116,8 @@ struct alignas(16) TypeEnteteXi {
   // The records refused on a unique key when the orders were built, since
   // XiDifererIndex.
   std::uint32_t DoublonsRetires = 0;
+  // See XiVersion.
+  std::uint64_t Version = 0;
 };
 
 // The status of the last engine operation of the calling thread:
@@ -192,6 +194,13 @@ bool XiIndexDifferes(TypeTableXi table);
 // Records and cursor.
 std::uint32_t XiNombreArticles(TypeTableXi table);
 std::uint32_t XiNumeroCourant(TypeTableXi table);
+// A number that changes whenever the table's records may have: made anew by
+// every creation, copy, insertion, update and deletion, and by the building
+// of deferred orders (which may drop records), from one counter of the
+// process, so that no two states of any tables share a number; 0 for no
+// table. What is worked out from a table's records can be kept while its
+// version stays the same.
+std::uint64_t XiVersion(TypeTableXi table);
 bool XiArticleExiste(TypeTableXi table, std::uint32_t numero);
 bool XiAccederArticle(TypeTableXi table, std::uint32_t numero);
 bool XiLireArticle(TypeTableXi table, std::uint32_t numero, void* destination);

@@ -724,6 +724,68 @@ TEST_F(Table, CopieIndependante) {
   XiDetruireTable(nullptr);
 }
 
+// The version moves with every change of the records, whatever refuses or
+// only reads leaves it, and no two tables or states share one: a copy,
+// a table made again at the same address, a table made later.
+TEST_F(Table, LaVersionSuitChaqueChangementEtNeRevientJamais) {
+  EXPECT_EQ(XiVersion(nullptr), 0u);
+  std::vector<std::uint64_t> vues{XiVersion(t)};
+  auto change = [&](const char* quoi) {
+    EXPECT_GT(XiVersion(t), vues.back()) << quoi;
+    vues.push_back(XiVersion(t));
+  };
+  auto reste = [&](const char* quoi) { EXPECT_EQ(XiVersion(t), vues.back()) << quoi; };
+  Inserer(1, 1, "a");
+  change("insertion");
+  Inserer(2, 2, "b");
+  change("second insertion");
+  Remplir(3, 2);
+  EXPECT_FALSE(XiInserer(t));
+  reste("insertion refused on a unique key");
+  XiAccederArticle(t, 1);
+  Remplir(1, 0);
+  XiRechercher(t, 1);
+  XiAccederAuSuivant(t, 1);
+  XiAccederArticleEnPlace(t, 2);
+  std::uint8_t lu[sizeof(Article)];
+  XiLireArticle(t, 2, lu);
+  reste("moves and reads");
+  ASSERT_TRUE(XiAccederArticle(t, 1));
+  XiTampon(t)[offsetof(Article, Cle)] = 9;
+  reste("a buffer changed but not written");
+  ASSERT_TRUE(XiModifier(t));
+  change("update");
+  ASSERT_TRUE(XiAccederArticle(t, 1));
+  Remplir(1, 2);
+  EXPECT_FALSE(XiModifier(t));
+  reste("update refused on a unique key");
+  ASSERT_TRUE(XiAccederArticle(t, 2));
+  ASSERT_TRUE(XiSupprimer(t));
+  change("deletion");
+  EXPECT_FALSE(XiSupprimer(t));
+  reste("deletion without a current record");
+
+  TypeTableXi copie = nullptr;
+  XiDupliquerTable(t, copie);
+  EXPECT_GT(XiVersion(copie), vues.back()) << "a copy is a table of its own";
+  XiDetruireTable(t);
+  t = nullptr;
+  Creer(-1);
+  EXPECT_GT(XiVersion(t), XiVersion(copie)) << "made again, maybe at the same address";
+  XiDetruireTable(copie);
+
+  // A load: each insertion while the orders wait, then their building,
+  // which may drop records.
+  vues.push_back(XiVersion(t));
+  XiDifererIndex(t);
+  Inserer(5, 1, "x");
+  change("insertion while the orders wait");
+  Inserer(6, 1, "y");
+  change("second insertion while the orders wait");
+  EXPECT_EQ(XiConstruireIndex(t), 1u);
+  change("orders built, a record dropped");
+}
+
 // A lookup of a key answers the record a search would make current with a
 // status of 1 (the lowest number among equal keys), or 0 for a key no record
 // holds (where a search lands on the next greater key), and moves nothing.

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "planning/base/ContextePlanning.h"
@@ -112,12 +113,83 @@ class TCompteurSemaines {
   std::unique_ptr<std::array<std::uint32_t, 56>> exact_;
 };
 
+void Calculer(TContextePlanning& contexte, bool avecIndisponibilites, const Semaines& s,
+              const std::function<void()>& routineCours);
+
+// The key of the current resource's occupation; nothing without a current
+// resource (the work then marks nothing).
+std::optional<TCleOccupation> CleOccupation(TContextePlanning& contexte, bool avecIndisponibilites,
+                                            const Semaines& s) {
+  auto* r = Module<TModuleRessource>(contexte, GT_Ressources);
+  if (!r || !r->Table() || r->NumeroCourant().Valeur == 0) return std::nullopt;
+  TCleOccupation cle;
+  cle.Ressource = r->NumeroCourant().Valeur;
+  cle.Groupe = EstGroupeDeSallesCourant(*r);
+  cle.AvecIndisponibilites = avecIndisponibilites;
+  cle.S = s;
+  cle.NombreJours = contexte.Grille.NombreJours;
+  cle.PlacesParJour = contexte.Grille.PlacesParJour;
+  std::size_t i = 0;
+  for (std::uint8_t genre : {GT_Ressources, GT_RelationsRessources, GT_Cours, GT_RelationsCours,
+                             GT_IndisponibilitesRessources}) {
+    auto* m = dynamic_cast<TModuleTable*>(contexte.Modules[genre].get());
+    cle.Versions[i++] = m ? XiVersion(m->Table()) : 0;
+  }
+  return cle;
+}
+
+void CopierAnnee(const TypeGrilleAnnee& source, std::unique_ptr<TypeGrilleAnnee>& cible) {
+  if (!cible) {
+    cible = std::make_unique<TypeGrilleAnnee>(source);
+    return;
+  }
+  cible->Semaines = source.Semaines;
+  for (std::size_t i = 0; i < source.Grilles.size(); ++i) cible->Grilles[i] = source.Grilles[i];
+}
+
 }  // namespace
 
 void LibererOccupationRessource(TContextePlanning& contexte) { contexte.GrilleOccupation.reset(); }
 
 void CalculerOccupationRessource(TContextePlanning& contexte, bool avecIndisponibilites, const Semaines& s,
                                  const std::function<void()>& routineCours) {
+  const std::optional<TCleOccupation> cle =
+      routineCours ? std::nullopt : CleOccupation(contexte, avecIndisponibilites, s);
+  if (!cle) return Calculer(contexte, avecIndisponibilites, s, routineCours);
+  if (!contexte.OccupationsGardees) contexte.OccupationsGardees = std::make_shared<TOccupationsGardees>();
+  TOccupationsGardees& memoire = *contexte.OccupationsGardees;
+  auto& gardees = memoire.Gardees;
+  // A grid of older versions can never be asked again (versions only
+  // grow); the room of one goes to the next grid kept.
+  std::unique_ptr<TypeGrilleAnnee> libre;
+  for (auto g = gardees.begin(); g != gardees.end();) {
+    if (g->Cle.Versions == cle->Versions) {
+      ++g;
+      continue;
+    }
+    if (!libre) libre = std::move(g->Annee);
+    g = gardees.erase(g);
+  }
+  for (std::size_t i = 0; i < gardees.size(); ++i) {
+    if (!(gardees[i].Cle == *cle)) continue;
+    std::rotate(gardees.begin(), gardees.begin() + std::ptrdiff_t(i), gardees.begin() + std::ptrdiff_t(i) + 1);
+    CopierAnnee(*gardees.front().Annee, contexte.GrilleOccupation);
+    ++memoire.Reprises;
+    return;
+  }
+  Calculer(contexte, avecIndisponibilites, s, nullptr);
+  if (gardees.size() == TOccupationsGardees::kNombre) {
+    libre = std::move(gardees.back().Annee);
+    gardees.pop_back();
+  }
+  CopierAnnee(*contexte.GrilleOccupation, libre);
+  gardees.insert(gardees.begin(), TOccupationsGardees::TGardee{*cle, std::move(libre)});
+}
+
+namespace {
+
+void Calculer(TContextePlanning& contexte, bool avecIndisponibilites, const Semaines& s,
+              const std::function<void()>& routineCours) {
   PreparerGrilleAnnee(contexte.GrilleOccupation, contexte.Grille);
   TypeGrilleAnnee& annee = *contexte.GrilleOccupation;
   annee.Semaines = s;
@@ -219,6 +291,8 @@ void CalculerOccupationRessource(TContextePlanning& contexte, bool avecIndisponi
     }
   }
 }
+
+}  // namespace
 
 void CalculerGrilleRessource(TContextePlanning& contexte, const Semaines& w, TypeGrillePlaces& grille) {
   ViderGrillePlaces(grille);
