@@ -40,7 +40,24 @@ inline TypeEnteteXi* Entete(TypeTableXi table) {
 // Tables live on more than one thread (the server's and the workers'): the
 // counter is shared, so that a version is never given twice.
 std::atomic<std::uint64_t> g_versions{0};
-inline void NouvelleVersion(TypeEnteteXi* e) { e->Version = g_versions.fetch_add(1, std::memory_order_relaxed) + 1; }
+// A change of the records together: none of them is told apart.
+inline void NouvelleVersion(TypeEnteteXi* e) {
+  e->Version = g_versions.fetch_add(1, std::memory_order_relaxed) + 1;
+  e->VersionAvantJournal = e->Version;
+  e->JournalNombre = 0;
+}
+// A change of record `numero`.
+inline void NouvelleVersion(TypeEnteteXi* e, std::uint32_t numero) {
+  e->Version = g_versions.fetch_add(1, std::memory_order_relaxed) + 1;
+  constexpr std::size_t n = TypeEnteteXi::kTailleJournal;
+  if (e->JournalNombre == n) {
+    e->VersionAvantJournal = e->Journal[e->JournalDebut].first;
+    e->JournalDebut = (e->JournalDebut + 1) % n;
+    --e->JournalNombre;
+  }
+  e->Journal[(e->JournalDebut + e->JournalNombre) % n] = {e->Version, numero};
+  ++e->JournalNombre;
+}
 
 inline std::uint8_t* Adresse(const TypeEnteteXi* e, std::uint32_t numero) {
   std::uint32_t rang = numero - 1;
@@ -1069,6 +1086,25 @@ std::uint32_t XiNumeroCourant(TypeTableXi table) { return table ? Entete(table)-
 
 std::uint64_t XiVersion(TypeTableXi table) { return table ? Entete(table)->Version : 0; }
 
+bool XiChangementsDepuis(TypeTableXi table, std::uint64_t depuis, std::vector<std::uint32_t>& numeros) {
+  numeros.clear();
+  if (!table) return false;
+  const TypeEnteteXi* e = Entete(table);
+  if (depuis == e->Version) return true;
+  if (depuis < e->VersionAvantJournal || depuis > e->Version) return false;
+  constexpr std::size_t n = TypeEnteteXi::kTailleJournal;
+  // `depuis` must be one of this table's versions: the one before the
+  // journal or one a change gave.
+  bool connue = depuis == e->VersionAvantJournal;
+  for (std::size_t i = 0; i < e->JournalNombre; ++i) {
+    const auto& [version, numero] = e->Journal[(e->JournalDebut + i) % n];
+    if (version == depuis) connue = true;
+    if (version > depuis) numeros.push_back(numero);
+  }
+  if (!connue) numeros.clear();
+  return connue;
+}
+
 bool XiArticleExiste(TypeTableXi table, std::uint32_t numero) { return EnUsage(Entete(table), numero); }
 
 bool XiAccederArticle(TypeTableXi table, std::uint32_t numero) {
@@ -1248,7 +1284,7 @@ bool XiInserer(TypeTableXi table) {
     return false;
   }
   if (libre) e->Libres.Retirer(numero);
-  NouvelleVersion(e);
+  NouvelleVersion(e, numero);
   std::uint8_t* article = Adresse(e, numero);
   std::memcpy(article, e->Tampon, std::size_t(e->LongueurArticle));
   e->Pages[(numero - 1) / std::uint32_t(e->ArticlesParPage)].NombreUtilises += 1;
@@ -1289,7 +1325,7 @@ bool XiModifier(TypeTableXi table) {
   // Room first: should memory run out, the table stays as it was. The order
   // of numbers does not change.
   for (std::int32_t n = 1; n < e->NombreIndex; ++n) e->Index[std::size_t(n)].Ordre.Preparer();
-  NouvelleVersion(e);
+  NouvelleVersion(e, courant);
   std::uint8_t* article = Adresse(e, courant);
   for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
     TypeIndexXi& index = e->Index[std::size_t(n)];
@@ -1321,7 +1357,7 @@ bool XiSupprimer(TypeTableXi table) {
   // kept from now on (memory running out, nothing has changed yet).
   if (numero < e->NombreArticles) GarderOrdreDesNumeros(e);
   Materialiser(e);
-  NouvelleVersion(e);
+  NouvelleVersion(e, numero);
   LibererNumero(e, numero);
   std::uint8_t* article = Adresse(e, numero);
   std::memcpy(e->Tampon, article, std::size_t(e->LongueurArticle));

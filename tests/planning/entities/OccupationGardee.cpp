@@ -77,9 +77,19 @@ class OccupationGardee : public BaseCours {
 
   // The year grids of the group (all weeks and weeks 1-2), its rooms, the
   // room outside it and the teacher, as the program answers them; from
-  // nothing when `refaites`. A resource deleted is passed over.
+  // nothing when `refaites`, the kept ones left as they were for the next
+  // asks. A resource deleted is passed over.
   std::vector<Occupation> Grilles(bool refaites) {
     TContextePlanning& contexte = ContextePlanning();
+    std::shared_ptr<TOccupationsGardees> gardees = refaites ? contexte.OccupationsGardees : nullptr;
+    struct TRendre {
+      std::shared_ptr<TOccupationsGardees>& place;
+      std::shared_ptr<TOccupationsGardees> gardees;
+      bool rendre;
+      ~TRendre() {
+        if (rendre) place = gardees;
+      }
+    } rendre{contexte.OccupationsGardees, gardees, refaites};
     TModuleRessource& r = *ModuleRessource();
     TPositionSauvee garde(r.Table());
     std::vector<Occupation> grilles;
@@ -101,6 +111,10 @@ class OccupationGardee : public BaseCours {
   std::uint64_t Reprises() {
     const auto& m = ContextePlanning().OccupationsGardees;
     return m ? m->Reprises : 0;
+  }
+  std::uint64_t MisesAJour() {
+    const auto& m = ContextePlanning().OccupationsGardees;
+    return m ? m->MisesAJour : 0;
   }
   // The kept grids equal grids made from nothing; then asked again without
   // a change, every one of them is a kept one.
@@ -125,6 +139,9 @@ struct Changement {
   // Whether some grid must differ after it (else the change did nothing
   // the grids show, and the case proves nothing).
   bool bouge;
+  // Whether the group's kept grid follows it, rather than being worked out
+  // again (changes of courses and of their relations).
+  bool suivie;
 };
 
 }  // namespace
@@ -141,33 +158,36 @@ TEST_F(OccupationGardee, ApresChaqueChangementLaGrilleRepondueEgaleUneGrilleRefa
   };
   const std::int32_t jour = ContextePlanning().Grille.PlacesParJour;
   const std::vector<Changement> changements = {
-      {"PlacerUnCoursDuGroupe", requete(CM_PLACER_COURS, SEUL, BlocPlacement(10, s15)), true},
-      {"DeplacerUnCours", requete(CM_PLACER_COURS, POSE, BlocPlacement(jour + 12, s14)), true},
-      {"PlacerUnFilsDUnePartieDesSemaines", requete(CM_PLACER_COURS, FILS2, BlocPlacement(2 * jour, s35)), true},
-      {"ChangerUneDuree", requete(CM_MODIFIER_DUREE_COURS, POSE, Cat({Entier(1), OctetsV{0, 0}, Semaine(s14)})), true},
-      {"AjouterUneSalle", requete(CM_AJOUTER_RESSOURCE_COURS_COURANT, POSE, BlocAjout(S3)), true},
-      {"RetirerUneSalle", requete(CM_RETIRER_RESSOURCE_COURS_COURANT, POSE, BlocRetrait(S1)), true},
+      {"PlacerUnCoursDuGroupe", requete(CM_PLACER_COURS, SEUL, BlocPlacement(10, s15)), true, true},
+      {"DeplacerUnCours", requete(CM_PLACER_COURS, POSE, BlocPlacement(jour + 12, s14)), true, true},
+      {"PlacerUnFilsDUnePartieDesSemaines", requete(CM_PLACER_COURS, FILS2, BlocPlacement(2 * jour, s35)), true, true},
+      {"ChangerUneDuree", requete(CM_MODIFIER_DUREE_COURS, POSE, Cat({Entier(1), OctetsV{0, 0}, Semaine(s14)})), true,
+       true},
+      {"AjouterUneSalle", requete(CM_AJOUTER_RESSOURCE_COURS_COURANT, POSE, BlocAjout(S3)), true, true},
+      {"RetirerUneSalle", requete(CM_RETIRER_RESSOURCE_COURS_COURANT, POSE, BlocRetrait(S1)), true, true},
       {"FractionnerUnCoursPlace",
-       requete(CM_FRACTIONNER_COURS, SEUL, Cat({Semaine(s12), Entier(2), Semaine(Semaines::Tous())})), false},
+       requete(CM_FRACTIONNER_COURS, SEUL, Cat({Semaine(s12), Entier(2), Semaine(Semaines::Tous())})), false, true},
       {"IndisponibiliteDUneSalle",
-       requete(CM_AJOUTER_INDISPONIBILITE, 0, BlocIndisponibilite(S1, 0, 3, s12, GI_Indisponible)), true},
+       requete(CM_AJOUTER_INDISPONIBILITE, 0, BlocIndisponibilite(S1, 0, 3, s12, GI_Indisponible)), true, false},
       {"IndesirableDuGroupe",
-       requete(CM_AJOUTER_INDISPONIBILITE, 0, BlocIndisponibilite(G, 6, 7, Semaines::Tous(), GI_Indesirable)), true},
+       requete(CM_AJOUTER_INDISPONIBILITE, 0, BlocIndisponibilite(G, 6, 7, Semaines::Tous(), GI_Indesirable)), true,
+       false},
       {"RetraitDIndisponibilite",
-       requete(CM_RETIRER_INDISPONIBILITE, 0, BlocIndisponibilite(S1, 1, 1, s12, GI_Indisponible)), true},
+       requete(CM_RETIRER_INDISPONIBILITE, 0, BlocIndisponibilite(S1, 1, 1, s12, GI_Indisponible)), true, false},
       {"UneSalleEntreDansLeGroupe",
        [this] {
          TModuleRessource& r = *ModuleRessource();
          const TNumeroArticle g = r.Numero(TIdentifiant(G)), s3 = r.Numero(TIdentifiant(S3));
          EXPECT_NE(ModuleRelationRessource()->CreerRelationRessource(g, s3).Valeur, 0u);
        },
+       true, false},
+      {"DeposerUnCours", requete(CM_DEPOSER_COURS, POSE, Cat({OctetsV{0, 0}, Semaine(s14)})), true, true},
+      {"SupprimerUnFils", requete(CM_SUPPRIMER_COURS, FILS, Cat({OctetsV{1, 0}, Semaine(Semaines::Tous())})), true,
        true},
-      {"DeposerUnCours", requete(CM_DEPOSER_COURS, POSE, Cat({OctetsV{0, 0}, Semaine(s14)})), true},
-      {"SupprimerUnFils", requete(CM_SUPPRIMER_COURS, FILS, Cat({OctetsV{1, 0}, Semaine(Semaines::Tous())})), true},
       {"SupprimerUnPereEtSesFils", requete(CM_SUPPRIMER_COURS, PERE, Cat({OctetsV{1, 0}, Semaine(Semaines::Tous())})),
-       true},
-      {"SupprimerUneSalle", requete(CM_SUPPRIMER_RESSOURCE, S3, {}), true},
-      {"RelireLaBase", [this] { EnregistrerEtRelire(); }, false},
+       true, true},
+      {"SupprimerUneSalle", requete(CM_SUPPRIMER_RESSOURCE, S3, {}), true, false},
+      {"RelireLaBase", [this] { EnregistrerEtRelire(); }, false, false},
   };
   std::vector<Occupation> avant = Grilles(false);
   Verifier(avant);
@@ -176,7 +196,9 @@ TEST_F(OccupationGardee, ApresChaqueChangementLaGrilleRepondueEgaleUneGrilleRefa
     Grilles(false);
     c.faire();
     if (HasFatalFailure()) return;
+    const std::uint64_t mises = MisesAJour();
     const std::vector<Occupation> apres = Grilles(false);
+    EXPECT_EQ(MisesAJour() > mises, c.suivie);
     Verifier(apres);
     if (c.bouge) EXPECT_FALSE(apres == avant) << "the change shows in no grid";
     avant = apres;
@@ -248,6 +270,8 @@ TEST_F(OccupationGardee, UneSuiteAleatoireDeChangementsGardeDesGrillesExactes) {
     Verifier(Grilles(false));
     if (HasFatalFailure()) return;
   }
-  // A run where every change was refused would prove little.
+  // A run where every change was refused, or where no kept grid was
+  // brought up to date, would prove little.
   EXPECT_GT(acceptees, 60u);
+  EXPECT_GT(MisesAJour(), 60u);
 }
