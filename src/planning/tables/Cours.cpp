@@ -795,33 +795,18 @@ TModuleCours* ModuleCours() {
   return dynamic_cast<TModuleCours*>(ContextePlanning().Modules[kGenreTableCours].get());
 }
 
-namespace {
-
-// The seven bytes of a set as one word and back: the walks meet two sets
-// for each relation they visit, and seven byte operations through the
-// stack cost several times one word's.
-std::uint64_t MotDe(const TypeDomaineHebdomadaire& d) {
-  std::uint64_t m = 0;
-  std::memcpy(&m, d.Octets, sizeof d.Octets);
-  return m;
-}
-
-TypeDomaineHebdomadaire DomaineDe(std::uint64_t m) {
-  TypeDomaineHebdomadaire d;
-  std::memcpy(d.Octets, &m, sizeof d.Octets);
-  return d;
-}
-
-}  // namespace
-
 TypeDomaineHebdomadaire InterSemaines(const TypeDomaineHebdomadaire& a, const TypeDomaineHebdomadaire& b) {
-  return DomaineDe(MotDe(a) & MotDe(b));
+  TypeDomaineHebdomadaire r{};
+  for (std::size_t i = 0; i < 7; ++i) r.Octets[i] = a.Octets[i] & b.Octets[i];
+  return r;
 }
 
 TypeDomaineHebdomadaire UnionSemaines(const TypeDomaineHebdomadaire& a, const TypeDomaineHebdomadaire& b) {
-  return DomaineDe(MotDe(a) | MotDe(b));
+  TypeDomaineHebdomadaire r{};
+  for (std::size_t i = 0; i < 7; ++i) r.Octets[i] = a.Octets[i] | b.Octets[i];
+  return r;
 }
 
 bool SemainesSeRencontrent(const TypeDomaineHebdomadaire& a, const TypeDomaineHebdomadaire& b) {
-  return (MotDe(a) & MotDe(b)) != 0;
+  return !InterSemaines(a, b).EstVide();
 }

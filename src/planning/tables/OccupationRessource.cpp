@@ -256,16 +256,21 @@ bool MettreAJour(TContextePlanning& contexte, TGardee& gardee, const TCleOccupat
   std::vector<std::int32_t> touchees;
   for (std::uint32_t n : aRevoir) {
     auto m = std::lower_bound(gardee.Marques.begin(), gardee.Marques.end(), TMarque{n});
-    if (m != gardee.Marques.end() && m->Relation == n) {
-      Appliquer(annee, *m, -1, touchees);
-      m = gardee.Marques.erase(m);
-    }
+    const bool marquee = m != gardee.Marques.end() && m->Relation == n;
+    if (marquee) Appliquer(annee, *m, -1, touchees);
+    std::optional<TMarque> nouvelle;
     TArticleRelationCours rel{};
-    if (!XiLireArticle(relations->Table(), n, &rel) || !salle(rel.Ressource)) continue;
-    if (std::optional<TMarque> nouvelle = MarqueDe(cours->Table(), rel, cle.S, nonPlace, g)) {
+    if (XiLireArticle(relations->Table(), n, &rel) && salle(rel.Ressource))
+      nouvelle = MarqueDe(cours->Table(), rel, cle.S, nonPlace, g);
+    if (nouvelle) {
       nouvelle->Relation = n;
       Appliquer(annee, *nouvelle, +1, touchees);
-      gardee.Marques.insert(m, *nouvelle);
+      if (marquee)
+        *m = *nouvelle;
+      else
+        gardee.Marques.insert(m, *nouvelle);
+    } else if (marquee) {
+      gardee.Marques.erase(m);
     }
   }
   // The summary: the most rooms in use in one week, place by place.
