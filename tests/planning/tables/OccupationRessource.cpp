@@ -291,6 +291,49 @@ INSTANTIATE_TEST_SUITE_P(
         CasSuivi{"RelationSupprimee", nullptr, nullptr, true, 2}),
     [](const auto& info) { return std::string(info.param.nom); });
 
+// A change of a resource's record: a room of the group that is no longer a
+// room leaves the rooms the group counts, and the grid is worked out again
+// (its course no longer counts that room); a change of the group's own
+// record that keeps it a group is followed.
+TEST_F(Occupation, UnChangementDeRessourceQuiChangeLesSallesDuGroupeFaitRefaireLaGrille) {
+  struct Cas {
+    const char* nom;
+    bool salleA;  // the room changed, else the group
+    std::function<void(TArticleRessource&)> changer;
+    bool suivie;
+    std::uint32_t valeurAttendue;
+  };
+  const Cas cas[] = {
+      {"UneSalleDevientUnProfesseur", true, [](TArticleRessource& r) { r.Genre = GR_Professeur; }, false, 2},
+      {"UneSalleChangeDAutreChose", true, [](TArticleRessource& r) { r.DomaineModifie = Suite(1, 3); }, true, 3},
+      {"LeGroupeChangeDAutreChose", false, [](TArticleRessource& r) { r.DomaineModifie = Suite(1, 3); }, true, 3},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    ASSERT_TRUE(ressources->AllerARessource(groupe));
+    CalculerOccupationRessource(*planning, true, Suite(1, 52));
+    ASSERT_TRUE(ressources->AllerARessource(c.salleA ? salleA : groupe));
+    TArticleRessource avant = ressources->ArticleCourant();
+    c.changer(ressources->Article());
+    ASSERT_TRUE(XiModifier(ressources->Table()));
+    ASSERT_TRUE(ressources->AllerARessource(groupe));
+    const std::uint64_t mises = planning->OccupationsGardees->MisesAJour;
+    CalculerOccupationRessource(*planning, true, Suite(1, 52));
+    EXPECT_EQ(planning->OccupationsGardees->MisesAJour > mises, c.suivie);
+    const TypeGrilleAnnee suivie = *planning->GrilleOccupation;
+    EXPECT_EQ(ValeurCasePlace(suivie.Grilles[5][4]), c.valeurAttendue);
+    auto gardees = std::move(planning->OccupationsGardees);
+    CalculerOccupationRessource(*planning, true, Suite(1, 52));
+    for (std::size_t i = 0; i < suivie.Grilles.size(); ++i)
+      EXPECT_EQ(suivie.Grilles[i], planning->GrilleOccupation->Grilles[i]) << "grid " << i;
+    planning->OccupationsGardees = std::move(gardees);
+    // Back as it was for the next case.
+    ASSERT_TRUE(ressources->AllerARessource(c.salleA ? salleA : groupe));
+    ressources->Article() = avant;
+    ASSERT_TRUE(XiModifier(ressources->Table()));
+  }
+}
+
 // A course routine replaces the marking of the courses.
 TEST_F(Occupation, UneRoutineDeCoursRemplaceLeMarquageDesCours) {
   ASSERT_TRUE(ressources->AllerARessource(TIdentifiant(P)));
