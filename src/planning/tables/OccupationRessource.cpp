@@ -164,8 +164,8 @@ void CopierAnnee(const TypeGrilleAnnee& source, std::unique_ptr<TypeGrilleAnnee>
 // grid counts, as the walk of the group's rooms tells them.
 bool EstSalleDuGroupe(TContextePlanning& contexte, TModuleRessource& ressources, std::uint32_t groupe,
                       std::uint32_t n) {
-  TArticleRessource a{};
-  if (n == 0 || !XiLireArticle(ressources.Table(), n, &a) || a.Genre != GR_Salle) return false;
+  const auto* a = reinterpret_cast<const TArticleRessource*>(n ? XiArticleEnPlace(ressources.Table(), n) : nullptr);
+  if (!a || a->Genre != GR_Salle) return false;
   if (n == groupe) return true;
   auto* liees = dynamic_cast<TModuleRelationRessource*>(contexte.Modules[GT_RelationsRessources].get());
   return liees && liees->GroupeDeSallesDeSalle(TNumeroArticle(n)).Valeur == groupe;
@@ -230,8 +230,8 @@ bool MettreAJour(TContextePlanning& contexte, TGardee& gardee, const TCleOccupat
   // one: the grid is worked out again.
   for (std::uint32_t n : ressourcesChangees) {
     if (n == cle.Ressource) {
-      TArticleRessource a{};
-      if (!XiLireArticle(ressources->Table(), n, &a) || a.Genre != GR_Salle || a.NombreSalles <= 1) return false;
+      const auto* a = reinterpret_cast<const TArticleRessource*>(XiArticleEnPlace(ressources->Table(), n));
+      if (!a || a->Genre != GR_Salle || a->NombreSalles <= 1) return false;
     } else if (EstSalleDuGroupe(contexte, *ressources, cle.Ressource, n) != salle(n)) {
       return false;
     }
@@ -289,19 +289,28 @@ bool MettreAJour(TContextePlanning& contexte, TGardee& gardee, const TCleOccupat
   return true;
 }
 
-// The group and its rooms, as the walk of the group's rooms takes them.
+// The group and its rooms, as the walk of the group's rooms takes them:
+// the rooms the group holds (its relations as container), each kept when
+// the group is the one it belongs to.
 std::vector<std::uint32_t> SallesDuGroupe(TContextePlanning& contexte, TModuleRessource& ressources,
                                           std::uint32_t groupe) {
   std::vector<std::uint32_t> salles;
-  TPositionSauvee garde(ressources.Table());
-  ressources.Parcourir(
-      [&] {
-        const std::uint32_t n = ressources.NumeroCourant().Valeur;
-        if (EstSalleDuGroupe(contexte, ressources, groupe, n)) salles.push_back(n);
-        return false;
-      },
-      1);
+  if (EstSalleDuGroupe(contexte, ressources, groupe, groupe)) salles.push_back(groupe);
+  auto* liees = dynamic_cast<TModuleRelationRessource*>(contexte.Modules[GT_RelationsRessources].get());
+  if (liees && liees->Table()) {
+    TArticleRelationRessource depart{};
+    depart.Genre1 = GR_Salle;
+    depart.Ressource1 = groupe;
+    depart.Genre2 = GR_Salle;
+    ParcourirSelonCle(liees->Table(), 1, depart, [&](TNumeroArticle, const TArticleRelationRessource& a) {
+      if (a.Genre1 != GR_Salle || a.Ressource1 != groupe || a.Genre2 != GR_Salle) return false;
+      if (a.Ressource2 != groupe && EstSalleDuGroupe(contexte, ressources, groupe, a.Ressource2))
+        salles.push_back(a.Ressource2);
+      return true;
+    });
+  }
   std::sort(salles.begin(), salles.end());
+  salles.erase(std::unique(salles.begin(), salles.end()), salles.end());
   return salles;
 }
 
