@@ -3,6 +3,9 @@
 //   - the year grid of a room group of 20 rooms, each room in 50 placed
 //     courses (1,000 courses of two places each, all weeks), beside
 //     zero-filling the same 53 grids in the same run; goal within 10x;
+//     the same grid right after one of its courses moved, when what was
+//     kept of it is brought up to date; and a grid never asked before
+//     (another week set each time), worked out from the relations;
 //   - adding then removing an unavailable range on a resource that holds
 //     1,000 records: p50 and p99 of each change.
 // At the end, one line per figure:
@@ -114,6 +117,47 @@ void BM_GrilleAnnuelleGroupe(benchmark::State& state) {
 }
 BENCHMARK(BM_GrilleAnnuelleGroupe)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Each round one course of the group's rooms moves one place (the change
+// outside the time), then the grid is asked.
+void BM_GrilleAnnuelleGroupeApresChangement(benchmark::State& state) {
+  Base& b = LaBase();
+  b.ressources->AllerARessource(b.groupe);
+  const std::uint32_t premier = XiNumeroCourant(b.cours->Table()) - kSalles * kCoursParSalle + 1;
+  double total = 0;
+  std::uint32_t k = 0;
+  for (auto _ : state) {
+    const TNumeroArticle n(premier + k++ % (kSalles * kCoursParSalle));
+    b.cours->AllerACours(n);
+    TArticleCours& c = b.cours->Article();
+    c.Place = c.Place == 0 ? 1 : c.Place - 1;
+    b.cours->Reecrire();
+    b.ressources->AllerARessource(b.groupe);
+    const auto t0 = std::chrono::steady_clock::now();
+    CalculerOccupationRessource(*b.planning, true, TypeDomaineHebdomadaire::Tous());
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    benchmark::DoNotOptimize(b.planning->GrilleOccupation->Grilles[0].data());
+    state.SetIterationTime(t);
+    total += t;
+  }
+  if (state.iterations() > 0) g_temps["apres changement"] = total / double(state.iterations());
+}
+BENCHMARK(BM_GrilleAnnuelleGroupeApresChangement)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_GrilleAnnuelleGroupeJamaisDemandee(benchmark::State& state) {
+  Base& b = LaBase();
+  b.ressources->AllerARessource(b.groupe);
+  // 52 week sets in turn, more than the grids kept.
+  int k = 0;
+  Chrono chrono(state, "jamais demandee");
+  for (auto _ : state) {
+    TypeDomaineHebdomadaire s = TypeDomaineHebdomadaire::Tous();
+    s.Exclure(1 + k++ % 52);
+    CalculerOccupationRessource(*b.planning, true, s);
+    benchmark::DoNotOptimize(b.planning->GrilleOccupation->Grilles[0].data());
+  }
+}
+BENCHMARK(BM_GrilleAnnuelleGroupeJamaisDemandee)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_RemplirDeZeros(benchmark::State& state) {
   Base& b = LaBase();
   auto annee = CreerGrilleAnnee(TypeDomaineHebdomadaire::Tous(), b.planning->Grille);
@@ -159,6 +203,12 @@ int main(int argc, char** argv) {
     if (g_temps.count("groupe") && g_temps.count("zeros") && g_temps["zeros"] > 0)
       std::printf("year grid of a 20-room group: %.2fx zero-filling its 53 grids (goal <= 10x)\n",
                   g_temps["groupe"] / g_temps["zeros"]);
+    if (g_temps.count("apres changement") && g_temps.count("zeros") && g_temps["zeros"] > 0)
+      std::printf("the same grid after one of its courses moved: %.2fx zero-filling (%.1f us)\n",
+                  g_temps["apres changement"] / g_temps["zeros"], g_temps["apres changement"] * 1e6);
+    if (g_temps.count("jamais demandee") && g_temps.count("zeros") && g_temps["zeros"] > 0)
+      std::printf("a grid of the group never asked before: %.2fx zero-filling (%.1f us)\n",
+                  g_temps["jamais demandee"] / g_temps["zeros"], g_temps["jamais demandee"] * 1e6);
     if (!g_ajouts.empty())
       std::printf("unavailability change on 1000 records: add p50 %.1f us, p99 %.1f us; remove p50 %.1f us, p99 %.1f us\n",
                   Centile(g_ajouts, 0.5), Centile(g_ajouts, 0.99), Centile(g_retraits, 0.5),

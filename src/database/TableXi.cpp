@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cstring>
@@ -34,6 +35,28 @@ constexpr std::size_t kTailleEntete = sizeof(TypeEnteteXi);
 
 inline TypeEnteteXi* Entete(TypeTableXi table) {
   return std::launder(reinterpret_cast<TypeEnteteXi*>(table - kTailleEntete));
+}
+
+// Tables live on more than one thread (the server's and the workers'): the
+// counter is shared, so that a version is never given twice.
+std::atomic<std::uint64_t> g_versions{0};
+// A change of the records together: none of them is told apart.
+inline void NouvelleVersion(TypeEnteteXi* e) {
+  e->Version = g_versions.fetch_add(1, std::memory_order_relaxed) + 1;
+  e->VersionAvantJournal = e->Version;
+  e->JournalNombre = 0;
+}
+// A change of record `numero`.
+inline void NouvelleVersion(TypeEnteteXi* e, std::uint32_t numero) {
+  e->Version = g_versions.fetch_add(1, std::memory_order_relaxed) + 1;
+  constexpr std::size_t n = TypeEnteteXi::kTailleJournal;
+  if (e->JournalNombre == n) {
+    e->VersionAvantJournal = e->Journal[e->JournalDebut].first;
+    e->JournalDebut = (e->JournalDebut + 1) % n;
+    --e->JournalNombre;
+  }
+  e->Journal[(e->JournalDebut + e->JournalNombre) % n] = {e->Version, numero};
+  ++e->JournalNombre;
 }
 
 inline std::uint8_t* Adresse(const TypeEnteteXi* e, std::uint32_t numero) {
@@ -782,6 +805,7 @@ bool ConstruireSansRefus(TypeEnteteXi* e, const std::vector<std::uint32_t>& nume
 // run out, the orders wait as before and the failure goes to the caller.
 void ConstruireIndex(TypeEnteteXi* e) {
   e->IndexDifferes = false;
+  NouvelleVersion(e);
   struct TFin {
     ~TFin() {
       if (g_tamponsGardes == 0) g_tamponsTri.Liberer();
@@ -897,6 +921,7 @@ inline void Indexer(TypeEnteteXi* e) {
 // numbers alone, its unique keys checked when the orders are built.
 bool InsererDiffere(TypeEnteteXi* e) {
   Materialiser(e);
+  NouvelleVersion(e);
   const std::uint32_t numero = e->NombreArticles + NombreLibres(e) + 1;
   try {
     if (!NumerosDenses(e)) e->Index[0].Ordre.Preparer();
@@ -974,6 +999,7 @@ void XiCreerTable(TypeTableXi& table, std::int32_t maximum, std::int32_t longueu
   std::memset(e->Tampon, 0, std::size_t(longueur));
   e->Index.resize(std::size_t(e->NombreIndex));
   e->Pile = std::make_unique<TPile>();
+  NouvelleVersion(e);
   table = e->Tampon;
   StatutXi = 0;
 }
@@ -1046,6 +1072,7 @@ void XiDupliquerTable(TypeTableXi table, TypeTableXi& copie) {
   c->IndexCourant = -1;
   c->PositionCourante = 0;
   Charger(c, e->NumeroCourant);
+  NouvelleVersion(c);
   copie = c->Tampon;
   StatutXi = 0;
 }
@@ -1056,6 +1083,27 @@ void XiDupliquerTable(TypeTableXi table, TypeTableXi& copie) {
 std::uint32_t XiNombreArticles(TypeTableXi table) { return table ? Entete(table)->NombreArticles : 0; }
 
 std::uint32_t XiNumeroCourant(TypeTableXi table) { return table ? Entete(table)->NumeroCourant : 0; }
+
+std::uint64_t XiVersion(TypeTableXi table) { return table ? Entete(table)->Version : 0; }
+
+bool XiChangementsDepuis(TypeTableXi table, std::uint64_t depuis, std::vector<std::uint32_t>& numeros) {
+  numeros.clear();
+  if (!table) return false;
+  const TypeEnteteXi* e = Entete(table);
+  if (depuis == e->Version) return true;
+  if (depuis < e->VersionAvantJournal || depuis > e->Version) return false;
+  constexpr std::size_t n = TypeEnteteXi::kTailleJournal;
+  // `depuis` must be one of this table's versions: the one before the
+  // journal or one a change gave.
+  bool connue = depuis == e->VersionAvantJournal;
+  for (std::size_t i = 0; i < e->JournalNombre; ++i) {
+    const auto& [version, numero] = e->Journal[(e->JournalDebut + i) % n];
+    if (version == depuis) connue = true;
+    if (version > depuis) numeros.push_back(numero);
+  }
+  if (!connue) numeros.clear();
+  return connue;
+}
 
 bool XiArticleExiste(TypeTableXi table, std::uint32_t numero) { return EnUsage(Entete(table), numero); }
 
@@ -1236,6 +1284,7 @@ bool XiInserer(TypeTableXi table) {
     return false;
   }
   if (libre) e->Libres.Retirer(numero);
+  NouvelleVersion(e, numero);
   std::uint8_t* article = Adresse(e, numero);
   std::memcpy(article, e->Tampon, std::size_t(e->LongueurArticle));
   e->Pages[(numero - 1) / std::uint32_t(e->ArticlesParPage)].NombreUtilises += 1;
@@ -1276,6 +1325,7 @@ bool XiModifier(TypeTableXi table) {
   // Room first: should memory run out, the table stays as it was. The order
   // of numbers does not change.
   for (std::int32_t n = 1; n < e->NombreIndex; ++n) e->Index[std::size_t(n)].Ordre.Preparer();
+  NouvelleVersion(e, courant);
   std::uint8_t* article = Adresse(e, courant);
   for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
     TypeIndexXi& index = e->Index[std::size_t(n)];
@@ -1307,6 +1357,7 @@ bool XiSupprimer(TypeTableXi table) {
   // kept from now on (memory running out, nothing has changed yet).
   if (numero < e->NombreArticles) GarderOrdreDesNumeros(e);
   Materialiser(e);
+  NouvelleVersion(e, numero);
   LibererNumero(e, numero);
   std::uint8_t* article = Adresse(e, numero);
   std::memcpy(e->Tampon, article, std::size_t(e->LongueurArticle));

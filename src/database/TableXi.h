@@ -38,11 +38,13 @@
 // States of the cursor: no current record (NumeroCourant 0, buffer cleared or
 // holding what the caller put there), a record current by number
 // (IndexCourant -1), or current at a position of an index.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "kernel/values/Comparaisons.h"
@@ -116,6 +118,16 @@ struct alignas(16) TypeEnteteXi {
   // The records refused on a unique key when the orders were built, since
   // XiDifererIndex.
   std::uint32_t DoublonsRetires = 0;
+  // See XiVersion and XiChangementsDepuis: the last changes of records,
+  // each with the version it gave, oldest first from JournalDebut (a ring
+  // of JournalNombre entries); VersionAvantJournal is the version before
+  // the oldest, from which on every change is told.
+  static constexpr std::size_t kTailleJournal = 64;
+  std::uint64_t Version = 0;
+  std::uint64_t VersionAvantJournal = 0;
+  std::array<std::pair<std::uint64_t, std::uint32_t>, kTailleJournal> Journal{};
+  std::size_t JournalDebut = 0;
+  std::size_t JournalNombre = 0;
 };
 
 // The status of the last engine operation of the calling thread:
@@ -192,6 +204,19 @@ bool XiIndexDifferes(TypeTableXi table);
 // Records and cursor.
 std::uint32_t XiNombreArticles(TypeTableXi table);
 std::uint32_t XiNumeroCourant(TypeTableXi table);
+// A number that changes whenever the table's records may have: made anew by
+// every creation, copy, insertion, update and deletion, and by the building
+// of deferred orders (which may drop records), from one counter of the
+// process, so that no two states of any tables share a number; 0 for no
+// table. What is worked out from a table's records can be kept while its
+// version stays the same.
+std::uint64_t XiVersion(TypeTableXi table);
+// The numbers of the records inserted, updated or deleted since the table
+// had version `depuis`, oldest first, a number as many times as it
+// changed; False when the table cannot tell: it never had that version, or
+// more changes came since than it remembers, or the records changed
+// together (a copy, a load's orders built).
+bool XiChangementsDepuis(TypeTableXi table, std::uint64_t depuis, std::vector<std::uint32_t>& numeros);
 bool XiArticleExiste(TypeTableXi table, std::uint32_t numero);
 bool XiAccederArticle(TypeTableXi table, std::uint32_t numero);
 bool XiLireArticle(TypeTableXi table, std::uint32_t numero, void* destination);

@@ -724,6 +724,116 @@ TEST_F(Table, CopieIndependante) {
   XiDetruireTable(nullptr);
 }
 
+// The version moves with every change of the records, whatever refuses or
+// only reads leaves it, and no two tables or states share one: a copy,
+// a table made again at the same address, a table made later.
+TEST_F(Table, LaVersionSuitChaqueChangementEtNeRevientJamais) {
+  EXPECT_EQ(XiVersion(nullptr), 0u);
+  std::vector<std::uint64_t> vues{XiVersion(t)};
+  auto change = [&](const char* quoi) {
+    EXPECT_GT(XiVersion(t), vues.back()) << quoi;
+    vues.push_back(XiVersion(t));
+  };
+  auto reste = [&](const char* quoi) { EXPECT_EQ(XiVersion(t), vues.back()) << quoi; };
+  Inserer(1, 1, "a");
+  change("insertion");
+  Inserer(2, 2, "b");
+  change("second insertion");
+  Remplir(3, 2);
+  EXPECT_FALSE(XiInserer(t));
+  reste("insertion refused on a unique key");
+  XiAccederArticle(t, 1);
+  Remplir(1, 0);
+  XiRechercher(t, 1);
+  XiAccederAuSuivant(t, 1);
+  XiAccederArticleEnPlace(t, 2);
+  std::uint8_t lu[sizeof(Article)];
+  XiLireArticle(t, 2, lu);
+  reste("moves and reads");
+  ASSERT_TRUE(XiAccederArticle(t, 1));
+  XiTampon(t)[offsetof(Article, Cle)] = 9;
+  reste("a buffer changed but not written");
+  ASSERT_TRUE(XiModifier(t));
+  change("update");
+  ASSERT_TRUE(XiAccederArticle(t, 1));
+  Remplir(1, 2);
+  EXPECT_FALSE(XiModifier(t));
+  reste("update refused on a unique key");
+  ASSERT_TRUE(XiAccederArticle(t, 2));
+  ASSERT_TRUE(XiSupprimer(t));
+  change("deletion");
+  EXPECT_FALSE(XiSupprimer(t));
+  reste("deletion without a current record");
+
+  TypeTableXi copie = nullptr;
+  XiDupliquerTable(t, copie);
+  EXPECT_GT(XiVersion(copie), vues.back()) << "a copy is a table of its own";
+  XiDetruireTable(t);
+  t = nullptr;
+  Creer(-1);
+  EXPECT_GT(XiVersion(t), XiVersion(copie)) << "made again, maybe at the same address";
+  XiDetruireTable(copie);
+
+  // A load: each insertion while the orders wait, then their building,
+  // which may drop records.
+  vues.push_back(XiVersion(t));
+  XiDifererIndex(t);
+  Inserer(5, 1, "x");
+  change("insertion while the orders wait");
+  Inserer(6, 1, "y");
+  change("second insertion while the orders wait");
+  EXPECT_EQ(XiConstruireIndex(t), 1u);
+  change("orders built, a record dropped");
+}
+
+// The records changed since a version, as the table tells them: in order,
+// one entry per change, refusals left out; nothing told for a version the
+// table never had (another table's, a copy's source), for one older than
+// what it remembers, or across a change of all the records together.
+TEST_F(Table, LesChangementsDepuisUneVersionSuiventLesEcritures) {
+  std::vector<std::uint32_t> n{99};
+  EXPECT_FALSE(XiChangementsDepuis(nullptr, 0, n));
+  const std::uint64_t v0 = XiVersion(t);
+  EXPECT_TRUE(XiChangementsDepuis(t, v0, n));
+  EXPECT_EQ(n, V{});
+  Inserer(1, 1);
+  const std::uint64_t v1 = XiVersion(t);
+  Inserer(2, 2);
+  Remplir(3, 2);
+  EXPECT_FALSE(XiInserer(t));
+  ASSERT_TRUE(XiAccederArticle(t, 1));
+  ASSERT_TRUE(XiModifier(t));
+  ASSERT_TRUE(XiAccederArticle(t, 2));
+  ASSERT_TRUE(XiSupprimer(t));
+  EXPECT_TRUE(XiChangementsDepuis(t, v0, n));
+  EXPECT_EQ(n, (V{1, 2, 1, 2}));
+  EXPECT_TRUE(XiChangementsDepuis(t, v1, n));
+  EXPECT_EQ(n, (V{2, 1, 2}));
+  EXPECT_FALSE(XiChangementsDepuis(t, v1 + 1000000, n)) << "a version to come";
+
+  TypeTableXi autre = nullptr;
+  XiCreerTable(autre, -1, 8, 0);
+  EXPECT_FALSE(XiChangementsDepuis(t, XiVersion(autre), n)) << "a version of another table, between two of this one's";
+  TypeTableXi copie = nullptr;
+  XiDupliquerTable(t, copie);
+  EXPECT_FALSE(XiChangementsDepuis(copie, XiVersion(t), n)) << "the copy's source";
+  EXPECT_TRUE(XiChangementsDepuis(copie, XiVersion(copie), n));
+  XiDetruireTable(copie);
+  XiDetruireTable(autre);
+
+  // More changes than the table remembers: the oldest versions are lost,
+  // the latest still told.
+  const std::uint64_t ancienne = XiVersion(t);
+  std::uint64_t recente = 0;
+  for (std::uint32_t i = 0; i < TypeEnteteXi::kTailleJournal + 1; ++i) {
+    if (i == TypeEnteteXi::kTailleJournal - 2) recente = XiVersion(t);
+    Inserer(std::int32_t(10 + i), 10 + i);
+  }
+  EXPECT_FALSE(XiChangementsDepuis(t, ancienne, n));
+  EXPECT_TRUE(XiChangementsDepuis(t, recente, n));
+  EXPECT_EQ(n.size(), 3u);
+}
+
 // A lookup of a key answers the record a search would make current with a
 // status of 1 (the lowest number among equal keys), or 0 for a key no record
 // holds (where a search lands on the next greater key), and moves nothing.

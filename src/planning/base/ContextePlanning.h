@@ -32,6 +32,7 @@
 struct TypeVersion;
 class IProprietaireParametresSites;
 class IRessourcesLiees;
+struct TOccupationsGardees;
 
 class TContextePlanning {
  public:
@@ -62,6 +63,10 @@ class TContextePlanning {
   // The year grid the last occupation computation filled; null at start and
   // once freed.
   std::unique_ptr<TypeGrilleAnnee> GrilleOccupation;
+  // The year grids of the last few occupation computations, each kept
+  // while the tables it was worked out from stay unchanged (the tables
+  // layer's own).
+  std::shared_ptr<TOccupationsGardees> OccupationsGardees;
   std::vector<IPartieEtatBase*> PartiesEtatBase;
   TypeTableXi ChoixAffichagePlanning = nullptr;
   // The steps after a base was read, by number.

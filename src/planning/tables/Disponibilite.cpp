@@ -10,6 +10,7 @@
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/LecteurParametres.h"
 #include "planning/tables/Cours.h"
+#include "planning/tables/RechercheCle.h"
 #include "planning/tables/RelationParenteCours.h"
 #include "planning/tables/Ressource.h"
 
@@ -33,6 +34,22 @@ Semaines SemainesValides(const Semaines& s) {
   v.Octets[0] &= 0xFE;
   v.Octets[6] &= 0x1F;
   return v;
+}
+
+// Each record of the element (of one kind, or of both) in key order, a
+// copy handed to `visiter` with its number. The engine's iterator reads
+// them without moving the cursor or the buffer: a change of ranges on an
+// element of many records reads each once.
+template <class Visiter>
+void ParcourirArticles(TypeTableXi table, TNumeroArticle element, const std::uint8_t* genre, Visiter&& visiter) {
+  A depart{};
+  depart.Element = element.Valeur;
+  depart.Genre = genre ? *genre : 0;
+  ParcourirSelonCle(table, CleElement, depart, [&](TNumeroArticle n, const A& a) {
+    if (a.Element != element.Valeur || (genre && a.Genre != *genre)) return false;
+    visiter(n, a);
+    return true;
+  });
 }
 
 }  // namespace
@@ -114,20 +131,7 @@ bool TModuleDisponibilite::ApresDeserialisation(const std::uint8_t*, std::uint8_
 
 std::vector<TNumeroArticle> TModuleDisponibilite::Collecter(TNumeroArticle element, const std::uint8_t* genre) const {
   std::vector<TNumeroArticle> numeros;
-  TypeTableXi table = Table();
-  if (!table) return numeros;
-  TPositionSauvee garde(table);
-  A a{};
-  a.Element = element.Valeur;
-  a.Genre = genre ? *genre : 0;
-  std::memcpy(table, &a, sizeof a);
-  bool present = XiRechercher(table, CleElement) > 0 && (StatutXi == 1 || StatutXi == 2);
-  while (present) {
-    std::memcpy(&a, table, sizeof a);
-    if (a.Element != element.Valeur || (genre && a.Genre != *genre)) break;
-    numeros.push_back(TNumeroArticle(XiNumeroCourant(table)));
-    present = XiAccederAuSuivant(table, CleElement);
-  }
+  ParcourirArticles(Table(), element, genre, [&](TNumeroArticle n, const A&) { numeros.push_back(n); });
   return numeros;
 }
 
@@ -153,11 +157,9 @@ std::vector<TPlageIndisponibilite> TModuleDisponibilite::Plages(TNumeroArticle e
   std::vector<TPlageIndisponibilite> plages;
   TypeTableXi table = Table();
   if (!table) return plages;
-  for (TNumeroArticle n : Collecter(element, &genre)) {
-    A a{};
-    if (XiLireArticle(table, n.Valeur, reinterpret_cast<std::uint8_t*>(&a)))
-      plages.push_back({a.PremierePlace, a.DernierePlace, a.Semaines});
-  }
+  ParcourirArticles(table, element, &genre, [&](TNumeroArticle, const A& a) {
+    plages.push_back({a.PremierePlace, a.DernierePlace, a.Semaines});
+  });
   std::stable_sort(plages.begin(), plages.end(),
                    [](const auto& x, const auto& y) { return x.Premiere < y.Premiere; });
   return plages;
@@ -192,13 +194,11 @@ bool TModuleDisponibilite::Remplacer(
   // The records the change touches: those over the range and those next
   // to it, which may join it.
   std::vector<TExistant> touches;
-  for (TNumeroArticle n : Collecter(element, &genre)) {
-    A a{};
-    if (!XiLireArticle(table, n.Valeur, reinterpret_cast<std::uint8_t*>(&a))) continue;
-    if (std::int64_t(a.DernierePlace) + 1 < premiere || std::int64_t(a.PremierePlace) - 1 > derniere) continue;
-    if (a.DernierePlace < a.PremierePlace) continue;
+  ParcourirArticles(table, element, &genre, [&](TNumeroArticle n, const A& a) {
+    if (std::int64_t(a.DernierePlace) + 1 < premiere || std::int64_t(a.PremierePlace) - 1 > derniere) return;
+    if (a.DernierePlace < a.PremierePlace) return;
     touches.push_back({n, {a.PremierePlace, a.DernierePlace, a.Semaines}});
-  }
+  });
   // The pieces between the bounds of every range involved hold one week
   // set each.
   std::vector<std::int64_t> bornes{premiere, std::int64_t(derniere) + 1};
@@ -311,10 +311,7 @@ bool TModuleDisponibilite::CopierIndisponibilites(TNumeroArticle source, TNumero
   if (!table || !ElementExiste(source) || !ElementExiste(cible)) return false;
   if (source == cible) return true;
   std::vector<A> copies;
-  for (TNumeroArticle n : Collecter(source, nullptr)) {
-    A a{};
-    if (XiLireArticle(table, n.Valeur, reinterpret_cast<std::uint8_t*>(&a))) copies.push_back(a);
-  }
+  ParcourirArticles(table, source, nullptr, [&](TNumeroArticle, const A& a) { copies.push_back(a); });
   TPositionSauvee garde(table);
   bool reussi = true;
   for (const A& a : copies)

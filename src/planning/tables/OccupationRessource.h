@@ -12,12 +12,70 @@
 //
 // Every routine leaves the resource, the relations, the courses and the
 // unavailabilities where they were.
+//
+// The year grids of the courses' occupation (no course routine) are kept,
+// a few of them, each with what it was worked out from: the resource, the
+// request, the grid and the version of every table the work reads. An ask
+// of the same key is answered by a copy; any change of those tables, by
+// whatever path (a command, a cascade, an undo, a read of the base), gives
+// the table a new version. A room group's grid then follows the records
+// the tables tell changed (courses, their relations, resources): each
+// relation of the group's rooms those touch is taken off the counts as it
+// was marked and marked again as it now stands. Anything else (a change of
+// the rooms of a group, of unavailabilities, more changes than the tables
+// remember) has the grid worked out again.
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "kernel/values/DomaineHebdomadaire.h"
 #include "planning/base/CasePlace.h"
 
 class TContextePlanning;
+
+struct TCleOccupation {
+  std::uint32_t Ressource = 0;
+  // Whether the resource's record in the buffer makes it a room group.
+  bool Groupe = false;
+  bool AvecIndisponibilites = false;
+  TypeDomaineHebdomadaire S{};
+  std::int32_t NombreJours = 0, PlacesParJour = 0;
+  // Resources, relations between resources, courses, relations of the
+  // courses, unavailabilities of the resources.
+  std::array<std::uint64_t, 5> Versions{};
+  bool operator==(const TCleOccupation&) const = default;
+};
+
+// The context's kept year grids, the one used last at the front: the
+// occupation of a resource is asked again and again while nothing changes
+// (the grids a client shows, a room group's resolution), and its walk of
+// the relations costs hundreds of times the copy of its grids.
+struct TOccupationsGardees {
+  static constexpr std::size_t kNombre = 8;
+  // What one relation of a room group's rooms marks: weeks (bits 1 to 52)
+  // at places Premiere to Derniere.
+  struct TMarque {
+    std::uint32_t Relation = 0;
+    std::int32_t Premiere = 0, Derniere = -1;
+    std::uint64_t Semaines = 0;
+    bool operator<(const TMarque& autre) const { return Relation < autre.Relation; }
+  };
+  struct TGardee {
+    TCleOccupation Cle;
+    std::unique_ptr<TypeGrilleAnnee> Annee;
+    // For a room group: the group and its rooms, and the marks, each in
+    // increasing number.
+    bool Suivi = false;
+    std::vector<std::uint32_t> Salles;
+    std::vector<TMarque> Marques;
+  };
+  std::vector<TGardee> Gardees;
+  // The asks answered by a kept grid, as it was or brought up to date.
+  std::uint64_t Reprises = 0;
+  std::uint64_t MisesAJour = 0;
+};
 
 // Fills the context's GrilleOccupation (made, or zero-filled) for the
 // current resource over the week set S: its unavailabilities when asked,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -225,6 +226,112 @@ TEST_F(Occupation, UnGroupeDeSallesCompteCommeUnDecompteSemaineParSemaine) {
   }
   // Unavailable at place 0 in every week, whatever the courses there.
   for (std::size_t i = 1; i <= 52; ++i) EXPECT_TRUE(a.Grilles[i][0] & kBitIndisponible);
+}
+
+// A room group's kept grid follows a change of one course or of one of
+// its rooms' relations, written in the tables as any path writes it: after
+// each, the grid answered was brought up to date (not worked out again)
+// and equals one worked out from nothing. Course 5 holds the group and
+// both rooms at place 4 in week 5; the changes touch what decides whether
+// and where a relation counts.
+struct CasSuivi {
+  const char* nom;
+  std::function<void(TArticleCours&)> cours;               // course 5
+  std::function<void(TArticleRelationCours&)> relation;    // room A's in course 5
+  bool supprimerRelation;
+  std::uint32_t valeurAttendue;  // week 5, place 4, after the change
+};
+void PrintTo(const CasSuivi& c, std::ostream* os) { *os << c.nom; }
+
+class SuiviGroupe : public Occupation, public ::testing::WithParamInterface<CasSuivi> {};
+
+TEST_P(SuiviGroupe, LaGrilleGardeeSuitLeChangementEtEgaleUneGrilleRefaite) {
+  const CasSuivi& c = GetParam();
+  ASSERT_TRUE(ressources->AllerARessource(groupe));
+  CalculerOccupationRessource(*planning, true, Suite(1, 52));
+  ASSERT_EQ(ValeurCasePlace(planning->GrilleOccupation->Grilles[5][4]), 3u);
+  const TNumeroArticle cinq = cours->Numero(TIdentifiant(510));
+  if (c.cours) {
+    ASSERT_TRUE(cours->AllerACours(cinq));
+    c.cours(cours->Article());
+    ASSERT_TRUE(XiModifier(cours->Table()));
+  }
+  if (c.relation || c.supprimerRelation) {
+    ASSERT_TRUE(relations->AllerANiemeRelationRessourceCours(cinq, salleA, 1));
+    if (c.relation) c.relation(relations->Article());
+    ASSERT_TRUE(c.supprimerRelation ? XiSupprimer(relations->Table()) : XiModifier(relations->Table()));
+  }
+  ASSERT_TRUE(ressources->AllerARessource(groupe));
+  const std::uint64_t mises = planning->OccupationsGardees->MisesAJour;
+  CalculerOccupationRessource(*planning, true, Suite(1, 52));
+  EXPECT_EQ(planning->OccupationsGardees->MisesAJour, mises + 1);
+  const TypeGrilleAnnee suivie = *planning->GrilleOccupation;
+  EXPECT_EQ(ValeurCasePlace(suivie.Grilles[5][4]), c.valeurAttendue);
+  EXPECT_EQ(ValeurCasePlace(suivie.Grilles[0][4]), c.valeurAttendue) << "the summary";
+  planning->OccupationsGardees.reset();
+  CalculerOccupationRessource(*planning, true, Suite(1, 52));
+  for (std::size_t i = 0; i < suivie.Grilles.size(); ++i)
+    EXPECT_EQ(suivie.Grilles[i], planning->GrilleOccupation->Grilles[i]) << "grid " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, SuiviGroupe,
+    ::testing::Values(
+        CasSuivi{"Deplace", [](TArticleCours& c) { c.Place = 20, c.Duree = 3; }, nullptr, false, 0},
+        CasSuivi{"CoupeEnFinDeGrille", [](TArticleCours& c) { c.Place = 98, c.Duree = 4; }, nullptr, false, 0},
+        CasSuivi{"NonPlace", [](TArticleCours& c) { c.Place = 100; }, nullptr, false, 0},
+        CasSuivi{"DureeNulle", [](TArticleCours& c) { c.Duree = 0; }, nullptr, false, 0},
+        CasSuivi{"DevenuPere", [](TArticleCours& c) { c.Parente = kCoursPere; }, nullptr, false, 0},
+        CasSuivi{"Provisoire", [](TArticleCours& c) { c.Provisoire = 1; }, nullptr, false, 0},
+        CasSuivi{"PotentielAilleurs", [](TArticleCours& c) { c.Potentiel = Semaines::De({9}); }, nullptr, false, 0},
+        CasSuivi{"DomaineAilleurs", [](TArticleCours& c) { c.Domaine = Semaines::De({6}); }, nullptr, false, 0},
+        CasSuivi{"RelationSansLaSemaine", nullptr, [](TArticleRelationCours& r) { r.Semaines = Semaines::De({6}); },
+                 false, 2},
+        CasSuivi{"RelationPasseAUnAutreCours", nullptr, [](TArticleRelationCours& r) { r.Cours = 0; }, false, 2},
+        CasSuivi{"RelationSupprimee", nullptr, nullptr, true, 2}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// A change of a resource's record: a room of the group that is no longer a
+// room leaves the rooms the group counts, and the grid is worked out again
+// (its course no longer counts that room); a change of the group's own
+// record that keeps it a group is followed.
+TEST_F(Occupation, UnChangementDeRessourceQuiChangeLesSallesDuGroupeFaitRefaireLaGrille) {
+  struct Cas {
+    const char* nom;
+    bool salleA;  // the room changed, else the group
+    std::function<void(TArticleRessource&)> changer;
+    bool suivie;
+    std::uint32_t valeurAttendue;
+  };
+  const Cas cas[] = {
+      {"UneSalleDevientUnProfesseur", true, [](TArticleRessource& r) { r.Genre = GR_Professeur; }, false, 2},
+      {"UneSalleChangeDAutreChose", true, [](TArticleRessource& r) { r.DomaineModifie = Suite(1, 3); }, true, 3},
+      {"LeGroupeChangeDAutreChose", false, [](TArticleRessource& r) { r.DomaineModifie = Suite(1, 3); }, true, 3},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    ASSERT_TRUE(ressources->AllerARessource(groupe));
+    CalculerOccupationRessource(*planning, true, Suite(1, 52));
+    ASSERT_TRUE(ressources->AllerARessource(c.salleA ? salleA : groupe));
+    TArticleRessource avant = ressources->ArticleCourant();
+    c.changer(ressources->Article());
+    ASSERT_TRUE(XiModifier(ressources->Table()));
+    ASSERT_TRUE(ressources->AllerARessource(groupe));
+    const std::uint64_t mises = planning->OccupationsGardees->MisesAJour;
+    CalculerOccupationRessource(*planning, true, Suite(1, 52));
+    EXPECT_EQ(planning->OccupationsGardees->MisesAJour > mises, c.suivie);
+    const TypeGrilleAnnee suivie = *planning->GrilleOccupation;
+    EXPECT_EQ(ValeurCasePlace(suivie.Grilles[5][4]), c.valeurAttendue);
+    auto gardees = std::move(planning->OccupationsGardees);
+    CalculerOccupationRessource(*planning, true, Suite(1, 52));
+    for (std::size_t i = 0; i < suivie.Grilles.size(); ++i)
+      EXPECT_EQ(suivie.Grilles[i], planning->GrilleOccupation->Grilles[i]) << "grid " << i;
+    planning->OccupationsGardees = std::move(gardees);
+    // Back as it was for the next case.
+    ASSERT_TRUE(ressources->AllerARessource(c.salleA ? salleA : groupe));
+    ressources->Article() = avant;
+    ASSERT_TRUE(XiModifier(ressources->Table()));
+  }
 }
 
 // A course routine replaces the marking of the courses.
