@@ -743,6 +743,20 @@ bool AvecDoublon(const std::vector<TEntree>& entrees, const std::string& octets,
   return false;
 }
 
+// Whether the records, in number order, already follow an index of fixed
+// fields only (the identifiers a read gives in file order): its order is
+// then theirs, equal keys in number order, with no sort key made. A unique
+// index with two equal keys is left to the sort, which reports them.
+bool DejaDansLOrdre(TypeEnteteXi* e, const TypeIndexXi& index, const std::vector<std::uint32_t>& numeros) {
+  for (const TypeSegmentXi& s : index.Segments)
+    if (s.Routine && s.Forme == kFormeRoutine) return false;
+  for (std::size_t k = 1; k < numeros.size(); ++k) {
+    const int c = ComparerCle(index, Adresse(e, numeros[k - 1]), Adresse(e, numeros[k]));
+    if (c > 0 || (c == 0 && index.Unique)) return false;
+  }
+  return true;
+}
+
 // The order of an index as it is built beside the one in force.
 TIndexOrdonne NouvelOrdre(TypeEnteteXi* e, std::int32_t n) {
   const TIndexOrdonne& ancien = e->Index[std::size_t(n)].Ordre;
@@ -771,6 +785,10 @@ bool ConstruireSansRefus(TypeEnteteXi* e, const std::vector<std::uint32_t>& nume
     const TypeIndexXi& index = e->Index[std::size_t(n)];
     if (!choisis[std::size_t(n)]) {
       nouveaux.emplace_back();
+      continue;
+    }
+    if (DejaDansLOrdre(e, index, numeros)) {
+      nouveaux.emplace_back(NouvelOrdre(e, n)).Remplir(numeros.data(), std::uint32_t(numeros.size()), Source(e));
       continue;
     }
     TrierSurIndex(e, plans[std::size_t(n)], t.textes, numeros, octets, bornes, entrees, tampon);
