@@ -79,6 +79,10 @@ void VerifierMoteur(TypeTableXi table) {
   if (!e->Libres.Verifier()) fuzz::Echec("the engine's free numbers are broken");
   std::vector<std::uint8_t> precedent(std::size_t(e->LongueurArticle));
   for (std::int32_t i = 0; i < std::int32_t(e->Index.size()); ++i) {
+    // An order the read left for its first use is built by a search that
+    // moves nothing, as any caller's first use would, and checked alike.
+    if (XiOrdreEnAttente(table, i)) XiChercherNumero(table, i, table);
+    if (XiOrdreEnAttente(table, i)) fuzz::Echec("an order still waits after its first use");
     const TypeIndexXi& index = e->Index[std::size_t(i)];
     if (!index.Ordre.Verifier()) fuzz::Echec("an engine order is broken");
     // While no number is free, the order of numbers is kept nowhere (empty).

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -308,7 +309,8 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
 [[maybe_unused]] bool OrdresComplets(const TypeEnteteXi* e) {
   if (NumerosDenses(e) && e->Libres.Nombre() != 0) return false;
   return std::all_of(e->Index.begin(), e->Index.end(), [&](const TypeIndexXi& index) {
-    return index.Ordre.Nombre() == (OrdreImplicite(e, std::int32_t(&index - e->Index.data())) ? 0 : e->NombreArticles);
+    const bool vide = index.EnAttente || OrdreImplicite(e, std::int32_t(&index - e->Index.data()));
+    return index.Ordre.Nombre() == (vide ? 0 : e->NombreArticles);
   });
 }
 
@@ -413,9 +415,17 @@ std::int32_t IndexEnDoublon(TypeEnteteXi* e, std::uint32_t soi, std::int32_t* po
   return 0;
 }
 
-void AjouterPage(TypeEnteteXi* e) {
+// A page for records to come; its slots are cleared, unless `aRemplir`: a
+// load writes every slot in turn, and clears at its end those it did not
+// reach (ConstruireIndex), rather than clearing the whole page first.
+void AjouterPage(TypeEnteteXi* e, bool aRemplir = false) {
   TypePageXi page;
-  page.Octets = static_cast<std::uint8_t*>(AllouerMemoire(std::size_t(e->TaillePage)));
+  if (aRemplir) {
+    page.Octets = static_cast<std::uint8_t*>(std::malloc(std::size_t(e->TaillePage)));
+    if (!page.Octets) throw std::bad_alloc();
+  } else {
+    page.Octets = static_cast<std::uint8_t*>(AllouerMemoire(std::size_t(e->TaillePage)));
+  }
   try {
     e->Pages.push_back(page);
   } catch (...) {
@@ -699,15 +709,15 @@ void TrierSurIndex(TypeEnteteXi* e, const std::vector<TSegmentTri>& plan, const 
   TrierParTranches(entrees.data(), entrees.data() + entrees.size(), 0, octets, bornes, tampon);
 }
 
-// The plans of every index of the table (index 0, which has no key, an
-// empty one), and the keys of the texts they hold, made for the records in
-// that order.
+// The plans of the chosen indexes of the table (the others', and index 0's,
+// which has no key, empty), and the keys of the texts they hold, made for
+// the records in that order.
 std::vector<std::vector<TSegmentTri>> PlansDeTri(TypeEnteteXi* e, const std::vector<std::uint32_t>& numeros,
-                                                 TClesTextes& textes) {
+                                                 const std::vector<bool>& choisis, TClesTextes& textes) {
   std::vector<std::vector<TSegmentTri>> plans(std::size_t(e->NombreIndex));
   std::vector<std::int32_t> champsTextes;
   for (std::int32_t n = 1; n < e->NombreIndex; ++n)
-    plans[std::size_t(n)] = PlanDeTri(e->Index[std::size_t(n)], champsTextes);
+    if (choisis[std::size_t(n)]) plans[std::size_t(n)] = PlanDeTri(e->Index[std::size_t(n)], champsTextes);
   textes.Construire(e, numeros, champsTextes);
   return plans;
 }
@@ -756,6 +766,20 @@ bool AvecDoublon(const std::vector<TEntree>& entrees, const std::string& octets,
   return false;
 }
 
+// Whether the records, in number order, already follow an index of fixed
+// fields only (the identifiers a read gives in file order): its order is
+// then theirs, equal keys in number order, with no sort key made. A unique
+// index with two equal keys is left to the sort, which reports them.
+bool DejaDansLOrdre(TypeEnteteXi* e, const TypeIndexXi& index, const std::vector<std::uint32_t>& numeros) {
+  for (const TypeSegmentXi& s : index.Segments)
+    if (s.Routine && s.Forme == kFormeRoutine) return false;
+  for (std::size_t k = 1; k < numeros.size(); ++k) {
+    const int c = ComparerCle(index, Adresse(e, numeros[k - 1]), Adresse(e, numeros[k]));
+    if (c > 0 || (c == 0 && index.Unique)) return false;
+  }
+  return true;
+}
+
 // The order of an index as it is built beside the one in force.
 TIndexOrdonne NouvelOrdre(TypeEnteteXi* e, std::int32_t n) {
   const TIndexOrdonne& ancien = e->Index[std::size_t(n)].Ordre;
@@ -769,7 +793,7 @@ TIndexOrdonne NouvelOrdre(TypeEnteteXi* e, std::int32_t n) {
 // that the sorts of all indexes are never held at once. False, with nothing
 // changed, as soon as a unique index holds a key twice.
 bool ConstruireSansRefus(TypeEnteteXi* e, const std::vector<std::uint32_t>& numeros,
-                         const std::vector<std::vector<TSegmentTri>>& plans) {
+                         const std::vector<std::vector<TSegmentTri>>& plans, const std::vector<bool>& choisis) {
   TTamponsTri& t = g_tamponsTri;
   std::string& octets = t.octets;
   std::vector<std::size_t>& bornes = t.bornes;
@@ -782,6 +806,14 @@ bool ConstruireSansRefus(TypeEnteteXi* e, const std::vector<std::uint32_t>& nume
   nouveaux.emplace_back(NouvelOrdre(e, 0));
   for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
     const TypeIndexXi& index = e->Index[std::size_t(n)];
+    if (!choisis[std::size_t(n)]) {
+      nouveaux.emplace_back();
+      continue;
+    }
+    if (DejaDansLOrdre(e, index, numeros)) {
+      nouveaux.emplace_back(NouvelOrdre(e, n)).Remplir(numeros.data(), std::uint32_t(numeros.size()), Source(e));
+      continue;
+    }
     TrierSurIndex(e, plans[std::size_t(n)], t.textes, numeros, octets, bornes, entrees, tampon);
     if (index.Unique && AvecDoublon(entrees, octets, bornes)) return false;
     ordre.clear();
@@ -792,20 +824,44 @@ bool ConstruireSansRefus(TypeEnteteXi* e, const std::vector<std::uint32_t>& nume
   }
   // The order of numbers stays as the insertions made it.
   for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
+    if (!choisis[std::size_t(n)]) continue;
     e->Index[std::size_t(n)].Ordre = std::move(nouveaux[std::size_t(n)]);
     e->Index[std::size_t(n)].PositionCache = 0;
   }
   return true;
 }
 
-// Every order, from the records in use, in one sort each on the records'
-// sort keys; then the records that a unique key refuses, as an insertion one
-// by one would have refused them: in the order they came, a record whose key
-// on a unique index equals that of a record kept before it. Should memory
-// run out, the orders wait as before and the failure goes to the caller.
-void ConstruireIndex(TypeEnteteXi* e) {
+// The chosen orders, from the records in use, in one sort each on the
+// records' sort keys. At the end of a load (IndexDifferes), the unique ones
+// among them, then the records that a unique key refuses, as an insertion
+// one by one would have refused them: in the order they came, a record whose
+// key on a unique index equals that of a record kept before it; the orders
+// not chosen then wait for their first use. Afterwards, the orders chosen
+// are some that wait, on no unique key, and nothing is refused. Should
+// memory run out, the orders wait as before and the failure goes to the
+// caller.
+void ConstruireIndex(TypeEnteteXi* e, std::vector<bool> choisis) {
+  const bool chargement = e->IndexDifferes;
+  // The slots past the last record a load wrote, in a page it took uncleared.
+  if (chargement && e->NombreArticles < e->Capacite)
+    std::memset(Adresse(e, e->NombreArticles + 1), 0,
+                std::size_t(e->Capacite - e->NombreArticles) * std::size_t(e->LongueurArticle));
+  for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
+    const TypeIndexXi& index = e->Index[std::size_t(n)];
+    if (chargement ? index.Unique : !index.EnAttente) choisis[std::size_t(n)] = chargement;
+  }
   e->IndexDifferes = false;
-  NouvelleVersion(e);
+  // A load renews the version; building an order that waited changes no record.
+  if (chargement) NouvelleVersion(e);
+  // Which orders wait once this build is over.
+  auto Attente = [&] {
+    e->OrdresEnAttente = 0;
+    for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
+      TypeIndexXi& index = e->Index[std::size_t(n)];
+      index.EnAttente = (chargement || index.EnAttente) && !choisis[std::size_t(n)];
+      e->OrdresEnAttente += index.EnAttente ? 1 : 0;
+    }
+  };
   struct TFin {
     ~TFin() {
       if (g_tamponsGardes == 0) g_tamponsTri.Liberer();
@@ -820,11 +876,13 @@ void ConstruireIndex(TypeEnteteXi* e) {
       const TIndexOrdonne& parNumero = e->Index[0].Ordre;
       numeros.assign(parNumero.begin(), parNumero.end());
     }
-    const std::vector<std::vector<TSegmentTri>> plans = PlansDeTri(e, numeros, g_tamponsTri.textes);
-    if (ConstruireSansRefus(e, numeros, plans)) {
+    const std::vector<std::vector<TSegmentTri>> plans = PlansDeTri(e, numeros, choisis, g_tamponsTri.textes);
+    if (ConstruireSansRefus(e, numeros, plans, choisis)) {
+      Attente();
       assert(OrdresComplets(e));
       return;
     }
+    assert(chargement);
     const std::size_t N = numeros.size();
     std::vector<std::vector<TEntree>> tries(std::size_t(e->NombreIndex));
     // For each unique index, the run of equal keys of each record.
@@ -834,6 +892,7 @@ void ConstruireIndex(TypeEnteteXi* e) {
     std::vector<TEntree>& tampon = g_tamponsTri.tampon;
     for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
       const TypeIndexXi& index = e->Index[std::size_t(n)];
+      if (!choisis[std::size_t(n)]) continue;
       std::vector<TEntree>& entrees = tries[std::size_t(n)];
       TrierSurIndex(e, plans[std::size_t(n)], g_tamponsTri.textes, numeros, octets, bornes, entrees, tampon);
       if (!index.Unique) continue;
@@ -878,6 +937,10 @@ void ConstruireIndex(TypeEnteteXi* e) {
     nouveaux.reserve(std::size_t(e->NombreIndex));
     for (std::int32_t n = 0; n < e->NombreIndex; ++n) {
       ordre.clear();
+      if (n > 0 && !choisis[std::size_t(n)]) {
+        nouveaux.emplace_back();
+        continue;
+      }
       if (n == 0) {
         for (std::uint32_t rang = 0; rang < N; ++rang)
           if (!refuse[rang]) ordre.push_back(numeros[rang]);
@@ -890,13 +953,14 @@ void ConstruireIndex(TypeEnteteXi* e) {
       nouveau.Remplir(ordre.data(), std::uint32_t(ordre.size()), Source(e));
     }
     for (std::int32_t n = 0; n < e->NombreIndex; ++n) {
-      if (!ordreZero && n == 0) continue;
+      if ((!ordreZero && n == 0) || (n > 0 && !choisis[std::size_t(n)])) continue;
       e->Index[std::size_t(n)].Ordre = std::move(nouveaux[std::size_t(n)]);
       e->Index[std::size_t(n)].PositionCache = 0;
     }
     // The highest numbers first, so that the numbers stay compact.
     for (auto k = refuses.rbegin(); k != refuses.rend(); ++k) Oublier(e, *k);
     RetirerPagesVides(e);
+    Attente();
     e->DoublonsRetires += std::uint32_t(refuses.size());
     if (!refuses.empty()) {
       e->NumeroCourant = 0;
@@ -905,16 +969,43 @@ void ConstruireIndex(TypeEnteteXi* e) {
       e->IndexCourant = -1;
     }
   } catch (...) {
-    for (std::int32_t n = 1; n < e->NombreIndex; ++n) e->Index[std::size_t(n)].Ordre.Vider();
-    e->IndexDifferes = true;
+    // Orders take their places only once all are made: a build after a
+    // load changed nothing, a load's end goes back to waiting whole.
+    if (chargement) {
+      for (std::int32_t n = 1; n < e->NombreIndex; ++n) e->Index[std::size_t(n)].Ordre.Vider();
+      e->IndexDifferes = true;
+    }
     throw;
   }
   assert(OrdresComplets(e));
 }
 
-// Every call that reads or changes an order of keys first has it built.
+// The orders to build: every one, or those a load must end with (the unique
+// keys are always added), and index n's.
+std::vector<bool> Choix(const TypeEnteteXi* e, bool tous, std::int32_t n = -1) {
+  std::vector<bool> choisis(std::size_t(e->NombreIndex), tous);
+  for (std::int32_t k = 1; k < e->NombreIndex && !tous; ++k)
+    choisis[std::size_t(k)] = e->IndexDifferes && e->Index[std::size_t(k)].ALaFinDuChargement;
+  if (n >= 1 && n < e->NombreIndex) choisis[std::size_t(n)] = true;
+  return choisis;
+}
+
+// Before a change: the load ends if one is under way. The orders still
+// waiting are left as they are (a change has nothing to keep up in them).
 inline void Indexer(TypeEnteteXi* e) {
-  if (e->IndexDifferes) ConstruireIndex(e);
+  if (e->IndexDifferes) ConstruireIndex(e, Choix(e, false));
+}
+
+// Before a search or a walk through index n: its order built, the load
+// ended if one is under way.
+inline void Indexer(TypeEnteteXi* e, std::int32_t n) {
+  const bool attend = e->OrdresEnAttente > 0 && n >= 1 && n < e->NombreIndex && e->Index[std::size_t(n)].EnAttente;
+  if (e->IndexDifferes || attend) ConstruireIndex(e, Choix(e, false, n));
+}
+
+// Every order built.
+inline void IndexerTout(TypeEnteteXi* e) {
+  if (e->IndexDifferes || e->OrdresEnAttente > 0) ConstruireIndex(e, Choix(e, true));
 }
 
 // An insertion while the indexes wait: the record filed in the order of
@@ -926,7 +1017,7 @@ bool InsererDiffere(TypeEnteteXi* e) {
   try {
     if (!NumerosDenses(e)) e->Index[0].Ordre.Preparer();
     e->Libres.Reserver(numero);
-    if (numero > e->Capacite) AjouterPage(e);
+    if (numero > e->Capacite) AjouterPage(e, true);
   } catch (const std::bad_alloc&) {
     StatutXi = XI_NON_PLACE;
     return false;
@@ -965,13 +1056,31 @@ TXiTamponsGardes::~TXiTamponsGardes() {
 
 std::uint32_t XiConstruireIndex(TypeTableXi table) {
   TypeEnteteXi* e = Entete(table);
+  IndexerTout(e);
+  const std::uint32_t retires = e->DoublonsRetires;
+  e->DoublonsRetires = 0;
+  return retires;
+}
+
+std::uint32_t XiTerminerChargement(TypeTableXi table) {
+  TypeEnteteXi* e = Entete(table);
   Indexer(e);
   const std::uint32_t retires = e->DoublonsRetires;
   e->DoublonsRetires = 0;
   return retires;
 }
 
+void XiConstruireALaFinDuChargement(TypeTableXi table, std::int32_t index) {
+  TypeEnteteXi* e = Entete(table);
+  if (index >= 1 && index < e->NombreIndex) e->Index[std::size_t(index)].ALaFinDuChargement = true;
+}
+
 bool XiIndexDifferes(TypeTableXi table) { return Entete(table)->IndexDifferes; }
+
+bool XiOrdreEnAttente(TypeTableXi table, std::int32_t index) {
+  const TypeEnteteXi* e = Entete(table);
+  return index >= 1 && index < e->NombreIndex && e->Index[std::size_t(index)].EnAttente;
+}
 
 TypeEnteteXi* XiEntete(TypeTableXi table) { return table ? Entete(table) : nullptr; }
 
@@ -1006,7 +1115,7 @@ void XiCreerTable(TypeTableXi& table, std::int32_t maximum, std::int32_t longueu
 
 void XiDefinirIndex(TypeTableXi table, std::int32_t index, std::int32_t nombreSegments, bool unique) {
   TypeEnteteXi* e = Entete(table);
-  Indexer(e);
+  IndexerTout(e);
   if (index < 1 || index >= e->NombreIndex) return;
   TypeIndexXi& i = e->Index[std::size_t(index)];
   i.NombreSegments = nombreSegments;
@@ -1019,7 +1128,7 @@ void XiDefinirIndex(TypeTableXi table, std::int32_t index, std::int32_t nombreSe
 void XiDefinirSegment(TypeTableXi table, std::int32_t index, std::int32_t segment, const void* champ,
                       std::int32_t valeur, RoutineComparaisonXi routine) {
   TypeEnteteXi* e = Entete(table);
-  Indexer(e);
+  IndexerTout(e);
   if (index < 1 || index >= e->NombreIndex) return;
   TypeIndexXi& i = e->Index[std::size_t(index)];
   if (segment < 1 || segment > i.NombreSegments) return;
@@ -1057,7 +1166,9 @@ void XiDupliquerTable(TypeTableXi table, TypeTableXi& copie) {
   c->NombreIndex = e->NombreIndex;
   c->Tampon = static_cast<std::uint8_t*>(bloc) + kTailleEntete;
   std::memset(c->Tampon, 0, std::size_t(c->LongueurArticle));
+  // The orders that wait wait in the copy too.
   c->Index = e->Index;
+  c->OrdresEnAttente = e->OrdresEnAttente;
   c->Libres = e->Libres;
   c->NombrePages = e->NombrePages;
   c->Capacite = e->Capacite;
@@ -1156,7 +1267,7 @@ const std::uint8_t* XiArticleEnPlace(TypeTableXi table, std::uint32_t numero) {
 
 bool XiAccederPosition(TypeTableXi table, std::int32_t index, std::int32_t position) {
   TypeEnteteXi* e = Entete(table);
-  Indexer(e);
+  Indexer(e, index);
   if (index < 0 || index >= e->NombreIndex) {
     ViderCourant(e);
     return false;
@@ -1176,7 +1287,7 @@ bool XiAccederPosition(TypeTableXi table, std::int32_t index, std::int32_t posit
 
 std::int32_t XiRechercher(TypeTableXi table, std::int32_t index) {
   TypeEnteteXi* e = Entete(table);
-  Indexer(e);
+  Indexer(e, index);
   if (index < 0 || index >= e->NombreIndex) {
     ViderCourant(e);
     return 0;
@@ -1189,7 +1300,7 @@ std::int32_t XiRechercher(TypeTableXi table, std::int32_t index) {
 
 std::uint32_t XiChercherNumero(TypeTableXi table, std::int32_t index, const void* cle) {
   TypeEnteteXi* e = Entete(table);
-  Indexer(e);
+  Indexer(e, index);
   if (index < 0 || index >= e->NombreIndex) return 0;
   const auto* octets = static_cast<const std::uint8_t*>(cle);
   const std::int32_t position = ChercherPosition(e, index, octets, 0, false);
@@ -1206,7 +1317,7 @@ bool XiAccederAuDernier(TypeTableXi table, std::int32_t index) {
 
 bool XiAccederAuSuivant(TypeTableXi table, std::int32_t index) {
   TypeEnteteXi* e = Entete(table);
-  Indexer(e);
+  Indexer(e, index);
   // A walk's step, on from the current position of the same index: no
   // search, and the hint block of the order gives the next number.
   if (index >= 0 && index == e->IndexCourant) {
@@ -1229,7 +1340,7 @@ bool XiAccederAuPrecedent(TypeTableXi table, std::int32_t index) {
 
 std::int32_t XiPositionCourante(TypeTableXi table, std::int32_t index) {
   TypeEnteteXi* e = Entete(table);
-  Indexer(e);
+  Indexer(e, index);
   if (index < 0 || index >= e->NombreIndex) return 0;
   // Moving from the current position costs no search.
   if (e->IndexCourant == index) return e->PositionCourante;
@@ -1244,7 +1355,7 @@ std::int32_t XiPositionCourante(TypeTableXi table, std::int32_t index) {
 
 std::int32_t XiPositionArticle(TypeTableXi table, std::uint32_t numero, std::int32_t index) {
   TypeEnteteXi* e = Entete(table);
-  Indexer(e);
+  Indexer(e, index);
   if (index < 0 || index >= e->NombreIndex || !EnUsage(e, numero)) return 0;
   XiEmpilerPosition(table);
   XiAccederArticle(table, numero);
@@ -1275,7 +1386,8 @@ bool XiInserer(TypeTableXi table) {
   // The room in the orders and the page come before any change, so that a
   // failure leaves the table as it was.
   try {
-    for (std::int32_t n = NumerosDenses(e) ? 1 : 0; n < e->NombreIndex; ++n) e->Index[std::size_t(n)].Ordre.Preparer();
+    for (std::int32_t n = NumerosDenses(e) ? 1 : 0; n < e->NombreIndex; ++n)
+      if (!e->Index[std::size_t(n)].EnAttente) e->Index[std::size_t(n)].Ordre.Preparer();
     // A number the table has taken once can come back free without allocating.
     e->Libres.Reserver(numero);
     if (numero > e->Capacite) AjouterPage(e);
@@ -1291,6 +1403,7 @@ bool XiInserer(TypeTableXi table) {
   // Every number below the lowest free one is in use.
   if (!NumerosDenses(e)) e->Index[0].Ordre.Inserer(numero - 1, numero);
   for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
+    if (e->Index[std::size_t(n)].EnAttente) continue;
     // A unique index holds no record of the new key (the check above): the
     // new number's place is where the check's search stopped, whatever the
     // number, and the search need not run twice.
@@ -1324,12 +1437,13 @@ bool XiModifier(TypeTableXi table) {
   }
   // Room first: should memory run out, the table stays as it was. The order
   // of numbers does not change.
-  for (std::int32_t n = 1; n < e->NombreIndex; ++n) e->Index[std::size_t(n)].Ordre.Preparer();
+  for (std::int32_t n = 1; n < e->NombreIndex; ++n)
+    if (!e->Index[std::size_t(n)].EnAttente) e->Index[std::size_t(n)].Ordre.Preparer();
   NouvelleVersion(e, courant);
   std::uint8_t* article = Adresse(e, courant);
   for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
     TypeIndexXi& index = e->Index[std::size_t(n)];
-    if (ComparerCle(index, article, e->Tampon) == 0) continue;
+    if (index.EnAttente || ComparerCle(index, article, e->Tampon) == 0) continue;
     std::int32_t ancienne = ChercherPosition(e, n, article, courant, true);
     index.Ordre.Retirer(std::uint32_t(ancienne - 1), Source(e));
     std::int32_t nouvelle = ChercherPosition(e, n, e->Tampon, courant, false);
@@ -1362,6 +1476,7 @@ bool XiSupprimer(TypeTableXi table) {
   std::uint8_t* article = Adresse(e, numero);
   std::memcpy(e->Tampon, article, std::size_t(e->LongueurArticle));
   for (std::int32_t n = NumerosDenses(e) ? 1 : 0; n < e->NombreIndex; ++n) {
+    if (e->Index[std::size_t(n)].EnAttente) continue;
     std::int32_t p = ChercherPosition(e, n, article, numero, true);
     e->Index[std::size_t(n)].Ordre.Retirer(std::uint32_t(p - 1), Source(e));
   }
@@ -1447,7 +1562,7 @@ void XiInitialiserParcours(TypeParcoursXi& parcours, TypeTableXi table, std::int
   parcours.Table = table;
   parcours.Index = index;
   TypeEnteteXi* e = Entete(table);
-  Indexer(e);
+  Indexer(e, index);
   if (index < 0 || index >= e->NombreIndex) {
     parcours.Etat = 2;
     return;
@@ -1467,7 +1582,7 @@ bool XiParcoursAutrePas(TypeParcoursXi& p) {
   };
   if (!p.Table || p.Etat == 2) return fin();
   TypeEnteteXi* e = Entete(p.Table);
-  Indexer(e);
+  Indexer(e, p.Index);
   const TIndexOrdonne& ordre = e->Index[std::size_t(p.Index)].Ordre;
   const bool implicite = OrdreImplicite(e, p.Index);
   if (p.Etat == 0) {

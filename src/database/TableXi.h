@@ -81,6 +81,13 @@ struct TypeIndexXi {
   // that width: two such keys are equal exactly when their bytes are, which a
   // walk's step tells without calling the routine; 0 otherwise.
   std::int32_t LargeurEgaleEnOctets = 0;
+  // The order is not built: the first search or walk through this index
+  // builds it from the records then in use, and changes until then leave it
+  // alone. Only after a load, and never for a unique index.
+  bool EnAttente = false;
+  // Built as soon as a load ends, with the unique keys, rather than on first
+  // use: the key every read of another table will search at once.
+  bool ALaFinDuChargement = false;
 };
 
 struct TypePageXi {
@@ -128,6 +135,8 @@ struct alignas(16) TypeEnteteXi {
   std::array<std::pair<std::uint64_t, std::uint32_t>, kTailleJournal> Journal{};
   std::size_t JournalDebut = 0;
   std::size_t JournalNombre = 0;
+  // How many indexes have TypeIndexXi::EnAttente.
+  std::int32_t OrdresEnAttente = 0;
 };
 
 // The status of the last engine operation of the calling thread:
@@ -187,6 +196,14 @@ TypeEnteteXi* XiEntete(TypeTableXi table);
 // built record by record.
 void XiDifererIndex(TypeTableXi table);
 std::uint32_t XiConstruireIndex(TypeTableXi table);
+// The end of a load that need not pay for every order: those of the unique
+// keys (the refusals are counted as XiConstruireIndex counts them) and of
+// the keys marked by XiConstruireALaFinDuChargement are built now, each of
+// the others when a search or a walk first goes through it, from the records
+// in use then. Until then a change leaves such an order alone; what any
+// call answers is the same as if every order had been built now.
+std::uint32_t XiTerminerChargement(TypeTableXi table);
+void XiConstruireALaFinDuChargement(TypeTableXi table, std::int32_t index);
 // While one lives on this thread, the buffers that build the orders stay
 // from one table to the next (a base read builds the orders of every table
 // in a row, and would otherwise take the same room from the system and
@@ -200,6 +217,8 @@ class TXiTamponsGardes {
 };
 // Whether the table's indexes wait to be built; for the tests.
 bool XiIndexDifferes(TypeTableXi table);
+// Whether that index's order waits for its first use; for the tests.
+bool XiOrdreEnAttente(TypeTableXi table, std::int32_t index);
 
 // Records and cursor.
 std::uint32_t XiNombreArticles(TypeTableXi table);

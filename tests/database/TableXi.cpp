@@ -19,8 +19,10 @@
 namespace {
 
 // The record numbers in the order of an index. While no number is free the
-// engine keeps no order of numbers (an empty one): it is 1 to the count.
+// engine keeps no order of numbers (an empty one): it is 1 to the count. An
+// order that waits for its first use is built by a search that moves nothing.
 std::vector<std::uint32_t> NumerosDansLOrdre(TypeTableXi t, std::int32_t index) {
+  if (XiOrdreEnAttente(t, index)) XiChercherNumero(t, index, t);
   const TIndexOrdonne& o = XiEntete(t)->Index[std::size_t(index)].Ordre;
   std::vector<std::uint32_t> numeros(o.begin(), o.end());
   if (index == 0 && numeros.empty()) {
@@ -1366,11 +1368,15 @@ std::vector<std::string> Cles(TypeTableXi t, std::int32_t index) {
 // The same records, duplicates among them, inserted into one table record by
 // record and into the other with its indexes built at once: the same records
 // kept, as many refused, the same orders, sound in every invariant, and
-// insertions after the build alike.
-static void ChargerCommeArticleParArticle(int nombre, std::uint64_t graine, const std::string& lettres) {
+// insertions after the build alike. With `finPartielle`, the load ends with
+// only the unique keys and index 1 built: the insertions that follow come
+// while the other orders wait, which are then built on their first use.
+static void ChargerCommeArticleParArticle(int nombre, std::uint64_t graine, const std::string& lettres,
+                                          bool finPartielle = false) {
   TypeTableXi a = nullptr, b = nullptr;
   DefinirTableChargee(a);
   DefinirTableChargee(b);
+  if (finPartielle) XiConstruireALaFinDuChargement(b, 1);
   XiDifererIndex(b);
   ASSERT_TRUE(XiIndexDifferes(b));
   auto alea = [&](std::uint32_t n) {
@@ -1412,9 +1418,9 @@ static void ChargerCommeArticleParArticle(int nombre, std::uint64_t graine, cons
   inserer(nombre);
   ASSERT_GT(refuses, std::uint32_t(nombre / 30));
   ASSERT_TRUE(XiIndexDifferes(b));
-  EXPECT_EQ(XiConstruireIndex(b), refuses);
+  EXPECT_EQ(finPartielle ? XiTerminerChargement(b) : XiConstruireIndex(b), refuses);
   EXPECT_FALSE(XiIndexDifferes(b));
-  EXPECT_EQ(XiConstruireIndex(b), 0u) << "counted once";
+  EXPECT_EQ(finPartielle ? XiTerminerChargement(b) : XiConstruireIndex(b), 0u) << "counted once";
   // Until the numbers the refused records left free are taken again, both
   // tables number the same records in the order they came, so that equal
   // keys fall alike; after, the same keys in the same order.
@@ -1431,6 +1437,16 @@ static void ChargerCommeArticleParArticle(int nombre, std::uint64_t graine, cons
     }
     EXPECT_TRUE(XiEntete(b)->Libres.Verifier()) << quand;
   };
+  if (finPartielle) {
+    for (std::int32_t n = 1; n <= kIndexCharges; ++n)
+      EXPECT_EQ(XiOrdreEnAttente(b, n), n == 3 || n == 5) << "index " << n;
+    inserer(500);
+    EXPECT_TRUE(XiOrdreEnAttente(b, 3) && XiOrdreEnAttente(b, 5)) << "an insertion builds no order";
+    comparer("after insertions while orders wait", Cles);
+    XiDetruireTable(a);
+    XiDetruireTable(b);
+    return;
+  }
   comparer("after the build", Contenus);
   refuses = 0;
   inserer(500);
@@ -1441,6 +1457,12 @@ static void ChargerCommeArticleParArticle(int nombre, std::uint64_t graine, cons
 
 TEST(TableXiChargement, IndexBatisEnUneFoisCommeArticleParArticle) {
   ChargerCommeArticleParArticle(3000, 99, "aAeE\xE9\xC9-' 1");
+}
+
+TEST(TableXiChargement, OrdresAttendantLeurPremierUsageCommeArticleParArticle) {
+  ChargerCommeArticleParArticle(3000, 99, "aAeE\xE9\xC9-' 1", true);
+  TXiTamponsGardes gardes;
+  ChargerCommeArticleParArticle(2000, 5, "\x9C\xE6" "aA", true);
 }
 
 // A base read keeps the sorts' buffers from one table to the next: a table
@@ -1519,6 +1541,188 @@ TEST(TableXiChargement, UnRefusNeTientPasSesAutresCles) {
   EXPECT_EQ(XiNumeroCourant(t), 2u) << "the lowest free number";
   XiDetruireTable(t);
 }
+
+// Each way of reading an index through an order that waits, right after a
+// load ended with the unique keys alone (and index 1) built: the same answer,
+// status, cursor and walk as on a table whose every order was kept record by
+// record, and only the orders read are built. Index 5's keys repeat (equal
+// keys lie in number order); a name is searched in another case; one record
+// of the load is refused on a unique key.
+struct CasOrdreEnAttente {
+  const char* nom;
+  std::vector<std::int32_t> lus;  // the waiting indexes (3, 5) the case reads
+  std::function<std::vector<std::int64_t>(TypeTableXi)> lire;
+};
+
+class OrdreEnAttente : public ::testing::TestWithParam<CasOrdreEnAttente> {};
+
+ArticleCharge ArticleEnAttente(std::int32_t k) {
+  // Unique on index 4.
+  static const char* const noms[] = {"mb", "ma", "Mc", "z", "", "md", "ab"};
+  ArticleCharge r{};
+  r.Cle = k % 5;
+  r.Unique = std::uint32_t(1000 - k);
+  r.Nom = (std::string(noms[k % 7]) + char('a' + k / 7)).c_str();
+  r.Octet = std::uint8_t(k % 4);
+  r.Memoire[0] = std::uint8_t(0x70 + k % 3 * 0x10);
+  r.Cardinal = std::uint32_t(k % 2) * 0xFFFFFF00u;
+  return r;
+}
+
+// The current record and the status, after a call.
+std::vector<std::int64_t> Etat(TypeTableXi t, std::int64_t reponse) {
+  return {reponse, StatutXi, XiNumeroCourant(t)};
+}
+
+std::vector<std::int64_t> Marche(TypeTableXi t, std::int32_t index, bool avant) {
+  std::vector<std::int64_t> vus;
+  for (bool present = avant ? XiAccederAuPremier(t, index) : XiAccederAuDernier(t, index); present;
+       present = avant ? XiAccederAuSuivant(t, index) : XiAccederAuPrecedent(t, index))
+    vus.push_back(XiNumeroCourant(t));
+  return vus;
+}
+
+void PoserCle(TypeTableXi t, const char* nom, std::uint8_t octet) {
+  ArticleCharge cle{};
+  cle.Nom = nom;
+  cle.Octet = octet;
+  std::memcpy(t, &cle, sizeof cle);
+}
+
+TEST_P(OrdreEnAttente, MemeReponseQuUnOrdreTenuArticleParArticle) {
+  const CasOrdreEnAttente& cas = GetParam();
+  TypeTableXi modele = nullptr, charge = nullptr;
+  DefinirTableChargee(modele);
+  DefinirTableChargee(charge);
+  XiConstruireALaFinDuChargement(charge, 1);
+  XiDifererIndex(charge);
+  for (std::int32_t k = 0; k < 40; ++k) {
+    ArticleCharge r = ArticleEnAttente(k);
+    if (k == 21) r.Unique = 1000 - 20;  // refused: a unique key taken
+    std::memcpy(charge, &r, sizeof r);
+    ASSERT_TRUE(XiInserer(charge));
+    // The model takes a record in its place and deletes it after, so that
+    // both number the same records alike (number 22 free).
+    if (k == 21) r.Unique = 1;
+    std::memcpy(modele, &r, sizeof r);
+    ASSERT_TRUE(XiInserer(modele));
+  }
+  ASSERT_EQ(XiTerminerChargement(charge), 1u);
+  ASSERT_TRUE(XiAccederArticle(modele, 22));
+  ASSERT_TRUE(XiSupprimer(modele));
+  ASSERT_EQ(XiNombreArticles(charge), 39u);
+  ASSERT_EQ(XiNombreArticles(modele), 39u);
+  ASSERT_FALSE(XiArticleExiste(charge, 22));
+  ASSERT_TRUE(XiOrdreEnAttente(charge, 3) && XiOrdreEnAttente(charge, 5));
+  ASSERT_FALSE(XiOrdreEnAttente(charge, 1) || XiOrdreEnAttente(charge, 2) || XiOrdreEnAttente(charge, 4));
+  // The buffers as the load left them aside, the cursor on no record.
+  XiAccederArticle(modele, 0);
+  XiAccederArticle(charge, 0);
+
+  EXPECT_EQ(cas.lire(charge), cas.lire(modele));
+  for (std::int32_t n : {3, 5}) {
+    const bool lu = std::find(cas.lus.begin(), cas.lus.end(), n) != cas.lus.end();
+    EXPECT_EQ(XiOrdreEnAttente(charge, n), !lu) << "index " << n;
+  }
+  for (std::int32_t n = 0; n <= kIndexCharges; ++n) {
+    EXPECT_EQ(OrdreDe(charge, n), OrdreDe(modele, n)) << "index " << n;
+    EXPECT_TRUE(XiEntete(charge)->Index[std::size_t(n)].Ordre.Verifier()) << "index " << n;
+  }
+  XiDetruireTable(modele);
+  XiDetruireTable(charge);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TableXiChargement, OrdreEnAttente,
+    ::testing::Values(
+        CasOrdreEnAttente{"Recherche", {3},
+                          [](TypeTableXi t) {
+                            PoserCle(t, "MBB", 3);
+                            return Etat(t, XiRechercher(t, 3));
+                          }},
+        CasOrdreEnAttente{"RechercheSansEgal", {3},
+                          [](TypeTableXi t) {
+                            PoserCle(t, "mb", 9);
+                            return Etat(t, XiRechercher(t, 3));
+                          }},
+        CasOrdreEnAttente{"NumeroSansBouger", {5},
+                          [](TypeTableXi t) {
+                            ArticleCharge cle = ArticleEnAttente(13);
+                            std::memcpy(t, &cle, sizeof cle);
+                            return Etat(t, XiChercherNumero(t, 5, t));
+                          }},
+        CasOrdreEnAttente{"MarcheEnAvant", {3}, [](TypeTableXi t) { return Marche(t, 3, true); }},
+        CasOrdreEnAttente{"MarcheEnArriere", {5}, [](TypeTableXi t) { return Marche(t, 5, false); }},
+        CasOrdreEnAttente{"PositionDUnArticle", {3},
+                          [](TypeTableXi t) { return Etat(t, XiPositionArticle(t, 17, 3)); }},
+        CasOrdreEnAttente{"PositionDuCourantPuisSuivant", {5},
+                          [](TypeTableXi t) {
+                            XiAccederArticle(t, 8);
+                            const std::int32_t position = XiPositionCourante(t, 5);
+                            std::vector<std::int64_t> vu = Etat(t, position);
+                            vu.push_back(XiAccederAuSuivant(t, 5));
+                            vu.push_back(XiNumeroCourant(t));
+                            return vu;
+                          }},
+        CasOrdreEnAttente{"Iterateur", {3},
+                          [](TypeTableXi t) {
+                            PoserCle(t, "ma", 0);
+                            TypeParcoursXi p;
+                            XiInitialiserParcours(p, t, 3, t);
+                            std::vector<std::int64_t> vus;
+                            while (XiParcoursSuivant(p)) vus.push_back(p.Numero);
+                            return vus;
+                          }},
+        CasOrdreEnAttente{"ParcoursAvecAction", {5},
+                          [](TypeTableXi t) {
+                            std::vector<std::int64_t> vus;
+                            XiParcourirAvecContexte(
+                                t, 5, nullptr,
+                                [&](void*) {
+                                  vus.push_back(XiNumeroCourant(t));
+                                  return false;
+                                },
+                                {}, nullptr, true);
+                            return vus;
+                          }},
+        // Changes while the orders wait: a creation, a key changed, a
+        // deletion below the highest number, a duplicate of a unique key
+        // refused; then the orders' first use.
+        CasOrdreEnAttente{"ChangementsPuisMarches", {3, 5},
+                          [](TypeTableXi t) {
+                            std::vector<std::int64_t> vus;
+                            ArticleCharge r = ArticleEnAttente(50);
+                            std::memcpy(t, &r, sizeof r);
+                            vus.push_back(XiInserer(t));
+                            vus.push_back(XiNumeroCourant(t));
+                            XiAccederArticle(t, 9);
+                            ArticleCharge* courant = reinterpret_cast<ArticleCharge*>(XiTampon(t));
+                            courant->Nom = "aa";
+                            courant->Octet = 3;
+                            courant->Cardinal = 7;
+                            vus.push_back(XiModifier(t));
+                            XiAccederArticle(t, 4);
+                            vus.push_back(XiSupprimer(t));
+                            r = ArticleEnAttente(51);
+                            r.Unique = 1000 - 30;
+                            std::memcpy(t, &r, sizeof r);
+                            vus.push_back(XiInserer(t));
+                            vus.push_back(StatutXi);
+                            for (std::int64_t n : Marche(t, 3, true)) vus.push_back(n);
+                            for (std::int64_t n : Marche(t, 5, false)) vus.push_back(n);
+                            return vus;
+                          }},
+        CasOrdreEnAttente{"Copie", {},
+                          [](TypeTableXi t) {
+                            TypeTableXi copie = nullptr;
+                            XiDupliquerTable(t, copie);
+                            EXPECT_EQ(XiOrdreEnAttente(copie, 3), XiOrdreEnAttente(t, 3)) << "the copy waits too";
+                            std::vector<std::int64_t> vus = Marche(copie, 3, true);
+                            for (std::int64_t n : Marche(copie, 5, true)) vus.push_back(n);
+                            XiDetruireTable(copie);
+                            return vus;
+                          }}),
+    [](const ::testing::TestParamInfo<CasOrdreEnAttente>& info) { return std::string(info.param.nom); });
 
 // Texts that repeat from one record to the next, in two fields that change
 // at different records (and a text of the same length that differs, one that

@@ -49,6 +49,7 @@ TypeEventId TObjetAbonnant::DernierEventId() { return g_dernierEventId.load(); }
 
 void TObjetAbonnant::Abonner(TObject* abonne, const std::vector<TypeEventId>& ids) {
   if (auto* suivi = dynamic_cast<TSuiviEmetteurs*>(abonne)) suivi->NoterEmetteur(this);
+  sansAbonneConnu_ = false;
   TypeListeEventId nouvelle{ids};
   if (!abonnes_) abonnes_ = std::make_unique<TAssociationObjetTypeListeEventId>();
   const TypeListeEventId actuelle = abonnes_->Valeur(abonne);
@@ -61,6 +62,7 @@ void TObjetAbonnant::Abonner(TObject* abonne, const std::vector<TypeEventId>& id
 
 void TObjetAbonnant::Desabonner(TObject* abonne) {
   if (auto* suivi = dynamic_cast<TSuiviEmetteurs*>(abonne)) suivi->OublierEmetteur(this);
+  sansAbonneConnu_ = false;
   if (abonnes_) abonnes_->Associer(abonne, TypeListeEventId{});
 }
 
@@ -69,7 +71,7 @@ TypeListeEventId TObjetAbonnant::ListeDe(TObject* abonne) const {
 }
 
 void TObjetAbonnant::Notifier(TypeEventId id, TObject* parametre) {
-  if (!abonnes_ || abonnes_->Nombre() == 0) return;
+  if (!abonnes_ || abonnes_->Nombre() == 0 || (sansAbonneConnu_ && sansAbonne_ == id)) return;
   // The round walks a copy taken in key order, so that a subscriber may
   // subscribe or unsubscribe (itself or another) from inside it; one that
   // left meanwhile is no longer called, one that joined waits for the next round.
@@ -93,6 +95,11 @@ void TObjetAbonnant::Notifier(TypeEventId id, TObject* parametre) {
         return false;
       },
       nullptr);
+  if (nombre == 0) {
+    sansAbonneConnu_ = true;
+    sansAbonne_ = id;
+    return;
+  }
   auto prevenir = [&](TObject* a) {
     if (!abonnes_->Existe(a)) return true;
     IAbonne* recepteur = Supports<IAbonne>(a);

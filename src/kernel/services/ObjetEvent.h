@@ -80,6 +80,11 @@ class TObjetAbonnant : public TObjetInterfacable, public IAbonnant {
 
  private:
   std::unique_ptr<TAssociationObjetTypeListeEventId> abonnes_;
+  // An event that none of the subscribers follows, as the last round found,
+  // until the subscriptions change: a table notifies each record it reads,
+  // and mostly to no one.
+  bool sansAbonneConnu_ = false;
+  TypeEventId sansAbonne_ = 0;
 };
 
 class TObjetAbonne : public TObjetInterfacable, public IAbonne, public TSuiviEmetteurs {

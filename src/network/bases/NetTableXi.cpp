@@ -465,7 +465,8 @@ TErreur* TNetXi::LireEntete(IFormatter& lecteur) {
 
 TErreur* TNetXi::LireDonnee(IFormatter& lecteur) {
   TypeTableXi table = Table();
-  if (!table) return nullptr;
+  const std::int32_t longueur = TailleArticle();
+  if (!table || longueur <= 0) return nullptr;
   // Read on top of the records in memory: they all give up their slots,
   // which the file read now hands out, and the free slots of the file they
   // came from mean nothing any more.
@@ -484,12 +485,31 @@ TErreur* TNetXi::LireDonnee(IFormatter& lecteur) {
   // A table read whole into an empty table sorts each index once at the end
   // rather than searching it for every record; the records a unique key
   // refuses then are reported as the refused insertions they stand for. Read
-  // on top of records in memory, a duplicate is taken on at once.
+  // on top of records in memory, a duplicate is taken on at once. Only the
+  // unique keys, and those the table marked, are sorted at the end: a key
+  // that nothing searches before the base is used costs nothing until then.
   const bool fusion = Base && Base->EtatActif(EB_Fusion);
   if (!fusion) XiDifererIndex(table);
-  for (bool fin = false; !fin && !GlobalesBase().LectureBaseInterrompue;)
-    TErreur::AjouterDans(LireArticle(lecteur, fin), resultat, contexte);
-  for (std::uint32_t refuses = XiConstruireIndex(table); refuses > 0; --refuses)
+  // The slots come from the file a block at a time, one read each, and are
+  // converted where they lie; a slot cut short by the end is no record.
+  constexpr std::int32_t kOctetsParBloc = 1 << 16;
+  const std::int32_t parBloc = std::max<std::int32_t>(1, kOctetsParBloc / longueur);
+  std::vector<std::uint8_t> bloc(std::size_t(parBloc) * std::size_t(longueur));
+  for (bool fin = false; !fin && !GlobalesBase().LectureBaseInterrompue;) {
+    const auto debut = std::int32_t(lecteur.Position());
+    const std::int32_t lus = lecteur.LireTampon(bloc.data(), std::int32_t(bloc.size()));
+    fin = lus < std::int32_t(bloc.size());
+    const std::int32_t slots = std::max<std::int32_t>(lus, 0) / longueur;
+    std::int32_t k = 0;
+    while (k < slots && !GlobalesBase().LectureBaseInterrompue) {
+      TErreur::AjouterDans(LireArticle(bloc.data() + std::size_t(k) * std::size_t(longueur), debut + k * longueur),
+                           resultat, contexte);
+      ++k;
+    }
+    // An interrupted read stops after the slot it was reading, as it stood.
+    if (GlobalesBase().LectureBaseInterrompue) lecteur.DefinirPosition(debut + k * longueur);
+  }
+  for (std::uint32_t refuses = XiTerminerChargement(table); refuses > 0; --refuses)
     TErreur::AjouterDans(new TErreur(Format("LireArticle %s : Erreur de création"_cp, {Nom})), resultat, contexte);
   if (resultat) {
     const String extension = Fichier ? Fichier->Extension() : Nom;
@@ -501,20 +521,14 @@ TErreur* TNetXi::LireDonnee(IFormatter& lecteur) {
   return static_cast<TErreur*>(resultat);
 }
 
-TErreur* TNetXi::LireArticle(IFormatter& lecteur, bool& fin) {
-  const std::int32_t longueur = TailleArticle();
-  const auto position = std::int32_t(lecteur.Position());
-  if (lecteur.LireTampon(TamponArticle.data(), longueur) < longueur) {
-    fin = true;
-    return nullptr;
-  }
+TErreur* TNetXi::LireArticle(const std::uint8_t* forme, std::int32_t position) {
   dernierEmplacement_ = std::max(dernierEmplacement_, EmplacementDePosition(position));
-  if (EstVide(TamponArticle.data())) {
+  if (EstVide(forme)) {
     PositionsLibres.Ajouter(std::uint32_t(position));
     return nullptr;
   }
   TypeTableXi table = Table();
-  if (TErreur* erreur = DeserialiserArticle(TamponArticle.data(), table, GM_Creation))
+  if (TErreur* erreur = DeserialiserArticle(forme, table, GM_Creation))
     return Envelopper(erreur, Format("LireArticle %s : Erreur de convertion", {Nom}));
   if (GlobalesBase().LectureBaseInterrompue) return nullptr;
   VoirCle(CleCourante());
@@ -532,7 +546,7 @@ TErreur* TNetXi::LireArticle(IFormatter& lecteur, bool& fin) {
     DefinirIdentifiantCourant(TIdentifiant(position));
     if (!XiModifier(table)) return new TErreur(Format("LireArticle %s : Erreur de création"_cp, {Nom}));
   }
-  return ApresLectureArticle(TamponArticle.data(), table);
+  return ApresLectureArticle(forme, table);
 }
 
 TErreur* TNetXi::ApresLectureArticle(const std::uint8_t* formeFichier, std::uint8_t* article) {

@@ -269,7 +269,8 @@ class TNetXi : public TCustomNetTable, public IEnvoiPartiel {
   // Slot 0 and the record's slot written, then the change broadcast or
   // queued; nothing changes in memory unless both writes went through.
   TErreur* EcrireEtDiffuser(TypeGenreModif genre, TIdentifiant identifiant);
-  TErreur* LireArticle(IFormatter& lecteur, bool& fin);
+  // The slot at that position of the file, its bytes read.
+  TErreur* LireArticle(const std::uint8_t* forme, std::int32_t position);
   TErreur* EcrirePartiel(IFormatter& ecrivain);
   TErreur* AppliquerAuMoteur(const TModificationRecue& modification);
   void VoirCle(TCleArticle cle);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "kernel/values/Comparaisons.h"
@@ -17,6 +18,22 @@
 #include "planning/tables/TypologieCours.h"
 #include "platform/loop/Horloge.h"
 #include "platform/rtl/PetitBoutiste.h"
+
+// The span of a read of the courses' whole file (see TModuleCours::modele_).
+struct TLectureFichierCours {
+  explicit TLectureFichierCours(TModuleCours& m) : module(m), avant(m.lectureFichier_) {
+    module.lectureFichier_ = true;
+    module.modeleValide_ = false;
+  }
+  ~TLectureFichierCours() {
+    module.lectureFichier_ = avant;
+    module.modeleValide_ = false;
+  }
+  TLectureFichierCours(const TLectureFichierCours&) = delete;
+  TLectureFichierCours& operator=(const TLectureFichierCours&) = delete;
+  TModuleCours& module;
+  bool avant;
+};
 
 namespace {
 
@@ -330,6 +347,11 @@ class TNetCours : public TNetXiModule {
   VR_CLASSE_DECLARER(TNetCours, TNetXiModule)
   using TNetXiModule::TNetXiModule;
 
+  TErreur* LireDonnee(IFormatter& lecteur) override {
+    TLectureFichierCours lecture(*static_cast<TModuleCours*>(Module));
+    return TNetXiModule::LireDonnee(lecteur);
+  }
+
  protected:
   void AvantEnregistrement(TypeGenreModif genre) override {
     if (genre != GM_Suppression) static_cast<TModuleCours*>(Module)->MarquerCoursCourant();
@@ -392,9 +414,10 @@ TypeDomaineHebdomadaire Semaines1A52(const TypeDomaineHebdomadaire& d) {
 bool HorsSemaines(const TypeDomaineHebdomadaire& d) { return std::memcmp(d.Octets, Semaines1A52(d).Octets, 7) != 0; }
 
 std::int32_t NombreSemainesDe(const TypeDomaineHebdomadaire& d) {
-  std::int32_t n = 0;
-  for (int semaine = 1; semaine <= 52; ++semaine) n += d.Contient(semaine) ? 1 : 0;
-  return n;
+  const TypeDomaineHebdomadaire semaines = Semaines1A52(d);
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, semaines.Octets, 7);
+  return std::popcount(bits);
 }
 
 }  // namespace
@@ -474,9 +497,18 @@ void TModuleCours::MarquerBase() const {
 }
 
 void TModuleCours::PreparerArticle(const TDispositionFichier&, std::uint8_t* article, TypeGenreModif) const {
-  TArticleCours c;
-  InitialiserArticle(c);
-  std::memcpy(article, &c, sizeof c);
+  if (!modeleValide_) {
+    InitialiserArticle(modele_);
+    // A layout without the stamp: every course of the file is stamped alike,
+    // by the reader at the time of the read (ApresDeserialisation stamps the
+    // others).
+    if (lectureFichier_ && !DispositionsCours()[IndiceDisposition()].Particularite.Utilisateur) {
+      modele_.UtilisateurModification.Affecter(ContexteRequete().CodeUtilisateurCourant.Vue());
+      modele_.DateModification = Now();
+    }
+    modeleValide_ = lectureFichier_;
+  }
+  std::memcpy(article, &modele_, sizeof modele_);
 }
 
 bool TModuleCours::ResoudreReferences(const std::uint8_t* f, TArticleCours& c, std::size_t indice) const {
@@ -584,7 +616,7 @@ bool TModuleCours::ApresDeserialisation(const std::uint8_t* f, std::uint8_t* art
   }
   if (p.MobiliteCalculee) c.Mobilite = NombreSemainesDe(c.Potentiel) != c.NombreSemaines ? 1 : 0;
   if (p.OptionsDrapeau) c.Options = c.Options != 0 ? 2 : 0;
-  if (!p.Utilisateur) {
+  if (!p.Utilisateur && !lectureFichier_) {
     c.UtilisateurModification.Affecter(ContexteRequete().CodeUtilisateurCourant.Vue());
     c.DateModification = Now();
   }

@@ -241,6 +241,14 @@ class TModuleCours : public TModuleTable {
   void NotifierModificationCours();
 
   std::int32_t suspensionMarquage_ = 0;
+  // While the section reads its whole file: a new course's values, taken
+  // from the weightings', typologies' and sites' defaults, and the stamp of
+  // a layout that has none, are made once (those tables do not change
+  // meanwhile) rather than for every course.
+  friend struct TLectureFichierCours;
+  bool lectureFichier_ = false;
+  mutable bool modeleValide_ = false;
+  mutable TArticleCours modele_{};
 };
 
 // The dominant state of two: the one of higher priority (0 above 3 above 2

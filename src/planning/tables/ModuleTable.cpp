@@ -131,6 +131,10 @@ void TModuleTable::CreerTable() {
     for (const TSegmentXi& s : cle.Segments)
       XiDefinirSegment(table, cle.Index, ++n, table + s.Decalage, s.Valeur, s.Routine);
   }
+  // Every reference another table's file holds to this one is looked up by
+  // identifier as that file is read, right after this one: that order is
+  // built with the read.
+  XiConstruireALaFinDuChargement(table, description_.CleIdentifiant);
 }
 
 void TModuleTable::LibererTable() {

@@ -84,6 +84,26 @@ TEST_F(Evenements, MoinsUnAjouteAUneListeNeVeutPasDireTous) {
   EXPECT_EQ(Recus(a, {1, 3, 5, 7}), (std::vector<TypeEventId>{3, 5}));
 }
 
+// An event that no subscriber follows is skipped quickly from then on: a
+// subscription made after, of that event or of every event, gets it again.
+TEST_F(Evenements, EvenementSansAbonneParvientAuxAbonnementsVenusApres) {
+  TObject* a = abonnes[0].get();
+  TObject* b = abonnes[1].get();
+  emetteur.Abonner(a, {3});
+  EXPECT_EQ(Recus(a, {5, 5}), (std::vector<TypeEventId>{}));
+  emetteur.Abonner(b, {5});
+  EXPECT_EQ(Recus(b, {5}), (std::vector<TypeEventId>{5}));
+  emetteur.Desabonner(b);
+  EXPECT_EQ(Recus(b, {5}), (std::vector<TypeEventId>{}));
+  emetteur.Desabonner(a);
+  emetteur.Abonner(a, {-1});
+  EXPECT_EQ(Recus(a, {5, 3}), (std::vector<TypeEventId>{5, 3}));
+  emetteur.Abonner(a, {3});  // every event, then one alone
+  EXPECT_EQ(Recus(a, {5}), (std::vector<TypeEventId>{}));
+  abonnes[2]->SAbonnerA(&emetteur, {5});
+  EXPECT_EQ(Recus(abonnes[2].get(), {5}), (std::vector<TypeEventId>{5}));
+}
+
 TEST_F(Evenements, RefusDuDeuxiemeArreteLaTourneeDansLOrdreDesAdresses) {
   // Subscribed in reverse order: the round still follows the addresses.
   for (int i = 2; i >= 0; --i) abonnes[std::size_t(i)]->SAbonnerA(&emetteur, {4});
