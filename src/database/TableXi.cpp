@@ -390,14 +390,61 @@ std::int32_t IndexEnDoublon(TypeEnteteXi* e, std::uint32_t soi, std::int32_t* po
   return 0;
 }
 
+// A page as large as a heap block is taken straight from the system:
+// zero-filled without a pass over it, and its slots cost memory only once a
+// record is written there (a table of a few long records fills a sliver of
+// its page). The size of a table's pages tells which kind they are.
+constexpr std::int32_t kPageSysteme = 0x10000;
+
+std::uint8_t* NouvellePage(std::int32_t taille) {
+  if (taille < kPageSysteme) return static_cast<std::uint8_t*>(AllouerMemoire(std::size_t(taille)));
+  void* bloc = ReserverPagesSysteme(std::size_t(taille));
+  if (!bloc) throw std::bad_alloc();
+  return static_cast<std::uint8_t*>(bloc);
+}
+
+void LibererPageSeule(std::int32_t taille, std::uint8_t* octets) {
+  if (taille >= kPageSysteme) {
+    LibererPagesSysteme(octets, std::size_t(taille));
+    return;
+  }
+  void* bloc = octets;
+  LibererMemoire(bloc);
+}
+
+// The next page of the table's room, null when it has none left.
+std::uint8_t* PageReservee(TypeEnteteXi* e) {
+  const auto taille = std::size_t(e->TaillePage);
+  if (!e->Reserve || e->TailleReserve - e->ReservePrise < taille) return nullptr;
+  std::uint8_t* octets = e->Reserve + e->ReservePrise;
+  e->ReservePrise += taille;
+  return octets;
+}
+
+bool DansLaReserve(const TypeEnteteXi* e, const std::uint8_t* octets) {
+  return e->Reserve && octets >= e->Reserve && octets < e->Reserve + e->TailleReserve;
+}
+
+// A page freed: back to the room it came from (always the last taken, since
+// pages come and go at the end), else to the heap.
+void LibererPage(TypeEnteteXi* e, std::uint8_t* octets) {
+  if (DansLaReserve(e, octets)) {
+    assert(octets + e->TaillePage == e->Reserve + e->ReservePrise);
+    e->ReservePrise -= std::size_t(e->TaillePage);
+    RemettreAZeroPagesSysteme(octets, std::size_t(e->TaillePage));
+    return;
+  }
+  LibererPageSeule(e->TaillePage, octets);
+}
+
 void AjouterPage(TypeEnteteXi* e) {
   TypePageXi page;
-  page.Octets = static_cast<std::uint8_t*>(AllouerMemoire(std::size_t(e->TaillePage)));
+  page.Octets = PageReservee(e);
+  if (!page.Octets) page.Octets = NouvellePage(e->TaillePage);
   try {
     e->Pages.push_back(page);
   } catch (...) {
-    void* bloc = page.Octets;
-    LibererMemoire(bloc);
+    LibererPage(e, page.Octets);
     throw;
   }
   e->NombrePages += 1;
@@ -406,8 +453,7 @@ void AjouterPage(TypeEnteteXi* e) {
 
 void RetirerPagesVides(TypeEnteteXi* e) {
   while (!e->Pages.empty() && e->Pages.back().NombreUtilises == 0) {
-    void* bloc = e->Pages.back().Octets;
-    LibererMemoire(bloc);
+    LibererPage(e, e->Pages.back().Octets);
     e->Pages.pop_back();
     e->NombrePages -= 1;
     e->Capacite -= std::uint32_t(e->ArticlesParPage);
@@ -948,6 +994,20 @@ std::uint32_t XiConstruireIndex(TypeTableXi table) {
 
 bool XiIndexDifferes(TypeTableXi table) { return Entete(table)->IndexDifferes; }
 
+void XiReserverArticles(TypeTableXi table, std::uint32_t nombre) {
+  TypeEnteteXi* e = Entete(table);
+  if (e->Reserve || !e->Pages.empty()) return;
+  if (e->Maximum > 0) nombre = std::min(nombre, std::uint32_t(e->Maximum));
+  const std::uint64_t pages = (std::uint64_t(nombre) + std::uint32_t(e->ArticlesParPage) - 1) /
+                              std::uint32_t(e->ArticlesParPage);
+  if (pages < 2) return;
+  const std::size_t taille = std::size_t(pages) * std::size_t(e->TaillePage);
+  // Refused, the pages come one by one as before.
+  e->Reserve = static_cast<std::uint8_t*>(ReserverPagesSysteme(taille));
+  e->TailleReserve = e->Reserve ? taille : 0;
+  e->ReservePrise = 0;
+}
+
 TypeEnteteXi* XiEntete(TypeTableXi table) { return table ? Entete(table) : nullptr; }
 
 // ---------------------------------------------------------------------------
@@ -1008,10 +1068,9 @@ void XiDefinirSegment(TypeTableXi table, std::int32_t index, std::int32_t segmen
 void XiDetruireTable(TypeTableXi table) {
   if (!table) return;
   TypeEnteteXi* e = Entete(table);
-  for (TypePageXi& page : e->Pages) {
-    void* bloc = page.Octets;
-    LibererMemoire(bloc);
-  }
+  for (TypePageXi& page : e->Pages)
+    if (!DansLaReserve(e, page.Octets)) LibererPageSeule(e->TaillePage, page.Octets);
+  LibererPagesSysteme(e->Reserve, e->TailleReserve);
   e->~TypeEnteteXi();
   ::operator delete(static_cast<void*>(e));
 }
@@ -1036,9 +1095,15 @@ void XiDupliquerTable(TypeTableXi table, TypeTableXi& copie) {
   c->NombrePages = e->NombrePages;
   c->Capacite = e->Capacite;
   c->Pages.reserve(e->Pages.size());
+  // The slots past the highest number ever given are zeros in both: they
+  // are not copied, so that a page fresh from the system stays untouched
+  // there.
+  std::uint64_t reste = std::uint64_t(e->NombreArticles) + NombreLibres(e);
   for (const TypePageXi& page : e->Pages) {
-    TypePageXi p{page.NombreUtilises, static_cast<std::uint8_t*>(AllouerMemoire(std::size_t(e->TaillePage)))};
-    std::memcpy(p.Octets, page.Octets, std::size_t(e->TaillePage));
+    TypePageXi p{page.NombreUtilises, NouvellePage(e->TaillePage)};
+    const std::uint64_t slots = std::min<std::uint64_t>(reste, std::uint32_t(e->ArticlesParPage));
+    reste -= slots;
+    std::memcpy(p.Octets, page.Octets, std::size_t(slots) * std::size_t(e->LongueurArticle));
     c->Pages.push_back(p);
   }
   c->Pile = std::make_unique<TPile>();

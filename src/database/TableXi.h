@@ -107,6 +107,12 @@ struct alignas(16) TypeEnteteXi {
   std::int32_t NombrePages = 0;
   std::uint32_t Capacite = 0;
   std::vector<TypePageXi> Pages;
+  // Room for pages taken from the system at once (XiReserverArticles): the
+  // pages come from its start in turn, and go back to it from the end (a
+  // page given back reads as zeros again); it goes with the table.
+  std::uint8_t* Reserve = nullptr;
+  std::size_t TailleReserve = 0;
+  std::size_t ReservePrise = 0;
   std::unique_ptr<TPile> Pile;
   // ceil(2^64 / records per page): turns the division of every record lookup
   // into a multiplication.
@@ -188,6 +194,13 @@ class TXiTamponsGardes {
 };
 // Whether the table's indexes wait to be built; for the tests.
 bool XiIndexDifferes(TypeTableXi table);
+// Room for about that many records, taken at once before a load into an
+// empty table that knows its count (a file of fixed records): the pages the
+// records fill then come from one piece of memory, written once by the
+// records and never cleared first, instead of one zero-filled block each.
+// Nothing for a table that has pages or room already, nor for fewer records
+// than two pages hold; what any call answers is the same either way.
+void XiReserverArticles(TypeTableXi table, std::uint32_t nombre);
 
 // Records and cursor.
 std::uint32_t XiNombreArticles(TypeTableXi table);
