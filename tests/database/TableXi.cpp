@@ -1484,9 +1484,10 @@ TEST(TableXiChargement, RienNEstDiffereSansCleDeTriNiSurUneTableRemplie) {
 }
 
 // Pages taken at once for a load: the records read and change as in any
-// table, and a page the table gives back reads as zeros when it is taken
-// again, its neighbours untouched (22-byte records: pages do not end on the
-// system's page boundaries).
+// table, and a page the table gives back (its memory returned to the
+// system) reads as zeros when it is taken again, while the records of the
+// page before it, which shares a system page with it, are untouched
+// (22-byte records: pages do not end on the system's page boundaries).
 TEST_F(Table, PagesReserveesRenduesEtReprisesSansToucherLeursVoisines) {
   XiReserverArticles(t, 3 * 1024);
   const std::int32_t parPage = XiEntete(t)->ArticlesParPage;
