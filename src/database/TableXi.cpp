@@ -393,22 +393,27 @@ std::int32_t IndexEnDoublon(TypeEnteteXi* e, std::uint32_t soi, std::int32_t* po
 // A page as large as a heap block is taken straight from the system:
 // zero-filled without a pass over it, and its slots cost memory only once a
 // record is written there (a table of a few long records fills a sliver of
-// its page). The size of a table's pages tells which kind they are.
+// its page).
 constexpr std::int32_t kPageSysteme = 0x10000;
 
-std::uint8_t* NouvellePage(std::int32_t taille) {
-  if (taille < kPageSysteme) return static_cast<std::uint8_t*>(AllouerMemoire(std::size_t(taille)));
-  void* bloc = ReserverPagesSysteme(std::size_t(taille));
-  if (!bloc) throw std::bad_alloc();
-  return static_cast<std::uint8_t*>(bloc);
+TypePageXi NouvellePage(std::int32_t taille) {
+  TypePageXi page;
+  page.Systeme = taille >= kPageSysteme;
+  if (!page.Systeme) {
+    page.Octets = static_cast<std::uint8_t*>(AllouerMemoire(std::size_t(taille)));
+    return page;
+  }
+  page.Octets = static_cast<std::uint8_t*>(ReserverPagesSysteme(std::size_t(taille)));
+  if (!page.Octets) throw std::bad_alloc();
+  return page;
 }
 
-void LibererPageSeule(std::int32_t taille, std::uint8_t* octets) {
-  if (taille >= kPageSysteme) {
-    LibererPagesSysteme(octets, std::size_t(taille));
+void LibererPageSeule(const TypePageXi& page, std::int32_t taille) {
+  if (page.Systeme) {
+    LibererPagesSysteme(page.Octets, std::size_t(taille));
     return;
   }
-  void* bloc = octets;
+  void* bloc = page.Octets;
   LibererMemoire(bloc);
 }
 
@@ -426,25 +431,25 @@ bool DansLaReserve(const TypeEnteteXi* e, const std::uint8_t* octets) {
 }
 
 // A page freed: back to the room it came from (always the last taken, since
-// pages come and go at the end), else to the heap.
-void LibererPage(TypeEnteteXi* e, std::uint8_t* octets) {
-  if (DansLaReserve(e, octets)) {
-    assert(octets + e->TaillePage == e->Reserve + e->ReservePrise);
+// pages come and go at the end), else to where it came from.
+void LibererPage(TypeEnteteXi* e, const TypePageXi& page) {
+  if (DansLaReserve(e, page.Octets)) {
+    assert(page.Octets + e->TaillePage == e->Reserve + e->ReservePrise);
     e->ReservePrise -= std::size_t(e->TaillePage);
-    RemettreAZeroPagesSysteme(octets, std::size_t(e->TaillePage));
+    RemettreAZeroPagesSysteme(page.Octets, std::size_t(e->TaillePage));
     return;
   }
-  LibererPageSeule(e->TaillePage, octets);
+  LibererPageSeule(page, e->TaillePage);
 }
 
 void AjouterPage(TypeEnteteXi* e) {
   TypePageXi page;
   page.Octets = PageReservee(e);
-  if (!page.Octets) page.Octets = NouvellePage(e->TaillePage);
+  if (!page.Octets) page = NouvellePage(e->TaillePage);
   try {
     e->Pages.push_back(page);
   } catch (...) {
-    LibererPage(e, page.Octets);
+    LibererPage(e, page);
     throw;
   }
   e->NombrePages += 1;
@@ -453,7 +458,7 @@ void AjouterPage(TypeEnteteXi* e) {
 
 void RetirerPagesVides(TypeEnteteXi* e) {
   while (!e->Pages.empty() && e->Pages.back().NombreUtilises == 0) {
-    LibererPage(e, e->Pages.back().Octets);
+    LibererPage(e, e->Pages.back());
     e->Pages.pop_back();
     e->NombrePages -= 1;
     e->Capacite -= std::uint32_t(e->ArticlesParPage);
@@ -1069,7 +1074,7 @@ void XiDetruireTable(TypeTableXi table) {
   if (!table) return;
   TypeEnteteXi* e = Entete(table);
   for (TypePageXi& page : e->Pages)
-    if (!DansLaReserve(e, page.Octets)) LibererPageSeule(e->TaillePage, page.Octets);
+    if (!DansLaReserve(e, page.Octets)) LibererPageSeule(page, e->TaillePage);
   LibererPagesSysteme(e->Reserve, e->TailleReserve);
   e->~TypeEnteteXi();
   ::operator delete(static_cast<void*>(e));
@@ -1100,7 +1105,8 @@ void XiDupliquerTable(TypeTableXi table, TypeTableXi& copie) {
   // there.
   std::uint64_t reste = std::uint64_t(e->NombreArticles) + NombreLibres(e);
   for (const TypePageXi& page : e->Pages) {
-    TypePageXi p{page.NombreUtilises, NouvellePage(e->TaillePage)};
+    TypePageXi p = NouvellePage(e->TaillePage);
+    p.NombreUtilises = page.NombreUtilises;
     const std::uint64_t slots = std::min<std::uint64_t>(reste, std::uint32_t(e->ArticlesParPage));
     reste -= slots;
     std::memcpy(p.Octets, page.Octets, std::size_t(slots) * std::size_t(e->LongueurArticle));

@@ -84,6 +84,8 @@ struct TypeIndexXi {
 struct TypePageXi {
   std::int32_t NombreUtilises = 0;
   std::uint8_t* Octets = nullptr;
+  // Taken from the system on its own (freed to it), rather than from the heap.
+  bool Systeme = false;
 };
 
 // The header, kept in the same allocation as the record buffer, just before it.
