@@ -415,22 +415,73 @@ std::int32_t IndexEnDoublon(TypeEnteteXi* e, std::uint32_t soi, std::int32_t* po
   return 0;
 }
 
+// A page as large as a heap block is taken straight from the system:
+// zero-filled without a pass over it, and its slots cost memory only once a
+// record is written there (a table of a few long records fills a sliver of
+// its page).
+constexpr std::int32_t kPageSysteme = 0x10000;
+
+// `aRemplir`: its slots are left as the heap gives them (see AjouterPage).
+TypePageXi NouvellePage(std::int32_t taille, bool aRemplir) {
+  TypePageXi page;
+  page.Systeme = taille >= kPageSysteme;
+  if (!page.Systeme) {
+    page.Octets = static_cast<std::uint8_t*>(aRemplir ? std::malloc(std::size_t(taille))
+                                                      : AllouerMemoire(std::size_t(taille)));
+    if (!page.Octets) throw std::bad_alloc();
+    return page;
+  }
+  page.Octets = static_cast<std::uint8_t*>(ReserverPagesSysteme(std::size_t(taille)));
+  if (!page.Octets) throw std::bad_alloc();
+  return page;
+}
+
+void LibererPageSeule(const TypePageXi& page, std::int32_t taille) {
+  if (page.Systeme) {
+    LibererPagesSysteme(page.Octets, std::size_t(taille));
+    return;
+  }
+  void* bloc = page.Octets;
+  LibererMemoire(bloc);
+}
+
+// The next page of the table's room, null when it has none left.
+std::uint8_t* PageReservee(TypeEnteteXi* e) {
+  const auto taille = std::size_t(e->TaillePage);
+  if (!e->Reserve || e->TailleReserve - e->ReservePrise < taille) return nullptr;
+  std::uint8_t* octets = e->Reserve + e->ReservePrise;
+  e->ReservePrise += taille;
+  return octets;
+}
+
+bool DansLaReserve(const TypeEnteteXi* e, const std::uint8_t* octets) {
+  return e->Reserve && octets >= e->Reserve && octets < e->Reserve + e->TailleReserve;
+}
+
+// A page freed: back to the room it came from (always the last taken, since
+// pages come and go at the end), else to where it came from.
+void LibererPage(TypeEnteteXi* e, const TypePageXi& page) {
+  if (DansLaReserve(e, page.Octets)) {
+    assert(page.Octets + e->TaillePage == e->Reserve + e->ReservePrise);
+    e->ReservePrise -= std::size_t(e->TaillePage);
+    RemettreAZeroPagesSysteme(page.Octets, std::size_t(e->TaillePage));
+    return;
+  }
+  LibererPageSeule(page, e->TaillePage);
+}
+
 // A page for records to come; its slots are cleared, unless `aRemplir`: a
 // load writes every slot in turn, and clears at its end those it did not
-// reach (ConstruireIndex), rather than clearing the whole page first.
+// reach (ConstruireIndex), rather than clearing the whole page first. Pages
+// from the table's room or from the system come cleared anyway.
 void AjouterPage(TypeEnteteXi* e, bool aRemplir = false) {
   TypePageXi page;
-  if (aRemplir) {
-    page.Octets = static_cast<std::uint8_t*>(std::malloc(std::size_t(e->TaillePage)));
-    if (!page.Octets) throw std::bad_alloc();
-  } else {
-    page.Octets = static_cast<std::uint8_t*>(AllouerMemoire(std::size_t(e->TaillePage)));
-  }
+  page.Octets = PageReservee(e);
+  if (!page.Octets) page = NouvellePage(e->TaillePage, aRemplir);
   try {
     e->Pages.push_back(page);
   } catch (...) {
-    void* bloc = page.Octets;
-    LibererMemoire(bloc);
+    LibererPage(e, page);
     throw;
   }
   e->NombrePages += 1;
@@ -439,8 +490,7 @@ void AjouterPage(TypeEnteteXi* e, bool aRemplir = false) {
 
 void RetirerPagesVides(TypeEnteteXi* e) {
   while (!e->Pages.empty() && e->Pages.back().NombreUtilises == 0) {
-    void* bloc = e->Pages.back().Octets;
-    LibererMemoire(bloc);
+    LibererPage(e, e->Pages.back());
     e->Pages.pop_back();
     e->NombrePages -= 1;
     e->Capacite -= std::uint32_t(e->ArticlesParPage);
@@ -1082,6 +1132,20 @@ bool XiOrdreEnAttente(TypeTableXi table, std::int32_t index) {
   return index >= 1 && index < e->NombreIndex && e->Index[std::size_t(index)].EnAttente;
 }
 
+void XiReserverArticles(TypeTableXi table, std::uint32_t nombre) {
+  TypeEnteteXi* e = Entete(table);
+  if (e->Reserve || !e->Pages.empty()) return;
+  if (e->Maximum > 0) nombre = std::min(nombre, std::uint32_t(e->Maximum));
+  const std::uint64_t pages = (std::uint64_t(nombre) + std::uint32_t(e->ArticlesParPage) - 1) /
+                              std::uint32_t(e->ArticlesParPage);
+  if (pages < 2) return;
+  const std::size_t taille = std::size_t(pages) * std::size_t(e->TaillePage);
+  // Refused, the pages come one by one as before.
+  e->Reserve = static_cast<std::uint8_t*>(ReserverPagesSysteme(taille));
+  e->TailleReserve = e->Reserve ? taille : 0;
+  e->ReservePrise = 0;
+}
+
 TypeEnteteXi* XiEntete(TypeTableXi table) { return table ? Entete(table) : nullptr; }
 
 // ---------------------------------------------------------------------------
@@ -1143,10 +1207,9 @@ void XiDefinirSegment(TypeTableXi table, std::int32_t index, std::int32_t segmen
 void XiDetruireTable(TypeTableXi table) {
   if (!table) return;
   TypeEnteteXi* e = Entete(table);
-  for (TypePageXi& page : e->Pages) {
-    void* bloc = page.Octets;
-    LibererMemoire(bloc);
-  }
+  for (TypePageXi& page : e->Pages)
+    if (!DansLaReserve(e, page.Octets)) LibererPageSeule(page, e->TaillePage);
+  LibererPagesSysteme(e->Reserve, e->TailleReserve);
   e->~TypeEnteteXi();
   ::operator delete(static_cast<void*>(e));
 }
@@ -1173,9 +1236,16 @@ void XiDupliquerTable(TypeTableXi table, TypeTableXi& copie) {
   c->NombrePages = e->NombrePages;
   c->Capacite = e->Capacite;
   c->Pages.reserve(e->Pages.size());
+  // The slots past the highest number ever given are zeros in both: they
+  // are not copied, so that a page fresh from the system stays untouched
+  // there.
+  std::uint64_t reste = std::uint64_t(e->NombreArticles) + NombreLibres(e);
   for (const TypePageXi& page : e->Pages) {
-    TypePageXi p{page.NombreUtilises, static_cast<std::uint8_t*>(AllouerMemoire(std::size_t(e->TaillePage)))};
-    std::memcpy(p.Octets, page.Octets, std::size_t(e->TaillePage));
+    TypePageXi p = NouvellePage(e->TaillePage, false);
+    p.NombreUtilises = page.NombreUtilises;
+    const std::uint64_t slots = std::min<std::uint64_t>(reste, std::uint32_t(e->ArticlesParPage));
+    reste -= slots;
+    std::memcpy(p.Octets, page.Octets, std::size_t(slots) * std::size_t(e->LongueurArticle));
     c->Pages.push_back(p);
   }
   c->Pile = std::make_unique<TPile>();

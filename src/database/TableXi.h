@@ -93,6 +93,8 @@ struct TypeIndexXi {
 struct TypePageXi {
   std::int32_t NombreUtilises = 0;
   std::uint8_t* Octets = nullptr;
+  // Taken from the system on its own (freed to it), rather than from the heap.
+  bool Systeme = false;
 };
 
 // The header, kept in the same allocation as the record buffer, just before it.
@@ -116,6 +118,12 @@ struct alignas(16) TypeEnteteXi {
   std::int32_t NombrePages = 0;
   std::uint32_t Capacite = 0;
   std::vector<TypePageXi> Pages;
+  // Room for pages taken from the system at once (XiReserverArticles): the
+  // pages come from its start in turn, and go back to it from the end (a
+  // page given back reads as zeros again); it goes with the table.
+  std::uint8_t* Reserve = nullptr;
+  std::size_t TailleReserve = 0;
+  std::size_t ReservePrise = 0;
   std::unique_ptr<TPile> Pile;
   // ceil(2^64 / records per page): turns the division of every record lookup
   // into a multiplication.
@@ -219,6 +227,13 @@ class TXiTamponsGardes {
 bool XiIndexDifferes(TypeTableXi table);
 // Whether that index's order waits for its first use; for the tests.
 bool XiOrdreEnAttente(TypeTableXi table, std::int32_t index);
+// Room for about that many records, taken at once before a load into an
+// empty table that knows its count (a file of fixed records): the pages the
+// records fill then come from one piece of memory, written once by the
+// records and never cleared first, instead of one zero-filled block each.
+// Nothing for a table that has pages or room already, nor for fewer records
+// than two pages hold; what any call answers is the same either way.
+void XiReserverArticles(TypeTableXi table, std::uint32_t nombre);
 
 // Records and cursor.
 std::uint32_t XiNombreArticles(TypeTableXi table);

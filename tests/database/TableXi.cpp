@@ -1796,3 +1796,71 @@ TEST(TableXiChargement, RienNEstDiffereSansCleDeTriNiSurUneTableRemplie) {
   EXPECT_FALSE(XiIndexDifferes(bornee));
   XiDetruireTable(bornee);
 }
+
+// Pages taken at once for a load: the records read and change as in any
+// table, and a page the table gives back (its memory returned to the
+// system) reads as zeros when it is taken again, while the records of the
+// page before it, which shares a system page with it, are untouched
+// (22-byte records: pages do not end on the system's page boundaries).
+TEST_F(Table, PagesReserveesRenduesEtReprisesSansToucherLeursVoisines) {
+  XiReserverArticles(t, 3 * 1024);
+  const std::int32_t parPage = XiEntete(t)->ArticlesParPage;
+  ASSERT_EQ(parPage, 1024);
+  const auto n = std::uint32_t(2 * parPage + 5);
+  for (std::uint32_t i = 1; i <= n; ++i) Inserer(std::int32_t(i % 7), i, "nom", std::uint8_t(i));
+  ASSERT_EQ(XiEntete(t)->NombrePages, 3);
+  // The third page's records go: the page goes back.
+  for (std::uint32_t i = n; i > std::uint32_t(2 * parPage); --i) {
+    ASSERT_TRUE(XiAccederArticle(t, i));
+    ASSERT_TRUE(XiSupprimer(t));
+  }
+  ASSERT_EQ(XiEntete(t)->NombrePages, 2);
+  const std::uint32_t nouveau = Inserer(99, 100000, "dernier", 0xAB);
+  ASSERT_EQ(nouveau, std::uint32_t(2 * parPage + 1));
+  ASSERT_EQ(XiEntete(t)->NombrePages, 3);
+  const TypePageXi& page = XiEntete(t)->Pages[2];
+  const std::size_t longueur = std::size_t(XiEntete(t)->LongueurArticle);
+  const std::size_t taille = std::size_t(XiEntete(t)->TaillePage);
+  EXPECT_TRUE(std::all_of(page.Octets + longueur, page.Octets + taille, [](std::uint8_t o) { return o == 0; }))
+      << "the slots of the records deleted and those never written read as zeros";
+  for (std::uint32_t i = 1; i <= std::uint32_t(2 * parPage); ++i) {
+    ASSERT_TRUE(XiAccederArticle(t, i));
+    ASSERT_EQ(+Tampon().Unique, i);
+    ASSERT_EQ(+Tampon().Octet, +std::uint8_t(i));
+  }
+  ASSERT_TRUE(XiAccederArticle(t, nouveau));
+  EXPECT_EQ(+Tampon().Unique, 100000u);
+  // Searches find the records of either kind of page.
+  Remplir(0, 2 * std::uint32_t(parPage));
+  EXPECT_EQ(XiRechercher(t, 2), 2 * parPage);
+  EXPECT_EQ(StatutXi, 1);
+  EXPECT_EQ(XiNumeroCourant(t), 2u * std::uint32_t(parPage));
+  // Past the room taken, pages come one by one.
+  for (std::uint32_t i = 1; i <= std::uint32_t(parPage); ++i) Inserer(1, 200000 + i);
+  EXPECT_EQ(XiEntete(t)->NombrePages, 4);
+  EXPECT_EQ(XiNombreArticles(t), 3u * std::uint32_t(parPage) + 1);
+}
+
+// A copy holds the same bytes in every page, up to the page's end: the
+// slots past the last number read as zeros in both.
+TEST_F(Table, CopieDUneTableReserveeOctetPourOctet) {
+  XiReserverArticles(t, 4000);
+  for (std::uint32_t i = 1; i <= 1500; ++i) Inserer(std::int32_t(i), i, "x", 7);
+  ASSERT_TRUE(XiAccederArticle(t, 1500));
+  ASSERT_TRUE(XiSupprimer(t));
+  ASSERT_TRUE(XiAccederArticle(t, 20));
+  ASSERT_TRUE(XiSupprimer(t));
+  TypeTableXi copie = nullptr;
+  XiDupliquerTable(t, copie);
+  const TypeEnteteXi* e = XiEntete(t);
+  const TypeEnteteXi* c = XiEntete(copie);
+  ASSERT_EQ(c->NombrePages, e->NombrePages);
+  for (std::int32_t p = 0; p < e->NombrePages; ++p)
+    EXPECT_EQ(std::memcmp(c->Pages[std::size_t(p)].Octets, e->Pages[std::size_t(p)].Octets, std::size_t(e->TaillePage)),
+              0)
+        << "page " << p;
+  Inserer(5000, 5000);
+  EXPECT_EQ(XiNombreArticles(copie), 1498u);
+  EXPECT_FALSE(XiArticleExiste(copie, 20));
+  XiDetruireTable(copie);
+}

@@ -12,3 +12,13 @@ void LibererMemoire(void*& bloc, std::size_t taille = 0);
 // large piece of work (a base read) the room of its temporaries would
 // otherwise stay counted to the process.
 void RendreMemoireLibre();
+
+// Room taken from the system in one piece, for many blocks that are written
+// once over and live long (the pages of a table loaded from its file): it
+// reads as zeros, and each system page costs memory only once written. Null
+// when the system refuses; a size of 0 takes nothing.
+void* ReserverPagesSysteme(std::size_t taille);
+void LibererPagesSysteme(void* bloc, std::size_t taille);
+// Those bytes of such room read as zeros again; the whole system pages among
+// them go back to the system.
+void RemettreAZeroPagesSysteme(void* debut, std::size_t taille);

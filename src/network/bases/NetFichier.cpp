@@ -346,17 +346,17 @@ TErreur* TNetFichier::LireOuVerifier(IFormatter* source, bool lecture, bool sign
   return Envelopper(erreur, contexte);
 }
 
-// The file is read whole into memory and decoded from there: read from the
-// disk record by record, a table file cost a read and a seek per record.
-// The image holds exactly the bytes the disk gave, so a short or damaged
-// file reads as it does from the disk; the disk stream is left where the
-// pass ended, as a pass on the disk itself leaves it.
+// The file is decoded from a window of its bytes, read from the disk a
+// window at a time: record by record, a table file cost a read and a seek
+// per record, and read whole first, it took its size in fresh memory for
+// the pass. The window gives exactly the bytes the disk gives, so a short
+// or damaged file reads as it does from the disk; the disk stream is left
+// where the pass ended, as a pass on the disk itself leaves it.
 TErreur* TNetFichier::LireDepuisDisque(const String& nom, bool lecture) {
   TStream& disque = reseau_->Flux();
-  auto memoire = std::make_unique<TFluxMemoireLu>();
   disque.SetPosition(0);
-  memoire->Charger(disque, disque.Size());
-  TImage image(*this, std::move(memoire));
+  auto fenetre = std::make_unique<TFluxFenetre>(disque, disque.Size());
+  TImage image(*this, std::move(fenetre));
   TErreur* erreur = LireDepuisReseau(nom, lecture);
   const std::int64_t fin = reseau_ ? reseau_->Flux().Position() : -1;
   image.Rendre();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <limits>
 
 #include "database/translation/Dictionnaire.h"
 #include "kernel/parameters/Resultat.h"
@@ -482,6 +483,12 @@ TErreur* TNetXi::LireDonnee(IFormatter& lecteur) {
   }
   TResultat* resultat = nullptr;
   const String contexte = Format("LireDonnee %s : Erreur chargement", {Nom});
+  // A file of this table's records alone tells about how many come into the
+  // empty table: their pages are taken at once.
+  if (!(Base && Base->EtatActif(EB_Fusion)) && Fichier && Fichier->NombreDonnees() == 1 && TailleArticle() > 0) {
+    const std::int64_t reste = std::max<std::int64_t>(lecteur.Taille() - lecteur.Position(), 0) / TailleArticle();
+    XiReserverArticles(table, std::uint32_t(std::min<std::int64_t>(reste, std::numeric_limits<std::uint32_t>::max())));
+  }
   // A table read whole into an empty table sorts each index once at the end
   // rather than searching it for every record; the records a unique key
   // refuses then are reported as the refused insertions they stand for. Read

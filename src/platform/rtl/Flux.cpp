@@ -156,6 +156,104 @@ void TFluxMemoireLu::SetSize(std::int64_t taille) {
   if (position_ > taille_) position_ = taille_;
 }
 
+TFluxFenetre::TFluxFenetre(TStream& source, std::int64_t taille, std::int32_t tailleFenetre)
+    : source_(source),
+      debutSource_(source.Position()),
+      // What the source holds from there, at most: an image would be no longer.
+      taille_(std::clamp<std::int64_t>(source.Size() - debutSource_, 0, std::max<std::int64_t>(taille, 0))),
+      tailleFenetre_(std::max(tailleFenetre, 1)) {}
+
+std::int32_t TFluxFenetre::LireSource(std::int64_t position, std::uint8_t* destination, std::int32_t voulus) {
+  source_.SetPosition(debutSource_ + position);
+  std::int32_t lus = 0;
+  while (lus < voulus) {
+    const std::int32_t n = source_.Read(destination + lus, voulus - lus);
+    if (n <= 0) break;
+    lus += n;
+  }
+  // The source ended before its announced size: it is as long as it was.
+  if (lus < voulus) taille_ = position + lus;
+  return lus;
+}
+
+bool TFluxFenetre::Remplir(std::int64_t position) {
+  const auto voulus = std::int32_t(std::min<std::int64_t>(tailleFenetre_, taille_ - position));
+  if (voulus <= 0) return false;
+  // A small file takes no more than its size.
+  if (!fenetre_) fenetre_.reset(new std::uint8_t[std::size_t(std::min<std::int64_t>(tailleFenetre_, taille_))]);
+  debutFenetre_ = position;
+  octetsFenetre_ = LireSource(position, fenetre_.get(), voulus);
+  return octetsFenetre_ > 0;
+}
+
+std::int32_t TFluxFenetre::Read(void* destination, std::int32_t n) {
+  if (image_) return image_->Read(destination, n);
+  auto* d = static_cast<std::uint8_t*>(destination);
+  std::int32_t lus = 0;
+  while (lus < n && position_ < taille_) {
+    const std::int64_t dans = position_ - debutFenetre_;
+    if ((dans < 0 || dans >= octetsFenetre_) && n - lus >= tailleFenetre_ / 2) {
+      // Half a window or more goes straight where it is asked, copied once.
+      const auto voulus = std::int32_t(std::min<std::int64_t>(n - lus, taille_ - position_));
+      const std::int32_t k = LireSource(position_, d + lus, voulus);
+      lus += k;
+      position_ += k;
+      if (k < voulus) break;
+      continue;
+    }
+    if (dans < 0 || dans >= octetsFenetre_) {
+      if (!Remplir(position_)) break;
+      continue;
+    }
+    const auto morceau = std::int32_t(std::min<std::int64_t>(n - lus, octetsFenetre_ - dans));
+    std::memcpy(d + lus, fenetre_.get() + dans, std::size_t(morceau));
+    lus += morceau;
+    position_ += morceau;
+  }
+  return lus;
+}
+
+TFluxMemoireLu& TFluxFenetre::Image() {
+  if (!image_) {
+    auto image = std::make_unique<TFluxMemoireLu>();
+    source_.SetPosition(debutSource_);
+    image->Charger(source_, taille_);
+    image->SetPosition(position_);
+    image_ = std::move(image);
+    fenetre_.reset();
+    octetsFenetre_ = 0;
+  }
+  return *image_;
+}
+
+std::int32_t TFluxFenetre::Write(const void* source, std::int32_t n) {
+  if (n <= 0) return 0;
+  return Image().Write(source, n);
+}
+
+std::int64_t TFluxFenetre::Seek(std::int64_t decalage, TSeekOrigin origine) {
+  if (image_) return image_->Seek(decalage, origine);
+  switch (origine) {
+    case TSeekOrigin::soBeginning: position_ = decalage; break;
+    case TSeekOrigin::soCurrent: position_ += decalage; break;
+    case TSeekOrigin::soEnd: position_ = taille_ + decalage; break;
+  }
+  if (position_ < 0) position_ = 0;
+  return position_;
+}
+
+void TFluxFenetre::SetSize(std::int64_t taille) {
+  if (!image_ && taille >= 0 && taille <= taille_) {
+    // Cut short: nothing to write, the window keeps serving what remains.
+    taille_ = taille;
+    if (position_ > taille_) position_ = taille_;
+    if (debutFenetre_ + octetsFenetre_ > taille_)
+      octetsFenetre_ = std::int32_t(std::max<std::int64_t>(taille_ - debutFenetre_, 0));
+    return;
+  }
+  Image().SetSize(taille);
+}
+
 TFileStream::TFileStream(const String& nomFichier, std::uint16_t mode) : nom_(nomFichier) {
   String chemin = Cp1252VersUtf8(nomFichier);
   if (mode == fmCreate || (mode & 0xFF00) == 0xFF00) {

@@ -77,6 +77,47 @@ class TFluxMemoireLu : public TStream {
   std::int64_t position_ = 0;
 };
 
+// A stream that reads another through a window of its bytes, for a file
+// decoded front to back: one read of the source per window rather than one
+// per record, and one window of memory rather than the file's size (memory
+// the size of the file is taken from the system and faulted in page by page
+// for each file, and adds the file's size to the peak of an open); a read of
+// half a window or more goes straight to its destination. It reads
+// as a TFluxMemoireLu loaded with the same `taille` bytes of the source, from
+// its position at construction, would: the source stays open and unchanged
+// meanwhile, and a short source gives what it has, no byte invented. A write
+// or a growth turns it into that image (the source read whole then), so
+// that what is written reads back as from the image.
+class TFluxFenetre : public TStream {
+ public:
+  static constexpr std::int32_t kTailleFenetre = 1 << 16;
+
+  TFluxFenetre(TStream& source, std::int64_t taille, std::int32_t tailleFenetre = kTailleFenetre);
+
+  std::int32_t Read(void* destination, std::int32_t n) override;
+  std::int32_t Write(const void* source, std::int32_t n) override;
+  std::int64_t Seek(std::int64_t decalage, TSeekOrigin origine) override;
+  std::int64_t Size() const override { return image_ ? image_->Size() : taille_; }
+  void SetSize(std::int64_t taille) override;
+
+ private:
+  // The source's bytes from `position` read into the window; false at its end.
+  bool Remplir(std::int64_t position);
+  // Up to `voulus` bytes of the source from `position`; answers the count.
+  std::int32_t LireSource(std::int64_t position, std::uint8_t* destination, std::int32_t voulus);
+  TFluxMemoireLu& Image();
+
+  TStream& source_;
+  std::int64_t debutSource_;
+  std::int64_t taille_;
+  std::int64_t position_ = 0;
+  std::int32_t tailleFenetre_;
+  std::unique_ptr<std::uint8_t[]> fenetre_;
+  std::int64_t debutFenetre_ = 0;
+  std::int32_t octetsFenetre_ = 0;
+  std::unique_ptr<TFluxMemoireLu> image_;
+};
+
 // Open modes: access in the low bits, sharing in the next four; fmCreate makes
 // or empties the file.
 inline constexpr std::uint16_t fmOpenRead = 0x0000;

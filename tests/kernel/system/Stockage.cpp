@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "kernel/objects/AppelRoutine.h"
 #include "kernel/values/ListeChainee.h"
@@ -147,3 +148,38 @@ TEST(Memoire, ReallocationGardeLeDebutEtZeroLaSuite) {
   EXPECT_EQ(AllouerMemoire(0), nullptr);
   LibererMemoire(bloc);
 }
+
+// Room from the system reads as zeros; cleared again, exactly the bytes
+// asked read as zeros, whether they start or end inside a system page, and
+// the bytes beside them keep what was written.
+struct CasRemiseAZero {
+  const char* nom;
+  std::size_t debut;
+  std::size_t taille;
+};
+
+class RemiseAZeroPagesSysteme : public ::testing::TestWithParam<CasRemiseAZero> {};
+
+TEST_P(RemiseAZeroPagesSysteme, ExactementLesOctetsDemandes) {
+  const CasRemiseAZero& cas = GetParam();
+  constexpr std::size_t kTaille = 4 * 4096;
+  auto* octets = static_cast<std::uint8_t*>(ReserverPagesSysteme(kTaille));
+  ASSERT_NE(octets, nullptr);
+  for (std::size_t i = 0; i < kTaille; ++i) ASSERT_EQ(octets[i], 0) << i;
+  std::memset(octets, 0xAB, kTaille);
+  RemettreAZeroPagesSysteme(octets + cas.debut, cas.taille);
+  for (std::size_t i = 0; i < kTaille; ++i) {
+    const bool dedans = i >= cas.debut && i < cas.debut + cas.taille;
+    ASSERT_EQ(octets[i], dedans ? 0 : 0xAB) << i;
+  }
+  LibererPagesSysteme(octets, kTaille);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, RemiseAZeroPagesSysteme,
+                         ::testing::Values(CasRemiseAZero{"PagesEntieres", 4096, 2 * 4096},
+                                           CasRemiseAZero{"DansUnePage", 100, 50},
+                                           CasRemiseAZero{"ACheval", 4000, 200},
+                                           CasRemiseAZero{"DebutEtFinDansDesPagesPartagees", 100, 3 * 4096},
+                                           CasRemiseAZero{"DebutAligneFinNon", 4096, 4096 + 10},
+                                           CasRemiseAZero{"Rien", 300, 0}),
+                         [](const auto& info) { return std::string(info.param.nom); });

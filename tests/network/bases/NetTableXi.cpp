@@ -769,6 +769,52 @@ INSTANTIATE_TEST_SUITE_P(
                    {{66, 1, 7}, {198, 3, 9}}, {132}}),
     [](const auto& info) { return std::string(info.param.nom); });
 
+// A file longer than the window it is read through: the slot that
+// straddles a window's end, full or empty, reads as any other, and the
+// reading still ends on the short last slot, the file held open left at its
+// end; the records fill the pages taken for them at once, and the table
+// takes changes afterwards as any other.
+TEST_F(TableXiReseau, UnFichierPlusLongQuUneFenetreSeLitEntierEtSeModifieEnsuite) {
+  // The slots that hold the first and second windows' ends (slot 0 is the
+  // header); the file ends in a third window.
+  constexpr std::int32_t kAChevalVide = TFluxFenetre::kTailleFenetre / L;
+  constexpr std::int32_t kAChevalPlein = 2 * TFluxFenetre::kTailleFenetre / L;
+  constexpr std::int32_t kEmplacements = kAChevalPlein + 40;
+  OctetsV fichier = Vide();
+  std::vector<Ligne> lignes;
+  for (std::int32_t n = 1; n <= kEmplacements; ++n) {
+    if (n == kAChevalVide) {
+      const OctetsV vide = Vide();
+      fichier.insert(fichier.end(), vide.begin(), vide.end());
+      continue;
+    }
+    const auto valeur = std::uint8_t(n % 200 + 1);
+    const OctetsV forme = Forme(valeur, std::uint32_t(n));
+    fichier.insert(fichier.end(), forme.begin(), forme.end());
+    lignes.push_back({n * L, valeur, std::uint32_t(n)});
+  }
+  static_assert(kAChevalVide * L < TFluxFenetre::kTailleFenetre &&
+                (kAChevalVide + 1) * L > TFluxFenetre::kTailleFenetre);
+  static_assert(kAChevalPlein * L < 2 * TFluxFenetre::kTailleFenetre &&
+                (kAChevalPlein + 1) * L > 2 * TFluxFenetre::kTailleFenetre);
+  fichier.insert(fichier.end(), {3, 0, 0, 0, 0});
+  outils::EcrireDisque(chemin, fichier);
+  ASSERT_EQ(xi->Fichier->Ouvrir(0, true), nullptr);
+  ASSERT_EQ(xi->Fichier->Lire(nullptr, true), nullptr);
+  EXPECT_EQ(Lignes(), lignes);
+  EXPECT_EQ(Libres(), (std::vector<std::uint32_t>{std::uint32_t(kAChevalVide * L)}));
+  ASSERT_NE(xi->Fichier->FichierReseau(), nullptr);
+  EXPECT_EQ(xi->Fichier->FichierReseau()->Flux().Position(), std::int64_t(fichier.size()));
+  xi->Fichier->Fermer();
+  // The last record goes and comes back: its page leaves and returns.
+  const Ligne derniere = lignes.back();
+  ASSERT_EQ(Detruire(derniere.identifiant), nullptr);
+  lignes.pop_back();
+  EXPECT_EQ(Lignes(), lignes);
+  ASSERT_EQ(Creer(derniere.valeur), nullptr);
+  EXPECT_EQ(xi->NombreArticles(), std::int32_t(lignes.size() + 1));
+}
+
 // --- once the file is loaded
 
 namespace {
