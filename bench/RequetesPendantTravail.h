@@ -125,6 +125,7 @@ inline bool MesurerAvecSonde(std::uint16_t port, int auRepos, const std::functio
   r.travailSecondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
   sonde.Ordre('S');
   r.p99Travail = sonde.Resultat();
+  r.maxTravail = sonde.plusLongue;
   sonde.Arreter();
   return fait && r.p99Repos > 0 && r.p99Travail > 0;
 }

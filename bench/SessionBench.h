@@ -79,8 +79,9 @@ std::uint16_t LancerServeurBanc(pid_t& enfant, const std::function<void(TBoucleM
     if (::write(tube[1], &port, sizeof port) != sizeof port) ::_exit(1);
     ::close(tube[1]);
     if (port == 0) ::_exit(1);
-    for (;;)
-      if (boucle.TraiterMessages() == 0) boucle.AttendreEvenement(-1);
+    // The server program's own loop.
+    boucle.Executer();
+    ::_exit(0);
   }
   ::close(tube[1]);
   std::uint16_t port = 0;
@@ -150,7 +151,8 @@ struct ClientRequetes {
 
 // The prober, a process of its own so that its work is not counted as the
 // server's: on 'I' it times `auRepos` requests one after the other, on 'P' it
-// times requests until 'S'; each time it answers their p99 (microseconds).
+// times requests until 'S'; each time it answers their p99 and the longest
+// (microseconds).
 struct ProcessusSonde {
   pid_t pid = -1;
   int ordres = -1, resultats = -1;
@@ -171,10 +173,14 @@ struct ProcessusSonde {
     return pid > 0;
   }
   bool Ordre(char c) { return ::write(ordres, &c, 1) == 1; }
+  // The p99; the longest answer of the same series goes to `plusLongue`.
   double Resultat() {
-    double p99 = 0;
-    return ::read(resultats, &p99, sizeof p99) == sizeof p99 ? p99 : -1;
+    double r[2] = {0, 0};
+    if (::read(resultats, r, sizeof r) != sizeof r) return -1;
+    plusLongue = r[1];
+    return r[0];
   }
+  double plusLongue = 0;
   void Arreter() {
     if (ordres >= 0) ::close(ordres);
     if (resultats >= 0) ::close(resultats);
@@ -193,8 +199,9 @@ struct ProcessusSonde {
     sonde.mesurer = true;
     if (!Pomper(boucle, [&] { return sonde.Connecte(); })) ::_exit(1);
     auto repondre = [&] {
-      const double p99 = Centile99(sonde.durees);
-      if (::write(resultats, &p99, sizeof p99) != sizeof p99) ::_exit(1);
+      double r[2] = {Centile99(sonde.durees), 0};
+      for (double d : sonde.durees) r[1] = std::max(r[1], d);
+      if (::write(resultats, r, sizeof r) != sizeof r) ::_exit(1);
     };
     bool fini = false, attendReponse = false;
     boucle.AjouterDescripteur(ordres, EPOLLIN, [&](int fd, std::uint32_t) {

@@ -194,6 +194,9 @@ int main(int argc, char** argv) {
     if (r.pointe.p99Repos > 0 && r.pointe.p99Travail > 0)
       std::printf("requests during the morning peak, p99: %.2fx idle p99 (goal <= 3x; %.0f us against %.0f us)\n",
                   r.pointe.p99Travail / r.pointe.p99Repos, r.pointe.p99Travail, r.pointe.p99Repos);
+    if (r.pointe.maxTravail > 0)
+      std::printf("requests during the morning peak, longest answer: %.1f ms (goal <= 50 ms)\n",
+                  r.pointe.maxTravail / 1000);
   };
   return ExecuterBancServeur(argc, argv, b);
 }

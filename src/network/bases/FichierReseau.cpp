@@ -1,5 +1,6 @@
 #include "network/bases/FichierReseau.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -8,6 +9,11 @@
 #include "platform/rtl/Format.h"
 
 VR_CLASSE_IMPL(TFichierReseau, VR_INTERFACE(TFichierReseau, IFormatter))
+
+TFichierReseau::TFichierReseau() {
+  static std::atomic<std::uint64_t> suivant{1};
+  numero_ = suivant.fetch_add(1, std::memory_order_relaxed);
+}
 
 TFichierReseau::~TFichierReseau() = default;
 

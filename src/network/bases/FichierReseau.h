@@ -65,6 +65,10 @@ class TFichierReseau : public TObjetInterfacable, public IFormatter {
   static constexpr std::int32_t kPauseOuvertureMs = 20;
 
   TCustomFormatter& Formatter() { return *formatter_; }
+  // Unique to this open form in the process, never given again: whoever
+  // remembers what the file held names it by this, not by its address,
+  // which a later open form may take.
+  std::uint64_t Numero() const { return numero_; }
 
   std::int64_t Position() override { return formatter_->Position(); }
   void DefinirPosition(std::int32_t position) override { formatter_->DefinirPosition(position); }
@@ -108,6 +112,7 @@ class TFichierReseau : public TObjetInterfacable, public IFormatter {
   std::int64_t LireFlux(TStream& flux) override { return formatter_->LireFlux(flux); }
 
  private:
-  TFichierReseau() = default;
+  TFichierReseau();
   std::unique_ptr<TCustomFormatter> formatter_;
+  std::uint64_t numero_;
 };

@@ -53,12 +53,18 @@ TErreur* TNetFichierParametres::EnregistrerParametres() {
 
 namespace {
 
+// The disk file under the stream; null for a memory image.
+TFileStream* FichierDisque(TStream& flux) {
+  auto* fichier = dynamic_cast<TFileStream*>(&flux);
+  return fichier && fichier->Descripteur() >= 0 ? fichier : nullptr;
+}
+
 // The file's bytes, when it holds exactly `taille` of them; read at their
 // offset, so that the stream's position stays where it was. A disk file is
-// read with one call (this runs for every change a client makes).
+// read with one call.
 bool LireSiTaille(TStream& disque, std::int64_t taille, std::vector<std::uint8_t>& octets) {
   octets.resize(std::size_t(taille));
-  if (auto* fichier = dynamic_cast<TFileStream*>(&disque); fichier && fichier->Descripteur() >= 0) {
+  if (TFileStream* fichier = FichierDisque(disque)) {
     struct stat etat {};
     if (::fstat(fichier->Descripteur(), &etat) != 0 || etat.st_size != taille) return false;
     std::size_t lus = 0;
@@ -80,12 +86,44 @@ bool LireSiTaille(TStream& disque, std::int64_t taille, std::vector<std::uint8_t
 
 }  // namespace
 
-TErreur* TNetFichierParametres::EnregistrerSiChange(const TMemoryStream& image) {
-  if (TFichierReseau* fichier = FichierReseau()) {
-    std::vector<std::uint8_t> surDisque;
-    if (LireSiTaille(fichier->Flux(), image.Size(), surDisque) && surDisque == image.Octets()) return nullptr;
+const std::vector<std::uint8_t>* TNetFichierParametres::ContenuConnu() {
+  TFichierReseau* fichier = FichierReseau();
+  return fichier && numeroConnu_ != 0 && fichier->Numero() == numeroConnu_ ? &contenuConnu_ : nullptr;
+}
+
+// Only a disk file is remembered: a memory image standing in for it during
+// a pass is read and written by formatters in place.
+void TNetFichierParametres::RetenirContenu(std::vector<std::uint8_t> octets) {
+  TFichierReseau* fichier = FichierReseau();
+  if (!fichier || !FichierDisque(fichier->Flux())) {
+    numeroConnu_ = 0;
+    contenuConnu_.clear();
+    return;
   }
-  return Sauver(image, true, false);
+  numeroConnu_ = fichier->Numero();
+  contenuConnu_ = std::move(octets);
+}
+
+TErreur* TNetFichierParametres::EnregistrerSiChange(const TMemoryStream& image) {
+  // This runs for every change a client makes: once the file's bytes are
+  // known, the comparison costs neither a read nor a system call.
+  if (const std::vector<std::uint8_t>* connu = ContenuConnu()) {
+    if (*connu == image.Octets()) return nullptr;
+  } else if (TFichierReseau* fichier = FichierReseau()) {
+    std::vector<std::uint8_t> surDisque;
+    if (LireSiTaille(fichier->Flux(), image.Size(), surDisque) && surDisque == image.Octets()) {
+      RetenirContenu(std::move(surDisque));
+      return nullptr;
+    }
+  }
+  // Whatever happens to the save, what the file held is no longer sure.
+  numeroConnu_ = 0;
+  contenuConnu_.clear();
+  TErreur* erreur = Sauver(image, true, false);
+  // Within a save of the whole base the bytes become the file only when
+  // that save is made, on another open form: nothing to remember yet.
+  if (!erreur && !(Base() && Base()->EnregistrementEnCours())) RetenirContenu(image.Octets());
+  return erreur;
 }
 
 // --- control file

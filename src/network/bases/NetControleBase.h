@@ -24,6 +24,7 @@
 //     and its parameters read.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "network/bases/NetFichier.h"
 #include "network/bases/NetGlobales.h"
@@ -62,9 +63,20 @@ class TNetFichierParametres : public TNetFichier, public INetFichierParametres {
   // answer writes the parameters again, and so does the end of a nested
   // lock, so that most writes would cost a save and its syncs for nothing.
   TErreur* EnregistrerSiChange(const TMemoryStream& image);
+  // The bytes the open disk file holds, when they are known without reading
+  // it (found there or saved there through EnregistrerSiChange, on this very
+  // open form of the file); null otherwise. Every base file is replaced
+  // whole, never written in place, so a new content comes with a new open
+  // form, which is not the one remembered.
+  const std::vector<std::uint8_t>* ContenuConnu();
 
  private:
+  void RetenirContenu(std::vector<std::uint8_t> octets);
+
   bool avecParametres_ = true;
+  // What the open form numbered `numeroConnu_` holds (0: nothing known).
+  std::uint64_t numeroConnu_ = 0;
+  std::vector<std::uint8_t> contenuConnu_;
 };
 
 class TNetControleBase : public TNetFichierParametres, public IControleBase {

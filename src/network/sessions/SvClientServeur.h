@@ -387,10 +387,10 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   std::set<std::int32_t> transferts_;
   // The stream deflated last, with its kind and its version.
   std::optional<TStreamPrepare> streamPrepare_;
-  // Streams to prepare and pieces to send, oldest first: one job runs per
-  // pass of the loop (through a message to the session's window), so that
-  // many clients asking streams at once, or many transfers, never hold a
-  // request back for more than one job.
+  // Streams to prepare and pieces to send, oldest first: the jobs run in
+  // slices of time from a message to the session's window posted after the
+  // events, so that many clients asking streams at once, or many transfers,
+  // never hold a request back for more than one slice.
   struct TTravailStream {
     enum TSorte : std::uint8_t { Preparation, Piece } Sorte;
     std::int32_t Connexion;
@@ -401,9 +401,17 @@ class TSvClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   TBoucleMessages* boucleTravaux_ = nullptr;
   std::uint32_t fenetreTravaux_ = 0;
   void Differer(const TTravailStream& travail);
+  bool travauxPostes_ = false;
+  void ExecuterTravauxStream();
   void ExecuterTravailStream();
   // Deflates (or takes again) the stream asked, announces it, and counts
-  // the transfer.
+  // the transfer. The stream is written on the loop, then deflated on a
+  // worker thread while the loop serves on: a preparation asked meanwhile
+  // waits for that one to end (it may take it again), and is set back in
+  // the queue then.
   void PreparerStreamDemande(std::int32_t connexion, TypeGenreStream genre);
+  bool preparationEnCours_ = false;
+  std::vector<TTravailStream> preparationsEnAttente_;
+  void RelancerPreparations();
   bool verificationActiveAvant_ = false;
 };

@@ -8,16 +8,23 @@
 // connection, so no state or stream pointer is kept across an event; what an
 // event writes or reads is a stream of this file's own.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "network/transport/FluxCompression.h"
 #include "network/sessions/SvClientServeur.h"
 #include "network/transport/TraceSimple.h"
 #include "platform/loop/BoucleMessages.h"
+#include "platform/loop/TravailHorsBoucle.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/PetitBoutiste.h"
 
 // --- sending side
+
+namespace {
+constexpr std::int64_t kTaillePreparationHorsBoucle = 256 * 1024;
+constexpr auto kTrancheTravauxStream = std::chrono::microseconds(500);
+}  // namespace
 
 bool TSvClientServeur::TraiterDemanderStream(const sockaddr_in&, const TypeInfosEchange& origine, std::int32_t taille,
                                              const std::uint8_t* donnees, std::int32_t code) {
@@ -48,13 +55,32 @@ void TSvClientServeur::PreparerStreamDemande(std::int32_t connexion, TypeGenreSt
 
   const String version = SurVersionStream ? SurVersionStream(this, genre, codeUtilisateur) : String();
   if (version.empty() || !streamPrepare_ || streamPrepare_->Genre != genre || streamPrepare_->Version != version) {
-    TMemoryStream compresse;
+    // What the event writes is deflated on a worker thread (a whole base
+    // takes a long while), the loop serving the connected clients
+    // meanwhile; the bytes are those of deflating the stream as it is
+    // written. Another preparation waits for this one.
+    TMemoryStream brut;
     bool pret = true;
-    {
+    if (SurPreparerStream) pret = SurPreparerStream(this, &brut, genre, codeUtilisateur);
+    TMemoryStream compresse;
+    const auto deflater = [&brut, &compresse] {
       TCompressionStream compression(compresse);
-      if (SurPreparerStream) pret = SurPreparerStream(this, &compression, genre, codeUtilisateur);
+      if (brut.Size() > 0) compression.WriteBuffer(brut.Memory(), brut.Size());
       compression.Terminer();
+    };
+    preparationEnCours_ = true;
+    try {
+      // A small stream deflates in less time than a thread takes to start.
+      if (brut.Size() >= kTaillePreparationHorsBoucle)
+        ExecuterHorsBoucle(deflater, tcp->Boucle());
+      else
+        deflater();
+    } catch (...) {
+      preparationEnCours_ = false;
+      RelancerPreparations();
+      throw;
     }
+    preparationEnCours_ = false;
     // Kept for the next request of the same version only: one version
     // asked by everybody at once is the case worth a copy.
     streamPrepare_.emplace();
@@ -62,6 +88,7 @@ void TSvClientServeur::PreparerStreamDemande(std::int32_t connexion, TypeGenreSt
     streamPrepare_->Version = version;
     streamPrepare_->Pret = pret;
     streamPrepare_->Compresse.assign(compresse.Memory(), compresse.Memory() + compresse.Size());
+    RelancerPreparations();
   }
   const bool pret = streamPrepare_->Pret;
   // The event may have run the loop: the connection's state is read again.
@@ -110,10 +137,30 @@ void TSvClientServeur::Differer(const TTravailStream& travail) {
   }
   if (!fenetreTravaux_) {
     boucleTravaux_ = boucle;
-    fenetreTravaux_ = boucle->CreerFenetre([this](TMessage&) { ExecuterTravailStream(); });
+    fenetreTravaux_ = boucle->CreerFenetre([this](TMessage&) { ExecuterTravauxStream(); });
   }
-  // One message per job waiting: each one runs the oldest job.
-  boucle->PosterMessage(fenetreTravaux_, WM_USER);
+  // One message while jobs wait, handled once what the connections sent
+  // meanwhile has been seen to.
+  if (!travauxPostes_) travauxPostes_ = boucle->PosterApresEvenements(fenetreTravaux_, WM_USER);
+}
+
+void TSvClientServeur::ExecuterTravauxStream() {
+  travauxPostes_ = false;
+  // The oldest jobs for a slice of time, their pieces then leaving
+  // together: a request waits for one slice at most, not for every piece
+  // a hundred transfers asked, and the pieces still go out in bursts.
+  const auto fin = std::chrono::steady_clock::now() + kTrancheTravauxStream;
+  do {
+    ExecuterTravailStream();
+  } while (!travauxStream_.empty() && std::chrono::steady_clock::now() < fin);
+  if (!travauxStream_.empty() && !travauxPostes_ && boucleTravaux_)
+    travauxPostes_ = boucleTravaux_->PosterApresEvenements(fenetreTravaux_, WM_USER);
+}
+
+void TSvClientServeur::RelancerPreparations() {
+  std::vector<TTravailStream> attente;
+  attente.swap(preparationsEnAttente_);
+  for (const TTravailStream& travail : attente) Differer(travail);
 }
 
 void TSvClientServeur::ExecuterTravailStream() {
@@ -121,6 +168,11 @@ void TSvClientServeur::ExecuterTravailStream() {
   const TTravailStream travail = travauxStream_.front();
   travauxStream_.pop_front();
   if (travail.Sorte == TTravailStream::Preparation) {
+    // Run from the loop while a preparation deflates: it waits for it.
+    if (preparationEnCours_) {
+      preparationsEnAttente_.push_back(travail);
+      return;
+    }
     PreparerStreamDemande(travail.Connexion, travail.Genre);
     return;
   }

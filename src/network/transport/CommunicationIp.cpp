@@ -231,6 +231,20 @@ bool TCommunicationIp::ChiffrerTrame(std::vector<std::uint8_t>& trame, const Typ
   return true;
 }
 
+bool TCommunicationIp::ChiffrerTrame(std::vector<std::uint8_t>& trame, const crypto::TDigestMd5& empreinte,
+                                     TClassCryptageClientServeur::TAesPrepare& aes) {
+  Cryptage->Sens = 0;
+  Cryptage->DefinirEntree(trame.data(), std::int32_t(trame.size()));
+  const std::int32_t t = Cryptage->TailleSortie();
+  if (t > kTailleMaximumTrame) return false;
+  trame.reserve(std::size_t(kTailleEnteteTrame + t));
+  Cryptage->DefinirEntree(trame.data(), std::int32_t(trame.size()));
+  trame.resize(std::size_t(kTailleEnteteTrame + t));
+  Cryptage->Chiffrer(trame.data() + kTailleEnteteTrame, empreinte, aes);
+  PrefixerTrame(trame, 2, t);
+  return true;
+}
+
 bool TCommunicationIp::DechiffrerTrame(std::span<const std::uint8_t> charge, const TypeReglageCryptage& reglage,
                                        std::vector<std::uint8_t>& interne) {
   if (reglage.Mode != 2) return false;

@@ -295,6 +295,10 @@ class TCommunicationIp : public TObject {
   // under many keys): it must be the digest of `trame` as it stands.
   bool ChiffrerTrame(std::vector<std::uint8_t>& trame, const TypeReglageCryptage& reglage,
                      const crypto::TDigestMd5& empreinte);
+  // The same under a mode-2 setting whose key's AES set-up the caller kept
+  // (AesDeLaCle of the cipher, with the setting's key text).
+  bool ChiffrerTrame(std::vector<std::uint8_t>& trame, const crypto::TDigestMd5& empreinte,
+                     TClassCryptageClientServeur::TAesPrepare& aes);
   // The inner mode-1 frame of a mode-2 frame; False when the setting is not
   // mode 2 or the block fails its checks.
   bool DechiffrerTrame(std::span<const std::uint8_t> charge, const TypeReglageCryptage& reglage,

@@ -499,9 +499,14 @@ void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& destinataire
     if (cible.Buffer->References > 1 && socket->Handle() >= 0 && socket->Connecte()) {
       if (cible.Reglage.Mode == 2 && !empreinte) empreinte = crypto::Md5(std::span<const std::uint8_t>(trame));
       chiffree_.assign(trame.begin(), trame.end());
-      if (cible.Reglage.Mode == 2 ? ChiffrerTrame(chiffree_, cible.Reglage, *empreinte)
-                                  : ChiffrerTrame(chiffree_, cible.Reglage))
-        EcrireConnexion(socket, *cible.Buffer, chiffree_.data(), chiffree_.size());
+      bool pret;
+      if (cible.Reglage.Mode == 2 && Cryptage->Genre == Genre_Cryptage_AES)
+        pret = ChiffrerTrame(chiffree_, *empreinte, AesConnexion(socket, cible.Reglage));
+      else if (cible.Reglage.Mode == 2)
+        pret = ChiffrerTrame(chiffree_, cible.Reglage, *empreinte);
+      else
+        pret = ChiffrerTrame(chiffree_, cible.Reglage);
+      if (pret) EcrireConnexion(socket, *cible.Buffer, chiffree_.data(), chiffree_.size());
     }
     cible.Buffer->Liberer();
   }
@@ -512,6 +517,23 @@ void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& destinataire
     cibles_.swap(cibles);
   }
   RelancerTimerInactivite();
+}
+
+TClassCryptageClientServeur::TAesPrepare& TCommunicationTcpServeur::AesConnexion(const net::TSocketTcp* socket,
+                                                                                const TypeReglageCryptage& reglage) {
+  const std::size_t n = std::min<std::size_t>(reglage.LongueurCle, sizeof reglage.Cle);
+  auto it = aesConnexions_.find(socket);
+  if (it != aesConnexions_.end() && it->second.Reglage.LongueurCle == reglage.LongueurCle &&
+      std::memcmp(it->second.Reglage.Cle, reglage.Cle, n) == 0)
+    return *it->second.Aes;
+  // Sockets come and go: the table is emptied before it outgrows the
+  // connections a server keeps.
+  if (it == aesConnexions_.end() && aesConnexions_.size() >= 4096) aesConnexions_.clear();
+  Cryptage->Cle.assign(reglage.Cle, n);
+  TAesConnexion& entree = aesConnexions_[socket];
+  entree.Reglage = reglage;
+  entree.Aes = Cryptage->AesDeLaCle();
+  return *entree.Aes;
 }
 
 bool TCommunicationTcpServeur::RequeteAutorisee(std::int32_t connexion, std::uint32_t requete) {

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "database/TableXi.h"
@@ -252,6 +253,18 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   };
   std::vector<TCibleEnvoi> cibles_;
   std::vector<std::uint8_t> chiffree_;
+  // The AES set-up of each connection's sending key, by its socket, with the
+  // key text it was taken for: a broadcast ciphers one frame under every
+  // connection's key, and finding each set-up by its text costs as much as
+  // a fifth of the frame. A socket whose key changed, or a new one on the
+  // address of a closed one, takes its set-up again.
+  struct TAesConnexion {
+    TypeReglageCryptage Reglage;
+    std::shared_ptr<TClassCryptageClientServeur::TAesPrepare> Aes;
+  };
+  std::unordered_map<const net::TSocketTcp*, TAesConnexion> aesConnexions_;
+  TClassCryptageClientServeur::TAesPrepare& AesConnexion(const net::TSocketTcp* socket,
+                                                          const TypeReglageCryptage& reglage);
   // The direct connection whose bytes are being read, for the origin check.
   std::int32_t connexionLue_ = 0;
   // Connections told to go whose send buffer is still draining; each has a

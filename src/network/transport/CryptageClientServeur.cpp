@@ -61,7 +61,7 @@ TClassCryptageClientServeur::TAesPrepare& TClassCryptageClientServeur::PreparerA
     dernier_ = nullptr;
     aesParCle_.clear();
   }
-  auto prepare = std::make_unique<TAesPrepare>();
+  auto prepare = std::make_shared<TAesPrepare>();
   const crypto::TCleAes128 cle = crypto::Md5(std::string_view(Cle));
   const std::vector<std::uint8_t> zero(16, 0);
   const auto bloc = crypto::Aes128Ecb(cle, zero, true);
@@ -121,7 +121,21 @@ void TClassCryptageClientServeur::Chiffrer(std::uint8_t* sortie) {
   Chiffrer(sortie, crypto::Md5(std::span<const std::uint8_t>(entree_, std::size_t(longueurEntree_))));
 }
 
+std::shared_ptr<TClassCryptageClientServeur::TAesPrepare> TClassCryptageClientServeur::AesDeLaCle() {
+  PreparerAes();
+  return aesParCle_.find(*dernierCle_)->second;
+}
+
 void TClassCryptageClientServeur::Chiffrer(std::uint8_t* sortie, const crypto::TDigestMd5& digest) {
+  ChiffrerAvec(sortie, digest, Genre == Genre_Cryptage_AES ? &PreparerAes() : nullptr);
+}
+
+void TClassCryptageClientServeur::Chiffrer(std::uint8_t* sortie, const crypto::TDigestMd5& digest, TAesPrepare& aes) {
+  ChiffrerAvec(sortie, digest, Genre == Genre_Cryptage_AES ? &aes : nullptr);
+}
+
+void TClassCryptageClientServeur::ChiffrerAvec(std::uint8_t* sortie, const crypto::TDigestMd5& digest,
+                                               TAesPrepare* aes) {
   const std::int32_t n = longueurEntree_;
   const std::int32_t t = LongueurBloc(n);
   const std::size_t corps = std::size_t(t - kTailleEnteteBlocCryptage);
@@ -139,9 +153,8 @@ void TClassCryptageClientServeur::Chiffrer(std::uint8_t* sortie, const crypto::T
   std::memcpy(sortie, digest.data(), 16);
   EcrirePetitBoutiste<std::int32_t>(sortie + 16, t);
   EcrirePetitBoutiste<std::int32_t>(sortie + 20, n);
-  if (Genre == Genre_Cryptage_AES) {
-    TAesPrepare& aes = PreparerAes();
-    aes.Aes.Appliquer(aes.Compteur, std::span<const std::uint8_t>(travail, corps), sortie + kTailleEnteteBlocCryptage);
+  if (aes) {
+    aes->Aes.Appliquer(aes->Compteur, std::span<const std::uint8_t>(travail, corps), sortie + kTailleEnteteBlocCryptage);
   } else {
     std::memcpy(sortie + kTailleEnteteBlocCryptage, travail, corps);
   }

@@ -63,6 +63,20 @@ class TClassCryptageClientServeur : public TObject {
   // connections, each under its own key, has one digest.
   void Chiffrer(std::uint8_t* sortie, const crypto::TDigestMd5& empreinte);
 
+  // The AES set-up of a key text: every block of a key starts from the same
+  // counter, so the set-up of each key in use is kept rather than made again
+  // for every frame.
+  struct TAesPrepare {
+    crypto::TAesCtr Aes;
+    std::array<std::uint8_t, 16> Compteur{};
+  };
+  // The set-up of `Cle`, which a caller ciphering under many keys (a server's
+  // connections) may keep and hand back with each frame: it stays valid
+  // while held, whatever the table of keys drops.
+  std::shared_ptr<TAesPrepare> AesDeLaCle();
+  // Chiffrer with the set-up of the key given (AES only).
+  void Chiffrer(std::uint8_t* sortie, const crypto::TDigestMd5& empreinte, TAesPrepare& aes);
+
   // Convenience over the three calls above.
   std::vector<std::uint8_t> Chiffrer(std::span<const std::uint8_t> clair);
   bool Dechiffrer(std::span<const std::uint8_t> bloc, std::vector<std::uint8_t>& clair);
@@ -72,16 +86,12 @@ class TClassCryptageClientServeur : public TObject {
  private:
   std::uint8_t* Travail(std::size_t besoin);
   void Chiffrer(std::uint8_t* sortie);
+  // AES under `aes`, or the plain copy of the other kind when it is null.
+  void ChiffrerAvec(std::uint8_t* sortie, const crypto::TDigestMd5& empreinte, TAesPrepare* aes);
   bool Dechiffrer(std::uint8_t* sortie);
 
-  // The AES set-up of a key text: every block of a key starts from the same
-  // counter, so the set-up of each key in use is kept (a server ciphers for
-  // all its connections, each with its own key) rather than made again for
-  // every frame; at most kClesGardees of them.
-  struct TAesPrepare {
-    crypto::TAesCtr Aes;
-    std::array<std::uint8_t, 16> Compteur{};
-  };
+  // The set-ups of the keys in use (a server ciphers for all its
+  // connections, each with its own key), at most kClesGardees of them.
   static constexpr std::size_t kClesGardees = 1024;
   TAesPrepare& PreparerAes();
   // Key texts are some fifty bytes that differ anywhere: a hash that takes
@@ -90,7 +100,7 @@ class TClassCryptageClientServeur : public TObject {
   struct THachageCle {
     std::size_t operator()(const String& cle) const;
   };
-  std::unordered_map<String, std::unique_ptr<TAesPrepare>, THachageCle> aesParCle_;
+  std::unordered_map<String, std::shared_ptr<TAesPrepare>, THachageCle> aesParCle_;
   // The last key's set-up: a client ciphers with one key per direction, a
   // server answers the connection it reads. Both point into the table.
   const String* dernierCle_ = nullptr;

@@ -1,5 +1,6 @@
 #include "network/users/BaseUtilisateurs.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 
@@ -107,7 +108,13 @@ TBaseUtilisateurs::~TBaseUtilisateurs() {
   XiDetruireTable(utilisateurs_);
 }
 
+void TBaseUtilisateurs::Changer() {
+  static std::atomic<std::uint64_t> suivante{1};
+  generation_ = suivante.fetch_add(1, std::memory_order_relaxed);
+}
+
 void TBaseUtilisateurs::CreerTableUtilisateurs() {
+  Changer();
   if (utilisateurs_) XiDetruireTable(utilisateurs_);
   motsDePasse_.clear();
   XiCreerTable(utilisateurs_, 0, sizeof(TypeUtilisateur), 5);
@@ -121,6 +128,7 @@ void TBaseUtilisateurs::CreerTableUtilisateurs() {
 }
 
 void TBaseUtilisateurs::CreerTableGroupesUtilisateurs() {
+  Changer();
   if (groupes_) XiDetruireTable(groupes_);
   groupeAdministrateur_ = 0;
   XiCreerTable(groupes_, 0, sizeof(TypeGroupeUtilisateurs), 3);
@@ -132,6 +140,7 @@ void TBaseUtilisateurs::CreerTableGroupesUtilisateurs() {
 }
 
 void TBaseUtilisateurs::CreerTableProfilServeur() {
+  Changer();
   if (profils_) XiDetruireTable(profils_);
   XiCreerTable(profils_, 0, sizeof(TypeProfilServeur), 4);
   using P = TypeProfilServeur;
@@ -145,6 +154,7 @@ void TBaseUtilisateurs::CreerTableProfilServeur() {
 }
 
 void TBaseUtilisateurs::CreerTableAffectationsUtilisateurs() {
+  Changer();
   if (affectations_) XiDetruireTable(affectations_);
   XiCreerTable(affectations_, 0, sizeof(TypeAffectationUtilisateur), 4);
   using A = TypeAffectationUtilisateur;
@@ -243,6 +253,7 @@ bool TBaseUtilisateurs::Inserer(TypeTableXi table, const Article& article,
                                 const TListeNotifications<Article>& notifications) {
   Article& courant = *reinterpret_cast<Article*>(table);
   courant = article;
+  Changer();
   if (!XiInserer(table)) {
     std::memset(&courant, 0, sizeof(Article));
     return false;
@@ -255,6 +266,7 @@ template <class Article, class Apres>
 bool TBaseUtilisateurs::Reecrire(TypeTableXi table, std::uint32_t numeroArticle,
                                  const TListeNotifications<Article>& notifications, Apres apres) {
   // The buffer is read back either way: a refused update leaves the stored record current.
+  Changer();
   const bool fait = XiModifier(table);
   XiAccederArticle(table, numeroArticle);
   if (!fait) return false;
@@ -269,6 +281,7 @@ bool TBaseUtilisateurs::SupprimerCourant(TypeTableXi table, const TListeNotifica
                                          Apres apres) {
   if (XiNumeroCourant(table) == 0) return false;
   const std::int32_t numero = reinterpret_cast<const Article*>(table)->Numero;
+  Changer();
   if (!XiSupprimer(table)) return false;
   apres();
   notifications.Notifier(GM_Suppression, numero, nullptr);
@@ -401,6 +414,7 @@ bool TBaseUtilisateurs::SupprimerAffectationCourante() {
 
 template <class Article>
 void TBaseUtilisateurs::Marquer(TypeTableXi table) {
+  Changer();
   const TPositionSauvee sauvee(table);
   std::vector<std::uint32_t> numeros;
   for (bool ok = XiAccederAuPremier(table, 0); ok && StatutXi > 0; ok = XiAccederAuSuivant(table, 0))

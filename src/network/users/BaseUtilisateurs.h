@@ -112,6 +112,11 @@ class TBaseUtilisateurs : public IBaseUtilisateursTransport {
   TBaseUtilisateurs(const TBaseUtilisateurs&) = delete;
   TBaseUtilisateurs& operator=(const TBaseUtilisateurs&) = delete;
 
+  // Changes at every change of a record or of a table, to a value that no
+  // users base of the process has had before: what is worked out from the
+  // tables may be kept as long as it stays the same.
+  std::uint64_t Generation() const { return generation_; }
+
   // --- Tables: handles and current records
   TypeTableXi TableUtilisateurs() const { return utilisateurs_; }
   TypeTableXi TableGroupesUtilisateurs() const { return groupes_; }
@@ -272,6 +277,8 @@ class TBaseUtilisateurs : public IBaseUtilisateursTransport {
   std::vector<std::unique_ptr<TMotDePasse>> motsDePasse_;
   // Record number of the administrator group, 0 when not searched yet.
   std::uint32_t groupeAdministrateur_ = 0;
+  std::uint64_t generation_ = 0;
+  void Changer();
 };
 
 // The process's users base: created empty by the module start-up, freed at

@@ -45,6 +45,10 @@ TErreur* TSupNetControleBaseAvecParametres::EnregistrerParametres() {
   // that a shorter block leaves nothing of a longer one after it, and it is
   // saved atomically (written, synced, renamed over the old one), or, in a
   // save of the whole base, with the base's other files, when it changed.
+  // Every answer comes here: a file known to hold the block already is
+  // found so without building the block.
+  if (const std::vector<std::uint8_t>* connu = ContenuConnu(); connu && PreferencesBaseEgales(ContextePlanning(), *connu))
+    return nullptr;
   const std::vector<std::uint8_t> bloc = EcrirePreferencesBase(ContextePlanning());
   TMemoryStream image;
   image.Write(bloc.data(), std::int32_t(bloc.size()));

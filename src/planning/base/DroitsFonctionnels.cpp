@@ -1,6 +1,7 @@
 #include "planning/base/DroitsFonctionnels.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "network/sessions/ContexteRequete.h"
 #include "network/sessions/PileCommandes.h"
@@ -128,11 +129,46 @@ TypeDroitsFonctionnels DroitsUtilisateur(TBaseUtilisateurs* base, const TIdentit
 void DefinirSessionDroits(ISessionDroits* session) { Session() = session; }
 ISessionDroits* SessionDroits() { return Session(); }
 
+namespace {
+
+// The rights worked out for each requester, checked several times in every
+// change a client makes; they stand as long as the users base, the served
+// profile and the requester's code do (any change of a user, group, profile
+// or assignment gives the base a new generation, which drops them all).
+struct TDroitsRetenus {
+  const TBaseUtilisateurs* Base = nullptr;
+  std::uint64_t Generation = 0;
+  std::int32_t Profil = 0;
+  std::unordered_map<String, TypeDroitsFonctionnels> ParCode;
+};
+
+TDroitsRetenus& Retenus() {
+  static TDroitsRetenus retenus;
+  return retenus;
+}
+
+}  // namespace
+
 TypeDroitsFonctionnels DroitsUtilisateurConnecte() {
   ISessionDroits* session = Session();
   if (!session) return TypeDroitsFonctionnels{};
   const std::int32_t profil = ContextePlanningExiste() ? NumeroProfilServeurCourant() : 0;
-  return DroitsUtilisateur(BaseUtilisateursProcessus(), session->IdentiteCourante(), profil);
+  TBaseUtilisateurs* base = BaseUtilisateursProcessus();
+  const TIdentiteDroits qui = session->IdentiteCourante();
+  // Those answers ask nothing of the users base.
+  if (!base || qui.AdministrateurLocal || qui.CodeUtilisateur.empty()) return DroitsUtilisateur(base, qui, profil);
+  TDroitsRetenus& retenus = Retenus();
+  if (retenus.Base != base || retenus.Generation != base->Generation() || retenus.Profil != profil) {
+    retenus.ParCode.clear();
+    retenus.Base = base;
+    retenus.Generation = base->Generation();
+    retenus.Profil = profil;
+  }
+  if (const auto i = retenus.ParCode.find(qui.CodeUtilisateur); i != retenus.ParCode.end()) return i->second;
+  const TypeDroitsFonctionnels droits = DroitsUtilisateur(base, qui, profil);
+  // Kept only when the base did not change while they were worked out.
+  if (base->Generation() == retenus.Generation) retenus.ParCode.emplace(qui.CodeUtilisateur, droits);
+  return droits;
 }
 
 bool EnregistrerDroitsProfilCourant(const TypeDroitsFonctionnels& droits) {

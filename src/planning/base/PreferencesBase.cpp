@@ -28,12 +28,18 @@ constexpr std::uint8_t kFin[4] = {3, 'F', 'I', 'N'};
 
 // --- writing
 
+// Lays the block out, or, given the bytes of a block, goes through the same
+// steps comparing instead (every answer asks whether the file holds the
+// block still): one routine writes both, so that they cannot differ.
 class TEcrivain {
  public:
+  TEcrivain() { octets_.reserve(2048); }
+  explicit TEcrivain(std::span<const std::uint8_t> reference) : reference_(reference), compare_(true) {}
+
   void Mot(std::size_t numero, std::int64_t valeur) {
-    EcrirePetitBoutiste<std::uint16_t>(octets_.data() + 2 * numero, std::uint16_t(valeur));
+    EcrirePetitBoutiste<std::uint16_t>(entete_.data() + 2 * numero, std::uint16_t(valeur));
   }
-  void Octet(std::uint8_t valeur) { octets_.push_back(valeur); }
+  void Octet(std::uint8_t valeur) { Brut(&valeur, 1); }
   void Booleen(bool valeur) { Octet(valeur ? 1 : 0); }
   void Entier(std::int32_t valeur) {
     std::uint8_t o[4];
@@ -49,24 +55,49 @@ class TEcrivain {
   }
   void Brut(const void* donnees, std::size_t n) {
     const auto* o = static_cast<const std::uint8_t*>(donnees);
-    octets_.insert(octets_.end(), o, o + n);
+    if (!compare_) {
+      octets_.insert(octets_.end(), o, o + n);
+      return;
+    }
+    if (different_) return;
+    if (n > reference_.size() - std::min(position_, reference_.size()) ||
+        (n && std::memcmp(reference_.data() + position_, o, n) != 0))
+      different_ = true;
+    position_ += n;
   }
   // A text as the sized formatter writes it: its 32-bit length, then its bytes.
   void Texte(std::string_view texte) {
     Entier(std::int32_t(texte.size()));
     Brut(texte.data(), texte.size());
   }
+  // The length byte, then every byte of the field, zeros past the text.
   void ChaineCourte(std::string_view texte, std::size_t capacite) {
-    Octets o(capacite + 1, 0);
+    static constexpr std::uint8_t kZeros[256] = {};
     const std::size_t n = std::min(texte.size(), capacite);
-    o[0] = std::uint8_t(n);
-    if (n) std::memcpy(o.data() + 1, texte.data(), n);
-    Brut(o.data(), o.size());
+    Octet(std::uint8_t(n));
+    Brut(texte.data(), n);
+    Brut(kZeros, capacite - n);
   }
-  Octets Fin() { return std::move(octets_); }
+  Octets Fin() {
+    Octets bloc(kTailleEnTete + octets_.size());
+    std::memcpy(bloc.data(), entete_.data(), kTailleEnTete);
+    if (!octets_.empty()) std::memcpy(bloc.data() + kTailleEnTete, octets_.data(), octets_.size());
+    return bloc;
+  }
+  // Comparing: the reference is this very block.
+  bool Egal() const {
+    return !different_ && reference_.size() == position_ &&
+           std::memcmp(reference_.data(), entete_.data(), kTailleEnTete) == 0;
+  }
 
  private:
-  Octets octets_ = Octets(kTailleEnTete, 0);
+  std::array<std::uint8_t, kTailleEnTete> entete_{};
+  Octets octets_;
+  // Comparing: the block's bytes, and the place of the next value past the header.
+  std::span<const std::uint8_t> reference_;
+  std::size_t position_ = kTailleEnTete;
+  bool compare_ = false;
+  bool different_ = false;
 };
 
 std::string_view Rogner(std::string_view texte) {
@@ -174,10 +205,11 @@ std::uint8_t Arreter(std::uint8_t motif) {
 
 }  // namespace
 
-Octets EcrirePreferencesBase(const TContextePlanning& contexte) {
+namespace {
+
+void Ecrire(const TContextePlanning& contexte, TEcrivain& e) {
   const TParametresBase& p = contexte.Parametres;
   const TGrillePlaces& g = contexte.Grille;
-  TEcrivain e;
   e.Mot(0, kVersionFormat[0]);
   e.Mot(1, kVersionFormat[1]);
   e.Mot(2, kVersionFormat[2]);
@@ -253,7 +285,21 @@ Octets EcrirePreferencesBase(const TContextePlanning& contexte) {
   e.Booleen(p.ActivationCFA);
   e.Entier(4);
   e.Brut(kFin, 4);
+}
+
+}  // namespace
+
+Octets EcrirePreferencesBase(const TContextePlanning& contexte) {
+  TEcrivain e;
+  Ecrire(contexte, e);
   return e.Fin();
+}
+
+bool PreferencesBaseEgales(const TContextePlanning& contexte, std::span<const std::uint8_t> bloc) {
+  if (bloc.size() < kTailleEnTete) return false;
+  TEcrivain e(bloc);
+  Ecrire(contexte, e);
+  return e.Egal();
 }
 
 std::uint8_t LirePreferencesBase(TContextePlanning& contexte, std::span<const std::uint8_t> bloc) {

@@ -42,6 +42,9 @@ inline constexpr std::uint8_t kMotifFichiersManquants = 6;
 
 // The block of the context's parameters, grid and record numbers.
 std::vector<std::uint8_t> EcrirePreferencesBase(const TContextePlanning& contexte);
+// Whether `bloc` is the block EcrirePreferencesBase would write, found
+// without building it.
+bool PreferencesBaseEgales(const TContextePlanning& contexte, std::span<const std::uint8_t> bloc);
 // Reads the block into the context; 0, or the reason of the stop, also
 // recorded with LectureBaseInterrompue. Nothing is read while a base is
 // loaded under the control file (ChargementBaseEnCours).

@@ -63,9 +63,11 @@ void TBoucleMessages::DetruireFenetre(HWND fenetre) {
     if (it == fenetres_.end()) return;
     gestionnaire = std::move(it->second);
     fenetres_.erase(it);
-    std::erase_if(file_, [&](const TEntree& e) {
+    const auto deLaFenetre = [&](const TEntree& e) {
       return e.genre == TEntree::Genre::Message && e.message.Fenetre == fenetre;
-    });
+    };
+    std::erase_if(file_, deLaFenetre);
+    std::erase_if(fileApres_, deLaFenetre);
   }
   std::erase_if(timers_, [&](const auto& t) { return t.first.first == fenetre; });
 }
@@ -84,6 +86,21 @@ bool TBoucleMessages::PosterMessage(HWND fenetre, UINT msg, WPARAM wParam, LPARA
     TEntree e;
     e.message = {fenetre, msg, wParam, lParam, 0};
     Enfiler(e);
+  }
+  Reveiller();
+  return true;
+}
+
+bool TBoucleMessages::PosterApresEvenements(HWND fenetre, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const std::int64_t maintenant = horloge_.Maintenant();
+  {
+    std::lock_guard<std::mutex> garde(verrou_);
+    if (!fenetres_.count(fenetre)) return false;
+    TEntree e;
+    e.message = {fenetre, msg, wParam, lParam, 0};
+    e.sequence = ++derniereSequence_;
+    e.depot = maintenant;
+    fileApres_.push_back(e);
   }
   Reveiller();
   return true;
@@ -208,7 +225,7 @@ void TBoucleMessages::DefinirAttente(TAttenteBoucle attente) { attente_ = std::m
 
 bool TBoucleMessages::MessagesEnAttente() const {
   std::lock_guard<std::mutex> garde(verrou_);
-  return !file_.empty();
+  return !file_.empty() || !fileApres_.empty();
 }
 
 template <class F>
@@ -235,9 +252,25 @@ bool TBoucleMessages::ExtraireEntree(TEntree& entree, std::uint64_t limite) {
   }
   // Descriptors that became ready join the queue behind what was posted.
   if (vide) LireDescripteurs(0);
+  bool apres;
   {
     std::lock_guard<std::mutex> garde(verrou_);
-    if (!file_.empty() && file_.front().sequence <= limite) {
+    apres = !fileApres_.empty();
+  }
+  const std::int64_t depuis = apres ? horloge_.Maintenant() : 0;
+  {
+    std::lock_guard<std::mutex> garde(verrou_);
+    // What waits after the events goes once nothing else of this pass is
+    // queued (the descriptors ready were read just above), or once it has
+    // waited its longest.
+    const bool premiere = !file_.empty() && file_.front().sequence <= limite;
+    if (apres && fileApres_.front().sequence <= limite &&
+        (!premiere || depuis - fileApres_.front().depot >= kAttenteMaximaleApresEvenementsMs)) {
+      entree = fileApres_.front();
+      fileApres_.pop_front();
+      return true;
+    }
+    if (premiere) {
       entree = file_.front();
       file_.pop_front();
       return true;
@@ -376,7 +409,7 @@ std::int32_t TBoucleMessages::TraiterMessages() {
   bool vide;
   {
     std::lock_guard<std::mutex> garde(verrou_);
-    vide = file_.empty();
+    vide = file_.empty() && fileApres_.empty();
   }
   if (!termine_ && vide) Inactif();
   AvantAttente();
@@ -391,7 +424,7 @@ void TBoucleMessages::Attendre() {
 void TBoucleMessages::AttendreEvenement(int maximumMs) {
   {
     std::lock_guard<std::mutex> garde(verrou_);
-    if (!file_.empty()) return;
+    if (!file_.empty() || !fileApres_.empty()) return;
   }
   std::int64_t delai = DelaiProchainTimer();
   if (maximumMs >= 0 && (delai < 0 || delai > maximumMs)) delai = maximumMs;
@@ -414,7 +447,7 @@ int TBoucleMessages::Executer() {
     bool attendre;
     {
       std::lock_guard<std::mutex> garde(verrou_);
-      attendre = file_.empty();
+      attendre = file_.empty() && fileApres_.empty();
     }
     if (attendre) Attendre();
   }

@@ -68,6 +68,15 @@ class TBoucleMessages {
   bool PosterMessage(HWND fenetre, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
   // Ends Executer with this code once the messages posted before it are handled.
   void PosterQuitter(int code = 0);
+  // A message for work that may wait for what is ready: it is handled once
+  // the queue is empty and the descriptors ready then have been seen to,
+  // oldest first, but waits no longer than kAttenteMaximaleApresEvenementsMs
+  // (then it goes before the queue). In Executer, a long run of such work
+  // keeps the loop answering its connections between two of them; a pass of
+  // TraiterMessages runs what was posted before it once the rest of the
+  // pass is done (descriptors ready meanwhile are the next pass's).
+  bool PosterApresEvenements(HWND fenetre, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+  static constexpr std::int64_t kAttenteMaximaleApresEvenementsMs = 20;
 
   // --- timers (loop thread only): a WM_TIMER with wParam = id every interval.
   // Setting a running timer again restarts it. A late timer gives one message,
@@ -155,6 +164,7 @@ class TBoucleMessages {
     int fd = -1;
     std::uint64_t generation = 0;
     std::uint64_t sequence = 0;  // order of arrival
+    std::int64_t depot = 0;      // when it was posted after the events (clock of the loop)
   };
   struct TTimer {
     std::uint32_t intervalle = 0;
@@ -188,6 +198,8 @@ class TBoucleMessages {
   // Guards the queue and the windows, which other threads post to.
   mutable std::mutex verrou_;
   std::deque<TEntree> file_;
+  // Posted after the events (PosterApresEvenements), oldest first.
+  std::deque<TEntree> fileApres_;
   std::uint64_t derniereSequence_ = 0;
   std::unordered_map<HWND, std::shared_ptr<TGestionnaireMessage>> fenetres_;
   HWND derniereFenetre_ = 0;

@@ -297,15 +297,19 @@ TFileStream::~TFileStream() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+// The stream keeps its position itself and reads and writes at it: a seek
+// costs no system call (a record rewritten in place is a seek and a write,
+// twice, for every change a client makes).
 std::int32_t TFileStream::Read(void* destination, std::int32_t n) {
   std::int32_t total = 0;
   auto* d = static_cast<char*>(destination);
   while (total < n) {
-    auto lus = ::read(fd_, d + total, std::size_t(n - total));
+    auto lus = ::pread(fd_, d + total, std::size_t(n - total), off_t(position_ + total));
     if (lus < 0 && errno == EINTR) continue;
     if (lus <= 0) break;
     total += std::int32_t(lus);
   }
+  position_ += total;
   return total;
 }
 
@@ -313,18 +317,21 @@ std::int32_t TFileStream::Write(const void* source, std::int32_t n) {
   std::int32_t total = 0;
   auto* s = static_cast<const char*>(source);
   while (total < n) {
-    auto ecrits = ::write(fd_, s + total, std::size_t(n - total));
+    auto ecrits = ::pwrite(fd_, s + total, std::size_t(n - total), off_t(position_ + total));
     if (ecrits < 0 && errno == EINTR) continue;
     if (ecrits <= 0) break;
     total += std::int32_t(ecrits);
   }
+  position_ += total;
   return total;
 }
 
 std::int64_t TFileStream::Seek(std::int64_t decalage, TSeekOrigin origine) {
-  int d = origine == TSeekOrigin::soBeginning ? SEEK_SET : origine == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
-  auto p = ::lseek(fd_, decalage, d);
-  return p < 0 ? ::lseek(fd_, 0, SEEK_CUR) : p;
+  const std::int64_t depart =
+      origine == TSeekOrigin::soBeginning ? 0 : origine == TSeekOrigin::soCurrent ? position_ : Size();
+  // A place before the start is refused, the position staying where it was.
+  if (depart + decalage >= 0) position_ = depart + decalage;
+  return position_;
 }
 
 std::int64_t TFileStream::Size() const {

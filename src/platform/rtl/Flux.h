@@ -154,12 +154,14 @@ class TFileStream : public TStream {
   const String& FileName() const { return nom_; }
   // The open descriptor, for a caller that must keep the file's lock past
   // this stream (a second descriptor of the same opening holds it too).
+  // For locks, syncs and reads at an offset: the stream's position is its own.
   int Descripteur() const { return fd_; }
   // Pushes the written bytes to the disk.
   void Synchroniser();
 
  private:
   String nom_;
+  std::int64_t position_ = 0;
   int fd_ = -1;
 };
 

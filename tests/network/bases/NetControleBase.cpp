@@ -343,6 +343,24 @@ TEST_F(FichierDeControle, ProcessusTueEnEcrivantLesParametresLaisseLAncienFichie
   controle.Deverrouiller(true);
 }
 
+// A save that failed after its rename leaves the new bytes under the name:
+// what the file held before is no longer taken for its content, and going
+// back to the old parameters writes them.
+TEST_F(FichierDeControle, ApresUneSauvegardeInacheveeLeFichierEstComparePourDeBon) {
+  ASSERT_EQ(controle.Verrouiller(false, 1, 0), nullptr);
+  EXPECT_EQ(controle.EnregistrerParametres(), nullptr);
+  controle.Parametres = "nouvel";
+  {
+    TAccesFichiersDefaillant acces(fichiers::TEtape::SynchronisationDossier);
+    EXPECT_FALSE(TextesDe(controle.EnregistrerParametres()).empty());
+  }
+  ASSERT_EQ(outils::LireDisque(chemin), Octets({"06 00 00 00", MorceauOctets::Texte("nouvel")}));
+  controle.Parametres = "ancien";
+  EXPECT_EQ(controle.EnregistrerParametres(), nullptr);
+  EXPECT_EQ(outils::LireDisque(chemin), kAncien);
+  controle.Deverrouiller(true);
+}
+
 TEST_F(FichierDeControle, SauvegardeEchoueeRapporteeGardeLAncienFichierEtLeVerrou) {
   ASSERT_EQ(controle.Verrouiller(false, 1, 0), nullptr);
   ASSERT_EQ(controle.Verrouiller(false, 1, 0), nullptr);

@@ -586,6 +586,40 @@ TEST_F(Sessions, UneMemeVersionDuStreamNEstPrepareeQuUneFois) {
   EXPECT_EQ(preparations, 4);
 }
 
+// A whole base takes a long while to deflate: the loop serves on meanwhile
+// (nothing is announced yet when it does), and a client asking the same
+// version then waits for that preparation rather than making a second one.
+TEST_F(Sessions, LaBoucleServantPendantUnePreparationLaMemeVersionNEstPrepareeQuUneFois) {
+  auto& serveur = NouveauServeur();
+  auto& a = NouveauClient(serveur);
+  auto& b = NouveauClient(serveur);
+  const OctetsV contenu = Pseudoaleatoire(8u << 20, 5);
+  int preparations = 0;
+  int transfertsQuandLaBoucleTourne = -1;
+  const HWND fenetre = boucle.CreerFenetre([&](TMessage&) { transfertsQuandLaBoucleTourne = serveur.TransfertsEnCours(); });
+  serveur.SurPreparerStream = [&](TSvClientServeur*, TStream* stream, TypeGenreStream, const TypeCodeUtilisateur&) {
+    if (++preparations == 1) {
+      boucle.PosterMessage(fenetre, WM_USER);
+      b.Tcp()->DemanderStream(b.Tcp()->DestinataireConnexion(0), StreamBase);
+    }
+    stream->WriteBuffer(contenu.data(), std::int64_t(contenu.size()));
+    return true;
+  };
+  serveur.SurVersionStream = [](TSvClientServeur*, TypeGenreStream, const TypeCodeUtilisateur&) { return String("v"); };
+  Reception ra, rb;
+  ra.Brancher(a);
+  rb.Brancher(b);
+  a.Tcp()->DemanderStream(a.Tcp()->DestinataireConnexion(0), StreamBase);
+  ASSERT_TRUE(test_boucle::Pomper(
+      boucle, [&] { return ra.lus.size() == 1 && rb.lus.size() == 1 && serveur.TransfertsEnCours() == 0; },
+      std::chrono::seconds(120)));
+  EXPECT_EQ(transfertsQuandLaBoucleTourne, 0) << "the loop ran only once the stream was announced";
+  EXPECT_EQ(preparations, 1);
+  EXPECT_TRUE(ra.lus[0] == contenu);
+  EXPECT_TRUE(rb.lus[0] == contenu);
+  boucle.DetruireFenetre(fenetre);
+}
+
 TEST_F(Sessions, DeuxTransfertsGardentLaVerificationArreteeJusquAuDernier) {
   TServiceVerifiables* verification = TSingletonVerifiables::Service();
   const bool avant = verification->GetActif();
@@ -734,6 +768,34 @@ TEST_F(StreamBrut, LAnnonceEtLeMorceauEnvoyesOntLaFormeAttendue) {
   ASSERT_TRUE(Attendre([&] { return client->TransfertsEnCours() == 0; }));
   TEtatStream etat;
   EXPECT_FALSE(client->Tcp()->LireStreamEmission(0, etat));
+}
+
+// The stream on the wire is zlib's one-call deflate of what the event
+// wrote, at the default level, however the event cut its writes.
+TEST_F(StreamBrut, LeStreamEnvoyeEstLeDeflateDUnSeulAppelDeCeQuiAEteEcrit) {
+  std::string contenu;
+  for (int i = 0; contenu.size() < 30000; ++i) contenu += "ligne " + std::to_string(i * 7919 % 1000) + ";";
+  client->SurPreparerStream = [&](TSvClientServeur*, TStream* stream, TypeGenreStream, const TypeCodeUtilisateur&) {
+    for (std::size_t i = 0; i < contenu.size(); i += 7)
+      stream->WriteBuffer(contenu.data() + i, std::int64_t(std::min<std::size_t>(7, contenu.size() - i)));
+    return true;
+  };
+  OctetsV attendu(compressBound(uLong(contenu.size())));
+  uLongf n = uLongf(attendu.size());
+  ASSERT_EQ(compress2(attendu.data(), &n, reinterpret_cast<const Bytef*>(contenu.data()), uLong(contenu.size()),
+                      Z_DEFAULT_COMPRESSION),
+            Z_OK);
+  attendu.resize(n);
+  ASSERT_LE(attendu.size(), 4096u) << "one piece";
+  Envoyer(CM_DEMANDER_STREAM, Octets({"01"}));
+  ASSERT_TRUE(Attendre([&] { return Recus(CM_STREAM_PRET).size() == 1; }));
+  EXPECT_EQ(LirePetitBoutiste<std::int32_t>(Recus(CM_STREAM_PRET)[0].data() + 4), std::int32_t(attendu.size()));
+  Envoyer(CM_DEMANDER_STREAM_SUIVANT, Octets({"01 00 00 00", "00 00 00 00", "00 10 00 00"}));
+  ASSERT_TRUE(Attendre([&] { return Recus(CM_ENVOYER_STREAM).size() == 1; }));
+  const OctetsV piece = Recus(CM_ENVOYER_STREAM)[0];
+  EXPECT_TRUE(OctetsV(piece.begin() + 8, piece.begin() + 8 + std::ptrdiff_t(attendu.size())) == attendu);
+  Envoyer(CM_STREAM_BIEN_RECU, Octets({"01"}));
+  ASSERT_TRUE(Attendre([&] { return client->TransfertsEnCours() == 0; }));
 }
 
 TEST_F(StreamBrut, UneSecondeDemandeDuMemeDistantNeCompteQuUnTransfert) {

@@ -1147,6 +1147,60 @@ INSTANTIATE_TEST_SUITE_P(ServeurTcp, RemplacementDeDescripteur,
                                            CasRemplacement{"ServeurQuiFermeDesPairsQuiParlent", true, true}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
+// A broadcast ciphers its frame under each connection's own key (the set-up
+// of each connection's key is kept from frame to frame), and under its new
+// key once a connection's key changed.
+TEST_F(ServeurTcp, UneDiffusionChiffreeSuitLaCleDeChaqueConnexionEtSonChangement) {
+  constexpr std::int32_t kDiffuse = 0x7FFF05;
+  Pair& un = Connecter();
+  const std::int32_t numeroUn = Dernier();
+  Pair& deux = Connecter();
+  const std::int32_t numeroDeux = Dernier();
+  const auto chiffrer = [&](std::int32_t numero, const char* cle) {
+    ASSERT_TRUE(serveur->ChercherClient(numero));
+    TypeReglageCryptage envoi, reception;
+    envoi.Mode = 2;
+    envoi.DefinirCle(cle);
+    serveur->EcrireReglagesCryptage(ClientCourant(serveur->TableClients()).Socket, envoi, reception);
+  };
+  // The codes of the ciphered frames received, each read under the key
+  // given; 0 for a frame that does not decipher under it.
+  const auto codes = [&](const Pair& p, const char* cle) {
+    TypeReglageCryptage reglage;
+    reglage.Mode = 2;
+    reglage.DefinirCle(cle);
+    std::vector<std::int32_t> r;
+    const OctetsV& flux = p.Octets();
+    for (std::size_t pos = 0; flux.size() - pos >= 6;) {
+      const auto l = std::size_t(LirePetitBoutiste<std::int32_t>(flux.data() + pos + 2));
+      if (flux.size() - pos - 6 < l) break;
+      if (flux[pos + 1] == 2) {
+        std::vector<std::uint8_t> interne;
+        const bool lu = serveur->DechiffrerTrame(std::span<const std::uint8_t>(flux.data() + pos + 6, l), reglage, interne);
+        const auto messages = lu ? tcp_test::Messages(interne) : std::vector<OctetsV>{};
+        r.push_back(messages.size() == 1 ? tcp_test::CodeDe(messages[0]) : 0);
+      }
+      pos += 6 + l;
+    }
+    return r;
+  };
+  chiffrer(numeroUn, "cle de la connexion un");
+  chiffrer(numeroDeux, "cle de la connexion deux");
+  serveur->EnvoyerOrdre(TCommunicationTcpServeur::DestinataireToutesConnexions(), kDiffuse, 2, "ab");
+  ASSERT_TRUE(Attendre([&] { return codes(un, "cle de la connexion un").size() == 1 && codes(deux, "cle de la connexion deux").size() == 1; }));
+  EXPECT_EQ(codes(un, "cle de la connexion un"), (std::vector<std::int32_t>{kDiffuse}));
+  EXPECT_EQ(codes(deux, "cle de la connexion deux"), (std::vector<std::int32_t>{kDiffuse}));
+  EXPECT_EQ(codes(deux, "cle de la connexion un"), (std::vector<std::int32_t>{0}));
+
+  un.Oublier();
+  deux.Oublier();
+  chiffrer(numeroUn, "nouvelle cle de la connexion un");
+  serveur->EnvoyerOrdre(TCommunicationTcpServeur::DestinataireToutesConnexions(), kDiffuse, 2, "cd");
+  ASSERT_TRUE(Attendre([&] { return codes(un, "x").size() == 1 && codes(deux, "x").size() == 1; }));
+  EXPECT_EQ(codes(un, "nouvelle cle de la connexion un"), (std::vector<std::int32_t>{kDiffuse}));
+  EXPECT_EQ(codes(deux, "cle de la connexion deux"), (std::vector<std::int32_t>{kDiffuse}));
+}
+
 // A broadcast waits in each connection's buffer until the loop is about to
 // wait; a connection that goes in that same pass (its record and socket
 // freed by then) is left out, and the others still get every message once,

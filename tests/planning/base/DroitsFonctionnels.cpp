@@ -289,7 +289,7 @@ TEST_F(DroitsDuProcessus, AccesseursSuiventLeDemandeurEtLesChangementsDuGroupe) 
   EXPECT_TRUE(DroitCreerEnseignants());
   EXPECT_TRUE(DroitSupprimerEnseignants());
   EXPECT_FALSE(DroitModifierEnseignants());
-  // Nothing is cached: the group's new set applies to the next check.
+  // The group's new set applies to the next check.
   TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
   ASSERT_TRUE(base.TrouverGroupeUtilisateurs(20));
   TypeGroupeUtilisateurs g = base.GroupeCourant();
@@ -303,6 +303,76 @@ TEST_F(DroitsDuProcessus, AccesseursSuiventLeDemandeurEtLesChangementsDuGroupe) 
   session.identite = {"", true};
   EXPECT_FALSE(DroitModifierEnseignants());
 }
+
+// The rights of a requester are kept between checks: whatever the
+// controller withdraws, or whoever asks next, counts from the next check on.
+struct CasRetrait {
+  const char* nom;
+  void (*retirer)(TBaseUtilisateurs& base, TIdentiteDroits& qui);
+};
+
+class RetraitDeDroit : public DroitsDuProcessus, public ::testing::WithParamInterface<CasRetrait> {};
+
+TEST_P(RetraitDeDroit, CompteDesLaVerificationSuivante) {
+  session.identite = {"MOD", false};
+  ASSERT_TRUE(DroitCreerEnseignants());
+  ASSERT_TRUE(DroitCreerEnseignants());
+  GetParam().retirer(*BaseUtilisateursProcessus(), session.identite);
+  EXPECT_FALSE(DroitCreerEnseignants());
+  EXPECT_FALSE(DroitSupprimerEnseignants());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DroitsDuProcessus, RetraitDeDroit,
+    ::testing::Values(
+        CasRetrait{"EnsembleDuGroupe",
+                   [](TBaseUtilisateurs& base, TIdentiteDroits&) {
+                     ASSERT_TRUE(base.TrouverGroupeUtilisateurs(20));
+                     TypeGroupeUtilisateurs g = base.GroupeCourant();
+                     g.Droits = Ensemble({54});
+                     ASSERT_TRUE(base.ModifierGroupeUtilisateursLocal(g));
+                   }},
+        CasRetrait{"GroupeDeConsultation",
+                   [](TBaseUtilisateurs& base, TIdentiteDroits&) {
+                     ASSERT_TRUE(base.TrouverGroupeUtilisateurs(20));
+                     TypeGroupeUtilisateurs g = base.GroupeCourant();
+                     g.Genre = GU_Consultation;
+                     ASSERT_TRUE(base.ModifierGroupeUtilisateursLocal(g));
+                   }},
+        CasRetrait{"AffectationSupprimee",
+                   [](TBaseUtilisateurs& base, TIdentiteDroits&) {
+                     ASSERT_TRUE(base.ChercherAffectation(100));
+                     ASSERT_TRUE(base.SupprimerAffectationCourante());
+                   }},
+        CasRetrait{"UtilisateurSupprime",
+                   [](TBaseUtilisateurs& base, TIdentiteDroits&) {
+                     ASSERT_TRUE(base.ChercherUtilisateur(2));
+                     ASSERT_TRUE(base.SupprimerUtilisateurCourant());
+                   }},
+        // The controller sends the base again without the assignment.
+        CasRetrait{"BaseRenvoyeeSansLAffectation",
+                   [](TBaseUtilisateurs& base, TIdentiteDroits&) {
+                     base.PreparerInfosUtilisateurs();
+                     ASSERT_TRUE(base.ChercherUtilisateur(2));
+                     TypeUtilisateur u = base.UtilisateurCourant();
+                     u.Present = 1;
+                     ASSERT_TRUE(base.ModifierUtilisateurLocal(u, CodeMotDePasse()));
+                     ASSERT_TRUE(base.TrouverGroupeUtilisateurs(20));
+                     TypeGroupeUtilisateurs g = base.GroupeCourant();
+                     g.Present = 1;
+                     ASSERT_TRUE(base.ModifierGroupeUtilisateursLocal(g));
+                     base.TerminerInfosUtilisateurs();
+                   }},
+        CasRetrait{"AutreProfilServi",
+                   [](TBaseUtilisateurs&, TIdentiteDroits&) { DefinirNumeroProfilServeurCourant(11); }},
+        CasRetrait{"AutreDemandeur", [](TBaseUtilisateurs&, TIdentiteDroits& qui) { qui.CodeUtilisateur = "AUT"; }},
+        // A new users base, likely at the address of the one freed.
+        CasRetrait{"BaseRecreee",
+                   [](TBaseUtilisateurs&, TIdentiteDroits&) {
+                     LibererBaseUtilisateurs();
+                     CreerBaseUtilisateurs();
+                   }}),
+    [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(DroitsDuProcessus, EnregistrementEnvoieLeGroupeSansToucherLaCopieLocale) {
   TBaseUtilisateurs& base = *BaseUtilisateursProcessus();

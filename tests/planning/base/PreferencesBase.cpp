@@ -46,6 +46,26 @@ TEST_F(Preferences, LeBlocDUneBaseNeuveOctetPourOctet) {
   EXPECT_EQ(EcrirePreferencesBase(*planning), attendu);
 }
 
+// The comparison without building the block answers as comparing with the
+// block built would: its own block is equal; one byte changed anywhere (a
+// reserved word of the header included), a byte less or more, is not.
+TEST_F(Preferences, LaComparaisonSansConstruireLeBlocVoitChaqueOctet) {
+  const OctetsV bloc = EcrirePreferencesBase(*planning);
+  ASSERT_EQ(bloc.size(), 1048u);
+  EXPECT_TRUE(PreferencesBaseEgales(*planning, bloc));
+  for (std::size_t position : {std::size_t(0), std::size_t(17), std::size_t(60), std::size_t(64), std::size_t(500),
+                               bloc.size() - 5, bloc.size() - 1}) {
+    OctetsV autre = bloc;
+    autre[position] ^= 0x01;
+    EXPECT_FALSE(PreferencesBaseEgales(*planning, autre)) << position;
+  }
+  OctetsV court(bloc.begin(), bloc.end() - 1), long_ = bloc;
+  long_.push_back(0);
+  EXPECT_FALSE(PreferencesBaseEgales(*planning, court));
+  EXPECT_FALSE(PreferencesBaseEgales(*planning, long_));
+  EXPECT_FALSE(PreferencesBaseEgales(*planning, {}));
+}
+
 // Every value set goes to its place and comes back; the reserved words are 0.
 TEST_F(Preferences, ToutCeQuiEstEcritEstRelu) {
   ASSERT_TRUE(G().Definir(5, 8, 4));

@@ -650,6 +650,56 @@ TEST_F(Reglages, LeFichierDeControleNEstEnregistreQuUneFoisParChangementDeSonBlo
   EXPECT_EQ(Disque(), apres);
 }
 
+// The file is compared with the parameters without the block being built
+// (every answer asks): a change of any kind of value, in the header, in the
+// body, of the block's length, still reaches the file, once; the same
+// parameters written again save nothing.
+struct CasParametre {
+  const char* nom;
+  void (*changer)(TContextePlanning& planning);
+};
+
+class ParametreChange : public Reglages, public ::testing::WithParamInterface<CasParametre> {};
+
+TEST_P(ParametreChange, AtteintLeFichierUneFoisLeMemeNeLEcritPas) {
+  TAccesFichiersDefaillant acces;
+  auto enregistrements = [&] {
+    return std::count(acces.Journal().begin(), acces.Journal().end(), fichiers::TEtape::Renommage);
+  };
+  std::unique_ptr<TErreur>(base.Controle().EnregistrerParametres());
+  const OctetsV avant = EcrirePreferencesBase(*planning);
+  ASSERT_EQ(Disque(), avant);
+  ASSERT_EQ(enregistrements(), 1);
+  EXPECT_EQ(std::unique_ptr<TErreur>(base.Controle().EnregistrerParametres()), nullptr);
+  EXPECT_EQ(enregistrements(), 1) << "the same parameters saved again";
+
+  GetParam().changer(*planning);
+  const OctetsV apres = EcrirePreferencesBase(*planning);
+  ASSERT_NE(apres, avant) << "the case changes nothing of the block";
+  for (int fois = 0; fois < 2; ++fois) EXPECT_EQ(std::unique_ptr<TErreur>(base.Controle().EnregistrerParametres()), nullptr);
+  EXPECT_EQ(Disque(), apres);
+  EXPECT_EQ(enregistrements(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reglages, ParametreChange,
+    ::testing::Values(
+        CasParametre{"MotDeLEnTete", [](TContextePlanning& c) { c.Parametres.EspacementMinimumClasse = 2; }},
+        CasParametre{"Entier", [](TContextePlanning& c) { c.Parametres.SeuilHSSProfesseur = 1234; }},
+        CasParametre{"Reel", [](TContextePlanning& c) { c.Parametres.Sauvegarde.ProchaineSauvegarde = 46001.5; }},
+        CasParametre{"LibelleDHeure", [](TContextePlanning& c) { c.Parametres.LibellesHeures[1][2].Libelle.Affecter("7h"); }},
+        CasParametre{"VisibiliteDHeure",
+                     [](TContextePlanning& c) {
+                       auto& l = c.Parametres.LibellesHeures[0][0];
+                       l.VisibleImpression = l.VisibleImpression ? 0 : 1;
+                     }},
+        CasParametre{"DernierNumero", [](TContextePlanning& c) { c.DerniersNumerosArticles[7] = TNumeroArticle(99); }},
+        CasParametre{"TexteAllonge", [](TContextePlanning& c) { c.Parametres.FichierRacineHTML = "site/index.html"; }},
+        CasParametre{"ChaineCourte", [](TContextePlanning& c) { c.Parametres.NomEtablissement.Affecter("Lyc\xE9" "e"); }},
+        CasParametre{"DerniereValeur", [](TContextePlanning& c) { c.Parametres.ActivationCFA = !c.Parametres.ActivationCFA; }},
+        CasParametre{"GrilleRaccourcie", [](TContextePlanning& c) { ASSERT_TRUE(c.Grille.Definir(5, 8, 2)); }}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
 TEST_F(Reglages, HorsDUneSauvegardeLesParametresNeSontPasEcrits) {
   base.Controle().SetLireParametresAuVerrouillage(false);
   EXPECT_EQ(Requete(0x80010209, 0, B(Bloc().I32(5))), O({"01"}));

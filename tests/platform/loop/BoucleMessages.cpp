@@ -281,6 +281,66 @@ TEST_F(BoucleTest, DescripteurPretAppelleSonGestionnaireQuiPeutSeRetirer) {
   close(tube[1]);
 }
 
+// Work posted after the events waits for what is queued and for every
+// descriptor ready meanwhile, oldest first; a descriptor that stays ready
+// holds it back no longer than its longest wait. It keeps the loop from
+// sleeping, and a destroyed window's goes with it.
+TEST_F(BoucleTest, TravailPosteApresLesEvenementsLesLaissePasserSansAttendrePlusQueSaBorne) {
+  HWND travail = boucle.CreerFenetre([this](TMessage& m) {
+    journal.push_back("travail:" + IntToStr(std::int64_t(m.WParam)));
+    if (m.LParam) boucle.PosterQuitter();
+  });
+  HWND n = Fenetre("n");
+  const auto sansInactif = [this] {
+    std::vector<String> v;
+    for (const String& e : journal)
+      if (e != "inactif") v.push_back(e);
+    journal.clear();
+    return v;
+  };
+  boucle.PosterApresEvenements(travail, WM_USER, 0);
+  boucle.AttendreEvenement(-1);  // work waits: no sleep
+  boucle.TraiterMessages();
+  EXPECT_EQ(sansInactif(), (std::vector<String>{"travail:0"}));
+
+  int tube[2];
+  ASSERT_EQ(pipe(tube), 0);
+  bool vider = true;
+  ASSERT_TRUE(boucle.AjouterDescripteur(tube[0], EPOLLIN, [&](int fd, std::uint32_t) {
+    journal.push_back("tube");
+    if (vider) {
+      char c;
+      ASSERT_EQ(read(fd, &c, 1), 1);
+    } else {
+      horloge.Avancer(8);
+    }
+  }));
+  boucle.PosterApresEvenements(travail, WM_USER, 1);
+  boucle.PosterApresEvenements(travail, WM_USER, 2, 1);
+  boucle.PosterMessage(n, WM_USER, 3);
+  ASSERT_EQ(write(tube[1], "xy", 2), 2);
+  boucle.Executer();
+  EXPECT_EQ(sansInactif(), (std::vector<String>{"n:1024:3", "tube", "tube", "travail:1", "travail:2"}));
+
+  // A descriptor that stays ready: the work goes once it has waited 20 ms.
+  vider = false;
+  ASSERT_EQ(write(tube[1], "z", 1), 1);
+  boucle.PosterApresEvenements(travail, WM_USER, 4, 1);
+  boucle.Executer();
+  std::vector<String> passes = sansInactif();
+  passes.resize(std::min<std::size_t>(passes.size(), 4));  // the descriptor queued before the quit follows
+  EXPECT_EQ(passes, (std::vector<String>{"tube", "tube", "tube", "travail:4"})) << "8 ms each: the third reaches 24 ms";
+  boucle.RetirerDescripteur(tube[0]);
+  boucle.TraiterMessages();
+
+  boucle.PosterApresEvenements(travail, WM_USER, 5);
+  boucle.DetruireFenetre(travail);
+  EXPECT_FALSE(boucle.MessagesEnAttente());
+  EXPECT_EQ(boucle.TraiterMessages(), 0);
+  close(tube[0]);
+  close(tube[1]);
+}
+
 // A wait that runs the loop step by step must neither sleep past what is
 // already queued nor past a descriptor that becomes ready.
 TEST_F(BoucleTest, AttendreEvenementRevientDesQuUnMessageOuUnDescripteurEstLa) {
