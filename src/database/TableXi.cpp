@@ -30,13 +30,14 @@ constexpr std::int32_t kArticlesParPageSansMaximum = 1024;
 // The most bytes of a record found by a search that are fetched ahead.
 constexpr std::int32_t kOctetsAnnonces = 512;
 
-// The buffer follows the header in one allocation, so that the handle leads
-// back to the header.
+// The buffer follows the header in one allocation (moteur_xi::Entete).
 constexpr std::size_t kTailleEntete = sizeof(TypeEnteteXi);
 
-inline TypeEnteteXi* Entete(TypeTableXi table) {
-  return std::launder(reinterpret_cast<TypeEnteteXi*>(table - kTailleEntete));
-}
+using moteur_xi::Adresse;
+using moteur_xi::Entete;
+using moteur_xi::EnUsage;
+using moteur_xi::Vue;
+using moteur_xi::LaisserEnPlace;
 
 // Tables live on more than one thread (the server's and the workers'): the
 // counter is shared, so that a version is never given twice.
@@ -58,15 +59,6 @@ inline void NouvelleVersion(TypeEnteteXi* e, std::uint32_t numero) {
   }
   e->Journal[(e->JournalDebut + e->JournalNombre) % n] = {e->Version, numero};
   ++e->JournalNombre;
-}
-
-inline std::uint8_t* Adresse(const TypeEnteteXi* e, std::uint32_t numero) {
-  std::uint32_t rang = numero - 1;
-  auto page = e->InverseParPage == 0
-                  ? rang
-                  : std::uint32_t((static_cast<unsigned __int128>(e->InverseParPage) * rang) >> 64);
-  std::uint32_t place = rang - page * std::uint32_t(e->ArticlesParPage);
-  return e->Pages[page].Octets + std::size_t(place) * std::size_t(e->LongueurArticle);
 }
 
 // Exact for every 32-bit dividend; 0 stands for a divisor of 1.
@@ -120,12 +112,6 @@ void LibererNumero(TypeEnteteXi* e, std::uint32_t numero) {
       --candidat;
     }
   }
-}
-
-bool EnUsage(const TypeEnteteXi* e, std::uint32_t numero) {
-  const std::uint32_t libres = NombreLibres(e);
-  return numero >= 1 && std::uint64_t(numero) <= std::uint64_t(e->NombreArticles) + std::uint64_t(libres) &&
-         (libres == 0 || !e->Libres.Contient(numero));
 }
 
 // The forms of TypeSegmentXi::Forme.
@@ -183,6 +169,57 @@ inline int ComparerCle(const TypeIndexXi& index, const std::uint8_t* article, co
   return 0;
 }
 
+// A field of a key of fixed-width fields as the number that sorts as its
+// routine orders it (TypeIndexXi::CleFixe).
+inline std::uint32_t ChampFixe(const TypePasCleXi& pas, const std::uint8_t* champ) {
+  return (pas.Largeur == 4 ? LireChamp<std::uint32_t>(champ) : std::uint32_t(champ[0])) ^ pas.Masque;
+}
+
+// The fields of a sought key, read once for a whole search.
+struct TCleFixeCherchee {
+  explicit TCleFixeCherchee(const TypeIndexXi& index, const std::uint8_t* cle)
+      : Plan(index.CleFixe.data()), Nombre(index.CleFixe.size()) {
+    for (std::size_t k = 0; k < Nombre; ++k) Valeurs[k] = ChampFixe(Plan[k], cle + Plan[k].Decalage);
+  }
+  // A record (or a summary holding its bytes from `debut` on) against the
+  // sought key, as ComparerCle answers: the first field that differs
+  // decides, and most often the first one does.
+  int Comparer(const std::uint8_t* article, std::int32_t debut = 0) const {
+    for (std::size_t k = 0; k < Nombre; ++k) {
+      const std::uint32_t v = ChampFixe(Plan[k], article + (Plan[k].Decalage - debut));
+      if (v != Valeurs[k]) return v < Valeurs[k] ? -1 : 1;
+    }
+    return 0;
+  }
+  const TypePasCleXi* Plan;
+  std::size_t Nombre;
+  std::uint32_t Valeurs[16];
+};
+
+// The fields of a key of fixed-width fields, when every segment compares a
+// number of a fixed width inside the record and they fit in 16 bytes; none
+// otherwise. A segment without routine counts for nothing, as in ComparerCle.
+std::vector<TypePasCleXi> PlanCleFixe(const TypeEnteteXi* e, const TypeIndexXi& index) {
+  std::vector<TypePasCleXi> plan;
+  std::int32_t octets = 0;
+  for (const TypeSegmentXi& s : index.Segments) {
+    if (!s.Routine) continue;
+    TypePasCleXi pas{s.Decalage, 4, 0};
+    switch (s.Forme) {
+      case kFormeOctet: pas = {s.Decalage, 1, 0}; break;
+      case kFormeOctetInverse: pas = {s.Decalage, 1, 0xFF}; break;
+      case kFormeCardinal: break;
+      case kFormeCardinalInverse: pas.Masque = 0xFFFFFFFF; break;
+      case kFormeEntier: pas.Masque = 0x80000000; break;
+      default: return {};
+    }
+    octets += pas.Largeur;
+    if (octets > 16 || s.Decalage < 0 || s.Decalage > e->LongueurArticle - pas.Largeur) return {};
+    plan.push_back(pas);
+  }
+  return plan;
+}
+
 // Whether a record's key on an index equals a key, as ComparerCle == 0.
 inline bool CleEgale(const TypeIndexXi& index, const std::uint8_t* article, const std::uint8_t* cle) {
   if (index.LargeurEgaleEnOctets == 0) return ComparerCle(index, article, cle) == 0;
@@ -231,6 +268,7 @@ std::int32_t LargeurEgaleEnOctets(const TypeEnteteXi* e, const TypeIndexXi& inde
 // summaries: its searches read the records, as they always did.
 void DefinirResume(TypeEnteteXi* e, TypeIndexXi& index) {
   index.LargeurEgaleEnOctets = LargeurEgaleEnOctets(e, index);
+  index.CleFixe = PlanCleFixe(e, index);
   std::int64_t debut = e->LongueurArticle;
   std::int64_t fin = 0;
   for (const TypeSegmentXi& s : index.Segments) {
@@ -275,19 +313,36 @@ std::int32_t ChercherPosition(TypeEnteteXi* e, std::int32_t n, const std::uint8_
   } else {
     const std::int32_t champ = index.Segments.empty() ? 0 : index.Segments[0].Decalage;
     const auto debut = std::int32_t(ordre.DebutResume());
-    rang = ordre.PremierRang(
-        // The number is read only between equal keys, and not at all when no
-        // number comes before R: the numbers lie apart from the summaries.
-        [&](const std::uint8_t* resume, const std::uint32_t& numero) {
-          int c = ComparerCle(index, resume, cle, debut);
-          return c < 0 || (c == 0 && R != 0 && numero < R);
-        },
-        [&](std::uint32_t numero) {
-          int c = ComparerCle(index, Adresse(e, numero), cle);
-          return c < 0 || (c == 0 && numero < R);
-        },
-        // A search inside a block is bound by memory, not by compares.
-        [&](std::uint32_t numero) { __builtin_prefetch(Adresse(e, numero) + champ); }, Source(e));
+    // A search inside a block is bound by memory, not by compares.
+    const auto annoncer = [&](std::uint32_t numero) { __builtin_prefetch(Adresse(e, numero) + champ); };
+    if (!index.CleFixe.empty()) {
+      // The sought key read once; each step compares the record's fields
+      // with it, without calling or choosing a routine per segment.
+      const TCleFixeCherchee cherchee(index, cle);
+      rang = ordre.PremierRang(
+          [&](const std::uint8_t* resume, const std::uint32_t& numero) {
+            const int c = cherchee.Comparer(resume, debut);
+            return c < 0 || (c == 0 && R != 0 && numero < R);
+          },
+          [&](std::uint32_t numero) {
+            const int c = cherchee.Comparer(Adresse(e, numero));
+            return c < 0 || (c == 0 && numero < R);
+          },
+          annoncer, Source(e));
+    } else {
+      rang = ordre.PremierRang(
+          // The number is read only between equal keys, and not at all when
+          // no number comes before R: the numbers lie apart from the summaries.
+          [&](const std::uint8_t* resume, const std::uint32_t& numero) {
+            int c = ComparerCle(index, resume, cle, debut);
+            return c < 0 || (c == 0 && R != 0 && numero < R);
+          },
+          [&](std::uint32_t numero) {
+            int c = ComparerCle(index, Adresse(e, numero), cle);
+            return c < 0 || (c == 0 && numero < R);
+          },
+          annoncer, Source(e));
+    }
   }
   const auto position = std::int32_t(rang) + 1;
   if (position <= N) {
@@ -326,15 +381,6 @@ bool TamponIntact(const TypeEnteteXi* e) {
 }
 #endif
 
-// The current record is read in place from now on: the buffer does not
-// hold it.
-void LaisserEnPlace(TypeEnteteXi* e) {
-  e->EnPlace = true;
-#ifndef NDEBUG
-  std::memset(e->Tampon, kOctetEnPlace, std::size_t(e->LongueurArticle));
-#endif
-}
-
 // The buffer made to hold the current record again, if it was read in
 // place; a caller that wrote into the buffer meanwhile broke the rule that
 // XiTampon comes first.
@@ -345,8 +391,6 @@ void Materialiser(TypeEnteteXi* e) {
   e->EnPlace = false;
 }
 
-// The current record as a caller reads it: in place, or in the buffer.
-inline const std::uint8_t* Vue(const TypeEnteteXi* e) { return e->EnPlace ? e->ArticleCourant : e->Tampon; }
 
 void ViderCourant(TypeEnteteXi* e) {
   e->NumeroCourant = 0;
@@ -1263,8 +1307,6 @@ void XiDupliquerTable(TypeTableXi table, TypeTableXi& copie) {
 
 std::uint32_t XiNombreArticles(TypeTableXi table) { return table ? Entete(table)->NombreArticles : 0; }
 
-std::uint32_t XiNumeroCourant(TypeTableXi table) { return table ? Entete(table)->NumeroCourant : 0; }
-
 std::uint64_t XiVersion(TypeTableXi table) { return table ? Entete(table)->Version : 0; }
 
 bool XiChangementsDepuis(TypeTableXi table, std::uint64_t depuis, std::vector<std::uint32_t>& numeros) {
@@ -1286,8 +1328,6 @@ bool XiChangementsDepuis(TypeTableXi table, std::uint64_t depuis, std::vector<st
   return connue;
 }
 
-bool XiArticleExiste(TypeTableXi table, std::uint32_t numero) { return EnUsage(Entete(table), numero); }
-
 bool XiAccederArticle(TypeTableXi table, std::uint32_t numero) {
   TypeEnteteXi* e = Entete(table);
   e->IndexCourant = -1;
@@ -1305,34 +1345,9 @@ bool XiLireArticle(TypeTableXi table, std::uint32_t numero, void* destination) {
   return true;
 }
 
-bool XiAccederArticleEnPlace(TypeTableXi table, std::uint32_t numero) {
-  TypeEnteteXi* e = Entete(table);
-  e->IndexCourant = -1;
-  e->PositionCourante = 0;
-  if (!EnUsage(e, numero)) {
-    e->EnPlace = false;
-    ViderCourant(e);
-    return false;
-  }
-  e->NumeroCourant = numero;
-  e->ArticleCourant = Adresse(e, numero);
-  LaisserEnPlace(e);
-  StatutXi = 1;
-  return true;
-}
-
-const std::uint8_t* XiVue(TypeTableXi table) { return Vue(Entete(table)); }
-
 std::uint8_t* XiTampon(TypeTableXi table) {
   Materialiser(Entete(table));
   return table;
-}
-
-bool XiEnPlace(TypeTableXi table) { return Entete(table)->EnPlace; }
-
-const std::uint8_t* XiArticleEnPlace(TypeTableXi table, std::uint32_t numero) {
-  TypeEnteteXi* e = Entete(table);
-  return EnUsage(e, numero) ? Adresse(e, numero) : nullptr;
 }
 
 bool XiAccederPosition(TypeTableXi table, std::int32_t index, std::int32_t position) {
@@ -1701,3 +1716,20 @@ bool XiLireSuivant(TypeParcoursXi& parcours, void* destination) {
   if (!XiParcoursSuivant(parcours)) return false;
   return XiLireArticle(parcours.Table, parcours.Numero, destination);
 }
+
+namespace moteur_xi {
+
+void MarquerTamponEnPlace([[maybe_unused]] TypeEnteteXi* e) {
+#ifndef NDEBUG
+  std::memset(e->Tampon, kOctetEnPlace, std::size_t(e->LongueurArticle));
+#endif
+}
+
+bool AccesEnPlaceRefuse(TypeEnteteXi* e) {
+  e->IndexCourant = -1;
+  e->PositionCourante = 0;
+  ViderCourant(e);
+  return false;
+}
+
+}  // namespace moteur_xi

@@ -44,6 +44,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -68,9 +69,25 @@ struct TypeSegmentXi {
   std::uint8_t Forme = 0;
 };
 
+// One field of a key that compares numbers of a fixed width, as a search
+// reads it (TypeIndexXi::CleFixe).
+struct TypePasCleXi {
+  std::int32_t Decalage = 0;
+  std::uint8_t Largeur = 0;  // 1 or 4 bytes
+  // Turns the field into an unsigned number that sorts as the routine orders
+  // the field: a signed number's sign bit flipped, a reversed order's bits all.
+  std::uint32_t Masque = 0;
+};
+
 struct TypeIndexXi {
   std::int32_t NombreSegments = 0;
   std::vector<TypeSegmentXi> Segments;
+  // For a key whose segments all compare numbers of a fixed width, 16 bytes
+  // in all at most: its fields in order. A search reads the sought key's
+  // fields once as unsigned numbers and compares each record's with them,
+  // where it would choose and call the compare of each segment at every
+  // step; empty for any other key.
+  std::vector<TypePasCleXi> CleFixe;
   // Where the last search that ended on an equality stopped, or the position
   // last made current through this index; 0 for none.
   std::int32_t PositionCache = 0;
@@ -237,7 +254,7 @@ void XiReserverArticles(TypeTableXi table, std::uint32_t nombre);
 
 // Records and cursor.
 std::uint32_t XiNombreArticles(TypeTableXi table);
-std::uint32_t XiNumeroCourant(TypeTableXi table);
+inline std::uint32_t XiNumeroCourant(TypeTableXi table);
 // A number that changes whenever the table's records may have: made anew by
 // every creation, copy, insertion, update and deletion, and by the building
 // of deferred orders (which may drop records), from one counter of the
@@ -251,26 +268,26 @@ std::uint64_t XiVersion(TypeTableXi table);
 // more changes came since than it remembers, or the records changed
 // together (a copy, a load's orders built).
 bool XiChangementsDepuis(TypeTableXi table, std::uint64_t depuis, std::vector<std::uint32_t>& numeros);
-bool XiArticleExiste(TypeTableXi table, std::uint32_t numero);
+inline bool XiArticleExiste(TypeTableXi table, std::uint32_t numero);
 bool XiAccederArticle(TypeTableXi table, std::uint32_t numero);
 bool XiLireArticle(TypeTableXi table, std::uint32_t numero, void* destination);
 // Record n made current without copying it into the buffer, as
 // XiAccederArticle otherwise does (the same answer, status and cursor).
-bool XiAccederArticleEnPlace(TypeTableXi table, std::uint32_t numero);
+inline bool XiAccederArticleEnPlace(TypeTableXi table, std::uint32_t numero);
 // The current record as it reads now: in place after XiAccederArticleEnPlace,
 // else the buffer. A pointer in place is good until the table next changes
 // or moves: read it again after any call of the engine on the table.
-const std::uint8_t* XiVue(TypeTableXi table);
+inline const std::uint8_t* XiVue(TypeTableXi table);
 // The buffer, holding the current record: copied there first when it was
 // read in place. The one way to the buffer for a caller that writes into
 // it, or keeps its address across calls that may make a record current in
 // place.
 std::uint8_t* XiTampon(TypeTableXi table);
 // Whether the current record is read in place (the buffer does not hold it).
-bool XiEnPlace(TypeTableXi table);
+inline bool XiEnPlace(TypeTableXi table);
 // A record in use read in place, without making it current; null when the
 // number is not in use. Good until the table next changes.
-const std::uint8_t* XiArticleEnPlace(TypeTableXi table, std::uint32_t numero);
+inline const std::uint8_t* XiArticleEnPlace(TypeTableXi table, std::uint32_t numero);
 bool XiAccederPosition(TypeTableXi table, std::int32_t index, std::int32_t position);
 std::int32_t XiRechercher(TypeTableXi table, std::int32_t index);
 // The record XiRechercher would make current with a status of 1 for the key
@@ -344,5 +361,90 @@ inline bool XiParcoursSuivant(TypeParcoursXi& parcours) {
   return XiParcoursAutrePas(parcours);
 }
 bool XiLireSuivant(TypeParcoursXi& parcours, void* destination);
+// The next record read in place, without copying it; null at the end. Good
+// until the table next changes.
+inline const std::uint8_t* XiLireSuivantEnPlace(TypeParcoursXi& parcours);
 
 void InitialiserModuleXi();
+
+// ---------------------------------------------------------------------------
+// The calls a walk makes for every record it meets, inline: a walk between
+// tables pays them several times per record, and their work is a few reads.
+namespace moteur_xi {
+
+// The buffer follows the header in one allocation, so that the handle leads
+// back to the header.
+inline TypeEnteteXi* Entete(TypeTableXi table) {
+  return std::launder(reinterpret_cast<TypeEnteteXi*>(table - sizeof(TypeEnteteXi)));
+}
+
+inline std::uint8_t* Adresse(const TypeEnteteXi* e, std::uint32_t numero) {
+  std::uint32_t rang = numero - 1;
+  auto page = e->InverseParPage == 0
+                  ? rang
+                  : std::uint32_t((static_cast<unsigned __int128>(e->InverseParPage) * rang) >> 64);
+  std::uint32_t place = rang - page * std::uint32_t(e->ArticlesParPage);
+  return e->Pages[page].Octets + std::size_t(place) * std::size_t(e->LongueurArticle);
+}
+
+inline bool EnUsage(const TypeEnteteXi* e, std::uint32_t numero) {
+  const std::uint32_t libres = e->Libres.Nombre();
+  return numero >= 1 && std::uint64_t(numero) <= std::uint64_t(e->NombreArticles) + std::uint64_t(libres) &&
+         (libres == 0 || !e->Libres.Contient(numero));
+}
+
+inline const std::uint8_t* Vue(const TypeEnteteXi* e) { return e->EnPlace ? e->ArticleCourant : e->Tampon; }
+
+// The cursor emptied, and off any index, for a number not in use; false.
+bool AccesEnPlaceRefuse(TypeEnteteXi* e);
+// A build with checks fills the buffer with a pattern while the current
+// record is read in place.
+void MarquerTamponEnPlace(TypeEnteteXi* e);
+
+// The current record is read in place from now on: the buffer does not
+// hold it.
+inline void LaisserEnPlace(TypeEnteteXi* e) {
+  e->EnPlace = true;
+#ifndef NDEBUG
+  MarquerTamponEnPlace(e);
+#endif
+}
+
+}  // namespace moteur_xi
+
+inline std::uint32_t XiNumeroCourant(TypeTableXi table) {
+  return table ? moteur_xi::Entete(table)->NumeroCourant : 0;
+}
+
+inline bool XiArticleExiste(TypeTableXi table, std::uint32_t numero) {
+  return moteur_xi::EnUsage(moteur_xi::Entete(table), numero);
+}
+
+inline const std::uint8_t* XiVue(TypeTableXi table) { return moteur_xi::Vue(moteur_xi::Entete(table)); }
+
+inline bool XiEnPlace(TypeTableXi table) { return moteur_xi::Entete(table)->EnPlace; }
+
+inline const std::uint8_t* XiArticleEnPlace(TypeTableXi table, std::uint32_t numero) {
+  const TypeEnteteXi* e = moteur_xi::Entete(table);
+  return moteur_xi::EnUsage(e, numero) ? moteur_xi::Adresse(e, numero) : nullptr;
+}
+
+inline bool XiAccederArticleEnPlace(TypeTableXi table, std::uint32_t numero) {
+  TypeEnteteXi* e = moteur_xi::Entete(table);
+  // Asked before any write, so that a caller's own XiArticleExiste just
+  // before costs nothing more.
+  if (!moteur_xi::EnUsage(e, numero)) return moteur_xi::AccesEnPlaceRefuse(e);
+  e->IndexCourant = -1;
+  e->PositionCourante = 0;
+  e->NumeroCourant = numero;
+  e->ArticleCourant = moteur_xi::Adresse(e, numero);
+  moteur_xi::LaisserEnPlace(e);
+  StatutXi = 1;
+  return true;
+}
+
+inline const std::uint8_t* XiLireSuivantEnPlace(TypeParcoursXi& parcours) {
+  if (!XiParcoursSuivant(parcours)) return nullptr;
+  // A number an order gives is in use.
+  return moteur_xi::Adresse(moteur_xi::Entete(parcours.Table), parcours.Numero);
+}

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <numeric>
 #include <ostream>
@@ -575,6 +577,42 @@ TEST_F(Table, IterateurNeBougePasLeCurseur) {
   EXPECT_EQ(+Tampon().Cle, 2);
 }
 
+// The in-place step hands the records the copying step hands, where they
+// lie, through the steps inside a block, into the next block and past a
+// deletion, and moves neither the cursor nor the buffer.
+TEST_F(Table, IterateurEnPlaceCommeParCopie) {
+  constexpr std::int32_t kN = 1500;
+  for (std::int32_t i = 1; i <= kN; ++i) Inserer(i % 2 ? i : -i, std::uint32_t(i));
+  XiAccederArticle(t, 2);
+  const Article tampon = Tampon();
+  Article cle{};
+  cle.Cle = -700;
+  TypeParcoursXi copie, enPlace;
+  XiInitialiserParcours(copie, t, 1, &cle);
+  XiInitialiserParcours(enPlace, t, 1, &cle);
+  Article lu;
+  std::int32_t n = 0;
+  while (XiLireSuivant(copie, &lu)) {
+    const std::uint8_t* article = XiLireSuivantEnPlace(enPlace);
+    ASSERT_NE(article, nullptr) << n;
+    ASSERT_EQ(enPlace.Numero, copie.Numero) << n;
+    EXPECT_EQ(article, XiArticleEnPlace(t, copie.Numero));
+    ASSERT_EQ(std::memcmp(article, &lu, sizeof lu), 0) << n;
+    if (++n % 9 == 0) {
+      // The record just read deleted: both go on with the next one.
+      const std::uint32_t courant = XiNumeroCourant(t);
+      XiAccederArticle(t, copie.Numero);
+      XiSupprimer(t);
+      XiAccederArticle(t, courant);
+    }
+  }
+  EXPECT_EQ(XiLireSuivantEnPlace(enPlace), nullptr);
+  // The negative keys from -700 up, and every positive one.
+  EXPECT_EQ(n, 350 + kN / 2);
+  EXPECT_EQ(XiNumeroCourant(t), 2u);
+  EXPECT_EQ(std::memcmp(t, &tampon, sizeof tampon), 0);
+}
+
 struct CasResume {
   const char* nom;
   std::int32_t decalage;
@@ -1063,6 +1101,133 @@ TEST(TableXiEnPlaceDeathTest, EcrireDansLeTamponSansLeDemanderArrete) {
       "written while the current record was read in place");
 }
 #endif
+
+namespace {
+
+// Records of numbers of fixed width, unaligned. Each key is read by two
+// indexes on the same fields: one through the engine's routines of fixed
+// width, which a search compares itself, and one through the same routines
+// wrapped, which the engine calls as any other routine. The second is the
+// reference: both must order and search alike.
+#pragma pack(push, 1)
+struct ArticleFixe {
+  std::uint8_t Octet;
+  std::uint32_t Cardinal;  // offset 1
+  std::int32_t Entier;     // offset 5
+  std::uint8_t Autre;      // offset 9
+  std::uint32_t Second;    // offset 10
+};
+#pragma pack(pop)
+
+std::int32_t Octets(const void* a, const void* b, std::int32_t v) { return ComparerOctets(a, b, v); }
+std::int32_t OctetsInverse(const void* a, const void* b, std::int32_t v) { return ComparerOctetsInverse(a, b, v); }
+std::int32_t Cardinaux(const void* a, const void* b, std::int32_t v) { return ComparerCardinaux(a, b, v); }
+std::int32_t CardinauxInverse(const void* a, const void* b, std::int32_t v) {
+  return ComparerCardinauxInverse(a, b, v);
+}
+std::int32_t Entiers(const void* a, const void* b, std::int32_t v) { return ComparerEntiers(a, b, v); }
+
+struct SegmentFixe {
+  std::size_t decalage;
+  std::int32_t largeur;
+  RoutineComparaisonXi routine, enveloppe;
+};
+const SegmentFixe kOctet{offsetof(ArticleFixe, Octet), 1, &ComparerOctets, &Octets};
+const SegmentFixe kOctetInverse{offsetof(ArticleFixe, Octet), 1, &ComparerOctetsInverse, &OctetsInverse};
+const SegmentFixe kAutre{offsetof(ArticleFixe, Autre), 1, &ComparerOctets, &Octets};
+const SegmentFixe kCardinal{offsetof(ArticleFixe, Cardinal), 4, &ComparerCardinaux, &Cardinaux};
+const SegmentFixe kCardinalInverse{offsetof(ArticleFixe, Cardinal), 4, &ComparerCardinauxInverse,
+                                   &CardinauxInverse};
+const SegmentFixe kEntier{offsetof(ArticleFixe, Entier), 4, &ComparerEntiers, &Entiers};
+const SegmentFixe kSecond{offsetof(ArticleFixe, Second), 4, &ComparerCardinaux, &Cardinaux};
+
+struct CasCleFixe {
+  const char* nom;
+  std::vector<SegmentFixe> segments;
+};
+std::ostream& operator<<(std::ostream& os, const CasCleFixe& c) { return os << c.nom; }
+
+class CleDeLargeurFixe : public ::testing::TestWithParam<CasCleFixe> {};
+
+}  // namespace
+
+// Over the edge values of each width (0, the sign's edge, the highest),
+// many equal keys, insertions, changes and deletions: the order of the
+// index compared by the engine is the reference's, and a search for any key,
+// present or not, lands on the same record.
+TEST_P(CleDeLargeurFixe, OrdonneEtChercheCommeLesRoutines) {
+  const std::vector<SegmentFixe>& segments = GetParam().segments;
+  TypeTableXi t = nullptr;
+  XiCreerTable(t, -1, sizeof(ArticleFixe), 2);
+  for (std::int32_t index : {1, 2}) {
+    XiDefinirIndex(t, index, std::int32_t(segments.size()), false);
+    for (std::size_t k = 0; k < segments.size(); ++k)
+      XiDefinirSegment(t, index, std::int32_t(k + 1), t + segments[k].decalage, segments[k].largeur,
+                       index == 1 ? segments[k].routine : segments[k].enveloppe);
+  }
+  const std::uint32_t cardinaux[] = {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
+  const std::int32_t entiers[] = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX};
+  const std::uint8_t octets[] = {0, 1, 0x7F, 0x80, 0xFF};
+  std::uint64_t graine = 99;
+  auto alea = [&](std::size_t n) {
+    graine = graine * 6364136223846793005ull + 1442695040888963407ull;
+    return std::size_t((graine >> 33) % n);
+  };
+  auto tirer = [&] {
+    ArticleFixe a{};
+    a.Octet = octets[alea(std::size(octets))];
+    a.Cardinal = cardinaux[alea(std::size(cardinaux))];
+    a.Entier = entiers[alea(std::size(entiers))];
+    a.Autre = octets[alea(std::size(octets))];
+    a.Second = cardinaux[alea(std::size(cardinaux))];
+    return a;
+  };
+  auto memesRecherches = [&] {
+    for (int essai = 0; essai < 300; ++essai) {
+      const ArticleFixe cle = tirer();
+      ASSERT_EQ(XiChercherNumero(t, 1, &cle), XiChercherNumero(t, 2, &cle)) << essai;
+      TypeParcoursXi p1, p2;
+      XiInitialiserParcours(p1, t, 1, &cle);
+      XiInitialiserParcours(p2, t, 2, &cle);
+      ASSERT_EQ(p1.Position, p2.Position) << essai;
+    }
+  };
+  for (int i = 0; i < 2500; ++i) {
+    const ArticleFixe a = tirer();
+    std::memcpy(t, &a, sizeof a);
+    ASSERT_TRUE(XiInserer(t));
+  }
+  ASSERT_EQ(NumerosDansLOrdre(t, 1), NumerosDansLOrdre(t, 2));
+  memesRecherches();
+  // Changes and deletions find each record's place by its old key.
+  for (std::uint32_t n = 1; n <= 2500; n += 3) {
+    ASSERT_TRUE(XiAccederArticle(t, n));
+    if (n % 2) {
+      ASSERT_TRUE(XiSupprimer(t));
+    } else {
+      const ArticleFixe a = tirer();
+      std::memcpy(t, &a, sizeof a);
+      ASSERT_TRUE(XiModifier(t));
+    }
+  }
+  ASSERT_EQ(NumerosDansLOrdre(t, 1), NumerosDansLOrdre(t, 2));
+  for (std::uint32_t n = 1; n <= 2500; n += 50)
+    if (XiArticleExiste(t, n)) ASSERT_EQ(XiPositionArticle(t, n, 1), XiPositionArticle(t, n, 2)) << n;
+  memesRecherches();
+  XiDetruireTable(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TableXiCles, CleDeLargeurFixe,
+    ::testing::Values(CasCleFixe{"Cardinal", {kCardinal}}, CasCleFixe{"EntierPuisOctet", {kEntier, kAutre}},
+                      CasCleFixe{"Inverses", {kCardinalInverse, kOctetInverse, kEntier}},
+                      // 14 bytes, the most of this record.
+                      CasCleFixe{"CinqChamps", {kOctet, kCardinal, kEntier, kSecond, kAutre}},
+                      // 20 bytes: past what a key read as numbers holds.
+                      CasCleFixe{"TropLarge", {kCardinal, kEntier, kSecond, kSecond, kEntier}},
+                      // Fields out of the record's order, one twice.
+                      CasCleFixe{"Desordre", {kSecond, kOctet, kEntier, kOctetInverse}}),
+    [](const auto& info) { return std::string(info.param.nom); });
 
 TEST(TableXiStatut, StatutEtDoublonParFil) {
   TypeTableXi t = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
-// The records of a table that follow a key's prefix, read through the
-// engine's iterator: the table's cursor and buffer never move, so a lookup
-// costs the search and one copy per record, and needs nothing put back.
+// The records of a table that follow a key's prefix, read in place through
+// the engine's iterator: the table's cursor and buffer never move, so a
+// lookup costs the search alone, and needs nothing put back.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,15 +12,15 @@
 
 // The records met in the order of key `cle` from where the key record
 // `depart` (the prefix set, the rest zero) lands, each handed to `visiter`
-// (its number and a copy of the record of type A) until it answers False.
+// (its number and the record of type A, read in place: the visitor reads it
+// and changes nothing of the table) until it answers False.
 template <class A, class Visiter>
 void ParcourirSelonCle(TypeTableXi table, std::int32_t cle, const A& depart, Visiter&& visiter) {
   if (!table) return;
   TypeParcoursXi parcours;
   XiInitialiserParcours(parcours, table, cle, &depart);
-  A article;
-  while (XiLireSuivant(parcours, &article) && visiter(TNumeroArticle(parcours.Numero), article)) {
-  }
+  while (const std::uint8_t* article = XiLireSuivantEnPlace(parcours))
+    if (!visiter(TNumeroArticle(parcours.Numero), *reinterpret_cast<const A*>(article))) break;
 }
 
 // The numbers of those records while `garder` accepts each one.

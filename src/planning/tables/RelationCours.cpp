@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "kernel/parameters/Resultat.h"
 #include "kernel/values/Comparaisons.h"
@@ -62,6 +63,11 @@ TDescriptionTable Construire() {
 }
 
 TArticleRelationCours* ArticleDe(TypeTableXi table) { return reinterpret_cast<TArticleRelationCours*>(table); }
+
+// The current relation as it reads now, in place or in the buffer.
+const TArticleRelationCours& ArticleEnVue(TypeTableXi table) {
+  return *reinterpret_cast<const TArticleRelationCours*>(XiVue(table));
+}
 
 // SalleMultipleCourante, put back on every way out.
 class TSalleMultipleSauvee {
@@ -159,12 +165,25 @@ const TDescriptionTable& DescriptionRelationCours() {
   return description;
 }
 
+namespace {
+
+// The module of a kind as its class. The walks ask at every call, and a
+// cast through the modules' hierarchy costs as much as a short walk: a
+// module of exactly that class is told by its type alone.
+template <class M>
+M* ModuleDe(TModuleTableAbstrait* module) {
+  if (module && typeid(*module) == typeid(M)) return static_cast<M*>(module);
+  return dynamic_cast<M*>(module);
+}
+
+}  // namespace
+
 TModuleCours* TModuleRelationCours::Cours() const {
-  return dynamic_cast<TModuleCours*>(Contexte().Modules[kGenreTableCours].get());
+  return ModuleDe<TModuleCours>(Contexte().Modules[kGenreTableCours].get());
 }
 
 TModuleRessource* TModuleRelationCours::Ressources() const {
-  return dynamic_cast<TModuleRessource*>(Contexte().Modules[GT_Ressources].get());
+  return ModuleDe<TModuleRessource>(Contexte().Modules[GT_Ressources].get());
 }
 
 TModuleRelationParenteCours* TModuleRelationCours::Parentes() const {
@@ -417,27 +436,28 @@ bool TModuleRelationCours::ParcourirRessourcesCours(const TAction& action, const
   if (!toutesSemaines && semaines.EstVide()) return false;
   TypeTableXi tableRessources = ressources->Poignee();
   const TNumeroArticle c = cours->NumeroCourant();
-  // Listed from the index alone: no cursor moves before the first call.
+  // Listed from the index alone, the relations read in place: no cursor
+  // moves and nothing changes before the first call.
   struct TEntree {
     std::uint32_t Numero;
-    TArticleRelationCours Article;
+    const TArticleRelationCours* Article;
   };
   TListeCourte<TEntree, 16> relations;
   TArticleRelationCours depart{};
   depart.Cours = c.Valeur;
   ParcourirSelonCle(table, 2, depart, [&](TNumeroArticle n, const TArticleRelationCours& a) {
     if (a.Cours != c.Valeur) return false;
-    relations.push_back({n.Valeur, a});
+    relations.push_back({n.Valeur, &a});
     return true;
   });
   TListeCourte<std::uint32_t, 16> liste;
   for (std::size_t i = 0; i < relations.size(); ++i) {
-    const TArticleRelationCours& a = relations[i].Article;
+    const TArticleRelationCours& a = *relations[i].Article;
     if (!toutesSemaines && !SemainesSeRencontrent(a.Semaines, semaines)) continue;
     if (a.Ressource == 0 || !XiArticleExiste(tableRessources, a.Ressource)) continue;
     // A resource has one relation with a course; only a room group has a
     // run of them, read whole only then.
-    const bool run = i + 1 < relations.size() && relations[i + 1].Article.Ressource == a.Ressource;
+    const bool run = i + 1 < relations.size() && relations[i + 1].Article->Ressource == a.Ressource;
     if (!run || !EstGroupeDeSalles(tableRessources, a.Ressource)) {
       liste.push_back(relations[i].Numero);
       continue;
@@ -445,7 +465,7 @@ bool TModuleRelationCours::ParcourirRessourcesCours(const TAction& action, const
     // The run of the room group's relations with the course: the week test
     // was the first one's.
     if (copieParCopie) liste.push_back(relations[i].Numero);
-    while (i + 1 < relations.size() && relations[i + 1].Article.Ressource == a.Ressource) {
+    while (i + 1 < relations.size() && relations[i + 1].Article->Ressource == a.Ressource) {
       ++i;
       if (copieParCopie) liste.push_back(relations[i].Numero);
     }
@@ -459,10 +479,11 @@ bool TModuleRelationCours::ParcourirRessourcesCours(const TAction& action, const
   TNumeroSauve gardeCours(tableCours);
   bool reponse = false;
   for (std::size_t i = 0; i < liste.size() && !reponse; ++i) {
-    if (!XiArticleExiste(table, liste[i]) || !XiAccederArticle(table, liste[i])) continue;
-    const std::uint32_t r = ArticleDe(table)->Ressource;
-    // The resource current in place: the action reads a few of its fields
-    // (ArticleCourant), and one that changes it asks for the buffer.
+    // The relation, then its resource, current in place: the action reads a
+    // few of their fields (ArticleCourant), and one that changes them asks
+    // for the buffer.
+    if (!XiArticleExiste(table, liste[i]) || !XiAccederArticleEnPlace(table, liste[i])) continue;
+    const std::uint32_t r = ArticleEnVue(table).Ressource;
     if (r == 0 || !XiArticleExiste(tableRessources, r) || !XiAccederArticleEnPlace(tableRessources, r)) continue;
     Contexte().SalleMultipleCourante =
         GroupeDeSalles(*reinterpret_cast<const TArticleRessource*>(XiVue(tableRessources))) ? 1 : 0;
@@ -489,37 +510,41 @@ bool TModuleRelationCours::ParcourirCoursRessource(const TAction& action, bool c
   TNumeroSauve relation(table);
   TNumeroSauve gardeCours(tableCours);
   TNumeroSauve ressource(tableRessources);
-  // The relation current in its buffer, read without going through the module at each visit.
-  const TArticleRelationCours& courante = *ArticleDe(table);
-  TListeCourte<TNumeroArticle, 32> liste;
+  TListeCourte<std::uint32_t, 32> liste;
   TArticleRelationCours depart{};
   depart.Ressource = r.Valeur;
   ParcourirSelonCle(table, 1, depart, [&](TNumeroArticle n, const TArticleRelationCours& a) {
     if (a.Ressource != r.Valeur) return false;
-    liste.push_back(n);
+    liste.push_back(n.Valeur);
     return true;
   });
   bool reponse = false;
   for (std::size_t i = 0; i < liste.size() && !reponse; ++i) {
-    const std::uint32_t n = liste[i].Valeur;
-    if (!XiArticleExiste(table, n) || !XiAccederArticle(table, n) || courante.Ressource != r.Valeur) continue;
-    TypeDomaineHebdomadaire presence = courante.Semaines;
+    // The relation current in place: the action reads a few of its fields
+    // (ArticleCourant), and one that changes it asks for the buffer.
+    const std::uint32_t n = liste[i];
+    if (!XiArticleExiste(table, n) || !XiAccederArticleEnPlace(table, n)) continue;
+    const TArticleRelationCours* courante = &ArticleEnVue(table);
+    if (courante->Ressource != r.Valeur) continue;
+    TypeDomaineHebdomadaire presence = courante->Semaines;
     if (groupe && !copieParCopie) {
-      const std::uint32_t c = courante.Cours;
-      std::uint32_t derniere = liste[i].Valeur;
+      const std::uint32_t c = courante->Cours;
+      std::uint32_t derniere = n;
       while (i + 1 < liste.size()) {
-        TArticleRelationCours b{};
-        if (!XiLireArticle(table, liste[i + 1].Valeur, &b) || b.Cours != c || b.Ressource != r.Valeur) break;
-        presence = UnionSemaines(presence, b.Semaines);
-        derniere = liste[++i].Valeur;
+        const auto* b = reinterpret_cast<const TArticleRelationCours*>(XiArticleEnPlace(table, liste[i + 1]));
+        if (!b || b->Cours != c || b->Ressource != r.Valeur) break;
+        presence = UnionSemaines(presence, b->Semaines);
+        derniere = liste[++i];
       }
-      if (derniere != XiNumeroCourant(table)) XiAccederArticle(table, derniere);
+      if (derniere != n) {
+        XiAccederArticleEnPlace(table, derniere);
+        courante = &ArticleEnVue(table);
+      }
     }
     if (!toutesSemaines && !SemainesSeRencontrent(presence, semaines) && !(avecSemainesVides && presence.EstVide()))
       continue;
-    const std::uint32_t c = courante.Cours;
-    // The course current in place: the action reads a few of its fields
-    // (ArticleCourant), and one that changes it asks for the buffer.
+    const std::uint32_t c = courante->Cours;
+    // The course current in place, as the relation.
     if (c == 0 || !XiArticleExiste(tableCours, c) || !XiAccederArticleEnPlace(tableCours, c)) continue;
     const auto& coursCourant = *reinterpret_cast<const TArticleCours*>(XiVue(tableCours));
     if (toutesSemaines || SemainesSeRencontrent(InterSemaines(coursCourant.Potentiel, presence), semaines))

@@ -279,10 +279,10 @@ TEST_F(ParcoursCours, ChaqueParcoursRendCeQuIlADeplace) {
 }
 
 // The resources a walk visits, and the courses the other walk visits, are
-// current in place: an action reads each one as stored, through
-// ArticleCourant or the buffer that Table() gives, and one that changes
-// the visited record through Article() and writes it changes that record
-// alone, the next visits reading their own.
+// current in place, and so is each relation: an action reads each one as
+// stored, through ArticleCourant or the buffer that Table() gives, and one
+// that changes the visited record through Article() and writes it changes
+// that record alone, the next visits reading their own.
 TEST_F(ParcoursCours, UneActionLitEtChangeLArticleVisiteCommeSIlEtaitCopie) {
   RemplirFamille();
   auto stocke = [](TModuleTable& m) {
@@ -296,11 +296,15 @@ TEST_F(ParcoursCours, UneActionLitEtChangeLArticleVisiteCommeSIlEtaitCopie) {
   relations->ParcourirRessourcesCours(
       [&] {
         EXPECT_EQ(vue(ressources->ArticleCourant()), stocke(*ressources));
+        EXPECT_EQ(vue(relations->ArticleCourant()), stocke(*relations));
         effectifs.push_back(ressources->ArticleCourant().EffectifSaisi);
         if (RessourceCourante() == S) {
           ressources->Article().EffectifSaisi = 77;
           EXPECT_TRUE(XiModifier(ressources->Poignee()));
+          relations->Article().Semaines = Semaines::De({9});
+          EXPECT_TRUE(XiModifier(relations->Poignee()));
         } else {
+          EXPECT_NE(relations->ArticleCourant().Semaines, Semaines::De({9}));
           EXPECT_EQ(std::string(reinterpret_cast<const char*>(ressources->Table()), sizeof(TArticleRessource)),
                     stocke(*ressources));
         }
@@ -310,6 +314,12 @@ TEST_F(ParcoursCours, UneActionLitEtChangeLArticleVisiteCommeSIlEtaitCopie) {
   ASSERT_EQ(effectifs.size(), 5u);
   ASSERT_TRUE(AllerALaRessource(S));
   EXPECT_EQ(ressources->ArticleCourant().EffectifSaisi, 77);
+  std::vector<TypeDomaineHebdomadaire> semainesDeS;
+  relations->ParcourirRelationsRessourceCours(ressources->NumeroCourant(), cours->NumeroCourant(), [&] {
+    semainesDeS.push_back(relations->ArticleCourant().Semaines);
+    return false;
+  });
+  EXPECT_EQ(semainesDeS, std::vector<TypeDomaineHebdomadaire>{Semaines::De({9})});
   ASSERT_TRUE(AllerALaRessource(P));
   EXPECT_EQ(ressources->ArticleCourant().EffectifSaisi, effectifs[0]);
 
@@ -317,6 +327,7 @@ TEST_F(ParcoursCours, UneActionLitEtChangeLArticleVisiteCommeSIlEtaitCopie) {
   relations->ParcourirCoursRessource(
       [&] {
         EXPECT_EQ(vue(cours->ArticleCourant()), stocke(*cours));
+        EXPECT_EQ(vue(relations->ArticleCourant()), stocke(*relations));
         vus.push_back(CoursCourant());
         if (CoursCourant() == FILS1) {
           cours->Article().Effectif = 31;
