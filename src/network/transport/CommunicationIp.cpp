@@ -204,6 +204,24 @@ void DefinirCleCryptage(TClassCryptageClientServeur& cryptage, const TypeReglage
     cryptage.Cle.assign(reglage.Cle, n);
 }
 
+// Enciphered where it lies: the cipher takes in the whole plain frame before
+// it writes, and a frame built here has room for the growth, so a frame costs
+// no second allocation. `chiffrer` writes the cipher's output at the place
+// given.
+template <class Chiffrer>
+bool ChiffrerEnPlace(TClassCryptageClientServeur& cryptage, std::vector<std::uint8_t>& trame, Chiffrer chiffrer) {
+  cryptage.Sens = 0;
+  cryptage.DefinirEntree(trame.data(), std::int32_t(trame.size()));
+  const std::int32_t t = cryptage.TailleSortie();
+  if (t > kTailleMaximumTrame) return false;
+  trame.reserve(std::size_t(kTailleEnteteTrame + t));
+  cryptage.DefinirEntree(trame.data(), std::int32_t(trame.size()));
+  trame.resize(std::size_t(kTailleEnteteTrame + t));
+  chiffrer(trame.data() + kTailleEnteteTrame);
+  PrefixerTrame(trame, 2, t);
+  return true;
+}
+
 }  // namespace
 
 bool TCommunicationIp::ChiffrerTrame(std::vector<std::uint8_t>& trame, const TypeReglageCryptage& reglage) {
@@ -216,33 +234,12 @@ bool TCommunicationIp::ChiffrerTrame(std::vector<std::uint8_t>& trame, const Typ
   if (reglage.Mode == 1) return true;
   if (reglage.Mode != 2) return false;
   DefinirCleCryptage(*Cryptage, reglage);
-  Cryptage->Sens = 0;
-  Cryptage->DefinirEntree(trame.data(), std::int32_t(trame.size()));
-  const std::int32_t t = Cryptage->TailleSortie();
-  if (t > kTailleMaximumTrame) return false;
-  // Enciphered where it lies: the cipher takes in the whole plain frame
-  // before it writes, and a frame built here has room for the growth, so a
-  // frame costs no second allocation.
-  trame.reserve(std::size_t(kTailleEnteteTrame + t));
-  Cryptage->DefinirEntree(trame.data(), std::int32_t(trame.size()));
-  trame.resize(std::size_t(kTailleEnteteTrame + t));
-  Cryptage->Chiffrer(trame.data() + kTailleEnteteTrame, empreinte);
-  PrefixerTrame(trame, 2, t);
-  return true;
+  return ChiffrerEnPlace(*Cryptage, trame, [&](std::uint8_t* sortie) { Cryptage->Chiffrer(sortie, empreinte); });
 }
 
 bool TCommunicationIp::ChiffrerTrame(std::vector<std::uint8_t>& trame, const crypto::TDigestMd5& empreinte,
                                      TClassCryptageClientServeur::TAesPrepare& aes) {
-  Cryptage->Sens = 0;
-  Cryptage->DefinirEntree(trame.data(), std::int32_t(trame.size()));
-  const std::int32_t t = Cryptage->TailleSortie();
-  if (t > kTailleMaximumTrame) return false;
-  trame.reserve(std::size_t(kTailleEnteteTrame + t));
-  Cryptage->DefinirEntree(trame.data(), std::int32_t(trame.size()));
-  trame.resize(std::size_t(kTailleEnteteTrame + t));
-  Cryptage->Chiffrer(trame.data() + kTailleEnteteTrame, empreinte, aes);
-  PrefixerTrame(trame, 2, t);
-  return true;
+  return ChiffrerEnPlace(*Cryptage, trame, [&](std::uint8_t* sortie) { Cryptage->Chiffrer(sortie, empreinte, aes); });
 }
 
 bool TCommunicationIp::DechiffrerTrame(std::span<const std::uint8_t> charge, const TypeReglageCryptage& reglage,

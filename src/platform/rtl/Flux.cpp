@@ -11,6 +11,20 @@
 
 #include "platform/rtl/Exceptions.h"
 
+namespace {
+
+// The place a seek in memory gives: a place before the start is the start.
+std::int64_t PositionApres(std::int64_t position, std::int64_t taille, std::int64_t decalage, TSeekOrigin origine) {
+  switch (origine) {
+    case TSeekOrigin::soBeginning: position = decalage; break;
+    case TSeekOrigin::soCurrent: position += decalage; break;
+    case TSeekOrigin::soEnd: position = taille + decalage; break;
+  }
+  return std::max<std::int64_t>(position, 0);
+}
+
+}  // namespace
+
 void TStream::ReadBuffer(void* destination, std::int64_t n) {
   auto* d = static_cast<std::uint8_t*>(destination);
   while (n > 0) {
@@ -65,13 +79,7 @@ std::int32_t TMemoryStream::Write(const void* source, std::int32_t n) {
 }
 
 std::int64_t TMemoryStream::Seek(std::int64_t decalage, TSeekOrigin origine) {
-  switch (origine) {
-    case TSeekOrigin::soBeginning: position_ = decalage; break;
-    case TSeekOrigin::soCurrent: position_ += decalage; break;
-    case TSeekOrigin::soEnd: position_ = Size() + decalage; break;
-  }
-  if (position_ < 0) position_ = 0;
-  return position_;
+  return position_ = PositionApres(position_, Size(), decalage, origine);
 }
 
 void TMemoryStream::SetSize(std::int64_t taille) {
@@ -137,13 +145,7 @@ std::int32_t TFluxMemoireLu::Write(const void* source, std::int32_t n) {
 }
 
 std::int64_t TFluxMemoireLu::Seek(std::int64_t decalage, TSeekOrigin origine) {
-  switch (origine) {
-    case TSeekOrigin::soBeginning: position_ = decalage; break;
-    case TSeekOrigin::soCurrent: position_ += decalage; break;
-    case TSeekOrigin::soEnd: position_ = taille_ + decalage; break;
-  }
-  if (position_ < 0) position_ = 0;
-  return position_;
+  return position_ = PositionApres(position_, taille_, decalage, origine);
 }
 
 void TFluxMemoireLu::SetSize(std::int64_t taille) {
@@ -233,13 +235,7 @@ std::int32_t TFluxFenetre::Write(const void* source, std::int32_t n) {
 
 std::int64_t TFluxFenetre::Seek(std::int64_t decalage, TSeekOrigin origine) {
   if (image_) return image_->Seek(decalage, origine);
-  switch (origine) {
-    case TSeekOrigin::soBeginning: position_ = decalage; break;
-    case TSeekOrigin::soCurrent: position_ += decalage; break;
-    case TSeekOrigin::soEnd: position_ = taille_ + decalage; break;
-  }
-  if (position_ < 0) position_ = 0;
-  return position_;
+  return position_ = PositionApres(position_, taille_, decalage, origine);
 }
 
 void TFluxFenetre::SetSize(std::int64_t taille) {
