@@ -67,12 +67,6 @@ std::vector<std::uint8_t> BlocSuppression() {
   return b;
 }
 
-void Mesurer(benchmark::State& state, const char* nom, const std::function<void()>& preparer,
-             const std::function<void()>& travail) {
-  const double meilleur = mesure_ratios::MesurerMeilleur(state, preparer, travail);
-  if (state.iterations() > 0) mesure_ratios::Temps()[nom] = meilleur;
-}
-
 TNumeroArticle g_matiere;
 TNumeroArticle Matiere1() { return g_matiere; }
 
@@ -145,32 +139,36 @@ std::vector<std::int32_t> PreparerMatieres() {
   return cours;
 }
 
-void BM_SupprimerMatieres(benchmark::State& state) {
-  Mesurer(
-      state, "supprimer matieres", [] { PreparerMatieres(); },
+// Deleting the subjects (their courses go with them) and deleting the same
+// courses as one list, timed in turns on equal states, each its best round.
+void BM_SupprimerMatieresOuLeursCours(benchmark::State& state) {
+  std::vector<std::int32_t> ids;
+  const auto [matieres, cours] = mesure_ratios::MesurerPaire(
+      state, [&] { ids = PreparerMatieres(); },
       [] {
         for (std::int32_t m : g_matieres) Executer(CM_SUPPRIMER_MATIERE, std::uint32_t(m), {});
-      });
-}
-
-void BM_SupprimerLeursCours(benchmark::State& state) {
-  std::vector<std::int32_t> ids;
-  Mesurer(
-      state, "supprimer leurs cours", [&] { ids = PreparerMatieres(); },
+      },
       [&] {
         auto bloc = BlocSuppression();
         bloc.resize(16, 0);
         const auto l = Liste(ids);
         bloc.insert(bloc.end(), l.begin(), l.end());
         Executer(CM_SUPPRIMER_LISTE_COURS, 0, bloc);
+      },
+      // The subjects left by the list's deletion, so that each round starts
+      // from the same tables.
+      [] {
+        for (std::int32_t m : g_matieres) Executer(CM_SUPPRIMER_MATIERE, std::uint32_t(m), {});
       });
-  for (std::int32_t m : g_matieres) Executer(CM_SUPPRIMER_MATIERE, std::uint32_t(m), {});
+  if (state.iterations() > 0) {
+    mesure_ratios::Temps()["supprimer matieres"] = matieres;
+    mesure_ratios::Temps()["supprimer leurs cours"] = cours;
+  }
 }
 
 BENCHMARK(BM_Dupliquer)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Supprimer)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SupprimerMatieres)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SupprimerLeursCours)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SupprimerMatieresOuLeursCours)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
