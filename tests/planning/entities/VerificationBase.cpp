@@ -564,27 +564,33 @@ TEST_F(Verification, UneSalleSansProprietaireNeGardeNiMarqueNiListeDAcces) {
   EXPECT_EQ(XiNombreArticles(acces.Table()), 0u);
 }
 
-TEST_F(Verification, UnLienEntrePartiesDeDeuxClassesPartSansGestionParEleves) {
-  PreparerSaine();
+// A named part of `classe` and one of another class "D", linked both ways
+// through the table's own writes (no check of the pair on the way).
+std::pair<TNumeroArticle, TNumeroArticle> LierPartiesDeDeuxClasses(TNumeroArticle classe) {
   TModuleRessource& r = *ModuleRessource();
   TModulePartition& partitions = *ModulePartition();
-  const auto partie = [&](TNumeroArticle classeDe, const char* nom) {
-    const TNumeroArticle partition = partitions.CreerPartition("Langues", classeDe);
-    EXPECT_NE(partition.Valeur, 0u);
-    return r.CreerRessourceCommande(GR_PartieNommee, nom, nom, "", partition, false, 0);
-  };
   const TNumeroArticle autre = r.CreerRessourceCommande(GR_Classe, "D", "Classe D", "", TNumeroArticle(), false, 0);
-  const TNumeroArticle a = partie(classe, "Latin"), b = partie(autre, "Grec");
-  ASSERT_NE(a.Valeur, 0u);
-  ASSERT_NE(b.Valeur, 0u);
+  const TNumeroArticle langues = partitions.CreerPartition("Langues", classe);
+  const TNumeroArticle languesD = partitions.CreerPartition("Langues", autre);
+  const TNumeroArticle a = r.CreerRessourceCommande(GR_PartieNommee, "LAT", "Latin", "", langues, false, 0);
+  const TNumeroArticle b = r.CreerRessourceCommande(GR_PartieNommee, "GRE", "Grec", "", languesD, false, 0);
+  EXPECT_NE(a.Valeur, 0u);
+  EXPECT_NE(b.Valeur, 0u);
   TModuleLiensPartie& liens = *ModuleLiensPartie();
   for (auto [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
     liens.ViderArticle();
     auto* l = reinterpret_cast<TArticleLienPartie*>(liens.Table());
     l->Premiere = x.Valeur;
     l->Seconde = y.Valeur;
-    ASSERT_TRUE(TEcrituresVerification::InsererArticle(liens));
+    EXPECT_TRUE(TEcrituresVerification::InsererArticle(liens));
   }
+  return {a, b};
+}
+
+TEST_F(Verification, UnLienEntrePartiesDeDeuxClassesPartSansGestionParEleves) {
+  PreparerSaine();
+  const auto [a, b] = LierPartiesDeDeuxClasses(classe);
+  TModuleLiensPartie& liens = *ModuleLiensPartie();
   ASSERT_FALSE(ContextePlanning().Parametres.GestionParEleves);
   EXPECT_EQ(Verifier(1, true), Cat({OctetsV{1}, Liste({})}));
   EXPECT_EQ(VerificationBase().AnomaliesBase, Anomalie(AN_LienPartiesInvalide));
@@ -702,23 +708,8 @@ TEST_F(Verification, UneSalleDUnGroupeDeSallesEstSurLeSiteDuGroupe) {
 
 TEST_F(Verification, UnLienEntrePartiesDeDeuxClassesResteSousLaGestionParEleves) {
   PreparerSaine();
-  TModuleRessource& r = *ModuleRessource();
-  TModulePartition& partitions = *ModulePartition();
-  const TNumeroArticle autre = r.CreerRessourceCommande(GR_Classe, "D", "Classe D", "", TNumeroArticle(), false, 0);
-  const TNumeroArticle langues = partitions.CreerPartition("Langues", classe);
-  const TNumeroArticle languesD = partitions.CreerPartition("Langues", autre);
-  const TNumeroArticle a = r.CreerRessourceCommande(GR_PartieNommee, "LAT", "Latin", "", langues, false, 0);
-  const TNumeroArticle b = r.CreerRessourceCommande(GR_PartieNommee, "GRE", "Grec", "", languesD, false, 0);
-  ASSERT_NE(a.Valeur, 0u);
-  ASSERT_NE(b.Valeur, 0u);
+  const auto [a, b] = LierPartiesDeDeuxClasses(classe);
   TModuleLiensPartie& liens = *ModuleLiensPartie();
-  for (auto [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
-    liens.ViderArticle();
-    auto* l = reinterpret_cast<TArticleLienPartie*>(liens.Table());
-    l->Premiere = x.Valeur;
-    l->Seconde = y.Valeur;
-    ASSERT_TRUE(TEcrituresVerification::InsererArticle(liens));
-  }
   // Links across classes live while the links follow the students: the
   // links drop them when it is switched off.
   TParametresBase& parametres = ContextePlanning().Parametres;
