@@ -1,6 +1,7 @@
 #include "ServeurPrincipalEssai.h"
 
 #include "app/BasesRecentes.h"
+#include "database/TableXi.h"
 #include "kernel/system/Registre.h"
 #include "planning/base/IdentiteProduit.h"
 
@@ -303,6 +304,63 @@ TEST_F(ApplicationServeurEssai, SansIdentifiantsAttendUnLoginPuisLeTransmet) {
   EXPECT_EQ(controleur->identifications, 1);
   for (const String& ligne : journal) EXPECT_EQ(ligne.find("adm\""), String::npos) << Cp1252VersUtf8(ligne);
 }
+
+// The user the server logged in as is the users table's current record once
+// the controller's users have come, and again after each change of them,
+// wherever the cursor stood: the administration screens read it there.
+// Both ways the credentials come: stored in the settings, or entered.
+struct CasUtilisateurConnecte {
+  const char* nom;
+  bool enregistres;
+};
+
+class UtilisateurConnecte : public ApplicationServeurEssai,
+                            public ::testing::WithParamInterface<CasUtilisateurConnecte> {};
+
+TEST_P(UtilisateurConnecte, DevientEtRedevientLUtilisateurCourantDeLaBase) {
+  if (!GetParam().enregistres) {
+    registre.SupprimerValeurMachine("CodeService");
+    registre.SupprimerValeurMachine("LoginService");
+  }
+  Demarrer();
+  if (!GetParam().enregistres) {
+    ASSERT_TRUE(AttendreEtat(TEtatServeur::EnCoursDeSaisieDuLogin)) << Journal();
+    application->SaisirLogin("adm", "adm");
+  }
+  ASSERT_TRUE(AttendreEtat(TEtatServeur::ServeurActif)) << Journal();
+  TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
+  // The stand-in sends ADM first, then MOD: the last one in is not ADM.
+  ASSERT_TRUE(Attendre([&] {
+    const TPositionSauvee position(base.TableUtilisateurs());
+    return base.ChercherUtilisateurParCode("MOD");
+  }));
+  tcp_test::Tourner(boucle, 20);
+  EXPECT_EQ(String(base.UtilisateurCourant().Code.Chaine()), "ADM");
+
+  // MOD changed at the controller while the cursor stands on it.
+  ASSERT_TRUE(base.ChercherUtilisateurParCode("MOD"));
+  TypeUtilisateur mod = base.UtilisateurCourant();
+  mod.Nom = "Modifie";
+  TSerializationTypeUtilisateurCrypte forme;
+  UtilisateurEnFormeCryptee(mod, forme);
+  forme.MotDePasse.SetCode(TMotDePasse("mod").Code());
+  TFormatterUtilisateur octets;
+  forme.Ecrire(octets);
+  ASSERT_FALSE(controleur->etats.empty());
+  controleur->tcp.EnvoyerUtilisateur(controleur->tcp.DestinataireClient(controleur->etats.begin()->first),
+                                     octets.Octets());
+  ASSERT_TRUE(Attendre([&] {
+    const TPositionSauvee position(base.TableUtilisateurs());
+    return base.ChercherUtilisateurParCode("MOD") && String(base.UtilisateurCourant().Nom.Chaine()) == "Modifie";
+  }));
+  tcp_test::Tourner(boucle, 20);
+  EXPECT_EQ(String(base.UtilisateurCourant().Code.Chaine()), "ADM");
+}
+
+INSTANTIATE_TEST_SUITE_P(ApplicationServeur, UtilisateurConnecte,
+                         ::testing::Values(CasUtilisateurConnecte{"IdentifiantsEnregistres", true},
+                                           CasUtilisateurConnecte{"LoginSaisi", false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 // A controller of another version is refused once: the road stops there
 // (no try however long one waits) until the connect operation. Its own
