@@ -21,6 +21,10 @@
 
 namespace {
 
+// The room between a memo's border and its text, as a text box leaves it:
+// a one-line field built on a memo reads like the edit beside it.
+constexpr int kMargeTexte = 3;
+
 const TChaineRessource kLignesMaximum("SVSkinMemoScrollBars", "SVSkinMemoLignesMaximum", "lignes maximum.");
 const TChaineRessource kCaracteresMaximum("SVSkinMemoScrollBars", "SVSkinMemoCaracteresMaximum",
                                           "caractères maximum par ligne."_cp);
@@ -98,7 +102,7 @@ TSVSkinMemo::TSVSkinMemo(QWidget* parent) : QPlainTextEdit(parent), skinnable_(t
   arrondi_.CouleurBordure().SetCouleurInactive(gris);
   skinnable_.SurChangementSkin = [](TSVbsSkinData&) {};
   setFrameShape(QFrame::NoFrame);
-  document()->setDocumentMargin(1);
+  document()->setDocumentMargin(kMargeTexte);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   connect(this, &QPlainTextEdit::textChanged, this, [this] { MettreAJourAscenseur(); });
@@ -188,7 +192,7 @@ TMemoArrondi::TMemoArrondi(QWidget* parent) : QPlainTextEdit(parent), arrondi_(t
   arrondi_.SetParentCoinsArrondis(false);
   arrondi_.SetBordure(false);
   setFrameShape(QFrame::NoFrame);
-  document()->setDocumentMargin(1);
+  document()->setDocumentMargin(kMargeTexte);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // As every text box of the program: Tab leaves the memo unless asked.

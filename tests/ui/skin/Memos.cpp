@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QScrollBar>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -16,6 +17,7 @@
 #include "kernel/system/Dialogues.h"
 #include "platform/ui/TexteQt.h"
 #include "ui/skin/Memos.h"
+#include "ui/skin/SaisiesPack.h"
 
 namespace {
 
@@ -364,6 +366,40 @@ TEST(SkinMemo, LeMenuDuClavierSOuvreAuCentreEtLaLectureSeuleNActiveQueCopier) {
   EXPECT_EQ(Items(*memo.MenuContextuel())[3], (std::pair<QString, bool>{"Coller", true}));
   EXPECT_EQ(Items(*memo.MenuContextuel()).back().second, false);  // empty text
   memo.MenuContextuel()->hide();
+}
+
+// A field of one line built on a memo, and the trace memo, show their text
+// as far from their border as the edit beside them does, not against it.
+TEST(MargeTexte, LeTexteDUnMemoSEcarteDuBordCommeCeluiDUneSaisie) {
+  // The first column, from the left, that holds a dark pixel of the text.
+  auto encreGauche = [](QWidget& w) {
+    const QImage image = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int x = 0; x < image.width(); ++x)
+      for (int y = 0; y < image.height(); ++y) {
+        const QRgb p = image.pixel(x, y);
+        if (std::max({qRed(p), qGreen(p), qBlue(p)}) < 128) return x;
+      }
+    return -1;
+  };
+  TSVbsSkinEdit saisie;
+  saisie.resize(200, 21);
+  saisie.SetText("Wq");
+  saisie.show();
+  const int reference = encreGauche(saisie);
+  ASSERT_GT(reference, 2);
+
+  TSVSkinMemoScrollBars champ;
+  champ.Memo().NombreMaxLignes = 1;
+  champ.Memo().SetWordWrap(false);
+  champ.resize(200, 21);
+  RemplacerTexteMemo(champ, "Wq");
+  champ.show();
+  TSVSkinMemo trace;
+  trace.resize(200, 21);
+  trace.setPlainText("Wq");
+  trace.show();
+  for (auto [nom, memo] : {std::pair<const char*, QWidget*>{"champ d'une ligne", &champ}, {"memo de trace", &trace}})
+    EXPECT_NEAR(encreGauche(*memo), reference, 1) << nom;
 }
 
 }  // namespace
