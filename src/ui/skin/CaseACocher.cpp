@@ -122,6 +122,21 @@ void TSVCustomCBRB::Dimensionner() {
   update();
 }
 
+int TSVCustomCBRB::LargeurSurUneLigne() const {
+  const int texte = QFontMetrics(font()).horizontalAdvance(caption_);
+  if (!EstCaseACocher()) return texte + kBoite + 12;
+  return texte + kBoite + 14 - (caption_.isEmpty() ? 12 : 0);
+}
+
+int TSVCustomCBRB::HauteurEnveloppee(int largeur) const {
+  const int h = HauteurW(font());
+  // The width the painting wraps the caption to.
+  const int texte = largeur - kBoite - 12;
+  const int hauteurTexte = std::max(
+      h, QFontMetrics(font()).boundingRect(QRect(0, 0, std::max(texte, 1), 100000), Qt::TextWordWrap, caption_).height());
+  return std::max(kBoite, hauteurTexte + 2) + 4;
+}
+
 QImage TSVCustomCBRB::Rendre() {
   QImage image(size(), QImage::Format_ARGB32);
   image.fill(CouleurQt(Color()));

@@ -58,6 +58,10 @@ class TSVCustomCBRB : public QWidget, public IControleClavier {
   QImage Rendre();
   // Sizes the control to its caption (when AutoSize).
   void Dimensionner();
+  // The width its box and caption take on one line.
+  int LargeurSurUneLigne() const;
+  // The height it takes at that width, its caption wrapped to the width.
+  int HauteurEnveloppee(int largeur) const;
   // A click of the control: what a mouse click, Space or Enter do.
   void Cliquer0();
   // The caption's accelerator: the focus, then the click.

@@ -361,7 +361,16 @@ void TFicheProfilsUtilisateurs::DisposerCadre() {
   PanelDetailsAutorisations->setGeometry(gauche, haut, largeur, std::max(0, height() - haut - bord));
   const int hDeconnexion = 56;
   const int hCategories = std::max(0, PanelDetailsAutorisations->height() - hDeconnexion - 10);
-  ListeCategorie->setGeometry(0, 0, 160, hCategories);
+  // The categories' names whole: where the font needs more than the
+  // column's 132 pixels, the column and the list widen together.
+  const QFontMetrics mesure(ListeCategorie->Liste().font());
+  int colonne = 132;
+  for (const auto* liste : {&M::kCategoriesModification, &M::kCategoriesConsultation})
+    for (const M::TCategorie& c : *liste)
+      colonne = std::max(colonne, mesure.horizontalAdvance(VersQString(M::TexteCategorie(c))) + 8);
+  TZytStringList& categories = ListeCategorie->Liste();
+  categories.SetLargeurColonneParNom("0", colonne);
+  ListeCategorie->setGeometry(0, 0, 160 + colonne - 132, hCategories);
   const int xBoites = ListeCategorie->LargeurNecessaire() + 10;
   for (auto& [cle, boite] : boites_) {
     boite->setGeometry(xBoites, 0, std::max(0, largeur - xBoites), std::min(hCategories, 250));
@@ -373,43 +382,59 @@ void TFicheProfilsUtilisateurs::DisposerCadre() {
 // The box's headings, check boxes and notes down one column, or two when
 // one is not high enough: the second starts at the heading (or else the
 // check box) that would pass the bottom, so that a heading stays with its
-// check boxes.
+// check boxes. A check box whose caption does not fit its column goes on two
+// lines rather than lose its end, as long as the box still holds them all.
 void TFicheProfilsUtilisateurs::PlacerContenu(QWidget& boite) {
   const std::vector<QWidget*>& contenu = contenus_[&boite];
   const int haut = 22, bas = boite.height() - 6, marge = 10;
-  auto hauteur = [](QWidget* w, int largeur) {
-    auto* label = dynamic_cast<QLabel*>(w);
-    if (!label) return kHauteurCase;
-    return (label->wordWrap() ? label->heightForWidth(largeur) : label->sizeHint().height()) + 4;
-  };
-  const int pleine = std::max(0, boite.width() - 2 * marge);
-  int total = haut;
-  for (QWidget* w : contenu) total += hauteur(w, pleine);
-  const bool deux = total > bas;
-  const int largeur = deux ? std::max(0, (boite.width() - 3 * marge) / 2) : pleine;
-  // Where the second column starts.
-  std::size_t coupure = contenu.size();
-  if (deux) {
-    int y = haut;
-    std::size_t dernierTitre = 0;
-    for (std::size_t i = 0; i < contenu.size(); ++i) {
-      auto* label = dynamic_cast<QLabel*>(contenu[i]);
-      if (label && !label->wordWrap()) dernierTitre = i;
-      y += hauteur(contenu[i], largeur);
-      if (y > bas) {
-        coupure = dernierTitre > 0 ? dernierTitre : i;
-        break;
+  auto disposer = [&](bool envelopper, bool poser) {
+    auto enveloppee = [envelopper](QWidget* w, int largeur) {
+      auto* c = dynamic_cast<TSVCustomCBRB*>(w);
+      return envelopper && c && c->LargeurSurUneLigne() > largeur;
+    };
+    auto hauteur = [&](QWidget* w, int largeur) {
+      if (enveloppee(w, largeur))
+        return std::max(kHauteurCase, static_cast<TSVCustomCBRB*>(w)->HauteurEnveloppee(largeur) + 4);
+      auto* label = dynamic_cast<QLabel*>(w);
+      if (!label) return kHauteurCase;
+      return (label->wordWrap() ? label->heightForWidth(largeur) : label->sizeHint().height()) + 4;
+    };
+    const int pleine = std::max(0, boite.width() - 2 * marge);
+    int total = haut;
+    for (QWidget* w : contenu) total += hauteur(w, pleine);
+    const bool deux = total > bas;
+    const int largeur = deux ? std::max(0, (boite.width() - 3 * marge) / 2) : pleine;
+    // Where the second column starts.
+    std::size_t coupure = contenu.size();
+    if (deux) {
+      int y = haut;
+      std::size_t dernierTitre = 0;
+      for (std::size_t i = 0; i < contenu.size(); ++i) {
+        auto* label = dynamic_cast<QLabel*>(contenu[i]);
+        if (label && !label->wordWrap()) dernierTitre = i;
+        y += hauteur(contenu[i], largeur);
+        if (y > bas) {
+          coupure = dernierTitre > 0 ? dernierTitre : i;
+          break;
+        }
       }
     }
-  }
-  int x = marge, y = haut;
-  for (std::size_t i = 0; i < contenu.size(); ++i) {
-    if (i == coupure) {
-      x += largeur + marge;
-      y = haut;
+    int x = marge, y = haut;
+    bool tient = true;
+    for (std::size_t i = 0; i < contenu.size(); ++i) {
+      if (i == coupure) {
+        x += largeur + marge;
+        y = haut;
+      }
+      const int h = hauteur(contenu[i], largeur);
+      tient = tient && y + h - 4 <= bas;
+      if (poser) {
+        if (auto* c = dynamic_cast<TSVCustomCBRB*>(contenu[i])) c->SetWordWrap(enveloppee(c, largeur));
+        contenu[i]->setGeometry(x, y, largeur, h - 4);
+      }
+      y += h;
     }
-    const int h = hauteur(contenu[i], largeur);
-    contenu[i]->setGeometry(x, y, largeur, h - 4);
-    y += h;
-  }
+    return tient;
+  };
+  disposer(disposer(true, false), true);
 }

@@ -218,4 +218,32 @@ TEST_F(CadreGroupes, LesCasesDesDroitsTiennentSousLeursIntertitresSansSeChevauch
   }
 }
 
+// At the size the main window gives its frames, every category's name fits
+// its column, the column fits the list, and every right's caption shows
+// whole: on one line when it fits its column, else wrapped in a check box
+// high enough for it.
+TEST_F(CadreGroupes, ChaqueCategorieEtChaqueDroitSeLisentEnEntier) {
+  auto& c = Cadre("SPR", 798, 465);
+  TZytStringList& categories = c.ListeCategorie->Liste();
+  const QFontMetrics mesure(categories.font());
+  const int colonne = categories.LargeurColonneParNom("0");
+  for (const auto* liste : {&P::kCategoriesModification, &P::kCategoriesConsultation})
+    for (const P::TCategorie& categorie : *liste) {
+      const QString texte = VersQString(P::TexteCategorie(categorie));
+      // The cell writes its text 1 pixel in, and keeps 1 at the right.
+      EXPECT_LE(mesure.horizontalAdvance(texte) + 2, colonne) << texte.toStdString();
+    }
+  EXPECT_LE(c.ListeCategorie->LargeurNecessaire(), c.ListeCategorie->width());
+  for (TSVSkinGroupBox* boite : Enfants<TSVSkinGroupBox>(*c.PanelDetailsAutorisations)) {
+    if (boite == c.GBDeconnexionAutomatique) continue;
+    for (TSVSkinCheckBox* cb : Enfants<TSVSkinCheckBox>(*boite)) {
+      SCOPED_TRACE(cb->objectName().toStdString());
+      if (cb->WordWrap())
+        EXPECT_GE(cb->height(), cb->HauteurEnveloppee(cb->width()));
+      else
+        EXPECT_LE(cb->LargeurSurUneLigne(), cb->width());
+    }
+  }
+}
+
 }  // namespace
