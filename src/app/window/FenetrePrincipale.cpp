@@ -555,8 +555,14 @@ bool TFenetrePrincipale::DemandeActivationAffichage(TAffichageVR& affichage) {
   if (frame_)
     if (auto* ecran = dynamic_cast<IEcranAffichage*>(frame_.data()); ecran && !ecran->PeutQuitterEcran()) return false;
   TOnglet* onglet = affichage.Onglet();
+  if (!verrouille_) {
+    // The screens open as the administrator known to the window: its record
+    // is the users table's current one, where they read their opener.
+    if (const std::int32_t administrateur = fiche_.Administrateur().AdministrateurConnecte)
+      if (TBaseUtilisateurs* base = BaseUtilisateursProcessus()) base->ChercherUtilisateur(administrateur);
+    return true;
+  }
   if (!onglet || onglet->Nom == "PRM_CNX") return true;
-  if (!verrouille_) return true;
   fiche_.Administrateur().DemanderLogin = true;
   const std::int32_t profil = onglet->Nom == "PLANGS" ? 0 : NumeroProfilServeurCourant();
   if (!fiche_.VerifierLoginAdministrateur(false, profil)) return false;

@@ -280,6 +280,28 @@ TEST_F(FenetrePrincipaleEssai, LeTitreSeulPuisAvecLeCodeEtLeTexteConnecte) {
   EXPECT_EQ(DepuisQString(fenetre->windowTitle()), seul + " - ADM " + TraduireCle("EslPrincipalConnecte"));
 }
 
+// A display shown in the unlocked window makes the administrator the window
+// knows the users table's current record, where its screen reads the user
+// who opens it; with none known, the record stays where it was.
+TEST_F(FenetrePrincipaleEssai, UnAffichageMontreOuvreSonEcranAuNomDeLAdministrateurConnu) {
+  TBaseUtilisateurs& base = *BaseUtilisateursProcessus();
+  TypeUtilisateur autre;
+  InitialiserUtilisateur(autre);
+  autre.Numero = 4;
+  autre.Code = "MOD";
+  ASSERT_TRUE(base.InsererUtilisateur(autre, String()));
+  ASSERT_TRUE(base.ChercherUtilisateurParCode("ADM"));
+  const std::int32_t adm = base.UtilisateurCourant().Numero;
+  fenetre->show();
+  for (const auto& [administrateur, attendu] : {std::pair<std::int32_t, const char*>{adm, "ADM"}, {0, "MOD"}}) {
+    SCOPED_TRACE(attendu);
+    application->Administrateur().AdministrateurConnecte = administrateur;
+    ASSERT_TRUE(base.ChercherUtilisateurParCode("MOD"));
+    EXPECT_TRUE(fenetre->AfficherAffichage("PRM_CNX", "LISTE", true));
+    EXPECT_EQ(String(base.UtilisateurCourant().Code.Chaine()), attendu);
+  }
+}
+
 TEST_F(FenetrePrincipaleEssai, UneRafaleDeDemandesDifferesDonneUneSeuleActualisation) {
   const int avant = fenetre->Actualisations();
   for (int i = 0; i < 1000; ++i) fenetre->Actualiser(false);
