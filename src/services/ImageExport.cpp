@@ -79,7 +79,7 @@ void CopierTable(TypeTableXi table, std::int32_t taille, TImageTable& image) {
 }
 
 TModuleTable* Module(TContextePlanning& contexte, std::uint8_t genre) {
-  return dynamic_cast<TModuleTable*>(contexte.Modules[genre].get());
+  return ModulePlanning<TModuleTable>(contexte, genre);
 }
 
 void Copier(TContextePlanning& contexte, std::uint8_t genre, std::int32_t taille, TImageTable& image) {

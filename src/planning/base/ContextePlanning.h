@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
 
 #include "database/TableXi.h"
 #include "network/sessions/ContexteRequete.h"
@@ -100,6 +102,22 @@ class TContextePlanning {
 // The process's context, between the start and the end of the planning modules.
 TContextePlanning& ContextePlanning();
 bool ContextePlanningExiste();
+
+// The installed module of kind `genre` as its class; null when there is no
+// context, no module of that kind, or one of another class. The walks ask at
+// every call and a cast through the modules' hierarchy costs as much as a
+// short walk, so a module of exactly that class is told by its type alone.
+template <class M>
+M* ModulePlanning(const TContextePlanning& contexte, std::size_t genre) {
+  TModuleTableAbstrait* module = contexte.Modules[genre].get();
+  if constexpr (std::is_base_of_v<TModuleTableAbstrait, M>)
+    if (module && typeid(*module) == typeid(M)) return static_cast<M*>(module);
+  return dynamic_cast<M*>(module);
+}
+template <class M>
+M* ModulePlanning(std::size_t genre) {
+  return ContextePlanningExiste() ? ModulePlanning<M>(ContextePlanning(), genre) : nullptr;
+}
 
 // The process's dispatcher.
 bool ExecuterCommandeModification(std::uint32_t code, std::uint32_t valeur, std::uint32_t taille,

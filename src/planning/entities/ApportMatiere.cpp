@@ -716,7 +716,7 @@ TModuleApportMatiere& InstallerModuleApportMatiere(TContextePlanning& contexte) 
   contexte.Modules[kGenreTableApportMatiere] = std::move(module);
   apports.EnregistrerExecuteur();
   // A deleted class of an older base takes its contributions along.
-  if (auto* ressources = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
+  if (auto* ressources = ModulePlanning<TModuleRessource>(contexte, GT_Ressources))
     ressources->AjouterCascadeSuppression(kGenreTableApportMatiere, [&apports](TNumeroArticle r) {
       if (apports.Table()) apports.SupprimerApportsMatiereElement(r, kGenreApportClasse);
     });
@@ -724,13 +724,12 @@ TModuleApportMatiere& InstallerModuleApportMatiere(TContextePlanning& contexte) 
 }
 
 void RetirerModuleApportMatiere(TContextePlanning& contexte) {
-  if (auto* ressources = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
+  if (auto* ressources = ModulePlanning<TModuleRessource>(contexte, GT_Ressources))
     ressources->RetirerCascadeSuppression(kGenreTableApportMatiere);
   contexte.Commandes.EnregistrerExecuteur(MC_ApportMatiere, nullptr);
   contexte.Modules[kGenreTableApportMatiere].reset();
 }
 
 TModuleApportMatiere* ModuleApportMatiere() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleApportMatiere*>(ContextePlanning().Modules[kGenreTableApportMatiere].get());
+  return ModulePlanning<TModuleApportMatiere>(kGenreTableApportMatiere);
 }

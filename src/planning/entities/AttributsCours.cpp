@@ -75,10 +75,10 @@ TModuleTable* ModuleReference(TContextePlanning& contexte, std::size_t membre) {
   switch (membre) {
     case MPonderation:
     case MPonderationT2:
-      return contexte.Modules[GT_Ponderations].get() ? dynamic_cast<TModuleTable*>(contexte.Modules[GT_Ponderations].get())
+      return contexte.Modules[GT_Ponderations].get() ? ModulePlanning<TModuleTable>(contexte, GT_Ponderations)
                                                      : nullptr;
     case MTypologie:
-      return dynamic_cast<TModuleTable*>(contexte.Modules[GT_TypologiesCours].get());
+      return ModulePlanning<TModuleTable>(contexte, GT_TypologiesCours);
     default:
       return nullptr;
   }

@@ -137,19 +137,19 @@ const std::vector<TCommandesCours::TLigne>& TCommandesCours::Lignes() {
 }
 
 TModuleCours* TCommandesCours::Cours() const {
-  return dynamic_cast<TModuleCours*>(contexte_.Modules[kGenreTableCours].get());
+  return ModulePlanning<TModuleCours>(contexte_, kGenreTableCours);
 }
 TModuleMatiere* TCommandesCours::Matieres() const {
-  return dynamic_cast<TModuleMatiere*>(contexte_.Modules[kGenreTableMatiere].get());
+  return ModulePlanning<TModuleMatiere>(contexte_, kGenreTableMatiere);
 }
 TModuleMemoCours* TCommandesCours::Memos() const {
-  return dynamic_cast<TModuleMemoCours*>(contexte_.Modules[kGenreTableMemoCours].get());
+  return ModulePlanning<TModuleMemoCours>(contexte_, kGenreTableMemoCours);
 }
 TModuleRelationCours* TCommandesCours::Relations() const {
-  return dynamic_cast<TModuleRelationCours*>(contexte_.Modules[kGenreTableRelationCours].get());
+  return ModulePlanning<TModuleRelationCours>(contexte_, kGenreTableRelationCours);
 }
 TModuleRelationParenteCours* TCommandesCours::Parentes() const {
-  return dynamic_cast<TModuleRelationParenteCours*>(contexte_.Modules[kGenreTableRelationParenteCours].get());
+  return ModulePlanning<TModuleRelationParenteCours>(contexte_, kGenreTableRelationParenteCours);
 }
 
 bool TCommandesCours::AllerAuCoursPere() {
@@ -678,11 +678,11 @@ TCommandesCours& InstallerCommandesCours(TContextePlanning& contexte) {
         return commandes->Executer(code, valeur, taille, parametre);
       });
   // The memo of a deleted course goes with it.
-  if (auto* cours = dynamic_cast<TModuleCours*>(contexte.Modules[kGenreTableCours].get())) {
+  if (auto* cours = ModulePlanning<TModuleCours>(contexte, kGenreTableCours)) {
     TContextePlanning* c = &contexte;
     cours->AjouterCascadeSuppression(kGenreTableMemoCours, [c](TNumeroArticle n) {
-      auto* memos = dynamic_cast<TModuleMemoCours*>(c->Modules[kGenreTableMemoCours].get());
-      auto* module = dynamic_cast<TModuleCours*>(c->Modules[kGenreTableCours].get());
+      auto* memos = ModulePlanning<TModuleMemoCours>(*c, kGenreTableMemoCours);
+      auto* module = ModulePlanning<TModuleCours>(*c, kGenreTableCours);
       if (!memos || !module) return;
       TCurseurSauve garde(module);
       if (module->AllerACours(n) && module->ArticleCourant().Memo != 0)
@@ -693,7 +693,7 @@ TCommandesCours& InstallerCommandesCours(TContextePlanning& contexte) {
 }
 
 void RetirerCommandesCours(TContextePlanning& contexte) {
-  if (auto* cours = dynamic_cast<TModuleCours*>(contexte.Modules[kGenreTableCours].get())) {
+  if (auto* cours = ModulePlanning<TModuleCours>(contexte, kGenreTableCours)) {
     cours->RetirerCascadeSuppression(kGenreTableMemoCours);
     cours->EnregistrerExecuteur();
   }

@@ -19,7 +19,7 @@ TProtectionsIndisponibilites& Protections() {
 }
 
 TModuleRelationCours* Relations(TContextePlanning& contexte) {
-  return dynamic_cast<TModuleRelationCours*>(contexte.Modules[kGenreTableRelationCours].get());
+  return ModulePlanning<TModuleRelationCours>(contexte, kGenreTableRelationCours);
 }
 
 bool CoursCourantProtege() {

@@ -67,28 +67,28 @@ void TLiaisonsApports::TCursusModules::SupprimerApportsMatiere(std::uint8_t genr
 }
 
 void TLiaisonsApports::Brancher(TContextePlanning& contexte) {
-  if (auto* t = dynamic_cast<TModuleTypologieCours*>(contexte.Modules[GT_TypologiesCours].get());
+  if (auto* t = ModulePlanning<TModuleTypologieCours>(contexte, GT_TypologiesCours);
       t && t->References != &typologies_) {
     typologies_.avant = t->References;
     t->References = &typologies_;
   }
-  if (auto* r = dynamic_cast<TModuleRelationCursusModule*>(contexte.Modules[GT_RelationsCursusModule].get());
+  if (auto* r = ModulePlanning<TModuleRelationCursusModule>(contexte, GT_RelationsCursusModule);
       r && !r->References)
     r->References = &relations_;
-  if (auto* c = dynamic_cast<TModuleCursusModule*>(contexte.Modules[GT_Cursus].get()); c && c->References != &cursus_) {
+  if (auto* c = ModulePlanning<TModuleCursusModule>(contexte, GT_Cursus); c && c->References != &cursus_) {
     cursus_.avant = c->References;
     c->References = &cursus_;
   }
-  if (auto* m = dynamic_cast<TModuleCursusModule*>(contexte.Modules[GT_Modules].get());
+  if (auto* m = ModulePlanning<TModuleCursusModule>(contexte, GT_Modules);
       m && m->References != &modules_) {
     modules_.avant = m->References;
     m->References = &modules_;
   }
-  if (auto* m = dynamic_cast<TModuleModule*>(contexte.Modules[GT_Modules].get()))
+  if (auto* m = ModulePlanning<TModuleModule>(contexte, GT_Modules))
     m->ConvertirApportsMatiere = [] {
       if (TModuleApportMatiere* apports = Apports()) apports->ConvertirApportsMatiere();
     };
-  if (auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get())) {
+  if (auto* r = ModulePlanning<TModuleRessource>(contexte, GT_Ressources)) {
     r->CopierPeriodesRessource = [](TNumeroArticle source, TNumeroArticle copie) {
       if (TModuleRelationApportPeriode* p = Periodes()) p->CopierRelationsApportPeriode(source, copie);
     };
@@ -99,31 +99,31 @@ void TLiaisonsApports::Brancher(TContextePlanning& contexte) {
       if (TModuleRelationApportPeriode* p = Periodes()) p->SupprimerRelationsApportPeriodeDeRessource(ressource);
     });
   }
-  if (auto* c = dynamic_cast<TModuleCalendrier*>(contexte.Modules[GT_Calendriers].get()))
+  if (auto* c = ModulePlanning<TModuleCalendrier>(contexte, GT_Calendriers))
     c->DetacherPeriodesCalendrier = [](TNumeroArticle calendrier) {
       if (TModuleRelationApportPeriode* p = Periodes()) p->DetacherRelationsApportPeriodeDeCalendrier(calendrier);
     };
 }
 
 void TLiaisonsApports::Debrancher(TContextePlanning& contexte) {
-  if (auto* t = dynamic_cast<TModuleTypologieCours*>(contexte.Modules[GT_TypologiesCours].get());
+  if (auto* t = ModulePlanning<TModuleTypologieCours>(contexte, GT_TypologiesCours);
       t && t->References == &typologies_)
     t->References = typologies_.avant;
-  if (auto* r = dynamic_cast<TModuleRelationCursusModule*>(contexte.Modules[GT_RelationsCursusModule].get());
+  if (auto* r = ModulePlanning<TModuleRelationCursusModule>(contexte, GT_RelationsCursusModule);
       r && r->References == &relations_)
     r->References = nullptr;
-  if (auto* c = dynamic_cast<TModuleCursusModule*>(contexte.Modules[GT_Cursus].get()); c && c->References == &cursus_)
+  if (auto* c = ModulePlanning<TModuleCursusModule>(contexte, GT_Cursus); c && c->References == &cursus_)
     c->References = cursus_.avant;
-  if (auto* m = dynamic_cast<TModuleCursusModule*>(contexte.Modules[GT_Modules].get());
+  if (auto* m = ModulePlanning<TModuleCursusModule>(contexte, GT_Modules);
       m && m->References == &modules_)
     m->References = modules_.avant;
-  if (auto* m = dynamic_cast<TModuleModule*>(contexte.Modules[GT_Modules].get())) m->ConvertirApportsMatiere = nullptr;
-  if (auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get())) {
+  if (auto* m = ModulePlanning<TModuleModule>(contexte, GT_Modules)) m->ConvertirApportsMatiere = nullptr;
+  if (auto* r = ModulePlanning<TModuleRessource>(contexte, GT_Ressources)) {
     r->CopierPeriodesRessource = nullptr;
     r->SupprimerPeriodesRessource = nullptr;
     r->RetirerCascadeSuppression(kGenreTableRelationApportPeriode);
   }
-  if (auto* c = dynamic_cast<TModuleCalendrier*>(contexte.Modules[GT_Calendriers].get()))
+  if (auto* c = ModulePlanning<TModuleCalendrier>(contexte, GT_Calendriers))
     c->DetacherPeriodesCalendrier = nullptr;
   typologies_.avant = nullptr;
   cursus_.avant = modules_.avant = nullptr;

@@ -12,15 +12,6 @@
 #include "planning/tables/Cours.h"
 #include "planning/tables/DisponibiliteCours.h"
 
-namespace {
-
-template <class Module>
-Module* ModuleDe(TContextePlanning& contexte, std::size_t genre) {
-  return dynamic_cast<Module*>(contexte.Modules[genre].get());
-}
-
-}  // namespace
-
 TLiaisonsCours& LiaisonsCours() {
   static TLiaisonsCours liaisons;
   return liaisons;
@@ -61,26 +52,26 @@ void TLiaisonsCours::SupprimerRelationsRessourceMatiereDeMatiere(TNumeroArticle 
 
 void BrancherCommandesCours(TContextePlanning& contexte) {
   TCommandesCours& commandes = InstallerCommandesCours(contexte);
-  commandes.Proteges = ModuleDe<TModuleProtectionCours>(contexte, kGenreTableProtectionCours);
-  commandes.Regroupements = ModuleDe<TModuleRegroupementCours>(contexte, kGenreTableRegroupementCours);
+  commandes.Proteges = ModulePlanning<TModuleProtectionCours>(contexte, kGenreTableProtectionCours);
+  commandes.Regroupements = ModulePlanning<TModuleRegroupementCours>(contexte, kGenreTableRegroupementCours);
   commandes.RessourcesProtegees = &SallesProtegees();
   // A copy gets the places of its source's unavailabilities, of both kinds,
   // over every week of the year.
   TContextePlanning* c = &contexte;
   commandes.CopierIndisponibilites = [c](TNumeroArticle source, TNumeroArticle copie) {
-    auto* d = dynamic_cast<TModuleDisponibiliteCours*>(c->Modules[kGenreTableDisponibiliteCours].get());
+    auto* d = ModulePlanning<TModuleDisponibiliteCours>(*c, kGenreTableDisponibiliteCours);
     if (!d) return;
     for (std::uint8_t genre : {std::uint8_t(1), std::uint8_t(0)})
       for (const TPlageIndisponibilite& p : d->Plages(source, genre))
         d->AjouterIndisponibilite(copie, p.Premiere, p.Derniere, TypeDomaineHebdomadaire::Tous(), genre);
   };
   TLiaisonsCours& l = LiaisonsCours();
-  if (auto* ponderations = ModuleDe<TModulePonderation>(contexte, GT_Ponderations)) ponderations->References = &l;
-  if (auto* matieres = ModuleDe<TModuleMatiere>(contexte, kGenreTableMatiere); matieres && !matieres->References)
+  if (auto* ponderations = ModulePlanning<TModulePonderation>(contexte, GT_Ponderations)) ponderations->References = &l;
+  if (auto* matieres = ModulePlanning<TModuleMatiere>(contexte, kGenreTableMatiere); matieres && !matieres->References)
     matieres->References = &l;
   // The journal writes its course lines with the course texts.
   EtatJournal().Cours = &CoursJournal();
-  if (auto* cours = ModuleDe<TModuleCours>(contexte, kGenreTableCours))
+  if (auto* cours = ModulePlanning<TModuleCours>(contexte, kGenreTableCours))
     cours->RemplacerParCommandes = [](std::size_t membre, TNumeroArticle ancien, TNumeroArticle remplacement) {
       if (TCommandesCours* commandes = CommandesCours()) commandes->RemplacerDansLesCours(membre, ancien, remplacement);
     };
@@ -88,12 +79,12 @@ void BrancherCommandesCours(TContextePlanning& contexte) {
 
 void DebrancherCommandesCours(TContextePlanning& contexte) {
   TLiaisonsCours& l = LiaisonsCours();
-  if (auto* ponderations = ModuleDe<TModulePonderation>(contexte, GT_Ponderations);
+  if (auto* ponderations = ModulePlanning<TModulePonderation>(contexte, GT_Ponderations);
       ponderations && ponderations->References == &l)
     ponderations->References = nullptr;
-  if (auto* matieres = ModuleDe<TModuleMatiere>(contexte, kGenreTableMatiere); matieres && matieres->References == &l)
+  if (auto* matieres = ModulePlanning<TModuleMatiere>(contexte, kGenreTableMatiere); matieres && matieres->References == &l)
     matieres->References = nullptr;
-  if (auto* cours = ModuleDe<TModuleCours>(contexte, kGenreTableCours)) cours->RemplacerParCommandes = nullptr;
+  if (auto* cours = ModulePlanning<TModuleCours>(contexte, kGenreTableCours)) cours->RemplacerParCommandes = nullptr;
   if (EtatJournal().Cours == &CoursJournal()) EtatJournal().Cours = nullptr;
   RetirerCommandesCours(contexte);
 }

@@ -176,7 +176,7 @@ TModuleLibelleRessource& InstallerModuleLibelleRessource(TContextePlanning& cont
   const std::uint8_t genre = salles ? kGenreTableLibelleSalle : kGenreTableLibelleClasse;
   contexte.Modules[genre] = std::move(module);
   libelles.EnregistrerExecuteur();
-  if (auto* ressources = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get())) {
+  if (auto* ressources = ModulePlanning<TModuleRessource>(contexte, GT_Ressources)) {
     ressources->AjouterCascadeSuppression(genre, [&libelles](TNumeroArticle r) {
       if (libelles.Table()) libelles.SupprimerLibelle(r);
     });
@@ -186,18 +186,16 @@ TModuleLibelleRessource& InstallerModuleLibelleRessource(TContextePlanning& cont
 
 void RetirerModuleLibelleRessource(TContextePlanning& contexte, bool salles) {
   const std::uint8_t genre = salles ? kGenreTableLibelleSalle : kGenreTableLibelleClasse;
-  if (auto* ressources = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
+  if (auto* ressources = ModulePlanning<TModuleRessource>(contexte, GT_Ressources))
     ressources->RetirerCascadeSuppression(genre);
   contexte.Commandes.EnregistrerExecuteur(salles ? MC_LibelleSalle : MC_LibelleClasse, nullptr);
   contexte.Modules[genre].reset();
 }
 
 TModuleLibelleRessource* ModuleLibelleClasse() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleLibelleRessource*>(ContextePlanning().Modules[kGenreTableLibelleClasse].get());
+  return ModulePlanning<TModuleLibelleRessource>(kGenreTableLibelleClasse);
 }
 
 TModuleLibelleRessource* ModuleLibelleSalle() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleLibelleRessource*>(ContextePlanning().Modules[kGenreTableLibelleSalle].get());
+  return ModulePlanning<TModuleLibelleRessource>(kGenreTableLibelleSalle);
 }

@@ -504,7 +504,7 @@ bool TModuleMatiere::SupprimerMatiereCourante() {
     References->SupprimerApportsMatiereDeMatiere(n);
     References->SupprimerRelationsRessourceMatiereDeMatiere(n);
   }
-  if (auto* familles = dynamic_cast<TModuleRelationFamille*>(Contexte().Modules[GT_RelationsFamille].get()))
+  if (auto* familles = ModulePlanning<TModuleRelationFamille>(Contexte(), GT_RelationsFamille))
     familles->SupprimerRelationsFamilleElement(n, 0);
   if (!XiAccederArticle(table, numero)) return false;
   return Effacer();
@@ -643,6 +643,5 @@ TModuleMatiere& InstallerModuleMatiere(TContextePlanning& contexte) {
 }
 
 TModuleMatiere* ModuleMatiere() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleMatiere*>(ContextePlanning().Modules[kGenreTableMatiere].get());
+  return ModulePlanning<TModuleMatiere>(kGenreTableMatiere);
 }

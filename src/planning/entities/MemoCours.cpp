@@ -251,11 +251,10 @@ TModuleMemoCours& InstallerModuleMemoCours(TContextePlanning& contexte) {
   TModuleMemoCours& memos = *module;
   contexte.Modules[kGenreTableMemoCours] = std::move(module);
   memos.EnregistrerExecuteur();
-  if (auto* cours = dynamic_cast<TModuleCours*>(contexte.Modules[kGenreTableCours].get())) cours->Memos = &memos;
+  if (auto* cours = ModulePlanning<TModuleCours>(contexte, kGenreTableCours)) cours->Memos = &memos;
   return memos;
 }
 
 TModuleMemoCours* ModuleMemoCours() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleMemoCours*>(ContextePlanning().Modules[kGenreTableMemoCours].get());
+  return ModulePlanning<TModuleMemoCours>(kGenreTableMemoCours);
 }

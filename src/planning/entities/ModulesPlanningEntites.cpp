@@ -47,7 +47,7 @@ void InitialiserLibelles() {
   TContextePlanning& contexte = ContextePlanning();
   InstallerModuleLibelleRessource(contexte, false);
   InstallerModuleLibelleRessource(contexte, true);
-  if (auto* ressources = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
+  if (auto* ressources = ModulePlanning<TModuleRessource>(contexte, GT_Ressources))
     ressources->CreerLibelleRessource = [](TNumeroArticle ressource) {
       for (TModuleLibelleRessource* l : {ModuleLibelleClasse(), ModuleLibelleSalle()})
         if (l && l->Table()) l->AffecterLibelle(ressource, "");
@@ -63,7 +63,7 @@ void InitialiserLibelles() {
 void FinaliserLibelles() {
   if (!ContextePlanningExiste()) return;
   TContextePlanning& contexte = ContextePlanning();
-  if (auto* ressources = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
+  if (auto* ressources = ModulePlanning<TModuleRessource>(contexte, GT_Ressources))
     ressources->CreerLibelleRessource = nullptr;
   RetirerModuleLibelleRessource(contexte, true);
   RetirerModuleLibelleRessource(contexte, false);

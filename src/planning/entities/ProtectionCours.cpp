@@ -57,7 +57,7 @@ TDescriptionTable Construire() {
 }
 
 TModuleCours* Cours(TContextePlanning& contexte) {
-  return dynamic_cast<TModuleCours*>(contexte.Modules[kGenreTableCours].get());
+  return ModulePlanning<TModuleCours>(contexte, kGenreTableCours);
 }
 
 }  // namespace
@@ -271,7 +271,7 @@ TModuleProtectionCours& InstallerModuleProtectionCours(TContextePlanning& contex
   if (TModuleCours* cours = Cours(contexte))
     // A course deleted takes its entries along.
     cours->AjouterCascadeSuppression(kGenreTableProtectionCours, [c](TNumeroArticle n) {
-      if (auto* m = dynamic_cast<TModuleProtectionCours*>(c->Modules[kGenreTableProtectionCours].get()))
+      if (auto* m = ModulePlanning<TModuleProtectionCours>(*c, kGenreTableProtectionCours))
         m->SupprimerAccesCoursNumero(n);
     });
   return protections;
@@ -284,6 +284,5 @@ void RetirerModuleProtectionCours(TContextePlanning& contexte) {
 }
 
 TModuleProtectionCours* ModuleProtectionCours() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleProtectionCours*>(ContextePlanning().Modules[kGenreTableProtectionCours].get());
+  return ModulePlanning<TModuleProtectionCours>(kGenreTableProtectionCours);
 }

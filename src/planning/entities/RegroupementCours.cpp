@@ -46,7 +46,7 @@ TDescriptionTable Construire() {
 }
 
 TModuleCours* Cours(TContextePlanning& contexte) {
-  return dynamic_cast<TModuleCours*>(contexte.Modules[kGenreTableCours].get());
+  return ModulePlanning<TModuleCours>(contexte, kGenreTableCours);
 }
 
 }  // namespace
@@ -203,6 +203,5 @@ void RetirerModuleRegroupementCours(TContextePlanning& contexte) {
 }
 
 TModuleRegroupementCours* ModuleRegroupementCours() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleRegroupementCours*>(ContextePlanning().Modules[kGenreTableRegroupementCours].get());
+  return ModulePlanning<TModuleRegroupementCours>(kGenreTableRegroupementCours);
 }

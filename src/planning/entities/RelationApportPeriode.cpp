@@ -428,6 +428,5 @@ void RetirerModuleRelationApportPeriode(TContextePlanning& contexte) {
 }
 
 TModuleRelationApportPeriode* ModuleRelationApportPeriode() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleRelationApportPeriode*>(ContextePlanning().Modules[kGenreTableRelationApportPeriode].get());
+  return ModulePlanning<TModuleRelationApportPeriode>(kGenreTableRelationApportPeriode);
 }

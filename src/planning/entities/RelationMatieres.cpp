@@ -189,6 +189,5 @@ void RetirerModuleRelationMatieres(TContextePlanning& contexte) {
 }
 
 TModuleRelationMatieres* ModuleRelationMatieres() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleRelationMatieres*>(ContextePlanning().Modules[kGenreTableRelationMatieres].get());
+  return ModulePlanning<TModuleRelationMatieres>(kGenreTableRelationMatieres);
 }

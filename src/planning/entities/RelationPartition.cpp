@@ -188,6 +188,5 @@ void RetirerModuleRelationPartition(TContextePlanning& contexte) {
 }
 
 TModuleRelationPartition* ModuleRelationPartition() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleRelationPartition*>(ContextePlanning().Modules[kGenreTableRelationPartition].get());
+  return ModulePlanning<TModuleRelationPartition>(kGenreTableRelationPartition);
 }

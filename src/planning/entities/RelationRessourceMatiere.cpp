@@ -293,7 +293,7 @@ TModuleRelationRessourceMatiere& InstallerModuleRelationRessourceMatiere(TContex
   contexte.Modules[kGenreTableRelationRessourceMatiere] = std::move(module);
   relations.EnregistrerExecuteur();
   // A deleted resource takes its relations along.
-  if (auto* ressources = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
+  if (auto* ressources = ModulePlanning<TModuleRessource>(contexte, GT_Ressources))
     ressources->AjouterCascadeSuppression(kGenreTableRelationRessourceMatiere, [&relations](TNumeroArticle r) {
       if (relations.Table()) relations.SupprimerRelationsRessourceMatiereDeRessource(r);
     });
@@ -301,7 +301,7 @@ TModuleRelationRessourceMatiere& InstallerModuleRelationRessourceMatiere(TContex
 }
 
 void RetirerModuleRelationRessourceMatiere(TContextePlanning& contexte) {
-  if (auto* ressources = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
+  if (auto* ressources = ModulePlanning<TModuleRessource>(contexte, GT_Ressources))
     ressources->RetirerCascadeSuppression(kGenreTableRelationRessourceMatiere);
   contexte.Commandes.EnregistrerExecuteur(MC_RelationRessourceMatiere, nullptr);
   contexte.Modules[kGenreTableRelationRessourceMatiere].reset();

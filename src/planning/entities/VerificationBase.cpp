@@ -547,7 +547,7 @@ void TVerificationBase::VerifierFamilles() {
   // families' own cleaning.
   const auto convient = [&](const TArticleRelationFamille& r, std::uint8_t genreFamille) {
     if (r.Element == 0) return true;
-    auto* table = dynamic_cast<TModuleTable*>(contexte.Modules[GenreTableElementFamille(genreFamille)].get());
+    auto* table = ModulePlanning<TModuleTable>(contexte, GenreTableElementFamille(genreFamille));
     if (!table || !table->Table() || !XiArticleExiste(table->Table(), r.Element)) return false;
     if (GenreTableElementFamille(genreFamille) != GT_Ressources) return true;
     switch (ressources->GenreRessource(TNumeroArticle(r.Element))) {

@@ -168,6 +168,5 @@ TModuleCalendrier& InstallerModuleCalendrier(TContextePlanning& contexte) {
 }
 
 TModuleCalendrier* ModuleCalendrier() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleCalendrier*>(ContextePlanning().Modules[kGenreTableCalendrier].get());
+  return ModulePlanning<TModuleCalendrier>(kGenreTableCalendrier);
 }

@@ -116,6 +116,5 @@ TModuleCivilite& InstallerModuleCivilite(TContextePlanning& contexte) {
 }
 
 TModuleCivilite* ModuleCivilite() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleCivilite*>(ContextePlanning().Modules[kGenreTableCivilite].get());
+  return ModulePlanning<TModuleCivilite>(kGenreTableCivilite);
 }

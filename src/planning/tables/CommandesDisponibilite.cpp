@@ -95,7 +95,7 @@ std::uint8_t TModuleDisponibiliteCours::ChangerIndisponibiliteJoursCoursCourant(
 
 bool TModuleDisponibiliteCours::ExecuterAutreCommande(std::uint32_t code, std::uint32_t valeur,
                                                       TLecteurParametres& lecteur) {
-  auto* cours = dynamic_cast<TModuleCours*>(Contexte().Modules[GT_Cours].get());
+  auto* cours = ModulePlanning<TModuleCours>(Contexte(), GT_Cours);
   if (!cours || !cours->Table()) return false;
   const std::uint16_t operation = std::uint16_t(code & 0xFFFF);
   if (operation < 0x0001 || operation > 0x0004) return false;
@@ -159,13 +159,13 @@ bool TModuleDisponibiliteCours::DefinirIndisponibilitesCoursDepuisPlaces(const T
 
 TNumeroArticle TModuleDisponibiliteRessource::GroupeDeSallesCourant() {
   if (Salles) return Salles->GroupeDeSallesDeRessourceCourante();
-  auto* relations = dynamic_cast<TModuleRelationRessource*>(Contexte().Modules[GT_RelationsRessources].get());
+  auto* relations = ModulePlanning<TModuleRelationRessource>(Contexte(), GT_RelationsRessources);
   return relations && relations->Table() ? relations->GroupeDeSallesDeRessourceCourante() : TNumeroArticle();
 }
 
 bool TModuleDisponibiliteRessource::ParcourirSallesDuGroupeCourant(const TAction& action) {
   if (Salles) return Salles->ParcourirSallesLiees(action);
-  auto* relations = dynamic_cast<TModuleRelationCours*>(Contexte().Modules[GT_RelationsCours].get());
+  auto* relations = ModulePlanning<TModuleRelationCours>(Contexte(), GT_RelationsCours);
   return relations && relations->ParcourirSallesLiees(action);
 }
 

@@ -186,7 +186,7 @@ std::size_t TailleChamp(const TLigneChampRessource& l) {
 }
 
 TModuleTable* ModuleDe(TContextePlanning& contexte, std::uint8_t genre) {
-  return dynamic_cast<TModuleTable*>(contexte.Modules[genre].get());
+  return ModulePlanning<TModuleTable>(contexte, genre);
 }
 
 // The right of a resource of that genre for a change a client asked for.

@@ -26,8 +26,8 @@ struct TCoursPlace {
 
 std::vector<TCoursPlace> CoursPlaces(TContextePlanning& contexte, TNumeroArticle ressource) {
   std::vector<TCoursPlace> liste;
-  auto* relations = dynamic_cast<TModuleRelationCours*>(contexte.Modules[GT_RelationsCours].get());
-  auto* cours = dynamic_cast<TModuleCours*>(contexte.Modules[GT_Cours].get());
+  auto* relations = ModulePlanning<TModuleRelationCours>(contexte, GT_RelationsCours);
+  auto* cours = ModulePlanning<TModuleCours>(contexte, GT_Cours);
   if (!relations || !cours || !relations->Table() || !cours->Table()) return liste;
   for (TNumeroArticle n : relations->RelationsDeRessource(ressource)) {
     TArticleRelationCours relation;
@@ -58,7 +58,7 @@ bool ComposanteSansConflitCours(TContextePlanning& contexte, TNumeroArticle comp
 bool ComposanteDisponiblePourCoursGroupe(TContextePlanning& contexte, TNumeroArticle composante,
                                          TNumeroArticle groupe) {
   auto* disponibilites =
-      dynamic_cast<TModuleDisponibiliteRessource*>(contexte.Modules[GT_IndisponibilitesRessources].get());
+      ModulePlanning<TModuleDisponibiliteRessource>(contexte, GT_IndisponibilitesRessources);
   if (!disponibilites || !disponibilites->Table()) return true;
   const std::vector<TPlageIndisponibilite> indisponibles = disponibilites->Plages(composante, GI_Indisponible);
   for (const TCoursPlace& b : CoursPlaces(contexte, groupe))
@@ -84,10 +84,10 @@ struct TModulesComposition {
 };
 
 TModulesComposition Modules(TContextePlanning& contexte) {
-  return {dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()),
-          dynamic_cast<TModuleRelationRessource*>(contexte.Modules[GT_RelationsRessources].get()),
-          dynamic_cast<TModuleRelationCours*>(contexte.Modules[GT_RelationsCours].get()),
-          dynamic_cast<TModuleCours*>(contexte.Modules[GT_Cours].get())};
+  return {ModulePlanning<TModuleRessource>(contexte, GT_Ressources),
+          ModulePlanning<TModuleRelationRessource>(contexte, GT_RelationsRessources),
+          ModulePlanning<TModuleRelationCours>(contexte, GT_RelationsCours),
+          ModulePlanning<TModuleCours>(contexte, GT_Cours)};
 }
 
 // The resources related to one (itself among them), the cursor kept.
@@ -211,7 +211,7 @@ void EnregistrerExecuteurGroupe(TContextePlanning& contexte) {
         TLecteurParametres lecteur(taille, parametre);
         std::int32_t composante = 0, groupe = 0;
         if (!lecteur.Entier(composante) || !lecteur.Entier(groupe)) return false;
-        TModuleRessource* ressources = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get());
+        TModuleRessource* ressources = ModulePlanning<TModuleRessource>(contexte, GT_Ressources);
         if (!ressources || !ressources->Table()) return false;
         const TNumeroArticle c = ressources->Numero(TIdentifiant(composante));
         const TNumeroArticle g = ressources->Numero(TIdentifiant(groupe));

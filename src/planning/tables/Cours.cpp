@@ -318,7 +318,7 @@ std::int32_t Lire32(const std::uint8_t* octets, std::int32_t decalage) {
 }
 
 TModuleTable* ModuleDeGenre(TContextePlanning& contexte, std::size_t genre) {
-  return dynamic_cast<TModuleTable*>(contexte.Modules[genre].get());
+  return ModulePlanning<TModuleTable>(contexte, genre);
 }
 
 // The record number of an identifier of another table, 0 when absent; that
@@ -823,8 +823,7 @@ TModuleCours& InstallerModuleCours(TContextePlanning& contexte) {
 }
 
 TModuleCours* ModuleCours() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleCours*>(ContextePlanning().Modules[kGenreTableCours].get());
+  return ModulePlanning<TModuleCours>(kGenreTableCours);
 }
 
 TypeDomaineHebdomadaire InterSemaines(const TypeDomaineHebdomadaire& a, const TypeDomaineHebdomadaire& b) {

@@ -110,7 +110,7 @@ bool TModuleCursusModule::CreerDepuisTextes(std::uint16_t operation, std::string
 }
 
 TModuleRelationCursusModule* TModuleCursusModule::Relations() const {
-  return dynamic_cast<TModuleRelationCursusModule*>(Contexte().Modules[kGenreTableRelationCursusModule].get());
+  return ModulePlanning<TModuleRelationCursusModule>(Contexte(), kGenreTableRelationCursusModule);
 }
 
 // --- cursus
@@ -150,8 +150,7 @@ TModuleCursus& InstallerModuleCursus(TContextePlanning& contexte) {
 }
 
 TModuleCursus* ModuleCursus() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleCursus*>(ContextePlanning().Modules[kGenreTableCursus].get());
+  return ModulePlanning<TModuleCursus>(kGenreTableCursus);
 }
 
 void ActiverModulesEtCursusApresLecture(TContextePlanning& contexte) {

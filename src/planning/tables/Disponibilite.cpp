@@ -99,7 +99,7 @@ TDescriptionTable DescriptionDisponibilite(const char* nom, std::uint8_t module,
 
 TModuleTable* TModuleDisponibilite::ModuleElement() const {
   const std::uint8_t genre = Selecteur() == kSelecteurRessources ? GT_Ressources : GT_Cours;
-  return dynamic_cast<TModuleTable*>(Contexte().Modules[genre].get());
+  return ModulePlanning<TModuleTable>(Contexte(), genre);
 }
 
 bool TModuleDisponibilite::ElementExiste(TNumeroArticle element) const {
@@ -392,7 +392,7 @@ bool ConvertirPlagePlaces(const TContextePlanning& contexte, std::int32_t& premi
 
 TModuleDisponibilite* ModuleDisponibilite(TContextePlanning& contexte, std::uint8_t selecteur) {
   const std::uint8_t genre = selecteur == kSelecteurRessources ? kSelecteurRessources : kSelecteurCours;
-  return dynamic_cast<TModuleDisponibilite*>(contexte.Modules[genre].get());
+  return ModulePlanning<TModuleDisponibilite>(contexte, genre);
 }
 
 namespace {
@@ -403,18 +403,18 @@ namespace {
 // or refused.
 TNumeroArticle ElementAutorise(TContextePlanning& contexte, std::uint8_t selecteur, std::int32_t identifiant) {
   if (selecteur == kSelecteurRessources) {
-    auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get());
+    auto* r = ModulePlanning<TModuleRessource>(contexte, GT_Ressources);
     if (!r || !r->Table()) return TNumeroArticle();
     const TNumeroArticle element = r->Numero(TIdentifiant(identifiant));
     if (element.Valeur == 0 || !DroitSurGenre(r->GenreRessource(element), TActionDroit::Modifier))
       return TNumeroArticle();
     return element;
   }
-  auto* c = dynamic_cast<TModuleCours*>(contexte.Modules[GT_Cours].get());
+  auto* c = ModulePlanning<TModuleCours>(contexte, GT_Cours);
   if (!c || !c->Table()) return TNumeroArticle();
   const TNumeroArticle cours = c->Numero(TIdentifiant(identifiant));
   if (cours.Valeur == 0 || !DroitModifierCours()) return TNumeroArticle();
-  auto* parentes = dynamic_cast<TModuleRelationParenteCours*>(contexte.Modules[GT_RelationsCoursParent].get());
+  auto* parentes = ModulePlanning<TModuleRelationParenteCours>(contexte, GT_RelationsCoursParent);
   if (!parentes || !parentes->Table()) return cours;
   TCurseurSauve garde(c);
   if (!c->AllerACours(cours)) return TNumeroArticle();
@@ -495,7 +495,7 @@ bool ExecuterCommandeAutorisation(TContextePlanning& contexte, std::uint32_t cod
     case CM_SUPPRIMER_INDISPONIBILITES_LISTE_RESSOURCES: {
       std::vector<TIdentifiant> identifiants;
       if (!lecteur.Identifiants(identifiants)) return false;
-      auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get());
+      auto* r = ModulePlanning<TModuleRessource>(contexte, GT_Ressources);
       if (!r || !r->Table()) return false;
       TCurseurSauve garde(r);
       // Those the requester may not change are left out, as missing ones.

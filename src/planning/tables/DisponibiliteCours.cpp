@@ -11,7 +11,7 @@ const TDescriptionTable& DescriptionDisponibiliteCours() {
 }
 
 TModuleCours* TModuleDisponibiliteCours::Cours() const {
-  return dynamic_cast<TModuleCours*>(Contexte().Modules[GT_Cours].get());
+  return ModulePlanning<TModuleCours>(Contexte(), GT_Cours);
 }
 
 TNumeroArticle TModuleDisponibiliteCours::ElementCoursCourant() const {
@@ -19,7 +19,7 @@ TNumeroArticle TModuleDisponibiliteCours::ElementCoursCourant() const {
   if (!c || !c->Table()) return TNumeroArticle();
   const TNumeroArticle cours = c->NumeroCourant();
   if (cours.Valeur == 0) return cours;
-  auto* parentes = dynamic_cast<TModuleRelationParenteCours*>(Contexte().Modules[GT_RelationsCoursParent].get());
+  auto* parentes = ModulePlanning<TModuleRelationParenteCours>(Contexte(), GT_RelationsCoursParent);
   if (!parentes || !parentes->Table()) return cours;
   TCurseurSauve garde(c);
   const TNumeroArticle pere = parentes->NumeroCoursPere();
@@ -49,7 +49,7 @@ TModuleDisponibiliteCours& InstallerModuleDisponibiliteCours(TContextePlanning& 
   disponibilites.EnregistrerExecuteur();
   EnregistrerExecuteurAutorisation(contexte);
   // A deleted course takes its records (a child has none of its own).
-  if (auto* cours = dynamic_cast<TModuleCours*>(contexte.Modules[GT_Cours].get()))
+  if (auto* cours = ModulePlanning<TModuleCours>(contexte, GT_Cours))
     cours->AjouterCascadeSuppression(kGenreTableDisponibiliteCours, [&disponibilites](TNumeroArticle n) {
       disponibilites.SupprimerIndisponibilitesElement(n);
     });
@@ -67,6 +67,5 @@ void RetirerModuleDisponibiliteCours(TContextePlanning& contexte) {
 }
 
 TModuleDisponibiliteCours* ModuleDisponibiliteCours() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleDisponibiliteCours*>(ContextePlanning().Modules[kGenreTableDisponibiliteCours].get());
+  return ModulePlanning<TModuleDisponibiliteCours>(kGenreTableDisponibiliteCours);
 }

@@ -10,7 +10,7 @@ const TDescriptionTable& DescriptionDisponibiliteRessource() {
 }
 
 TModuleRessource* TModuleDisponibiliteRessource::Ressources() const {
-  return dynamic_cast<TModuleRessource*>(Contexte().Modules[GT_Ressources].get());
+  return ModulePlanning<TModuleRessource>(Contexte(), GT_Ressources);
 }
 
 bool TModuleDisponibiliteRessource::ParcourirIndisponibilitesRessource(std::uint8_t genre,
@@ -45,7 +45,7 @@ TModuleDisponibiliteRessource& InstallerModuleDisponibiliteRessource(TContextePl
   contexte.Modules[kGenreTableDisponibiliteRessource] = std::move(module);
   disponibilites.EnregistrerExecuteur();
   EnregistrerExecuteurAutorisation(contexte);
-  if (auto* ressources = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
+  if (auto* ressources = ModulePlanning<TModuleRessource>(contexte, GT_Ressources))
     ressources->SupprimerIndisponibilites = [&disponibilites](TNumeroArticle ressource) {
       disponibilites.SupprimerIndisponibilitesElement(ressource);
     };
@@ -53,7 +53,7 @@ TModuleDisponibiliteRessource& InstallerModuleDisponibiliteRessource(TContextePl
 }
 
 TModuleDisponibiliteRessource::~TModuleDisponibiliteRessource() {
-  if (auto* ressources = dynamic_cast<TModuleRessource*>(Contexte().Modules[GT_Ressources].get()))
+  if (auto* ressources = ModulePlanning<TModuleRessource>(Contexte(), GT_Ressources))
     ressources->SupprimerIndisponibilites = nullptr;
 }
 

@@ -207,13 +207,13 @@ TModuleEleve::TModuleEleve(TContextePlanning& contexte) : TModuleTable(Descripti
 TModuleEleve::~TModuleEleve() {
   // The tables below stop asking a module that is gone.
   TContextePlanning& contexte = Contexte();
-  if (auto* lieux = dynamic_cast<TModuleLieu*>(contexte.Modules[GT_Lieux].get())) {
+  if (auto* lieux = ModulePlanning<TModuleLieu>(contexte, GT_Lieux)) {
     if (lieux->References == this) lieux->References = nullptr;
     if (lieux->ReferencesPays().Eleves == &referencesPays_) lieux->ReferencesPays().Eleves = nullptr;
   }
-  if (auto* pays = dynamic_cast<TModulePays*>(contexte.Modules[GT_Pays].get()); pays && pays->References == &referencesPays_)
+  if (auto* pays = ModulePlanning<TModulePays>(contexte, GT_Pays); pays && pays->References == &referencesPays_)
     pays->References = nullptr;
-  if (auto* modalites = dynamic_cast<TModuleModaliteAdmission*>(contexte.Modules[GT_ModalitesAdmission].get());
+  if (auto* modalites = ModulePlanning<TModuleModaliteAdmission>(contexte, GT_ModalitesAdmission);
       modalites && modalites->References == this)
     modalites->References = nullptr;
 }
@@ -538,18 +538,17 @@ TModuleEleve& InstallerModuleEleve(TContextePlanning& contexte) {
       MC_Eleve, [&eleves](std::uint32_t code, std::uint32_t valeur, std::uint32_t taille, const std::uint8_t* p) {
         return eleves.ExecuterCommandeEleve(code, valeur, taille, p);
       });
-  if (auto* lieux = dynamic_cast<TModuleLieu*>(contexte.Modules[GT_Lieux].get())) {
+  if (auto* lieux = ModulePlanning<TModuleLieu>(contexte, GT_Lieux)) {
     lieux->References = &eleves;
     lieux->ReferencesPays().Eleves = &eleves.ReferencesPays();
-  } else if (auto* pays = dynamic_cast<TModulePays*>(contexte.Modules[GT_Pays].get()); pays && !pays->References) {
+  } else if (auto* pays = ModulePlanning<TModulePays>(contexte, GT_Pays); pays && !pays->References) {
     pays->References = &eleves.ReferencesPays();
   }
-  if (auto* modalites = dynamic_cast<TModuleModaliteAdmission*>(contexte.Modules[GT_ModalitesAdmission].get()))
+  if (auto* modalites = ModulePlanning<TModuleModaliteAdmission>(contexte, GT_ModalitesAdmission))
     modalites->References = &eleves;
   return eleves;
 }
 
 TModuleEleve* ModuleEleve() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleEleve*>(ContextePlanning().Modules[kGenreTableEleve].get());
+  return ModulePlanning<TModuleEleve>(kGenreTableEleve);
 }

@@ -264,6 +264,5 @@ TModuleFamille& InstallerModuleFamille(TContextePlanning& contexte) {
 }
 
 TModuleFamille* ModuleFamille() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleFamille*>(ContextePlanning().Modules[kGenreTableFamille].get());
+  return ModulePlanning<TModuleFamille>(kGenreTableFamille);
 }

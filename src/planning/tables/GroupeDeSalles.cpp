@@ -30,10 +30,10 @@ struct TModulesGroupe {
 };
 
 TModulesGroupe Modules(TContextePlanning& contexte) {
-  return {&contexte, dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()),
-          dynamic_cast<TModuleRelationRessource*>(contexte.Modules[GT_RelationsRessources].get()),
-          dynamic_cast<TModuleRelationCours*>(contexte.Modules[GT_RelationsCours].get()),
-          dynamic_cast<TModuleCours*>(contexte.Modules[GT_Cours].get())};
+  return {&contexte, ModulePlanning<TModuleRessource>(contexte, GT_Ressources),
+          ModulePlanning<TModuleRelationRessource>(contexte, GT_RelationsRessources),
+          ModulePlanning<TModuleRelationCours>(contexte, GT_RelationsCours),
+          ModulePlanning<TModuleCours>(contexte, GT_Cours)};
 }
 
 // A room standing for several rooms; the cursor kept.

@@ -228,13 +228,12 @@ TModuleJourFerie& InstallerModuleJourFerie(TContextePlanning& contexte) {
   jours.EnregistrerExecuteur();
   // Found again at each change: the module may be freed before the context.
   contexte.SupprimerJoursFeriesHorsDates = [&contexte](double premiere, double derniere) {
-    if (auto* m = dynamic_cast<TModuleJourFerie*>(contexte.Modules[kGenreTableJourFerie].get()))
+    if (auto* m = ModulePlanning<TModuleJourFerie>(contexte, kGenreTableJourFerie))
       m->SupprimerJoursFeriesHorsDates(premiere, derniere);
   };
   return jours;
 }
 
 TModuleJourFerie* ModuleJourFerie() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleJourFerie*>(ContextePlanning().Modules[kGenreTableJourFerie].get());
+  return ModulePlanning<TModuleJourFerie>(kGenreTableJourFerie);
 }

@@ -10,11 +10,6 @@
 
 namespace {
 
-template <class Module>
-Module* ModuleDe(TContextePlanning& contexte, std::size_t genre) {
-  return dynamic_cast<Module*>(contexte.Modules[genre].get());
-}
-
 // Each reference pointed at `liaisons`, or taken back when it still is.
 template <class Interface>
 void Brancher(Interface*& reference, Interface* liaisons, bool brancher) {
@@ -26,20 +21,20 @@ void Brancher(Interface*& reference, Interface* liaisons, bool brancher) {
 
 void Relier(TContextePlanning& contexte, bool brancher) {
   TLiaisonsPlanning& l = LiaisonsPlanning();
-  if (auto* civilites = ModuleDe<TModuleCivilite>(contexte, kGenreTableCivilite))
+  if (auto* civilites = ModulePlanning<TModuleCivilite>(contexte, kGenreTableCivilite))
     Brancher<IReferencesCivilite>(civilites->References, &l, brancher);
-  if (auto* statuts = ModuleDe<TModuleStatut>(contexte, kGenreTableStatut))
+  if (auto* statuts = ModulePlanning<TModuleStatut>(contexte, kGenreTableStatut))
     Brancher<IReferencesStatut>(statuts->References, &l, brancher);
-  if (auto* lieux = ModuleDe<TModuleLieu>(contexte, kGenreTableLieu)) {
+  if (auto* lieux = ModulePlanning<TModuleLieu>(contexte, kGenreTableLieu)) {
     // The students' own answer comes back when the wiring goes.
     if (brancher)
       lieux->References = &l;
     else if (lieux->References == &l)
-      lieux->References = ModuleDe<TModuleEleve>(contexte, kGenreTableEleve);
+      lieux->References = ModulePlanning<TModuleEleve>(contexte, kGenreTableEleve);
   }
-  if (auto* typologies = ModuleDe<TModuleTypologieCours>(contexte, kGenreTableTypologieCours))
+  if (auto* typologies = ModulePlanning<TModuleTypologieCours>(contexte, kGenreTableTypologieCours))
     Brancher<IReferencesTypologies>(typologies->References, &l, brancher);
-  if (auto* sites = ModuleDe<TModuleSite>(contexte, kGenreTableSites)) {
+  if (auto* sites = ModulePlanning<TModuleSite>(contexte, kGenreTableSites)) {
     Brancher<IReferencesSites>(sites->References, &l, brancher);
     Brancher<IParametresBaseSites>(sites->Sites().ParametresBase, &l, brancher);
     Brancher<ICoursSites>(sites->Sites().Cours, &l, brancher);
@@ -101,7 +96,7 @@ void TLiaisonsPlanning::EnregistrerParametres() { EnregistrerParametresBase(); }
 
 TNumeroArticle TLiaisonsPlanning::SiteCoursCourant() {
   TModuleCours* cours = ModuleCours();
-  TModuleSite* sites = ModuleDe<TModuleSite>(ContextePlanning(), kGenreTableSites);
+  TModuleSite* sites = ModulePlanning<TModuleSite>(ContextePlanning(), kGenreTableSites);
   if (!cours || !cours->Table() || cours->NumeroCourant().Valeur == 0) return TNumeroArticle();
   const TNumeroArticle site(std::uint32_t(cours->ArticleCourant().Site));
   if (sites && site == sites->Sites().SiteParDefaut(1)) return TNumeroArticle();

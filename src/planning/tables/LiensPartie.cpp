@@ -67,11 +67,11 @@ const TDescriptionTable& DescriptionLiensPartie() {
 }
 
 TModuleRessource* TModuleLiensPartie::Ressources() const {
-  return dynamic_cast<TModuleRessource*>(Contexte().Modules[GT_Ressources].get());
+  return ModulePlanning<TModuleRessource>(Contexte(), GT_Ressources);
 }
 
 TModuleRelationRessource* TModuleLiensPartie::Relations() const {
-  return dynamic_cast<TModuleRelationRessource*>(Contexte().Modules[GT_RelationsRessources].get());
+  return ModulePlanning<TModuleRelationRessource>(Contexte(), GT_RelationsRessources);
 }
 
 bool TModuleLiensPartie::ApresDeserialisation(const std::uint8_t*, std::uint8_t* article, TypeGenreModif) const {
@@ -134,7 +134,7 @@ TNumeroArticle TModuleLiensPartie::Rattachement(TNumeroArticle ressource) const 
   TModuleRessource* r = Ressources();
   const std::uint8_t genre = r ? r->GenreRessource(ressource) : 0xFF;
   if (genre == GR_Classe) return ressource;
-  auto* partitions = dynamic_cast<TModulePartition*>(Contexte().Modules[GT_Partitions].get());
+  auto* partitions = ModulePlanning<TModulePartition>(Contexte(), GT_Partitions);
   if (!EstPartie(genre) || !partitions || !partitions->Table()) return TNumeroArticle();
   TPositionSauvee garde(partitions->Table());
   return partitions->AllerAPartitionDePartie(ressource) ? TNumeroArticle(partitions->ArticleCourant().Classe)
@@ -166,8 +166,8 @@ bool TModuleLiensPartie::ParcourirLiens(const TAction& action, bool memeClasse, 
 // --- linking tests
 
 bool TModuleLiensPartie::SansCoursSimultanes(TNumeroArticle p, TNumeroArticle q) {
-  auto* relations = dynamic_cast<TModuleRelationCours*>(Contexte().Modules[GT_RelationsCours].get());
-  auto* cours = dynamic_cast<TModuleCours*>(Contexte().Modules[GT_Cours].get());
+  auto* relations = ModulePlanning<TModuleRelationCours>(Contexte(), GT_RelationsCours);
+  auto* cours = ModulePlanning<TModuleCours>(Contexte(), GT_Cours);
   TModuleRessource* r = Ressources();
   if (!relations || !cours || !r || !relations->Table() || !cours->Table()) return true;
   struct Presence {
@@ -239,10 +239,10 @@ bool TModuleLiensPartie::RessourcesIncompatibles(TNumeroArticle q) {
 }
 
 bool TModuleLiensPartie::DisponiblePourCoursDe(TNumeroArticle p, TNumeroArticle q) {
-  auto* relations = dynamic_cast<TModuleRelationCours*>(Contexte().Modules[GT_RelationsCours].get());
-  auto* cours = dynamic_cast<TModuleCours*>(Contexte().Modules[GT_Cours].get());
+  auto* relations = ModulePlanning<TModuleRelationCours>(Contexte(), GT_RelationsCours);
+  auto* cours = ModulePlanning<TModuleCours>(Contexte(), GT_Cours);
   auto* disponibilites =
-      dynamic_cast<TModuleDisponibiliteRessource*>(Contexte().Modules[GT_IndisponibilitesRessources].get());
+      ModulePlanning<TModuleDisponibiliteRessource>(Contexte(), GT_IndisponibilitesRessources);
   TModuleRessource* r = Ressources();
   if (!relations || !cours || !disponibilites || !r || !relations->Table() || !cours->Table() ||
       !disponibilites->Table())
@@ -382,7 +382,7 @@ bool TModuleLiensPartie::SupprimerLiensPartieAvecListe(TNumeroArticle a, const s
 }
 
 TModuleRelationRessourceEleve* TModuleLiensPartie::RelationsEleves() const {
-  auto* eleves = dynamic_cast<TModuleRelationRessourceEleve*>(Contexte().Modules[GT_RelationsRessourceEleve].get());
+  auto* eleves = ModulePlanning<TModuleRelationRessourceEleve>(Contexte(), GT_RelationsRessourceEleve);
   return eleves && eleves->Table() ? eleves : nullptr;
 }
 
@@ -440,7 +440,7 @@ void TModuleLiensPartie::ChangerLiensFacultatifsEnObligatoires() {
   TCommandeEnCours enCours(CM_CHANGER_LIENS_FACULTATIFS_EN_OBLIGATOIRES);
   TModuleRessource* r = Ressources();
   if (!r || !r->Table() || !Table()) return;
-  auto* eleves = dynamic_cast<TModuleTable*>(Contexte().Modules[GT_Eleves].get());
+  auto* eleves = ModulePlanning<TModuleTable>(Contexte(), GT_Eleves);
   std::optional<TPositionSauvee> gardeEleves;
   if (eleves && eleves->Table()) gardeEleves.emplace(eleves->Table());
   std::vector<TNumeroArticle> classes;
@@ -609,15 +609,15 @@ TModuleLiensPartie& InstallerModuleLiensPartie(TContextePlanning& contexte) {
   contexte.Modules[kGenreTableLiensPartie] = std::move(nouveau);
   liens.EnregistrerExecuteur();
   TContextePlanning* c = &contexte;
-  auto module = [c] { return dynamic_cast<TModuleLiensPartie*>(c->Modules[kGenreTableLiensPartie].get()); };
+  auto module = [c] { return ModulePlanning<TModuleLiensPartie>(*c, kGenreTableLiensPartie); };
   // A resource deleted takes its links with it, forced, after its relations
   // (whose kind comes first).
-  if (auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
+  if (auto* r = ModulePlanning<TModuleRessource>(contexte, GT_Ressources))
     r->AjouterCascadeSuppression(kGenreTableLiensPartie, [module](TNumeroArticle ressource) {
       if (TModuleLiensPartie* l = module()) l->SupprimerLiensPartiesDeRessource(ressource, true);
     });
   // A class's links follow its students, or no longer.
-  if (auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
+  if (auto* r = ModulePlanning<TModuleRessource>(contexte, GT_Ressources))
     r->ChangerLiensSelonEleves = [module](TNumeroArticle classe, bool selonEleves) {
       if (TModuleLiensPartie* l = module()) l->ChangerLiensSelonElevesClasse(classe, selonEleves);
     };
@@ -626,8 +626,8 @@ TModuleLiensPartie& InstallerModuleLiensPartie(TContextePlanning& contexte) {
   // Two resources share a student as their memberships say.
   liens.ElevesCommuns = [c](TNumeroArticle a, TNumeroArticle b, std::vector<TNumeroArticle>& elevesA,
                             std::vector<TNumeroArticle>& elevesB) {
-    auto* eleves = dynamic_cast<TModuleRelationRessourceEleve*>(c->Modules[GT_RelationsRessourceEleve].get());
-    auto* r = dynamic_cast<TModuleRessource*>(c->Modules[GT_Ressources].get());
+    auto* eleves = ModulePlanning<TModuleRelationRessourceEleve>(*c, GT_RelationsRessourceEleve);
+    auto* r = ModulePlanning<TModuleRessource>(*c, GT_Ressources);
     elevesA.clear();
     elevesB.clear();
     if (!eleves || !eleves->Table() || !r) return false;
@@ -638,9 +638,9 @@ TModuleLiensPartie& InstallerModuleLiensPartie(TContextePlanning& contexte) {
     return false;
   };
   // The walks over related resources follow the links from now on.
-  if (auto* relations = dynamic_cast<TModuleRelationRessource*>(contexte.Modules[GT_RelationsRessources].get())) {
+  if (auto* relations = ModulePlanning<TModuleRelationRessource>(contexte, GT_RelationsRessources)) {
     relations->RessourcesLiees = [c](TNumeroArticle ressource) {
-      auto* l = dynamic_cast<TModuleLiensPartie*>(c->Modules[kGenreTableLiensPartie].get());
+      auto* l = ModulePlanning<TModuleLiensPartie>(*c, kGenreTableLiensPartie);
       return l ? l->Liees(ressource) : std::vector<TNumeroArticle>{};
     };
   }
@@ -648,6 +648,5 @@ TModuleLiensPartie& InstallerModuleLiensPartie(TContextePlanning& contexte) {
 }
 
 TModuleLiensPartie* ModuleLiensPartie() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleLiensPartie*>(ContextePlanning().Modules[kGenreTableLiensPartie].get());
+  return ModulePlanning<TModuleLiensPartie>(kGenreTableLiensPartie);
 }

@@ -56,7 +56,7 @@ const TLigneCommande& LigneDuLieu(std::uint16_t operation) {
 }
 
 TModulePays* ModulePaysDe(TContextePlanning& contexte) {
-  return dynamic_cast<TModulePays*>(contexte.Modules[kGenreTablePays].get());
+  return ModulePlanning<TModulePays>(contexte, kGenreTablePays);
 }
 
 }  // namespace
@@ -127,6 +127,5 @@ TModuleLieu& InstallerModuleLieu(TContextePlanning& contexte) {
 }
 
 TModuleLieu* ModuleLieu() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleLieu*>(ContextePlanning().Modules[kGenreTableLieu].get());
+  return ModulePlanning<TModuleLieu>(kGenreTableLieu);
 }

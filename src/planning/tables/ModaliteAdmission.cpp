@@ -56,6 +56,5 @@ TModuleModaliteAdmission& InstallerModuleModaliteAdmission(TContextePlanning& co
 }
 
 TModuleModaliteAdmission* ModuleModaliteAdmission() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleModaliteAdmission*>(ContextePlanning().Modules[kGenreTableModaliteAdmission].get());
+  return ModulePlanning<TModuleModaliteAdmission>(kGenreTableModaliteAdmission);
 }

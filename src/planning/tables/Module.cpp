@@ -41,6 +41,5 @@ TModuleModule& InstallerModuleModule(TContextePlanning& contexte) {
 }
 
 TModuleModule* ModuleModule() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleModule*>(ContextePlanning().Modules[kGenreTableModule].get());
+  return ModulePlanning<TModuleModule>(kGenreTableModule);
 }

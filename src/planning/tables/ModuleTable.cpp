@@ -108,7 +108,7 @@ TypeTableXi TModuleTable::Table() const {
 TypeTableXi TModuleTable::Poignee() const { return contexte_.TablesXi[description_.Genre]; }
 
 TModuleTable* ModuleTableDuGenre(std::uint8_t genre) {
-  return ContextePlanningExiste() ? dynamic_cast<TModuleTable*>(ContextePlanning().Modules[genre].get()) : nullptr;
+  return ModulePlanning<TModuleTable>(genre);
 }
 
 bool ArticleExiste(const TModuleTable* module, std::uint32_t numero) {
@@ -308,7 +308,7 @@ void TModuleTable::CreerParDefaut() {
 
 TModuleTable* TModuleTable::ModuleReference(const TChampTable& champ) const {
   if (champ.GenreReference >= kNombreGenresTables) return nullptr;
-  return dynamic_cast<TModuleTable*>(contexte_.Modules[champ.GenreReference].get());
+  return ModulePlanning<TModuleTable>(contexte_, champ.GenreReference);
 }
 
 void TModuleTable::ChampVersArticle(const TChampTable& champ, const std::uint8_t* source,

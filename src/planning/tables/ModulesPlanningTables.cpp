@@ -236,7 +236,7 @@ void FinaliserCours() { FinaliserModuleTable(MC_Cours, kGenreTableCours); }
 void InitialiserProtectionRessource() { InstallerModuleProtectionRessource(ContextePlanning()); }
 void FinaliserProtectionRessource() {
   if (!ContextePlanningExiste()) return;
-  if (auto* r = dynamic_cast<TModuleRessource*>(ContextePlanning().Modules[GT_Ressources].get()))
+  if (auto* r = ModulePlanning<TModuleRessource>(GT_Ressources))
     r->RetirerCascadeSuppression(kGenreTableProtectionRessource);
   FinaliserModuleTable(MC_ProtectionRessource, kGenreTableProtectionRessource);
 }
@@ -276,7 +276,7 @@ void InitialiserDisponibiliteRessource() {
   // are the sums of their members'.
   EnregistrerEtapeApresLecture(5, [] {
     TModuleDisponibiliteRessource* disponibilites = ModuleDisponibiliteRessource();
-    auto* ressources = dynamic_cast<TModuleRessource*>(ContextePlanning().Modules[GT_Ressources].get());
+    auto* ressources = ModulePlanning<TModuleRessource>(GT_Ressources);
     if (!disponibilites || !disponibilites->Table() || !ressources || !ressources->Table()) return;
     std::vector<TNumeroArticle> sans;
     {
@@ -288,8 +288,7 @@ void InitialiserDisponibiliteRessource() {
       });
     }
     for (TNumeroArticle r : sans) disponibilites->SupprimerIndisponibilitesElement(r);
-    if (auto* relations =
-            dynamic_cast<TModuleRelationRessource*>(ContextePlanning().Modules[GT_RelationsRessources].get());
+    if (auto* relations = ModulePlanning<TModuleRelationRessource>(GT_RelationsRessources);
         relations && relations->Table())
       relations->RecompterGroupes();
   });

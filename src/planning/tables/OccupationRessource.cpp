@@ -21,7 +21,7 @@ using Semaines = TypeDomaineHebdomadaire;
 
 template <class M>
 M* Module(TContextePlanning& contexte, std::uint8_t genre) {
-  return dynamic_cast<M*>(contexte.Modules[genre].get());
+  return ModulePlanning<M>(contexte, genre);
 }
 
 bool EstGroupeDeSallesCourant(TModuleRessource& r) {
@@ -138,7 +138,7 @@ std::optional<TCleOccupation> CleOccupation(TContextePlanning& contexte, bool av
   std::size_t i = 0;
   for (std::uint8_t genre : {GT_Ressources, GT_RelationsRessources, GT_Cours, GT_RelationsCours,
                              GT_IndisponibilitesRessources}) {
-    auto* m = dynamic_cast<TModuleTable*>(contexte.Modules[genre].get());
+    auto* m = ModulePlanning<TModuleTable>(contexte, genre);
     cle.Versions[i++] = m ? XiVersion(m->Table()) : 0;
   }
   return cle;
@@ -167,7 +167,7 @@ bool EstSalleDuGroupe(TContextePlanning& contexte, TModuleRessource& ressources,
   const auto* a = reinterpret_cast<const TArticleRessource*>(n ? XiArticleEnPlace(ressources.Table(), n) : nullptr);
   if (!a || a->Genre != GR_Salle) return false;
   if (n == groupe) return true;
-  auto* liees = dynamic_cast<TModuleRelationRessource*>(contexte.Modules[GT_RelationsRessources].get());
+  auto* liees = ModulePlanning<TModuleRelationRessource>(contexte, GT_RelationsRessources);
   return liees && liees->GroupeDeSallesDeSalle(TNumeroArticle(n)).Valeur == groupe;
 }
 
@@ -296,7 +296,7 @@ std::vector<std::uint32_t> SallesDuGroupe(TContextePlanning& contexte, TModuleRe
                                           std::uint32_t groupe) {
   std::vector<std::uint32_t> salles;
   if (EstSalleDuGroupe(contexte, ressources, groupe, groupe)) salles.push_back(groupe);
-  auto* liees = dynamic_cast<TModuleRelationRessource*>(contexte.Modules[GT_RelationsRessources].get());
+  auto* liees = ModulePlanning<TModuleRelationRessource>(contexte, GT_RelationsRessources);
   if (liees && liees->Table()) {
     TArticleRelationRessource depart{};
     depart.Genre1 = GR_Salle;

@@ -86,7 +86,7 @@ const TDescriptionTable& DescriptionPartition() {
 }
 
 TModuleRessource* TModulePartition::Ressources() const {
-  return dynamic_cast<TModuleRessource*>(Contexte().Modules[GT_Ressources].get());
+  return ModulePlanning<TModuleRessource>(Contexte(), GT_Ressources);
 }
 
 std::int32_t TModulePartition::DernierIdentifiant() const {
@@ -361,19 +361,18 @@ TModulePartition& InstallerModulePartition(TContextePlanning& contexte) {
   TModulePartition& partitions = *module;
   contexte.Modules[kGenreTablePartition] = std::move(module);
   partitions.EnregistrerExecuteur();
-  if (auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
+  if (auto* r = ModulePlanning<TModuleRessource>(contexte, GT_Ressources))
     r->SupprimerPartitionsClasse = [&partitions](TNumeroArticle classe) { partitions.SupprimerPartitionsClasse(classe); };
   return partitions;
 }
 
 void RetirerModulePartition(TContextePlanning& contexte) {
-  if (auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
+  if (auto* r = ModulePlanning<TModuleRessource>(contexte, GT_Ressources))
     r->SupprimerPartitionsClasse = nullptr;
   contexte.Commandes.EnregistrerExecuteur(MC_Partition, nullptr);
   contexte.Modules[kGenreTablePartition].reset();
 }
 
 TModulePartition* ModulePartition() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModulePartition*>(ContextePlanning().Modules[kGenreTablePartition].get());
+  return ModulePlanning<TModulePartition>(kGenreTablePartition);
 }

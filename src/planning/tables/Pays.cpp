@@ -83,6 +83,5 @@ TModulePays& InstallerModulePays(TContextePlanning& contexte) {
 }
 
 TModulePays* ModulePays() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModulePays*>(ContextePlanning().Modules[kGenreTablePays].get());
+  return ModulePlanning<TModulePays>(kGenreTablePays);
 }

@@ -193,6 +193,5 @@ TModulePonderation& InstallerModulePonderation(TContextePlanning& contexte) {
 }
 
 TModulePonderation* ModulePonderation() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModulePonderation*>(ContextePlanning().Modules[kGenreTablePonderation].get());
+  return ModulePlanning<TModulePonderation>(kGenreTablePonderation);
 }

@@ -245,7 +245,7 @@ TModuleProtectionRessource& InstallerModuleProtectionRessource(TContextePlanning
   TModuleProtectionRessource& protections = *module;
   contexte.Modules[kGenreTableProtectionRessource] = std::move(module);
   protections.EnregistrerExecuteur();
-  if (auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
+  if (auto* r = ModulePlanning<TModuleRessource>(contexte, GT_Ressources))
     r->AjouterCascadeSuppression(kGenreTableProtectionRessource, [](TNumeroArticle ressource) {
       if (TModuleProtectionRessource* p = ModuleProtectionRessource()) p->SupprimerAccesLimitesRessource(ressource);
     });
@@ -253,6 +253,5 @@ TModuleProtectionRessource& InstallerModuleProtectionRessource(TContextePlanning
 }
 
 TModuleProtectionRessource* ModuleProtectionRessource() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleProtectionRessource*>(ContextePlanning().Modules[kGenreTableProtectionRessource].get());
+  return ModulePlanning<TModuleProtectionRessource>(kGenreTableProtectionRessource);
 }

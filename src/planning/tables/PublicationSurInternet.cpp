@@ -300,6 +300,5 @@ TModulePublicationSurInternet& InstallerModulePublicationSurInternet(TContextePl
 }
 
 TModulePublicationSurInternet* ModulePublicationSurInternet() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModulePublicationSurInternet*>(ContextePlanning().Modules[kGenreTablePublication].get());
+  return ModulePlanning<TModulePublicationSurInternet>(kGenreTablePublication);
 }

@@ -258,7 +258,7 @@ TModuleQuotite& InstallerModuleQuotite(TContextePlanning& contexte) {
   TModuleQuotite& quotites = *module;
   contexte.Modules[kGenreTableQuotite] = std::move(module);
   quotites.EnregistrerExecuteur();
-  if (auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get())) {
+  if (auto* r = ModulePlanning<TModuleRessource>(contexte, GT_Ressources)) {
     r->AjouterCascadeSuppression(kGenreTableQuotite, [](TNumeroArticle ressource) {
       if (TModuleQuotite* q = ModuleQuotite()) q->SupprimerQuotiteRessource(ressource);
     });
@@ -276,7 +276,7 @@ TModuleQuotite& InstallerModuleQuotite(TContextePlanning& contexte) {
 }
 
 void RetirerModuleQuotite(TContextePlanning& contexte) {
-  if (auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get())) {
+  if (auto* r = ModulePlanning<TModuleRessource>(contexte, GT_Ressources)) {
     r->RetirerCascadeSuppression(kGenreTableQuotite);
     r->CreerQuotite = nullptr;
     r->AffecterQuotitesDuProfesseur = nullptr;
@@ -287,6 +287,5 @@ void RetirerModuleQuotite(TContextePlanning& contexte) {
 }
 
 TModuleQuotite* ModuleQuotite() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleQuotite*>(ContextePlanning().Modules[kGenreTableQuotite].get());
+  return ModulePlanning<TModuleQuotite>(kGenreTableQuotite);
 }

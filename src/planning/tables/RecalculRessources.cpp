@@ -5,9 +5,9 @@
 #include "planning/tables/RelationRessourceEleve.h"
 
 void RecalculerRessourcesClasses(TContextePlanning& contexte, bool sansGestionParEleves) {
-  auto* eleves = dynamic_cast<TModuleRelationRessourceEleve*>(contexte.Modules[GT_RelationsRessourceEleve].get());
-  auto* relations = dynamic_cast<TModuleRelationRessource*>(contexte.Modules[GT_RelationsRessources].get());
-  auto* liens = dynamic_cast<TModuleLiensPartie*>(contexte.Modules[GT_LiensParties].get());
+  auto* eleves = ModulePlanning<TModuleRelationRessourceEleve>(contexte, GT_RelationsRessourceEleve);
+  auto* relations = ModulePlanning<TModuleRelationRessource>(contexte, GT_RelationsRessources);
+  auto* liens = ModulePlanning<TModuleLiensPartie>(contexte, GT_LiensParties);
   if (eleves) eleves->RecompterRessourcesClasses();
   // The groups once: by the relations that hold them, else by what the
   // memberships were given of them.

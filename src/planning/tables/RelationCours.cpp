@@ -723,6 +723,5 @@ TModuleRelationCours& InstallerModuleRelationCours(TContextePlanning& contexte) 
 }
 
 TModuleRelationCours* ModuleRelationCours() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleRelationCours*>(ContextePlanning().Modules[kGenreTableRelationCours].get());
+  return ModulePlanning<TModuleRelationCours>(kGenreTableRelationCours);
 }

@@ -105,7 +105,7 @@ const TDescriptionTable& DescriptionRelationCursusModule() {
 }
 
 TModuleTable* TModuleRelationCursusModule::Voisin(std::uint8_t genre) const {
-  return dynamic_cast<TModuleTable*>(Contexte().Modules[genre].get());
+  return ModulePlanning<TModuleTable>(Contexte(), genre);
 }
 
 bool TModuleRelationCursusModule::CreerRelationCursusModule(TNumeroArticle cursus, TNumeroArticle module) {
@@ -288,6 +288,5 @@ TModuleRelationCursusModule& InstallerModuleRelationCursusModule(TContextePlanni
 }
 
 TModuleRelationCursusModule* ModuleRelationCursusModule() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleRelationCursusModule*>(ContextePlanning().Modules[kGenreTableRelationCursusModule].get());
+  return ModulePlanning<TModuleRelationCursusModule>(kGenreTableRelationCursusModule);
 }

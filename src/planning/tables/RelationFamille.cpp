@@ -72,7 +72,7 @@ const TDescriptionTable& DescriptionRelationFamille() {
 }
 
 TModuleTable* TModuleRelationFamille::ModuleDeTable(std::uint8_t genreTable) const {
-  return dynamic_cast<TModuleTable*>(Contexte().Modules[genreTable].get());
+  return ModulePlanning<TModuleTable>(Contexte(), genreTable);
 }
 
 TModuleTable* TModuleRelationFamille::ModuleDuGenre(std::uint8_t genreFamille) const {
@@ -504,39 +504,38 @@ TModuleRelationFamille& InstallerModuleRelationFamille(TContextePlanning& contex
   TModuleRelationFamille& relations = *module;
   contexte.Modules[kGenreTableRelationFamille] = std::move(module);
   relations.EnregistrerExecuteur();
-  if (auto* eleves = dynamic_cast<TModuleEleve*>(contexte.Modules[GT_Eleves].get()))
+  if (auto* eleves = ModulePlanning<TModuleEleve>(contexte, GT_Eleves))
     eleves->SupprimerRelationsFamille = [&relations](TNumeroArticle e) {
       relations.SupprimerRelationsFamilleElement(e, kGenreFamilleEleves);
     };
-  if (auto* ressources = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
+  if (auto* ressources = ModulePlanning<TModuleRessource>(contexte, GT_Ressources))
     ressources->SupprimerRelationsFamilleElement = [&relations](std::uint8_t genre, TNumeroArticle e) {
       relations.SupprimerRelationsFamilleElement(e, genre);
     };
-  if (auto* sousFamilles = dynamic_cast<TModuleSousFamille*>(contexte.Modules[GT_SousFamilles].get());
+  if (auto* sousFamilles = ModulePlanning<TModuleSousFamille>(contexte, GT_SousFamilles);
       sousFamilles && !sousFamilles->References)
     sousFamilles->References = &relations.ReferencesSousFamilles();
   for (std::uint8_t genre : {GT_Cursus, GT_Modules})
-    if (auto* elements = dynamic_cast<TModuleCursusModule*>(contexte.Modules[genre].get());
+    if (auto* elements = ModulePlanning<TModuleCursusModule>(contexte, genre);
         elements && !elements->References)
       elements->References = &relations.ReferencesCursusModules();
   return relations;
 }
 
 TModuleRelationFamille::~TModuleRelationFamille() {
-  if (auto* eleves = dynamic_cast<TModuleEleve*>(Contexte().Modules[GT_Eleves].get()))
+  if (auto* eleves = ModulePlanning<TModuleEleve>(Contexte(), GT_Eleves))
     eleves->SupprimerRelationsFamille = nullptr;
-  if (auto* ressources = dynamic_cast<TModuleRessource*>(Contexte().Modules[GT_Ressources].get()))
+  if (auto* ressources = ModulePlanning<TModuleRessource>(Contexte(), GT_Ressources))
     ressources->SupprimerRelationsFamilleElement = nullptr;
-  if (auto* sousFamilles = dynamic_cast<TModuleSousFamille*>(Contexte().Modules[GT_SousFamilles].get());
+  if (auto* sousFamilles = ModulePlanning<TModuleSousFamille>(Contexte(), GT_SousFamilles);
       sousFamilles && sousFamilles->References == &referencesSousFamilles_)
     sousFamilles->References = nullptr;
   for (std::uint8_t genre : {GT_Cursus, GT_Modules})
-    if (auto* elements = dynamic_cast<TModuleCursusModule*>(Contexte().Modules[genre].get());
+    if (auto* elements = ModulePlanning<TModuleCursusModule>(Contexte(), genre);
         elements && elements->References == &referencesCursusModules_)
       elements->References = nullptr;
 }
 
 TModuleRelationFamille* ModuleRelationFamille() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleRelationFamille*>(ContextePlanning().Modules[kGenreTableRelationFamille].get());
+  return ModulePlanning<TModuleRelationFamille>(kGenreTableRelationFamille);
 }

@@ -63,7 +63,7 @@ const TDescriptionTable& DescriptionRelationParenteCours() {
 }
 
 TModuleCours* TModuleRelationParenteCours::Cours() const {
-  return dynamic_cast<TModuleCours*>(Contexte().Modules[kGenreTableCours].get());
+  return ModulePlanning<TModuleCours>(Contexte(), kGenreTableCours);
 }
 
 bool TModuleRelationParenteCours::ApresDeserialisation(const std::uint8_t*, std::uint8_t* article,
@@ -400,9 +400,9 @@ TModuleRelationParenteCours& InstallerModuleRelationParenteCours(TContextePlanni
   parentes.EnregistrerExecuteur();
   TContextePlanning* c = &contexte;
   auto moduleDe = [c] {
-    return dynamic_cast<TModuleRelationParenteCours*>(c->Modules[kGenreTableRelationParenteCours].get());
+    return ModulePlanning<TModuleRelationParenteCours>(*c, kGenreTableRelationParenteCours);
   };
-  if (auto* cours = dynamic_cast<TModuleCours*>(contexte.Modules[kGenreTableCours].get())) {
+  if (auto* cours = ModulePlanning<TModuleCours>(contexte, kGenreTableCours)) {
     cours->Familles = &parentes;
     // A course deleted leaves its family: its links to its children and to
     // its father.
@@ -414,8 +414,8 @@ TModuleRelationParenteCours& InstallerModuleRelationParenteCours(TContextePlanni
 }
 
 void RetirerModuleRelationParenteCours(TContextePlanning& contexte) {
-  if (auto* cours = dynamic_cast<TModuleCours*>(contexte.Modules[kGenreTableCours].get())) {
-    if (cours->Familles == dynamic_cast<IFamillesCours*>(contexte.Modules[kGenreTableRelationParenteCours].get()))
+  if (auto* cours = ModulePlanning<TModuleCours>(contexte, kGenreTableCours)) {
+    if (cours->Familles == ModulePlanning<IFamillesCours>(contexte, kGenreTableRelationParenteCours))
       cours->Familles = nullptr;
     cours->RetirerCascadeSuppression(kGenreTableRelationParenteCours);
   }
@@ -424,6 +424,5 @@ void RetirerModuleRelationParenteCours(TContextePlanning& contexte) {
 }
 
 TModuleRelationParenteCours* ModuleRelationParenteCours() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleRelationParenteCours*>(ContextePlanning().Modules[kGenreTableRelationParenteCours].get());
+  return ModulePlanning<TModuleRelationParenteCours>(kGenreTableRelationParenteCours);
 }

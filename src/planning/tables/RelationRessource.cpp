@@ -92,11 +92,11 @@ const TDescriptionTable& DescriptionRelationRessource() {
 }
 
 TModuleRessource* TModuleRelationRessource::Ressources() const {
-  return dynamic_cast<TModuleRessource*>(Contexte().Modules[GT_Ressources].get());
+  return ModulePlanning<TModuleRessource>(Contexte(), GT_Ressources);
 }
 
 TModulePartition* TModuleRelationRessource::Partitions() const {
-  return dynamic_cast<TModulePartition*>(Contexte().Modules[GT_Partitions].get());
+  return ModulePlanning<TModulePartition>(Contexte(), GT_Partitions);
 }
 
 void TModuleRelationRessource::CopierRessource(TNumeroArticle numero, std::uint8_t& genre, std::uint32_t& ressource,
@@ -647,7 +647,7 @@ TModuleRelationRessource& InstallerModuleRelationRessource(TContextePlanning& co
   TModuleRelationRessource& relations = *module;
   contexte.Modules[kGenreTableRelationRessource] = std::move(module);
   relations.EnregistrerExecuteur();
-  if (auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
+  if (auto* r = ModulePlanning<TModuleRessource>(contexte, GT_Ressources))
     r->AjouterCascadeSuppression(kGenreTableRelationRessource, [&relations](TNumeroArticle ressource) {
       relations.SupprimerRelationsDeRessource(ressource, false);
     });
@@ -656,13 +656,12 @@ TModuleRelationRessource& InstallerModuleRelationRessource(TContextePlanning& co
 }
 
 void RetirerModuleRelationRessource(TContextePlanning& contexte) {
-  if (auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get()))
+  if (auto* r = ModulePlanning<TModuleRessource>(contexte, GT_Ressources))
     r->RetirerCascadeSuppression(kGenreTableRelationRessource);
   contexte.Commandes.EnregistrerExecuteur(MC_RelationRessource, nullptr);
   contexte.Modules[kGenreTableRelationRessource].reset();
 }
 
 TModuleRelationRessource* ModuleRelationRessource() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleRelationRessource*>(ContextePlanning().Modules[kGenreTableRelationRessource].get());
+  return ModulePlanning<TModuleRelationRessource>(kGenreTableRelationRessource);
 }

@@ -70,7 +70,7 @@ class TLieesParTables final : public IRessourcesLieesEleves {
     TModuleRessource* r = Ressources();
     const std::uint8_t genre = r ? r->GenreRessource(ressource) : 0xFF;
     if (genre == GR_Classe) return ressource;
-    auto* partitions = dynamic_cast<TModulePartition*>(contexte_.Modules[GT_Partitions].get());
+    auto* partitions = ModulePlanning<TModulePartition>(contexte_, GT_Partitions);
     if (!EstPartie(genre) || !partitions || !partitions->Table()) return TNumeroArticle();
     TPositionSauvee garde(partitions->Table());
     return partitions->AllerAPartitionDePartie(ressource) ? TNumeroArticle(partitions->ArticleCourant().Classe)
@@ -128,14 +128,14 @@ class TLieesParTables final : public IRessourcesLieesEleves {
 
  private:
   TModuleRessource* Ressources() const {
-    return dynamic_cast<TModuleRessource*>(contexte_.Modules[GT_Ressources].get());
+    return ModulePlanning<TModuleRessource>(contexte_, GT_Ressources);
   }
   TModuleRelationRessource* Relations() const {
-    auto* relations = dynamic_cast<TModuleRelationRessource*>(contexte_.Modules[GT_RelationsRessources].get());
+    auto* relations = ModulePlanning<TModuleRelationRessource>(contexte_, GT_RelationsRessources);
     return relations && relations->Table() ? relations : nullptr;
   }
   TModuleLiensPartie* Liens() const {
-    auto* liens = dynamic_cast<TModuleLiensPartie*>(contexte_.Modules[GT_LiensParties].get());
+    auto* liens = ModulePlanning<TModuleLiensPartie>(contexte_, GT_LiensParties);
     return liens && liens->Table() ? liens : nullptr;
   }
   TContextePlanning& contexte_;
@@ -157,11 +157,11 @@ TModuleRelationRessourceEleve::~TModuleRelationRessourceEleve() {
 }
 
 TModuleRessource* TModuleRelationRessourceEleve::Ressources() const {
-  return dynamic_cast<TModuleRessource*>(Contexte().Modules[GT_Ressources].get());
+  return ModulePlanning<TModuleRessource>(Contexte(), GT_Ressources);
 }
 
 TModuleEleve* TModuleRelationRessourceEleve::Eleves() const {
-  return dynamic_cast<TModuleEleve*>(Contexte().Modules[GT_Eleves].get());
+  return ModulePlanning<TModuleEleve>(Contexte(), GT_Eleves);
 }
 
 bool TModuleRelationRessourceEleve::ApresDeserialisation(const std::uint8_t*, std::uint8_t* article,
@@ -655,13 +655,13 @@ TModuleRelationRessourceEleve& InstallerModuleRelationRessourceEleve(TContextePl
   TModuleRelationRessourceEleve& relations = *module;
   contexte.Modules[kGenreTableRelationRessourceEleve] = std::move(module);
   relations.EnregistrerExecuteur();
-  if (auto* ressources = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get())) {
+  if (auto* ressources = ModulePlanning<TModuleRessource>(contexte, GT_Ressources)) {
     ressources->SupprimerRelationsEleves = [&relations](TNumeroArticle r) { relations.SupprimerRelationsDeRessource(r); };
     ressources->NombreElevesRessource = [&relations](std::uint8_t genre, TNumeroArticle r) {
       return relations.NombreElevesRessource(genre, r);
     };
   }
-  if (auto* eleves = dynamic_cast<TModuleEleve*>(contexte.Modules[GT_Eleves].get()))
+  if (auto* eleves = ModulePlanning<TModuleEleve>(contexte, GT_Eleves))
     eleves->SupprimerRelationsRessources = [&relations](TNumeroArticle e, std::uint8_t mode) {
       relations.SupprimerRelationsDeLEleve(e, mode);
     };
@@ -672,6 +672,5 @@ TModuleRelationRessourceEleve& InstallerModuleRelationRessourceEleve(TContextePl
 }
 
 TModuleRelationRessourceEleve* ModuleRelationRessourceEleve() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleRelationRessourceEleve*>(ContextePlanning().Modules[kGenreTableRelationRessourceEleve].get());
+  return ModulePlanning<TModuleRelationRessourceEleve>(kGenreTableRelationRessourceEleve);
 }

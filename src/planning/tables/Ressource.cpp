@@ -189,7 +189,7 @@ void TModuleRessource::InitialiserRessource(std::uint8_t genre, std::int32_t eff
     case GR_Professeur: {
       a.NombreMois = p.NombreMoisProfesseurParDefaut;
       a.QuotiteService = p.ApportProfesseurParDefaut;
-      TModuleStatut* statuts = dynamic_cast<TModuleStatut*>(Contexte().Modules[GT_Statuts].get());
+      TModuleStatut* statuts = ModulePlanning<TModuleStatut>(Contexte(), GT_Statuts);
       if (statuts && statuts->Table()) {
         TPositionSauvee position(statuts->Table());
         if (statuts->AllerAParDefaut()) {
@@ -421,6 +421,5 @@ TModuleRessource& InstallerModuleRessource(TContextePlanning& contexte) {
 }
 
 TModuleRessource* ModuleRessource() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleRessource*>(ContextePlanning().Modules[kGenreTableRessource].get());
+  return ModulePlanning<TModuleRessource>(kGenreTableRessource);
 }

@@ -393,7 +393,7 @@ bool Inferieure(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
 }
 
 TModuleStatut* Statuts(TContextePlanning& contexte) {
-  return dynamic_cast<TModuleStatut*>(contexte.Modules[GT_Statuts].get());
+  return ModulePlanning<TModuleStatut>(contexte, GT_Statuts);
 }
 
 }  // namespace
@@ -426,7 +426,7 @@ TNumeroArticle TModuleRessource::NumeroReference(std::uint8_t genreTable, std::i
                                                  bool& trouve) const {
   trouve = true;
   if (identifiant == 0) return TNumeroArticle();
-  auto* module = dynamic_cast<TModuleTable*>(Contexte().Modules[genreTable].get());
+  auto* module = ModulePlanning<TModuleTable>(Contexte(), genreTable);
   const TNumeroArticle numero = module ? module->Numero(TIdentifiant(identifiant)) : TNumeroArticle();
   trouve = numero.Valeur != 0;
   return numero;
@@ -434,7 +434,7 @@ TNumeroArticle TModuleRessource::NumeroReference(std::uint8_t genreTable, std::i
 
 std::int32_t TModuleRessource::IdentifiantReference(std::uint8_t genreTable, std::uint32_t numero) const {
   if (numero == 0) return 0;
-  auto* module = dynamic_cast<TModuleTable*>(Contexte().Modules[genreTable].get());
+  auto* module = ModulePlanning<TModuleTable>(Contexte(), genreTable);
   return module ? module->Identifiant(TNumeroArticle(numero)).Valeur : 0;
 }
 

@@ -251,7 +251,7 @@ std::string TModuleRessource::TextePrenomRessource() const { return Rogner(Artic
 std::string TModuleRessource::TexteCiviliteRessource() {
   const A& a = ArticleCourant();
   if (a.Genre != GR_Professeur || a.Civilite == 0) return {};
-  auto* civilites = dynamic_cast<TModuleCivilite*>(Contexte().Modules[GT_Civilites].get());
+  auto* civilites = ModulePlanning<TModuleCivilite>(Contexte(), GT_Civilites);
   if (!civilites || !civilites->Table() || !XiArticleExiste(civilites->Table(), a.Civilite)) return {};
   TArticleCivilite c;
   XiLireArticle(civilites->Table(), a.Civilite, &c);
@@ -276,7 +276,7 @@ std::string TModuleRessource::TexteNomEnseignant(bool avecCivilite, bool avecPre
 }
 
 std::string TModuleRessource::TexteNomStatut(TNumeroArticle statut) {
-  auto* statuts = dynamic_cast<TModuleStatut*>(Contexte().Modules[GT_Statuts].get());
+  auto* statuts = ModulePlanning<TModuleStatut>(Contexte(), GT_Statuts);
   if (!statuts || !statuts->Table() || statut.Valeur == 0 || !XiArticleExiste(statuts->Table(), statut.Valeur))
     return {};
   TArticleStatut s;
@@ -370,7 +370,7 @@ std::string TModuleRessource::TexteSalle(bool avecGroupe) {
 
 void TModuleRessource::EquilibrerServicesEnseignants() {
   if (!Contexte().Parametres.ActivationCFA) return;
-  auto* statuts = dynamic_cast<TModuleStatut*>(Contexte().Modules[GT_Statuts].get());
+  auto* statuts = ModulePlanning<TModuleStatut>(Contexte(), GT_Statuts);
   if (!statuts || !statuts->Table()) return;
   TypeTableXi table = Table();
   ParcourirRessourcesDuGenre(GR_Professeur, [&] {

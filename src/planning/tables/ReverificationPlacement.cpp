@@ -21,7 +21,7 @@ constexpr std::uint8_t kMarqueModifie = 0x20;
 
 template <class M>
 M* Module(TContextePlanning& contexte, std::uint8_t genre) {
-  return dynamic_cast<M*>(contexte.Modules[genre].get());
+  return ModulePlanning<M>(contexte, genre);
 }
 
 // Whether the current resource (one the course concerns) is busy over the

@@ -22,8 +22,8 @@ void ViderRubriqueCours(TypeRubriqueCours& rubrique) { rubrique = TypeRubriqueCo
 
 void IntersectionSemainesFamille(TContextePlanning& contexte, std::int32_t quelles, Semaines& semaines) {
   if (quelles != 1 && quelles != 2) return;
-  auto* cours = dynamic_cast<TModuleCours*>(contexte.Modules[GT_Cours].get());
-  auto* parentes = dynamic_cast<TModuleRelationParenteCours*>(contexte.Modules[GT_RelationsCoursParent].get());
+  auto* cours = ModulePlanning<TModuleCours>(contexte, GT_Cours);
+  auto* parentes = ModulePlanning<TModuleRelationParenteCours>(contexte, GT_RelationsCoursParent);
   if (!cours || !cours->Table()) return;
   auto ensemble = [&] { return quelles == 1 ? cours->ArticleCourant().Domaine : cours->ArticleCourant().Potentiel; };
   semaines = ensemble();
@@ -38,8 +38,8 @@ void IntersectionSemainesFamille(TContextePlanning& contexte, std::int32_t quell
 
 void CalculerRubriqueCours(TContextePlanning& contexte, TypeRubriqueCours& r) {
   ViderRubriqueCours(r);
-  auto* cours = dynamic_cast<TModuleCours*>(contexte.Modules[GT_Cours].get());
-  auto* parentes = dynamic_cast<TModuleRelationParenteCours*>(contexte.Modules[GT_RelationsCoursParent].get());
+  auto* cours = ModulePlanning<TModuleCours>(contexte, GT_Cours);
+  auto* parentes = ModulePlanning<TModuleRelationParenteCours>(contexte, GT_RelationsCoursParent);
   if (!cours || !cours->Table() || cours->NumeroCourant().Valeur == 0) return;
   const bool famille = parentes && parentes->Table();
   TCurseurSauve garde(cours);

@@ -41,7 +41,7 @@ TErreur* ErreursReferencesForme(const TContextePlanning& contexte, const std::ui
                                 std::initializer_list<TReferenceForme> references, const String& contexteErreurs) {
   TResultat* resultat = nullptr;
   for (const TReferenceForme& r : references) {
-    auto* voisin = dynamic_cast<TModuleTable*>(contexte.Modules[r.Genre].get());
+    auto* voisin = ModulePlanning<TModuleTable>(contexte, r.Genre);
     const TIdentifiant identifiant(LirePetitBoutiste<std::int32_t>(formeFichier + r.Decalage));
     if (!voisin || voisin->Numero(identifiant).Valeur == 0)
       TErreur::AjouterDans(new TErreur(r.Message), resultat, contexteErreurs);

@@ -819,7 +819,6 @@ void RetirerModulesSites(TContextePlanning& contexte) {
 }
 
 TSites* InstanceSites() {
-  if (!ContextePlanningExiste()) return nullptr;
-  auto* module = dynamic_cast<TModuleSite*>(ContextePlanning().Modules[kGenreTableSites].get());
+  auto* module = ModulePlanning<TModuleSite>(kGenreTableSites);
   return module ? &module->Sites() : nullptr;
 }

@@ -186,6 +186,5 @@ TModuleSousFamille& InstallerModuleSousFamille(TContextePlanning& contexte) {
 }
 
 TModuleSousFamille* ModuleSousFamille() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleSousFamille*>(ContextePlanning().Modules[kGenreTableSousFamille].get());
+  return ModulePlanning<TModuleSousFamille>(kGenreTableSousFamille);
 }

@@ -331,6 +331,5 @@ TModuleStatut& InstallerModuleStatut(TContextePlanning& contexte) {
 }
 
 TModuleStatut* ModuleStatut() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleStatut*>(ContextePlanning().Modules[kGenreTableStatut].get());
+  return ModulePlanning<TModuleStatut>(kGenreTableStatut);
 }

@@ -235,6 +235,5 @@ TModuleTypologieCours& InstallerModuleTypologieCours(TContextePlanning& contexte
 }
 
 TModuleTypologieCours* ModuleTypologieCours() {
-  if (!ContextePlanningExiste()) return nullptr;
-  return dynamic_cast<TModuleTypologieCours*>(ContextePlanning().Modules[kGenreTableTypologieCours].get());
+  return ModulePlanning<TModuleTypologieCours>(kGenreTableTypologieCours);
 }
