@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "e2e/TroisProcessus.h"
@@ -843,6 +844,66 @@ TEST_F(BaseServie, CalendriersFamillesMemosEtMatieresChangesParUnClientVusParUnA
   EXPECT_EQ(matieres[0].octets.substr(2 * 98, 2 * 31), NomHex("Maths", 30));
   EXPECT_EQ(matieres[1].octets.substr(2 * 98, 2 * 31), NomHex("Algebre", 30));
   for (const auto& l : temoin.Lignes()) EXPECT_NE(l.rfind("reponse", 0), 0u) << l;
+}
+
+// A subject deleted by one client takes its courses with it, as the server's
+// own course deletion: another client hears each of its courses deleted in
+// the order of their records (here the order they were made), then the
+// subject; the courses of the subject made beside it stay.
+TEST_F(BaseServie, UneMatiereSupprimeeParUnClientEmporteSesCoursVusParUnAutre) {
+  TProcessus& matieres =
+      Client(kAdministrateur, {"login", "requete", "CM_CREER_MATIERE", "0", CreationMatiere("HI", "Histoire"),
+                               "requete", "CM_CREER_MATIERE", "0", CreationMatiere("GE", "Geographie"), "quitter"});
+  ASSERT_EQ(matieres.AttendreFin(), 0) << Journaux();
+  std::vector<std::int32_t> m;
+  for (const auto& l : matieres.Lignes())
+    if (l.rfind("reponse ", 0) == 0) m.push_back(IdentifiantRepondu(l));
+  ASSERT_EQ(m.size(), 2u) << Journaux();
+  ASSERT_NE(m[0], 0) << Journaux();
+  ASSERT_NE(m[1], 0) << Journaux();
+
+  TProcessus& temoin = Client(kProfesseur, {"login", "utilisateurs", "attendre", "diffusion", "10", "quitter"});
+  ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))
+      << Journaux();
+  auto entier = [](std::int32_t v) {
+    std::string o(4, '\0');
+    for (int i = 0; i < 4; ++i) o[std::size_t(i)] = char(std::uint32_t(v) >> (8 * i));
+    return Hex(o);
+  };
+  // Five courses of the two subjects in turn, each of two places over weeks 1-3.
+  const std::string semaines = "0e000000000000";
+  std::vector<std::string> script = {"login"};
+  for (int i = 0; i < 5; ++i)
+    script.insert(script.end(), {"requete", "0x80190100", "0",
+                                 entier(m[std::size_t(i % 2)]) + entier(2) + entier(3) + semaines + semaines + "00"});
+  script.push_back("quitter");
+  TProcessus& creation = Client(kAdministrateur, script);
+  ASSERT_EQ(creation.AttendreFin(), 0) << Journaux();
+  std::vector<std::int32_t> cours;
+  for (const auto& l : creation.Lignes())
+    if (l.rfind("reponse ", 0) == 0) cours.push_back(IdentifiantRepondu(l));
+  ASSERT_EQ(cours.size(), 5u) << Journaux();
+
+  TProcessus& suppression = Client(kAdministrateur, {"login", "requete", "CM_SUPPRIMER_MATIERE", std::to_string(m[0]),
+                                                     "-", "reponse", "01", "quitter"});
+  ASSERT_EQ(suppression.AttendreFin(), 0) << Journaux();
+  ASSERT_EQ(temoin.AttendreFin(), 0) << Journaux();
+
+  // The five creations, then the deletion: the subject's three courses, its
+  // relation to itself (table 12), the subject (table 11).
+  const auto vues = Diffusions(temoin);
+  ASSERT_EQ(vues.size(), 10u) << Journaux();
+  const std::int64_t tableCours = vues[0].table;
+  using Vue = std::tuple<int, std::int64_t, std::int64_t>;
+  std::vector<Vue> vu;
+  for (const Diffusion& d : vues) vu.emplace_back(d.genre, d.table, d.identifiant);
+  std::vector<Vue> attendu;
+  for (std::int32_t c : cours) attendu.emplace_back(0, tableCours, c);
+  for (std::size_t i : {0u, 2u, 4u}) attendu.emplace_back(2, tableCours, cours[i]);
+  attendu.emplace_back(2, 12, -1);
+  attendu.emplace_back(2, 11, m[0]);
+  std::get<2>(vu[8]) = -1;  // the relation's own identifier
+  EXPECT_EQ(vu, attendu) << Journaux();
 }
 
 // A course's resources and family changed by one client reach another.

@@ -13,12 +13,16 @@
 #include "planning/base/DroitsFonctionnels.h"
 #include "planning/base/LecteurParametres.h"
 #include "planning/tables/Cours.h"
+#include "planning/tables/RechercheCle.h"
 #include "planning/tables/RelationFamille.h"
 #include "platform/rtl/PetitBoutiste.h"
 
 namespace {
 
 using M = TArticleMatiere;
+
+// The courses' key on their subject alone.
+constexpr std::int32_t kCleCoursMatiere = 2;
 
 enum : std::uint8_t {
   ChampCode,
@@ -308,14 +312,17 @@ bool TModuleMatiere::ParcourirCoursMatiere(const std::function<bool()>& action) 
   TypeTableXi table = Table();
   if (!table || !cours || !cours->Table() || XiNumeroCourant(table) == 0) return false;
   const std::int32_t matiere = std::int32_t(XiNumeroCourant(table));
-  std::vector<std::uint32_t> numeros;
-  cours->Parcourir([&] {
-    if (cours->ArticleCourant().Matiere == matiere) numeros.push_back(XiNumeroCourant(cours->Table()));
-    return false;
-  });
+  // The courses' subject key holds a subject's courses side by side, equal
+  // keys in record-number order: one search and its run, not a walk of every
+  // course for each subject (deleting many subjects would walk them all again
+  // and again).
+  TArticleCours depart{};
+  depart.Matiere = matiere;
+  const std::vector<TNumeroArticle> numeros = NumerosSelonCle(
+      cours->Table(), kCleCoursMatiere, depart, [&](const TArticleCours& c) { return c.Matiere == matiere; });
   TPositionSauvee garde(cours->Table());
-  for (std::uint32_t numero : numeros)
-    if (XiAccederArticle(cours->Table(), numero) && action()) return true;
+  for (TNumeroArticle numero : numeros)
+    if (XiAccederArticle(cours->Table(), numero.Valeur) && action()) return true;
   return false;
 }
 

@@ -8,6 +8,7 @@
 
 #include "OutilsCommandesCours.h"
 #include "network/ServeurEnBoucle.h"
+#include "planning/entities/LiaisonsCours.h"
 
 using namespace essai_commandes_cours;
 using essai_servi::Client;
@@ -69,6 +70,48 @@ TEST_F(CommandesCoursServies, CreationDuplicationEtSuppressionArriventAuSecondCl
   vu = Cours(b);
   EXPECT_EQ(vu.back(), (std::pair<std::uint8_t, std::int32_t>{2, cree}));
   EXPECT_FALSE(Existe(cree));
+}
+
+// A subject deleted by one client takes its courses with it, the other client
+// hearing each one in the order of the courses' records (a freed record taken
+// again by a later course comes first), and the courses of the subject beside
+// it stay.
+TEST_F(CommandesCoursServies, UneMatiereSupprimeeEnvoieSesCoursDansLOrdreDeLeursArticles) {
+  // The program's own course deletion behind the subjects, not the
+  // fixture's recording one.
+  TModuleMatiere& matieres = *ModuleMatiere();
+  struct TRemise {
+    TModuleMatiere& m;
+    IReferencesMatieres* avant = m.References;
+    ~TRemise() { m.References = avant; }
+  } remise{matieres};
+  matieres.References = &LiaisonsCours();
+  Client& a = Connecter("AAA");
+  Client& b = Connecter("BBB");
+  auto matiere = [&](std::string_view code, std::string_view libelle) {
+    return IdentifiantCree(RequeteClient(a, CM_CREER_MATIERE, 0, Cat({Fixe(code, 16), Fixe(libelle, 30), OctetsV{0}})));
+  };
+  const std::int32_t histoire = matiere("HI", "Histoire"), geographie = matiere("GE", "Geographie");
+  const Semaines s = Semaines::De({1, 2, 3});
+  auto creer = [&](std::int32_t m) {
+    return IdentifiantCree(
+        RequeteClient(a, CM_CREER_COURS, 0, Cat({Entier(m), Entier(2), Entier(3), Semaine(s), Semaine(s), OctetsV{0}})));
+  };
+  const std::int32_t h1 = creer(histoire), g1 = creer(geographie), h2 = creer(histoire), g2 = creer(geographie),
+                     h3 = creer(histoire);
+  ASSERT_EQ(RequeteClient(a, CM_SUPPRIMER_COURS, std::uint32_t(g1), Cat({OctetsV{1, 0}, Semaine(Semaines::Tous())})),
+            OctetsV{1});
+  const std::int32_t h4 = creer(histoire);
+  ASSERT_EQ(h4, g1) << "the new course takes the freed place";
+  ASSERT_TRUE(Attendre([&] { return Cours(b).size() >= 7; }));
+
+  const std::size_t avant = Cours(b).size();
+  EXPECT_EQ(RequeteClient(a, CM_SUPPRIMER_MATIERE, std::uint32_t(histoire)), OctetsV{1});
+  EXPECT_TRUE(Attendre([&] { return Cours(b).size() >= avant + 4; }));
+  const auto vu = Cours(b);
+  EXPECT_EQ(std::vector(vu.begin() + std::ptrdiff_t(avant), vu.end()),
+            (std::vector<std::pair<std::uint8_t, std::int32_t>>{{2, h1}, {2, h4}, {2, h2}, {2, h3}}));
+  EXPECT_TRUE(Existe(g2));
 }
 
 }  // namespace

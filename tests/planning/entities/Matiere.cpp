@@ -222,6 +222,59 @@ TEST_F(MatieresProgramme, SupprimerUneMatiereSupprimeSesCoursEtSesRelations) {
   EXPECT_EQ(XiNombreArticles(cours.Table()), 0u);
 }
 
+// A subject's courses are found through the courses' subject key: courses
+// of neighbouring subjects interleaved, and a freed record taken again by a
+// later course, so that a run cut short or overrun, or an order other than
+// record numbers, shows.
+TEST_F(MatieresProgramme, SupprimerUneMatiereNePrendQueSesCoursDansLOrdreDesArticles) {
+  std::uint32_t matieres[3];
+  for (int m = 0; m < 3; ++m) {
+    const std::int32_t id = CreerMatiere("M" + std::to_string(m), "Matiere " + std::to_string(m));
+    ASSERT_TRUE(AllerA(id));
+    matieres[m] = XiNumeroCourant(Matieres().Table());
+  }
+  TModuleCours& cours = *ModuleCours();
+  auto inserer = [&](std::uint32_t matiere) {
+    cours.InitialiserCours();
+    cours.Article().Matiere = std::int32_t(matiere);
+    EXPECT_TRUE(XiInserer(cours.Table()));
+    return XiNumeroCourant(cours.Table());
+  };
+  std::vector<std::vector<std::uint32_t>> attendus(3);
+  for (int i = 0; i < 9; ++i) attendus[i % 3].push_back(inserer(matieres[i % 3]));
+  // The first course of the first subject leaves; its record goes to a new
+  // course of the second, which then comes first in record order.
+  ASSERT_TRUE(cours.AllerACours(TNumeroArticle(attendus[0].front())));
+  ASSERT_TRUE(XiSupprimer(cours.Table()));
+  const std::uint32_t repris = inserer(matieres[1]);
+  ASSERT_EQ(repris, attendus[0].front());
+  attendus[0].erase(attendus[0].begin());
+  attendus[1].insert(attendus[1].begin(), repris);
+
+  auto appelsAttendus = [&](int m) {
+    std::vector<std::string> appels;
+    for (std::uint32_t c : attendus[std::size_t(m)]) appels.push_back("SupprimerCours " + std::to_string(c));
+    return appels;
+  };
+  auto appelsCours = [&] {
+    std::vector<std::string> appels;
+    for (const std::string& a : references.appels)
+      if (a.rfind("SupprimerCours ", 0) == 0) appels.push_back(a);
+    return appels;
+  };
+  std::uint32_t restants = 9;
+  for (int m : {1, 0, 2}) {
+    SCOPED_TRACE(m);
+    references.appels.clear();
+    ASSERT_TRUE(XiAccederArticle(Matieres().Table(), matieres[m]));
+    const std::int32_t id = Matieres().ArticleCourant().Numero;
+    EXPECT_EQ(Requete(CM_SUPPRIMER_MATIERE, std::uint32_t(id)), OctetsV{1});
+    EXPECT_EQ(appelsCours(), appelsAttendus(m));
+    restants -= std::uint32_t(attendus[std::size_t(m)].size());
+    EXPECT_EQ(XiNombreArticles(cours.Table()), restants);
+  }
+}
+
 TEST_F(MatieresProgramme, LaSuppressionDUneListeRepondCellesQuiRestent) {
   const std::int32_t a = CreerMatiere("MA", "Maths");
   ASSERT_TRUE(Matieres().AllerAParDefaut());
