@@ -367,6 +367,22 @@ bool XiLireSuivant(TypeParcoursXi& parcours, void* destination);
 // The next record read in place, without copying it; null at the end. Good
 // until the table next changes.
 inline const std::uint8_t* XiLireSuivantEnPlace(TypeParcoursXi& parcours);
+// Where a table's records lie, the header's fields read once: a walk that
+// looks up many records while the table does not change (a listing) reads
+// no field of the header for each. Good until the table next changes.
+class TAdressesXi {
+ public:
+  explicit TAdressesXi(TypeTableXi table);
+  const std::uint8_t* operator()(std::uint32_t numero) const;
+
+ private:
+  const TypeEnteteXi* entete_;
+  const TypePageXi* pages_;
+  std::size_t longueur_;
+  std::uint32_t masque_;
+  std::int8_t decalage_;
+};
+
 // Record n made current in place as XiAccederArticleEnPlace does, from the
 // address XiArticleEnPlace or XiLireSuivantEnPlace gave for it while the
 // table's version was `version`. A walk that listed its records first calls
@@ -473,6 +489,19 @@ inline bool XiAccederAdresseEnPlace(TypeTableXi table, std::uint32_t numero, con
   moteur_xi::LaisserEnPlace(e);
   StatutXi = 1;
   return true;
+}
+
+inline TAdressesXi::TAdressesXi(TypeTableXi table)
+    : entete_(moteur_xi::Entete(table)),
+      pages_(entete_->Pages.data()),
+      longueur_(std::size_t(entete_->LongueurArticle)),
+      masque_(std::uint32_t(entete_->ArticlesParPage) - 1),
+      decalage_(entete_->DecalageParPage) {}
+
+inline const std::uint8_t* TAdressesXi::operator()(std::uint32_t numero) const {
+  if (decalage_ < 0) return moteur_xi::Adresse(entete_, numero);
+  const std::uint32_t rang = numero - 1;
+  return pages_[rang >> decalage_].Octets + std::size_t(rang & masque_) * longueur_;
 }
 
 inline const std::uint8_t* XiLireSuivantEnPlace(TypeParcoursXi& parcours) {
