@@ -66,6 +66,12 @@ std::uint64_t Inverse(std::int32_t diviseur) {
   return diviseur <= 1 ? 0 : ~std::uint64_t(0) / std::uint32_t(diviseur) + 1;
 }
 
+// log2 of a power of two, -1 for any other number.
+std::int8_t Decalage(std::int32_t diviseur) {
+  if (diviseur < 1 || (diviseur & (diviseur - 1)) != 0) return -1;
+  return std::int8_t(std::countr_zero(std::uint32_t(diviseur)));
+}
+
 inline std::uint32_t NombreLibres(const TypeEnteteXi* e) { return e->Libres.Nombre(); }
 
 // While no number is free, the numbers in use are 1 to the count of records,
@@ -1211,6 +1217,7 @@ void XiCreerTable(TypeTableXi& table, std::int32_t maximum, std::int32_t longueu
   e->LongueurArticle = longueur;
   e->ArticlesParPage = std::int32_t(taillePage / longueur);
   e->InverseParPage = Inverse(e->ArticlesParPage);
+  e->DecalageParPage = Decalage(e->ArticlesParPage);
   e->NombreIndex = nombreCles + 1;
   e->Tampon = static_cast<std::uint8_t*>(bloc) + kTailleEntete;
   std::memset(e->Tampon, 0, std::size_t(longueur));
@@ -1270,6 +1277,7 @@ void XiDupliquerTable(TypeTableXi table, TypeTableXi& copie) {
   c->LongueurArticle = e->LongueurArticle;
   c->ArticlesParPage = e->ArticlesParPage;
   c->InverseParPage = e->InverseParPage;
+  c->DecalageParPage = e->DecalageParPage;
   c->NombreIndex = e->NombreIndex;
   c->Tampon = static_cast<std::uint8_t*>(bloc) + kTailleEntete;
   std::memset(c->Tampon, 0, std::size_t(c->LongueurArticle));

@@ -145,6 +145,9 @@ struct alignas(16) TypeEnteteXi {
   // ceil(2^64 / records per page): turns the division of every record lookup
   // into a multiplication.
   std::uint64_t InverseParPage = 0;
+  // log2 of the records per page when they are a power of two (every table
+  // without a maximum), which makes that division a shift; -1 otherwise.
+  std::int8_t DecalageParPage = -1;
   // While set, the orders of indexes 1 and up are empty and wait to be built.
   bool IndexDifferes = false;
   // The records refused on a unique key when the orders were built, since
@@ -364,6 +367,30 @@ bool XiLireSuivant(TypeParcoursXi& parcours, void* destination);
 // The next record read in place, without copying it; null at the end. Good
 // until the table next changes.
 inline const std::uint8_t* XiLireSuivantEnPlace(TypeParcoursXi& parcours);
+// Where a table's records lie, the header's fields read once: a walk that
+// looks up many records while the table does not change (a listing) reads
+// no field of the header for each. Good until the table next changes.
+class TAdressesXi {
+ public:
+  explicit TAdressesXi(TypeTableXi table);
+  const std::uint8_t* operator()(std::uint32_t numero) const;
+
+ private:
+  const TypeEnteteXi* entete_;
+  const TypePageXi* pages_;
+  std::size_t longueur_;
+  std::uint32_t masque_;
+  std::int8_t decalage_;
+};
+
+// Record n made current in place as XiAccederArticleEnPlace does, from the
+// address XiArticleEnPlace or XiLireSuivantEnPlace gave for it while the
+// table's version was `version`. A walk that listed its records first calls
+// this for each: while nothing changed the table since, the record is still
+// in use there and nothing is checked again; else it is looked up by number.
+// False, and nothing moves, when the number is no longer in use.
+inline bool XiAccederAdresseEnPlace(TypeTableXi table, std::uint32_t numero, const std::uint8_t* adresse,
+                                    std::uint64_t version);
 
 void InitialiserModuleXi();
 
@@ -379,11 +406,16 @@ inline TypeEnteteXi* Entete(TypeTableXi table) {
 }
 
 inline std::uint8_t* Adresse(const TypeEnteteXi* e, std::uint32_t numero) {
-  std::uint32_t rang = numero - 1;
-  auto page = e->InverseParPage == 0
-                  ? rang
-                  : std::uint32_t((static_cast<unsigned __int128>(e->InverseParPage) * rang) >> 64);
-  std::uint32_t place = rang - page * std::uint32_t(e->ArticlesParPage);
+  const std::uint32_t rang = numero - 1;
+  std::uint32_t page, place;
+  if (e->DecalageParPage >= 0) {
+    page = rang >> e->DecalageParPage;
+    place = rang & (std::uint32_t(e->ArticlesParPage) - 1);
+  } else {
+    page = e->InverseParPage == 0 ? rang
+                                  : std::uint32_t((static_cast<unsigned __int128>(e->InverseParPage) * rang) >> 64);
+    place = rang - page * std::uint32_t(e->ArticlesParPage);
+  }
   return e->Pages[page].Octets + std::size_t(place) * std::size_t(e->LongueurArticle);
 }
 
@@ -441,6 +473,35 @@ inline bool XiAccederArticleEnPlace(TypeTableXi table, std::uint32_t numero) {
   moteur_xi::LaisserEnPlace(e);
   StatutXi = 1;
   return true;
+}
+
+inline bool XiAccederAdresseEnPlace(TypeTableXi table, std::uint32_t numero, const std::uint8_t* adresse,
+                                    std::uint64_t version) {
+  TypeEnteteXi* e = moteur_xi::Entete(table);
+  if (e->Version != version) {
+    if (!moteur_xi::EnUsage(e, numero)) return false;
+    adresse = moteur_xi::Adresse(e, numero);
+  }
+  e->IndexCourant = -1;
+  e->PositionCourante = 0;
+  e->NumeroCourant = numero;
+  e->ArticleCourant = const_cast<std::uint8_t*>(adresse);
+  moteur_xi::LaisserEnPlace(e);
+  StatutXi = 1;
+  return true;
+}
+
+inline TAdressesXi::TAdressesXi(TypeTableXi table)
+    : entete_(moteur_xi::Entete(table)),
+      pages_(entete_->Pages.data()),
+      longueur_(std::size_t(entete_->LongueurArticle)),
+      masque_(std::uint32_t(entete_->ArticlesParPage) - 1),
+      decalage_(entete_->DecalageParPage) {}
+
+inline const std::uint8_t* TAdressesXi::operator()(std::uint32_t numero) const {
+  if (decalage_ < 0) return moteur_xi::Adresse(entete_, numero);
+  const std::uint32_t rang = numero - 1;
+  return pages_[rang >> decalage_].Octets + std::size_t(rang & masque_) * longueur_;
 }
 
 inline const std::uint8_t* XiLireSuivantEnPlace(TypeParcoursXi& parcours) {

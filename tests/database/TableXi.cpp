@@ -613,6 +613,59 @@ TEST_F(Table, IterateurEnPlaceCommeParCopie) {
   EXPECT_EQ(std::memcmp(t, &tampon, sizeof tampon), 0);
 }
 
+// The addresses read once for a listing are the records' own, whatever the
+// records a page (a power of two or not, one); a record made current from
+// its listed address reads as after XiAccederArticleEnPlace while the table
+// is unchanged, and once it changed is found by number again, or passed
+// over, nothing moved, when its number is no longer in use.
+TEST(TableXiAdresses, UneAdresseListeeVautTantQueLaTableNeChangePas) {
+  for (std::int32_t longueur : {131072, 87382, 262144, 300, 256, 24, 8}) {
+    TypeTableXi t = nullptr;
+    XiCreerTable(t, -1, longueur, 0);
+    const std::uint32_t n = std::uint32_t(XiEntete(t)->ArticlesParPage) * 2 + 3;
+    for (std::uint32_t i = 1; i <= n; ++i) {
+      std::memcpy(t, &i, 4);
+      ASSERT_TRUE(XiInserer(t));
+    }
+    const TAdressesXi adresses(t);
+    std::vector<const std::uint8_t*> listees(n + 1);
+    for (std::uint32_t i = 1; i <= n; ++i) {
+      listees[i] = adresses(i);
+      ASSERT_EQ(listees[i], XiArticleEnPlace(t, i)) << longueur << " " << i;
+    }
+    const std::uint64_t version = XiVersion(t);
+    ASSERT_TRUE(XiAccederAdresseEnPlace(t, 2, listees[2], version));
+    EXPECT_EQ(StatutXi, 1);
+    EXPECT_TRUE(XiEnPlace(t));
+    EXPECT_EQ(XiVue(t), listees[2]);
+    EXPECT_TRUE(XiAccederAuSuivant(t, 0));
+    EXPECT_EQ(XiNumeroCourant(t), 3u) << longueur;
+    // The last page emptied and given back; the last number but one again,
+    // on a new page.
+    const std::uint32_t parPage = std::uint32_t(XiEntete(t)->ArticlesParPage);
+    for (std::uint32_t i = n; i > 2 * parPage; --i) {
+      ASSERT_TRUE(XiAccederArticle(t, i));
+      ASSERT_TRUE(XiSupprimer(t));
+    }
+    const std::uint32_t repris = 2 * parPage + 1;
+    std::memcpy(XiTampon(t), &n, 4);
+    ASSERT_TRUE(XiInserer(t));
+    ASSERT_EQ(XiNumeroCourant(t), repris);
+    ASSERT_TRUE(XiAccederArticle(t, 1));
+    EXPECT_FALSE(XiAccederAdresseEnPlace(t, n, listees[n], version)) << longueur;
+    EXPECT_EQ(XiNumeroCourant(t), 1u);
+    EXPECT_FALSE(XiEnPlace(t));
+    ASSERT_TRUE(XiAccederAdresseEnPlace(t, repris, listees[repris], version)) << longueur;
+    EXPECT_EQ(XiVue(t), XiArticleEnPlace(t, repris));
+    std::uint32_t lu = 0;
+    std::memcpy(&lu, XiVue(t), 4);
+    EXPECT_EQ(lu, n);
+    ASSERT_TRUE(XiAccederAdresseEnPlace(t, 2, listees[2], version));
+    EXPECT_EQ(XiVue(t), XiArticleEnPlace(t, 2));
+    XiDetruireTable(t);
+  }
+}
+
 struct CasResume {
   const char* nom;
   std::int32_t decalage;

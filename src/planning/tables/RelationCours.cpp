@@ -105,6 +105,13 @@ class TNumeroSauve {
   std::uint32_t numero_;
 };
 
+// A relation a walk listed before its first call, and where it lay then.
+struct TRelationListee {
+  std::uint32_t Numero;
+  const TArticleRelationCours* Article;
+  const std::uint8_t* Adresse() const { return reinterpret_cast<const std::uint8_t*>(Article); }
+};
+
 bool GroupeDeSalles(const TArticleRessource& a) { return a.Genre == GR_Salle && a.NombreSalles > 1; }
 
 // Whether that resource is a room group, read in place without making it
@@ -438,11 +445,7 @@ bool TModuleRelationCours::ParcourirRessourcesCours(const TAction& action, const
   const TNumeroArticle c = cours->NumeroCourant();
   // Listed from the index alone, the relations read in place: no cursor
   // moves and nothing changes before the first call.
-  struct TEntree {
-    std::uint32_t Numero;
-    const TArticleRelationCours* Article;
-  };
-  TListeCourte<TEntree, 16> relations;
+  TListeCourte<TRelationListee, 16> relations;
   TArticleRelationCours depart{};
   depart.Cours = c.Valeur;
   ParcourirSelonCle(table, 2, depart, [&](TNumeroArticle n, const TArticleRelationCours& a) {
@@ -450,7 +453,10 @@ bool TModuleRelationCours::ParcourirRessourcesCours(const TAction& action, const
     relations.push_back({n.Valeur, &a});
     return true;
   });
-  TListeCourte<std::uint32_t, 16> liste;
+  const std::uint64_t version = XiVersion(table);
+  // Each with where it lies: while no action changed the relations since,
+  // a visit makes it current from there, unchecked.
+  TListeCourte<TRelationListee, 16> liste;
   for (std::size_t i = 0; i < relations.size(); ++i) {
     const TArticleRelationCours& a = *relations[i].Article;
     if (!toutesSemaines && !SemainesSeRencontrent(a.Semaines, semaines)) continue;
@@ -459,17 +465,17 @@ bool TModuleRelationCours::ParcourirRessourcesCours(const TAction& action, const
     // run of them, read whole only then.
     const bool run = i + 1 < relations.size() && relations[i + 1].Article->Ressource == a.Ressource;
     if (!run || !EstGroupeDeSalles(tableRessources, a.Ressource)) {
-      liste.push_back(relations[i].Numero);
+      liste.push_back(relations[i]);
       continue;
     }
     // The run of the room group's relations with the course: the week test
     // was the first one's.
-    if (copieParCopie) liste.push_back(relations[i].Numero);
+    if (copieParCopie) liste.push_back(relations[i]);
     while (i + 1 < relations.size() && relations[i + 1].Article->Ressource == a.Ressource) {
       ++i;
-      if (copieParCopie) liste.push_back(relations[i].Numero);
+      if (copieParCopie) liste.push_back(relations[i]);
     }
-    if (!copieParCopie) liste.push_back(relations[i].Numero);
+    if (!copieParCopie) liste.push_back(relations[i]);
   }
   if (liste.empty()) return false;
   TSalleMultipleSauvee salleMultiple(Contexte());
@@ -482,7 +488,7 @@ bool TModuleRelationCours::ParcourirRessourcesCours(const TAction& action, const
     // The relation, then its resource, current in place: the action reads a
     // few of their fields (ArticleCourant), and one that changes them asks
     // for the buffer.
-    if (!XiArticleExiste(table, liste[i]) || !XiAccederArticleEnPlace(table, liste[i])) continue;
+    if (!XiAccederAdresseEnPlace(table, liste[i].Numero, liste[i].Adresse(), version)) continue;
     const std::uint32_t r = ArticleEnVue(table).Ressource;
     if (r == 0 || !XiArticleExiste(tableRessources, r) || !XiAccederArticleEnPlace(tableRessources, r)) continue;
     Contexte().SalleMultipleCourante =
@@ -510,34 +516,40 @@ bool TModuleRelationCours::ParcourirCoursRessource(const TAction& action, bool c
   TNumeroSauve relation(table);
   TNumeroSauve gardeCours(tableCours);
   TNumeroSauve ressource(tableRessources);
-  TListeCourte<std::uint32_t, 32> liste;
+  // Each relation listed with where it lies: while no action changed the
+  // relations since, a visit makes it current from there, unchecked.
+  TListeCourte<TRelationListee, 32> liste;
   TArticleRelationCours depart{};
   depart.Ressource = r.Valeur;
   ParcourirSelonCle(table, 1, depart, [&](TNumeroArticle n, const TArticleRelationCours& a) {
     if (a.Ressource != r.Valeur) return false;
-    liste.push_back(n.Valeur);
+    liste.push_back({n.Valeur, &a});
     return true;
   });
+  const std::uint64_t version = XiVersion(table);
   bool reponse = false;
   for (std::size_t i = 0; i < liste.size() && !reponse; ++i) {
     // The relation current in place: the action reads a few of its fields
     // (ArticleCourant), and one that changes it asks for the buffer.
-    const std::uint32_t n = liste[i];
-    if (!XiArticleExiste(table, n) || !XiAccederArticleEnPlace(table, n)) continue;
+    const std::uint32_t n = liste[i].Numero;
+    if (!XiAccederAdresseEnPlace(table, n, liste[i].Adresse(), version)) continue;
     const TArticleRelationCours* courante = &ArticleEnVue(table);
     if (courante->Ressource != r.Valeur) continue;
     TypeDomaineHebdomadaire presence = courante->Semaines;
     if (groupe && !copieParCopie) {
       const std::uint32_t c = courante->Cours;
-      std::uint32_t derniere = n;
+      std::size_t derniere = i;
+      const bool inchange = XiVersion(table) == version;
       while (i + 1 < liste.size()) {
-        const auto* b = reinterpret_cast<const TArticleRelationCours*>(XiArticleEnPlace(table, liste[i + 1]));
+        const TArticleRelationCours* b =
+            inchange ? liste[i + 1].Article
+                     : reinterpret_cast<const TArticleRelationCours*>(XiArticleEnPlace(table, liste[i + 1].Numero));
         if (!b || b->Cours != c || b->Ressource != r.Valeur) break;
         presence = UnionSemaines(presence, b->Semaines);
-        derniere = liste[++i];
+        derniere = ++i;
       }
-      if (derniere != n) {
-        XiAccederArticleEnPlace(table, derniere);
+      if (liste[derniere].Numero != n) {
+        XiAccederAdresseEnPlace(table, liste[derniere].Numero, liste[derniere].Adresse(), version);
         courante = &ArticleEnVue(table);
       }
     }

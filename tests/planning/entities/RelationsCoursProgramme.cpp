@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "BaseEntites.h"
 #include "planning/tables/RelationCours.h"
@@ -169,6 +171,115 @@ TEST_F(RelationsCoursProgramme, UneRessourceOuUnCoursSupprimesEmportentLeursRela
         << slot;
   ASSERT_TRUE(cours.AllerA(TIdentifiant(FILS)));
   EXPECT_FALSE(ModuleRelationParenteCours()->AllerAuCoursPere());
+}
+
+// The walks list their relations before their first call: an action that
+// removes a listed relation through a client's request is not shown it, one
+// that adds relations is not shown them, and a listed number that a new
+// relation of another resource takes again is passed over, whichever walk.
+TEST_F(RelationsCoursProgramme, UnParcoursPasseCeQueSonActionRetireEtNeVoitPasCeQuElleAjoute) {
+  Preparer();
+  TModuleCours& cours = *ModuleCours();
+  TModuleRessource& ressources = *ModuleRessource();
+  TModuleRelationCours& relations = *ModuleRelationCours();
+  std::vector<std::pair<std::int32_t, std::int32_t>> vues;
+  bool premiere = true;
+  ASSERT_TRUE(ressources.AllerARessource(groupe));
+  relations.ParcourirCoursRessource(
+      [&] {
+        vues.emplace_back(relations.IdentifiantCourant().Valeur, cours.IdentifiantCourant().Valeur);
+        if (!std::exchange(premiere, false)) return false;
+        EXPECT_EQ(Requete(CM_RETIRER_RELATION_COURS, 80, OctetsV{0}), OctetsV{1});
+        // The freed number again, for the class.
+        EXPECT_EQ(IdentifiantCree(Requete(CM_AJOUTER_RESSOURCE_COURS, 0,
+                                          Cat({Entier(FILS2), Entier(C), Semaine(Semaines::De({2}))}))),
+                  80);
+        EXPECT_EQ(IdentifiantCree(Requete(CM_AJOUTER_RESSOURCE_COURS, 0,
+                                          Cat({Entier(SEUL), Entier(SG), Semaine(Semaines::De({5}))}))),
+                  144);
+        return false;
+      },
+      true, true, false, Semaines::Vide());
+  EXPECT_EQ(vues, (std::vector<std::pair<std::int32_t, std::int32_t>>{{32, PERE}, {48, PERE}, {96, FILS}, {128, SEUL}}));
+  EXPECT_EQ(ressources.IdentifiantCourant().Valeur, SG);
+
+  std::vector<std::int32_t> ids;
+  premiere = true;
+  ASSERT_TRUE(cours.AllerA(TIdentifiant(PERE)));
+  relations.ParcourirRessourcesCours(
+      [&] {
+        ids.push_back(relations.IdentifiantCourant().Valeur);
+        if (!std::exchange(premiere, false)) return false;
+        EXPECT_EQ(IdentifiantCree(Requete(CM_AJOUTER_RESSOURCE_COURS, 0,
+                                          Cat({Entier(PERE), Entier(C), Semaine(Semaines::De({1}))}))),
+                  160);
+        EXPECT_EQ(Requete(CM_RETIRER_RELATION_COURS, 48, OctetsV{0}), OctetsV{1});
+        return false;
+      },
+      Semaines::Vide(), true, true);
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{16, 32}));
+  EXPECT_EQ(cours.IdentifiantCourant().Valeur, PERE);
+  EXPECT_EQ(RelationsDe(PERE), (std::vector<std::int32_t>{16, 160, 32}));
+}
+
+// A teacher in 1,100 courses: its relations, added one by one, fill the
+// first page of their table and part of the second. An action that removes
+// every relation of the second page empties it, and the table frees it; the
+// walk passes over them all, and over the number a new relation of another
+// resource takes again on a new page.
+TEST_F(RelationsCoursProgramme, UnParcoursPasseLesRelationsDUnePageQueSonActionAVidee) {
+  TModuleRessource& r = *ModuleRessource();
+  prof = r.CreerRessource(GR_Professeur, "P", "Prof", "");
+  classe = r.CreerRessource(GR_Classe, "C", "Classe", "");
+  P = r.Identifiant(prof).Valeur, C = r.Identifiant(classe).Valeur;
+  constexpr std::int32_t kCours = 1100, kParPage = 1024;
+  const Semaines s15 = Semaines::De({1, 2, 3, 4, 5});
+  OctetsV crs(LC, 0xFF);
+  for (std::int32_t k = 1; k <= kCours; ++k) {
+    const OctetsV c = SlotCours(kCoursSimple, kEtatAPoser, s15, s15);
+    crs.insert(crs.end(), c.begin(), c.end());
+  }
+  RelireAvecFichiers({{".CRS", crs}, {".RLC", OctetsV(LRC, 0xFF)}});
+  TModuleCours& cours = *ModuleCours();
+  TModuleRelationCours& relations = *ModuleRelationCours();
+  // Not read from a file: a read would take the pages' room at once, and
+  // keep an emptied page there.
+  for (std::int32_t k = 1; k <= kCours; ++k)
+    ASSERT_TRUE(relations.AjouterRessourceAuCours(TNumeroArticle(std::uint32_t(k)), prof, s15)) << k;
+  ASSERT_EQ(NombreRelations(), std::size_t(kCours));
+  std::vector<std::uint32_t> vus;
+  ASSERT_TRUE(r.AllerARessource(prof));
+  relations.ParcourirCoursRessource(
+      [&] {
+        vus.push_back(cours.NumeroCourant().Valeur);
+        if (vus.size() > 1) return false;
+        for (std::int32_t n = kParPage + 1; n <= kCours; ++n)
+          EXPECT_EQ(Requete(CM_RETIRER_RELATION_COURS, std::uint32_t(16 * n), OctetsV{0}), OctetsV{1}) << n;
+        EXPECT_EQ(IdentifiantCree(Requete(CM_AJOUTER_RESSOURCE_COURS, 0,
+                                          Cat({Entier(PERE), Entier(C), Semaine(Semaines::De({1}))}))),
+                  16 * (kParPage + 1));
+        return false;
+      },
+      true, true, false, Semaines::Vide());
+  std::vector<std::uint32_t> attendus(kParPage);
+  for (std::uint32_t k = 0; k < attendus.size(); ++k) attendus[k] = k + 1;
+  EXPECT_EQ(vus, attendus);
+  EXPECT_EQ(NombreRelations(), std::size_t(kParPage + 1));
+
+  // The other way: the first course's class alone on the second page, gone
+  // with it while its teacher is visited.
+  std::vector<std::int32_t> ids;
+  ASSERT_TRUE(cours.AllerA(TIdentifiant(PERE)));
+  relations.ParcourirRessourcesCours(
+      [&] {
+        ids.push_back(relations.IdentifiantCourant().Valeur);
+        if (ids.size() == 1)
+          EXPECT_EQ(Requete(CM_RETIRER_RELATION_COURS, std::uint32_t(16 * (kParPage + 1)), OctetsV{0}), OctetsV{1});
+        return false;
+      },
+      Semaines::Vide(), true, true);
+  EXPECT_EQ(ids, std::vector<std::int32_t>{16});
+  EXPECT_EQ(NombreRelations(), std::size_t(kParPage));
 }
 
 // The used sites of a course: its own site when it names one; else the
