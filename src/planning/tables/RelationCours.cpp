@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <typeinfo>
 
 #include "kernel/parameters/Resultat.h"
 #include "kernel/values/Comparaisons.h"
@@ -172,29 +171,16 @@ const TDescriptionTable& DescriptionRelationCours() {
   return description;
 }
 
-namespace {
-
-// The module of a kind as its class. The walks ask at every call, and a
-// cast through the modules' hierarchy costs as much as a short walk: a
-// module of exactly that class is told by its type alone.
-template <class M>
-M* ModuleDe(TModuleTableAbstrait* module) {
-  if (module && typeid(*module) == typeid(M)) return static_cast<M*>(module);
-  return dynamic_cast<M*>(module);
-}
-
-}  // namespace
-
 TModuleCours* TModuleRelationCours::Cours() const {
-  return ModuleDe<TModuleCours>(Contexte().Modules[kGenreTableCours].get());
+  return ModulePlanning<TModuleCours>(Contexte(), kGenreTableCours);
 }
 
 TModuleRessource* TModuleRelationCours::Ressources() const {
-  return ModuleDe<TModuleRessource>(Contexte().Modules[GT_Ressources].get());
+  return ModulePlanning<TModuleRessource>(Contexte(), GT_Ressources);
 }
 
 TModuleRelationParenteCours* TModuleRelationCours::Parentes() const {
-  return dynamic_cast<TModuleRelationParenteCours*>(Contexte().Modules[GT_RelationsCoursParent].get());
+  return ModulePlanning<TModuleRelationParenteCours>(Contexte(), GT_RelationsCoursParent);
 }
 
 bool TModuleRelationCours::RessourceCouranteEstGroupeDeSalles() const {
@@ -398,7 +384,7 @@ std::array<std::int32_t, 52> TModuleRelationCours::CompterSallesParSemaineCoursC
   std::array<std::int32_t, 52> compteurs{};
   TModuleCours* cours = Cours();
   if (!Table() || !cours || !cours->Table()) return compteurs;
-  auto* liees = dynamic_cast<TModuleRelationRessource*>(Contexte().Modules[GT_RelationsRessources].get());
+  auto* liees = ModulePlanning<TModuleRelationRessource>(Contexte(), GT_RelationsRessources);
   for (TNumeroArticle n : RelationsDuCours(cours->NumeroCourant(), GR_Salle)) {
     TArticleRelationCours a{};
     if (!XiLireArticle(Table(), n.Valeur, &a) || a.Genre != GR_Salle) continue;
@@ -489,6 +475,8 @@ bool TModuleRelationCours::ParcourirRessourcesCours(const TAction& action, const
     // few of their fields (ArticleCourant), and one that changes them asks
     // for the buffer.
     if (!XiAccederAdresseEnPlace(table, liste[i].Numero, liste[i].Adresse(), version)) continue;
+    // A number an action freed may have gone to another course's relation.
+    if (ArticleEnVue(table).Cours != c.Valeur) continue;
     const std::uint32_t r = ArticleEnVue(table).Ressource;
     if (r == 0 || !XiArticleExiste(tableRessources, r) || !XiAccederArticleEnPlace(tableRessources, r)) continue;
     Contexte().SalleMultipleCourante =
@@ -573,7 +561,7 @@ bool TModuleRelationCours::ParcourirCoursSallesLiees(const TAction& action, bool
   if (!toutesSemaines && !avecSemainesVides && semaines.EstVide()) return false;
   const TNumeroArticle s = ressources->NumeroCourant();
   if (s.Valeur == 0) return false;
-  auto* liees = dynamic_cast<TModuleRelationRessource*>(Contexte().Modules[GT_RelationsRessources].get());
+  auto* liees = ModulePlanning<TModuleRelationRessource>(Contexte(), GT_RelationsRessources);
   // The rooms in the order of the resources' first key, listed first.
   std::vector<TNumeroArticle> salles;
   ressources->Parcourir(
@@ -640,7 +628,7 @@ bool TModuleRelationCours::ParcourirRessourcesCoursDuGenre(std::uint8_t genre, c
 
 bool TModuleRelationCours::ParcourirSallesLiees(const TAction& action) {
   TModuleRessource* ressources = Ressources();
-  auto* liees = dynamic_cast<TModuleRelationRessource*>(Contexte().Modules[GT_RelationsRessources].get());
+  auto* liees = ModulePlanning<TModuleRelationRessource>(Contexte(), GT_RelationsRessources);
   if (!ressources || !ressources->Table() || !liees || !liees->Table()) return false;
   const TNumeroArticle s = ressources->NumeroCourant();
   if (s.Valeur == 0 || ressources->ArticleCourant().Genre != GR_Salle) return false;
@@ -716,18 +704,18 @@ TModuleRelationCours& InstallerModuleRelationCours(TContextePlanning& contexte) 
   relations.EnregistrerExecuteur();
   // A resource deleted leaves its courses: a relation to a resource that is
   // gone would be refused when the base is read again.
-  if (auto* r = dynamic_cast<TModuleRessource*>(contexte.Modules[GT_Ressources].get())) {
+  if (auto* r = ModulePlanning<TModuleRessource>(contexte, GT_Ressources)) {
     TContextePlanning* c = &contexte;
     r->AjouterCascadeSuppression(kGenreTableRelationCours, [c](TNumeroArticle ressource) {
-      if (auto* m = dynamic_cast<TModuleRelationCours*>(c->Modules[kGenreTableRelationCours].get()))
+      if (auto* m = ModulePlanning<TModuleRelationCours>(*c, kGenreTableRelationCours))
         m->RetirerRessourceDesCours(ressource);
     });
   }
   // A course deleted leaves its resources.
-  if (auto* cours = dynamic_cast<TModuleCours*>(contexte.Modules[kGenreTableCours].get())) {
+  if (auto* cours = ModulePlanning<TModuleCours>(contexte, kGenreTableCours)) {
     TContextePlanning* c = &contexte;
     cours->AjouterCascadeSuppression(kGenreTableRelationCours, [c](TNumeroArticle n) {
-      if (auto* m = dynamic_cast<TModuleRelationCours*>(c->Modules[kGenreTableRelationCours].get()))
+      if (auto* m = ModulePlanning<TModuleRelationCours>(*c, kGenreTableRelationCours))
         m->RetirerRelationsDuCours(n);
     });
   }

@@ -176,7 +176,8 @@ TEST_F(RelationsCoursProgramme, UneRessourceOuUnCoursSupprimesEmportentLeursRela
 // The walks list their relations before their first call: an action that
 // removes a listed relation through a client's request is not shown it, one
 // that adds relations is not shown them, and a listed number that a new
-// relation of another resource takes again is passed over, whichever walk.
+// relation of another resource or course takes again is passed over,
+// whichever walk.
 TEST_F(RelationsCoursProgramme, UnParcoursPasseCeQueSonActionRetireEtNeVoitPasCeQuElleAjoute) {
   Preparer();
   TModuleCours& cours = *ModuleCours();
@@ -214,6 +215,10 @@ TEST_F(RelationsCoursProgramme, UnParcoursPasseCeQueSonActionRetireEtNeVoitPasCe
                                           Cat({Entier(PERE), Entier(C), Semaine(Semaines::De({1}))}))),
                   160);
         EXPECT_EQ(Requete(CM_RETIRER_RELATION_COURS, 48, OctetsV{0}), OctetsV{1});
+        // The freed number again, for another course: not this course's.
+        EXPECT_EQ(IdentifiantCree(Requete(CM_AJOUTER_RESSOURCE_COURS, 0,
+                                          Cat({Entier(SEUL), Entier(C), Semaine(Semaines::De({1}))}))),
+                  48);
         return false;
       },
       Semaines::Vide(), true, true);
