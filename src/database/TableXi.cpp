@@ -835,17 +835,41 @@ bool CleEnDouble(TypeEnteteXi* e, const std::vector<TSegmentTri>& plan, const st
   std::string cle, autre;
   std::vector<std::uint64_t> haches(N);
   // Each key is hashed once the next is made, so that its bytes have left
-  // the store queue when they are read again by words.
+  // the store queue when they are read again by words. A key of one text of
+  // simple characters alone (most names) is made in place, without a string.
+  const bool texteSeul = plan.size() == 1 && plan[0].Genre == TGenreTri::Texte;
+  constexpr std::size_t kCleSimple = 2 * (255 + 1) + kMargeCles;
+  constexpr std::size_t kAvance = 16;
+  const std::size_t decalage = plan.empty() ? 0 : std::size_t(plan[0].Decalage);
+  std::array<std::array<char, kCleSimple>, 2> simples{};
   std::string faites[2];
+  const char* octets[2] = {nullptr, nullptr};
   std::size_t longueurs[2] = {0, 0};
   for (std::size_t rang = 0; rang <= N; ++rang) {
     if (rang < N) {
-      std::string& faite = faites[rang & 1];
-      CleDeTri(plan, Adresse(e, numeros[rang]), faite);
-      longueurs[rang & 1] = faite.size();
-      faite.append(kMargeCles, '\0');
+      const std::size_t k = rang & 1;
+      const std::uint8_t* article = Adresse(e, numeros[rang]);
+      // The records are read once, far apart from their last use: the field
+      // of one some way ahead is asked for now.
+      if (rang + kAvance < N) __builtin_prefetch(Adresse(e, numeros[rang + kAvance]) + decalage);
+      std::size_t n = 0;
+      if (texteSeul) {
+        const std::uint8_t* champ = article + plan[0].Decalage;
+        n = CleTexteSimpleSansCasse(std::string_view(reinterpret_cast<const char*>(champ) + 1, champ[0]),
+                                    simples[k].data());
+        // Zeros up to the next whole word, for the hash.
+        if (n) std::memset(simples[k].data() + n, 0, kMargeCles);
+        octets[k] = simples[k].data();
+      }
+      if (n == 0) {
+        CleDeTri(plan, article, faites[k]);
+        n = faites[k].size();
+        faites[k].append(kMargeCles, '\0');
+        octets[k] = faites[k].data();
+      }
+      longueurs[k] = n;
     }
-    if (rang > 0) haches[rang - 1] = Hacher(faites[(rang - 1) & 1].data(), longueurs[(rang - 1) & 1]);
+    if (rang > 0) haches[rang - 1] = Hacher(octets[(rang - 1) & 1], longueurs[(rang - 1) & 1]);
   }
   constexpr std::size_t kParGroupe = 2048;
   unsigned bits = 1;

@@ -289,6 +289,37 @@ const RangsPrimaires& RangsDe(TTriTexte tri) {
 
 }  // namespace
 
+namespace {
+
+// For each byte, as the strings' sort with case ignored keys it: its primary
+// rank (bits 0-7) and its accent level + 1 (bits 8-15), with bit 16 set when
+// it takes the fast path; 0 for a byte that does not.
+std::array<std::uint32_t, 256> ConstruireSimples() {
+  const Table& t = TableDe(TTriTexte::Chaines);
+  const RangsPrimaires& rangs = RangsDe(TTriTexte::Chaines);
+  std::array<std::uint32_t, 256> simples{};
+  for (std::size_t c = 0; c < 256; ++c)
+    if (t[c].simple) simples[c] = rangs.parOctet[c] | std::uint32_t(t[c].accent + 1) << 8 | 1u << 16;
+  return simples;
+}
+
+}  // namespace
+
+std::size_t CleTexteSimpleSansCasse(std::string_view texte, char* cle) {
+  static const std::array<std::uint32_t, 256> simples = ConstruireSimples();
+  const std::size_t n = texte.size();
+  char* accents = cle + n + 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t v = simples[std::uint8_t(texte[i])];
+    if (!(v >> 16)) return 0;
+    cle[i] = char(v);
+    accents[i] = char(v >> 8);
+  }
+  cle[n] = 0;
+  accents[n] = 0;
+  return 2 * (n + 1);
+}
+
 // One level after the other, as Comparer weighs them; each level ends on a 0
 // that no element of it writes, so that a key ends exactly where its text
 // ends at every level.

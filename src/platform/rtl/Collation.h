@@ -29,6 +29,12 @@ std::int8_t ComparerTexteLocale(std::u16string_view a, std::u16string_view b, TT
 // end to end. Sorting many texts on their keys costs a key each, then plain
 // byte comparisons.
 void AjouterCleTexteLocale(std::string_view texte, TTriTexte tri, TCasse casse, std::string& cle);
+// The key AjouterCleTexteLocale makes of a text in the strings' sort, case
+// ignored, written at `cle` (room for 2 * (texte.size() + 1) bytes) without
+// a string's upkeep, when every character of the text takes its fast path:
+// the key's length; 0 otherwise, `cle` then holding nothing of use. For many
+// short texts whose keys are used at once (hashed, then dropped).
+std::size_t CleTexteSimpleSansCasse(std::string_view texte, char* cle);
 
 // The usual comparison of texts: word sort, case ignored.
 inline std::int8_t ComparerTexteLocaleSansCasse(std::string_view a, std::string_view b) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/rtl/Chaine.h"
@@ -156,6 +157,43 @@ TEST(CleCollation, LesClesOrdonnentCommeLaComparaisonDansTousLesModes) {
       }
     }
   }
+}
+
+// The key made in place for a text of simple characters is byte for byte the
+// one of the general routine (a hash of one and a hash of the other must
+// agree on equal texts); a text with any other character is left to it.
+// Every single byte, then texts drawn from letters, accents, ligatures,
+// ignored bytes and symbols.
+TEST(CleCollation, LaCleFaiteSurPlaceEstCelleDeLaRoutineGenerale) {
+  std::vector<std::string> textes;
+  for (int c = 0; c < 256; ++c) textes.emplace_back(1, char(c));
+  const std::string alphabet = std::string("aAbBeE-'0 9.\xE9\xC9\xE8\xC6\xE6\x9C\xDF\xFE\xAD\x7F\x01\xFF\x8A", 25);
+  std::uint32_t graine = 777;
+  for (int essai = 0; essai < 20000; ++essai) {
+    std::string t;
+    for (std::uint32_t k = (graine = graine * 1103515245u + 12345u) >> 8 & 7; k > 0; --k)
+      t.push_back(alphabet[((graine = graine * 1103515245u + 12345u) >> 8) % alphabet.size()]);
+    textes.push_back(t);
+  }
+  textes.push_back(std::string(255, 'z'));
+  int surPlace = 0, laissees = 0;
+  for (const std::string& t : textes) {
+    std::vector<char> cle(2 * (t.size() + 1), '\x55');
+    const std::size_t n = CleTexteSimpleSansCasse(t, cle.data());
+    std::string attendue;
+    AjouterCleTexteLocale(t, M::Chaines, C::Ignoree, attendue);
+    if (n == 0) {
+      ++laissees;
+      continue;
+    }
+    ++surPlace;
+    ASSERT_EQ(std::string(cle.data(), n), attendue) << Cp1252VersUtf8(t);
+  }
+  EXPECT_GT(laissees, 0);
+  EXPECT_GT(surPlace, 5000);
+  char cle[16];
+  EXPECT_EQ(CleTexteSimpleSansCasse("Pays 12", cle), 16u) << "a plain name takes the fast path";
+  EXPECT_EQ(CleTexteSimpleSansCasse("", cle), 2u);
 }
 
 TEST(CollationUtf16, CaracteresHorsDuJeuApresLesLettres) {
