@@ -36,11 +36,7 @@ void RendreMemoireLibre() { ::malloc_trim(0); }
 void* ReserverPagesSysteme(std::size_t taille) {
   if (taille == 0) return nullptr;
   void* bloc = ::mmap(nullptr, taille, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (bloc == MAP_FAILED) return nullptr;
-  // A large room is written through from its start: in large pages, one
-  // fault fills 2 MB rather than 4 KB (its last, partial pages stay small).
-  if (taille >= (std::size_t(4) << 20)) ::madvise(bloc, taille, MADV_HUGEPAGE);
-  return bloc;
+  return bloc == MAP_FAILED ? nullptr : bloc;
 }
 
 void LibererPagesSysteme(void* bloc, std::size_t taille) {
