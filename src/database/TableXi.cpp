@@ -1044,10 +1044,11 @@ TIndexOrdonne NouvelOrdre(TypeEnteteXi* e, std::int32_t n) {
 
 // The usual case, a file that no unique key refuses: each order is made as
 // soon as its sort is, one index after the other in the same buffers, so
-// that the sorts of all indexes are never held at once. False, with nothing
-// changed, as soon as a unique index holds a key twice.
+// that the sorts of all indexes are never held at once. At a load's end,
+// false, with nothing changed, as soon as a unique index holds a key twice.
 bool ConstruireSansRefus(TypeEnteteXi* e, const std::vector<std::uint32_t>& numeros,
-                         const std::vector<std::vector<TSegmentTri>>& plans, const std::vector<bool>& choisis) {
+                         const std::vector<std::vector<TSegmentTri>>& plans, const std::vector<bool>& choisis,
+                         bool chargement) {
   TTamponsTri& t = g_tamponsTri;
   std::string& octets = t.octets;
   std::vector<std::size_t>& bornes = t.bornes;
@@ -1069,7 +1070,9 @@ bool ConstruireSansRefus(TypeEnteteXi* e, const std::vector<std::uint32_t>& nume
       continue;
     }
     const TVueCles cles = TrierSurIndex(e, plans[std::size_t(n)], t.textes, numeros, octets, bornes, entrees, tampon);
-    if (index.Unique && AvecDoublon(entrees, cles)) return false;
+    // After a load, a unique order that waited holds no key twice: the load
+    // checked it, and every change since checked its keys on it.
+    if (chargement && index.Unique && AvecDoublon(entrees, cles)) return false;
     ordre.clear();
     ordre.reserve(entrees.size());
     for (const TEntree& entree : entrees) ordre.push_back(entree.Numero);
@@ -1141,7 +1144,7 @@ void ConstruireIndex(TypeEnteteXi* e, std::vector<bool> choisis) {
       break;
     }
     const std::vector<std::vector<TSegmentTri>> plans = PlansDeTri(e, numeros, choisis, g_tamponsTri.textes);
-    if (ConstruireSansRefus(e, numeros, plans, choisis)) {
+    if (ConstruireSansRefus(e, numeros, plans, choisis, chargement)) {
       Attente();
       assert(OrdresComplets(e));
       return;
