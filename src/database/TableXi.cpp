@@ -824,16 +824,27 @@ std::uint64_t Hacher(const char* octets, std::size_t n) {
   return h;
 }
 
+// In a group of hashes (see CleEnDouble), the low half of a record's hash
+// and its rank.
+struct THacheRang {
+  std::uint32_t Valeur;
+  std::uint32_t Rang;
+};
+
 // Whether two of the records hold the same key on an index of that plan,
 // found without ordering them: equal keys have equal sort keys, whose hashes
 // are gathered by their high bits into groups that the cache holds, then
-// looked up in a small table per group. Only equal hashes have their keys
-// made again and compared.
-bool CleEnDouble(TypeEnteteXi* e, const std::vector<TSegmentTri>& plan, const std::vector<std::uint32_t>& numeros) {
+// looked up in a small table per group on their low halves. Only equal
+// halves have their keys made again and compared. The hashes go in buffers
+// that a base read keeps from one index and table to the next: fresh memory
+// for each would cost as much as the hashing.
+bool CleEnDouble(TypeEnteteXi* e, const std::vector<TSegmentTri>& plan, const std::vector<std::uint32_t>& numeros,
+                 std::vector<std::uint64_t>& haches, std::vector<THacheRang>& groupes) {
   const std::size_t N = numeros.size();
   if (N < 2) return false;
   std::string cle, autre;
-  std::vector<std::uint64_t> haches(N);
+  haches.resize(std::max(haches.size(), N));
+  groupes.resize(std::max(groupes.size(), N));
   // Each key is hashed once the next is made, so that its bytes have left
   // the store queue when they are read again by words. A key of one text of
   // simple characters alone (most names) is made in place, without a string.
@@ -875,36 +886,30 @@ bool CleEnDouble(TypeEnteteXi* e, const std::vector<TSegmentTri>& plan, const st
   unsigned bits = 1;
   while (bits < 20 && (N >> bits) > kParGroupe) ++bits;
   std::vector<std::uint32_t> debuts((std::size_t(1) << bits) + 1, 0);
-  for (std::uint64_t h : haches) ++debuts[(h >> (64 - bits)) + 1];
+  for (std::size_t rang = 0; rang < N; ++rang) ++debuts[(haches[rang] >> (64 - bits)) + 1];
   for (std::size_t g = 1; g < debuts.size(); ++g) debuts[g] += debuts[g - 1];
-  struct THache {
-    std::uint64_t Valeur;
-    std::uint32_t Rang;
-  };
-  std::vector<THache> groupes(N);
   {
     std::vector<std::uint32_t> places(debuts.begin(), debuts.end() - 1);
     for (std::uint32_t rang = 0; rang < N; ++rang) {
       const std::uint64_t h = haches[rang];
-      groupes[places[h >> (64 - bits)]++] = {h, rang};
+      groupes[places[h >> (64 - bits)]++] = {std::uint32_t(h), rang};
     }
   }
-  std::vector<std::uint64_t>().swap(haches);
   std::vector<std::uint32_t> table;
   for (std::size_t g = 0; g + 1 < debuts.size(); ++g) {
-    const THache* groupe = groupes.data() + debuts[g];
+    const THacheRang* groupe = groupes.data() + debuts[g];
     const std::size_t taille = debuts[g + 1] - debuts[g];
     std::size_t cases = 4;
     while (cases < 2 * taille) cases *= 2;
     table.assign(cases, 0);
     for (std::uint32_t i = 0; i < taille; ++i) {
-      const std::uint64_t h = groupe[i].Valeur;
+      const std::uint32_t h = groupe[i].Valeur;
       for (std::size_t c = h & (cases - 1);; c = (c + 1) & (cases - 1)) {
         if (table[c] == 0) {
           table[c] = i + 1;
           break;
         }
-        const THache& deja = groupe[table[c] - 1];
+        const THacheRang& deja = groupe[table[c] - 1];
         if (deja.Valeur != h) continue;
         CleDeTri(plan, Adresse(e, numeros[deja.Rang]), cle);
         CleDeTri(plan, Adresse(e, numeros[groupe[i].Rang]), autre);
@@ -987,6 +992,8 @@ struct TTamponsTri {
   std::vector<TEntree> entrees, tampon;
   std::vector<std::uint32_t> ordre;
   TClesTextes textes;
+  std::vector<std::uint64_t> haches;
+  std::vector<THacheRang> hachesGroupees;
 
   // Room for the keys of the table's widest index, reserved at once: a key
   // string grown index after index would copy itself and fault its pages
@@ -1008,6 +1015,8 @@ struct TTamponsTri {
     std::swap(tampon, vide.tampon);
     std::swap(ordre, vide.ordre);
     std::swap(textes, vide.textes);
+    std::swap(haches, vide.haches);
+    std::swap(hachesGroupees, vide.hachesGroupees);
   }
 };
 thread_local TTamponsTri g_tamponsTri;
@@ -1139,7 +1148,9 @@ void ConstruireIndex(TypeEnteteXi* e, std::vector<bool> choisis) {
     }
     for (std::int32_t n : uniques) {
       std::vector<std::int32_t> textes;
-      if (!CleEnDouble(e, PlanDeTri(e->Index[std::size_t(n)], textes), numeros)) continue;
+      if (!CleEnDouble(e, PlanDeTri(e->Index[std::size_t(n)], textes), numeros, g_tamponsTri.haches,
+                       g_tamponsTri.hachesGroupees))
+        continue;
       for (std::int32_t u : uniques) choisis[std::size_t(u)] = true;
       break;
     }
