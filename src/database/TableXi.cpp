@@ -846,13 +846,12 @@ bool CleEnDouble(TypeEnteteXi* e, const std::vector<TSegmentTri>& plan, const st
   haches.resize(std::max(haches.size(), N));
   groupes.resize(std::max(groupes.size(), N));
   // Each key is hashed once the next is made, so that its bytes have left
-  // the store queue when they are read again by words. A key of one text of
-  // simple characters alone (most names) is made in place, without a string.
+  // the store queue when they are read again by words.
   const bool texteSeul = plan.size() == 1 && plan[0].Genre == TGenreTri::Texte;
-  constexpr std::size_t kCleSimple = 2 * (255 + 1) + kMargeCles;
   constexpr std::size_t kAvance = 16;
   const std::size_t decalage = plan.empty() ? 0 : std::size_t(plan[0].Decalage);
-  std::array<std::array<char, kCleSimple>, 2> simples{};
+  // Up to two elements per character (a ligature), then a word of zeros.
+  std::array<std::array<std::uint16_t, 2 * 255 + kMargeCles / 2>, 2> paires{};
   std::string faites[2];
   const char* octets[2] = {nullptr, nullptr};
   std::size_t longueurs[2] = {0, 0};
@@ -863,22 +862,33 @@ bool CleEnDouble(TypeEnteteXi* e, const std::vector<TSegmentTri>& plan, const st
       // The records are read once, far apart from their last use: the field
       // of one some way ahead is asked for now.
       if (rang + kAvance < N) __builtin_prefetch(Adresse(e, numeros[rang + kAvance]) + decalage);
-      std::size_t n = 0;
       if (texteSeul) {
+        // The key of one text is hashed as its elements' pairs of bytes (see
+        // PairesTexteSimpleSansCasse), which a text of simple characters
+        // gives without its key being made; the others' keys are made and
+        // laid out the same way.
         const std::uint8_t* champ = article + plan[0].Decalage;
-        n = CleTexteSimpleSansCasse(std::string_view(reinterpret_cast<const char*>(champ) + 1, champ[0]),
-                                    simples[k].data());
+        const std::string_view texte(reinterpret_cast<const char*>(champ) + 1, champ[0]);
+        std::uint16_t* p = paires[k].data();
+        std::size_t m = texte.size();
+        if (!PairesTexteSimpleSansCasse(texte, p)) {
+          CleDeTri(plan, article, faites[k]);
+          const std::string& faite = faites[k];
+          m = (faite.size() - 2) / 2;
+          assert(faite.size() == 2 * m + 2 && m <= 2 * 255);
+          for (std::size_t i = 0; i < m; ++i)
+            p[i] = std::uint16_t(std::uint8_t(faite[i]) | std::uint8_t(faite[m + 1 + i]) << 8);
+        }
         // Zeros up to the next whole word, for the hash.
-        if (n) std::memset(simples[k].data() + n, 0, kMargeCles);
-        octets[k] = simples[k].data();
-      }
-      if (n == 0) {
+        std::memset(p + m, 0, kMargeCles);
+        octets[k] = reinterpret_cast<const char*>(p);
+        longueurs[k] = 2 * m;
+      } else {
         CleDeTri(plan, article, faites[k]);
-        n = faites[k].size();
+        longueurs[k] = faites[k].size();
         faites[k].append(kMargeCles, '\0');
         octets[k] = faites[k].data();
       }
-      longueurs[k] = n;
     }
     if (rang > 0) haches[rang - 1] = Hacher(octets[(rang - 1) & 1], longueurs[(rang - 1) & 1]);
   }

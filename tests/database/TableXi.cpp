@@ -2032,7 +2032,14 @@ INSTANTIATE_TEST_SUITE_P(
                                   {{7, "ab"}, {8, "x"}, {9, "AB"}, {10, "Ab"}, {11, "y"}}, 2, 0, {12, "X"},
                                   XI_DOUBLON_INSERTION, 4},
         CasUniquesApresChargement{"NombreEnDoubleDansLeFichier", {{7, "a"}, {8, "b"}, {7, "c"}}, 1, 0, {8, "d"},
-                                  XI_DOUBLON_INSERTION, 2}),
+                                  XI_DOUBLON_INSERTION, 2},
+        // A ligature weighs as its letters, a soft hyphen nothing: texts whose
+        // keys the general routine makes, equal to plain ones.
+        CasUniquesApresChargement{"NomEnDoubleParUneLigatureDansLeFichier",
+                                  {{7, "c\x9C"}, {8, "x"}, {9, "COE"}, {10, "a\xAD" "b"}, {11, "AB"}}, 2, 0, {12, "X"},
+                                  XI_DOUBLON_INSERTION, 4},
+        CasUniquesApresChargement{"InsertionEnLettresDUneLigaturePrise", {{7, "c\x9C"}, {8, "a\xAD" "b"}}, 0, 0,
+                                  {9, "Coe"}, XI_DOUBLON_INSERTION, 4}),
     [](const ::testing::TestParamInfo<CasUniquesApresChargement>& info) { return std::string(info.param.nom); });
 
 // Nothing waits where a key has no sort key or the table holds records.

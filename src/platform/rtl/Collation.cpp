@@ -305,19 +305,14 @@ std::array<std::uint32_t, 256> ConstruireSimples() {
 
 }  // namespace
 
-std::size_t CleTexteSimpleSansCasse(std::string_view texte, char* cle) {
+bool PairesTexteSimpleSansCasse(std::string_view texte, std::uint16_t* paires) {
   static const std::array<std::uint32_t, 256> simples = ConstruireSimples();
-  const std::size_t n = texte.size();
-  char* accents = cle + n + 1;
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < texte.size(); ++i) {
     const std::uint32_t v = simples[std::uint8_t(texte[i])];
-    if (!(v >> 16)) return 0;
-    cle[i] = char(v);
-    accents[i] = char(v >> 8);
+    if (!(v >> 16)) return false;
+    paires[i] = std::uint16_t(v);
   }
-  cle[n] = 0;
-  accents[n] = 0;
-  return 2 * (n + 1);
+  return true;
 }
 
 // One level after the other, as Comparer weighs them; each level ends on a 0

@@ -30,11 +30,13 @@ std::int8_t ComparerTexteLocale(std::u16string_view a, std::u16string_view b, TT
 // byte comparisons.
 void AjouterCleTexteLocale(std::string_view texte, TTriTexte tri, TCasse casse, std::string& cle);
 // The key AjouterCleTexteLocale makes of a text in the strings' sort, case
-// ignored, written at `cle` (room for 2 * (texte.size() + 1) bytes) without
-// a string's upkeep, when every character of the text takes its fast path:
-// the key's length; 0 otherwise, `cle` then holding nothing of use. For many
-// short texts whose keys are used at once (hashed, then dropped).
-std::size_t CleTexteSimpleSansCasse(std::string_view texte, char* cle);
+// ignored, is its m elements' primary bytes, a 0, their accent bytes and a 0.
+// For a text whose every character takes the fast path (one element each),
+// writes at `paires` each character's two bytes side by side, as 16-bit
+// units (primary in the low byte), and answers true; false otherwise,
+// `paires` then holding nothing of use. For many short texts whose keys are
+// used at once (hashed, then dropped), without a key's upkeep.
+bool PairesTexteSimpleSansCasse(std::string_view texte, std::uint16_t* paires);
 
 // The usual comparison of texts: word sort, case ignored.
 inline std::int8_t ComparerTexteLocaleSansCasse(std::string_view a, std::string_view b) {

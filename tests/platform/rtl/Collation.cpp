@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -159,12 +160,12 @@ TEST(CleCollation, LesClesOrdonnentCommeLaComparaisonDansTousLesModes) {
   }
 }
 
-// The key made in place for a text of simple characters is byte for byte the
-// one of the general routine (a hash of one and a hash of the other must
-// agree on equal texts); a text with any other character is left to it.
-// Every single byte, then texts drawn from letters, accents, ligatures,
-// ignored bytes and symbols.
-TEST(CleCollation, LaCleFaiteSurPlaceEstCelleDeLaRoutineGenerale) {
+// The pairs given for a text of simple characters are byte for byte the two
+// levels of the general routine's key side by side (a hash of one and a hash
+// of the other must agree on equal texts); a text with any other character
+// is left to it. Every single byte, then texts drawn from letters, accents,
+// ligatures, ignored bytes and symbols.
+TEST(CleCollation, LesPairesDUnTexteSimpleSontLesNiveauxDeSaCle) {
   std::vector<std::string> textes;
   for (int c = 0; c < 256; ++c) textes.emplace_back(1, char(c));
   const std::string alphabet = std::string("aAbBeE-'0 9.\xE9\xC9\xE8\xC6\xE6\x9C\xDF\xFE\xAD\x7F\x01\xFF\x8A", 25);
@@ -176,24 +177,29 @@ TEST(CleCollation, LaCleFaiteSurPlaceEstCelleDeLaRoutineGenerale) {
     textes.push_back(t);
   }
   textes.push_back(std::string(255, 'z'));
-  int surPlace = 0, laissees = 0;
+  int simples = 0, laisses = 0;
   for (const std::string& t : textes) {
-    std::vector<char> cle(2 * (t.size() + 1), '\x55');
-    const std::size_t n = CleTexteSimpleSansCasse(t, cle.data());
-    std::string attendue;
-    AjouterCleTexteLocale(t, M::Chaines, C::Ignoree, attendue);
-    if (n == 0) {
-      ++laissees;
+    std::vector<std::uint16_t> paires(t.size() + 1, 0x5555);
+    const bool simple = PairesTexteSimpleSansCasse(t, paires.data());
+    std::string cle;
+    AjouterCleTexteLocale(t, M::Chaines, C::Ignoree, cle);
+    if (!simple) {
+      ++laisses;
       continue;
     }
-    ++surPlace;
-    ASSERT_EQ(std::string(cle.data(), n), attendue) << Cp1252VersUtf8(t);
+    ++simples;
+    // Primaries, a 0, accents, a 0: one of each per character.
+    ASSERT_EQ(cle.size(), 2 * t.size() + 2) << Cp1252VersUtf8(t);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      ASSERT_EQ(paires[i] & 0xFF, std::uint8_t(cle[i])) << Cp1252VersUtf8(t) << " at " << i;
+      ASSERT_EQ(paires[i] >> 8, std::uint8_t(cle[t.size() + 1 + i])) << Cp1252VersUtf8(t) << " at " << i;
+    }
   }
-  EXPECT_GT(laissees, 0);
-  EXPECT_GT(surPlace, 5000);
-  char cle[16];
-  EXPECT_EQ(CleTexteSimpleSansCasse("Pays 12", cle), 16u) << "a plain name takes the fast path";
-  EXPECT_EQ(CleTexteSimpleSansCasse("", cle), 2u);
+  EXPECT_GT(laisses, 0);
+  EXPECT_GT(simples, 5000);
+  std::uint16_t paires[8];
+  EXPECT_TRUE(PairesTexteSimpleSansCasse("Pays 12", paires)) << "a plain name takes the fast path";
+  EXPECT_FALSE(PairesTexteSimpleSansCasse("\x9C" "uvre", paires)) << "a ligature is two elements";
 }
 
 TEST(CollationUtf16, CaracteresHorsDuJeuApresLesLettres) {
