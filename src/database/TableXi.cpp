@@ -1046,7 +1046,12 @@ bool AvecDoublon(const std::vector<TEntree>& entrees, const TVueCles& cles) {
 bool DejaDansLOrdre(TypeEnteteXi* e, const TypeIndexXi& index, const std::vector<std::uint32_t>& numeros) {
   for (const TypeSegmentXi& s : index.Segments)
     if (s.Routine && s.Forme == kFormeRoutine) return false;
+  // The records are read once each, from memory: one some way ahead is asked
+  // for now (at its first segment's field).
+  constexpr std::size_t kAvance = 16;
+  const std::size_t decalage = index.Segments.empty() ? 0 : std::size_t(index.Segments[0].Decalage);
   for (std::size_t k = 1; k < numeros.size(); ++k) {
+    if (k + kAvance < numeros.size()) __builtin_prefetch(Adresse(e, numeros[k + kAvance]) + decalage);
     const int c = ComparerCle(index, Adresse(e, numeros[k - 1]), Adresse(e, numeros[k]));
     if (c > 0 || (c == 0 && index.Unique)) return false;
   }
