@@ -824,6 +824,9 @@ std::uint64_t Hacher(const char* octets, std::size_t n) {
   return h;
 }
 
+// An index whose key is one text alone: its keys are those of the text.
+bool TexteSeul(const std::vector<TSegmentTri>& plan) { return plan.size() == 1 && plan[0].Genre == TGenreTri::Texte; }
+
 // In a group of hashes (see CleEnDouble), the low half of a record's hash
 // and its rank.
 struct THacheRang {
@@ -847,7 +850,7 @@ bool CleEnDouble(TypeEnteteXi* e, const std::vector<TSegmentTri>& plan, const st
   groupes.resize(std::max(groupes.size(), N));
   // Each key is hashed once the next is made, so that its bytes have left
   // the store queue when they are read again by words.
-  const bool texteSeul = plan.size() == 1 && plan[0].Genre == TGenreTri::Texte;
+  const bool texteSeul = TexteSeul(plan);
   constexpr std::size_t kAvance = 16;
   const std::size_t decalage = plan.empty() ? 0 : std::size_t(plan[0].Decalage);
   // Up to two elements per character (a ligature), then a word of zeros.
@@ -929,9 +932,6 @@ bool CleEnDouble(TypeEnteteXi* e, const std::vector<TSegmentTri>& plan, const st
   }
   return false;
 }
-
-// An index whose key is one text alone: its keys are those of the text.
-bool TexteSeul(const std::vector<TSegmentTri>& plan) { return plan.size() == 1 && plan[0].Genre == TGenreTri::Texte; }
 
 // The keys of the records on one index, each the bytes AjouterCleTri gives
 // its segments: made one after the other in `octets`, record rang's from
