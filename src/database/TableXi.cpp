@@ -609,6 +609,10 @@ inline void EcrireGrandBoutiste(std::uint32_t valeur, char* destination) {
   std::memcpy(destination, &valeur, 4);
 }
 
+// The keys of an index are followed by this many bytes of room, so that
+// eight bytes can be loaded from anywhere within a key.
+constexpr std::size_t kMargeCles = 8;
+
 // The sort keys of the texts of a table's keys, record by record: the key
 // of text t of the record of rank r is octets[debuts[r * T + t], debuts[r *
 // T + t + 1]). Made in one pass over the records before any index is sorted.
@@ -655,7 +659,25 @@ void TClesTextes::Construire(TypeEnteteXi* e, const std::vector<std::uint32_t>& 
     }
   }
   debuts.push_back(octets.size());
+  // An index on one text sorts on these keys where they lie (TVueCles).
+  octets.append(kMargeCles, '\0');
 }
+
+// The keys of an index, record by record in number order: that of rank r
+// is octets[bornes[r * pas], bornes[r * pas + 1]). Made for the index, one
+// after the other (pas 1), or those of one text read where TClesTextes made
+// them (pas its count of texts): an index on a single text, the usual unique
+// name, is then sorted without copying its keys.
+struct TVueCles {
+  const char* octets = nullptr;
+  std::size_t taille = 0;  // bytes readable from octets, the margin included
+  const std::size_t* bornes = nullptr;
+  std::size_t pas = 1;
+
+  std::size_t Debut(std::size_t rang) const { return bornes[rang * pas]; }
+  std::size_t Fin(std::size_t rang) const { return bornes[rang * pas + 1]; }
+  std::string_view Cle(std::size_t rang) const { return {octets + Debut(rang), Fin(rang) - Debut(rang)}; }
+};
 
 struct TEntree {
   std::uint64_t Tete;  // eight bytes of the key, from the depth being sorted
@@ -663,19 +685,16 @@ struct TEntree {
   std::uint32_t Rang;  // of the record, in number order
 };
 
-// The keys of an index are followed by this many bytes of room, so that
-// eight bytes can be loaded from anywhere within a key.
-constexpr std::size_t kMargeCles = 8;
-
 // Bytes [debut + profondeur, + 8) of a key that ends at `fin`, as one
 // number, 0 past its end. One load: the keys end kMargeCles before the end
 // of `octets`, and the bytes past the key are masked off.
-std::uint64_t Tranche(const std::string& octets, std::size_t debut, std::size_t fin, std::size_t profondeur) {
-  const std::size_t de = debut + profondeur;
+std::uint64_t Tranche(const TVueCles& cles, std::size_t rang, std::size_t profondeur) {
+  const std::size_t de = cles.Debut(rang) + profondeur;
+  const std::size_t fin = cles.Fin(rang);
   if (de >= fin) return 0;
-  assert(de + 8 <= octets.size());
+  assert(de + 8 <= cles.taille);
   std::uint64_t mot;
-  std::memcpy(&mot, octets.data() + de, 8);
+  std::memcpy(&mot, cles.octets + de, 8);
   if constexpr (std::endian::native == std::endian::little) mot = __builtin_bswap64(mot);
   const std::size_t reste = fin - de;
   if (reste < 8) mot &= ~std::uint64_t(0) << (8 * (8 - reste));
@@ -718,29 +737,25 @@ void TrierStable(TEntree* debut, TEntree* fin, std::vector<TEntree>& tampon) {
 // and every sort keeps the order of equal bytes, so that equal keys stay in
 // number order. Keys are never a proper prefix of one another, so that a run
 // in which one key ends holds equal keys alone.
-void TrierParTranches(TEntree* debut, TEntree* fin, std::size_t profondeur, const std::string& octets,
-                      const std::vector<std::size_t>& bornes, std::vector<TEntree>& tampon) {
+void TrierParTranches(TEntree* debut, TEntree* fin, std::size_t profondeur, const TVueCles& cles,
+                      std::vector<TEntree>& tampon) {
   // A file written in key order needs no sort.
   if (!std::is_sorted(debut, fin, [](const TEntree& a, const TEntree& b) { return a.Tete < b.Tete; }))
     TrierStable(debut, fin, tampon);
   for (TEntree* run = debut; run != fin;) {
     TEntree* bout = run + 1;
     while (bout != fin && bout->Tete == run->Tete) ++bout;
-    const std::size_t longueur = bornes[run->Rang + 1] - bornes[run->Rang];
+    const std::size_t longueur = cles.Fin(run->Rang) - cles.Debut(run->Rang);
     if (bout - run > 1 && longueur > profondeur + 8) {
-      for (TEntree* x = run; x != bout; ++x)
-        x->Tete = Tranche(octets, bornes[x->Rang], bornes[x->Rang + 1], profondeur + 8);
-      TrierParTranches(run, bout, profondeur + 8, octets, bornes, tampon);
+      for (TEntree* x = run; x != bout; ++x) x->Tete = Tranche(cles, x->Rang, profondeur + 8);
+      TrierParTranches(run, bout, profondeur + 8, cles, tampon);
     }
     run = bout;
   }
 }
 
 // Whether two entries of one sorted index hold equal keys.
-bool MemeCle(const TEntree& a, const TEntree& b, const std::string& octets, const std::vector<std::size_t>& bornes) {
-  return std::string_view(octets).substr(bornes[a.Rang], bornes[a.Rang + 1] - bornes[a.Rang]) ==
-         std::string_view(octets).substr(bornes[b.Rang], bornes[b.Rang + 1] - bornes[b.Rang]);
-}
+bool MemeCle(const TEntree& a, const TEntree& b, const TVueCles& cles) { return cles.Cle(a.Rang) == cles.Cle(b.Rang); }
 
 // A record refused after the fact leaves as if it had never come in: its
 // number free, its place cleared; the orders are built after.
@@ -759,15 +774,188 @@ std::size_t TailleCles(const std::vector<TSegmentTri>& plan, const TClesTextes& 
   return taille;
 }
 
-// The keys of the records on one index, one after the other in `octets`,
-// record rang's from bornes[rang] to bornes[rang + 1], each the bytes
-// AjouterCleTri gives its segments; then the entries of the records sorted
-// on them, equal keys in number order.
-void TrierSurIndex(TypeEnteteXi* e, const std::vector<TSegmentTri>& plan, const TClesTextes& textes,
-                   const std::vector<std::uint32_t>& numeros, std::string& octets, std::vector<std::size_t>& bornes,
-                   std::vector<TEntree>& entrees, std::vector<TEntree>& tampon) {
+// The key bytes of a segment of fixed width (any but a text) at w; past them.
+char* EcrireSegmentFixe(const TSegmentTri& t, const std::uint8_t* champ, char* w) {
+  switch (t.Genre) {
+    case TGenreTri::Octet: *w++ = char(champ[0]); break;
+    case TGenreTri::OctetInverse: *w++ = char(0xFF - champ[0]); break;
+    case TGenreTri::Cardinal: EcrireGrandBoutiste(LireChamp<std::uint32_t>(champ), w), w += 4; break;
+    case TGenreTri::CardinalInverse: EcrireGrandBoutiste(~LireChamp<std::uint32_t>(champ), w), w += 4; break;
+    case TGenreTri::Entier: EcrireGrandBoutiste(LireChamp<std::uint32_t>(champ) ^ 0x80000000u, w), w += 4; break;
+    case TGenreTri::Memoire:
+      std::memcpy(w, champ, std::size_t(t.Largeur));
+      w += t.Largeur;
+      break;
+    case TGenreTri::Cardinaux:
+      for (std::int32_t k = 0; k < t.Largeur; k += 4) EcrireGrandBoutiste(LireChamp<std::uint32_t>(champ + k), w), w += 4;
+      break;
+    case TGenreTri::Texte: assert(false); break;
+  }
+  return w;
+}
+
+// The sort key of one record on an index of that plan, made afresh in
+// `cle`: the bytes TrierSurIndex sorts it on.
+void CleDeTri(const std::vector<TSegmentTri>& plan, const std::uint8_t* article, std::string& cle) {
+  cle.clear();
+  for (const TSegmentTri& t : plan) {
+    const std::uint8_t* champ = article + t.Decalage;
+    if (t.Genre == TGenreTri::Texte) {
+      AjouterCleTexteLocale(std::string_view(reinterpret_cast<const char*>(champ) + 1, champ[0]), TTriTexte::Chaines,
+                            TCasse::Ignoree, cle);
+      continue;
+    }
+    const std::size_t debut = cle.size();
+    cle.resize(debut + std::size_t(t.Largeur));
+    [[maybe_unused]] char* fin = EcrireSegmentFixe(t, champ, cle.data() + debut);
+    assert(fin == cle.data() + cle.size());
+  }
+}
+
+// The hash of the n bytes at `octets`, read by whole words: they are
+// followed by zeros up to the next multiple of 8, which a copy of the last
+// few bytes would have to make up for (a load that waits on small stores).
+std::uint64_t Hacher(const char* octets, std::size_t n) {
+  constexpr std::uint64_t kMultiplicateur = 0xBF58476D1CE4E5B9ull;
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  for (std::size_t k = 0; k < n; k += 8) {
+    std::uint64_t mot;
+    std::memcpy(&mot, octets + k, 8);
+    h = (h ^ mot) * kMultiplicateur;
+    h ^= h >> 31;
+  }
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  return h;
+}
+
+// An index whose key is one text alone: its keys are those of the text.
+bool TexteSeul(const std::vector<TSegmentTri>& plan) { return plan.size() == 1 && plan[0].Genre == TGenreTri::Texte; }
+
+// In a group of hashes (see CleEnDouble), the low half of a record's hash
+// and its rank.
+struct THacheRang {
+  std::uint32_t Valeur;
+  std::uint32_t Rang;
+};
+
+// Whether two of the records hold the same key on an index of that plan,
+// found without ordering them: equal keys have equal sort keys, whose hashes
+// are gathered by their high bits into groups that the cache holds, then
+// looked up in a small table per group on their low halves. Only equal
+// halves have their keys made again and compared. The hashes go in buffers
+// that a base read keeps from one index and table to the next: fresh memory
+// for each would cost as much as the hashing.
+bool CleEnDouble(TypeEnteteXi* e, const std::vector<TSegmentTri>& plan, const std::vector<std::uint32_t>& numeros,
+                 std::vector<std::uint64_t>& haches, std::vector<THacheRang>& groupes) {
+  const std::size_t N = numeros.size();
+  if (N < 2) return false;
+  std::string cle, autre;
+  haches.resize(std::max(haches.size(), N));
+  groupes.resize(std::max(groupes.size(), N));
+  // Each key is hashed once the next is made, so that its bytes have left
+  // the store queue when they are read again by words.
+  const bool texteSeul = TexteSeul(plan);
+  constexpr std::size_t kAvance = 16;
+  const std::size_t decalage = plan.empty() ? 0 : std::size_t(plan[0].Decalage);
+  // Up to two elements per character (a ligature), then a word of zeros.
+  std::array<std::array<std::uint16_t, 2 * 255 + kMargeCles / 2>, 2> paires{};
+  std::string faites[2];
+  const char* octets[2] = {nullptr, nullptr};
+  std::size_t longueurs[2] = {0, 0};
+  for (std::size_t rang = 0; rang <= N; ++rang) {
+    if (rang < N) {
+      const std::size_t k = rang & 1;
+      const std::uint8_t* article = Adresse(e, numeros[rang]);
+      // The records are read once, far apart from their last use: the field
+      // of one some way ahead is asked for now.
+      if (rang + kAvance < N) __builtin_prefetch(Adresse(e, numeros[rang + kAvance]) + decalage);
+      if (texteSeul) {
+        // The key of one text is hashed as its elements' pairs of bytes (see
+        // PairesTexteSimpleSansCasse), which a text of simple characters
+        // gives without its key being made; the others' keys are made and
+        // laid out the same way.
+        const std::uint8_t* champ = article + plan[0].Decalage;
+        const std::string_view texte(reinterpret_cast<const char*>(champ) + 1, champ[0]);
+        std::uint16_t* p = paires[k].data();
+        std::size_t m = texte.size();
+        if (!PairesTexteSimpleSansCasse(texte, p)) {
+          CleDeTri(plan, article, faites[k]);
+          const std::string& faite = faites[k];
+          m = (faite.size() - 2) / 2;
+          assert(faite.size() == 2 * m + 2 && m <= 2 * 255);
+          for (std::size_t i = 0; i < m; ++i)
+            p[i] = std::uint16_t(std::uint8_t(faite[i]) | std::uint8_t(faite[m + 1 + i]) << 8);
+        }
+        // Zeros up to the next whole word, for the hash.
+        std::memset(p + m, 0, kMargeCles);
+        octets[k] = reinterpret_cast<const char*>(p);
+        longueurs[k] = 2 * m;
+      } else {
+        CleDeTri(plan, article, faites[k]);
+        longueurs[k] = faites[k].size();
+        faites[k].append(kMargeCles, '\0');
+        octets[k] = faites[k].data();
+      }
+    }
+    if (rang > 0) haches[rang - 1] = Hacher(octets[(rang - 1) & 1], longueurs[(rang - 1) & 1]);
+  }
+  constexpr std::size_t kParGroupe = 2048;
+  unsigned bits = 1;
+  while (bits < 20 && (N >> bits) > kParGroupe) ++bits;
+  std::vector<std::uint32_t> debuts((std::size_t(1) << bits) + 1, 0);
+  for (std::size_t rang = 0; rang < N; ++rang) ++debuts[(haches[rang] >> (64 - bits)) + 1];
+  for (std::size_t g = 1; g < debuts.size(); ++g) debuts[g] += debuts[g - 1];
+  {
+    std::vector<std::uint32_t> places(debuts.begin(), debuts.end() - 1);
+    for (std::uint32_t rang = 0; rang < N; ++rang) {
+      const std::uint64_t h = haches[rang];
+      groupes[places[h >> (64 - bits)]++] = {std::uint32_t(h), rang};
+    }
+  }
+  std::vector<std::uint32_t> table;
+  for (std::size_t g = 0; g + 1 < debuts.size(); ++g) {
+    const THacheRang* groupe = groupes.data() + debuts[g];
+    const std::size_t taille = debuts[g + 1] - debuts[g];
+    std::size_t cases = 4;
+    while (cases < 2 * taille) cases *= 2;
+    table.assign(cases, 0);
+    for (std::uint32_t i = 0; i < taille; ++i) {
+      const std::uint32_t h = groupe[i].Valeur;
+      for (std::size_t c = h & (cases - 1);; c = (c + 1) & (cases - 1)) {
+        if (table[c] == 0) {
+          table[c] = i + 1;
+          break;
+        }
+        const THacheRang& deja = groupe[table[c] - 1];
+        if (deja.Valeur != h) continue;
+        CleDeTri(plan, Adresse(e, numeros[deja.Rang]), cle);
+        CleDeTri(plan, Adresse(e, numeros[groupe[i].Rang]), autre);
+        if (cle == autre) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The keys of the records on one index, each the bytes AjouterCleTri gives
+// its segments: made one after the other in `octets`, record rang's from
+// bornes[rang] to bornes[rang + 1], or those of its one text; then the
+// entries of the records sorted on them, equal keys in number order.
+TVueCles TrierSurIndex(TypeEnteteXi* e, const std::vector<TSegmentTri>& plan, const TClesTextes& textes,
+                       const std::vector<std::uint32_t>& numeros, std::string& octets, std::vector<std::size_t>& bornes,
+                       std::vector<TEntree>& entrees, std::vector<TEntree>& tampon) {
   const std::size_t N = numeros.size();
   const std::size_t nombreTextes = textes.totaux.size();
+  TVueCles cles;
+  if (TexteSeul(plan) && N > 0) {
+    cles = {textes.octets.data(), textes.octets.size(), textes.debuts.data() + plan[0].Texte, nombreTextes};
+    entrees.resize(N);
+    for (std::uint32_t rang = 0; rang < N; ++rang) entrees[rang] = {Tranche(cles, rang, 0), numeros[rang], rang};
+    TrierParTranches(entrees.data(), entrees.data() + entrees.size(), 0, cles, tampon);
+    return cles;
+  }
   octets.clear();
   octets.resize(TailleCles(plan, textes, N) + kMargeCles);
   bornes.resize(N + 1);
@@ -777,36 +965,23 @@ void TrierSurIndex(TypeEnteteXi* e, const std::vector<TSegmentTri>& plan, const 
     bornes[rang] = std::size_t(w - debut);
     const std::uint8_t* article = Adresse(e, numeros[rang]);
     for (const TSegmentTri& t : plan) {
-      const std::uint8_t* champ = article + t.Decalage;
-      switch (t.Genre) {
-        case TGenreTri::Octet: *w++ = char(champ[0]); break;
-        case TGenreTri::OctetInverse: *w++ = char(0xFF - champ[0]); break;
-        case TGenreTri::Cardinal: EcrireGrandBoutiste(LireChamp<std::uint32_t>(champ), w), w += 4; break;
-        case TGenreTri::CardinalInverse: EcrireGrandBoutiste(~LireChamp<std::uint32_t>(champ), w), w += 4; break;
-        case TGenreTri::Entier: EcrireGrandBoutiste(LireChamp<std::uint32_t>(champ) ^ 0x80000000u, w), w += 4; break;
-        case TGenreTri::Memoire:
-          std::memcpy(w, champ, std::size_t(t.Largeur));
-          w += t.Largeur;
-          break;
-        case TGenreTri::Cardinaux:
-          for (std::int32_t k = 0; k < t.Largeur; k += 4) EcrireGrandBoutiste(LireChamp<std::uint32_t>(champ + k), w), w += 4;
-          break;
-        case TGenreTri::Texte: {
-          const std::size_t i = rang * nombreTextes + std::size_t(t.Texte);
-          const std::size_t longueur = textes.debuts[i + 1] - textes.debuts[i];
-          std::memcpy(w, textes.octets.data() + textes.debuts[i], longueur);
-          w += longueur;
-          break;
-        }
+      if (t.Genre != TGenreTri::Texte) {
+        w = EcrireSegmentFixe(t, article + t.Decalage, w);
+        continue;
       }
+      const std::size_t i = rang * nombreTextes + std::size_t(t.Texte);
+      const std::size_t longueur = textes.debuts[i + 1] - textes.debuts[i];
+      std::memcpy(w, textes.octets.data() + textes.debuts[i], longueur);
+      w += longueur;
     }
   }
   bornes[N] = std::size_t(w - debut);
   assert(bornes[N] + kMargeCles == octets.size());
+  cles = {octets.data(), octets.size(), bornes.data(), 1};
   entrees.resize(N);
-  for (std::uint32_t rang = 0; rang < N; ++rang)
-    entrees[rang] = {Tranche(octets, bornes[rang], bornes[rang + 1], 0), numeros[rang], rang};
-  TrierParTranches(entrees.data(), entrees.data() + entrees.size(), 0, octets, bornes, tampon);
+  for (std::uint32_t rang = 0; rang < N; ++rang) entrees[rang] = {Tranche(cles, rang, 0), numeros[rang], rang};
+  TrierParTranches(entrees.data(), entrees.data() + entrees.size(), 0, cles, tampon);
+  return cles;
 }
 
 // The plans of the chosen indexes of the table (the others', and index 0's,
@@ -833,13 +1008,16 @@ struct TTamponsTri {
   std::vector<TEntree> entrees, tampon;
   std::vector<std::uint32_t> ordre;
   TClesTextes textes;
+  std::vector<std::uint64_t> haches;
+  std::vector<THacheRang> hachesGroupees;
 
   // Room for the keys of the table's widest index, reserved at once: a key
   // string grown index after index would copy itself and fault its pages
-  // again.
+  // again. An index on one text alone needs none.
   void ReserverCles(const std::vector<std::vector<TSegmentTri>>& plans, std::size_t N) {
     std::size_t taille = 0;
-    for (const std::vector<TSegmentTri>& plan : plans) taille = std::max(taille, TailleCles(plan, textes, N));
+    for (const std::vector<TSegmentTri>& plan : plans)
+      if (!TexteSeul(plan)) taille = std::max(taille, TailleCles(plan, textes, N));
     octets.clear();
     octets.reserve(taille + kMargeCles);
   }
@@ -853,16 +1031,17 @@ struct TTamponsTri {
     std::swap(tampon, vide.tampon);
     std::swap(ordre, vide.ordre);
     std::swap(textes, vide.textes);
+    std::swap(haches, vide.haches);
+    std::swap(hachesGroupees, vide.hachesGroupees);
   }
 };
 thread_local TTamponsTri g_tamponsTri;
 thread_local std::int32_t g_tamponsGardes = 0;
 
 // Whether two neighbours of a sorted index hold the same key.
-bool AvecDoublon(const std::vector<TEntree>& entrees, const std::string& octets,
-                 const std::vector<std::size_t>& bornes) {
+bool AvecDoublon(const std::vector<TEntree>& entrees, const TVueCles& cles) {
   for (std::size_t k = 1; k < entrees.size(); ++k)
-    if (MemeCle(entrees[k - 1], entrees[k], octets, bornes)) return true;
+    if (MemeCle(entrees[k - 1], entrees[k], cles)) return true;
   return false;
 }
 
@@ -873,7 +1052,12 @@ bool AvecDoublon(const std::vector<TEntree>& entrees, const std::string& octets,
 bool DejaDansLOrdre(TypeEnteteXi* e, const TypeIndexXi& index, const std::vector<std::uint32_t>& numeros) {
   for (const TypeSegmentXi& s : index.Segments)
     if (s.Routine && s.Forme == kFormeRoutine) return false;
+  // The records are read once each, from memory: one some way ahead is asked
+  // for now (at its first segment's field).
+  constexpr std::size_t kAvance = 16;
+  const std::size_t decalage = index.Segments.empty() ? 0 : std::size_t(index.Segments[0].Decalage);
   for (std::size_t k = 1; k < numeros.size(); ++k) {
+    if (k + kAvance < numeros.size()) __builtin_prefetch(Adresse(e, numeros[k + kAvance]) + decalage);
     const int c = ComparerCle(index, Adresse(e, numeros[k - 1]), Adresse(e, numeros[k]));
     if (c > 0 || (c == 0 && index.Unique)) return false;
   }
@@ -890,10 +1074,11 @@ TIndexOrdonne NouvelOrdre(TypeEnteteXi* e, std::int32_t n) {
 
 // The usual case, a file that no unique key refuses: each order is made as
 // soon as its sort is, one index after the other in the same buffers, so
-// that the sorts of all indexes are never held at once. False, with nothing
-// changed, as soon as a unique index holds a key twice.
+// that the sorts of all indexes are never held at once. At a load's end,
+// false, with nothing changed, as soon as a unique index holds a key twice.
 bool ConstruireSansRefus(TypeEnteteXi* e, const std::vector<std::uint32_t>& numeros,
-                         const std::vector<std::vector<TSegmentTri>>& plans, const std::vector<bool>& choisis) {
+                         const std::vector<std::vector<TSegmentTri>>& plans, const std::vector<bool>& choisis,
+                         bool chargement) {
   TTamponsTri& t = g_tamponsTri;
   std::string& octets = t.octets;
   std::vector<std::size_t>& bornes = t.bornes;
@@ -914,8 +1099,10 @@ bool ConstruireSansRefus(TypeEnteteXi* e, const std::vector<std::uint32_t>& nume
       nouveaux.emplace_back(NouvelOrdre(e, n)).Remplir(numeros.data(), std::uint32_t(numeros.size()), Source(e));
       continue;
     }
-    TrierSurIndex(e, plans[std::size_t(n)], t.textes, numeros, octets, bornes, entrees, tampon);
-    if (index.Unique && AvecDoublon(entrees, octets, bornes)) return false;
+    const TVueCles cles = TrierSurIndex(e, plans[std::size_t(n)], t.textes, numeros, octets, bornes, entrees, tampon);
+    // After a load, a unique order that waited holds no key twice: the load
+    // checked it, and every change since checked its keys on it.
+    if (chargement && index.Unique && AvecDoublon(entrees, cles)) return false;
     ordre.clear();
     ordre.reserve(entrees.size());
     for (const TEntree& entree : entrees) ordre.push_back(entree.Numero);
@@ -932,23 +1119,27 @@ bool ConstruireSansRefus(TypeEnteteXi* e, const std::vector<std::uint32_t>& nume
 }
 
 // The chosen orders, from the records in use, in one sort each on the
-// records' sort keys. At the end of a load (IndexDifferes), the unique ones
-// among them, then the records that a unique key refuses, as an insertion
-// one by one would have refused them: in the order they came, a record whose
-// key on a unique index equals that of a record kept before it; the orders
-// not chosen then wait for their first use. Afterwards, the orders chosen
-// are some that wait, on no unique key, and nothing is refused. Should
-// memory run out, the orders wait as before and the failure goes to the
-// caller.
+// records' sort keys. At the end of a load (IndexDifferes), first whether a
+// unique key holds a key twice: if so, the unique orders are built too, and
+// the records that a unique key refuses leave, as an insertion one by one
+// would have refused them: in the order they came, a record whose key on a
+// unique index equals that of a record kept before it. The orders not built
+// then wait for their first use, a unique one at the latest for the next
+// change (IndexerUniques), which checks its keys on it. Afterwards, the
+// orders chosen are some that wait, and nothing is refused. Should memory
+// run out, the orders wait as before and the failure goes to the caller.
 void ConstruireIndex(TypeEnteteXi* e, std::vector<bool> choisis) {
   const bool chargement = e->IndexDifferes;
   // The slots past the last record a load wrote, in a page it took uncleared.
   if (chargement && e->NombreArticles < e->Capacite)
     std::memset(Adresse(e, e->NombreArticles + 1), 0,
                 std::size_t(e->Capacite - e->NombreArticles) * std::size_t(e->LongueurArticle));
+  // At a load's end, the unique orders not chosen: built only if one holds a key twice.
+  std::vector<std::int32_t> uniques;
   for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
     const TypeIndexXi& index = e->Index[std::size_t(n)];
-    if (chargement ? index.Unique : !index.EnAttente) choisis[std::size_t(n)] = chargement;
+    if (chargement && index.Unique && !choisis[std::size_t(n)]) uniques.push_back(n);
+    if (!chargement && !index.EnAttente) choisis[std::size_t(n)] = false;
   }
   e->IndexDifferes = false;
   // A load renews the version; building an order that waited changes no record.
@@ -976,8 +1167,16 @@ void ConstruireIndex(TypeEnteteXi* e, std::vector<bool> choisis) {
       const TIndexOrdonne& parNumero = e->Index[0].Ordre;
       numeros.assign(parNumero.begin(), parNumero.end());
     }
+    for (std::int32_t n : uniques) {
+      std::vector<std::int32_t> textes;
+      if (!CleEnDouble(e, PlanDeTri(e->Index[std::size_t(n)], textes), numeros, g_tamponsTri.haches,
+                       g_tamponsTri.hachesGroupees))
+        continue;
+      for (std::int32_t u : uniques) choisis[std::size_t(u)] = true;
+      break;
+    }
     const std::vector<std::vector<TSegmentTri>> plans = PlansDeTri(e, numeros, choisis, g_tamponsTri.textes);
-    if (ConstruireSansRefus(e, numeros, plans, choisis)) {
+    if (ConstruireSansRefus(e, numeros, plans, choisis, chargement)) {
       Attente();
       assert(OrdresComplets(e));
       return;
@@ -994,12 +1193,13 @@ void ConstruireIndex(TypeEnteteXi* e, std::vector<bool> choisis) {
       const TypeIndexXi& index = e->Index[std::size_t(n)];
       if (!choisis[std::size_t(n)]) continue;
       std::vector<TEntree>& entrees = tries[std::size_t(n)];
-      TrierSurIndex(e, plans[std::size_t(n)], g_tamponsTri.textes, numeros, octets, bornes, entrees, tampon);
+      const TVueCles cles =
+          TrierSurIndex(e, plans[std::size_t(n)], g_tamponsTri.textes, numeros, octets, bornes, entrees, tampon);
       if (!index.Unique) continue;
       std::vector<std::uint32_t>& serie = series.emplace_back(N);
       std::uint32_t courante = 0;
       for (std::size_t k = 0; k < N; ++k) {
-        if (k > 0 && !MemeCle(entrees[k - 1], entrees[k], octets, bornes)) ++courante;
+        if (k > 0 && !MemeCle(entrees[k - 1], entrees[k], cles)) ++courante;
         serie[entrees[k].Rang] = courante;
       }
     }
@@ -1106,6 +1306,20 @@ inline void Indexer(TypeEnteteXi* e, std::int32_t n) {
 // Every order built.
 inline void IndexerTout(TypeEnteteXi* e) {
   if (e->IndexDifferes || e->OrdresEnAttente > 0) ConstruireIndex(e, Choix(e, true));
+}
+
+// Before a change that checks the unique keys: their orders that a load
+// left waiting (it found no key twice on them) built, since the check
+// searches them.
+void IndexerUniques(TypeEnteteXi* e) {
+  if (e->OrdresEnAttente == 0) return;
+  std::vector<bool> choisis(std::size_t(e->NombreIndex), false);
+  bool attend = false;
+  for (std::int32_t n = 1; n < e->NombreIndex; ++n) {
+    const TypeIndexXi& index = e->Index[std::size_t(n)];
+    if (index.EnAttente && index.Unique) choisis[std::size_t(n)] = attend = true;
+  }
+  if (attend) ConstruireIndex(e, std::move(choisis));
 }
 
 // An insertion while the indexes wait: the record filed in the order of
@@ -1463,6 +1677,12 @@ std::int32_t XiPositionArticle(TypeTableXi table, std::uint32_t numero, std::int
 bool XiInserer(TypeTableXi table) {
   TypeEnteteXi* e = Entete(table);
   if (e->IndexDifferes) return InsererDiffere(e);
+  try {
+    IndexerUniques(e);
+  } catch (const std::bad_alloc&) {
+    StatutXi = XI_NON_PLACE;
+    return false;
+  }
   Materialiser(e);
   const bool libre = e->Libres.Nombre() > 0;
   std::uint32_t numero = libre ? e->Libres.Premier() : e->NombreArticles + 1;
@@ -1517,6 +1737,7 @@ bool XiInserer(TypeTableXi table) {
 bool XiModifier(TypeTableXi table) {
   TypeEnteteXi* e = Entete(table);
   Indexer(e);
+  IndexerUniques(e);
   std::uint32_t courant = e->NumeroCourant;
   if (courant == 0 || !EnUsage(e, courant)) {
     StatutXi = XI_MODIFICATION_SANS_COURANT;

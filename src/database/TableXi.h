@@ -224,12 +224,15 @@ TypeEnteteXi* XiEntete(TypeTableXi table);
 // built record by record.
 void XiDifererIndex(TypeTableXi table);
 std::uint32_t XiConstruireIndex(TypeTableXi table);
-// The end of a load that need not pay for every order: those of the unique
-// keys (the refusals are counted as XiConstruireIndex counts them) and of
-// the keys marked by XiConstruireALaFinDuChargement are built now, each of
-// the others when a search or a walk first goes through it, from the records
-// in use then. Until then a change leaves such an order alone; what any
-// call answers is the same as if every order had been built now.
+// The end of a load that need not pay for every order: the keys marked by
+// XiConstruireALaFinDuChargement are built now; a unique key's records are
+// checked for a key held twice, and should one be, every unique order is
+// built now and the refusals counted as XiConstruireIndex counts them. Each
+// of the other orders is built when a search or a walk first goes through
+// it, from the records in use then, and a unique one at the latest by the
+// next insertion or change, which checks its keys. Until then a deletion
+// leaves such an order alone; what any call answers is the same as if every
+// order had been built now.
 std::uint32_t XiTerminerChargement(TypeTableXi table);
 void XiConstruireALaFinDuChargement(TypeTableXi table, std::int32_t index);
 // While one lives on this thread, the buffers that build the orders stay

@@ -1988,6 +1988,113 @@ TEST(TableXiChargement, TextesRepetesDUnArticleAuSuivantCommeArticleParArticle) 
   XiDetruireTable(enUneFois);
 }
 
+// A load whose unique keys hold no key twice leaves their orders waiting too;
+// the first insertion or change after it checks its keys on them all the
+// same. Each case loads the same records into a table that inserts one by
+// one and into one that loads, then makes the same change in both: the same
+// status and index refused, the same records kept, the same orders. Texts
+// equal once case is folded are the same key (index 4), so that a check on
+// the texts' bytes would let them through.
+struct CasUniquesApresChargement {
+  const char* nom;
+  std::vector<std::pair<std::uint32_t, const char*>> fichier;  // Unique, Nom
+  std::uint32_t refusesALaLecture;
+  // The change after the load: an insertion, or record `numero` given new keys.
+  std::uint32_t numero;
+  std::pair<std::uint32_t, const char*> cles;
+  std::int32_t statut;
+  std::int32_t indexEnDoublon;
+};
+
+class UniquesApresChargement : public ::testing::TestWithParam<CasUniquesApresChargement> {};
+
+TEST_P(UniquesApresChargement, UneCleTenueDeuxFoisEstRefuseeCommeArticleParArticle) {
+  const CasUniquesApresChargement& cas = GetParam();
+  TypeTableXi unParUn = nullptr, charge = nullptr;
+  DefinirTableChargee(unParUn);
+  DefinirTableChargee(charge);
+  XiConstruireALaFinDuChargement(charge, 1);
+  XiDifererIndex(charge);
+  auto poser = [](TypeTableXi t, std::pair<std::uint32_t, const char*> cles, std::int32_t rang) {
+    ArticleCharge r{};
+    r.Cle = rang % 3;
+    r.Unique = cles.first;
+    r.Nom = cles.second;
+    r.Octet = std::uint8_t(rang % 2);
+    std::memcpy(t, &r, sizeof r);
+  };
+  std::uint32_t refuses = 0;
+  for (std::size_t k = 0; k < cas.fichier.size(); ++k) {
+    poser(unParUn, cas.fichier[k], std::int32_t(k));
+    refuses += XiInserer(unParUn) ? 0 : 1;
+    poser(charge, cas.fichier[k], std::int32_t(k));
+    ASSERT_TRUE(XiInserer(charge)) << k;
+  }
+  ASSERT_EQ(refuses, cas.refusesALaLecture);
+  ASSERT_EQ(XiTerminerChargement(charge), cas.refusesALaLecture);
+  const bool sansDoublon = cas.refusesALaLecture == 0;
+  EXPECT_EQ(XiOrdreEnAttente(charge, 2), sansDoublon);
+  EXPECT_EQ(XiOrdreEnAttente(charge, 4), sansDoublon);
+  EXPECT_FALSE(XiOrdreEnAttente(charge, 1));
+  std::int32_t statuts[2], doublons[2];
+  const TypeTableXi tables[2] = {unParUn, charge};
+  for (int i = 0; i < 2; ++i) {
+    TypeTableXi t = tables[i];
+    if (cas.numero != 0) {
+      ASSERT_TRUE(XiAccederArticle(t, cas.numero));
+      poser(t, cas.cles, 7);
+      XiModifier(t);
+    } else {
+      poser(t, cas.cles, 7);
+      XiInserer(t);
+    }
+    statuts[i] = StatutXi;
+    doublons[i] = IndexDoublonXi;
+  }
+  EXPECT_EQ(statuts[0], cas.statut);
+  EXPECT_EQ(statuts[1], cas.statut);
+  if (cas.indexEnDoublon != 0) {
+    EXPECT_EQ(doublons[0], cas.indexEnDoublon);
+    EXPECT_EQ(doublons[1], cas.indexEnDoublon);
+  }
+  ASSERT_EQ(XiNombreArticles(charge), XiNombreArticles(unParUn));
+  for (std::int32_t n = 0; n <= kIndexCharges; ++n) {
+    EXPECT_EQ(Contenus(charge, n), Contenus(unParUn, n)) << "index " << n;
+    EXPECT_TRUE(XiEntete(charge)->Index[std::size_t(n)].Ordre.Verifier()) << "index " << n;
+  }
+  XiDetruireTable(unParUn);
+  XiDetruireTable(charge);
+}
+
+const std::vector<std::pair<std::uint32_t, const char*>> kFichierSansDoublon = {
+    {7, "ab"}, {0x80000001u, "Ba"}, {3, "\xE9t"}, {9, "et"}, {1, ""}, {12, "abc"}, {5, "b a"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    TableXiChargement, UniquesApresChargement,
+    ::testing::Values(
+        CasUniquesApresChargement{"InsertionDUnNombrePris", kFichierSansDoublon, 0, 0, {9, "neuf"}, XI_DOUBLON_INSERTION, 2},
+        CasUniquesApresChargement{"InsertionDUnNomPrisAUneCassePres", kFichierSansDoublon, 0, 0, {4, "AB"},
+                                  XI_DOUBLON_INSERTION, 4},
+        CasUniquesApresChargement{"InsertionDeClesLibres", kFichierSansDoublon, 0, 0, {4, "zz"}, 1, 0},
+        CasUniquesApresChargement{"ChangementVersUnNomPris", kFichierSansDoublon, 0, 5, {1, "bA"},
+                                  XI_DOUBLON_MODIFICATION, 4},
+        CasUniquesApresChargement{"ChangementVersUnNombrePris", kFichierSansDoublon, 0, 2, {12, "Ba"},
+                                  XI_DOUBLON_MODIFICATION, 2},
+        CasUniquesApresChargement{"ChangementGardantSesCles", kFichierSansDoublon, 0, 6, {12, "ABC"}, 0, 0},
+        CasUniquesApresChargement{"NomEnDoubleAUneCassePresDansLeFichier",
+                                  {{7, "ab"}, {8, "x"}, {9, "AB"}, {10, "Ab"}, {11, "y"}}, 2, 0, {12, "X"},
+                                  XI_DOUBLON_INSERTION, 4},
+        CasUniquesApresChargement{"NombreEnDoubleDansLeFichier", {{7, "a"}, {8, "b"}, {7, "c"}}, 1, 0, {8, "d"},
+                                  XI_DOUBLON_INSERTION, 2},
+        // A ligature weighs as its letters, a soft hyphen nothing: texts whose
+        // keys the general routine makes, equal to plain ones.
+        CasUniquesApresChargement{"NomEnDoubleParUneLigatureDansLeFichier",
+                                  {{7, "c\x9C"}, {8, "x"}, {9, "COE"}, {10, "a\xAD" "b"}, {11, "AB"}}, 2, 0, {12, "X"},
+                                  XI_DOUBLON_INSERTION, 4},
+        CasUniquesApresChargement{"InsertionEnLettresDUneLigaturePrise", {{7, "c\x9C"}, {8, "a\xAD" "b"}}, 0, 0,
+                                  {9, "Coe"}, XI_DOUBLON_INSERTION, 4}),
+    [](const ::testing::TestParamInfo<CasUniquesApresChargement>& info) { return std::string(info.param.nom); });
+
 // Nothing waits where a key has no sort key or the table holds records.
 TEST(TableXiChargement, RienNEstDiffereSansCleDeTriNiSurUneTableRemplie) {
   TypeTableXi reels = nullptr;

@@ -289,6 +289,32 @@ const RangsPrimaires& RangsDe(TTriTexte tri) {
 
 }  // namespace
 
+namespace {
+
+// For each byte, as the strings' sort with case ignored keys it: its primary
+// rank (bits 0-7) and its accent level + 1 (bits 8-15), with bit 16 set when
+// it takes the fast path; 0 for a byte that does not.
+std::array<std::uint32_t, 256> ConstruireSimples() {
+  const Table& t = TableDe(TTriTexte::Chaines);
+  const RangsPrimaires& rangs = RangsDe(TTriTexte::Chaines);
+  std::array<std::uint32_t, 256> simples{};
+  for (std::size_t c = 0; c < 256; ++c)
+    if (t[c].simple) simples[c] = rangs.parOctet[c] | std::uint32_t(t[c].accent + 1) << 8 | 1u << 16;
+  return simples;
+}
+
+}  // namespace
+
+bool PairesTexteSimpleSansCasse(std::string_view texte, std::uint16_t* paires) {
+  static const std::array<std::uint32_t, 256> simples = ConstruireSimples();
+  for (std::size_t i = 0; i < texte.size(); ++i) {
+    const std::uint32_t v = simples[std::uint8_t(texte[i])];
+    if (!(v >> 16)) return false;
+    paires[i] = std::uint16_t(v);
+  }
+  return true;
+}
+
 // One level after the other, as Comparer weighs them; each level ends on a 0
 // that no element of it writes, so that a key ends exactly where its text
 // ends at every level.

@@ -29,6 +29,14 @@ std::int8_t ComparerTexteLocale(std::u16string_view a, std::u16string_view b, TT
 // end to end. Sorting many texts on their keys costs a key each, then plain
 // byte comparisons.
 void AjouterCleTexteLocale(std::string_view texte, TTriTexte tri, TCasse casse, std::string& cle);
+// The key AjouterCleTexteLocale makes of a text in the strings' sort, case
+// ignored, is its m elements' primary bytes, a 0, their accent bytes and a 0.
+// For a text whose every character takes the fast path (one element each),
+// writes at `paires` each character's two bytes side by side, as 16-bit
+// units (primary in the low byte), and answers true; false otherwise,
+// `paires` then holding nothing of use. For many short texts whose keys are
+// used at once (hashed, then dropped), without a key's upkeep.
+bool PairesTexteSimpleSansCasse(std::string_view texte, std::uint16_t* paires);
 
 // The usual comparison of texts: word sort, case ignored.
 inline std::int8_t ComparerTexteLocaleSansCasse(std::string_view a, std::string_view b) {

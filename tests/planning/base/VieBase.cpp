@@ -10,7 +10,11 @@
 #include "planning/base/NomFichierHTML.h"
 #include "platform/files/AccesFichiers.h"
 #include "platform/rtl/Flux.h"
+#include "database/TableXi.h"
 #include "planning/tables/Civilite.h"
+#include "planning/tables/Lieu.h"
+#include "planning/tables/ModaliteAdmission.h"
+#include "planning/tables/Pays.h"
 
 namespace {
 
@@ -395,5 +399,69 @@ TEST_P(SauvegardeInterrompue, LaBaseDAvantLEnregistrementSeRelitEntiere) {
 // file and in its middle), at the control file's parameters, at the base's
 // first file and near its last.
 INSTANTIATE_TEST_SUITE_P(Etapes, SauvegardeInterrompue, ::testing::Values(0, 7, 15, 16, 28));
+
+// The records in use in the order of index n as its segments' routines
+// compare them, equal keys in number order.
+std::vector<std::uint32_t> OrdreDesRoutines(TypeTableXi t, std::int32_t n) {
+  const TypeIndexXi& index = XiEntete(t)->Index[std::size_t(n)];
+  std::vector<std::uint32_t> numeros;
+  for (std::uint32_t k = 1; numeros.size() < XiNombreArticles(t); ++k)
+    if (XiArticleExiste(t, k)) numeros.push_back(k);
+  std::stable_sort(numeros.begin(), numeros.end(), [&](std::uint32_t a, std::uint32_t b) {
+    for (const TypeSegmentXi& s : index.Segments)
+      if (s.Routine)
+        if (const std::int32_t c =
+                s.Routine(XiArticleEnPlace(t, a) + s.Decalage, XiArticleEnPlace(t, b) + s.Decalage, s.Valeur))
+          return c < 0;
+    return false;
+  });
+  return numeros;
+}
+
+// Right after a base is read through the installed modules, whichever orders
+// the read built and whichever wait: every order of every table walks its
+// records as its key's comparisons order them, and a unique key whose order
+// the read left waiting still refuses a name taken, up to case. The names'
+// collation and bytes disagree (case, accents), so that an order on bytes
+// would show.
+TEST_F(VieBase, ApresLaLectureChaqueOrdreDeChaqueTableSuitSaCle) {
+  Creer("Lycee.SMP");
+  const char* const debuts[] = {"ab", "AC", "\xE9t", "ez", "Eu", "b", "\xC9\x61"};
+  auto nom = [&](int i) {
+    return std::string(debuts[i % 7]) + " " + std::to_string(97 - i % 97) + "-" + std::to_string(i);
+  };
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_TRUE(ModulePays()->CreerPays(nom(i), nom(i * 7), i % 3 ? "P" : "q")) << i;
+    ASSERT_TRUE(ModuleLieu()->CreerLieu(nom(i + 1000))) << i;
+    ASSERT_TRUE(ModuleModaliteAdmission()->CreerModaliteAdmission(nom(i + 2000))) << i;
+  }
+  ASSERT_TRUE(EnregistrerLaBase());
+  application.fichier.Consultation = true;
+  FermerBase();
+  ASSERT_TRUE(LireLaBase(Chemin("Lycee.SMP")));
+  std::int32_t ordres = 0;
+  for (std::size_t genre = 0; genre < kNombreGenresTables; ++genre) {
+    TypeTableXi t = planning->Modules[genre] ? planning->TablesXi[genre] : nullptr;
+    if (!t) continue;
+    for (std::int32_t n = 1; n < XiEntete(t)->NombreIndex; ++n, ++ordres) {
+      const std::vector<std::uint32_t> attendu = OrdreDesRoutines(t, n);
+      std::vector<std::uint32_t> marche;
+      for (bool present = XiAccederAuPremier(t, n); present; present = XiAccederAuSuivant(t, n))
+        marche.push_back(XiNumeroCourant(t));
+      EXPECT_EQ(marche, attendu) << "kind " << genre << ", key " << n;
+    }
+  }
+  EXPECT_GT(ordres, 20);
+  ASSERT_EQ(Articles(kGenreTablePays), 300u);
+  // A fresh read, its unique orders not yet used.
+  application.fichier.Consultation = true;
+  FermerBase();
+  ASSERT_TRUE(LireLaBase(Chemin("Lycee.SMP")));
+  ASSERT_TRUE(XiOrdreEnAttente(planning->TablesXi[kGenreTablePays], 3)) << "the names' order waits";
+  EXPECT_FALSE(ModulePays()->CreerPays("AB 97-0", "Nouvelle", "P")) << "a name taken, up to case";
+  EXPECT_FALSE(ModuleLieu()->CreerLieu("\xC9" "A 67-1000")) << "a name taken, up to case";
+  EXPECT_TRUE(ModuleModaliteAdmission()->CreerModaliteAdmission("ab 97-1")) << "a name free";
+  EXPECT_EQ(Articles(kGenreTablePays), 300u);
+}
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The keys of the courses' and resources' tables right after their file is
 // read as a base open reads it (not as a merge): the read builds only the
-// orders it must (the unique keys, the identifiers'), the others wait for
-// their first use. Whichever key is used first, a search and a walk through
+// orders it must (the identifiers'), the others wait for their first use, a
+// unique key's at the latest until a record is created or changed. Whichever key is used first, a search and a walk through
 // it answer as the key's own comparison orders the records, equal keys in
 // record-number order.
 #include <gtest/gtest.h>
@@ -116,8 +116,11 @@ TEST_P(ClesApresLecture, ChaqueCleUtiliseeLaPremiereRepondCommeSonOrdre) {
     const std::int32_t nombre = XiEntete(t)->NombreIndex;
     if (n >= nombre) break;
     const TypeIndexXi& index = XiEntete(t)->Index[std::size_t(n)];
-    // Only the keys a base open searches at once are built with the read.
-    const bool doitAttendre = !index.Unique && n != module.Description().CleIdentifiant;
+    // Only the keys a base open searches at once are built with the read; the
+    // unique ones too when records are created after it (the resources'
+    // defaults), which check their keys on them.
+    const bool creesApres = XiNombreArticles(t) > std::uint32_t(kArticles);
+    const bool doitAttendre = n != module.Description().CleIdentifiant && !(index.Unique && creesApres);
     EXPECT_EQ(XiOrdreEnAttente(t, n), doitAttendre) << "key " << n;
     enAttente += XiOrdreEnAttente(t, n) ? 1 : 0;
     const std::vector<std::uint32_t> attendu = OrdreAttendu(t, n);

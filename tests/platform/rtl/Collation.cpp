@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/rtl/Chaine.h"
@@ -156,6 +158,48 @@ TEST(CleCollation, LesClesOrdonnentCommeLaComparaisonDansTousLesModes) {
       }
     }
   }
+}
+
+// The pairs given for a text of simple characters are byte for byte the two
+// levels of the general routine's key side by side (a hash of one and a hash
+// of the other must agree on equal texts); a text with any other character
+// is left to it. Every single byte, then texts drawn from letters, accents,
+// ligatures, ignored bytes and symbols.
+TEST(CleCollation, LesPairesDUnTexteSimpleSontLesNiveauxDeSaCle) {
+  std::vector<std::string> textes;
+  for (int c = 0; c < 256; ++c) textes.emplace_back(1, char(c));
+  const std::string alphabet = std::string("aAbBeE-'0 9.\xE9\xC9\xE8\xC6\xE6\x9C\xDF\xFE\xAD\x7F\x01\xFF\x8A", 25);
+  std::uint32_t graine = 777;
+  for (int essai = 0; essai < 20000; ++essai) {
+    std::string t;
+    for (std::uint32_t k = (graine = graine * 1103515245u + 12345u) >> 8 & 7; k > 0; --k)
+      t.push_back(alphabet[((graine = graine * 1103515245u + 12345u) >> 8) % alphabet.size()]);
+    textes.push_back(t);
+  }
+  textes.push_back(std::string(255, 'z'));
+  int simples = 0, laisses = 0;
+  for (const std::string& t : textes) {
+    std::vector<std::uint16_t> paires(t.size() + 1, 0x5555);
+    const bool simple = PairesTexteSimpleSansCasse(t, paires.data());
+    std::string cle;
+    AjouterCleTexteLocale(t, M::Chaines, C::Ignoree, cle);
+    if (!simple) {
+      ++laisses;
+      continue;
+    }
+    ++simples;
+    // Primaries, a 0, accents, a 0: one of each per character.
+    ASSERT_EQ(cle.size(), 2 * t.size() + 2) << Cp1252VersUtf8(t);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      ASSERT_EQ(paires[i] & 0xFF, std::uint8_t(cle[i])) << Cp1252VersUtf8(t) << " at " << i;
+      ASSERT_EQ(paires[i] >> 8, std::uint8_t(cle[t.size() + 1 + i])) << Cp1252VersUtf8(t) << " at " << i;
+    }
+  }
+  EXPECT_GT(laisses, 0);
+  EXPECT_GT(simples, 5000);
+  std::uint16_t paires[8];
+  EXPECT_TRUE(PairesTexteSimpleSansCasse("Pays 12", paires)) << "a plain name takes the fast path";
+  EXPECT_FALSE(PairesTexteSimpleSansCasse("\x9C" "uvre", paires)) << "a ligature is two elements";
 }
 
 TEST(CollationUtf16, CaracteresHorsDuJeuApresLesLettres) {
