@@ -410,13 +410,22 @@ TypeDomaineHebdomadaire Semaines1A52(const TypeDomaineHebdomadaire& d) {
   return r;
 }
 
+// The same where the set lies. A read's record is changed in place: a copy
+// of 7 bytes altered byte by byte and read back whole makes the processor
+// wait for each byte store (it cannot forward them to the wider load), which
+// cost more than the rest of a course's conversion.
+void BornerSemaines(TypeDomaineHebdomadaire& d) {
+  d.Octets[0] &= 0xFE;
+  d.Octets[6] &= 0x1F;
+}
+
 bool HorsSemaines(const TypeDomaineHebdomadaire& d) { return std::memcmp(d.Octets, Semaines1A52(d).Octets, 7) != 0; }
 
 std::int32_t NombreSemainesDe(const TypeDomaineHebdomadaire& d) {
-  const TypeDomaineHebdomadaire semaines = Semaines1A52(d);
+  // Weeks 1 to 52: bits 1 to 52 of the little-endian bytes.
   std::uint64_t bits = 0;
-  std::memcpy(&bits, semaines.Octets, 7);
-  return std::popcount(bits);
+  for (std::size_t i = 0; i < 7; ++i) bits |= std::uint64_t(d.Octets[i]) << (8 * i);
+  return std::popcount(bits & (((std::uint64_t(1) << 53) - 1) & ~std::uint64_t(1)));
 }
 
 }  // namespace
@@ -639,8 +648,8 @@ bool TModuleCours::ApresDeserialisation(const std::uint8_t* f, std::uint8_t* art
   const TParticulariteDisposition& p = DispositionsCours()[indice].Particularite;
 
   // Weeks outside 1..52 mean nothing in a year of planning.
-  c.Domaine = Semaines1A52(c.Domaine);
-  c.Potentiel = Semaines1A52(c.Potentiel);
+  BornerSemaines(c.Domaine);
+  BornerSemaines(c.Potentiel);
   if (p.UnSeulDomaine) {
     c.Potentiel = c.Domaine;
     c.NombreSemaines = NombreSemainesDe(c.Potentiel);
