@@ -446,37 +446,27 @@ bool TModuleTable::Deserialiser(const std::uint8_t* formeFichier, std::uint8_t* 
     if (!std::isfinite(valeur)) return false;
   }
   PreparerArticle(Disposition(), article, genre);
-  for (const TLectureForme::TCopie& copie : lecture.Copies) {
-    const std::uint8_t* source = formeFichier + copie.Fichier;
-    std::uint8_t* destination = article + copie.Article;
-    switch (copie.Sorte) {
-      case kCopie1:
-        *destination = *source;
-        break;
-      case kCopie2:
-        std::memcpy(destination, source, 2);
-        break;
-      case kCopie4:
-        std::memcpy(destination, source, 4);
-        break;
-      case kCopie8:
-        std::memcpy(destination, source, 8);
-        break;
-      case kCopie16:
-        std::memcpy(destination, source, 16);
-        break;
-      case kCopieOctets:
-        CopierOctets(destination, source, copie.Longueur);
-        break;
-      case kCopieChaine3:
-        CopierChaine3(source, destination);
-        break;
-      case kCopieChaine:
-        CopierChaineCourte(source, destination, std::uint8_t(copie.Longueur - 1));
-        break;
-      default:
-        ChampVersArticle(description_.Champs[std::size_t(copie.Champ)], source, destination);
-    }
+  // The copies come grouped by their way (see LectureForme): one loop per
+  // way, whose length each record of the layout repeats, rather than a jump
+  // chosen per copy, which the processor mispredicts from one copy to the next.
+  const TLectureForme::TCopie* copie = lecture.Copies.data();
+  const TLectureForme::TCopie* const fin = copie + lecture.Copies.size();
+  auto source = [&] { return formeFichier + copie->Fichier; };
+  auto destination = [&] { return article + copie->Article; };
+  for (; copie != fin && copie->Sorte == kCopie1; ++copie) *destination() = *source();
+  for (; copie != fin && copie->Sorte == kCopie2; ++copie) std::memcpy(destination(), source(), 2);
+  for (; copie != fin && copie->Sorte == kCopie4; ++copie) std::memcpy(destination(), source(), 4);
+  for (; copie != fin && copie->Sorte == kCopie8; ++copie) std::memcpy(destination(), source(), 8);
+  for (; copie != fin && copie->Sorte == kCopie16; ++copie) std::memcpy(destination(), source(), 16);
+  for (; copie != fin && copie->Sorte == kCopieOctets; ++copie) CopierOctets(destination(), source(), copie->Longueur);
+  for (; copie != fin && copie->Sorte == kCopieChaine3; ++copie) CopierChaine3(source(), destination());
+  for (; copie != fin; ++copie) {
+    if (copie->Sorte == kCopieChaine)
+      CopierChaineCourte(source(), destination(), std::uint8_t(copie->Longueur - 1));
+    else if (copie->Champ >= 0)
+      ChampVersArticle(description_.Champs[std::size_t(copie->Champ)], source(), destination());
+    else
+      CopierOctets(destination(), source(), copie->Longueur);
   }
   CompleterArticle(Disposition(), article);
   EcrirePetitBoutiste<std::int32_t>(article, identifiant.Valeur);
@@ -533,6 +523,22 @@ const TModuleTable::TLectureForme& TModuleTable::LectureForme() const {
       default:
         copie.Sorte = kCopieOctets;
     }
+  }
+  // Grouped by way for Deserialiser's loops; each field of the record is
+  // written by one copy, so their order does not matter. Two copies into the
+  // same bytes would (the later wins): such a layout keeps its order, and
+  // Deserialiser's last loop then takes the copies as they come.
+  bool recouvrement = false;
+  for (std::size_t i = 0; i < lecture.Copies.size() && !recouvrement; ++i)
+    for (std::size_t j = i + 1; j < lecture.Copies.size() && !recouvrement; ++j) {
+      const TLectureForme::TCopie &a = lecture.Copies[i], &b = lecture.Copies[j];
+      recouvrement = a.Article < b.Article + b.Longueur && b.Article < a.Article + a.Longueur;
+    }
+  if (recouvrement) {
+    for (TLectureForme::TCopie& copie : lecture.Copies) copie.Sorte = copie.Champ >= 0 ? kCopieChamp : kCopieOctets;
+  } else {
+    std::stable_sort(lecture.Copies.begin(), lecture.Copies.end(),
+                     [](const auto& a, const auto& b) { return a.Sorte < b.Sorte; });
   }
   lectureForme_ = std::move(lecture);
   return lectureForme_;
