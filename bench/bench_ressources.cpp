@@ -5,6 +5,8 @@
 // table within 3x of raw; the oldest form within 1.5x of the current one.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -18,7 +20,11 @@
 #include "kernel/objects/Modules.h"
 #include "network/ModulesNetwork.h"
 #include "planning/base/ModulesPlanningBase.h"
+#include "planning/tables/Calendrier.h"
+#include "planning/tables/Cursus.h"
+#include "planning/tables/Lieu.h"
 #include "planning/tables/Ressource.h"
+#include "planning/tables/Statut.h"
 #include "platform/rtl/PetitBoutiste.h"
 
 namespace {
@@ -62,12 +68,70 @@ struct BaseRessources : FichierTableBench<TModuleRessource> {
 
 const bool enregistres = bancs_fichier_table::Enregistrer<BaseRessources>();
 
+// A base's resources name records of other tables, which the read resolves
+// each time: groups, classes and parts one of 5 calendars and of 20 courses
+// of study, teachers one of 1000 places and of 10 statuses; the tables
+// filled as a base open leaves them, the file read as a base open reads it.
+constexpr int kCalendriers = 5, kCursus = 20, kLieux = 1000, kStatuts = 10;
+
+std::vector<std::uint8_t> FormeAvecReferences(bool actuelle, int i) {
+  std::vector<std::uint8_t> f = Forme(actuelle, i);
+  const std::uint8_t genre = std::uint8_t(i % GR_Nombre);
+  if (EstGroupeClasseOuPartie(genre)) {
+    EcrirePetitBoutiste<std::int32_t>(f.data() + 184, 1 + i % kCalendriers);
+    EcrirePetitBoutiste<std::int32_t>(f.data() + 188, 1 + i % kCursus);
+  } else if (genre == GR_Professeur) {
+    EcrirePetitBoutiste<std::int32_t>(f.data() + 500, 1 + i % kLieux);
+    EcrirePetitBoutiste<std::int32_t>(f.data() + 224, 1 + i % kStatuts);
+  }
+  return f;
+}
+
+struct BaseRessourcesReferences : FichierTableBench<TModuleRessource> {
+  BaseRessourcesReferences()
+      : FichierTableBench("ressources-references", "RES", true, std::size_t(kTailleFormeRessource), kRessources,
+                          FormeAvecReferences, InstallerModuleRessource, kGenreTableRessource) {
+    auto remplir = [](TModuleTable& module, int nombre, std::size_t decalageNom) {
+      module.CreerTable();
+      for (int i = 1; i <= nombre; ++i) {
+        module.ViderArticle();
+        EcrirePetitBoutiste<std::int32_t>(module.Table(), i);
+        const std::string nom = "N" + std::to_string(i);
+        module.Table()[decalageNom] = std::uint8_t(nom.size());
+        std::copy(nom.begin(), nom.end(), module.Table() + decalageNom + 1);
+        XiInserer(module.Table());
+      }
+    };
+    remplir(InstallerModuleCalendrier(*planning), kCalendriers, offsetof(TArticleCalendrier, Nom));
+    remplir(InstallerModuleCursus(*planning), kCursus, offsetof(TArticleCursus, Libelle));
+    remplir(InstallerModuleLieu(*planning), kLieux, offsetof(TArticleLieu, Libelle));
+    remplir(InstallerModuleStatut(*planning), kStatuts, offsetof(TArticleStatut, Nom));
+  }
+  ~BaseRessourcesReferences() {
+    for (std::uint8_t genre : {std::uint8_t(GT_Statuts), std::uint8_t(GT_Lieux), std::uint8_t(GT_Cursus),
+                               std::uint8_t(GT_Calendriers)})
+      planning->Modules[genre].reset();
+  }
+};
+
+void BM_LectureTableReferences(benchmark::State& state) {
+  BaseRessourcesReferences b;
+  b.base.ActiverEtat(EB_Lecture);
+  mesure_ratios::Chrono c(state, "lecture table references");
+  for (auto _ : state)
+    if (!b.Lire()) return state.SkipWithError("file not read whole");
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(b.fichier.size()));
+}
+BENCHMARK(BM_LectureTableReferences)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return LancerBancs(argc, argv, {ModulesKernel(), ModulesDatabase(), ModulesNetwork(), ModulesPlanningBase()}, [] {
     Ratio("reading 5000 resources, current form", "lecture table/1", "raw read", "lecture brute/1", 3);
     Ratio("reading 5000 resources, oldest form", "lecture table/0", "raw read", "lecture brute/0", 3);
+    Ratio("reading 5000 resources naming calendars, courses of study, places, statuses", "lecture table references/1",
+          "raw read of the current form", "lecture brute/1", 0);
     Ratio("writing 5000 resources, current form", "ecriture table/1", "raw synced write", "ecriture brute durable/1", 3);
     Ratio("writing 5000 resources, oldest form", "ecriture table/0", "raw synced write", "ecriture brute durable/0", 3);
     Ratio("writing 5000 resources, current form", "ecriture table/1", "raw write, no sync", "ecriture brute/1", 0);

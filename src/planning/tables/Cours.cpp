@@ -24,10 +24,14 @@ struct TLectureFichierCours {
   explicit TLectureFichierCours(TModuleCours& m) : module(m), avant(m.lectureFichier_) {
     module.lectureFichier_ = true;
     module.modeleValide_ = false;
+    module.referencesLues_ = {};
+    module.ChercherTablesReferencees(module.referencesLues_);
+    module.referencesLues_.Lecture = true;
   }
   ~TLectureFichierCours() {
     module.lectureFichier_ = avant;
     module.modeleValide_ = false;
+    module.referencesLues_ = {};
   }
   TLectureFichierCours(const TLectureFichierCours&) = delete;
   TLectureFichierCours& operator=(const TLectureFichierCours&) = delete;
@@ -313,6 +317,9 @@ TDescriptionTable Construire() {
   return d;
 }
 
+// The sites' key of their serials, the identifiers files name them by.
+constexpr std::int32_t kCleSerieSite = 1;
+
 std::int32_t Lire32(const std::uint8_t* octets, std::int32_t decalage) {
   return LirePetitBoutiste<std::int32_t>(octets + decalage);
 }
@@ -321,23 +328,15 @@ TModuleTable* ModuleDeGenre(TContextePlanning& contexte, std::size_t genre) {
   return ModulePlanning<TModuleTable>(contexte, genre);
 }
 
-// The record number of an identifier of another table, 0 when absent; that
-// table's cursor kept.
-std::int32_t NumeroDe(TContextePlanning& contexte, std::size_t genre, std::int32_t identifiant) {
-  TModuleTable* module = ModuleDeGenre(contexte, genre);
-  if (!module || !module->Table() || identifiant == 0) return 0;
-  return std::int32_t(module->Numero(TIdentifiant(identifiant)).Valeur);
-}
-
 std::int32_t IdentifiantDe(TContextePlanning& contexte, std::size_t genre, std::int32_t numero) {
   TModuleTable* module = ModuleDeGenre(contexte, genre);
   if (!module || numero <= 0) return 0;
   return module->Identifiant(TNumeroArticle(std::uint32_t(numero))).Valeur;
 }
 
-std::int32_t NombreArticles(TContextePlanning& contexte, std::size_t genre) {
-  TModuleTable* module = ModuleDeGenre(contexte, genre);
-  return module && module->Table() ? std::int32_t(XiNombreArticles(module->Table())) : 0;
+std::int32_t NombreArticles(TModuleTable* module) {
+  TypeTableXi table = module ? module->Poignee() : nullptr;
+  return table ? std::int32_t(XiNombreArticles(table)) : 0;
 }
 
 // The courses' section: it converts through the module, never writes a
@@ -411,13 +410,22 @@ TypeDomaineHebdomadaire Semaines1A52(const TypeDomaineHebdomadaire& d) {
   return r;
 }
 
+// The same where the set lies. A read's record is changed in place: a copy
+// of 7 bytes altered byte by byte and read back whole makes the processor
+// wait for each byte store (it cannot forward them to the wider load), which
+// cost more than the rest of a course's conversion.
+void BornerSemaines(TypeDomaineHebdomadaire& d) {
+  d.Octets[0] &= 0xFE;
+  d.Octets[6] &= 0x1F;
+}
+
 bool HorsSemaines(const TypeDomaineHebdomadaire& d) { return std::memcmp(d.Octets, Semaines1A52(d).Octets, 7) != 0; }
 
 std::int32_t NombreSemainesDe(const TypeDomaineHebdomadaire& d) {
-  const TypeDomaineHebdomadaire semaines = Semaines1A52(d);
+  // Weeks 1 to 52: bits 1 to 52 of the little-endian bytes.
   std::uint64_t bits = 0;
-  std::memcpy(&bits, semaines.Octets, 7);
-  return std::popcount(bits);
+  for (std::size_t i = 0; i < 7; ++i) bits |= std::uint64_t(d.Octets[i]) << (8 * i);
+  return std::popcount(bits & (((std::uint64_t(1) << 53) - 1) & ~std::uint64_t(1)));
 }
 
 }  // namespace
@@ -511,14 +519,56 @@ void TModuleCours::PreparerArticle(const TDispositionFichier&, std::uint8_t* art
   std::memcpy(article, &modele_, sizeof modele_);
 }
 
-bool TModuleCours::ResoudreReferences(const std::uint8_t* f, TArticleCours& c, std::size_t indice) const {
+void TModuleCours::ChercherTablesReferencees(TReferencesLues& r) const {
   TContextePlanning& contexte = Contexte();
+  r.Matieres = ModuleDeGenre(contexte, GT_Matieres);
+  r.Ponderations = ModuleDeGenre(contexte, GT_Ponderations);
+  r.Typologies = ModuleDeGenre(contexte, GT_TypologiesCours);
+  r.Regroupements = ModuleDeGenre(contexte, GT_RegroupementsCours);
+  r.Sites = InstanceSites();
+  r.ModuleSites = r.Sites ? &r.Sites->ModuleSites() : nullptr;
+}
+
+// The record number of an identifier of another table, 0 when absent; that
+// table's cursor kept.
+std::int32_t TModuleCours::NumeroLu(TReferencesLues& r, TCarteIdentifiants& carte, TModuleTable* module,
+                                    std::int32_t identifiant) const {
+  if (!module || identifiant == 0) return 0;
+  if (r.Lecture) return std::int32_t(carte.Numero(module, TIdentifiant(identifiant)).Valeur);
+  if (!module->Table()) return 0;
+  return std::int32_t(module->Numero(TIdentifiant(identifiant)).Valeur);
+}
+
+std::int32_t TModuleCours::TypologieParDefaut(TReferencesLues& r) const {
+  if (!r.Typologies) return 0;
+  if (!r.Lecture) return std::int32_t(r.Typologies->NumeroParDefaut().Valeur);
+  TypeTableXi table = r.Typologies->Poignee();
+  if (table && table == r.TableTypologies && XiVersion(table) == r.VersionTypologies) return r.TypologieParDefaut;
+  r.TypologieParDefaut = std::int32_t(r.Typologies->NumeroParDefaut().Valeur);
+  // Read after the search, which may have built the order it went through.
+  r.TableTypologies = table;
+  r.VersionTypologies = XiVersion(table);
+  return r.TypologieParDefaut;
+}
+
+// The site of a serial, 0 when none has it (a course has no default site).
+std::int32_t TModuleCours::SiteLu(TReferencesLues& r, std::int32_t serie) const {
+  if (!r.Sites) return 0;
+  TNumeroArticle site;
+  if (r.Lecture && r.ModuleSites && r.CarteSites.Chercher(*r.ModuleSites, kCleSerieSite, serie, site))
+    return std::int32_t(site.Valeur);
+  r.Sites->NumeroSite(TNumeroSerie(serie), site, 1);
+  return std::int32_t(site.Valeur);
+}
+
+bool TModuleCours::ResoudreReferences(const std::uint8_t* f, TArticleCours& c, std::size_t indice,
+                                      TReferencesLues& r) const {
   const TParticulariteDisposition& p = DispositionsCours()[indice].Particularite;
   bool manque = false;
 
   // The subject.
   if (p.Matiere >= 0) {
-    c.Matiere = NumeroDe(contexte, GT_Matieres, Lire32(f, p.Matiere));
+    c.Matiere = NumeroLu(r, r.CarteMatieres, r.Matieres, Lire32(f, p.Matiere));
     if (c.Matiere == 0) {
       c.Matiere = 1;
       manque = true;
@@ -526,10 +576,10 @@ bool TModuleCours::ResoudreReferences(const std::uint8_t* f, TArticleCours& c, s
   }
 
   // The weightings: one not found, or a number past the table's, is the first.
-  const std::int32_t nombrePonderations = NombreArticles(contexte, GT_Ponderations);
+  const std::int32_t nombrePonderations = NombreArticles(r.Ponderations);
   auto ponderation = [&](std::int32_t identifiant, bool zeroSansMarque) {
     if (identifiant == 0 && zeroSansMarque) return 1;
-    std::int32_t numero = NumeroDe(contexte, GT_Ponderations, identifiant);
+    std::int32_t numero = NumeroLu(r, r.CartePonderations, r.Ponderations, identifiant);
     if (numero == 0 || numero > nombrePonderations) {
       manque = true;
       numero = 1;
@@ -538,7 +588,7 @@ bool TModuleCours::ResoudreReferences(const std::uint8_t* f, TArticleCours& c, s
   };
   if (p.UnePonderation && p.Ponderation >= 0) {
     const std::int32_t numero = ponderation(Lire32(f, p.Ponderation), false);
-    if (contexte.Parametres.ActivationCFA) {
+    if (Contexte().Parametres.ActivationCFA) {
       c.Ponderation = 1;
       c.PonderationT2 = numero;
     } else {
@@ -555,14 +605,12 @@ bool TModuleCours::ResoudreReferences(const std::uint8_t* f, TArticleCours& c, s
   // The typology: none stored is the default one, without damage.
   if (p.Typologie >= 0) {
     const std::int32_t identifiant = Lire32(f, p.Typologie);
-    TModuleTable* typologies = ModuleDeGenre(contexte, GT_TypologiesCours);
-    const std::int32_t parDefaut = typologies ? std::int32_t(typologies->NumeroParDefaut().Valeur) : 0;
     if (identifiant <= 0) {
-      c.Typologie = parDefaut;
+      c.Typologie = TypologieParDefaut(r);
     } else {
-      c.Typologie = NumeroDe(contexte, GT_TypologiesCours, identifiant);
-      if (c.Typologie == 0 || (p.TypologieBornee && c.Typologie > NombreArticles(contexte, GT_TypologiesCours))) {
-        c.Typologie = parDefaut;
+      c.Typologie = NumeroLu(r, r.CarteTypologies, r.Typologies, identifiant);
+      if (c.Typologie == 0 || (p.TypologieBornee && c.Typologie > NombreArticles(r.Typologies))) {
+        c.Typologie = TypologieParDefaut(r);
         manque = true;
       }
     }
@@ -572,8 +620,8 @@ bool TModuleCours::ResoudreReferences(const std::uint8_t* f, TArticleCours& c, s
   // (one not found is none), else kept as read.
   if (p.Regroupement >= 0) {
     const std::int32_t identifiant = Lire32(f, p.Regroupement);
-    c.Regroupement = identifiant != 0 && ModuleDeGenre(contexte, GT_RegroupementsCours)
-                         ? NumeroDe(contexte, GT_RegroupementsCours, identifiant)
+    c.Regroupement = identifiant != 0 && r.Regroupements
+                         ? NumeroLu(r, r.CarteRegroupements, r.Regroupements, identifiant)
                          : identifiant;
   }
 
@@ -589,27 +637,19 @@ bool TModuleCours::ResoudreReferences(const std::uint8_t* f, TArticleCours& c, s
   }
 
   // The site: one not found is the courses' default.
-  if (p.Site >= 0) {
-    if (TSites* sites = InstanceSites()) {
-      TNumeroArticle site;
-      sites->NumeroSite(TNumeroSerie(Lire32(f, p.Site)), site, 1);
-      c.Site = std::int32_t(site.Valeur);
-    } else {
-      c.Site = 0;
-    }
-  }
+  if (p.Site >= 0) c.Site = SiteLu(r, Lire32(f, p.Site));
   return manque;
 }
 
 bool TModuleCours::ApresDeserialisation(const std::uint8_t* f, std::uint8_t* article, TypeGenreModif genre) const {
-  TArticleCours c;
-  std::memcpy(&c, article, sizeof c);
+  // Changed where it lies: the record is the engine's own layout.
+  TArticleCours& c = *reinterpret_cast<TArticleCours*>(article);
   const std::size_t indice = IndiceDisposition();
   const TParticulariteDisposition& p = DispositionsCours()[indice].Particularite;
 
   // Weeks outside 1..52 mean nothing in a year of planning.
-  c.Domaine = Semaines1A52(c.Domaine);
-  c.Potentiel = Semaines1A52(c.Potentiel);
+  BornerSemaines(c.Domaine);
+  BornerSemaines(c.Potentiel);
   if (p.UnSeulDomaine) {
     c.Potentiel = c.Domaine;
     c.NombreSemaines = NombreSemainesDe(c.Potentiel);
@@ -622,7 +662,14 @@ bool TModuleCours::ApresDeserialisation(const std::uint8_t* f, std::uint8_t* art
   }
   if (!p.Commande) c.CommandeModification = std::int32_t(kCommandeModificationInconnue);
 
-  const bool manque = ResoudreReferences(f, c, indice);
+  bool manque;
+  if (referencesLues_.Lecture) {
+    manque = ResoudreReferences(f, c, indice, referencesLues_);
+  } else {
+    TReferencesLues r;
+    ChercherTablesReferencees(r);
+    manque = ResoudreReferences(f, c, indice, r);
+  }
 
   TNetBase* base = Base() ? Base() : ObtenirNetBase(0);
   // A course read with the whole table file leaves the father-child links
@@ -632,8 +679,12 @@ bool TModuleCours::ApresDeserialisation(const std::uint8_t* f, std::uint8_t* art
   c.ValeurAuxiliaire = 0;
   if (base && base->EtatActif(EB_Conversion)) ConvertirGrille(c);
   c.PlaceReference = c.Place;
-  std::memcpy(article, &c, sizeof c);
-  if (manque) MarquerBase();
+  // Once a whole file's read has marked the base, the others of that read
+  // would only mark it again.
+  if (manque && !(referencesLues_.Lecture && referencesLues_.BaseMarquee)) {
+    MarquerBase();
+    referencesLues_.BaseMarquee = referencesLues_.Lecture;
+  }
   return true;
 }
 

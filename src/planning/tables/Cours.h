@@ -34,6 +34,8 @@
 #include "planning/base/TablesBase.h"
 #include "planning/tables/ModuleTable.h"
 
+class TSites;
+
 // The kind of a course in its family.
 enum : std::uint8_t { kCoursPere = 0, kCoursFils = 1, kCoursSimple = 2 };
 
@@ -230,9 +232,6 @@ class TModuleCours : public TModuleTable {
  private:
   // A new course's values in a record.
   void InitialiserArticle(TArticleCours& c) const;
-  // The reference rules of a read; True when one was not found (the base is
-  // then marked while it is loaded).
-  bool ResoudreReferences(const std::uint8_t* formeFichier, TArticleCours& c, std::size_t disposition) const;
   void ConvertirGrille(TArticleCours& c) const;
   void RemplacerReferenceDesCours(std::int32_t TArticleCours::*champ, std::uint32_t code, TNumeroArticle ancien,
                                   TNumeroArticle remplacement);
@@ -240,7 +239,39 @@ class TModuleCours : public TModuleTable {
   // The change of the current course written and broadcast.
   void NotifierModificationCours();
 
+  // What a read asks of the tables a course names: their modules (each a
+  // cast), their identifiers' record numbers, their counts, the typologies'
+  // default (a search by name) and whether the base was marked. While the
+  // section reads its whole file they are found once and kept (the maps
+  // and the default for as long as their tables stay as they were), rather
+  // than for each of the thousands of courses that name the same records;
+  // any other read asks the tables themselves.
+  struct TReferencesLues {
+    bool Lecture = false;
+    TModuleTable* Matieres = nullptr;
+    TModuleTable* Ponderations = nullptr;
+    TModuleTable* Typologies = nullptr;
+    TModuleTable* Regroupements = nullptr;
+    TModuleTable* ModuleSites = nullptr;
+    TSites* Sites = nullptr;
+    TCarteIdentifiants CarteMatieres, CartePonderations, CarteTypologies, CarteRegroupements, CarteSites;
+    TypeTableXi TableTypologies = nullptr;
+    std::uint64_t VersionTypologies = 0;
+    std::int32_t TypologieParDefaut = 0;
+    bool BaseMarquee = false;
+  };
+  void ChercherTablesReferencees(TReferencesLues& r) const;
+  // The reference rules of a read; True when one was not found (the base is
+  // then marked while it is loaded).
+  bool ResoudreReferences(const std::uint8_t* formeFichier, TArticleCours& c, std::size_t disposition,
+                          TReferencesLues& r) const;
+  std::int32_t NumeroLu(TReferencesLues& r, TCarteIdentifiants& carte, TModuleTable* module,
+                        std::int32_t identifiant) const;
+  std::int32_t TypologieParDefaut(TReferencesLues& r) const;
+  std::int32_t SiteLu(TReferencesLues& r, std::int32_t serie) const;
+
   std::int32_t suspensionMarquage_ = 0;
+  mutable TReferencesLues referencesLues_;
   // While the section reads its whole file: a new course's values, taken
   // from the weightings', typologies' and sites' defaults, and the stamp of
   // a layout that has none, are made once (those tables do not change

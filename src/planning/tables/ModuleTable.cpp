@@ -262,6 +262,64 @@ TNumeroArticle TModuleTable::Numero(TIdentifiant identifiant) {
   return TNumeroArticle(XiChercherNumero(table, description_.CleIdentifiant, tampon_.data()));
 }
 
+void TCarteIdentifiants::Construire(TModuleTable& module, TypeTableXi table, std::int32_t cle) {
+  module_ = &module;
+  table_ = table;
+  cle_ = cle;
+  dense_ = false;
+  numeros_.clear();
+  const TDescriptionTable& description = module.Description();
+  const auto ligne = std::find_if(description.Cles.begin(), description.Cles.end(),
+                                  [&](const TCleTable& c) { return c.Index == cle; });
+  const TypeEnteteXi* e = XiEntete(table);
+  if (ligne != description.Cles.end() && ligne->Segments.size() == 1 && ligne->Segments[0].Valeur == 4 &&
+      ligne->Segments[0].Decalage + 4 <= std::size_t(e->LongueurArticle)) {
+    const std::size_t decalage = ligne->Segments[0].Decalage;
+    const std::uint32_t nombre = e->NombreArticles;
+    const std::uint64_t limite = 4 * std::uint64_t(nombre) + 64;
+    dense_ = true;
+    std::uint32_t vus = 0;
+    for (std::uint32_t numero = 1; vus < nombre && numero <= e->Capacite; ++numero) {
+      const std::uint8_t* article = XiArticleEnPlace(table, numero);
+      if (!article) continue;
+      ++vus;
+      const auto valeur = LirePetitBoutiste<std::int32_t>(article + decalage);
+      if (valeur < 0 || std::uint64_t(valeur) > limite) {
+        dense_ = false;
+        break;
+      }
+      if (numeros_.size() <= std::size_t(valeur)) numeros_.resize(std::size_t(valeur) + 1, 0);
+      // Two records of one value: which answers is the order's to say.
+      if (numeros_[std::size_t(valeur)] != 0) {
+        dense_ = false;
+        break;
+      }
+      numeros_[std::size_t(valeur)] = numero;
+    }
+  }
+  if (!dense_) numeros_.clear();
+  version_ = XiVersion(table);
+}
+
+bool TCarteIdentifiants::Chercher(TModuleTable& module, std::int32_t cle, std::int32_t valeur,
+                                  TNumeroArticle& numero) {
+  TypeTableXi table = module.Poignee();
+  numero = TNumeroArticle();
+  if (!table) return true;
+  if (&module != module_ || table != table_ || cle != cle_ || XiVersion(table) != version_)
+    Construire(module, table, cle);
+  if (!dense_) return false;
+  if (valeur >= 0 && std::size_t(valeur) < numeros_.size()) numero = TNumeroArticle(numeros_[std::size_t(valeur)]);
+  return true;
+}
+
+TNumeroArticle TCarteIdentifiants::Numero(TModuleTable* module, TIdentifiant identifiant) {
+  if (!module) return TNumeroArticle();
+  TNumeroArticle numero;
+  if (Chercher(*module, module->Description().CleIdentifiant, identifiant.Valeur, numero)) return numero;
+  return module->Numero(identifiant);
+}
+
 std::vector<TNumeroArticle> TModuleTable::Numeros(std::span<const TIdentifiant> identifiants) {
   std::vector<TNumeroArticle> numeros;
   for (TIdentifiant identifiant : identifiants)
@@ -350,6 +408,29 @@ inline void CopierOctets(std::uint8_t* destination, const std::uint8_t* source, 
   }
 }
 
+// A short string of 3 characters (the users' codes of most records), cut
+// to its capacity and zero past its length, as CopierChaineCourte leaves it.
+inline void CopierChaine3(const std::uint8_t* source, std::uint8_t* destination) {
+  const std::uint8_t longueur = std::min<std::uint8_t>(source[0], 3);
+  destination[0] = longueur;
+  destination[1] = longueur > 0 ? source[1] : 0;
+  destination[2] = longueur > 1 ? source[2] : 0;
+  destination[3] = longueur > 2 ? source[3] : 0;
+}
+
+// The ways a layout's copy is made (TLectureForme::TCopie::Sorte).
+enum : std::uint8_t {
+  kCopie1,
+  kCopie2,
+  kCopie4,
+  kCopie8,
+  kCopie16,
+  kCopieOctets,
+  kCopieChaine3,
+  kCopieChaine,
+  kCopieChamp,
+};
+
 }  // namespace
 
 bool TModuleTable::Deserialiser(const std::uint8_t* formeFichier, std::uint8_t* article, TIdentifiant identifiant,
@@ -365,12 +446,27 @@ bool TModuleTable::Deserialiser(const std::uint8_t* formeFichier, std::uint8_t* 
     if (!std::isfinite(valeur)) return false;
   }
   PreparerArticle(Disposition(), article, genre);
-  for (const TLectureForme::TCopie& copie : lecture.Copies) {
-    if (copie.Champ < 0)
-      CopierOctets(article + copie.Article, formeFichier + copie.Fichier, copie.Longueur);
+  // The copies come grouped by their way (see LectureForme): one loop per
+  // way, whose length each record of the layout repeats, rather than a jump
+  // chosen per copy, which the processor mispredicts from one copy to the next.
+  const TLectureForme::TCopie* copie = lecture.Copies.data();
+  const TLectureForme::TCopie* const fin = copie + lecture.Copies.size();
+  auto source = [&] { return formeFichier + copie->Fichier; };
+  auto destination = [&] { return article + copie->Article; };
+  for (; copie != fin && copie->Sorte == kCopie1; ++copie) *destination() = *source();
+  for (; copie != fin && copie->Sorte == kCopie2; ++copie) std::memcpy(destination(), source(), 2);
+  for (; copie != fin && copie->Sorte == kCopie4; ++copie) std::memcpy(destination(), source(), 4);
+  for (; copie != fin && copie->Sorte == kCopie8; ++copie) std::memcpy(destination(), source(), 8);
+  for (; copie != fin && copie->Sorte == kCopie16; ++copie) std::memcpy(destination(), source(), 16);
+  for (; copie != fin && copie->Sorte == kCopieOctets; ++copie) CopierOctets(destination(), source(), copie->Longueur);
+  for (; copie != fin && copie->Sorte == kCopieChaine3; ++copie) CopierChaine3(source(), destination());
+  for (; copie != fin; ++copie) {
+    if (copie->Sorte == kCopieChaine)
+      CopierChaineCourte(source(), destination(), std::uint8_t(copie->Longueur - 1));
+    else if (copie->Champ >= 0)
+      ChampVersArticle(description_.Champs[std::size_t(copie->Champ)], source(), destination());
     else
-      ChampVersArticle(description_.Champs[std::size_t(copie.Champ)], formeFichier + copie.Fichier,
-                       article + copie.Article);
+      CopierOctets(destination(), source(), copie->Longueur);
   }
   CompleterArticle(Disposition(), article);
   EcrirePetitBoutiste<std::int32_t>(article, identifiant.Valeur);
@@ -399,6 +495,50 @@ const TModuleTable::TLectureForme& TModuleTable::LectureForme() const {
       }
     }
     lecture.Copies.push_back({place.Decalage, champ.Decalage, longueur, -1});
+  }
+  for (TLectureForme::TCopie& copie : lecture.Copies) {
+    if (copie.Champ >= 0) {
+      const TChampTable& champ = description_.Champs[std::size_t(copie.Champ)];
+      copie.Sorte = champ.Genre != TGenreChamp::ChaineCourte ? kCopieChamp
+                    : champ.Capacite == 3                    ? kCopieChaine3
+                                                             : kCopieChaine;
+      continue;
+    }
+    switch (copie.Longueur) {
+      case 1:
+        copie.Sorte = kCopie1;
+        break;
+      case 2:
+        copie.Sorte = kCopie2;
+        break;
+      case 4:
+        copie.Sorte = kCopie4;
+        break;
+      case 8:
+        copie.Sorte = kCopie8;
+        break;
+      case 16:
+        copie.Sorte = kCopie16;
+        break;
+      default:
+        copie.Sorte = kCopieOctets;
+    }
+  }
+  // Grouped by way for Deserialiser's loops; each field of the record is
+  // written by one copy, so their order does not matter. Two copies into the
+  // same bytes would (the later wins): such a layout keeps its order, and
+  // Deserialiser's last loop then takes the copies as they come.
+  bool recouvrement = false;
+  for (std::size_t i = 0; i < lecture.Copies.size() && !recouvrement; ++i)
+    for (std::size_t j = i + 1; j < lecture.Copies.size() && !recouvrement; ++j) {
+      const TLectureForme::TCopie &a = lecture.Copies[i], &b = lecture.Copies[j];
+      recouvrement = a.Article < b.Article + b.Longueur && b.Article < a.Article + a.Longueur;
+    }
+  if (recouvrement) {
+    for (TLectureForme::TCopie& copie : lecture.Copies) copie.Sorte = copie.Champ >= 0 ? kCopieChamp : kCopieOctets;
+  } else {
+    std::stable_sort(lecture.Copies.begin(), lecture.Copies.end(),
+                     [](const auto& a, const auto& b) { return a.Sorte < b.Sorte; });
   }
   lectureForme_ = std::move(lecture);
   return lectureForme_;

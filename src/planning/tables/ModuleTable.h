@@ -406,6 +406,9 @@ class TModuleTable : public TModuleTableAbstrait {
       // Of a field converted on its own, in TDescriptionTable::Champs; -1
       // for a run of plain bytes.
       std::int32_t Champ = -1;
+      // How it is copied, chosen with the layout so that each record's copy
+      // is one fixed-size move (see Deserialiser).
+      std::uint8_t Sorte = 0;
     };
     std::size_t Disposition = ~std::size_t(0);
     std::vector<TCopie> Copies;
@@ -422,6 +425,39 @@ class TModuleTable : public TModuleTableAbstrait {
   std::unique_ptr<TNetXi> section_;
   std::vector<std::uint8_t> tampon_;  // the buffer kept by a lookup
   std::map<std::uint8_t, TCascadeSuppression> cascades_;
+};
+
+// The record numbers of a table's identifiers, as TModuleTable::Numero
+// answers them, taken from one pass over its records and kept while they
+// stay as they were (XiVersion): a read of another table's whole file names
+// the same few records thousands of times, and each search of an order costs
+// a hundred times an array's read. Only a table whose values of the key are
+// unique, none below 0 and none past about four times its record count, is
+// held in the array; any other is searched each time, and so is a key of
+// more than one 4-byte field. Numero is for the tables whose Numero is the
+// base class's (not the civilities', whose small identifiers are record
+// numbers).
+class TCarteIdentifiants {
+ public:
+  TNumeroArticle Numero(TModuleTable* module, TIdentifiant identifiant);
+  // The record whose field of key `cle` (of the module's description: one
+  // 4-byte field) holds that value, as the first in the key's order would
+  // be; False when the table is not held in the array, for the caller to
+  // search it.
+  bool Chercher(TModuleTable& module, std::int32_t cle, std::int32_t valeur, TNumeroArticle& numero);
+  // Whether the last table asked was held in the array.
+  bool Dense() const { return dense_; }
+
+ private:
+  void Construire(TModuleTable& module, TypeTableXi table, std::int32_t cle);
+
+  const TModuleTable* module_ = nullptr;
+  TypeTableXi table_ = nullptr;
+  std::int32_t cle_ = -1;
+  std::uint64_t version_ = 0;
+  bool dense_ = false;
+  // By value; 0: no record has it.
+  std::vector<std::uint32_t> numeros_;
 };
 
 // Saves a module's cursor and restores it on every way out.

@@ -34,6 +34,8 @@
 #include "planning/base/TablesBase.h"
 #include "planning/tables/ModuleTable.h"
 
+class TSites;
+
 // The whole resource record. The fields of one genre's variant (a
 // teacher's service, a room's count and site, the calendar, cursus and
 // links of groups, classes and parts) are kept apart in memory: a field of
@@ -527,6 +529,17 @@ class TModuleRessource : public TModuleTable, public IChampsRessource {
   // The next never-reused number, never 0 (which no resource holds): past
   // the largest a file gave, the counter starts again at 1.
   std::uint32_t NouvelIdentifiantWeb() const;
+  // The rooms' default site; a room's site of a stored serial (the default
+  // one when none has it), False when it was not found.
+  TNumeroArticle SiteDefautSalles(TSites& sites) const;
+  bool SiteSalleLu(TSites& sites, std::int32_t serie, TNumeroArticle& site) const;
+  // The rooms' default site and the sites' serials, kept while the sites
+  // stay as they were: the default is a walk of every site and a serial a
+  // search with a copy of the buffer, and every room of a read asks both.
+  mutable TypeTableXi tableSitesLue_ = nullptr;
+  mutable std::uint64_t versionSitesLue_ = 0;
+  mutable TNumeroArticle siteDefautLu_;
+  mutable TCarteIdentifiants carteSeriesSites_;
 
   // --- the commands (CommandesRessource.cpp)
   bool ExecuterCommandeRessource(std::uint32_t code, std::uint32_t valeur, TLecteurParametres& lecteur);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "kernel/values/Version.h"
 #include "network/bases/NetBase.h"
@@ -370,11 +371,14 @@ const std::vector<TFormeRessource>& Formes() {
   return formes;
 }
 
+// Into a field still cleared (a record read starts cleared): only the
+// text's own bytes are written.
 template <std::size_t N>
 void LireChaine(const std::uint8_t* forme, std::int16_t decalage, TShortString<N>& champ) {
   if (decalage < 0) return;
   const std::uint8_t longueur = std::min<std::uint8_t>(forme[decalage], std::uint8_t(N));
-  champ.Affecter(std::string_view(reinterpret_cast<const char*>(forme + decalage + 1), longueur));
+  champ.Longueur = longueur;
+  std::memcpy(champ.Octets, forme + decalage + 1, longueur);
 }
 
 template <std::size_t N>
@@ -392,9 +396,51 @@ bool Inferieure(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   return VersionInferieureA(TContextePlanning::VersionBase(), {a, b, c});
 }
 
-TModuleStatut* Statuts(TContextePlanning& contexte) {
-  return ModulePlanning<TModuleStatut>(contexte, GT_Statuts);
+// The maps of the tables whose records the resources of a base's load name
+// (see TCarteIdentifiants), one per table: each checks the table it was
+// made from, so the resource modules of the thread may share them. The
+// civilities are searched (their small identifiers are record numbers).
+struct TCartesRessources {
+  TCarteIdentifiants Calendriers, Cursus, Lieux, Statuts;
+};
+thread_local TCartesRessources cartesRessources;
+
+TCarteIdentifiants* CarteDe(std::uint8_t genreTable) {
+  switch (genreTable) {
+    case GT_Calendriers:
+      return &cartesRessources.Calendriers;
+    case GT_Cursus:
+      return &cartesRessources.Cursus;
+    case GT_Lieux:
+      return &cartesRessources.Lieux;
+    case GT_Statuts:
+      return &cartesRessources.Statuts;
+    default:
+      return nullptr;
+  }
 }
+
+// The module of a kind as a T, as dynamic_cast answers it; the answer kept
+// for the module's address and dynamic type, which are all it depends on:
+// the cast walks the class tree, and a load casts for every reference of
+// every resource.
+template <class T>
+T* ModuleEn(TContextePlanning& contexte, std::uint8_t genre) {
+  TModuleTableAbstrait* brut = contexte.Modules[genre].get();
+  if (!brut) return nullptr;
+  struct TConnu {
+    const TModuleTableAbstrait* brut = nullptr;
+    const std::type_info* type = nullptr;
+    T* module = nullptr;
+  };
+  thread_local std::array<TConnu, kNombreGenresTables> connus;
+  TConnu& connu = connus[genre];
+  const std::type_info& type = typeid(*brut);
+  if (connu.brut != brut || connu.type != &type) connu = {brut, &type, dynamic_cast<T*>(brut)};
+  return connu.module;
+}
+
+TModuleStatut* Statuts(TContextePlanning& contexte) { return ModuleEn<TModuleStatut>(contexte, GT_Statuts); }
 
 }  // namespace
 
@@ -426,15 +472,27 @@ TNumeroArticle TModuleRessource::NumeroReference(std::uint8_t genreTable, std::i
                                                  bool& trouve) const {
   trouve = true;
   if (identifiant == 0) return TNumeroArticle();
-  auto* module = ModulePlanning<TModuleTable>(Contexte(), genreTable);
-  const TNumeroArticle numero = module ? module->Numero(TIdentifiant(identifiant)) : TNumeroArticle();
+  TModuleTable* module = ModuleEn<TModuleTable>(Contexte(), genreTable);
+  if (!module) {
+    trouve = false;
+    return TNumeroArticle();
+  }
+  // While a base loads, every resource of its file names the same records:
+  // they are looked up in a map made once. Any other read (a command's form,
+  // a change from the journal) searches, rather than map a whole table for
+  // one record.
+  TCarteIdentifiants* carte = CarteDe(genreTable);
+  const TNetBase* base = Base();
+  const TNumeroArticle numero = carte && base && base->EtatActif(EB_Lecture)
+                                    ? carte->Numero(module, TIdentifiant(identifiant))
+                                    : module->Numero(TIdentifiant(identifiant));
   trouve = numero.Valeur != 0;
   return numero;
 }
 
 std::int32_t TModuleRessource::IdentifiantReference(std::uint8_t genreTable, std::uint32_t numero) const {
   if (numero == 0) return 0;
-  auto* module = ModulePlanning<TModuleTable>(Contexte(), genreTable);
+  TModuleTable* module = ModuleEn<TModuleTable>(Contexte(), genreTable);
   return module ? module->Identifiant(TNumeroArticle(numero)).Valeur : 0;
 }
 
@@ -448,6 +506,29 @@ std::uint32_t TModuleRessource::NouvelIdentifiantWeb() const {
 void TModuleRessource::ReferenceReparee() const {
   if (Inferieure(3, 0, 31)) return;
   if (TNetBase* base = Base(); base && base->EtatActif(EB_Lecture)) DebuterSessionDeTravail();
+}
+
+TNumeroArticle TModuleRessource::SiteDefautSalles(TSites& sites) const {
+  TypeTableXi table = sites.ModuleSites().Poignee();
+  if (table != tableSitesLue_ || XiVersion(table) != versionSitesLue_) {
+    siteDefautLu_ = sites.SiteParDefaut(2);
+    tableSitesLue_ = table;
+    versionSitesLue_ = XiVersion(table);
+  }
+  return siteDefautLu_;
+}
+
+bool TModuleRessource::SiteSalleLu(TSites& sites, std::int32_t serie, TNumeroArticle& site) const {
+  TModuleTable& module = sites.ModuleSites();
+  // The sites' key of their serials, the identifiers files name them by.
+  constexpr std::int32_t kCleSerie = 1;
+  bool trouve;
+  if (carteSeriesSites_.Chercher(module, kCleSerie, serie, site))
+    trouve = site.Valeur != 0;
+  else
+    trouve = sites.NumeroSite(TNumeroSerie(serie), site, 2);
+  if (!trouve) site = SiteDefautSalles(sites);
+  return trouve;
 }
 
 void TModuleRessource::LireForme(const std::uint8_t* forme, A& a) const {
@@ -498,14 +579,16 @@ void TModuleRessource::LireForme(const std::uint8_t* forme, A& a) const {
   if (genre == GR_Salle) {
     a.NombreSalles = variante;
     if (f.Protection >= 0 && !Inferieure(2, 0, 48)) a.Protection = forme[f.Protection];
-    if (TSites* sites = InstanceSites()) {
-      TNumeroArticle site = sites->SiteParDefaut(2);
-      if (f.Site >= 0) {
+    TModuleSite* moduleSites = ModuleEn<TModuleSite>(contexte, kGenreTableSites);
+    if (TSites* sites = moduleSites ? &moduleSites->Sites() : nullptr) {
+      TNumeroArticle site;
+      if (f.Site < 0) {
+        site = SiteDefautSalles(*sites);
+      } else {
         // A site that is no longer there (or none, 0) is the default one:
         // the room then differs from its slot until the next save.
         const std::int32_t stocke = Entier(forme, f.Site);
-        sites->NumeroSite(TNumeroSerie(stocke), site, 2);
-        if (sites->IdentSite(site).Valeur != stocke) ReferenceReparee();
+        if (!SiteSalleLu(*sites, stocke, site) && sites->IdentSite(site).Valeur != stocke) ReferenceReparee();
       }
       a.Site = site.Valeur;
     }
@@ -605,12 +688,13 @@ void TModuleRessource::LireProfesseur(const std::uint8_t* forme, const TFormeRes
 bool TModuleRessource::ApresDeserialisation(const std::uint8_t* formeFichier, std::uint8_t* article,
                                             TypeGenreModif genre) const {
   if (genre == GM_Suppression) return true;
-  // A cleared record: nothing of the one read before stays.
-  A a;
-  std::memset(&a, 0, sizeof a);
-  a.Numero = LirePetitBoutiste<std::int32_t>(article);
+  // A cleared record: nothing of the one read before stays. Read where it
+  // lies, the engine's own layout, rather than through a copy each way.
+  const auto numero = LirePetitBoutiste<std::int32_t>(article);
+  std::memset(article, 0, sizeof(A));
+  A& a = *reinterpret_cast<A*>(article);
+  a.Numero = numero;
   LireForme(formeFichier, a);
-  std::memcpy(article, &a, sizeof a);
   return true;
 }
 

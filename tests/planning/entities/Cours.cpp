@@ -6,13 +6,18 @@
 
 #include <array>
 #include <cstring>
+#include <climits>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "BaseEntites.h"
 #include "SectionEssai.h"
 #include "network/bases/NetTableXi.h"
 #include "network/sessions/PileCommandes.h"
 #include "planning/tables/Ponderation.h"
+#include "planning/tables/Sites.h"
+#include "planning/tables/TypologieCours.h"
 #include "platform/loop/Horloge.h"
 
 using namespace essai_entites;
@@ -363,6 +368,130 @@ TEST_F(CoursSection, UneSecondePonderationNulleSeLitCommeLaPremiereSansMarquerLa
   EXPECT_EQ(application.debuts, 1);
   ASSERT_TRUE(relu.AllerACours(TNumeroArticle(1)));
   EXPECT_EQ(relu.ArticleCourant().PonderationT2, 1);
+}
+
+// A whole file's read resolves the references of its courses through maps
+// of the tables they name, made once for the read: each course reads as its
+// slot converted alone (a command's form, which searches those tables), for
+// identifiers found, 0, negative, between and past the tables' own, of a
+// table too sparse to map; and the base is marked when one is missing.
+// The slots of a file given as a list built by the test.
+OctetsV FichierDeSlots(std::size_t longueur, const std::vector<OctetsV>& slots) {
+  OctetsV f(longueur, 0xFF);
+  for (const OctetsV& e : slots) f.insert(f.end(), e.begin(), e.end());
+  return f;
+}
+
+struct CasReferences {
+  std::int32_t matiere, ponderation, ponderationT2, typologie, site;
+  // The record numbers read; whether the course marks the base.
+  std::int32_t attenduMatiere, attenduPonderation, attenduPonderationT2, attenduTypologie, attenduSite;
+  bool manque;
+};
+
+TEST_F(CoursSection, UneLectureEntiereResoutLesReferencesCommeUnCoursSeul) {
+  TModulePonderation& ponderations = InstallerModulePonderation(*planning);
+  ponderations.CreerTable();
+  // Records 1 and 2.
+  for (std::int32_t identifiant : {8, 16}) {
+    ponderations.ViderArticle();
+    EcrirePetitBoutiste<std::int32_t>(ponderations.Table(), identifiant);
+    EcrirePetitBoutiste<std::int32_t>(ponderations.Table() + 4, 1000 * identifiant);
+    ASSERT_TRUE(XiInserer(ponderations.Table()));
+  }
+  // Too sparse to map: records 1 and 2.
+  TModuleMatiere& matieres = InstallerModuleMatiere(*planning);
+  matieres.CreerTable();
+  for (std::int32_t identifiant : {5, 1000000}) {
+    matieres.ViderArticle();
+    auto& m = *reinterpret_cast<TArticleMatiere*>(matieres.Table());
+    m.Numero = identifiant;
+    m.Code.Affecter(std::to_string(identifiant));
+    m.IdentifiantWeb = std::uint32_t(identifiant);
+    ASSERT_TRUE(XiInserer(matieres.Table()));
+  }
+  // "Cours" record 1, "Aucun" (the default) record 2.
+  TModuleTypologieCours& typologies = InstallerModuleTypologieCours(*planning);
+  typologies.CreerTable();
+  for (auto [identifiant, nom] : {std::pair{3, "Cours"}, std::pair{7, "Aucun"}}) {
+    typologies.ViderArticle();
+    auto& t = *reinterpret_cast<TArticleTypologieCours*>(typologies.Table());
+    t.Identifiant = identifiant;
+    t.Nom.Affecter(nom);
+    ASSERT_TRUE(XiInserer(typologies.Table()));
+  }
+  // Sites of serials 1 and 2, records 1 and 2.
+  TSites& sites = InstallerModulesSites(*planning);
+  struct Retrait {
+    TContextePlanning& contexte;
+    ~Retrait() { RetirerModulesSites(contexte); }
+  } retrait{*planning};
+  sites.CreerTables();
+  for (std::uint32_t serie : {1u, 2u}) {
+    sites.ModuleSites().ViderArticle();
+    auto& s = *reinterpret_cast<TArticleSite*>(sites.ModuleSites().Table());
+    s.Identifiant = std::int32_t(10 * serie);
+    s.Serie = serie;
+    s.Nom.Affecter(serie == 1 ? "Nord" : "Sud");
+    ASSERT_TRUE(XiInserer(sites.ModuleSites().Table()));
+  }
+
+  const std::vector<CasReferences> cas = {
+      {5, 8, 16, 3, 2, 1, 1, 2, 1, 2, false},
+      {1000000, 16, 0, 0, 0, 2, 2, 1, 2, 0, false},
+      {6, -1, 999, -4, 99, 1, 1, 1, 2, 0, true},
+      {0, 17, 8, 7, 1, 1, 1, 1, 2, 1, true},
+      {5, INT32_MAX, 16, 2, INT32_MIN, 1, 1, 2, 2, 0, true},
+      {999999, 8, INT32_MIN, 1000, -1, 1, 1, 1, 2, 0, true},
+  };
+  std::vector<OctetsV> slots;
+  for (const CasReferences& c : cas) {
+    OctetsV slot(kTailleFormeCours, 0);
+    slot[0] = kCoursSimple;
+    slot[1] = kEtatAPoser;
+    Mot(slot, 27, c.matiere);
+    Mot(slot, 31, c.ponderation);
+    Mot(slot, 35, c.ponderationT2);
+    Mot(slot, 39, c.typologie);
+    Mot(slot, 98, c.site);
+    slots.push_back(slot);
+  }
+  struct : IApplicationPlanning {
+    int debuts = 0;
+    void DebuterSessionDeTravail() override { ++debuts; }
+  } application;
+  planning->Application = &application;
+  base.ActiverEtat(EB_Lecture);
+  // Only the courses without a missing reference: nothing marked.
+  TModuleCours& sain = OuvrirCours(essai_section::Fichier(kTailleFormeCours, {slots[0], slots[1]}));
+  EXPECT_EQ(application.debuts, 0);
+  EXPECT_EQ(XiNombreArticles(sain.Table()), 2u);
+  TModuleCours& cours = OuvrirCours(FichierDeSlots(kTailleFormeCours, slots));
+  EXPECT_GE(application.debuts, 1);
+  for (std::size_t i = 0; i < cas.size(); ++i) {
+    SCOPED_TRACE("course " + std::to_string(i + 1));
+    const CasReferences& c = cas[i];
+    ASSERT_TRUE(cours.AllerACours(TNumeroArticle(std::uint32_t(i + 1))));
+    const TArticleCours lu = cours.ArticleCourant();
+    EXPECT_EQ(lu.Matiere, c.attenduMatiere);
+    EXPECT_EQ(lu.Ponderation, c.attenduPonderation);
+    EXPECT_EQ(lu.PonderationT2, c.attenduPonderationT2);
+    EXPECT_EQ(lu.Typologie, c.attenduTypologie);
+    EXPECT_EQ(lu.Site, c.attenduSite);
+
+    application.debuts = 0;
+    alignas(TArticleCours) std::uint8_t seul[sizeof(TArticleCours)];
+    ASSERT_TRUE(cours.Deserialiser(slots[i].data(), seul, TIdentifiant(lu.Numero), GM_Creation));
+    const auto& s = *reinterpret_cast<const TArticleCours*>(seul);
+    EXPECT_EQ(s.Matiere, lu.Matiere);
+    EXPECT_EQ(s.Ponderation, lu.Ponderation);
+    EXPECT_EQ(s.PonderationT2, lu.PonderationT2);
+    EXPECT_EQ(s.Typologie, lu.Typologie);
+    EXPECT_EQ(s.Site, lu.Site);
+    EXPECT_EQ(application.debuts, c.manque ? 1 : 0);
+  }
+  base.DesactiverEtat(EB_Lecture);
+  planning->Application = nullptr;
 }
 
 TEST_F(CoursSection, UneSeulePonderationAncienneDevientLaSecondeQuandLeCFAEstActif) {

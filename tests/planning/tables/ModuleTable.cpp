@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <stdexcept>
 #include <type_traits>
+#include <vector>
 
 #include "OutilsPays.h"
+#include "kernel/values/Comparaisons.h"
 #include "planning/base/LecteurParametres.h"
 #include "planning/base/NumeroSerie.h"
 
@@ -451,6 +453,63 @@ INSTANTIATE_TEST_SUITE_P(
                       CasVersion{"Recente", TypeVersion::De("Base", 6, 0, 7, 2),
                                  Fichier({Forme("FRA", "France", "Francaise")}), "FRA"}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+// A layout's fields are copied from the file form to the record by kind,
+// whatever order the layout lists them in: each field lands where the
+// description puts it, a short string cut to its capacity and zero past its
+// length, the record's bytes no field covers left as they were; a layout
+// writing bytes another field of it covers keeps the later one, as the
+// layout's order says.
+TDescriptionTable DescriptionCopies(std::vector<TPlaceFichier> places) {
+  TDescriptionTable d;
+  d.Nom = "Copies";
+  d.TailleArticle = 48;
+  d.NombreCles = 1;
+  d.Cles = {{1, false, {{0, 4, &ComparerEntiers}}}};
+  d.Champs = {
+      {4, TGenreChamp::Octet},      {5, TGenreChamp::Octets, 2},        {8, TGenreChamp::Entier},
+      {12, TGenreChamp::Octets, 16}, {28, TGenreChamp::ChaineCourte, 3}, {32, TGenreChamp::ChaineCourte, 5},
+      {38, TGenreChamp::Octets, 3},
+      // Within the number at 8.
+      {9, TGenreChamp::Octet},
+  };
+  d.Dispositions = {{{0, 0, 0, 0}, 40, std::move(places)}};
+  return d;
+}
+
+TEST_F(BasePays, LesChampsSeCopientParGenreDansLOrdreQueLaFormeVeut) {
+  OctetsV forme(40);
+  for (std::size_t i = 0; i < forme.size(); ++i) forme[i] = std::uint8_t(0x40 + i);
+  forme[0] = 7;   // a 3-character string said 7 long
+  forme[24] = 2;  // a 5-character string 2 long, bytes after it set
+  const TDescriptionTable melangee = DescriptionCopies({{20, 2}, {0, 4}, {4, 0}, {5, 1}, {7, 3}, {24, 5}, {30, 6}});
+  const TDescriptionTable double_ = DescriptionCopies({{20, 2}, {4, 0}, {0, 7}});
+  const TDescriptionTable courte = DescriptionCopies({{24, 4}});
+  struct Cas {
+    const char* nom;
+    const TDescriptionTable* description;
+    OctetsV attendu;
+  };
+  const OctetsV vide(4, 0xEE);
+  for (const Cas& c : {
+           Cas{"melangee", &melangee,
+               Octets({"09 00 00 00", "44 45 46 EE", "54 55 56 57",
+                       "47 48 49 4A 4B 4C 4D 4E 4F 50 51 52 53 54 55 56", "03 41 42 43", "02 59 5A 00 00 00",
+                       "5E 5F 60", "EE EE EE EE EE EE EE"})},
+           Cas{"champDouble", &double_,
+               Octets({"09 00 00 00", "44 EE EE EE", "54 07 56 57", "EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE",
+                       "EE EE EE EE", "EE EE EE EE EE EE", "EE EE EE", "EE EE EE EE EE EE EE"})},
+           // The 3-character string 2 long: its third byte cleared, not the form's.
+           Cas{"chaineCourte", &courte,
+               Octets({"09 00 00 00", "EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE",
+                       "02 59 5A 00", "EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE EE"})},
+       }) {
+    TModuleTable table(*c.description, *planning);
+    OctetsV article(48, 0xEE);
+    ASSERT_TRUE(table.Deserialiser(forme.data(), article.data(), TIdentifiant(9), GM_Creation)) << c.nom;
+    EXPECT_EQ(article, c.attendu) << c.nom;
+  }
+}
 
 // The default records come after the file was read, unless another base
 // is being merged into the open one.

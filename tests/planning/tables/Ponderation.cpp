@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <map>
+#include <vector>
 
 #include "SectionEssai.h"
 
@@ -230,6 +233,100 @@ TEST_F(TablePonderation, LeLibelleCacheLaReferenceSurDemandeEtEstVidePourUnAbsen
   ponderation->LibellePonderation(TNumeroArticle(40), 1, false, texte);
   EXPECT_EQ(texte, "");
   EXPECT_EQ(ponderation->NumeroCourant(), TNumeroArticle(5));
+}
+
+// The map of identifiers a whole file's read resolves references through
+// answers, for every identifier asked, what the search of the identifier
+// order answers: held in an array when the identifiers are unique, none
+// below 0 and none far past the count, searched otherwise. Asked again
+// after the table changed, it answers the new records.
+struct CasCarte {
+  const char* nom;
+  std::vector<std::int32_t> identifiants;  // of records 1, 2, ... in turn
+  bool dense;
+};
+void PrintTo(const CasCarte& c, std::ostream* os) { *os << c.nom; }
+
+class CarteIdentifiants : public TablePonderation, public ::testing::WithParamInterface<CasCarte> {
+ protected:
+  void Inserer(std::int32_t identifiant, std::uint32_t valeur) {
+    ponderation->ViderArticle();
+    EcrirePetitBoutiste<std::int32_t>(ponderation->Table(), identifiant);
+    EcrirePetitBoutiste<std::uint32_t>(ponderation->Table() + 4, valeur);
+    ASSERT_TRUE(XiInserer(ponderation->Table()));
+  }
+  // Every identifier of the table, its neighbours and the far ones.
+  std::vector<std::int32_t> Demandes() const {
+    std::vector<std::int32_t> d = {INT32_MIN, -1000, -1, 0, 1, 2, 3, 63, 64, 65, 68, 69, 1000, INT32_MAX};
+    for (std::int64_t i : GetParam().identifiants)
+      for (std::int64_t v : {i - 1, i, i + 1})
+        if (v >= INT32_MIN && v <= INT32_MAX) d.push_back(std::int32_t(v));
+    return d;
+  }
+  void Comparer(TCarteIdentifiants& carte, const char* etape) {
+    for (std::int32_t i : Demandes())
+      EXPECT_EQ(carte.Numero(ponderation, TIdentifiant(i)), ponderation->Numero(TIdentifiant(i)))
+          << etape << ", identifier " << i;
+  }
+};
+
+TEST_P(CarteIdentifiants, RepondCommeLaRechercheAvantEtApresUnChangement) {
+  ponderation = &InstallerModulePonderation(*planning);
+  ponderation->CreerTable();
+  std::uint32_t valeur = 1000;
+  for (std::int32_t identifiant : GetParam().identifiants) Inserer(identifiant, valeur += 1000);
+  ASSERT_TRUE(XiAccederArticle(ponderation->Table(), 1));
+  TCarteIdentifiants carte;
+  Comparer(carte, "as loaded");
+  EXPECT_EQ(carte.Dense(), GetParam().dense);
+  // Neither the cursor nor the buffer moved.
+  EXPECT_EQ(ponderation->NumeroCourant(), TNumeroArticle(1));
+  EXPECT_EQ(ponderation->IdentifiantCourant(), TIdentifiant(GetParam().identifiants[0]));
+
+  Inserer(5, 99000);
+  Comparer(carte, "after an insertion");
+  ASSERT_TRUE(XiAccederArticle(ponderation->Table(), 1));
+  ASSERT_TRUE(XiSupprimer(ponderation->Table()));
+  Comparer(carte, "after a deletion");
+  EXPECT_EQ(carte.Numero(ponderation, TIdentifiant(GetParam().identifiants[0])).Valeur,
+            ponderation->Numero(TIdentifiant(GetParam().identifiants[0])).Valeur);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, CarteIdentifiants,
+    ::testing::Values(CasCarte{"Suivis", {1, 2, 3, 4}, true}, CasCarte{"Troues", {3, 9, 40}, true},
+                      CasCarte{"IdentifiantZero", {0, 2}, true},
+                      // 4 records: identifiers up to 4 x 4 + 64 in the array.
+                      CasCarte{"AuBordDuTableau", {1, 2, 3, 80}, true},
+                      CasCarte{"PasseLeTableau", {1, 2, 3, 81}, false}, CasCarte{"Epars", {7, 1000000}, false},
+                      CasCarte{"Negatif", {-5, 1}, false}, CasCarte{"EnDouble", {6, 2, 6}, false},
+                      CasCarte{"LePlusGrand", {1, INT32_MAX}, false}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// A key that is not the identifier, asked by value: the weightings' values,
+// unique, small here, and one past the array after a change.
+TEST_F(TablePonderation, LaCarteDUneAutreCleSuitSesValeurs) {
+  ponderation = &InstallerModulePonderation(*planning);
+  ponderation->CreerTable();
+  for (std::uint32_t v : {3u, 1u, 2u}) {
+    ponderation->ViderArticle();
+    EcrirePetitBoutiste<std::int32_t>(ponderation->Table(), std::int32_t(10 * v));
+    EcrirePetitBoutiste<std::uint32_t>(ponderation->Table() + 4, v);
+    ASSERT_TRUE(XiInserer(ponderation->Table()));
+  }
+  TCarteIdentifiants carte;
+  TNumeroArticle numero;
+  ASSERT_TRUE(carte.Chercher(*ponderation, 1, 2, numero));
+  EXPECT_EQ(numero, TNumeroArticle(3));
+  ASSERT_TRUE(carte.Chercher(*ponderation, 1, 4, numero));
+  EXPECT_EQ(numero, TNumeroArticle());
+  // Asked on the identifier key now: made again for it.
+  ASSERT_TRUE(carte.Chercher(*ponderation, 2, 30, numero));
+  EXPECT_EQ(numero, TNumeroArticle(1));
+  ponderation->ViderArticle();
+  EcrirePetitBoutiste<std::uint32_t>(ponderation->Table() + 4, 36000);
+  ASSERT_TRUE(XiInserer(ponderation->Table()));
+  EXPECT_FALSE(carte.Chercher(*ponderation, 1, 36000, numero));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 // what is broadcast and in the whole-base stream.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,10 @@
 #include "kernel/objects/Formatter.h"
 #include "network/bases/NetFichier.h"
 #include "network/bases/NetTableXi.h"
+#include "planning/tables/Calendrier.h"
+#include "planning/tables/Cursus.h"
+#include "planning/tables/Lieu.h"
+#include "planning/tables/Sites.h"
 #include "planning/tables/Statut.h"
 
 using namespace essai_tables;
@@ -277,5 +283,183 @@ INSTANTIATE_TEST_SUITE_P(Cas, NumeroWeb,
                          ::testing::Values(CasNumeroWeb{"Quarante", 40, 41, 48},
                                            CasNumeroWeb{"LePlusGrand", 0xFFFFFFFFu, 1, 8}),
                          [](const auto& info) { return std::string(info.param.nom); });
+
+// A room names its site by serial: the site of that serial, else the rooms'
+// default site, the base then marked for the repair (a serial 0 too, which
+// no site holds); a form before the rooms' sites gives the default without
+// a mark. Read again after the default moved to another site, the rooms
+// take the new one (what a read found is not kept past a change of sites).
+TEST_F(FormeRessourceEssai, UneSalleLitSonSiteOuLeSiteParDefaut) {
+  TSites& sites = InstallerModulesSites(*planning);
+  struct Retrait {
+    TContextePlanning& contexte;
+    ~Retrait() { RetirerModulesSites(contexte); }
+  } retrait{*planning};
+  sites.CreerTables();
+  TypeTableXi tableSites = sites.ModuleSites().Table();
+  // Records 1, 2 (the default) and 3.
+  for (std::uint32_t serie : {1u, 2u, 5u}) {
+    sites.ModuleSites().ViderArticle();
+    auto& s = *reinterpret_cast<TArticleSite*>(tableSites);
+    s.Identifiant = std::int32_t(10 * serie);
+    s.Serie = serie;
+    s.Nom.Affecter("Site " + std::to_string(serie));
+    s.ParDefaut = serie == 2;
+    ASSERT_TRUE(XiInserer(tableSites));
+  }
+  struct : IApplicationPlanning {
+    int debuts = 0;
+    void DebuterSessionDeTravail() override { ++debuts; }
+  } application;
+  planning->Application = &application;
+  base.ActiverEtat(EB_Lecture);
+  auto salle = [](std::string_view nom, std::int32_t site) {
+    OctetsV f = FormeRessource({.genre = GR_Salle, .code = nom, .nom = nom});
+    EcrireEntier(f, 192, site);
+    return f;
+  };
+  // Read from its slot, the room of that name: its site.
+  auto siteDe = [&](std::string_view nom) {
+    std::uint32_t site = ~0u;
+    ressources->ParcourirRessourcesDuGenre(GR_Salle, [&] {
+      if (ressources->ArticleCourant().Nom.Vue() != nom) return false;
+      site = ressources->ArticleCourant().Site;
+      return true;
+    });
+    return site;
+  };
+
+  OuvrirRessources(false, Fichier(LR, {salle("A", 1), salle("B", 5)}));
+  EXPECT_EQ(siteDe("A"), 1u);
+  EXPECT_EQ(siteDe("B"), 3u);
+  EXPECT_EQ(application.debuts, 0);
+  OuvrirRessources(false, Fichier(LR, {salle("A", 1), salle("C", 9), salle("D", 0), salle("E", -2)}));
+  EXPECT_EQ(siteDe("A"), 1u);
+  EXPECT_EQ(siteDe("C"), 2u);
+  EXPECT_EQ(siteDe("D"), 2u);
+  EXPECT_EQ(siteDe("E"), 2u);
+  EXPECT_GE(application.debuts, 1);
+
+  // The default moves from record 2 to record 3.
+  for (std::uint32_t numero : {2u, 3u}) {
+    ASSERT_TRUE(XiAccederArticle(tableSites, numero));
+    reinterpret_cast<TArticleSite*>(tableSites)->ParDefaut = numero == 3;
+    ASSERT_TRUE(XiModifier(tableSites));
+  }
+  // The same module, as a base read again after a change of sites.
+  Ouvrir(*ressources, Fichier(LR, {salle("A", 1), salle("C", 9)}));
+  EXPECT_EQ(siteDe("A"), 1u);
+  EXPECT_EQ(siteDe("C"), 3u);
+
+  application.debuts = 0;
+  Version(4, 0, 9);
+  OuvrirRessources(false, Fichier(LR, {salle("F", 1)}));
+  EXPECT_EQ(siteDe("F"), 3u);
+  EXPECT_EQ(application.debuts, 0);
+  base.DesactiverEtat(EB_Lecture);
+  planning->Application = nullptr;
+}
+
+// The slots of a file given as a list built by the test.
+OctetsV FichierDeSlots(std::size_t longueur, const std::vector<OctetsV>& slots) {
+  OctetsV f(longueur, 0xFF);
+  for (const OctetsV& e : slots) f.insert(f.end(), e.begin(), e.end());
+  return f;
+}
+
+// While a base loads, the records a resource names are found through maps
+// of their tables made once: each resource reads as its slot converted alone
+// outside a load (which searches those tables), for identifiers found, 0,
+// negative, between and past the tables' own, and of a table too sparse to
+// map; a missing one repaired marks the base.
+TEST_F(FormeRessourceEssai, UnChargementTrouveLesReferencesCommeUneRessourceSeule) {
+  auto remplir = [](TModuleTable& module, std::initializer_list<std::int32_t> identifiants,
+                    const std::function<void(std::uint8_t*, std::int32_t)>& champs) {
+    module.CreerTable();
+    for (std::int32_t identifiant : identifiants) {
+      module.ViderArticle();
+      EcrirePetitBoutiste<std::int32_t>(module.Table(), identifiant);
+      champs(module.Table(), identifiant);
+      ASSERT_TRUE(XiInserer(module.Table()));
+    }
+  };
+  auto nom = [](std::uint8_t* a, std::int32_t i) {
+    a[4] = 1;
+    a[5] = std::uint8_t('A' + i % 26);
+  };
+  remplir(InstallerModuleCalendrier(*planning), {3, 7}, nom);
+  remplir(InstallerModuleCursus(*planning), {1, 1000000}, nom);
+  remplir(InstallerModuleLieu(*planning), {2, 4},
+          [](std::uint8_t* a, std::int32_t i) { reinterpret_cast<TArticleLieu*>(a)->Libelle.Affecter(std::to_string(i)); });
+  remplir(InstallerModuleStatut(*planning), {5, 9}, [](std::uint8_t* a, std::int32_t i) {
+    auto& s = *reinterpret_cast<TArticleStatut*>(a);
+    s.Nom.Affecter(i == 5 ? "Certifie" : "Agrege");
+    s.Quotite = 18 * 1000;
+    s.T1 = i == 5 ? 18000 : 15000;
+  });
+
+  struct Cas {
+    std::uint8_t genre;
+    std::int32_t variante, cursus, ville, statut;
+  };
+  const std::vector<Cas> cas = {
+      {GR_Groupe, 7, 1, 0, 0},          {GR_Groupe, 0, 1000000, 0, 0}, {GR_Classe, 0, 0, 0, 0},
+      {GR_PartieNommee, 99, 5, 0, 0},  {GR_Classe, -3, -1, 0, 0},     {GR_Classe, 3, INT32_MAX, 0, 0},
+      {GR_Professeur, 0, 0, 4, 9},      {GR_Professeur, 0, 0, 3, 6},   {GR_Professeur, 0, 0, -2, 0},
+      {GR_Professeur, 0, 0, 1000, 5},
+  };
+  std::vector<OctetsV> slots;
+  for (std::size_t i = 0; i < cas.size(); ++i) {
+    const std::string n = "R" + std::to_string(i);
+    OctetsV f = FormeRessource({.genre = cas[i].genre, .code = n, .nom = n, .web = std::uint32_t(i + 1),
+                                .variante = cas[i].genre == GR_Professeur ? -1 : cas[i].variante});
+    if (cas[i].genre == GR_Professeur) {
+      EcrireEntier(f, 500, cas[i].ville);
+      EcrireEntier(f, 224, cas[i].statut);
+    } else {
+      EcrireEntier(f, 184, cas[i].variante);
+      EcrireEntier(f, 188, cas[i].cursus);
+    }
+    slots.push_back(f);
+  }
+  struct : IApplicationPlanning {
+    int debuts = 0;
+    void DebuterSessionDeTravail() override { ++debuts; }
+  } application;
+  planning->Application = &application;
+  base.ActiverEtat(EB_Lecture);
+  OuvrirRessources(false, Fichier(LR, {slots[0], slots[1], slots[2], slots[6]}));
+  EXPECT_EQ(application.debuts, 0);
+  OuvrirRessources(false, FichierDeSlots(LR, slots));
+  EXPECT_GE(application.debuts, 1);
+  base.DesactiverEtat(EB_Lecture);
+  planning->Application = nullptr;
+
+  struct Attendu {
+    std::uint32_t calendrier, cursus, ville, statut;
+  };
+  const std::vector<Attendu> attendus = {
+      {2, 1, 0, 0}, {0, 2, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0},
+      {1, 0, 0, 0}, {0, 0, 2, 2}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1},
+  };
+  for (std::size_t i = 0; i < cas.size(); ++i) {
+    SCOPED_TRACE("resource " + std::to_string(i));
+    ASSERT_TRUE(ressources->AllerARessourceParIdentifiant(std::uint32_t(i + 1)));
+    const TArticleRessource lu = ressources->ArticleCourant();
+    EXPECT_EQ(lu.Calendrier, attendus[i].calendrier);
+    EXPECT_EQ(lu.Cursus, attendus[i].cursus);
+    EXPECT_EQ(lu.Ville, attendus[i].ville);
+    if (attendus[i].statut != 0) EXPECT_EQ(lu.Statut, attendus[i].statut);
+    std::vector<std::uint8_t> seul(sizeof(TArticleRessource));
+    ASSERT_TRUE(ressources->Deserialiser(slots[i].data(), seul.data(), TIdentifiant(lu.Numero), GM_Creation));
+    TArticleRessource r;
+    std::memcpy(&r, seul.data(), sizeof r);
+    EXPECT_EQ(r.Calendrier, lu.Calendrier);
+    EXPECT_EQ(r.Cursus, lu.Cursus);
+    EXPECT_EQ(r.Ville, lu.Ville);
+    EXPECT_EQ(r.Statut, lu.Statut);
+    EXPECT_EQ(r.Civilite, lu.Civilite);
+  }
+}
 
 }  // namespace
