@@ -1183,12 +1183,26 @@ TEST_F(ServeurTcp, UneDiffusionAtteintLesConnexionsDuMomentApresChaqueChangement
   a.Fermer();
   a.ferme = true;
   ASSERT_TRUE(Attendre([&] { return std::count(pertes.begin(), pertes.end(), na) == 1; }));
+  // From here on, every byte c receives is known.
+  serveur->EnvoyerOrdre(TCommunicationTcpServeur::DestinataireToutesConnexions(), kMarque);
+  ASSERT_TRUE(Attendre([&] { return !c.De(kMarque).empty(); }));
+  c.Oublier();
   diffuser(4);
   Connecte(nb, kEtatLoginConnecte);
   diffuser(5);
   EXPECT_EQ(recues(a), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(recues(b), (std::vector<int>{3, 4}));
   EXPECT_EQ(recues(c), (std::vector<int>{4, 5}));
+  // The frames a kept list sends are byte for byte those of the messages,
+  // in order, and nothing else.
+  OctetsV attendus;
+  for (std::uint8_t n : {4, 5}) {
+    const OctetsV diffusion = tcp_test::Trame(tcp_test::MessageBrut(kDiffusion, 0, 1, {n}));
+    const OctetsV marque = tcp_test::Trame(tcp_test::MessageBrut(kMarque, 0, 0, {}));
+    attendus.insert(attendus.end(), diffusion.begin(), diffusion.end());
+    attendus.insert(attendus.end(), marque.begin(), marque.end());
+  }
+  EXPECT_EQ(c.Octets(), attendus);
 }
 
 TEST_F(ServeurTcp, UneDiffusionChiffreeSuitLaCleDeChaqueConnexionEtSonChangement) {
