@@ -34,6 +34,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -418,6 +419,9 @@ class TOuvriers {
       const int nombre = clients / n + (k < clients % n ? 1 : 0);
       const pid_t pid = ::fork();
       if (pid == 0) {
+        // A bench stopped from outside takes its workers with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() == 1) ::_exit(1);
         ouvrier(*partage_, k, premier, nombre);
         ::_exit(0);
       }
