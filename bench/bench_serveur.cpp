@@ -764,16 +764,22 @@ int main(int argc, char** argv) {
           ->Iterations(2000)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
       benchmark::RegisterBenchmark("ChangementServi/serveur", Changement, 0)
           ->Iterations(g_profil ? 20000 : 500)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
-      benchmark::RegisterBenchmark("Requetes50/redis_ping", Requetes, kRedisPing)
-          ->Iterations(10)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark("Requetes50/redis_ping_entre_publications", Requetes, kRedisPingEntrePublications)
-          ->Iterations(10)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark("Requetes50/serveur", Requetes, kServeur)
-          ->Iterations(10)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark("Diffusion200/redis_publish", Diffusion, true)
-          ->Iterations(200)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
-      benchmark::RegisterBenchmark("Diffusion200/serveur", Diffusion, false)
-          ->Iterations(g_profil ? 3000 : 200)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
+      // Where the clients are started for each run, the sides take turns:
+      // the load of a shared machine moves within a minute.
+      for (int tour = 0; tour < 3; ++tour) {
+        benchmark::RegisterBenchmark("Requetes50/redis_ping", Requetes, kRedisPing)
+            ->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Requetes50/redis_ping_entre_publications", Requetes, kRedisPingEntrePublications)
+            ->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Requetes50/serveur", Requetes, kServeur)
+            ->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+      }
+      for (int tour = 0; tour < 3; ++tour) {
+        benchmark::RegisterBenchmark("Diffusion200/redis_publish", Diffusion, true)
+            ->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("Diffusion200/serveur", Diffusion, false)
+            ->Iterations(g_profil ? 3000 : 200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+      }
       benchmark::Initialize(&argc, argv);
       benchmark::RunSpecifiedBenchmarks();
       benchmark::Shutdown();
