@@ -549,7 +549,9 @@ std::vector<TCommunicationTcpServeur::TCibleEnvoi> TCommunicationTcpServeur::Pre
 
 void TCommunicationTcpServeur::RendreCibles(const TypeInfosEchange& destinataire, std::uint64_t version,
                                             std::vector<TCibleEnvoi>& cibles) {
-  if (DiffusionGardee(destinataire) && table_) {
+  // A list whose table changed during the sends is not kept: a connection
+  // that went meanwhile would have its buffer held past its socket.
+  if (DiffusionGardee(destinataire) && table_ && XiVersion(table_) == version) {
     auto it = std::find_if(diffusions_.begin(), diffusions_.end(),
                            [&](const TDiffusionConnue& d) { return d.Genre == destinataire.Genre; });
     if (it == diffusions_.end()) {
@@ -557,8 +559,6 @@ void TCommunicationTcpServeur::RendreCibles(const TypeInfosEchange& destinataire
       it->Genre = destinataire.Genre;
     }
     if (!it->Prete) {
-      // Kept under the version the list was made for: a connection that
-      // went during the sends changed it, and the next frame walks again.
       it->Version = version;
       it->GenreCryptage = Cryptage ? std::int32_t(Cryptage->Genre) : -1;
       it->Cibles.swap(cibles);
