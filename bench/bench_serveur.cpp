@@ -1,10 +1,16 @@
 // The server program serving a planning base, beside a redis server on the
-// same machine in the same run, both driven by this program's own clients on
-// one loop (so that neither side is limited by a different client):
+// same machine in the same run, both driven by this program's own clients
+// (so that neither side is limited by a different client); where many
+// clients receive what is measured, they are spread over the same number of
+// worker processes on either side (VR_BANC_PROCESSUS, 4 by default), so that
+// the clients' own work does not limit the figure:
 //
 // - requests over 50 connections, one in flight each: the server's clients
 //   are logged in and ciphered, as real clients are, and each asks a request
-//   that the dispatcher answers without a change; redis answers PING;
+//   that the dispatcher answers without a change; redis answers PING, and,
+//   like for like (each request of ours is begun and ended for every client),
+//   PING between two publications to the 50 clients, all subscribed; the CPU
+//   time of the served process and of the clients per request beside;
 // - a served change, the answer received by its requester: a country's code
 //   changed in a base that has its control file, against redis SET with
 //   `appendfsync always` (one sync per write) and without persistence; p50
@@ -27,19 +33,24 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,7 +177,14 @@ class TConnexionRedis {
       for (std::int32_t n; (n = s.Recevoir(tampon, sizeof tampon)) > 0;) recu_.append(tampon, std::size_t(n));
       std::size_t fin;
       while ((fin = Fin(debut_)) != std::string::npos) {
+        // A message pushed to a subscriber of a connection that speaks the
+        // third protocol answers no command of its own.
+        const bool poussee = recu_[debut_] == '>';
         debut_ = fin;
+        if (poussee) {
+          ++poussees_;
+          continue;
+        }
         ++reponses_;
         if (SurReponse) SurReponse();
       }
@@ -184,6 +202,7 @@ class TConnexionRedis {
     return socket_.Envoyer(commande.data(), std::int32_t(commande.size())) == std::int32_t(commande.size());
   }
   int Reponses() const { return reponses_; }
+  std::int64_t Poussees() const { return poussees_; }
   std::function<void()> SurReponse;
 
  private:
@@ -193,13 +212,15 @@ class TConnexionRedis {
     const std::size_t ligne = recu_.find("\r\n", p);
     if (ligne == std::string::npos) return std::string::npos;
     const char genre = recu_[p];
-    if (genre == '+' || genre == '-' || genre == ':') return ligne + 2;
-    const long n = std::strtol(recu_.c_str() + p + 1, nullptr, 10);
-    if (genre == '$') {
+    if (genre == '+' || genre == '-' || genre == ':' || genre == '_' || genre == '#' || genre == ',')
+      return ligne + 2;
+    long n = std::strtol(recu_.c_str() + p + 1, nullptr, 10);
+    if (genre == '$' || genre == '=' || genre == '!') {
       if (n < 0) return ligne + 2;
       const std::size_t fin = ligne + 2 + std::size_t(n) + 2;
       return fin <= recu_.size() ? fin : std::string::npos;
     }
+    if (genre == '%') n *= 2;  // a map: its keys and values
     std::size_t q = ligne + 2;
     for (long i = 0; i < n && q != std::string::npos; ++i) q = Fin(q);
     return q;
@@ -210,6 +231,7 @@ class TConnexionRedis {
   std::size_t debut_ = 0;
   bool connecte_ = false, ferme_ = false, ouvert_ = false;
   int reponses_ = 0;
+  std::int64_t poussees_ = 0;
 };
 
 std::string Resp(const std::vector<std::string>& mots) {
@@ -255,46 +277,83 @@ struct TRun {
   double p99 = 0;            // seconds, for latencies
   double pireMediane = 0;    // seconds: the worst client's median lag
   double medianeClients = 0; // seconds: the median lag of all clients
+  double cpuPair = 0;        // seconds of the served process's CPU per request
+  double cpuClients = 0;     // seconds of the client processes' CPU per request
 };
 std::map<std::string, std::vector<TRun>> g_runs;
 
 
-// --- requests over 50 connections
+// --- requests over 50 connections, driven from worker processes
 
-// Answers per iteration: the server's clients see every request begin and
-// end, which costs them far more than a PING costs redis's.
-int RequetesParIteration(bool redis) { return redis ? 5000 : 500; }
+// The clients of either side are spread over the same number of worker
+// processes: a client of the server checks, deciphers and inflates every
+// frame it receives (each request is begun and ended for every client), and
+// one process driving all 50 would measure itself rather than the server.
+enum TCoteRequetes { kServeur, kRedisPing, kRedisPingEntrePublications };
+constexpr int kProcessusMaximum = 16;
+int ProcessusClients() {
+  const char* v = std::getenv("VR_BANC_PROCESSUS");
+  return std::clamp(v ? std::atoi(v) : 4, 1, kProcessusMaximum);
+}
 
-void Requetes(benchmark::State& state, bool redis) {
-  std::vector<std::function<void()>> relancer;
-  std::vector<std::unique_ptr<TConnexionRedis>> connexions;
-  std::int64_t repondues = 0;
-  bool enCours = true;
+constexpr int kToursMaximum = 3000;
+
+// What the bench and its workers share, mapped before the forks.
+struct TPartage {
+  std::atomic<int> prets{0}, echecs{0};
+  std::atomic<bool> partir{false}, arreter{false};
+  // Requests: the answers each worker's clients received.
+  std::atomic<std::int64_t> repondues[kProcessusMaximum];
+  // A broadcast: the change in flight and when it left (the steady clock is
+  // the machine's, the same in every process), the arrivals, the last one,
+  // and each client's lag for each change.
+  std::atomic<int> tour{0};
+  std::atomic<std::int64_t> departNs{0}, arrivees{0}, derniereNs{0};
+  float lags[kClientsDiffusion][kToursMaximum];
+};
+
+std::int64_t Ns(Horloge::time_point t) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+// The CPU time a process has used so far, in seconds (all its threads).
+double TempsCpuDe(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string texte((std::istreambuf_iterator<char>(f)), {});
+  // The command's name may hold spaces: fields are counted after its ')'.
+  const auto fin = texte.rfind(')');
+  if (fin == std::string::npos) return 0;
+  std::istringstream champs(texte.substr(fin + 2));
+  std::string champ;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && champs >> champ; ++i)
+    if (i == 14 || i == 15) ticks += std::strtod(champ.c_str(), nullptr);
+  return ticks / double(::sysconf(_SC_CLK_TCK));
+}
+
+// One worker's clients, on the worker's own loop, each with one request in
+// flight from `partir` until `arreter`.
+[[noreturn]] void Ouvrier(TPartage& partage, int indice, int premier, int nombre, TCoteRequetes cote) {
+  TBoucleMessages boucle;
+  DefinirBoucleCourante(&boucle);
+  std::atomic<std::int64_t>& repondues = partage.repondues[indice];
   int enVol = 0;
-  if (redis) {
-    if (!g_redis) return state.SkipWithError("no redis-server");
-    static const std::string kPing = Resp({"PING"});
-    for (int i = 0; i < kClientsRequetes; ++i) {
-      connexions.push_back(std::make_unique<TConnexionRedis>(g_redis->port));
-      TConnexionRedis* c = connexions.back().get();
-      if (!c->Ouvert()) return state.SkipWithError("redis connection");
+  std::vector<std::function<void()>> relancer;
+  std::vector<std::unique_ptr<TClientServeur>> clients;
+  std::vector<std::unique_ptr<TConnexionRedis>> connexions;
+  auto echec = [&] {
+    ++partage.echecs;
+    ::_exit(1);
+  };
+  if (cote == kServeur) {
+    for (int i = premier; i < premier + nombre; ++i) {
+      clients.push_back(std::make_unique<TClientServeur>(i));
+      TClientServeur* c = clients.back().get();
+      if (!c->Ouvrir()) echec();
       c->SurReponse = [&, c] {
         ++repondues;
         --enVol;
-        if (enCours && c->Envoyer(kPing)) ++enVol;
-      };
-      relancer.push_back([&, c] {
-        if (c->Envoyer(kPing)) ++enVol;
-      });
-    }
-  } else {
-    if (!ClientsServeur(kClientsRequetes)) return state.SkipWithError("clients not logged in");
-    for (auto& client : g_clients) {
-      TClientServeur* c = client.get();
-      c->SurReponse = [&, c] {
-        ++repondues;
-        --enVol;
-        if (enCours) {
+        if (!partage.arreter) {
           c->Requete(kRequeteSansChangement, 0, {});
           ++enVol;
         }
@@ -304,30 +363,157 @@ void Requetes(benchmark::State& state, bool redis) {
         ++enVol;
       });
     }
+  } else {
+    // Framed: a publication to every subscribed client before the PING and
+    // one after, in one write as the server's begin, answer and end leave
+    // in one pass; the request is answered once its three replies came.
+    const bool encadre = cote == kRedisPingEntrePublications;
+    static const std::string kPing = Resp({"PING"});
+    static const std::string kEncadre =
+        Resp({"PUBLISH", "requetes", "debut"}) + kPing + Resp({"PUBLISH", "requetes", "fin"});
+    const std::string& requete = encadre ? kEncadre : kPing;
+    const int parRequete = encadre ? 3 : 1;
+    for (int i = 0; i < nombre; ++i) {
+      connexions.push_back(std::make_unique<TConnexionRedis>(g_redis->port));
+      TConnexionRedis* c = connexions.back().get();
+      if (!c->Ouvert()) echec();
+      if (encadre) {
+        // The third protocol lets a subscribed connection send any command.
+        if (!c->Envoyer(Resp({"HELLO", "3"})) || !Pomper([&] { return c->Reponses() == 1; }) ||
+            !c->Envoyer(Resp({"SUBSCRIBE", "requetes"})) || !Pomper([&] { return c->Poussees() == 1; }))
+          echec();
+      }
+      auto recues = std::make_shared<int>(0);
+      c->SurReponse = [&, c, recues, parRequete] {
+        if (++*recues < parRequete) return;
+        *recues = 0;
+        ++repondues;
+        --enVol;
+        if (!partage.arreter && c->Envoyer(requete)) ++enVol;
+      };
+      relancer.push_back([&, c] {
+        if (c->Envoyer(requete)) ++enVol;
+      });
+    }
   }
+  ++partage.prets;
+  Pomper([&] { return partage.partir.load(); }, std::chrono::minutes(5));
   for (auto& r : relancer) r();
-  // A round before measuring: whatever is set up on first use.
-  const int parIteration = RequetesParIteration(redis);
-  Pomper([&] { return repondues >= parIteration; });
+  Pomper([&] { return partage.arreter.load(); }, std::chrono::minutes(5));
+  Pomper([&] { return enVol == 0; }, 2s);
+  ::_exit(0);
+}
+
+// The workers of one run of one side.
+class TOuvriers {
+ public:
+  // `ouvrier` runs in each worker with its index, its first client's
+  // number among `clients` and its count of them; it never returns.
+  TOuvriers(int clients, const std::function<void(TPartage&, int, int, int)>& ouvrier) {
+    void* m = ::mmap(nullptr, sizeof(TPartage), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) return;
+    partage_ = new (m) TPartage;
+    const int n = ProcessusClients();
+    std::fflush(nullptr);
+    for (int k = 0, premier = 0; k < n; ++k) {
+      const int nombre = clients / n + (k < clients % n ? 1 : 0);
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        // A bench stopped from outside takes its workers with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() == 1) ::_exit(1);
+        ouvrier(*partage_, k, premier, nombre);
+        ::_exit(0);
+      }
+      if (pid < 0) return;
+      pids_.push_back(pid);
+      premier += nombre;
+    }
+  }
+  ~TOuvriers() {
+    if (partage_) partage_->arreter = true;
+    for (pid_t pid : pids_) {
+      // A worker drains its last answers first; one that hangs is ended.
+      bool fini = false;
+      for (int i = 0; i < 300 && !fini; ++i) {
+        fini = ::waitpid(pid, nullptr, WNOHANG) == pid;
+        if (!fini) std::this_thread::sleep_for(10ms);
+      }
+      if (!fini) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+      }
+    }
+    if (partage_) ::munmap(partage_, sizeof(TPartage));
+  }
+  // True once every worker has its clients connected, False when one failed.
+  bool Prets() {
+    if (!partage_ || pids_.size() != std::size_t(ProcessusClients())) return false;
+    const auto fin = Horloge::now() + 60s;
+    while (partage_->prets < int(pids_.size()) && partage_->echecs == 0 && Horloge::now() < fin)
+      std::this_thread::sleep_for(5ms);
+    return partage_->prets == int(pids_.size());
+  }
+  void Partir() { partage_->partir = true; }
+  TPartage& Partage() { return *partage_; }
+  std::int64_t Repondues() const {
+    std::int64_t n = 0;
+    for (std::size_t k = 0; k < pids_.size(); ++k) n += partage_->repondues[k];
+    return n;
+  }
+  double TempsCpu() const {
+    double s = 0;
+    for (pid_t pid : pids_) s += TempsCpuDe(pid);
+    return s;
+  }
+
+ private:
+  TPartage* partage_ = nullptr;
+  std::vector<pid_t> pids_;
+};
+
+void Requetes(benchmark::State& state, TCoteRequetes cote) {
+  pid_t pair = 0;
+  if (cote == kServeur) {
+    // The bench's own clients would see every request begin and end.
+    g_clients.clear();
+    Pomper([] { return false; }, 200ms);
+    pair = g_environnement->serveur->Pid();
+  } else {
+    if (!g_redis) return state.SkipWithError("no redis-server");
+    pair = g_redis->programme->Pid();
+  }
+  TOuvriers ouvriers(kClientsRequetes, [cote](TPartage& partage, int indice, int premier, int nombre) {
+    Ouvrier(partage, indice, premier, nombre, cote);
+  });
+  if (!ouvriers.Prets()) return state.SkipWithError("clients not connected");
+  ouvriers.Partir();
+  // A moment before measuring: whatever is set up on first use.
+  std::this_thread::sleep_for(200ms);
+  const double cpuPair = TempsCpuDe(pair), cpuClients = ouvriers.TempsCpu();
   std::int64_t mesurees = 0;
   double secondes = 0;
   for (auto _ : state) {
-    const std::int64_t debut = repondues;
+    const std::int64_t debut = ouvriers.Repondues();
     const auto t0 = Horloge::now();
-    if (!Pomper([&] { return repondues >= debut + parIteration; })) {
+    std::this_thread::sleep_for(200ms);
+    const std::int64_t fin = ouvriers.Repondues();
+    const double s = std::chrono::duration<double>(Horloge::now() - t0).count();
+    if (fin == debut) {
       state.SkipWithError("answers lost");
       break;
     }
-    const double s = std::chrono::duration<double>(Horloge::now() - t0).count();
     state.SetIterationTime(s);
-    mesurees += repondues - debut;
+    mesurees += fin - debut;
     secondes += s;
   }
-  enCours = false;
-  Pomper([&] { return enVol == 0; });
-  for (auto& c : g_clients) c->SurReponse = nullptr;
+  const double parRequete = mesurees > 0 ? 1.0 / double(mesurees) : 0;
+  TRun run{secondes > 0 ? double(mesurees) / secondes : 0};
+  run.cpuPair = (TempsCpuDe(pair) - cpuPair) * parRequete;
+  run.cpuClients = (ouvriers.TempsCpu() - cpuClients) * parRequete;
   state.SetItemsProcessed(mesurees);
-  if (secondes > 0) g_runs[redis ? "requetes redis" : "requetes"].push_back({double(mesurees) / secondes});
+  static const char* kNoms[] = {"requetes", "requetes redis", "requetes redis encadrees"};
+  if (secondes > 0) g_runs[kNoms[cote]].push_back(run);
 }
 
 // --- a served change, answered to its requester
@@ -374,67 +560,101 @@ void Changement(benchmark::State& state, int peer) {
 
 // --- a change to 200 clients, until the last has it
 
-void Diffusion(benchmark::State& state, bool redis) {
-  std::vector<std::vector<double>> lags(kClientsDiffusion);
-  std::vector<double> derniers;
-  std::vector<std::unique_ptr<TConnexionRedis>> abonnes;
-  std::unique_ptr<TConnexionRedis> editeur;
-  std::vector<int> recues(kClientsDiffusion, 0);
-  Horloge::time_point t0;
-  int attendues = 0, arrivees = 0;
-  auto arrivee = [&](int i) {
-    if (++recues[i] != attendues) return;
-    lags[std::size_t(i)].push_back(std::chrono::duration<double>(Horloge::now() - t0).count());
-    ++arrivees;
+// A worker's share of the 200 clients (server clients from number 1: the
+// requester is the bench's 0), each noting its lag for every change.
+[[noreturn]] void OuvrierDiffusion(TPartage& partage, int premier, int nombre, bool redis) {
+  TBoucleMessages boucle;
+  DefinirBoucleCourante(&boucle);
+  std::vector<int> recues(std::size_t(nombre), 0);
+  auto arrivee = [&](int k) {
+    const int tour = partage.tour;
+    if (tour < 1 || tour > kToursMaximum || ++recues[std::size_t(k)] != tour) return;
+    const std::int64_t maintenant = Ns(Horloge::now());
+    partage.lags[premier + k][tour - 1] = float(maintenant - partage.departNs);
+    std::int64_t derniere = partage.derniereNs;
+    while (derniere < maintenant && !partage.derniereNs.compare_exchange_weak(derniere, maintenant)) {
+    }
+    ++partage.arrivees;
   };
+  std::vector<std::unique_ptr<TClientServeur>> clients;
+  std::vector<std::unique_ptr<TConnexionRedis>> abonnes;
+  for (int k = 0; k < nombre; ++k) {
+    if (redis) {
+      abonnes.push_back(std::make_unique<TConnexionRedis>(g_redis->port));
+      TConnexionRedis* c = abonnes.back().get();
+      if (!c->Ouvert() || !c->Envoyer(Resp({"SUBSCRIBE", "base"})) || !Pomper([&] { return c->Reponses() == 1; })) {
+        ++partage.echecs;
+        ::_exit(1);
+      }
+      c->SurReponse = [&, k] { arrivee(k); };
+    } else {
+      clients.push_back(std::make_unique<TClientServeur>(premier + k + 1));
+      if (!clients.back()->Ouvrir()) {
+        ++partage.echecs;
+        ::_exit(1);
+      }
+      clients.back()->SurModification = [&, k] { arrivee(k); };
+    }
+  }
+  ++partage.prets;
+  Pomper([&] { return partage.arreter.load(); }, std::chrono::minutes(30));
+  ::_exit(0);
+}
+
+void Diffusion(benchmark::State& state, bool redis) {
+  std::unique_ptr<TConnexionRedis> editeur;
   TClientServeur* demandeur = nullptr;
   if (redis) {
     if (!g_redis) return state.SkipWithError("no redis-server");
-    const std::string abonnement = Resp({"SUBSCRIBE", "base"});
-    for (int i = 0; i < kClientsDiffusion; ++i) {
-      abonnes.push_back(std::make_unique<TConnexionRedis>(g_redis->port));
-      TConnexionRedis* c = abonnes.back().get();
-      if (!c->Ouvert() || !c->Envoyer(abonnement) || !Pomper([&] { return c->Reponses() == 1; }))
-        return state.SkipWithError("redis subscription");
-      c->SurReponse = [&, i] { arrivee(i); };
-    }
     editeur = std::make_unique<TConnexionRedis>(g_redis->port);
     if (!editeur->Ouvert()) return state.SkipWithError("redis connection");
   } else {
-    // The requester and the 200 clients who receive its change.
-    if (!ClientsServeur(kClientsDiffusion + 1) || !PaysDuBanc()) return state.SkipWithError("clients not logged in");
+    // The requester, whose change the 200 clients of the workers receive.
+    if (!ClientsServeur(1) || !PaysDuBanc()) return state.SkipWithError("clients not logged in");
     demandeur = g_clients.front().get();
-    for (int i = 0; i < kClientsDiffusion; ++i) g_clients[std::size_t(i) + 1]->SurModification = [&, i] { arrivee(i); };
   }
+  TOuvriers ouvriers(kClientsDiffusion, [redis](TPartage& partage, int, int premier, int nombre) {
+    OuvrierDiffusion(partage, premier, nombre, redis);
+  });
+  if (!ouvriers.Prets()) return state.SkipWithError("clients not connected");
+  // The logins' users bases have come.
+  Pomper([] { return false; }, 300ms);
+  TPartage& partage = ouvriers.Partage();
   // A record's file form as the change carries it.
   const std::string enregistrement(kFormePays, 'x');
+  std::vector<double> derniers;
   int tour = 0;
   for (auto _ : state) {
+    if (tour == kToursMaximum) {
+      state.SkipWithError("too many changes");
+      break;
+    }
     ++tour;
-    ++attendues;
     const int reponses = demandeur ? demandeur->Reponses() : 0;
-    arrivees = 0;
-    t0 = Horloge::now();
+    partage.derniereNs = 0;
+    partage.tour = tour;
+    partage.departNs = Ns(Horloge::now());
     if (redis) {
       editeur->Envoyer(Resp({"PUBLISH", "base", enregistrement}));
     } else {
       const std::uint8_t code[] = {1, std::uint8_t(tour % 2 ? 'A' : 'B')};
       demandeur->Requete(kModifierCodePays, std::uint32_t(g_pays), code);
     }
-    if (!Pomper([&] { return arrivees == kClientsDiffusion; })) {
+    if (!Pomper([&] { return partage.arrivees == std::int64_t(kClientsDiffusion) * tour; })) {
       state.SkipWithError("broadcast lost");
       break;
     }
-    const double s = std::chrono::duration<double>(Horloge::now() - t0).count();
+    const double s = double(partage.derniereNs - partage.departNs) * 1e-9;
     state.SetIterationTime(s);
     derniers.push_back(s);
     // The requester's answer too, before the next change.
     if (demandeur) Pomper([&] { return demandeur->Reponses() > reponses; });
   }
-  for (auto& c : g_clients) c->SurModification = nullptr;
   if (derniers.empty()) return;
   std::vector<double> medianes, toutes;
-  for (const auto& l : lags) {
+  for (int i = 0; i < kClientsDiffusion; ++i) {
+    std::vector<double> l(partage.lags[i], partage.lags[i] + tour);
+    for (double& v : l) v *= 1e-9;
     medianes.push_back(Quantile(l, 0.5));
     toutes.insert(toutes.end(), l.begin(), l.end());
   }
@@ -456,10 +676,24 @@ std::optional<TRun> Meilleur(const std::string& nom, bool debit) {
 void Comparer() {
   const auto us = [](double s) { return s * 1e6; };
   if (auto nous = Meilleur("requetes", true)) {
-    std::printf("requests over 50 connections (server): %.0f requests/s\n", nous->valeur);
+    const int processus = ProcessusClients();
+    std::printf("requests over 50 connections (server): %.0f requests/s, clients in %d processes; server CPU %.1f us "
+                "and the clients' %.1f us per request\n",
+                nous->valeur, processus, us(nous->cpuPair), us(nous->cpuClients));
     if (auto redis = Meilleur("requetes redis", true))
-      std::printf("requests over 50 connections: %.2fx redis ping (goal >= 1.0x), %.0f against %.0f requests/s\n",
-                  nous->valeur / redis->valeur, nous->valeur, redis->valeur);
+      std::printf("requests over 50 connections: %.2fx redis ping (goal >= 1.0x), %.0f against %.0f requests/s; "
+                  "server CPU per request %.1f against %.1f us, the clients' %.1f against %.1f us\n",
+                  nous->valeur / redis->valeur, nous->valeur, redis->valeur, us(nous->cpuPair), us(redis->cpuPair),
+                  us(nous->cpuClients), us(redis->cpuClients));
+    // Each request of ours is begun and ended for every logged-in client:
+    // the peer does the same work when a publication to the 50 subscribed
+    // clients comes before and after each PING.
+    if (auto redis = Meilleur("requetes redis encadrees", true))
+      std::printf("requests over 50 connections, like for like: %.2fx redis ping between two publishes to 50 "
+                  "subscribers, %.0f against %.0f requests/s; server CPU per request %.1f against %.1f us, the "
+                  "clients' %.1f against %.1f us\n",
+                  nous->valeur / redis->valeur, nous->valeur, redis->valeur, us(nous->cpuPair), us(redis->cpuPair),
+                  us(nous->cpuClients), us(redis->cpuClients));
   }
   if (auto nous = Meilleur("changement", false)) {
     std::printf("served change (server): p50 %.0f us, p99 %.0f us\n", us(nous->valeur), us(nous->p99));
@@ -530,14 +764,22 @@ int main(int argc, char** argv) {
           ->Iterations(2000)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
       benchmark::RegisterBenchmark("ChangementServi/serveur", Changement, 0)
           ->Iterations(g_profil ? 20000 : 500)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
-      benchmark::RegisterBenchmark("Requetes50/redis_ping", Requetes, true)
-          ->Iterations(10)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark("Requetes50/serveur", Requetes, false)
-          ->Iterations(10)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark("Diffusion200/redis_publish", Diffusion, true)
-          ->Iterations(200)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
-      benchmark::RegisterBenchmark("Diffusion200/serveur", Diffusion, false)
-          ->Iterations(g_profil ? 3000 : 200)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
+      // Where the clients are started for each run, the sides take turns:
+      // the load of a shared machine moves within a minute.
+      for (int tour = 0; tour < 3; ++tour) {
+        benchmark::RegisterBenchmark("Requetes50/redis_ping", Requetes, kRedisPing)
+            ->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Requetes50/redis_ping_entre_publications", Requetes, kRedisPingEntrePublications)
+            ->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Requetes50/serveur", Requetes, kServeur)
+            ->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+      }
+      for (int tour = 0; tour < 3; ++tour) {
+        benchmark::RegisterBenchmark("Diffusion200/redis_publish", Diffusion, true)
+            ->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("Diffusion200/serveur", Diffusion, false)
+            ->Iterations(g_profil ? 3000 : 200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+      }
       benchmark::Initialize(&argc, argv);
       benchmark::RunSpecifiedBenchmarks();
       benchmark::Shutdown();

@@ -201,6 +201,43 @@ TEST_F(RegleDeReponse, UneReponseParRequeteLaSienneSonOctetOuZeroSiElleLeve) {
   for (const auto& l : temoin.Lignes()) EXPECT_NE(l.rfind("reponse", 0), 0u) << l;
 }
 
+// Requests sent together leave the client in one send and reach the server
+// in one read: each is still begun, answered once and ended before the next
+// one begins, in the order sent, for the requester, and another client sees
+// each begin and end.
+TEST_F(RegleDeReponse, DesRequetesEnvoyeesEnsembleSontRepondueesChacuneUneFoisDansLOrdre) {
+  TProcessus& temoin = Client(kProfesseur, {"login", "utilisateurs", "attendre", "fin", "5"});
+  ASSERT_TRUE(temoin.AttendreLigne([](const std::string& l) { return l.rfind("utilisateurs ", 0) == 0; }))
+      << Journaux();
+  TProcessus& demandeur = Client(kAdministrateur, {"login",
+                                                   "envoyer", "CM_CREER_MATIERE", "0", CreationMatiere("MA", "Maths"),
+                                                   "envoyer", "CM_SUPPRIMER_TABLEAU_MATIERES", "0", "00000000",
+                                                   "envoyer", "CM_MODIFIER_LIBELLE_MATIERE", "999999", "-",
+                                                   "envoyer", "CM_CREER_MATIERE", "0", CreationMatiere("PH", "Physique"),
+                                                   "envoyer", "CM_MODIFIER_LIBELLE_MATIERE", "999998", "-",
+                                                   "attendre", "reponses", "5", "attendre", "fin", "5", "quitter"});
+  ASSERT_EQ(demandeur.AttendreFin(), 0) << Journaux();
+  ASSERT_EQ(temoin.AttendreFin(), 0) << Journaux();
+  std::vector<std::string> vu;
+  for (const std::string& l : Depuis(demandeur, "debut"))
+    if (l == "debut" || l == "fin" || l.rfind("reponse ", 0) == 0) vu.push_back(l);
+  ASSERT_EQ(vu.size(), 15u) << Journaux();
+  const std::int32_t maths = IdentifiantRepondu(vu[1]), physique = IdentifiantRepondu(vu[10]);
+  EXPECT_NE(maths, 0) << vu[1];
+  EXPECT_NE(physique, 0) << vu[10];
+  EXPECT_NE(maths, physique);
+  const std::vector<std::string> reponses = {vu[1], "reponse 01", "reponse 00", vu[10], "reponse 00"};
+  for (std::size_t k = 0; k < 5; ++k) {
+    EXPECT_EQ(vu[3 * k], "debut") << k;
+    EXPECT_EQ(vu[3 * k + 1], reponses[k]) << k;
+    EXPECT_EQ(vu[3 * k + 2], "fin") << k;
+  }
+  const auto temoinVu = Depuis(temoin, "debut");
+  EXPECT_EQ(std::count(temoinVu.begin(), temoinVu.end(), "debut"), 5) << Journaux();
+  EXPECT_EQ(std::count(temoinVu.begin(), temoinVu.end(), "fin"), 5) << Journaux();
+  for (const auto& l : temoin.Lignes()) EXPECT_NE(l.rfind("reponse", 0), 0u) << l;
+}
+
 TEST_F(TroisProcessus, ServeurSansControleurFermeLesNouvellesConnexionsCauseTrois) {
   TProcessus& avant = Client(kAdministrateur, {"login", "quitter"});
   ASSERT_EQ(avant.AttendreFin(), 0) << Journaux();

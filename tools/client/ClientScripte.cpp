@@ -508,6 +508,10 @@ bool TClientScripte::Etape(const TEtape& etape) {
                                       etape.Octets);
       return Attendre([&] { return reponses_ > avant; }, etape.Texte);
     }
+    case TGenreEtape::Envoyer:
+      session_->Tcp()->EnvoyerRequete(session_->Tcp()->DestinataireConnexion(0), etape.Code, etape.Valeur,
+                                      etape.Octets);
+      return true;
     case TGenreEtape::Reponse:
       if (reponses_ > 0 && derniereReponse_ == etape.Octets) return true;
       Ecrire("echec " + etape.Texte + " : derniere reponse " +
@@ -529,6 +533,9 @@ bool TClientScripte::Etape(const TEtape& etape) {
           break;
         case TEvenementAttendu::Message:
           compte = &messages_;
+          break;
+        case TEvenementAttendu::Reponses:
+          compte = &reponses_;
           break;
       }
       return Attendre([&] { return *compte >= etape.Nombre; }, etape.Texte);

@@ -109,6 +109,10 @@ bool LireEtapes(const std::vector<std::string>& mots, std::vector<TEtape>& etape
       e.Genre = TGenreEtape::Requete;
       bon = argument(a) && LireCodeRequete(a, e.Code) && argument(b) && LireEntier(b, e.Valeur) && argument(c) &&
             LireOctetsHex(c, e.Octets);
+    } else if (nom == "envoyer") {
+      e.Genre = TGenreEtape::Envoyer;
+      bon = argument(a) && LireCodeRequete(a, e.Code) && argument(b) && LireEntier(b, e.Valeur) && argument(c) &&
+            LireOctetsHex(c, e.Octets);
     } else if (nom == "reponse") {
       e.Genre = TGenreEtape::Reponse;
       bon = argument(a) && LireOctetsHex(a, e.Octets);
@@ -126,6 +130,8 @@ bool LireEtapes(const std::vector<std::string>& mots, std::vector<TEtape>& etape
           e.Evenement = TEvenementAttendu::Fin;
         else if (a == "message")
           e.Evenement = TEvenementAttendu::Message;
+        else if (a == "reponses")
+          e.Evenement = TEvenementAttendu::Reponses;
         else
           bon = false;
         bon = bon && argument(b) && LireEntier(b, e.Nombre) && e.Nombre >= 0;

@@ -12,9 +12,12 @@
 //   requete CODE VALEUR OCTETS  send a request and wait for its answer. CODE is
 //                               a number (decimal or 0x...) or a command name;
 //                               OCTETS the parameters in hex, "-" for none
+//   envoyer CODE VALEUR OCTETS  send a request without waiting for its answer:
+//                               the requests of steps that follow one another
+//                               leave together, in one send
 //   reponse OCTETS              the last answer was exactly these bytes (hex,
 //                               result byte first; "-" for an empty answer)
-//   attendre diffusion|debut|fin|message N
+//   attendre diffusion|debut|fin|message|reponses N
 //                               wait until N of these have come since the start
 //                               (a message of the server's stop, kind 1, prints
 //                               "arret MINUTES"; the others "message CODE TEXT")
@@ -50,6 +53,7 @@ enum class TGenreEtape {
   Utilisateurs,
   Base,
   Requete,
+  Envoyer,
   Reponse,
   Attendre,
   CreerUtilisateur,
@@ -62,7 +66,7 @@ enum class TGenreEtape {
   Quitter,
 };
 
-enum class TEvenementAttendu { Diffusion, Debut, Fin, Message, Deconnexion };
+enum class TEvenementAttendu { Diffusion, Debut, Fin, Message, Reponses, Deconnexion };
 
 struct TEtape {
   TGenreEtape Genre = TGenreEtape::Login;

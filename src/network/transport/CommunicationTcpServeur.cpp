@@ -186,6 +186,7 @@ void TCommunicationTcpServeur::RemplirNouveauClient(std::int32_t numero, std::in
 void TCommunicationTcpServeur::LibererTable() {
   std::lock_guard<std::mutex> verrou(VerrouTableClients());
   if (!table_) return;
+  OublierDiffusions();
   // The sockets are this component's: they go with their records.
   ParcourirClients(table_, [](std::uint32_t, const TypeClient& client) { delete client.Socket; });
   DetruireTableClients(table_);
@@ -270,6 +271,8 @@ void TCommunicationTcpServeur::ClientCourantDeconnecte(bool notifier) {
   XiDepilerPosition(table_);
 
   if (ChercherClient(client.IdentConnexion)) {
+    // Its buffer must not outlive its socket in a kept list.
+    OublierDiffusions();
     TypeClient& courant = ClientCourant(table_);
     LibererClient(courant);
     net::TSocketTcp* socket = courant.Socket;
@@ -472,19 +475,12 @@ bool TCommunicationTcpServeur::TraiterOrdreReseau(const sockaddr_in& adresse, co
 
 void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& destinataire, std::vector<std::uint8_t>& trame) {
   if (!table_) return;
-  // The connections are taken in one walk of the table, each with what its
-  // send needs: its socket, its buffer (held, so that it outlives a
-  // connection closed meanwhile) and its setting. A relayed client has no
-  // socket.
-  cibles_.clear();
-  ParcourirDestinataires(table_, destinataire, [this](const TypeClient& client) {
-    if (!client.Socket || !client.BufferEnvoi) return;
-    client.BufferEnvoi->Referencer();
-    cibles_.push_back({client.Socket, client.BufferEnvoi, client.CryptageEnvoi});
-  });
-  if (cibles_.empty()) return;
-  std::vector<TCibleEnvoi> cibles;
-  cibles.swap(cibles_);
+  std::uint64_t version = 0;
+  std::vector<TCibleEnvoi> cibles = PrendreCibles(destinataire, version);
+  if (cibles.empty()) {
+    RendreCibles(destinataire, version, cibles);
+    return;
+  }
   ArreterTimerInactivite();
   // One digest of the plain frame for every connection, and one buffer
   // enciphered again for each.
@@ -500,32 +496,97 @@ void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& destinataire
       if (cible.Reglage.Mode == 2 && !empreinte) empreinte = crypto::Md5(std::span<const std::uint8_t>(trame));
       chiffree_.assign(trame.begin(), trame.end());
       bool pret;
-      if (cible.Reglage.Mode == 2 && Cryptage->Genre == Genre_Cryptage_AES)
-        pret = ChiffrerTrame(chiffree_, *empreinte, AesConnexion(socket, cible.Reglage));
+      if (cible.Reglage.Mode == 2 && cible.Aes)
+        pret = ChiffrerTrame(chiffree_, *empreinte, *cible.Aes);
       else if (cible.Reglage.Mode == 2)
         pret = ChiffrerTrame(chiffree_, cible.Reglage, *empreinte);
       else
         pret = ChiffrerTrame(chiffree_, cible.Reglage);
       if (pret) EcrireConnexion(socket, *cible.Buffer, chiffree_.data(), chiffree_.size());
     }
-    cible.Buffer->Liberer();
   }
   XiDepilerPosition(table_);
-  // The list is kept for the next frame, unless a send made one meanwhile.
-  if (cibles_.empty()) {
-    cibles.clear();
-    cibles_.swap(cibles);
-  }
+  RendreCibles(destinataire, version, cibles);
   RelancerTimerInactivite();
 }
 
-TClassCryptageClientServeur::TAesPrepare& TCommunicationTcpServeur::AesConnexion(const net::TSocketTcp* socket,
-                                                                                const TypeReglageCryptage& reglage) {
+std::vector<TCommunicationTcpServeur::TCibleEnvoi> TCommunicationTcpServeur::PrendreCibles(
+    const TypeInfosEchange& destinataire, std::uint64_t& version) {
+  version = XiVersion(table_);
+  const std::int32_t genreCryptage = Cryptage ? std::int32_t(Cryptage->Genre) : -1;
+  std::vector<TCibleEnvoi> cibles;
+  if (DiffusionGardee(destinataire)) {
+    for (TDiffusionConnue& connue : diffusions_) {
+      if (connue.Genre != destinataire.Genre || !connue.Prete) continue;
+      // Taken out while the frame goes: a send may close a connection, whose
+      // handler may broadcast meanwhile.
+      connue.Prete = false;
+      cibles.swap(connue.Cibles);
+      if (connue.Version == version && connue.GenreCryptage == genreCryptage) return cibles;
+      for (const TCibleEnvoi& cible : cibles) cible.Buffer->Liberer();
+      cibles.clear();
+      break;
+    }
+  } else {
+    // The list is kept for the next frame, unless a send made one meanwhile.
+    cibles.swap(cibles_);
+    cibles.clear();
+  }
+  // The connections are taken in one walk of the table, each with what its
+  // send needs: its socket, its buffer (held, so that it outlives a
+  // connection closed meanwhile) and its setting. A relayed client has no
+  // socket.
+  ParcourirDestinataires(table_, destinataire, [&cibles](const TypeClient& client) {
+    if (!client.Socket || !client.BufferEnvoi) return;
+    client.BufferEnvoi->Referencer();
+    cibles.push_back({client.Socket, client.BufferEnvoi, client.CryptageEnvoi, nullptr});
+  });
+  if (Cryptage && Cryptage->Genre == Genre_Cryptage_AES)
+    for (TCibleEnvoi& cible : cibles)
+      if (cible.Reglage.Mode == 2) cible.Aes = AesConnexion(cible.Socket, cible.Reglage);
+  return cibles;
+}
+
+void TCommunicationTcpServeur::RendreCibles(const TypeInfosEchange& destinataire, std::uint64_t version,
+                                            std::vector<TCibleEnvoi>& cibles) {
+  // A list whose table changed during the sends is not kept: a connection
+  // that went meanwhile would have its buffer held past its socket.
+  if (DiffusionGardee(destinataire) && table_ && XiVersion(table_) == version) {
+    auto it = std::find_if(diffusions_.begin(), diffusions_.end(),
+                           [&](const TDiffusionConnue& d) { return d.Genre == destinataire.Genre; });
+    if (it == diffusions_.end()) {
+      it = diffusions_.emplace(diffusions_.end());
+      it->Genre = destinataire.Genre;
+    }
+    if (!it->Prete) {
+      it->Version = version;
+      it->GenreCryptage = Cryptage ? std::int32_t(Cryptage->Genre) : -1;
+      it->Cibles.swap(cibles);
+      it->Prete = true;
+      cibles.clear();
+      return;
+    }
+  }
+  for (const TCibleEnvoi& cible : cibles) cible.Buffer->Liberer();
+  cibles.clear();
+  if (!DiffusionGardee(destinataire) && cibles_.empty()) cibles_.swap(cibles);
+}
+
+void TCommunicationTcpServeur::OublierDiffusions() {
+  for (TDiffusionConnue& connue : diffusions_) {
+    for (const TCibleEnvoi& cible : connue.Cibles) cible.Buffer->Liberer();
+    connue.Cibles.clear();
+    connue.Prete = false;
+  }
+}
+
+const std::shared_ptr<TClassCryptageClientServeur::TAesPrepare>& TCommunicationTcpServeur::AesConnexion(
+    const net::TSocketTcp* socket, const TypeReglageCryptage& reglage) {
   const std::size_t n = std::min<std::size_t>(reglage.LongueurCle, sizeof reglage.Cle);
   auto it = aesConnexions_.find(socket);
   if (it != aesConnexions_.end() && it->second.Reglage.LongueurCle == reglage.LongueurCle &&
       std::memcmp(it->second.Reglage.Cle, reglage.Cle, n) == 0)
-    return *it->second.Aes;
+    return it->second.Aes;
   // Sockets come and go: the table is emptied before it outgrows the
   // connections a server keeps.
   if (it == aesConnexions_.end() && aesConnexions_.size() >= 4096) aesConnexions_.clear();
@@ -533,7 +594,7 @@ TClassCryptageClientServeur::TAesPrepare& TCommunicationTcpServeur::AesConnexion
   TAesConnexion& entree = aesConnexions_[socket];
   entree.Reglage = reglage;
   entree.Aes = Cryptage->AesDeLaCle();
-  return *entree.Aes;
+  return entree.Aes;
 }
 
 bool TCommunicationTcpServeur::RequeteAutorisee(std::int32_t connexion, std::uint32_t requete) {

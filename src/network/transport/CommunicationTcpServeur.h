@@ -250,9 +250,37 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
     net::TSocketTcp* Socket;
     TBufferDynamique* Buffer;  // one reference held while listed
     TypeReglageCryptage Reglage;
+    // The connection's AES set-up, taken when the list was made; none
+    // unless it ciphers with AES.
+    std::shared_ptr<TClassCryptageClientServeur::TAesPrepare> Aes;
   };
   std::vector<TCibleEnvoi> cibles_;
   std::vector<std::uint8_t> chiffree_;
+  // The connections of each broadcast addressee (all, all logged in), kept
+  // while the table keeps its version: every request is begun and ended for
+  // every logged-in client, and walking the table and finding each
+  // connection's set-up cost a third of each frame's work. Nothing that a
+  // list names changes without a new version (a key, a login state, a
+  // connection), and the lists let their buffers go before any socket is
+  // deleted, so that a departed connection's buffer is never taken for a
+  // live one's.
+  struct TDiffusionConnue {
+    std::int32_t Genre = 0;
+    std::uint64_t Version = 0;
+    std::int32_t GenreCryptage = 0;
+    bool Prete = false;
+    std::vector<TCibleEnvoi> Cibles;
+  };
+  std::vector<TDiffusionConnue> diffusions_;
+  // The connections of a frame, each buffer referenced, and the table's
+  // version they were found under.
+  std::vector<TCibleEnvoi> PrendreCibles(const TypeInfosEchange& destinataire, std::uint64_t& version);
+  // Done with a frame's connections: a broadcast's are kept for the next.
+  void RendreCibles(const TypeInfosEchange& destinataire, std::uint64_t version, std::vector<TCibleEnvoi>& cibles);
+  void OublierDiffusions();
+  static bool DiffusionGardee(const TypeInfosEchange& destinataire) {
+    return destinataire.Numero == 0 && (destinataire.Genre == 0 || destinataire.Genre == 1);
+  }
   // The AES set-up of each connection's sending key, by its socket, with the
   // key text it was taken for: a broadcast ciphers one frame under every
   // connection's key, and finding each set-up by its text costs as much as
@@ -263,8 +291,8 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
     std::shared_ptr<TClassCryptageClientServeur::TAesPrepare> Aes;
   };
   std::unordered_map<const net::TSocketTcp*, TAesConnexion> aesConnexions_;
-  TClassCryptageClientServeur::TAesPrepare& AesConnexion(const net::TSocketTcp* socket,
-                                                          const TypeReglageCryptage& reglage);
+  const std::shared_ptr<TClassCryptageClientServeur::TAesPrepare>& AesConnexion(const net::TSocketTcp* socket,
+                                                                                 const TypeReglageCryptage& reglage);
   // The direct connection whose bytes are being read, for the origin check.
   std::int32_t connexionLue_ = 0;
   // Connections told to go whose send buffer is still draining; each has a

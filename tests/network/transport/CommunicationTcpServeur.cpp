@@ -1150,6 +1150,61 @@ INSTANTIATE_TEST_SUITE_P(ServeurTcp, RemplacementDeDescripteur,
 // A broadcast ciphers its frame under each connection's own key (the set-up
 // of each connection's key is kept from frame to frame), and under its new
 // key once a connection's key changed.
+// A broadcast reaches the connections of its moment: what was found for the
+// previous one is not taken again after a login, a logout, an arrival or a
+// departure.
+TEST_F(ServeurTcp, UneDiffusionAtteintLesConnexionsDuMomentApresChaqueChangement) {
+  constexpr std::int32_t kDiffusion = 0x7FFF02;
+  Pair& a = Connecter();
+  const std::int32_t na = Dernier();
+  Pair& b = Connecter();
+  const std::int32_t nb = Dernier();
+  // Each open peer's next mark arrives behind the broadcast.
+  auto diffuser = [&](std::uint8_t n) {
+    std::vector<std::size_t> marques;
+    for (auto& p : pairs) marques.push_back(p->De(kMarque).size());
+    serveur->EnvoyerOrdre(TCommunicationTcpServeur::DestinataireTous(), kDiffusion, 1, &n);
+    serveur->EnvoyerOrdre(TCommunicationTcpServeur::DestinataireToutesConnexions(), kMarque);
+    for (std::size_t k = 0; k < pairs.size(); ++k)
+      if (!pairs[k]->ferme) ASSERT_TRUE(Attendre([&] { return pairs[k]->De(kMarque).size() > marques[k]; }));
+  };
+  auto recues = [](const Pair& p) {
+    std::vector<int> r;
+    for (const Recu& m : p.De(kDiffusion)) r.push_back(m.Donnees().at(0));
+    return r;
+  };
+  Connecte(na);
+  diffuser(1);
+  diffuser(2);
+  Connecte(nb);
+  diffuser(3);
+  Pair& c = Connecter();
+  Connecte(Dernier());
+  a.Fermer();
+  a.ferme = true;
+  ASSERT_TRUE(Attendre([&] { return std::count(pertes.begin(), pertes.end(), na) == 1; }));
+  // From here on, every byte c receives is known.
+  serveur->EnvoyerOrdre(TCommunicationTcpServeur::DestinataireToutesConnexions(), kMarque);
+  ASSERT_TRUE(Attendre([&] { return !c.De(kMarque).empty(); }));
+  c.Oublier();
+  diffuser(4);
+  Connecte(nb, kEtatLoginConnecte);
+  diffuser(5);
+  EXPECT_EQ(recues(a), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(recues(b), (std::vector<int>{3, 4}));
+  EXPECT_EQ(recues(c), (std::vector<int>{4, 5}));
+  // The frames a kept list sends are byte for byte those of the messages,
+  // in order, and nothing else.
+  OctetsV attendus;
+  for (std::uint8_t n : {4, 5}) {
+    const OctetsV diffusion = tcp_test::Trame(tcp_test::MessageBrut(kDiffusion, 0, 1, {n}));
+    const OctetsV marque = tcp_test::Trame(tcp_test::MessageBrut(kMarque, 0, 0, {}));
+    attendus.insert(attendus.end(), diffusion.begin(), diffusion.end());
+    attendus.insert(attendus.end(), marque.begin(), marque.end());
+  }
+  EXPECT_EQ(c.Octets(), attendus);
+}
+
 TEST_F(ServeurTcp, UneDiffusionChiffreeSuitLaCleDeChaqueConnexionEtSonChangement) {
   constexpr std::int32_t kDiffuse = 0x7FFF05;
   Pair& un = Connecter();
