@@ -104,4 +104,35 @@ void TAesCtr::Appliquer(const std::array<std::uint8_t, 16>& compteur, std::span<
   OPENSSL_cleanse(flot, std::min(donnees.size(), sizeof flot));
 }
 
+TAesCtrFixe::TAesCtrFixe(const TCleAes128& cle, const std::array<std::uint8_t, 16>& premierCompteur) {
+  aes_.DefinirCle(cle);
+  const std::array<std::uint8_t, kTete> zeros{};
+  aes_.Appliquer(premierCompteur, zeros, tete_.data());
+  suite_ = premierCompteur;
+  for (std::size_t bloc = 0; bloc < kTete / 16; ++bloc)
+    for (std::size_t k = 16; k-- > 0;)
+      if (++suite_[k] != 0) break;
+}
+
+TAesCtrFixe::~TAesCtrFixe() { OPENSSL_cleanse(tete_.data(), tete_.size()); }
+
+void TAesCtrFixe::Appliquer(std::span<const std::uint8_t> donnees, std::uint8_t* sortie) {
+  const std::size_t n = std::min(donnees.size(), kTete);
+  const std::uint8_t* d = donnees.data();
+  const std::uint8_t* f = tete_.data();
+  std::size_t i = 0;
+  // Eight bytes at a time; each word is read whole before it is written, so
+  // the output may be the input itself.
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t a;
+    std::uint64_t b;
+    std::memcpy(&a, d + i, 8);
+    std::memcpy(&b, f + i, 8);
+    a ^= b;
+    std::memcpy(sortie + i, &a, 8);
+  }
+  for (; i < n; ++i) sortie[i] = std::uint8_t(d[i] ^ f[i]);
+  if (donnees.size() > kTete) aes_.Appliquer(suite_, donnees.subspan(kTete), sortie + kTete);
+}
+
 }  // namespace crypto

@@ -44,4 +44,28 @@ class TAesCtr {
   bool cle_ = false;
 };
 
+// Counter mode where every message under a key starts from the same first
+// counter: the keystream is then the same for every message, so its head is
+// worked out once and a message that fits in it costs one pass of XOR; only
+// the part of a longer message beyond the head enciphers counters. The kept
+// head is as secret as the key and is wiped with the object.
+class TAesCtrFixe {
+ public:
+  static constexpr std::size_t kTete = 1024;
+
+  TAesCtrFixe(const TCleAes128& cle, const std::array<std::uint8_t, 16>& premierCompteur);
+  ~TAesCtrFixe();
+  TAesCtrFixe(const TAesCtrFixe&) = delete;
+  TAesCtrFixe& operator=(const TAesCtrFixe&) = delete;
+
+  // As TAesCtr::Appliquer from the first counter; `sortie` holds at least
+  // `donnees.size()` bytes and may be `donnees` itself.
+  void Appliquer(std::span<const std::uint8_t> donnees, std::uint8_t* sortie);
+
+ private:
+  TAesCtr aes_;
+  std::array<std::uint8_t, 16> suite_{};  // the counter of the first block beyond the head
+  std::array<std::uint8_t, kTete> tete_{};
+};
+
 }  // namespace crypto

@@ -86,3 +86,39 @@ TEST(Crypto, Aes128CtrLeCompteurRetenueSur128Bits) {
   EXPECT_EQ(Ctr(cle, compteur, clair),
             Octets({"52064f36c2c828077deba3dec05e90cad477369af0ee84ce0b21d352cd0c934f"}));
 }
+
+// A fixed first counter: the kept head of the keystream and the counters
+// beyond it give what plain counter mode gives, at every length around the
+// head's end, in place as well; the counter starts 32 blocks short of its
+// 128-bit wrap, so the carry falls inside the head and the first counter
+// beyond it has carried over all 128 bits.
+TEST(Crypto, Aes128CtrFixeCommeLeModeCompteurAutourDeLaTeteGardee) {
+  const auto cle = Bloc(Octets({"9d77563602ea6825c4429e38810240d7"}));
+  const auto compteur = Bloc(Octets({"ffffffffffffffffffffffffffffffe0"}));
+  crypto::TAesCtrFixe fixe(cle, compteur);
+  crypto::TAesCtr ctr;
+  ctr.DefinirCle(cle);
+  constexpr std::size_t kTete = crypto::TAesCtrFixe::kTete;
+  for (const std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(8), std::size_t(17),
+                              kTete - 1, kTete, kTete + 1, kTete + 15, kTete + 16, 3 * kTete + 5}) {
+    std::vector<std::uint8_t> clair(n);
+    for (std::size_t i = 0; i < n; ++i) clair[i] = std::uint8_t(i * 7 + 3);
+    std::vector<std::uint8_t> attendu(n);
+    ctr.Appliquer(compteur, clair, attendu.data());
+    std::vector<std::uint8_t> sortie(n);
+    fixe.Appliquer(clair, sortie.data());
+    EXPECT_EQ(sortie, attendu) << n << " bytes";
+    fixe.Appliquer(sortie, sortie.data());
+    EXPECT_EQ(sortie, clair) << n << " bytes, in place";
+  }
+}
+
+// The counter-mode example of NIST SP 800-38A (F.5.1) from its first counter.
+TEST(Crypto, Aes128CtrFixeDuStandard) {
+  crypto::TAesCtrFixe fixe(Bloc(Octets({"2b7e151628aed2a6abf7158809cf4f3c"})),
+                           Bloc(Octets({"f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff"})));
+  const auto clair = Octets({"6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"});
+  std::vector<std::uint8_t> sortie(clair.size());
+  fixe.Appliquer(clair, sortie.data());
+  EXPECT_EQ(sortie, Octets({"874d6191b620e3261bef6864990db6ce9806f66b7970fdff8617187bb9fffdff"}));
+}
