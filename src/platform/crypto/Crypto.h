@@ -1,7 +1,7 @@
 #pragma once
-// MD5 digests, AES-128 in ECB mode without padding and AES-128 in counter
-// mode, through OpenSSL's EVP interface. ECB callers hand whole 16-byte blocks;
-// nothing here pads.
+// MD5 digests (worked here, see Crypto.cpp), AES-128 in ECB mode without
+// padding and AES-128 in counter mode through OpenSSL's EVP interface. ECB
+// callers hand whole 16-byte blocks; nothing here pads.
 #include <array>
 #include <cstdint>
 #include <span>

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <string>
@@ -43,6 +44,21 @@ INSTANTIATE_TEST_SUITE_P(
                              "1234567890",
                              {0x57, 0xed, 0xf4, 0xa2, 0x2b, 0xe3, 0xc9, 0x55, 0xac, 0x49, 0xda, 0x2e, 0x21, 0x07,
                               0xb6, 0x7a}}));
+
+// Every length from 0 to 300 bytes, against OpenSSL's digest: the padding
+// falls in the last block or needs one of its own (55, 56, 63, 64, 119, 120
+// bytes left over), with one, two and more blocks of data before it.
+TEST(Crypto, Md5CommeCeluiDOpenSslAChaqueLongueur) {
+  std::vector<std::uint8_t> octets(300);
+  for (std::size_t i = 0; i < octets.size(); ++i) octets[i] = std::uint8_t(i * 131 + 17);
+  for (std::size_t n = 0; n <= octets.size(); ++n) {
+    crypto::TDigestMd5 attendu{};
+    unsigned int longueur = 0;
+    ASSERT_EQ(EVP_Digest(octets.data(), n, attendu.data(), &longueur, EVP_md5(), nullptr), 1);
+    ASSERT_EQ(longueur, 16u);
+    EXPECT_EQ(crypto::Md5(std::span<const std::uint8_t>(octets.data(), n)), attendu) << n << " bytes";
+  }
+}
 
 namespace {
 std::array<std::uint8_t, 16> Bloc(const std::vector<std::uint8_t>& octets) {
