@@ -125,7 +125,8 @@ struct TEnvironnement {
       arguments.push_back(programmeServeur);
       serveur = std::make_unique<TProgramme>(lanceur[0], arguments, dossier + "/serveur.txt");
     }
-    port = serveur->AttendrePret();
+    // Under a profiler the server starts some fifty times slower.
+    port = serveur->AttendrePret(lanceur.empty() ? std::chrono::seconds(30) : std::chrono::seconds(300));
     return port != 0;
   }
   ~TEnvironnement() {

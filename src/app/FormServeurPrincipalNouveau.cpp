@@ -1254,7 +1254,7 @@ void TApplicationBaseServeur::TraiterMessagesEnAttente() { ::TraiterMessagesEnAt
 
 // --- rights
 
-TIdentiteDroits TFormServeurPrincipalNouveau::IdentiteCourante() {
+TIdentiteDroits TFormServeurPrincipalNouveau::IdentiteSansGenre() {
   const TContexteRequete& contexte = ContexteRequete();
   TIdentiteDroits identite;
   identite.CodeUtilisateur = contexte.CodeUtilisateurCourant.Chaine();
@@ -1262,6 +1262,12 @@ TIdentiteDroits TFormServeurPrincipalNouveau::IdentiteCourante() {
   // program starts as, the server's own administrator is at work.
   identite.AdministrateurLocal = (identite.CodeUtilisateur.empty() || identite.CodeUtilisateur == kCodeSuperviseur) &&
                                  contexte.CodeRequeteCourante == 0;
+  return identite;
+}
+
+TIdentiteDroits TFormServeurPrincipalNouveau::IdentiteCourante() {
+  TIdentiteDroits identite = IdentiteSansGenre();
+  const TContexteRequete& contexte = ContexteRequete();
   if (contexte.CodeRequeteCourante != 0 && serveur_)
     identite.GenreProcessus = serveur_->GenreDistant(contexte.ConnexionRequeteCourante);
   return identite;

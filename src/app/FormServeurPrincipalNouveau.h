@@ -317,6 +317,7 @@ class TFormServeurPrincipalNouveau : public TObject, public ISessionDroits, publ
   // --- ISessionDroits: the requester of the current request; with no request
   // and no user code, the server's own administrator.
   TIdentiteDroits IdentiteCourante() override;
+  TIdentiteDroits IdentiteSansGenre() override;
   bool ModifierGroupeUtilisateurs(const TypeGroupeUtilisateurs& groupe) override;
 
   // --- IControleurBaseUtilisateurs: connected once logged in to the controller.

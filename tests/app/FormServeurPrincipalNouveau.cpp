@@ -1236,6 +1236,10 @@ TEST_P(IdentiteDroits, LeDemandeurDeLaRequeteOuLAdministrateurDuServeur) {
   const TIdentiteDroits identite = SessionDroits()->IdentiteCourante();
   EXPECT_EQ(identite.CodeUtilisateur, GetParam().code);
   EXPECT_EQ(identite.AdministrateurLocal, GetParam().administrateurLocal);
+  // The rights ask the identity without the kind of program: the same person.
+  const TIdentiteDroits pourLesDroits = SessionDroits()->IdentiteSansGenre();
+  EXPECT_EQ(pourLesDroits.CodeUtilisateur, GetParam().code);
+  EXPECT_EQ(pourLesDroits.AdministrateurLocal, GetParam().administrateurLocal);
 }
 
 INSTANTIATE_TEST_SUITE_P(ApplicationServeur, IdentiteDroits,

@@ -49,18 +49,29 @@ TNetXi::TNetXi(TNetBase* base, TypeTableXi* adresseTable, std::int32_t tailleArt
       adresseTable_(adresseTable),
       numerotation_(numerotation && base && base->NumerotationPermise) {}
 
-// A change writes two slots of the table's file under the file's lock. The
+// A change writes its slot of the table's file under the file's lock. The
 // file stays open between changes, its lock let go: the next change takes
 // the lock again and finds at the name the same file, with the same owner
 // and permissions, so that an opening would have found what it finds (two
 // calls, where opening and closing cost six). Anything else, a lock held
 // elsewhere or a file replaced, removed or changed in its rights, goes
 // through a fresh opening, with its waits and its errors.
+//
+// The empty record that opens the file is written again by the first change
+// after an opening, and after that only when the file is no longer the
+// length the last change left: between two changes of ours nothing that
+// keeps to the base's locks writes the file (the base's control file is held
+// by the process that serves it), and a file cut short or made again in
+// place shows in its length. One system call in five, at every change.
 struct TNetXi::TFichierChangements {
   std::unique_ptr<TFichierReseau> Fichier;
   String Nom;
   std::string Chemin;  // the name as the system takes it
   struct stat Etat {};
+  // The file's length as the system gave it or as the last change left it;
+  // -1 when unknown.
+  std::int64_t Taille = -1;
+  bool VideIntact = false;
 
   int Descripteur() const {
     auto* flux = dynamic_cast<TFileStream*>(&Fichier->Flux());
@@ -70,8 +81,12 @@ struct TNetXi::TFichierChangements {
     const int fd = Descripteur();
     if (nom != Nom || fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
     struct stat nomme {};
-    return ::stat(Chemin.c_str(), &nomme) == 0 && nomme.st_dev == Etat.st_dev && nomme.st_ino == Etat.st_ino &&
-           nomme.st_mode == Etat.st_mode && nomme.st_uid == Etat.st_uid && nomme.st_gid == Etat.st_gid;
+    if (::stat(Chemin.c_str(), &nomme) != 0 || nomme.st_dev != Etat.st_dev || nomme.st_ino != Etat.st_ino ||
+        nomme.st_mode != Etat.st_mode || nomme.st_uid != Etat.st_uid || nomme.st_gid != Etat.st_gid)
+      return false;
+    VideIntact = VideIntact && nomme.st_size == Taille;
+    Taille = nomme.st_size;
+    return true;
   }
 };
 
@@ -87,7 +102,10 @@ TFichierReseau& TNetXi::OuvrirPourChangement() {
   changements->Chemin = Cp1252VersUtf8(nom);
   const int fd = changements->Descripteur();
   // Not a file that can be taken again: used once and closed, as before.
-  if (fd < 0 || ::fstat(fd, &changements->Etat) != 0) changements->Chemin.clear();
+  if (fd < 0 || ::fstat(fd, &changements->Etat) != 0)
+    changements->Chemin.clear();
+  else
+    changements->Taille = changements->Etat.st_size;
   changements_ = std::move(changements);
   return *changements_->Fichier;
 }
@@ -405,20 +423,26 @@ TErreur* TNetXi::EcrireEtDiffuser(TypeGenreModif genre, TIdentifiant identifiant
       ~TFin() { xi.FermerApresChangement(reussi); }
     } fin{*this};
     TFichierReseau* fichier = &OuvrirPourChangement();
+    TFichierChangements& changements = *changements_;
+    const std::int64_t taille = changements.Taille >= 0 ? changements.Taille : fichier->Taille();
     if (creation) {
       // The lowest free slot, else the first past both the file and every
       // slot a record holds: records deleted while nothing was written still
       // have their slots, and the record count does not see them.
       libre = PositionsLibres.Nombre() > 0;
       emplacement = libre ? EmplacementDePosition(std::int32_t(PositionsLibres.Element(1)))
-                          : std::max(std::int32_t(fichier->Taille() / longueur) - 1, dernierEmplacement_) + 1;
+                          : std::max(std::int32_t(taille / longueur) - 1, dernierEmplacement_) + 1;
     }
-    std::vector<std::uint8_t> vide(std::size_t(longueur), kOctetLibre);
-    fichier->DefinirPosition(0);
-    std::int32_t ecrits = fichier->EcrireTampon(vide.data(), longueur);
+    if (!changements.VideIntact) {
+      std::vector<std::uint8_t> vide(std::size_t(longueur), kOctetLibre);
+      fichier->DefinirPosition(0);
+      if (fichier->EcrireTampon(vide.data(), longueur) != longueur) return new TErreur(contexte());
+    }
+    const std::int64_t finEmplacement = std::int64_t(PositionEmplacement(emplacement)) + longueur;
     fichier->DefinirPosition(PositionEmplacement(emplacement));
-    ecrits += fichier->EcrireTampon(TamponArticle.data(), longueur);
-    if (ecrits != 2 * longueur) return new TErreur(contexte());
+    if (fichier->EcrireTampon(TamponArticle.data(), longueur) != longueur) return new TErreur(contexte());
+    changements.VideIntact = changements.Taille >= 0;
+    if (changements.VideIntact) changements.Taille = std::max<std::int64_t>({taille, longueur, finEmplacement});
     fin.reussi = true;
   } catch (const Exception& e) {
     return ErreurDe(contexte(), e);

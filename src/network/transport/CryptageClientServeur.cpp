@@ -31,6 +31,17 @@ std::uint64_t TirageQueue() {
   return z ^ (z >> 31);
 }
 
+// Each byte of the word taken modulo 255 (255 becomes 0, the rest stay),
+// eight at once: a byte is 255 exactly when its complement is zero.
+std::uint64_t OctetsMoinsDe255(std::uint64_t mot) {
+  constexpr std::uint64_t k7F = 0x7F7F7F7F7F7F7F7Full;
+  constexpr std::uint64_t k80 = 0x8080808080808080ull;
+  const std::uint64_t complement = ~mot;
+  const std::uint64_t nonNuls = (((complement & k7F) + k7F) | complement) & k80;
+  const std::uint64_t pleins = ((~nonNuls & k80) >> 7) * 0xFF;
+  return mot & ~pleins;
+}
+
 }  // namespace
 
 std::size_t TClassCryptageClientServeur::THachageCle::operator()(const String& cle) const {
@@ -61,17 +72,25 @@ TClassCryptageClientServeur::TAesPrepare& TClassCryptageClientServeur::PreparerA
     dernier_ = nullptr;
     aesParCle_.clear();
   }
-  auto prepare = std::make_shared<TAesPrepare>();
-  const crypto::TCleAes128 cle = crypto::Md5(std::string_view(Cle));
-  const std::vector<std::uint8_t> zero(16, 0);
-  const auto bloc = crypto::Aes128Ecb(cle, zero, true);
-  std::copy(bloc.begin(), bloc.end(), prepare->Compteur.begin());
-  prepare->Aes.DefinirCle(cle);
+  auto prepare = std::make_shared<TAesPrepare>(Cle);
   const auto place = aesParCle_.emplace(Cle, std::move(prepare)).first;
   dernierCle_ = &place->first;
   dernier_ = place->second.get();
   return *dernier_;
 }
+
+namespace {
+crypto::TAesCtrFixe FlotDeLaCle(const String& texte) {
+  const crypto::TCleAes128 cle = crypto::Md5(std::string_view(texte));
+  const std::vector<std::uint8_t> zero(16, 0);
+  const auto bloc = crypto::Aes128Ecb(cle, zero, true);
+  std::array<std::uint8_t, 16> compteur;
+  std::copy(bloc.begin(), bloc.end(), compteur.begin());
+  return crypto::TAesCtrFixe(cle, compteur);
+}
+}  // namespace
+
+TClassCryptageClientServeur::TAesPrepare::TAesPrepare(const String& cle) : Flot(FlotDeLaCle(cle)) {}
 
 void TypeReglageCryptage::DefinirCle(const String& cle) {
   LongueurCle = std::uint8_t(std::min(cle.size(), sizeof Cle));
@@ -91,22 +110,6 @@ std::int32_t TClassCryptageClientServeur::TailleSortie() const {
   const std::int32_t n = LirePetitBoutiste<std::int32_t>(entree_ + 20);
   if (t != longueurEntree_ || n < 0 || n > t - kTailleEnteteBlocCryptage) return -1;
   return n;
-}
-
-std::uint8_t* TClassCryptageClientServeur::Travail(std::size_t besoin) {
-  // A stream of similar frames allocates once; a run of smaller needs lets
-  // the buffer shrink back after 50 calls.
-  if (besoin == travail_.size()) {
-    appelsPlusPetits_ = 0;
-  } else if (besoin > travail_.size()) {
-    travail_.assign(besoin, 0);
-    appelsPlusPetits_ = 0;
-  } else if (++appelsPlusPetits_ > 50) {
-    travail_.assign(besoin, 0);
-    travail_.shrink_to_fit();
-    appelsPlusPetits_ = 0;
-  }
-  return travail_.data();
 }
 
 bool TClassCryptageClientServeur::Executer(std::uint8_t* sortie) {
@@ -139,44 +142,35 @@ void TClassCryptageClientServeur::ChiffrerAvec(std::uint8_t* sortie, const crypt
   const std::int32_t n = longueurEntree_;
   const std::int32_t t = LongueurBloc(n);
   const std::size_t corps = std::size_t(t - kTailleEnteteBlocCryptage);
-  // Two draws of 64 bits give the 16 tail bytes, each from 0 to 254.
+  // One draw of 64 bits per 8 tail bytes (1 to 16 of them), each from 0 to 254.
+  const std::size_t longueurQueue = corps - std::size_t(n);
   std::uint8_t queue[16];
-  for (std::size_t i = 0; i < 16; i += 8) {
-    std::uint64_t tirage = TirageQueue();
-    for (std::size_t k = 0; k < 8; ++k, tirage >>= 8) queue[i + k] = std::uint8_t((tirage & 0xFF) % 255);
+  for (std::size_t i = 0; i < longueurQueue; i += 8) {
+    const std::uint64_t tirage = OctetsMoinsDe255(TirageQueue());
+    std::memcpy(queue + i, &tirage, 8);
   }
-  // The input is read whole before anything is written: the output may lie
-  // over it.
-  std::uint8_t* travail = Travail(corps);
-  std::memcpy(travail + corps - 16, queue, 16);
-  if (n > 0) std::memcpy(travail, entree_, std::size_t(n));
+  // The input moves first, whole: the output may lie over it.
+  std::uint8_t* corpsSortie = sortie + kTailleEnteteBlocCryptage;
+  if (n > 0) std::memmove(corpsSortie, entree_, std::size_t(n));
+  std::memcpy(corpsSortie + n, queue, longueurQueue);
   std::memcpy(sortie, digest.data(), 16);
   EcrirePetitBoutiste<std::int32_t>(sortie + 16, t);
   EcrirePetitBoutiste<std::int32_t>(sortie + 20, n);
-  if (aes) {
-    aes->Aes.Appliquer(aes->Compteur, std::span<const std::uint8_t>(travail, corps), sortie + kTailleEnteteBlocCryptage);
-  } else {
-    std::memcpy(sortie + kTailleEnteteBlocCryptage, travail, corps);
-  }
-  std::fill(travail, travail + corps, std::uint8_t(0));
+  if (aes) aes->Flot.Appliquer(std::span<const std::uint8_t>(corpsSortie, corps), corpsSortie);
 }
 
 bool TClassCryptageClientServeur::Dechiffrer(std::uint8_t* sortie) {
   const std::int32_t n = TailleSortie();
   if (n < 0) return false;
-  const std::size_t corps = std::size_t(longueurEntree_ - kTailleEnteteBlocCryptage);
-  const std::uint8_t* chiffre = entree_ + kTailleEnteteBlocCryptage;
-  if (Genre == Genre_Cryptage_AES) {
-    TAesPrepare& aes = PreparerAes();
-    std::uint8_t* travail = Travail(corps);
-    aes.Aes.Appliquer(aes.Compteur, std::span<const std::uint8_t>(chiffre, corps), travail);
-    if (n > 0) std::memcpy(sortie, travail, std::size_t(n));
-    std::fill(travail, travail + corps, std::uint8_t(0));
-  } else if (n > 0) {
-    std::memcpy(sortie, chiffre, std::size_t(n));
-  }
+  // Kept aside: the output may lie over the block. Only the plain bytes are
+  // deciphered; the tail is padding that nothing reads.
+  std::array<std::uint8_t, 16> attendu;
+  std::memcpy(attendu.data(), entree_, 16);
+  if (n > 0) std::memmove(sortie, entree_ + kTailleEnteteBlocCryptage, std::size_t(n));
+  if (Genre == Genre_Cryptage_AES)
+    PreparerAes().Flot.Appliquer(std::span<const std::uint8_t>(sortie, std::size_t(n)), sortie);
   const auto digest = crypto::Md5(std::span<const std::uint8_t>(sortie, std::size_t(n)));
-  return std::memcmp(digest.data(), entree_, 16) == 0;
+  return digest == attendu;
 }
 
 std::vector<std::uint8_t> TClassCryptageClientServeur::Chiffrer(std::span<const std::uint8_t> clair) {
@@ -197,13 +191,8 @@ bool TClassCryptageClientServeur::Dechiffrer(std::span<const std::uint8_t> bloc,
     clair.resize(std::size_t(n));
     return Executer(clair.data());
   }
-  // The whole body is deciphered straight into the result, which then keeps
-  // its first n bytes: no pass through the work buffer.
-  const std::size_t corps = bloc.size() - kTailleEnteteBlocCryptage;
-  clair.resize(corps);
-  TAesPrepare& aes = PreparerAes();
-  aes.Aes.Appliquer(aes.Compteur, bloc.subspan(kTailleEnteteBlocCryptage, corps), clair.data());
   clair.resize(std::size_t(n));
+  PreparerAes().Flot.Appliquer(bloc.subspan(kTailleEnteteBlocCryptage, std::size_t(n)), clair.data());
   const auto digest = crypto::Md5(std::span<const std::uint8_t>(clair.data(), clair.size()));
   return std::memcmp(digest.data(), bloc.data(), 16) == 0;
 }

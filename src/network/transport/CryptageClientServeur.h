@@ -56,19 +56,19 @@ class TClassCryptageClientServeur : public TObject {
   // buffer is sized from it.
   std::int32_t TailleSortie() const;
   // Runs in the direction of Sens into a buffer of TailleSortie() bytes;
-  // deciphering answers whether the digest matches. Enciphering reads the
-  // whole input before it writes, so its output may overlap the input.
+  // deciphering answers whether the digest matches. Either way the output
+  // may overlap the input: a frame is ciphered where it lies.
   bool Executer(std::uint8_t* sortie);
   // Enciphering with the input's digest already known: a frame sent to many
   // connections, each under its own key, has one digest.
   void Chiffrer(std::uint8_t* sortie, const crypto::TDigestMd5& empreinte);
 
   // The AES set-up of a key text: every block of a key starts from the same
-  // counter, so the set-up of each key in use is kept rather than made again
-  // for every frame.
+  // counter, so the set-up of each key in use, with the head of its
+  // keystream, is kept rather than made again for every frame.
   struct TAesPrepare {
-    crypto::TAesCtr Aes;
-    std::array<std::uint8_t, 16> Compteur{};
+    explicit TAesPrepare(const String& cle);
+    crypto::TAesCtrFixe Flot;
   };
   // The set-up of `Cle`, which a caller ciphering under many keys (a server's
   // connections) may keep and hand back with each frame: it stays valid
@@ -81,10 +81,7 @@ class TClassCryptageClientServeur : public TObject {
   std::vector<std::uint8_t> Chiffrer(std::span<const std::uint8_t> clair);
   bool Dechiffrer(std::span<const std::uint8_t> bloc, std::vector<std::uint8_t>& clair);
 
-  std::size_t CapaciteTravail() const { return travail_.size(); }
-
  private:
-  std::uint8_t* Travail(std::size_t besoin);
   void Chiffrer(std::uint8_t* sortie);
   // AES under `aes`, or the plain copy of the other kind when it is null.
   void ChiffrerAvec(std::uint8_t* sortie, const crypto::TDigestMd5& empreinte, TAesPrepare* aes);
@@ -108,8 +105,6 @@ class TClassCryptageClientServeur : public TObject {
 
   const std::uint8_t* entree_ = nullptr;
   std::int32_t longueurEntree_ = 0;
-  std::vector<std::uint8_t> travail_;
-  std::int32_t appelsPlusPetits_ = 0;
 };
 
 // 32 random bytes, with byte i of `octets` at the position the low 5 bits of

@@ -154,7 +154,7 @@ TypeDroitsFonctionnels DroitsUtilisateurConnecte() {
   if (!session) return TypeDroitsFonctionnels{};
   const std::int32_t profil = ContextePlanningExiste() ? NumeroProfilServeurCourant() : 0;
   TBaseUtilisateurs* base = BaseUtilisateursProcessus();
-  const TIdentiteDroits qui = session->IdentiteCourante();
+  const TIdentiteDroits qui = session->IdentiteSansGenre();
   // Those answers ask nothing of the users base.
   if (!base || qui.AdministrateurLocal || qui.CodeUtilisateur.empty()) return DroitsUtilisateur(base, qui, profil);
   TDroitsRetenus& retenus = Retenus();
@@ -266,7 +266,7 @@ bool EstAdministrateur() {
   if (ContexteRequete().CodeRequeteCourante == 0) return true;
   ISessionDroits* session = Session();
   if (!session) return false;
-  const TIdentiteDroits qui = session->IdentiteCourante();
+  const TIdentiteDroits qui = session->IdentiteSansGenre();
   if (qui.AdministrateurLocal) return true;
   // A client: an administrator of the profile this server serves.
   TBaseUtilisateurs* base = BaseUtilisateursProcessus();

@@ -116,6 +116,14 @@ class ISessionDroits {
  public:
   virtual ~ISessionDroits() = default;
   virtual TIdentiteDroits IdentiteCourante() = 0;
+  // The same without the kind of program (left 0), which the rights do not
+  // use: a server finds the kind by looking the connection up, a cost the
+  // rights, asked at every change, need not pay.
+  virtual TIdentiteDroits IdentiteSansGenre() {
+    TIdentiteDroits qui = IdentiteCourante();
+    qui.GenreProcessus = 0;
+    return qui;
+  }
   // Sends the group to the controller and answers its verdict; the local
   // table changes only when the controller sends the group back.
   virtual bool ModifierGroupeUtilisateurs(const TypeGroupeUtilisateurs& groupe) = 0;

@@ -60,10 +60,28 @@ class TEcrivain {
       return;
     }
     if (different_) return;
-    if (n > reference_.size() - std::min(position_, reference_.size()) ||
-        (n && std::memcmp(reference_.data() + position_, o, n) != 0))
+    if (n > reference_.size() - std::min(position_, reference_.size())) {
       different_ = true;
+      return;
+    }
+    // Most values are a few bytes, where a call to memcmp costs more than
+    // the comparison itself.
+    const std::uint8_t* r = reference_.data() + position_;
     position_ += n;
+    if (n > 16) {
+      different_ = std::memcmp(r, o, n) != 0;
+      return;
+    }
+    std::uint64_t ecart = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t a, b;
+      std::memcpy(&a, r + i, 8);
+      std::memcpy(&b, o + i, 8);
+      ecart |= a ^ b;
+    }
+    for (; i < n; ++i) ecart |= std::uint8_t(r[i] ^ o[i]);
+    different_ = ecart != 0;
   }
   // A text as the sized formatter writes it: its 32-bit length, then its bytes.
   void Texte(std::string_view texte) {
@@ -77,6 +95,18 @@ class TEcrivain {
     Octet(std::uint8_t(n));
     Brut(texte.data(), n);
     Brut(kZeros, capacite - n);
+  }
+  // An hour label: its short string of 6, then its two flags, laid out
+  // whole and handed on at once (the grid has one per place and row).
+  void Libelle(const TLibelleHeure& l) {
+    const std::string_view texte = l.Libelle.Vue();
+    const std::size_t n = std::min<std::size_t>(texte.size(), 6);
+    std::uint8_t o[9];
+    o[0] = std::uint8_t(n);
+    for (std::size_t i = 0; i < 6; ++i) o[1 + i] = i < n ? std::uint8_t(texte[i]) : 0;
+    o[7] = l.VisibleEcran;
+    o[8] = l.VisibleImpression;
+    Brut(o, sizeof o);
   }
   Octets Fin() {
     Octets bloc(kTailleEnTete + octets_.size());
@@ -244,13 +274,13 @@ void Ecrire(const TContextePlanning& contexte, TEcrivain& e) {
   e.Brut(p.InfosVerification.data(), p.InfosVerification.size());
   const std::int32_t places = std::clamp(g.PlacesParJour, 0, kEntreesLibellesHeures);
   for (std::int32_t place = 0; place < places; ++place)
-    for (const auto& ligne : p.LibellesHeures) {
-      const TLibelleHeure& l = ligne[std::size_t(place)];
-      e.ChaineCourte(l.Libelle.Vue(), 6);
-      e.Octet(l.VisibleEcran);
-      e.Octet(l.VisibleImpression);
-    }
-  for (TNumeroArticle numero : contexte.DerniersNumerosArticles) e.Entier(std::int32_t(numero.Valeur));
+    for (const auto& ligne : p.LibellesHeures) e.Libelle(ligne[std::size_t(place)]);
+  {
+    std::array<std::uint8_t, 4 * kNombreGenresTables> numeros;
+    for (std::size_t i = 0; i < kNombreGenresTables; ++i)
+      EcrirePetitBoutiste<std::uint32_t>(numeros.data() + 4 * i, contexte.DerniersNumerosArticles[i].Valeur);
+    e.Brut(numeros.data(), numeros.size());
+  }
   e.Octet(p.DemiPension.GenresRessources);
   e.Texte(p.FichierRacineHTML);
   e.Booleen(p.OptionFichierRacineHTML);

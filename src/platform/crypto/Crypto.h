@@ -1,7 +1,7 @@
 #pragma once
-// MD5 digests, AES-128 in ECB mode without padding and AES-128 in counter
-// mode, through OpenSSL's EVP interface. ECB callers hand whole 16-byte blocks;
-// nothing here pads.
+// MD5 digests (worked here, see Crypto.cpp), AES-128 in ECB mode without
+// padding and AES-128 in counter mode through OpenSSL's EVP interface. ECB
+// callers hand whole 16-byte blocks; nothing here pads.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -42,6 +42,30 @@ class TAesCtr {
  private:
   void* ctx_ = nullptr;  // EVP_CIPHER_CTX
   bool cle_ = false;
+};
+
+// Counter mode where every message under a key starts from the same first
+// counter: the keystream is then the same for every message, so its head is
+// worked out once and a message that fits in it costs one pass of XOR; only
+// the part of a longer message beyond the head enciphers counters. The kept
+// head is as secret as the key and is wiped with the object.
+class TAesCtrFixe {
+ public:
+  static constexpr std::size_t kTete = 1024;
+
+  TAesCtrFixe(const TCleAes128& cle, const std::array<std::uint8_t, 16>& premierCompteur);
+  ~TAesCtrFixe();
+  TAesCtrFixe(const TAesCtrFixe&) = delete;
+  TAesCtrFixe& operator=(const TAesCtrFixe&) = delete;
+
+  // As TAesCtr::Appliquer from the first counter; `sortie` holds at least
+  // `donnees.size()` bytes and may be `donnees` itself.
+  void Appliquer(std::span<const std::uint8_t> donnees, std::uint8_t* sortie);
+
+ private:
+  TAesCtr aes_;
+  std::array<std::uint8_t, 16> suite_{};  // the counter of the first block beyond the head
+  std::array<std::uint8_t, kTete> tete_{};
 };
 
 }  // namespace crypto

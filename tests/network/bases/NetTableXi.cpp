@@ -342,6 +342,41 @@ TEST_F(TableXiReseau, EntreDeuxChangementsLeFichierEstLibreEtCeluiDuNomEstEcrit)
   EXPECT_FALSE(std::filesystem::exists(chemin));
 }
 
+// The file kept open between changes is made again in place (the same file
+// at the same name) to another length: the next change finds it so and
+// writes the empty record at its head again, whatever the file holds there.
+struct CasFichierRefait {
+  const char* nom;
+  OctetsV refait;  // the file's bytes once made again
+  std::int32_t identifiant;
+  std::uint8_t valeur;
+  OctetsV attendu;
+};
+
+void PrintTo(const CasFichierRefait& cas, std::ostream* os) { *os << cas.nom; }
+
+class FichierRefaitEnPlace : public TableXiReseau, public ::testing::WithParamInterface<CasFichierRefait> {};
+
+TEST_P(FichierRefaitEnPlace, LeChangementSuivantRecritLeVideEnTete) {
+  const CasFichierRefait& cas = GetParam();
+  Charger(Fichier({Forme(1), Forme(2), Forme(3)}));
+  ASSERT_EQ(Modifier(132, 9), nullptr);
+  ASSERT_EQ(Disque(), Fichier({Forme(1), Forme(9), Forme(3)}));
+  outils::EcrireDisque(chemin, cas.refait);
+  ASSERT_EQ(Modifier(cas.identifiant, cas.valeur), nullptr);
+  EXPECT_EQ(Disque(), cas.attendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, FichierRefaitEnPlace,
+    ::testing::Values(CasFichierRefait{"Vide", {}, 66, 8, Fichier({Forme(8)})},
+                      CasFichierRefait{"CoupeDansLeVide", OctetsV(30, 0xFF), 198, 7,
+                                       Concat(Concat(Fichier({OctetsV(L, 0)}), OctetsV(L, 0)), Forme(7))},
+                      CasFichierRefait{"PlusLongLeVideAbime",
+                                       Concat(OctetsV(L, 0x11), Fichier({Forme(4), Forme(5), Forme(6)})), 66, 8,
+                                       Concat(Fichier({Forme(8), Forme(4), Forme(5)}), Forme(6))}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
 // Deleted while nothing was written, two records still hold their slots in
 // the file; the record count (3 with the new one) would name slot 4, a live
 // record's.

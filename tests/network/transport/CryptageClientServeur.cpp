@@ -84,15 +84,62 @@ TEST(CryptageClientServeur, MauvaiseCleOuBlocAltereRefuses) {
   EXPECT_FALSE(c.Dechiffrer(std::vector<std::uint8_t>(bloc.begin(), bloc.begin() + 20), retour));
 }
 
-TEST(CryptageClientServeur, LeTamponDeTravailRetrecitApres50AppelsPlusPetits) {
+// A body longer than the keystream a key keeps worked out: 1100 zero bytes,
+// so the body is the keystream itself, compared on each side of byte 1024
+// and up to the last plain byte (the tail bytes after it are random).
+TEST(CryptageClientServeur, BlocPlusLongQueLeFlotGardeOctetParOctet) {
   TClassCryptageClientServeur c;
   c.Cle = "cle";
-  c.Chiffrer(std::vector<std::uint8_t>(4000));
-  const std::size_t grand = c.CapaciteTravail();
-  for (int i = 0; i < 50; ++i) c.Chiffrer(std::vector<std::uint8_t>(10));
-  EXPECT_EQ(c.CapaciteTravail(), grand);
-  c.Chiffrer(std::vector<std::uint8_t>(10));
-  EXPECT_LT(c.CapaciteTravail(), grand);
+  const auto bloc = c.Chiffrer(std::vector<std::uint8_t>(1100, 0));
+  ASSERT_EQ(bloc.size(), 1128u);
+  EXPECT_EQ(std::vector<std::uint8_t>(bloc.begin(), bloc.begin() + 40), Octets({
+                                                                            "1f8dc9e63e9bf7f1ed20b99b444945aa",
+                                                                            "68040000",  // T = 1128
+                                                                            "4c040000",  // n = 1100
+                                                                            "2e0d44f7857840e049ce0eaab0d8f107",
+                                                                        }));
+  EXPECT_EQ(std::vector<std::uint8_t>(bloc.begin() + 24 + 1008, bloc.begin() + 24 + 1040),
+            Octets({"f46fb76965d645eb73c7faa60518fddca2404b22ccf65be598c11dff75acebb5"}));
+  EXPECT_EQ(std::vector<std::uint8_t>(bloc.begin() + 24 + 1084, bloc.begin() + 24 + 1100),
+            Octets({"b74f67702caac72010827caca451644b"}));
+  std::vector<std::uint8_t> retour;
+  EXPECT_TRUE(c.Dechiffrer(bloc, retour));
+  EXPECT_EQ(retour, std::vector<std::uint8_t>(1100, 0));
+}
+
+// Frames are enciphered and deciphered where they lie: the output may start
+// before the input, on it, or a few bytes after it (a frame's header). Each
+// way gives the block enciphered elsewhere (tail bytes aside), and
+// deciphering it where it lies gives the plain bytes back.
+TEST(CryptageClientServeur, ChiffrerEtDechiffrerSurPlace) {
+  for (const std::int32_t longueur : {5, 16, 90, 1030}) {
+    std::vector<std::uint8_t> clair(static_cast<std::size_t>(longueur));
+    for (std::size_t i = 0; i < clair.size(); ++i) clair[i] = std::uint8_t(i * 13 + 1);
+    TClassCryptageClientServeur c;
+    c.Cle = "cle sur place";
+    const auto ailleurs = c.Chiffrer(clair);
+    const std::size_t t = ailleurs.size();
+    for (const std::ptrdiff_t decalage : {-30, -1, 0, 5, 24, 40}) {
+      SCOPED_TRACE(testing::Message() << longueur << " bytes, output at " << decalage);
+      std::vector<std::uint8_t> tampon(t + 200, 0xEE);
+      std::uint8_t* entree = tampon.data() + 60;
+      std::memcpy(entree, clair.data(), clair.size());
+      std::uint8_t* sortie = entree + decalage;
+      c.Sens = 0;
+      c.DefinirEntree(entree, longueur);
+      ASSERT_EQ(c.TailleSortie(), std::int32_t(t));
+      ASSERT_TRUE(c.Executer(sortie));
+      EXPECT_TRUE(std::equal(sortie, sortie + 24 + longueur, ailleurs.begin()));
+
+      const std::vector<std::uint8_t> bloc(sortie, sortie + t);
+      std::uint8_t* dechiffre = sortie + decalage;
+      c.Sens = 1;
+      c.DefinirEntree(sortie, std::int32_t(t));
+      ASSERT_EQ(c.TailleSortie(), longueur);
+      ASSERT_TRUE(c.Executer(dechiffre));
+      EXPECT_TRUE(std::equal(dechiffre, dechiffre + longueur, clair.begin()));
+    }
+  }
 }
 
 // The 16 bytes after a block's plain bytes are drawn afresh for every block,

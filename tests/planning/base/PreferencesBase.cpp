@@ -48,17 +48,18 @@ TEST_F(Preferences, LeBlocDUneBaseNeuveOctetPourOctet) {
 
 // The comparison without building the block answers as comparing with the
 // block built would: its own block is equal; one byte changed anywhere (a
-// reserved word of the header included), a byte less or more, is not.
+// reserved word of the header included, every byte of every hour label and
+// record number), in its low or its high bit, a byte less or more, is not.
 TEST_F(Preferences, LaComparaisonSansConstruireLeBlocVoitChaqueOctet) {
   const OctetsV bloc = EcrirePreferencesBase(*planning);
   ASSERT_EQ(bloc.size(), 1048u);
   EXPECT_TRUE(PreferencesBaseEgales(*planning, bloc));
-  for (std::size_t position : {std::size_t(0), std::size_t(17), std::size_t(60), std::size_t(64), std::size_t(500),
-                               bloc.size() - 5, bloc.size() - 1}) {
-    OctetsV autre = bloc;
-    autre[position] ^= 0x01;
-    EXPECT_FALSE(PreferencesBaseEgales(*planning, autre)) << position;
-  }
+  for (std::size_t position = 0; position < bloc.size(); ++position)
+    for (std::uint8_t bit : {0x01, 0x80}) {
+      OctetsV autre = bloc;
+      autre[position] ^= bit;
+      EXPECT_FALSE(PreferencesBaseEgales(*planning, autre)) << position << " " << int(bit);
+    }
   OctetsV court(bloc.begin(), bloc.end() - 1), long_ = bloc;
   long_.push_back(0);
   EXPECT_FALSE(PreferencesBaseEgales(*planning, court));

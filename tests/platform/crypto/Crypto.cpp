@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <string>
@@ -44,6 +45,21 @@ INSTANTIATE_TEST_SUITE_P(
                              {0x57, 0xed, 0xf4, 0xa2, 0x2b, 0xe3, 0xc9, 0x55, 0xac, 0x49, 0xda, 0x2e, 0x21, 0x07,
                               0xb6, 0x7a}}));
 
+// Every length from 0 to 300 bytes, against OpenSSL's digest: the padding
+// falls in the last block or needs one of its own (55, 56, 63, 64, 119, 120
+// bytes left over), with one, two and more blocks of data before it.
+TEST(Crypto, Md5CommeCeluiDOpenSslAChaqueLongueur) {
+  std::vector<std::uint8_t> octets(300);
+  for (std::size_t i = 0; i < octets.size(); ++i) octets[i] = std::uint8_t(i * 131 + 17);
+  for (std::size_t n = 0; n <= octets.size(); ++n) {
+    crypto::TDigestMd5 attendu{};
+    unsigned int longueur = 0;
+    ASSERT_EQ(EVP_Digest(octets.data(), n, attendu.data(), &longueur, EVP_md5(), nullptr), 1);
+    ASSERT_EQ(longueur, 16u);
+    EXPECT_EQ(crypto::Md5(std::span<const std::uint8_t>(octets.data(), n)), attendu) << n << " bytes";
+  }
+}
+
 namespace {
 std::array<std::uint8_t, 16> Bloc(const std::vector<std::uint8_t>& octets) {
   std::array<std::uint8_t, 16> a{};
@@ -85,4 +101,40 @@ TEST(Crypto, Aes128CtrLeCompteurRetenueSur128Bits) {
   const std::vector<std::uint8_t> clair(texte.begin(), texte.end());
   EXPECT_EQ(Ctr(cle, compteur, clair),
             Octets({"52064f36c2c828077deba3dec05e90cad477369af0ee84ce0b21d352cd0c934f"}));
+}
+
+// A fixed first counter: the kept head of the keystream and the counters
+// beyond it give what plain counter mode gives, at every length around the
+// head's end, in place as well; the counter starts 32 blocks short of its
+// 128-bit wrap, so the carry falls inside the head and the first counter
+// beyond it has carried over all 128 bits.
+TEST(Crypto, Aes128CtrFixeCommeLeModeCompteurAutourDeLaTeteGardee) {
+  const auto cle = Bloc(Octets({"9d77563602ea6825c4429e38810240d7"}));
+  const auto compteur = Bloc(Octets({"ffffffffffffffffffffffffffffffe0"}));
+  crypto::TAesCtrFixe fixe(cle, compteur);
+  crypto::TAesCtr ctr;
+  ctr.DefinirCle(cle);
+  constexpr std::size_t kTete = crypto::TAesCtrFixe::kTete;
+  for (const std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(8), std::size_t(17),
+                              kTete - 1, kTete, kTete + 1, kTete + 15, kTete + 16, 3 * kTete + 5}) {
+    std::vector<std::uint8_t> clair(n);
+    for (std::size_t i = 0; i < n; ++i) clair[i] = std::uint8_t(i * 7 + 3);
+    std::vector<std::uint8_t> attendu(n);
+    ctr.Appliquer(compteur, clair, attendu.data());
+    std::vector<std::uint8_t> sortie(n);
+    fixe.Appliquer(clair, sortie.data());
+    EXPECT_EQ(sortie, attendu) << n << " bytes";
+    fixe.Appliquer(sortie, sortie.data());
+    EXPECT_EQ(sortie, clair) << n << " bytes, in place";
+  }
+}
+
+// The counter-mode example of NIST SP 800-38A (F.5.1) from its first counter.
+TEST(Crypto, Aes128CtrFixeDuStandard) {
+  crypto::TAesCtrFixe fixe(Bloc(Octets({"2b7e151628aed2a6abf7158809cf4f3c"})),
+                           Bloc(Octets({"f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff"})));
+  const auto clair = Octets({"6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"});
+  std::vector<std::uint8_t> sortie(clair.size());
+  fixe.Appliquer(clair, sortie.data());
+  EXPECT_EQ(sortie, Octets({"874d6191b620e3261bef6864990db6ce9806f66b7970fdff8617187bb9fffdff"}));
 }
