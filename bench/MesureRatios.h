@@ -115,6 +115,17 @@ inline void Ratio(const char* quoi, const std::string& a, const char* pair, cons
     std::printf("%s: %.2fx %s (beside, no goal), %s\n", quoi, t[a] / t[b], pair, figures.c_str());
 }
 
+// A recorded time shared over the records or pairs it handled, against a
+// goal in nanoseconds on this machine: for work whose nearest peer does far
+// less of it (a page-cache copy against a read that turns every reference
+// into a record number), the ratio to that peer is printed beside, no goal.
+inline void ParElement(const char* quoi, const std::string& a, double elements, const char* element, double butNs) {
+  auto& t = Temps();
+  if (!t.count(a) || elements <= 0) return;
+  std::printf("%s: %.0f ns a %s (goal <= %g ns), %s in all\n", quoi, t[a] / elements * 1e9, element, butNs,
+              Duree(t[a]).c_str());
+}
+
 // The same where the peer's record names itself.
 inline void Ratio(const char* quoi, const std::string& a, const std::string& b, double but) {
   Ratio(quoi, a, b.c_str(), b, but);

@@ -1,9 +1,12 @@
 // The courses' file of a generated base: 15,000 courses read into the table
 // and written back whole, in the current 102-byte form and in the oldest one
 // (64 bytes, a base before 2.0.48), beside a raw read and a raw write of the
-// same file's bytes in the same run. Goals: the table within 3x of raw; the
-// oldest form within 1.5x of the current one. At the end, one line per goal:
-//   <what>: <ratio>x <peer> (goal <= <n>x)
+// same file's bytes in the same run. Goals: a read at most 150 ns a course
+// (175 when the courses name records of other tables: each reference turned
+// into a record number), the ratio to the raw read printed beside; a write
+// within 3x of a raw synced write; the oldest form within 1.5x of the
+// current one. At the end, one line per figure:
+//   <what>: <ratio>x <peer> (goal <= <n>x)   or   <what>: <n> ns a course (goal <= <m> ns)
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -33,6 +36,7 @@ namespace {
 
 constexpr int kCours = 15000;
 
+using mesure_ratios::ParElement;
 using mesure_ratios::Ratio;
 constexpr std::size_t kTailleAncienne = 64;
 
@@ -149,8 +153,11 @@ BENCHMARK(BM_LectureTableReferences)->Arg(1)->Unit(benchmark::kMillisecond)->Use
 
 int main(int argc, char** argv) {
   return LancerBancs(argc, argv, {ModulesKernel(), ModulesDatabase(), ModulesNetwork(), ModulesPlanningBase()}, [] {
-    Ratio("reading 15000 courses, current layout", "lecture table/1", "raw read", "lecture brute/1", 3);
-    Ratio("reading 15000 courses, oldest layout", "lecture table/0", "raw read", "lecture brute/0", 3);
+    ParElement("reading 15000 courses, current layout", "lecture table/1", 15000, "course", 150);
+    ParElement("reading 15000 courses naming subjects, weightings, typologies, sites", "lecture table references/1",
+               15000, "course", 175);
+    Ratio("reading 15000 courses, current layout", "lecture table/1", "raw read", "lecture brute/1", 0);
+    Ratio("reading 15000 courses, oldest layout", "lecture table/0", "raw read", "lecture brute/0", 0);
     Ratio("reading 15000 courses naming subjects, weightings, typologies, sites", "lecture table references/1",
           "raw read of the current layout", "lecture brute/1", 0);
     Ratio("writing 15000 courses, current layout", "ecriture table/1", "raw synced write", "ecriture brute durable/1", 3);

@@ -1,8 +1,10 @@
 // The resources' file of a generated base: 5,000 resources of every genre,
 // read into the table and written back whole, in the current 560-byte form
 // and in the oldest one (76 bytes, a base before 2.0.15), beside a raw read
-// and a raw write of the same file's bytes in the same run. Goals: the
-// table within 3x of raw; the oldest form within 1.5x of the current one.
+// and a raw write of the same file's bytes in the same run. Goals: a read at
+// most 650 ns a resource (its three orders' text keys are half of it), the
+// ratio to the raw read printed beside; a write within 3x of a raw synced
+// write; the oldest form within 1.5x of the current one.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,6 +31,7 @@
 
 namespace {
 
+using mesure_ratios::ParElement;
 using mesure_ratios::Ratio;
 
 constexpr int kRessources = 5000;
@@ -128,8 +131,11 @@ BENCHMARK(BM_LectureTableReferences)->Arg(1)->Unit(benchmark::kMillisecond)->Use
 
 int main(int argc, char** argv) {
   return LancerBancs(argc, argv, {ModulesKernel(), ModulesDatabase(), ModulesNetwork(), ModulesPlanningBase()}, [] {
-    Ratio("reading 5000 resources, current form", "lecture table/1", "raw read", "lecture brute/1", 3);
-    Ratio("reading 5000 resources, oldest form", "lecture table/0", "raw read", "lecture brute/0", 3);
+    ParElement("reading 5000 resources, current form", "lecture table/1", 5000, "resource", 650);
+    ParElement("reading 5000 resources naming calendars, courses of study, places, statuses",
+               "lecture table references/1", 5000, "resource", 650);
+    Ratio("reading 5000 resources, current form", "lecture table/1", "raw read", "lecture brute/1", 0);
+    Ratio("reading 5000 resources, oldest form", "lecture table/0", "raw read", "lecture brute/0", 0);
     Ratio("reading 5000 resources naming calendars, courses of study, places, statuses", "lecture table references/1",
           "raw read of the current form", "lecture brute/1", 0);
     Ratio("writing 5000 resources, current form", "ecriture table/1", "raw synced write", "ecriture brute durable/1", 3);
