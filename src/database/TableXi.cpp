@@ -1436,7 +1436,6 @@ void XiCreerTable(TypeTableXi& table, std::int32_t maximum, std::int32_t longueu
   e->Tampon = static_cast<std::uint8_t*>(bloc) + kTailleEntete;
   std::memset(e->Tampon, 0, std::size_t(longueur));
   e->Index.resize(std::size_t(e->NombreIndex));
-  e->Pile = std::make_unique<TPile>();
   NouvelleVersion(e);
   table = e->Tampon;
   StatutXi = 0;
@@ -1514,8 +1513,7 @@ void XiDupliquerTable(TypeTableXi table, TypeTableXi& copie) {
     std::memcpy(p.Octets, page.Octets, std::size_t(slots) * std::size_t(e->LongueurArticle));
     c->Pages.push_back(p);
   }
-  c->Pile = std::make_unique<TPile>();
-  c->Pile->Copier(e->Pile.get());
+  c->Pile = e->Pile;
   c->IndexCourant = -1;
   c->PositionCourante = 0;
   Charger(c, e->NumeroCourant);
@@ -1813,14 +1811,15 @@ bool XiSupprimer(TypeTableXi table) {
 void XiEmpilerPosition(TypeTableXi table) {
   if (!table) return;
   TypeEnteteXi* e = Entete(table);
-  e->Pile->Ajouter(e->NumeroCourant);
+  e->Pile.push_back(e->NumeroCourant);
 }
 
 bool XiDepilerPosition(TypeTableXi table) {
   if (!table) return false;
   TypeEnteteXi* e = Entete(table);
-  if (!e->Pile->NonVide()) return false;
-  auto numero = std::uint32_t(e->Pile->Extraire());
+  if (e->Pile.empty()) return false;
+  const std::uint32_t numero = e->Pile.back();
+  e->Pile.pop_back();
   e->IndexCourant = -1;
   e->PositionCourante = 0;
   return Charger(e, numero);

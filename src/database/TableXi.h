@@ -141,7 +141,11 @@ struct alignas(16) TypeEnteteXi {
   std::uint8_t* Reserve = nullptr;
   std::size_t TailleReserve = 0;
   std::size_t ReservePrise = 0;
-  std::unique_ptr<TPile> Pile;
+  // Saved positions (record numbers), last on top. A plain vector keeps its
+  // room once grown: positions are saved and restored several times for
+  // every change served, and a store that gave its memory back on each pop
+  // paid an allocation for each.
+  std::vector<std::uint32_t> Pile;
   // ceil(2^64 / records per page): turns the division of every record lookup
   // into a multiplication.
   std::uint64_t InverseParPage = 0;

@@ -798,6 +798,52 @@ INSTANTIATE_TEST_SUITE_P(
         CasStatutDePas{"MemoireDeRien", &ComparerMemoire, 0, {5, 6, 7}, 4}),
     [](const ::testing::TestParamInfo<CasStatutDePas>& i) { return std::string(i.param.nom); });
 
+// Positions saved around changes come back in reverse order however deep the
+// nesting goes and however often the stack empties and fills again, and a
+// copy of the table takes the saved positions with it, then keeps its own.
+TEST_F(Table, PositionsImbriqueesAutourDeChangements) {
+  for (int i = 1; i <= 30; ++i) Inserer(i, std::uint32_t(i));
+  for (int tour = 0; tour < 3; ++tour) {
+    for (std::uint32_t n = 1; n <= 25; ++n) {
+      ASSERT_TRUE(XiAccederArticle(t, n));
+      XiEmpilerPosition(t);
+      Remplir(100 * tour + std::int32_t(n), 1000 + n);  // a change between two saves
+      ASSERT_TRUE(XiModifier(t)) << StatutXi;
+    }
+    const std::uint32_t ajoute = Inserer(-1, 5000 + std::uint32_t(tour));
+    for (std::uint32_t n = 25; n >= 1; --n) {
+      ASSERT_TRUE(XiDepilerPosition(t)) << n;
+      EXPECT_EQ(XiNumeroCourant(t), n);
+      EXPECT_EQ(+Tampon().Cle, 100 * tour + std::int32_t(n));
+    }
+    EXPECT_FALSE(XiDepilerPosition(t));
+    ASSERT_TRUE(XiAccederArticle(t, ajoute));
+    EXPECT_TRUE(XiSupprimer(t));
+  }
+
+  XiAccederArticle(t, 4);
+  XiEmpilerPosition(t);
+  XiAccederArticle(t, 9);
+  XiEmpilerPosition(t);
+  TypeTableXi copie = nullptr;
+  XiDupliquerTable(t, copie);
+  EXPECT_TRUE(XiDepilerPosition(t));
+  EXPECT_EQ(XiNumeroCourant(t), 9u);
+  XiAccederArticle(copie, 2);
+  XiEmpilerPosition(copie);
+  EXPECT_TRUE(XiDepilerPosition(copie));
+  EXPECT_EQ(XiNumeroCourant(copie), 2u);
+  EXPECT_TRUE(XiDepilerPosition(copie));
+  EXPECT_EQ(XiNumeroCourant(copie), 9u);
+  EXPECT_TRUE(XiDepilerPosition(copie));
+  EXPECT_EQ(XiNumeroCourant(copie), 4u);
+  EXPECT_FALSE(XiDepilerPosition(copie));
+  EXPECT_TRUE(XiDepilerPosition(t));
+  EXPECT_EQ(XiNumeroCourant(t), 4u);
+  EXPECT_FALSE(XiDepilerPosition(t));
+  XiDetruireTable(copie);
+}
+
 TEST_F(Table, CopieIndependante) {
   for (int i = 1; i <= 3; ++i) Inserer(i, std::uint32_t(i));
   XiAccederArticle(t, 2);

@@ -119,7 +119,16 @@ bool TCommunicationTcpServeur::ChercherClient(std::int32_t numero) {
 }
 
 bool TCommunicationTcpServeur::ChercherClientSocket(const net::TSocketTcp* socket) {
-  return table_ && socket && ::ChercherClientSocket(table_, socket);
+  if (!table_ || !socket) return false;
+  const std::uint64_t version = XiVersion(table_);
+  if (socket == socketConnu_ && version == versionSocketConnu_ && XiAccederArticle(table_, numeroSocketConnu_) &&
+      ClientCourant(table_).Socket == socket)
+    return true;
+  if (!::ChercherClientSocket(table_, socket)) return false;
+  socketConnu_ = socket;
+  numeroSocketConnu_ = XiNumeroCourant(table_);
+  versionSocketConnu_ = version;
+  return true;
 }
 
 bool TCommunicationTcpServeur::ChercherClientAdresse(const sockaddr_in& adresse) {

@@ -244,6 +244,15 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
 
   std::unique_ptr<net::TSocketServeurTcp> socketServeur_;
   TypeTableXi table_ = nullptr;
+  // The record last found for a socket, good while the table keeps its
+  // version: the reads, the deciphering and the sends of one frame each look
+  // the same socket up, and going straight to the record spares the index
+  // search. Any record added, changed or removed moves the version, so a
+  // socket that closes and whose address goes to a new connection is
+  // searched again.
+  const net::TSocketTcp* socketConnu_ = nullptr;
+  std::uint32_t numeroSocketConnu_ = 0;
+  std::uint64_t versionSocketConnu_ = 0;
   // A frame's connections and its enciphered copy, kept from frame to frame
   // so that a broadcast allocates nothing.
   struct TCibleEnvoi {

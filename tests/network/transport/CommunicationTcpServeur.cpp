@@ -1256,6 +1256,77 @@ TEST_F(ServeurTcp, UneDiffusionChiffreeSuitLaCleDeChaqueConnexionEtSonChangement
   EXPECT_EQ(codes(deux, "cle de la connexion deux"), (std::vector<std::int32_t>{kDiffuse}));
 }
 
+// The settings, number and buffer read for a socket are those of the
+// connection holding it at the time: switching between connections, after a
+// change of its settings, after it left (nothing then), and when a new
+// connection comes to the same socket.
+TEST_F(ServeurTcp, LesReglagesLusSontCeuxDeLaConnexionQuiTientLaSocket) {
+  Connecter();
+  const std::int32_t numeroUn = Dernier();
+  Pair& deux = Connecter();
+  const std::int32_t numeroDeux = Dernier();
+  const auto socketDe = [&](std::int32_t numero) {
+    EXPECT_TRUE(serveur->ChercherClient(numero));
+    return ClientCourant(serveur->TableClients()).Socket;
+  };
+  const auto chiffrer = [&](std::int32_t numero, const char* cle) {
+    TypeReglageCryptage envoi, reception;
+    envoi.Mode = 2;
+    envoi.DefinirCle(cle);
+    reception.Mode = 3;
+    reception.DefinirCle(std::string(cle) + " en reception");
+    serveur->EcrireReglagesCryptage(socketDe(numero), envoi, reception);
+  };
+  // The key read for the socket, with the connection's number: "" and 0 when
+  // none holds it.
+  const auto lu = [&](net::TSocketTcp* socket) {
+    TypeReglageCryptage envoi, reception;
+    TDonneesConnexion donnees;
+    const bool trouve = serveur->LireReglagesCryptage(socket, envoi, reception);
+    EXPECT_EQ(trouve, serveur->DonneesConnexion(socket, SensReception, donnees));
+    if (!trouve) return std::pair<std::string, std::int32_t>{"", 0};
+    EXPECT_EQ(donnees.Reglage.TexteCle(), reception.TexteCle());
+    EXPECT_EQ(reception.TexteCle(), envoi.TexteCle() + " en reception");
+    return std::pair<std::string, std::int32_t>{envoi.TexteCle(), donnees.Numero};
+  };
+  using Lu = std::pair<std::string, std::int32_t>;
+  net::TSocketTcp* const un = socketDe(numeroUn);
+  net::TSocketTcp* const sdeux = socketDe(numeroDeux);
+  chiffrer(numeroUn, "un");
+  chiffrer(numeroDeux, "deux");
+  for (int tour = 0; tour < 2; ++tour) {
+    EXPECT_EQ(lu(un), (Lu{"un", numeroUn}));
+    EXPECT_EQ(lu(un), (Lu{"un", numeroUn}));
+    EXPECT_EQ(lu(sdeux), (Lu{"deux", numeroDeux}));
+  }
+  chiffrer(numeroDeux, "deux encore");
+  EXPECT_EQ(lu(sdeux), (Lu{"deux encore", numeroDeux}));
+
+  deux.Fermer();
+  ASSERT_TRUE(Attendre([&] { return NombreClients() == 1; }));
+  Connecter();
+  const std::int32_t numeroTrois = Dernier();
+  net::TSocketTcp* const trois = socketDe(numeroTrois);
+  chiffrer(numeroTrois, "trois");
+  EXPECT_EQ(lu(trois), (Lu{"trois", numeroTrois}));
+  if (trois != sdeux) EXPECT_EQ(lu(sdeux), (Lu{"", 0}));
+
+  // The new connection's socket at the address the one that left had: its
+  // record is rewritten to that address, then given back its own.
+  EXPECT_EQ(lu(un), (Lu{"un", numeroUn}));
+  ASSERT_TRUE(serveur->ChercherClient(numeroTrois));
+  ClientCourant(serveur->TableClients()).Socket = sdeux;
+  serveur->ModifierClientCourant(false);
+  EXPECT_EQ(lu(sdeux), (Lu{"trois", numeroTrois}));
+  EXPECT_EQ(lu(trois == sdeux ? un : trois), (trois == sdeux ? Lu{"un", numeroUn} : Lu{"", 0}));
+  ASSERT_TRUE(serveur->ChercherClient(numeroTrois));
+  ClientCourant(serveur->TableClients()).Socket = trois;
+  serveur->ModifierClientCourant(false);
+  if (trois != sdeux) EXPECT_EQ(lu(sdeux), (Lu{"", 0}));
+  EXPECT_EQ(lu(trois), (Lu{"trois", numeroTrois}));
+  EXPECT_EQ(lu(un), (Lu{"un", numeroUn}));
+}
+
 // A broadcast waits in each connection's buffer until the loop is about to
 // wait; a connection that goes in that same pass (its record and socket
 // freed by then) is left out, and the others still get every message once,
