@@ -26,6 +26,7 @@
 #include "network/bases/NetGlobales.h"
 #include "network/users/BaseUtilisateurs.h"
 #include "planning/base/ContextePlanning.h"
+#include "support/ApplicationComptee.h"
 #include "support/EnregistrementsUtilisateurs.h"
 #include "planning/base/ControleBaseParametres.h"
 #include "planning/base/DroitsFonctionnels.h"
@@ -53,11 +54,6 @@ struct ServeurEnregistreur : IServeurRequetes {
   void EnvoyerRequeteAuxClients(std::uint32_t code, std::uint32_t valeur, std::span<const std::uint8_t> o) override {
     diffusions.emplace_back(code, valeur, OctetsV(o.begin(), o.end()));
   }
-};
-
-struct ApplicationEnregistreuse : IApplicationPlanning {
-  int sessions = 0;
-  void DebuterSessionDeTravail() override { ++sessions; }
 };
 
 struct SessionEssai : ISessionDroits {
@@ -120,7 +116,7 @@ class Reglages : public ::testing::Test {
                 &TSupNetControleBaseAvecParametres::Creer};
   std::string chemin, racine;
   ServeurEnregistreur serveur;
-  ApplicationEnregistreuse application;
+  TApplicationComptee application;
   SessionEssai session;
   TExecutionRequete execution{planning->Commandes};
 };

@@ -19,6 +19,7 @@
 #include "planning/tables/Sites.h"
 #include "planning/tables/TypologieCours.h"
 #include "platform/loop/Horloge.h"
+#include "support/ApplicationComptee.h"
 
 using namespace essai_entites;
 using Semaines = TypeDomaineHebdomadaire;
@@ -348,14 +349,11 @@ TEST_F(CoursSection, UneSecondePonderationNulleSeLitCommeLaPremiereSansMarquerLa
   Mot(slot, 35, 0);
   OctetsV inconnue = slot;
   Mot(inconnue, 35, 999);
-  struct : IApplicationPlanning {
-    int debuts = 0;
-    void DebuterSessionDeTravail() override { ++debuts; }
-  } application;
+  TApplicationComptee application;
   planning->Application = &application;
   base.ActiverEtat(EB_Lecture);
   TModuleCours& cours = OuvrirCours(essai_section::Fichier(kTailleFormeCours, {slot}));
-  EXPECT_EQ(application.debuts, 0);
+  EXPECT_EQ(application.sessions, 0);
   ASSERT_TRUE(cours.AllerACours(TNumeroArticle(1)));
   EXPECT_EQ(cours.ArticleCourant().Ponderation, 2);
   EXPECT_EQ(cours.ArticleCourant().PonderationT2, 1);
@@ -365,7 +363,7 @@ TEST_F(CoursSection, UneSecondePonderationNulleSeLitCommeLaPremiereSansMarquerLa
   TModuleCours& relu = OuvrirCours(essai_section::Fichier(kTailleFormeCours, {inconnue}));
   base.DesactiverEtat(EB_Lecture);
   planning->Application = nullptr;
-  EXPECT_EQ(application.debuts, 1);
+  EXPECT_EQ(application.sessions, 1);
   ASSERT_TRUE(relu.AllerACours(TNumeroArticle(1)));
   EXPECT_EQ(relu.ArticleCourant().PonderationT2, 1);
 }
@@ -456,18 +454,15 @@ TEST_F(CoursSection, UneLectureEntiereResoutLesReferencesCommeUnCoursSeul) {
     Mot(slot, 98, c.site);
     slots.push_back(slot);
   }
-  struct : IApplicationPlanning {
-    int debuts = 0;
-    void DebuterSessionDeTravail() override { ++debuts; }
-  } application;
+  TApplicationComptee application;
   planning->Application = &application;
   base.ActiverEtat(EB_Lecture);
   // Only the courses without a missing reference: nothing marked.
   TModuleCours& sain = OuvrirCours(essai_section::Fichier(kTailleFormeCours, {slots[0], slots[1]}));
-  EXPECT_EQ(application.debuts, 0);
+  EXPECT_EQ(application.sessions, 0);
   EXPECT_EQ(XiNombreArticles(sain.Table()), 2u);
   TModuleCours& cours = OuvrirCours(FichierDeSlots(kTailleFormeCours, slots));
-  EXPECT_GE(application.debuts, 1);
+  EXPECT_GE(application.sessions, 1);
   for (std::size_t i = 0; i < cas.size(); ++i) {
     SCOPED_TRACE("course " + std::to_string(i + 1));
     const CasReferences& c = cas[i];
@@ -479,7 +474,7 @@ TEST_F(CoursSection, UneLectureEntiereResoutLesReferencesCommeUnCoursSeul) {
     EXPECT_EQ(lu.Typologie, c.attenduTypologie);
     EXPECT_EQ(lu.Site, c.attenduSite);
 
-    application.debuts = 0;
+    application.sessions = 0;
     alignas(TArticleCours) std::uint8_t seul[sizeof(TArticleCours)];
     ASSERT_TRUE(cours.Deserialiser(slots[i].data(), seul, TIdentifiant(lu.Numero), GM_Creation));
     const auto& s = *reinterpret_cast<const TArticleCours*>(seul);
@@ -488,7 +483,7 @@ TEST_F(CoursSection, UneLectureEntiereResoutLesReferencesCommeUnCoursSeul) {
     EXPECT_EQ(s.PonderationT2, lu.PonderationT2);
     EXPECT_EQ(s.Typologie, lu.Typologie);
     EXPECT_EQ(s.Site, lu.Site);
-    EXPECT_EQ(application.debuts, c.manque ? 1 : 0);
+    EXPECT_EQ(application.sessions, c.manque ? 1 : 0);
   }
   base.DesactiverEtat(EB_Lecture);
   planning->Application = nullptr;

@@ -18,6 +18,7 @@
 #include "kernel/values/Comparaisons.h"
 #include "planning/base/LecteurParametres.h"
 #include "planning/base/NumeroSerie.h"
+#include "support/ApplicationComptee.h"
 
 using namespace essai_pays;
 
@@ -324,14 +325,9 @@ TEST_F(TablePays, UneLeveeDansUneCommandeDepileToutEtNeSupprimeRien) {
   pays->References = nullptr;
 }
 
-struct ApplicationEnregistree : IApplicationPlanning {
-  void DebuterSessionDeTravail() override { ++sessions; }
-  int sessions = 0;
-};
-
 // The work session begins with each change the engine took, never with a refused one.
 TEST_F(TablePays, LaSessionDeTravailNeDebuteQuApresUnChangementPris) {
-  ApplicationEnregistree application;
+  TApplicationComptee application;
   planning->Application = &application;
   Remplir();
   EXPECT_EQ(application.sessions, 3);

@@ -20,6 +20,7 @@
 #include "planning/tables/Lieu.h"
 #include "planning/tables/Sites.h"
 #include "planning/tables/Statut.h"
+#include "support/ApplicationComptee.h"
 
 using namespace essai_tables;
 using namespace essai_ressources;
@@ -307,10 +308,7 @@ TEST_F(FormeRessourceEssai, UneSalleLitSonSiteOuLeSiteParDefaut) {
     s.ParDefaut = serie == 2;
     ASSERT_TRUE(XiInserer(tableSites));
   }
-  struct : IApplicationPlanning {
-    int debuts = 0;
-    void DebuterSessionDeTravail() override { ++debuts; }
-  } application;
+  TApplicationComptee application;
   planning->Application = &application;
   base.ActiverEtat(EB_Lecture);
   auto salle = [](std::string_view nom, std::int32_t site) {
@@ -332,13 +330,13 @@ TEST_F(FormeRessourceEssai, UneSalleLitSonSiteOuLeSiteParDefaut) {
   OuvrirRessources(false, Fichier(LR, {salle("A", 1), salle("B", 5)}));
   EXPECT_EQ(siteDe("A"), 1u);
   EXPECT_EQ(siteDe("B"), 3u);
-  EXPECT_EQ(application.debuts, 0);
+  EXPECT_EQ(application.sessions, 0);
   OuvrirRessources(false, Fichier(LR, {salle("A", 1), salle("C", 9), salle("D", 0), salle("E", -2)}));
   EXPECT_EQ(siteDe("A"), 1u);
   EXPECT_EQ(siteDe("C"), 2u);
   EXPECT_EQ(siteDe("D"), 2u);
   EXPECT_EQ(siteDe("E"), 2u);
-  EXPECT_GE(application.debuts, 1);
+  EXPECT_GE(application.sessions, 1);
 
   // The default moves from record 2 to record 3.
   for (std::uint32_t numero : {2u, 3u}) {
@@ -351,11 +349,11 @@ TEST_F(FormeRessourceEssai, UneSalleLitSonSiteOuLeSiteParDefaut) {
   EXPECT_EQ(siteDe("A"), 1u);
   EXPECT_EQ(siteDe("C"), 3u);
 
-  application.debuts = 0;
+  application.sessions = 0;
   Version(4, 0, 9);
   OuvrirRessources(false, Fichier(LR, {salle("F", 1)}));
   EXPECT_EQ(siteDe("F"), 3u);
-  EXPECT_EQ(application.debuts, 0);
+  EXPECT_EQ(application.sessions, 0);
   base.DesactiverEtat(EB_Lecture);
   planning->Application = nullptr;
 }
@@ -422,16 +420,13 @@ TEST_F(FormeRessourceEssai, UnChargementTrouveLesReferencesCommeUneRessourceSeul
     }
     slots.push_back(f);
   }
-  struct : IApplicationPlanning {
-    int debuts = 0;
-    void DebuterSessionDeTravail() override { ++debuts; }
-  } application;
+  TApplicationComptee application;
   planning->Application = &application;
   base.ActiverEtat(EB_Lecture);
   OuvrirRessources(false, Fichier(LR, {slots[0], slots[1], slots[2], slots[6]}));
-  EXPECT_EQ(application.debuts, 0);
+  EXPECT_EQ(application.sessions, 0);
   OuvrirRessources(false, FichierDeSlots(LR, slots));
-  EXPECT_GE(application.debuts, 1);
+  EXPECT_GE(application.sessions, 1);
   base.DesactiverEtat(EB_Lecture);
   planning->Application = nullptr;
 
