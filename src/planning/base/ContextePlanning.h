@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <type_traits>
 #include <typeinfo>
 
 #include "database/TableXi.h"
@@ -104,15 +103,24 @@ TContextePlanning& ContextePlanning();
 bool ContextePlanningExiste();
 
 // The installed module of kind `genre` as its class; null when there is no
-// context, no module of that kind, or one of another class. The walks ask at
-// every call and a cast through the modules' hierarchy costs as much as a
-// short walk, so a module of exactly that class is told by its type alone.
+// context, no module of that kind, or one of another class. The walks and the
+// loads ask at every record, and a cast through the modules' hierarchy costs
+// as much as a short walk: the answer depends only on the module's address
+// and dynamic type, so it is kept for both.
 template <class M>
 M* ModulePlanning(const TContextePlanning& contexte, std::size_t genre) {
   TModuleTableAbstrait* module = contexte.Modules[genre].get();
-  if constexpr (std::is_base_of_v<TModuleTableAbstrait, M>)
-    if (module && typeid(*module) == typeid(M)) return static_cast<M*>(module);
-  return dynamic_cast<M*>(module);
+  if (!module) return nullptr;
+  struct TConnu {
+    const TModuleTableAbstrait* module = nullptr;
+    const std::type_info* type = nullptr;
+    M* reponse = nullptr;
+  };
+  thread_local std::array<TConnu, kNombreGenresTables> connus;
+  TConnu& connu = connus[genre];
+  const std::type_info& type = typeid(*module);
+  if (connu.module != module || connu.type != &type) connu = {module, &type, dynamic_cast<M*>(module)};
+  return connu.reponse;
 }
 template <class M>
 M* ModulePlanning(std::size_t genre) {

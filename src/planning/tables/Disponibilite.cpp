@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "kernel/values/Comparaisons.h"
 #include "network/sessions/PileCommandes.h"
@@ -172,6 +173,21 @@ bool TModuleDisponibilite::FormeNormale(A& a) {
   return !a.Semaines.EstVide() && a.PremierePlace <= a.DernierePlace;
 }
 
+namespace {
+
+// The weeks a change of the places premiere..derniere applies to, in the
+// core's form; none when that form leaves nothing, so nothing is to change.
+std::optional<Semaines> SemainesDeLaPlage(std::int32_t premiere, std::int32_t derniere, const Semaines& semaines) {
+  A plage{};
+  plage.PremierePlace = premiere;
+  plage.DernierePlace = derniere;
+  plage.Semaines = semaines;
+  if (!TModuleDisponibilite::FormeNormale(plage)) return std::nullopt;
+  return plage.Semaines;
+}
+
+}  // namespace
+
 bool TModuleDisponibilite::InsererPlage(TNumeroArticle element, std::uint8_t genre, const TPlageIndisponibilite& p) {
   ViderArticle();
   A& a = *reinterpret_cast<A*>(Table());
@@ -257,12 +273,9 @@ bool TModuleDisponibilite::AjouterIndisponibilite(TNumeroArticle element, std::i
                                                   std::uint8_t genre) {
   TCommandeEnCours enCours(CM_AJOUTER_INDISPONIBILITE);
   if (!Table() || !ElementExiste(element)) return false;
-  A ajout{};
-  ajout.PremierePlace = premiere;
-  ajout.DernierePlace = derniere;
-  ajout.Semaines = semaines;
-  if (!FormeNormale(ajout)) return true;
-  const Semaines w = ajout.Semaines;
+  const std::optional<Semaines> valides = SemainesDeLaPlage(premiere, derniere, semaines);
+  if (!valides) return true;
+  const Semaines w = *valides;
   bool reussi = true;
   if (genre == GI_Indisponible) {
     // An unavailable place is no longer undesirable in those weeks.
@@ -295,12 +308,9 @@ bool TModuleDisponibilite::RetirerIndisponibilite(TNumeroArticle element, std::i
                                                   std::uint8_t genre) {
   TCommandeEnCours enCours(CM_RETIRER_INDISPONIBILITE);
   if (!Table() || !ElementExiste(element)) return false;
-  A retrait{};
-  retrait.PremierePlace = premiere;
-  retrait.DernierePlace = derniere;
-  retrait.Semaines = semaines;
-  if (!FormeNormale(retrait)) return true;
-  const Semaines w = retrait.Semaines;
+  const std::optional<Semaines> valides = SemainesDeLaPlage(premiere, derniere, semaines);
+  if (!valides) return true;
+  const Semaines w = *valides;
   return Remplacer(element, genre, premiere, derniere, [&](std::int32_t, const Semaines& s) { return s.Moins(w); },
                    {});
 }

@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <typeinfo>
 
 #include "kernel/values/Version.h"
 #include "network/bases/NetBase.h"
@@ -420,27 +419,7 @@ TCarteIdentifiants* CarteDe(std::uint8_t genreTable) {
   }
 }
 
-// The module of a kind as a T, as dynamic_cast answers it; the answer kept
-// for the module's address and dynamic type, which are all it depends on:
-// the cast walks the class tree, and a load casts for every reference of
-// every resource.
-template <class T>
-T* ModuleEn(TContextePlanning& contexte, std::uint8_t genre) {
-  TModuleTableAbstrait* brut = contexte.Modules[genre].get();
-  if (!brut) return nullptr;
-  struct TConnu {
-    const TModuleTableAbstrait* brut = nullptr;
-    const std::type_info* type = nullptr;
-    T* module = nullptr;
-  };
-  thread_local std::array<TConnu, kNombreGenresTables> connus;
-  TConnu& connu = connus[genre];
-  const std::type_info& type = typeid(*brut);
-  if (connu.brut != brut || connu.type != &type) connu = {brut, &type, dynamic_cast<T*>(brut)};
-  return connu.module;
-}
-
-TModuleStatut* Statuts(TContextePlanning& contexte) { return ModuleEn<TModuleStatut>(contexte, GT_Statuts); }
+TModuleStatut* Statuts(TContextePlanning& contexte) { return ModulePlanning<TModuleStatut>(contexte, GT_Statuts); }
 
 }  // namespace
 
@@ -472,7 +451,7 @@ TNumeroArticle TModuleRessource::NumeroReference(std::uint8_t genreTable, std::i
                                                  bool& trouve) const {
   trouve = true;
   if (identifiant == 0) return TNumeroArticle();
-  TModuleTable* module = ModuleEn<TModuleTable>(Contexte(), genreTable);
+  TModuleTable* module = ModulePlanning<TModuleTable>(Contexte(), genreTable);
   if (!module) {
     trouve = false;
     return TNumeroArticle();
@@ -492,7 +471,7 @@ TNumeroArticle TModuleRessource::NumeroReference(std::uint8_t genreTable, std::i
 
 std::int32_t TModuleRessource::IdentifiantReference(std::uint8_t genreTable, std::uint32_t numero) const {
   if (numero == 0) return 0;
-  TModuleTable* module = ModuleEn<TModuleTable>(Contexte(), genreTable);
+  TModuleTable* module = ModulePlanning<TModuleTable>(Contexte(), genreTable);
   return module ? module->Identifiant(TNumeroArticle(numero)).Valeur : 0;
 }
 
@@ -579,7 +558,7 @@ void TModuleRessource::LireForme(const std::uint8_t* forme, A& a) const {
   if (genre == GR_Salle) {
     a.NombreSalles = variante;
     if (f.Protection >= 0 && !Inferieure(2, 0, 48)) a.Protection = forme[f.Protection];
-    TModuleSite* moduleSites = ModuleEn<TModuleSite>(contexte, kGenreTableSites);
+    TModuleSite* moduleSites = ModulePlanning<TModuleSite>(contexte, kGenreTableSites);
     if (TSites* sites = moduleSites ? &moduleSites->Sites() : nullptr) {
       TNumeroArticle site;
       if (f.Site < 0) {

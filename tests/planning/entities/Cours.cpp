@@ -46,6 +46,17 @@ class CoursSection : public essai_section::BaseSection {
     Ouvrir(cours, fichier);
     return cours;
   }
+  // The weightings of identifiers 8 and 16, records 1 and 2.
+  void InstallerPonderations8Et16() {
+    TModulePonderation& ponderations = InstallerModulePonderation(*planning);
+    ponderations.CreerTable();
+    for (std::int32_t identifiant : {8, 16}) {
+      ponderations.ViderArticle();
+      EcrirePetitBoutiste<std::int32_t>(ponderations.Table(), identifiant);
+      EcrirePetitBoutiste<std::int32_t>(ponderations.Table() + 4, 1000 * identifiant);
+      ASSERT_TRUE(XiInserer(ponderations.Table()));
+    }
+  }
 };
 
 // --- older layouts
@@ -329,14 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- the reference rules of a read
 
 TEST_F(CoursSection, UneSecondePonderationNulleSeLitCommeLaPremiereSansMarquerLaBase) {
-  TModulePonderation& ponderations = InstallerModulePonderation(*planning);
-  ponderations.CreerTable();
-  for (std::int32_t identifiant : {8, 16}) {
-    ponderations.ViderArticle();
-    EcrirePetitBoutiste<std::int32_t>(ponderations.Table(), identifiant);
-    EcrirePetitBoutiste<std::int32_t>(ponderations.Table() + 4, 1000 * identifiant);
-    ASSERT_TRUE(XiInserer(ponderations.Table()));
-  }
+  ASSERT_NO_FATAL_FAILURE(InstallerPonderations8Et16());
   // A subject that is found, so that only the weightings may mark the base.
   TModuleMatiere& matieres = InstallerModuleMatiere(*planning);
   matieres.CreerTable();
@@ -388,15 +392,8 @@ struct CasReferences {
 };
 
 TEST_F(CoursSection, UneLectureEntiereResoutLesReferencesCommeUnCoursSeul) {
-  TModulePonderation& ponderations = InstallerModulePonderation(*planning);
-  ponderations.CreerTable();
   // Records 1 and 2.
-  for (std::int32_t identifiant : {8, 16}) {
-    ponderations.ViderArticle();
-    EcrirePetitBoutiste<std::int32_t>(ponderations.Table(), identifiant);
-    EcrirePetitBoutiste<std::int32_t>(ponderations.Table() + 4, 1000 * identifiant);
-    ASSERT_TRUE(XiInserer(ponderations.Table()));
-  }
+  ASSERT_NO_FATAL_FAILURE(InstallerPonderations8Et16());
   // Too sparse to map: records 1 and 2.
   TModuleMatiere& matieres = InstallerModuleMatiere(*planning);
   matieres.CreerTable();
@@ -490,14 +487,7 @@ TEST_F(CoursSection, UneLectureEntiereResoutLesReferencesCommeUnCoursSeul) {
 }
 
 TEST_F(CoursSection, UneSeulePonderationAncienneDevientLaSecondeQuandLeCFAEstActif) {
-  TModulePonderation& ponderations = InstallerModulePonderation(*planning);
-  ponderations.CreerTable();
-  for (std::int32_t identifiant : {8, 16}) {
-    ponderations.ViderArticle();
-    EcrirePetitBoutiste<std::int32_t>(ponderations.Table(), identifiant);
-    EcrirePetitBoutiste<std::int32_t>(ponderations.Table() + 4, 1000 * identifiant);
-    ASSERT_TRUE(XiInserer(ponderations.Table()));
-  }
+  ASSERT_NO_FATAL_FAILURE(InstallerPonderations8Et16());
   OctetsV slot(108, 0);
   Tete30(slot, false);
   Mot(slot, 32, 16);
